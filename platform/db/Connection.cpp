@@ -1,0 +1,113 @@
+#include "Connection.h"
+
+#include "FbApi.h"
+#include "Statement.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDb, "ctb.db")
+
+namespace ctb::db {
+
+Connection::Connection(ConnectionParams params) : m_params(std::move(params)) {}
+
+Connection::~Connection()
+{
+    try {
+        close();
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "closing the connection failed:" << e.what();
+    }
+}
+
+void Connection::attach(bool createNew)
+{
+    if (m_att)
+        throw UsageError("the connection is already open");
+    const QString what = (createNew ? QStringLiteral("create database ") : QStringLiteral("attach database "))
+                         + m_params.database;
+    fb::call(what, [&](fb::Status& st) {
+        Firebird::IXpbBuilder* dpb = fb::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        struct Dispose {
+            Firebird::IXpbBuilder* b;
+            ~Dispose() { b->dispose(); }
+        } guard{dpb};
+        dpb->insertString(&st, isc_dpb_user_name, m_params.user.toUtf8().constData());
+        if (!m_params.password.isEmpty())
+            dpb->insertString(&st, isc_dpb_password, m_params.password.toUtf8().constData());
+        if (!m_params.role.isEmpty())
+            dpb->insertString(&st, isc_dpb_sql_role_name, m_params.role.toUtf8().constData());
+        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        if (createNew) {
+            dpb->insertInt(&st, isc_dpb_page_size, m_params.pageSize);
+            dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+            dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+        }
+        Firebird::IProvider* provider = fb::master()->getDispatcher();
+        struct Release {
+            Firebird::IProvider* p;
+            ~Release() { p->release(); }
+        } releaseProvider{provider};
+        const QByteArray path = m_params.database.toUtf8();
+        const unsigned len = dpb->getBufferLength(&st);
+        const unsigned char* buf = dpb->getBuffer(&st);
+        m_att = createNew ? provider->createDatabase(&st, path.constData(), len, buf)
+                          : provider->attachDatabase(&st, path.constData(), len, buf);
+    });
+    TransactionOptions shared;
+    shared.lockTimeoutSeconds = m_params.lockTimeoutSeconds;
+    m_shared.reset(new Transaction(*this, shared, true));
+    m_shared->start();
+}
+
+void Connection::open() { attach(false); }
+void Connection::create() { attach(true); }
+
+void Connection::close()
+{
+    if (!m_att)
+        return;
+    for (Statement* s : std::set<Statement*>(m_statements))
+        s->release();
+    for (Transaction* t : std::set<Transaction*>(m_transactions))
+        t->abandon("the connection is closing");
+    fb::Status st;
+    try {
+        m_att->detach(&st);
+    } catch (const Firebird::FbException& e) {
+        char text[1024];
+        fb::util()->formatStatus(text, sizeof text, e.getStatus());
+        qCWarning(lcDb) << "detach failed:" << text;
+        m_att->release();
+    }
+    m_att = nullptr;
+}
+
+std::unique_ptr<Transaction> Connection::beginTransaction(const TransactionOptions& options)
+{
+    if (!m_att)
+        throw UsageError("the connection is not open");
+    std::unique_ptr<Transaction> t(new Transaction(*this, options, false));
+    t->start();
+    return t;
+}
+
+int Connection::execute(const QString& sql, const Params& params, Transaction* tx)
+{
+    Statement s(*this, sql, tx);
+    s.setParams(params);
+    s.execute();
+    return s.rowsAffected();
+}
+
+Value Connection::scalar(const QString& sql, const Params& params, Transaction* tx)
+{
+    Statement s(*this, sql, tx);
+    s.setParams(params);
+    s.execute();
+    if (s.isSelect() && !s.fetch())
+        return {};
+    return s.columnCount() > 0 ? s.value(0) : Value();
+}
+
+}  // namespace ctb::db

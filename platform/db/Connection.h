@@ -1,0 +1,68 @@
+#pragma once
+// One attachment to a Firebird database, embedded or on a server, with the shared
+// transaction every dataset of the program works in.
+
+#include "ConnectionParams.h"
+#include "Transaction.h"
+#include "Value.h"
+
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace ctb::db {
+
+class Statement;
+using Params = std::vector<std::pair<QString, Value>>;
+
+class Connection {
+public:
+    explicit Connection(ConnectionParams params);
+    // Closes, rolling back (and logging) any work not committed.
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const ConnectionParams& params() const { return m_params; }
+
+    // Attaches and starts the shared transaction.
+    void open();
+    // Creates the database (SQL dialect 3, UTF8 default character set, the
+    // configured page size), then opens it.
+    void create();
+    bool isOpen() const { return m_att != nullptr; }
+    // Frees every statement and rolls back every transaction still active, logging
+    // what was pending, then detaches. It never commits.
+    void close();
+
+    Transaction& shared() { return *m_shared; }
+    // A routine's own transaction on this attachment.
+    std::unique_ptr<Transaction> beginTransaction(const TransactionOptions& options = {});
+
+    // Runs one statement in `tx` (the shared transaction when null) and returns
+    // the rows it changed.
+    int execute(const QString& sql, const Params& params = {}, Transaction* tx = nullptr);
+    // The first column of the first row, or a null Value when there is no row.
+    Value scalar(const QString& sql, const Params& params = {}, Transaction* tx = nullptr);
+
+    Firebird::IAttachment* handle() const { return m_att; }
+
+private:
+    friend class Transaction;
+    friend class Statement;
+    void attach(bool createNew);
+
+    ConnectionParams m_params;
+    Firebird::IAttachment* m_att = nullptr;
+    // Declared before m_shared: a transaction leaves the set as it is destroyed.
+    std::set<Transaction*> m_transactions;
+    std::set<Statement*> m_statements;
+    std::unique_ptr<Transaction> m_shared;
+};
+
+}  // namespace ctb::db

@@ -1,0 +1,46 @@
+#include "DbError.h"
+
+#include <algorithm>
+
+namespace ctb::db {
+
+DbError::DbError(Kind kind, long gdsCode, int sqlCode, QString sqlState, QString engineText, QString context,
+                 std::vector<long> codes)
+    : std::runtime_error(engineText.toStdString()),
+      m_kind(kind),
+      m_gdsCode(gdsCode),
+      m_sqlCode(sqlCode),
+      m_sqlState(std::move(sqlState)),
+      m_engineText(std::move(engineText)),
+      m_context(std::move(context)),
+      m_codes(std::move(codes))
+{
+}
+
+bool DbError::hasCode(long code) const { return std::find(m_codes.begin(), m_codes.end(), code) != m_codes.end(); }
+
+QString DbError::userText() const
+{
+    switch (m_kind) {
+    case Kind::KeyViolation:
+        return QStringLiteral("Já existe um registro com esta chave.");
+    case Kind::LockConflict:
+        return QStringLiteral("O registro está sendo alterado por outro usuário.\rAguarde e tente novamente.");
+    case Kind::UpdateConflict:
+        return QStringLiteral("O registro foi alterado por outro usuário ao mesmo tempo.\r"
+                              "Atualize os dados e tente novamente.");
+    case Kind::StringTruncation:
+        return QStringLiteral("O texto informado é maior que o tamanho do campo.");
+    case Kind::NumericOverflow:
+        return QStringLiteral("Valor numérico fora dos limites permitidos.");
+    case Kind::ConnectionLost:
+        return QStringLiteral("A conexão com o banco de dados foi perdida.");
+    case Kind::DatabaseInUse:
+        return QStringLiteral("O banco de dados está em uso por outro programa.");
+    case Kind::Other:
+        break;
+    }
+    return QStringLiteral("Erro no banco de dados:\r") + m_engineText;
+}
+
+}  // namespace ctb::db

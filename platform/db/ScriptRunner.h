@@ -1,0 +1,55 @@
+#pragma once
+// SQL scripts as isql reads them: "--" and "/* */" comments, terminators inside
+// quotes, SET TERM, COMMIT. DDL is committed as it runs, as isql's autoddl does.
+// Schema scripts are applied once each and recorded in a version table.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace ctb::db {
+
+class Connection;
+
+struct ScriptStatement {
+    enum class Kind { Sql, Commit };
+    Kind kind = Kind::Sql;
+    QString text;   // without its terminator
+    int line = 0;   // where it starts, from 1
+};
+
+// Splits a script into statements. SET TERM is consumed; isql-only settings
+// (SET AUTODDL, SET NAMES, SET SQL DIALECT, SET ECHO, ...) are dropped.
+QList<ScriptStatement> splitScript(const QString& text);
+
+class ScriptError : public std::runtime_error {
+public:
+    ScriptError(QString script, int statementNumber, int line, QString statement, QString cause);
+    const QString& script() const { return m_script; }
+    int statementNumber() const { return m_number; }
+    int line() const { return m_line; }
+    const QString& statement() const { return m_statement; }
+    const QString& cause() const { return m_cause; }
+
+private:
+    QString m_script, m_statement, m_cause;
+    int m_number, m_line;
+};
+
+// Runs a whole script in a transaction of its own: DDL is commit-retained as it
+// runs, COMMIT commits what came before, and the rest commits at the end. On the
+// first failure the work since the last commit is rolled back and ScriptError
+// names the script, the statement and its line.
+void runScript(Connection& conn, const QString& text, const QString& scriptName);
+
+// The version table: the name of every script applied, with when.
+inline constexpr const char* VersionTable = "SCHEMA_SCRIPTS";
+
+// Applies, in name order, the *.sql files of `folder` that the version table does
+// not list, each in its own transaction together with its version row. Stops at
+// the first failure (ScriptError). Returns the names applied.
+QStringList applyScripts(Connection& conn, const QString& folder);
+QStringList appliedScripts(Connection& conn);
+
+}  // namespace ctb::db

@@ -1,0 +1,201 @@
+#include "Transaction.h"
+
+#include "Connection.h"
+#include "FbApi.h"
+#include "Statement.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <atomic>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDb)
+
+namespace ctb::db {
+
+Transaction::Transaction(Connection& conn, const TransactionOptions& options, bool shared)
+    : m_conn(conn), m_options(options), m_shared(shared)
+{
+    if (m_options.lockTimeoutSeconds < 0)
+        m_options.lockTimeoutSeconds = conn.params().lockTimeoutSeconds;
+    m_conn.m_transactions.insert(this);
+}
+
+Transaction::~Transaction()
+{
+    abandon("its owner ended it without commit");
+    m_conn.m_transactions.erase(this);
+}
+
+void Transaction::start()
+{
+    if (m_handle)
+        return;
+    if (!m_conn.handle())
+        throw UsageError("the connection is not open");
+    fb::call(QStringLiteral("start transaction"), [&](fb::Status& st) {
+        Firebird::IXpbBuilder* tpb = fb::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::TPB, nullptr, 0);
+        struct Dispose {
+            Firebird::IXpbBuilder* b;
+            ~Dispose() { b->dispose(); }
+        } guard{tpb};
+        if (m_options.isolation == Isolation::ReadCommitted) {
+            tpb->insertTag(&st, isc_tpb_read_committed);
+            tpb->insertTag(&st, isc_tpb_rec_version);
+        } else
+            tpb->insertTag(&st, isc_tpb_concurrency);
+        tpb->insertTag(&st, m_options.readOnly ? isc_tpb_read : isc_tpb_write);
+        if (m_options.wait) {
+            tpb->insertTag(&st, isc_tpb_wait);
+            if (m_options.lockTimeoutSeconds > 0)
+                tpb->insertInt(&st, isc_tpb_lock_timeout, m_options.lockTimeoutSeconds);
+        } else
+            tpb->insertTag(&st, isc_tpb_nowait);
+        m_handle = m_conn.handle()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+    });
+    m_pending = false;
+}
+
+Firebird::ITransaction* Transaction::handle()
+{
+    start();
+    return m_handle;
+}
+
+namespace {
+// Cursors do not outlive the end of their transaction.
+void closeCursorsOf(Connection& conn, Transaction* tx, const std::set<Statement*>& statements)
+{
+    for (Statement* s : statements)
+        if (&s->connection() == &conn && s->transaction() == tx)
+            s->close();
+}
+}  // namespace
+
+void Transaction::commit()
+{
+    if (!m_handle)
+        return;
+    closeCursorsOf(m_conn, this, m_conn.m_statements);
+    fb::call(QStringLiteral("commit"), [&](fb::Status& st) { m_handle->commit(&st); });
+    m_handle = nullptr;
+    m_pending = false;
+}
+
+void Transaction::commitRetaining()
+{
+    if (!m_handle)
+        return;
+    fb::call(QStringLiteral("commit retaining"), [&](fb::Status& st) { m_handle->commitRetaining(&st); });
+    m_pending = false;
+}
+
+void Transaction::rollback()
+{
+    if (m_shared)
+        throw UsageError("the shared transaction is never rolled back; use a savepoint");
+    if (!m_handle)
+        return;
+    closeCursorsOf(m_conn, this, m_conn.m_statements);
+    fb::call(QStringLiteral("rollback"), [&](fb::Status& st) { m_handle->rollback(&st); });
+    m_handle = nullptr;
+    m_pending = false;
+}
+
+void Transaction::rollbackRetaining()
+{
+    if (m_shared)
+        throw UsageError("the shared transaction is never rolled back; use a savepoint");
+    if (!m_handle)
+        return;
+    fb::call(QStringLiteral("rollback retaining"), [&](fb::Status& st) { m_handle->rollbackRetaining(&st); });
+    m_pending = false;
+}
+
+void Transaction::abandon(const char* why)
+{
+    if (!m_handle)
+        return;
+    if (m_pending)
+        qCWarning(lcDb).noquote() << "uncommitted work rolled back:" << why;
+    closeCursorsOf(m_conn, this, m_conn.m_statements);
+    fb::Status st;
+    try {
+        m_handle->rollback(&st);
+    } catch (const Firebird::FbException& e) {
+        char text[1024];
+        fb::util()->formatStatus(text, sizeof text, e.getStatus());
+        qCWarning(lcDb) << "rollback failed:" << text;
+        m_handle->release();
+    }
+    m_handle = nullptr;
+    m_pending = false;
+}
+
+void Transaction::runSavepointSql(const QString& sql)
+{
+    fb::call(sql, [&](fb::Status& st) {
+        m_conn.handle()->execute(&st, handle(), 0, sql.toUtf8().constData(), 3, nullptr, nullptr, nullptr,
+                                 nullptr);
+    });
+}
+
+namespace {
+const QString& checkedName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$"));
+    if (!re.match(name).hasMatch())
+        throw UsageError("invalid savepoint name: " + name.toStdString());
+    return name;
+}
+}  // namespace
+
+void Transaction::setSavepoint(const QString& name) { runSavepointSql(QStringLiteral("SAVEPOINT ") + checkedName(name)); }
+
+void Transaction::releaseSavepoint(const QString& name)
+{
+    runSavepointSql(QStringLiteral("RELEASE SAVEPOINT ") + checkedName(name));
+}
+
+void Transaction::rollbackToSavepoint(const QString& name)
+{
+    runSavepointSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + checkedName(name));
+}
+
+UnitOfWork::UnitOfWork(Transaction& tx) : m_tx(tx)
+{
+    static std::atomic<unsigned> counter{0};
+    m_name = QStringLiteral("UOW_%1").arg(++counter);
+    m_tx.setSavepoint(m_name);
+}
+
+UnitOfWork::~UnitOfWork()
+{
+    if (m_done)
+        return;
+    try {
+        rollback();
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "undoing a unit of work failed:" << e.what();
+    }
+}
+
+void UnitOfWork::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_tx.releaseSavepoint(m_name);
+}
+
+void UnitOfWork::rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (!m_tx.isActive())
+        return;  // the transaction ended under the unit: nothing left to undo
+    m_tx.rollbackToSavepoint(m_name);
+    m_tx.releaseSavepoint(m_name);
+}
+
+}  // namespace ctb::db

@@ -1,0 +1,91 @@
+#pragma once
+// Transactions on one connection. The connection's shared transaction is read
+// committed with record versions and waits on a lock for the configured time; it
+// is made durable with commit-retaining and is never rolled back by this layer
+// except when a connection closes with work pending. A routine's own transaction
+// may also commit, roll back and roll back retaining.
+
+#include <QString>
+
+namespace Firebird {
+class ITransaction;
+}
+
+namespace ctb::db {
+
+class Connection;
+
+enum class Isolation { ReadCommitted, Snapshot };
+
+struct TransactionOptions {
+    Isolation isolation = Isolation::ReadCommitted;
+    bool wait = true;
+    int lockTimeoutSeconds = -1;  // -1: the connection's setting; 0: wait without limit
+    bool readOnly = false;
+};
+
+class Transaction {
+public:
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Connection& connection() const { return m_conn; }
+    bool isShared() const { return m_shared; }
+    Isolation isolation() const { return m_options.isolation; }
+    bool isActive() const { return m_handle != nullptr; }
+    // True when something was written since the last commit.
+    bool hasPendingWork() const { return m_pending; }
+
+    void start();
+    void commit();
+    void commitRetaining();
+    // Only for a routine's own transaction: the shared one carries other windows'
+    // posted rows, so undo a failed unit with a savepoint instead.
+    void rollback();
+    void rollbackRetaining();
+
+    // Savepoint names are plain identifiers.
+    void setSavepoint(const QString& name);
+    void releaseSavepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
+
+    // The engine handle, starting the transaction when it is not active.
+    Firebird::ITransaction* handle();
+
+private:
+    friend class Connection;
+    friend class Statement;
+    Transaction(Connection& conn, const TransactionOptions& options, bool shared);
+    void markPending() { m_pending = true; }
+    void runSavepointSql(const QString& sql);
+    // Rolls back whatever is pending, logging it; used when the connection closes.
+    void abandon(const char* why);
+
+    Connection& m_conn;
+    TransactionOptions m_options;
+    bool m_shared;
+    bool m_pending = false;
+    Firebird::ITransaction* m_handle = nullptr;
+};
+
+// A scoped unit of work inside a transaction: a savepoint set on creation and
+// released by commit(); when the unit ends without commit (an exception, an
+// early return) only its own writes are undone.
+class UnitOfWork {
+public:
+    explicit UnitOfWork(Transaction& tx);
+    ~UnitOfWork();
+    UnitOfWork(const UnitOfWork&) = delete;
+    UnitOfWork& operator=(const UnitOfWork&) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    Transaction& m_tx;
+    QString m_name;
+    bool m_done = false;
+};
+
+}  // namespace ctb::db

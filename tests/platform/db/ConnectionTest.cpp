@@ -1,0 +1,117 @@
+#include "DbFixture.h"
+#include "SqlParams.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <ibase.h>
+
+using namespace ctb::db;
+
+TEST_F(DbTest, CreatesDialect3Utf8WithThePageSize)
+{
+    EXPECT_EQ(conn->scalar("select rdb$character_set_name from rdb$database").asString().trimmed(), "UTF8");
+    EXPECT_EQ(conn->scalar("select mon$sql_dialect from mon$database").asInt(), 3);
+    EXPECT_EQ(conn->scalar("select mon$page_size from mon$database").asInt(), params.pageSize);
+    EXPECT_EQ(conn->scalar("select c.rdb$character_set_name from mon$attachments a join rdb$character_sets c "
+                           "on c.rdb$character_set_id = a.mon$character_set_id "
+                           "where a.mon$attachment_id = current_connection")
+                  .asString()
+                  .trimmed(), "UTF8");
+    conn->close();
+    EXPECT_FALSE(conn->isOpen());
+    conn->open();
+    EXPECT_EQ(conn->scalar("select 1 + 1 from rdb$database").asInt(), 2);
+}
+
+TEST_F(DbTest, ErrorsAreTypedWithCodesAndPortugueseText)
+{
+    ddl("create table T (ID integer not null primary key, C char(2), N numeric(18,2))");
+    exec("insert into T (ID) values (1)");
+    try {
+        exec("insert into T (ID) values (1)");
+        FAIL() << "duplicate key accepted";
+    } catch (const KeyViolation& e) {
+        EXPECT_EQ(e.gdsCode(), isc_unique_key_violation);
+        EXPECT_EQ(e.sqlState(), "23000");
+        EXPECT_EQ(e.userText(), "Já existe um registro com esta chave.");
+        EXPECT_TRUE(e.engineText().contains("PRIMARY")) << e.engineText().toStdString();
+        EXPECT_TRUE(e.context().contains("insert into T"));
+    }
+    EXPECT_THROW(exec("insert into T (ID, C) values (2, :c)", {{"c", "abc"}}), StringTruncation);
+    EXPECT_THROW(exec("update T set N = :n", {{"n", 1e17}}), NumericOverflow);
+    try {
+        exec("selec 1 from rdb$database");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Other);
+        EXPECT_EQ(e.sqlCode(), -104);
+        EXPECT_TRUE(e.userText().startsWith("Erro no banco de dados:"));
+    }
+    // The failed statements left the first row alone.
+    EXPECT_EQ(count(*conn, "T"), 1);
+}
+
+TEST_F(DbTest, AConnectionShutDownByTheServerReportsTheLoss)
+{
+    const qint64 id = conn->scalar("select current_connection from rdb$database").asInt();
+    auto admin = second();
+    admin->execute("delete from mon$attachments where mon$attachment_id = :id", {{"id", id}});
+    admin->shared().commit();
+    EXPECT_THROW(conn->scalar("select 1 from rdb$database"), ConnectionLost);
+}
+
+TEST(SqlParams, NamedParametersOutsideQuotesAndComments)
+{
+    auto p = parseNamedParams("select ':x', \":y\" from T -- :z\n where A = :a and B = :B_2 /* :w */ or A = :a and C = ?");
+    EXPECT_EQ(p.sql, "select ':x', \":y\" from T -- :z\n where A = ? and B = ? /* :w */ or A = ? and C = ?");
+    EXPECT_EQ(p.names, (QStringList{"a", "B_2", "a", ""}));
+    EXPECT_EQ(parseNamedParams("select 'it''s :no' from T where X = :OLD_X").names, QStringList{"OLD_X"});
+    auto block = parseNamedParams("execute block (n integer = :n) returns (r integer) as declare i integer; "
+                                  "begin r = :n; i = :i; suspend; end");
+    EXPECT_EQ(block.names, QStringList{"n"});
+    EXPECT_TRUE(block.sql.endsWith("as declare i integer; begin r = :n; i = :i; suspend; end"));
+}
+
+TEST(ConnectionParams, ServerOrEmbeddedAndCredentialsOutsideTheCode)
+{
+    ConnectionParams p;
+    for (const char* server : {"localhost:/data/a.fdb", "db.local/3051:/data/a.fdb", "host:C:\\a.fdb"}) {
+        p.database = server;
+        EXPECT_TRUE(p.isServer()) << server;
+    }
+    for (const char* file : {"/data/a.fdb", "data/a.fdb", "./a:b.fdb"}) {
+        p.database = file;
+        EXPECT_FALSE(p.isServer()) << file;
+    }
+
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("ctb.ini"), secret = dir.filePath("secret");
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("Database/Path", "h/3051:/d/x.fdb");
+        s.setValue("Database/User", "CONTADOR");
+        s.setValue("Database/PasswordFile", secret);
+        s.setValue("Database/LockTimeout", 7);
+    }
+    QFile f(secret);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("s3nh4\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qunsetenv("CTB_DATABASE");
+    qunsetenv("CTB_DB_PASSWORD");
+    QSettings s(ini, QSettings::IniFormat);
+    auto read = ConnectionParams::fromSettings(s, "/default.fdb");
+    EXPECT_EQ(read.database, "h/3051:/d/x.fdb");
+    EXPECT_EQ(read.user, "CONTADOR");
+    EXPECT_EQ(read.password, "s3nh4");
+    EXPECT_EQ(read.lockTimeoutSeconds, 7);
+
+    qputenv("CTB_DB_PASSWORD", "from-env");
+    EXPECT_EQ(ConnectionParams::fromSettings(s, "/default.fdb").password, "from-env");
+    qunsetenv("CTB_DB_PASSWORD");
+
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    EXPECT_THROW(ConnectionParams::fromSettings(s, "/default.fdb"), std::runtime_error);
+}

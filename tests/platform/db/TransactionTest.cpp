@@ -1,0 +1,137 @@
+#include "DbFixture.h"
+
+#include <QElapsedTimer>
+#include <QtGlobal>
+
+using namespace ctb::db;
+
+TEST_F(DbTest, AFailedUnitUndoesOnlyItsOwnWrites)
+{
+    ddl("create table T (ID integer not null primary key)");
+    exec("insert into T values (1)");  // another window's posted, uncommitted row
+    try {
+        UnitOfWork unit(conn->shared());
+        exec("insert into T values (2)");
+        exec("insert into T values (1)");  // key violation
+        unit.commit();
+        FAIL() << "the duplicate was accepted";
+    } catch (const KeyViolation&) {
+    }
+    {
+        UnitOfWork unit(conn->shared());
+        exec("insert into T values (3)");
+        unit.commit();
+    }
+    conn->shared().commitRetaining();
+    auto other = second();
+    Statement s(*other, "select ID from T order by ID");
+    s.execute();
+    QList<qint64> ids;
+    while (s.fetch())
+        ids << s.value(0).asInt();
+    EXPECT_EQ(ids, (QList<qint64>{1, 3}));
+}
+
+TEST_F(DbTest, CommitRetainingKeepsAHalfFetchedCursorAndIsSeenAtOnce)
+{
+    ddl("create table T (ID integer not null primary key)");
+    ddl("create table U (ID integer not null primary key)");
+    conn->execute("execute block as declare i integer = 0; begin while (i < 500) do begin "
+                  "insert into T values (:i); i = i + 1; end end");
+    conn->shared().commitRetaining();
+
+    auto other = second();
+    Statement cursor(*conn, "select ID from T order by ID");
+    cursor.execute();
+    int fetched = 0;
+    while (fetched < 10 && cursor.fetch())
+        ++fetched;
+    exec("insert into U values (1)");
+    conn->shared().commitRetaining();
+    // Read committed: the other attachment's running transaction sees it now.
+    EXPECT_EQ(count(*other, "U"), 1);
+    while (cursor.fetch())
+        ++fetched;
+    EXPECT_EQ(fetched, 500);
+}
+
+TEST_F(DbTest, ALockedRowTimesOutInsteadOfHanging)
+{
+    ddl("create table T (ID integer not null primary key, V integer)");
+    exec("insert into T values (1, 0)");
+    conn->shared().commitRetaining();
+    exec("update T set V = 1 where ID = 1");  // held, not committed
+
+    auto other = second(2);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        other->execute("update T set V = 2 where ID = 1");
+        FAIL() << "the locked row was updated";
+    } catch (const LockConflict& e) {
+        EXPECT_TRUE(e.userText().startsWith("O registro está sendo alterado por outro usuário."));
+    }
+    EXPECT_GE(timer.elapsed(), 1000);  // the engine's lock timer is coarse
+    EXPECT_LT(timer.elapsed(), 8000);
+
+    // A snapshot that saw the row before it changed has an update conflict instead.
+    auto snapshot = other->beginTransaction({Isolation::Snapshot, false});
+    EXPECT_EQ(other->scalar("select V from T", {}, snapshot.get()).asInt(), 0);
+    conn->shared().commitRetaining();
+    EXPECT_THROW(other->execute("update T set V = 3 where ID = 1", {}, snapshot.get()), UpdateConflict);
+    snapshot->rollback();
+
+    other->execute("update T set V = 2 where ID = 1");  // committed now, so free
+    other->shared().commitRetaining();
+    EXPECT_EQ(conn->scalar("select V from T").asInt(), 2);
+}
+
+TEST_F(DbTest, TheSharedTransactionIsNeverRolledBackButAnOwnOneMayBe)
+{
+    ddl("create table T (ID integer not null primary key)");
+    EXPECT_THROW(conn->shared().rollback(), UsageError);
+    EXPECT_THROW(conn->shared().rollbackRetaining(), UsageError);
+
+    auto own = conn->beginTransaction();
+    conn->execute("insert into T values (1)", {}, own.get());
+    own->rollbackRetaining();
+    conn->execute("insert into T values (2)", {}, own.get());
+    own->commitRetaining();
+    conn->execute("insert into T values (3)", {}, own.get());
+    own->rollback();
+    EXPECT_FALSE(own->isActive());
+    EXPECT_EQ(conn->scalar("select list(ID) from T").asString(), "2");
+    EXPECT_THROW(conn->shared().setSavepoint("x; drop table T"), UsageError);
+}
+
+namespace {
+QStringList g_warnings;
+void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    if (type == QtWarningMsg)
+        g_warnings << msg;
+}
+}  // namespace
+
+TEST_F(DbTest, ClosingWithPendingWorkRollsBackAndSaysSo)
+{
+    ddl("create table T (ID integer not null primary key)");
+    exec("insert into T values (1)");
+    conn->shared().commitRetaining();
+    exec("insert into T values (2)");
+
+    g_warnings.clear();
+    auto previous = qInstallMessageHandler(captureWarnings);
+    conn->close();
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(g_warnings.size(), 1);
+    EXPECT_TRUE(g_warnings[0].contains("uncommitted work rolled back"));
+
+    conn->open();
+    EXPECT_EQ(count(*conn, "T"), 1);
+    g_warnings.clear();
+    previous = qInstallMessageHandler(captureWarnings);
+    conn->close();  // nothing pending: nothing to say
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_warnings.isEmpty());
+}

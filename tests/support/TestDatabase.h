@@ -1,0 +1,18 @@
+#pragma once
+// Real databases for tests: embedded files in a temporary folder, or, when the
+// run is for the server (CTB_TEST_BACKEND=server), files on the loopback server
+// that scripts/test starts.
+
+#include "ConnectionParams.h"
+
+#include <QString>
+
+namespace ctb::test {
+
+bool serverRun();
+// False on a server run without a server: the caller skips with a notice.
+bool backendAvailable();
+// Parameters for a database that does not exist yet, unique to this process.
+db::ConnectionParams newDatabase(const QString& name);
+
+}  // namespace ctb::test
