@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace ctb::db {
 
@@ -13,5 +14,9 @@ struct ParsedSql {
 };
 
 ParsedSql parseNamedParams(const QString& sql);
+
+// The text with each parameter replaced by what `literal` gives for its name (or
+// for its position, counted from 0, for a "?"). For trace lines.
+QString substituteParams(const QString& sql, const std::function<QString(const QString& name, int position)>& literal);
 
 }  // namespace ctb::db

@@ -79,6 +79,7 @@ void Transaction::commit()
     fb::call(QStringLiteral("commit"), [&](fb::Status& st) { m_handle->commit(&st); });
     m_handle = nullptr;
     m_pending = false;
+    ++m_generation;
 }
 
 void Transaction::commitRetaining()
@@ -87,6 +88,7 @@ void Transaction::commitRetaining()
         return;
     fb::call(QStringLiteral("commit retaining"), [&](fb::Status& st) { m_handle->commitRetaining(&st); });
     m_pending = false;
+    ++m_generation;
 }
 
 void Transaction::rollback()
@@ -99,6 +101,7 @@ void Transaction::rollback()
     fb::call(QStringLiteral("rollback"), [&](fb::Status& st) { m_handle->rollback(&st); });
     m_handle = nullptr;
     m_pending = false;
+    ++m_generation;
 }
 
 void Transaction::rollbackRetaining()
@@ -109,6 +112,7 @@ void Transaction::rollbackRetaining()
         return;
     fb::call(QStringLiteral("rollback retaining"), [&](fb::Status& st) { m_handle->rollbackRetaining(&st); });
     m_pending = false;
+    ++m_generation;
 }
 
 void Transaction::abandon(const char* why)
@@ -129,6 +133,7 @@ void Transaction::abandon(const char* why)
     }
     m_handle = nullptr;
     m_pending = false;
+    ++m_generation;
 }
 
 void Transaction::runSavepointSql(const QString& sql)
@@ -166,6 +171,7 @@ UnitOfWork::UnitOfWork(Transaction& tx) : m_tx(tx)
     static std::atomic<unsigned> counter{0};
     m_name = QStringLiteral("UOW_%1").arg(++counter);
     m_tx.setSavepoint(m_name);
+    m_generation = m_tx.generation();
 }
 
 UnitOfWork::~UnitOfWork()
@@ -184,7 +190,8 @@ void UnitOfWork::commit()
     if (m_done)
         return;
     m_done = true;
-    m_tx.releaseSavepoint(m_name);
+    if (m_tx.isActive() && m_tx.generation() == m_generation)
+        m_tx.releaseSavepoint(m_name);
 }
 
 void UnitOfWork::rollback()
@@ -192,8 +199,8 @@ void UnitOfWork::rollback()
     if (m_done)
         return;
     m_done = true;
-    if (!m_tx.isActive())
-        return;  // the transaction ended under the unit: nothing left to undo
+    if (!m_tx.isActive() || m_tx.generation() != m_generation)
+        return;  // a commit inside the unit made its work durable: nothing left to undo
     m_tx.rollbackToSavepoint(m_name);
     m_tx.releaseSavepoint(m_name);
 }

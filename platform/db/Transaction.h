@@ -52,6 +52,9 @@ public:
 
     // The engine handle, starting the transaction when it is not active.
     Firebird::ITransaction* handle();
+    // Counts the ends of the transaction's work (commits and rollbacks, retaining
+    // or not); savepoints do not outlive one.
+    unsigned generation() const { return m_generation; }
 
 private:
     friend class Connection;
@@ -66,12 +69,14 @@ private:
     TransactionOptions m_options;
     bool m_shared;
     bool m_pending = false;
+    unsigned m_generation = 0;
     Firebird::ITransaction* m_handle = nullptr;
 };
 
 // A scoped unit of work inside a transaction: a savepoint set on creation and
 // released by commit(); when the unit ends without commit (an exception, an
-// early return) only its own writes are undone.
+// early return) only its own writes are undone. Work that a commit inside the
+// unit already made durable stays.
 class UnitOfWork {
 public:
     explicit UnitOfWork(Transaction& tx);
@@ -85,6 +90,7 @@ public:
 private:
     Transaction& m_tx;
     QString m_name;
+    unsigned m_generation;
     bool m_done = false;
 };
 
