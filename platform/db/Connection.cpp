@@ -69,6 +69,15 @@ void Connection::close()
         return;
     for (Statement* s : std::set<Statement*>(m_statements))
         s->release();
+    for (auto& [sql, stmt] : m_savepointStatements) {
+        fb::Status st;
+        try {
+            stmt->free(&st);
+        } catch (const Firebird::FbException&) {
+            stmt->release();
+        }
+    }
+    m_savepointStatements.clear();
     for (Transaction* t : std::set<Transaction*>(m_transactions))
         t->abandon("the connection is closing");
     fb::Status st;

@@ -6,6 +6,7 @@
 #include "Transaction.h"
 #include "Value.h"
 
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -13,6 +14,7 @@
 
 namespace Firebird {
 class IAttachment;
+class IStatement;
 }
 
 namespace ctb::db {
@@ -62,6 +64,7 @@ private:
     // Declared before m_shared: a transaction leaves the set as it is destroyed.
     std::set<Transaction*> m_transactions;
     std::set<Statement*> m_statements;
+    std::map<QString, Firebird::IStatement*> m_savepointStatements;
     std::unique_ptr<Transaction> m_shared;
 };
 

@@ -599,6 +599,8 @@ void DataSet::post()
                 beforePost(*this);
             assignOnPost();
             checkRequired();
+            if (unit)
+                unit->lastWriteFollows();
             if (m_state == DataSetState::Insert)
                 writeInsert(m_buffer);
             else
@@ -694,6 +696,8 @@ void DataSet::deleteRecord()
                 beforeDelete(*this);
             if (beforeScroll)
                 beforeScroll(*this);
+            if (unit)
+                unit->lastWriteFollows();
             writeDelete(m_rows[m_cur].values);
             if (unit)
                 unit->commit();

@@ -343,6 +343,7 @@ void Statement::execute()
             m_cursor = m_stmt->openCursor(&st, tra, inMeta, input.data(), m_outMeta, 0);
             return;
         }
+        m_tx->beforeWrite();
         m_stmt->execute(&st, tra, inMeta, input.data(), m_columns.empty() ? nullptr : m_outMeta,
                         m_columns.empty() ? nullptr : m_outBuffer.data());
         m_tx->markPending();

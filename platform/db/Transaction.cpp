@@ -6,7 +6,6 @@
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <atomic>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
@@ -138,9 +137,12 @@ void Transaction::abandon(const char* why)
 
 void Transaction::runSavepointSql(const QString& sql)
 {
+    // Posts set and release a savepoint each: the statements are prepared once.
     fb::call(sql, [&](fb::Status& st) {
-        m_conn.handle()->execute(&st, handle(), 0, sql.toUtf8().constData(), 3, nullptr, nullptr, nullptr,
-                                 nullptr);
+        Firebird::IStatement*& stmt = m_conn.m_savepointStatements[sql];
+        if (!stmt)
+            stmt = m_conn.handle()->prepare(&st, handle(), 0, sql.toUtf8().constData(), 3, 0);
+        stmt->execute(&st, handle(), nullptr, nullptr, nullptr, nullptr);
     });
 }
 
@@ -166,23 +168,44 @@ void Transaction::rollbackToSavepoint(const QString& name)
     runSavepointSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + checkedName(name));
 }
 
+void Transaction::beforeWrite()
+{
+    for (size_t i = 0; i < m_units.size(); ++i) {
+        UnitOfWork* u = m_units[i];
+        if (i + 1 == m_units.size() && u->m_lastWrite && !u->m_set) {
+            u->m_lastWrite = false;
+            continue;
+        }
+        u->setSavepoint();
+    }
+}
+
 UnitOfWork::UnitOfWork(Transaction& tx) : m_tx(tx)
 {
-    static std::atomic<unsigned> counter{0};
-    m_name = QStringLiteral("UOW_%1").arg(++counter);
+    // Named by depth: units nest strictly, and the few names are prepared once.
+    m_name = QStringLiteral("UOW_%1").arg(m_tx.m_units.size() + 1);
+    m_tx.m_units.push_back(this);
+}
+
+void UnitOfWork::setSavepoint()
+{
+    if (m_set)
+        return;
     m_tx.setSavepoint(m_name);
+    m_set = true;
     m_generation = m_tx.generation();
 }
 
 UnitOfWork::~UnitOfWork()
 {
-    if (m_done)
-        return;
-    try {
-        rollback();
-    } catch (const std::exception& e) {
-        qCWarning(lcDb) << "undoing a unit of work failed:" << e.what();
+    if (!m_done) {
+        try {
+            rollback();
+        } catch (const std::exception& e) {
+            qCWarning(lcDb) << "undoing a unit of work failed:" << e.what();
+        }
     }
+    std::erase(m_tx.m_units, this);
 }
 
 void UnitOfWork::commit()
@@ -190,7 +213,7 @@ void UnitOfWork::commit()
     if (m_done)
         return;
     m_done = true;
-    if (m_tx.isActive() && m_tx.generation() == m_generation)
+    if (m_set && m_tx.isActive() && m_tx.generation() == m_generation)
         m_tx.releaseSavepoint(m_name);
 }
 
@@ -199,8 +222,8 @@ void UnitOfWork::rollback()
     if (m_done)
         return;
     m_done = true;
-    if (!m_tx.isActive() || m_tx.generation() != m_generation)
-        return;  // a commit inside the unit made its work durable: nothing left to undo
+    if (!m_set || !m_tx.isActive() || m_tx.generation() != m_generation)
+        return;  // nothing written, or a commit inside the unit made it durable
     m_tx.rollbackToSavepoint(m_name);
     m_tx.releaseSavepoint(m_name);
 }

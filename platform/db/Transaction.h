@@ -6,6 +6,7 @@
 // may also commit, roll back and roll back retaining.
 
 #include <QString>
+#include <vector>
 
 namespace Firebird {
 class ITransaction;
@@ -14,6 +15,7 @@ class ITransaction;
 namespace ctb::db {
 
 class Connection;
+class UnitOfWork;
 
 enum class Isolation { ReadCommitted, Snapshot };
 
@@ -59,8 +61,11 @@ public:
 private:
     friend class Connection;
     friend class Statement;
+    friend class UnitOfWork;
     Transaction(Connection& conn, const TransactionOptions& options, bool shared);
     void markPending() { m_pending = true; }
+    // A statement is about to write: open units get their savepoints.
+    void beforeWrite();
     void runSavepointSql(const QString& sql);
     // Rolls back whatever is pending, logging it; used when the connection closes.
     void abandon(const char* why);
@@ -70,13 +75,16 @@ private:
     bool m_shared;
     bool m_pending = false;
     unsigned m_generation = 0;
+    std::vector<UnitOfWork*> m_units;  // open units, innermost last
     Firebird::ITransaction* m_handle = nullptr;
 };
 
-// A scoped unit of work inside a transaction: a savepoint set on creation and
-// released by commit(); when the unit ends without commit (an exception, an
-// early return) only its own writes are undone. Work that a commit inside the
-// unit already made durable stays.
+// A scoped unit of work inside a transaction: when the unit ends without commit
+// (an exception, an early return) only its own writes are undone. Work that a
+// commit inside the unit already made durable stays.
+// The savepoint behind it is set only when the unit first writes, and not at all
+// when its one write is announced as its last: a single statement undoes itself
+// when it fails, so a post whose rules write nothing costs no savepoint.
 class UnitOfWork {
 public:
     explicit UnitOfWork(Transaction& tx);
@@ -84,13 +92,20 @@ public:
     UnitOfWork(const UnitOfWork&) = delete;
     UnitOfWork& operator=(const UnitOfWork&) = delete;
 
+    // The next write is the unit's last.
+    void lastWriteFollows() { m_lastWrite = true; }
     void commit();
     void rollback();
 
 private:
+    friend class Transaction;
+    void setSavepoint();
+
     Transaction& m_tx;
     QString m_name;
-    unsigned m_generation;
+    unsigned m_generation = 0;
+    bool m_set = false;
+    bool m_lastWrite = false;
     bool m_done = false;
 };
 

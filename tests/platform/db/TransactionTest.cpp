@@ -135,3 +135,38 @@ TEST_F(DbTest, ClosingWithPendingWorkRollsBackAndSaysSo)
     qInstallMessageHandler(previous);
     EXPECT_TRUE(g_warnings.isEmpty());
 }
+
+TEST_F(DbTest, NestedUnitsUndoOnlyTheirOwnWrites)
+{
+    ddl("create table T (ID integer not null primary key)");
+    Transaction& tx = conn->shared();
+    {
+        UnitOfWork outer(tx);
+        exec("insert into T values (10)");
+        {
+            UnitOfWork inner(tx);
+            exec("insert into T values (11)");
+        }  // ends without commit
+        {
+            UnitOfWork inner(tx);
+            inner.lastWriteFollows();
+            EXPECT_THROW(exec("insert into T values (10)"), KeyViolation);
+        }
+        {
+            UnitOfWork inner(tx);
+            exec("insert into T values (12)");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    {
+        UnitOfWork dropped(tx);
+        exec("insert into T values (13)");
+        {
+            UnitOfWork inner(tx);
+            exec("insert into T values (14)");
+            inner.commit();
+        }
+    }
+    EXPECT_EQ(conn->scalar("select list(ID) from (select ID from T order by ID)").asString(), "10,12");
+}
