@@ -1,0 +1,251 @@
+#include "DbError.h"
+#include "SampleDbFixture.h"
+#include "SchemaCatalog.h"
+#include "ScriptRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+
+using namespace ctb;
+using namespace ctb::db;
+using ctb::test::columnNames;
+using ctb::test::columnsOf;
+
+namespace {
+
+const QStringList ModuleTables = {
+    "ACBC01DLPA", "ACBC15DC", "ACBC15PC", "ACBC16HC", "ACBC21SC", "ACBC22FC", "ACBM01DLPA", "ACBM19LC",
+    "ACBM19LCRE", "ACBM19TM", "ACBM19VC", "ACBM30LA", "ACBMITDLPA", "ALFC2101", "ALFC2601", "ALFC26EG",
+    "ALFC29EF", "ALFC30IM", "ALFM2001", "ALFM20AP", "ALFM20APIT", "ALFM20IT", "ALFM20NF", "ALFM22ED",
+    "ALFM40IC", "AUGC39CI", "AUGC80SPSLTR"};
+const QStringList OtherModuleTables = {
+    "AUGC01PA", "AUGC0301", "AUGC0501", "AUGC0901", "AUGC1601", "AUGC16RCIM", "AUGC16RT", "AUGC19CC",
+    "AUGC20EV", "AUGC20IV", "EA", "CADCOM", "RAMO", "ACPC6001", "ACRC5001", "ACXC9001", "ACXC90HS",
+    "ACXC94XP", "ACXM9201", "AFVC0901", "AFVC09IG", "AFVC10GNRE", "AFVC1201", "AFVC1201IBPT",
+    "AFVC12RECGNRE", "AFVT0101", "ACEC1101", "ACEC11BL", "ACEC11IN", "ACEC1201", "ACEC1301", "ACEC1401",
+    "ACEC16NCNT", "ACEM1401", "ACEM14GNRE", "ACEM14IT", "ACEM14NE", "ACVC03TC", "AGPC7601", "AATC01AS",
+    "AAFC80PF", "AAFC82PU", "AAFC83PI", "AAFC84PZ", "AAFC86PE", "AAFC87PL", "AAFC89PP", "AAFC90PO",
+    "AAFC91PB", "AAFC91PT"};
+const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA",
+                                "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_LCSEQUENCIA"};
+
+Value amount(const char* text) { return Value(*Scaled::parse(text)); }
+
+QStringList sorted(QStringList l)
+{
+    l.sort();
+    return l;
+}
+
+// A new, empty database for the tests that build one from the scripts.
+class NewDbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::backendAvailable())
+            GTEST_SKIP() << "NOTICE: no loopback Firebird server; server-mode test skipped";
+        conn = std::make_unique<Connection>(
+            test::newDatabase(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        conn->create();
+    }
+    std::unique_ptr<Connection> conn;
+};
+
+}  // namespace
+
+TEST_F(NewDbTest, TheScriptsBuildEveryTableAndGeneratorAndRecordThemselves)
+{
+    const QStringList files = QDir(test::schemaFolder()).entryList({"*.sql"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(applyScripts(*conn, test::schemaFolder()), files);
+    EXPECT_EQ(appliedScripts(*conn), files);
+
+    ASSERT_EQ(ModuleTables.size() + OtherModuleTables.size(), 77);
+    EXPECT_EQ(test::userTables(*conn), sorted(ModuleTables + OtherModuleTables + QStringList{VersionTable}));
+    EXPECT_EQ(test::userGenerators(*conn), Generators);
+    EXPECT_EQ(conn->scalar("select PAEMPRAZAO from AUGC01PA where PACODIGO = 1").asString(),
+              "Serra Azul Comércio de Alimentos Ltda");
+
+    // Applied scripts are never run again.
+    EXPECT_TRUE(applyScripts(*conn, test::schemaFolder()).isEmpty());
+}
+
+TEST_F(SampleDbTest, ANewerScriptUpgradesAnExistingDatabaseKeepingItsRows)
+{
+    std::map<QString, qint64> before;
+    for (const QString& t : test::userTables(*conn))
+        if (t != VersionTable)
+            before[t] = conn->scalar("select count(*) from " + t).asInt();
+    const QStringList appliedBefore = appliedScripts(*conn);
+    ASSERT_GT(before.at("ACBM19LC"), 0);
+
+    QTemporaryDir folder;
+    for (const QString& name : QDir(test::schemaFolder()).entryList({"*.sql"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(test::schemaFolder()).filePath(name), folder.filePath(name)));
+    QFile newer(folder.filePath("9000_newer.sql"));
+    ASSERT_TRUE(newer.open(QIODevice::WriteOnly));
+    newer.write("alter table ACBC16HC add HCOBSERVACAO varchar(40);\n"
+                "update ACBC16HC set HCOBSERVACAO = 'Revisado';\n"
+                "commit;\n");
+    newer.close();
+
+    EXPECT_EQ(applyScripts(*conn, folder.path()), QStringList{"9000_newer.sql"});
+    EXPECT_EQ(appliedScripts(*conn), appliedBefore + QStringList{"9000_newer.sql"});
+    for (const auto& [table, rows] : before)
+        EXPECT_EQ(conn->scalar("select count(*) from " + table).asInt(), rows) << table.toStdString();
+    EXPECT_EQ(conn->scalar("select count(*) from ACBC16HC where HCOBSERVACAO = 'Revisado'").asInt(),
+              before.at("ACBC16HC"));
+}
+
+TEST_F(SampleDbTest, TheConversionTableHasExactlyTheColumnsOfTheEntries)
+{
+    const auto entries = columnsOf(*conn, "ACBM19LC");
+    ASSERT_GE(entries.size(), 26u);
+    EXPECT_EQ(columnsOf(*conn, "ACBM19TM"), entries);
+    // A routine reading "the first column" of an entry must get a number never null nor zero.
+    EXPECT_EQ(entries.front().name, "LCSEQUENCIA");
+    EXPECT_TRUE(entries.front().notNull);
+}
+
+TEST_F(SampleDbTest, APositionalInsertIntoStoredBalancesReadsBackColumnByColumn)
+{
+    const QStringList order = {"PCCODIGO",      "PACODIGO",     "MOMOEDA",       "SCPERIODO",     "SCSALDOANTERIOR",
+                               "SCSALDOATUAL",  "SCVALORDEBITO", "SCVALORCREDITO", "UGMODIFICADO"};
+    ASSERT_EQ(columnNames(*conn, "ACBC21SC"), order);
+
+    const QDateTime period(QDate(2024, 3, 1), QTime(0, 0));
+    const QDateTime stamp(QDate(2024, 4, 2), QTime(9, 15, 30));
+    const std::vector<Value> row = {Value(6), Value(1), Value("00"), Value(period), amount("1000.5000"), amount("1620.2500"), amount("700.0000"),
+                                    amount("80.2500"), Value(stamp)};
+    exec("insert into ACBC21SC values (:a, :b, :c, :d, :e, :f, :g, :h, :i)",
+         {{"a", row[0]}, {"b", row[1]}, {"c", row[2]}, {"d", row[3]}, {"e", row[4]}, {"f", row[5]}, {"g", row[6]},
+          {"h", row[7]}, {"i", row[8]}});
+
+    Statement s(*conn, "select * from ACBC21SC");
+    s.execute();
+    ASSERT_TRUE(s.fetch());
+    ASSERT_EQ(s.columnCount(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(s.column(i).name, order[i]);
+        EXPECT_EQ(s.value(i).asString(), row[i].asString()) << order[i].toStdString();
+    }
+}
+
+TEST_F(SampleDbTest, TheTaxRegisterSelectsItsColumnsInTheOrderOfItsDataset)
+{
+    EXPECT_EQ(columnNames(*conn, "ALFC30IM"),
+              (QStringList{"IMCODIGO", "IMDESCRICAO", "IMVALORMAXIMO", "IMALIQUOTA", "FOCODIGO", "IMVENCIMENTOID",
+                           "IMAPURACAOID", "IMCODIGORECEITA", "CLCODIGO", "IMCODIGOIMPOSTO", "IMDIAVENCIMENTO",
+                           "IMFILIAL", "IMNUMEROREF", "IMTIPOID"}));
+}
+
+TEST_F(SampleDbTest, AccentedTextRoundTrips)
+{
+    struct Case {
+        int code;
+        QString text;
+        QString kind;  // a one-character column holds one character, not one byte
+    };
+    const Case cases[] = {
+        {101, "Lançamento", "Ç"},
+        {102, "Ação", "É"},
+        {103, "Depreciação acumulada — órgão público, ônus", "Ã"},
+        {104, QString(100, QChar(0x00E7)), "ü"},  // the full width, in two-byte characters
+    };
+    for (const auto& c : cases)
+        exec("insert into ACBC16HC (HCCODIGO, HCDESCRICAO, HCTIPO) values (:c, :d, :t)",
+             {{"c", c.code}, {"d", c.text}, {"t", c.kind}});
+    for (const auto& c : cases) {
+        Statement s(*conn, "select HCDESCRICAO, HCTIPO from ACBC16HC where HCCODIGO = :c");
+        s.setParam("c", c.code);
+        s.execute();
+        ASSERT_TRUE(s.fetch());
+        EXPECT_EQ(s.value(0).asString(), c.text);
+        EXPECT_EQ(s.value(1).asString(), c.kind);
+    }
+    // Text written by the scripts arrives as it was typed.
+    EXPECT_EQ(scalar("select PAEMPCIDADE from AUGC01PA where PACODIGO = 1").asString(), "Florianópolis");
+}
+
+TEST_F(SampleDbTest, NoColumnIsABinaryFloatAndAmountsHaveTheirScale)
+{
+    EXPECT_EQ(scalar("select count(*) from rdb$relation_fields rf join rdb$fields f "
+                     "on f.rdb$field_name = rf.rdb$field_source join rdb$relations r "
+                     "on r.rdb$relation_name = rf.rdb$relation_name "
+                     "where coalesce(r.rdb$system_flag, 0) = 0 and f.rdb$field_type in (10, 27)")
+                  .asInt(),
+              0);
+    struct Case {
+        const char *table, *column;
+        int precision, scale;
+    };
+    const Case cases[] = {
+        {"ACBM19LC", "LCVALORDEBITO", 18, -4},       {"ACBC21SC", "SCSALDOATUAL", 18, -4},
+        {"ALFC30IM", "IMALIQUOTA", 18, -4},          {"ALFM2001", "VALOR_CONTABIL", 18, -4},
+        {"ALFM20IT", "FMITQUANTIDADE", 18, -6},      {"ACEM14IT", "VALOR_UNITARIOPRODUTO", 18, -6},
+        {"AUGC80SPSLTR", "SLTRICMSSALDO", 18, -4},
+    };
+    for (const auto& c : cases) {
+        bool found = false;
+        for (const auto& col : columnsOf(*conn, c.table))
+            if (col.name == c.column) {
+                found = true;
+                EXPECT_EQ(col.precision, c.precision) << c.table << "." << c.column;
+                EXPECT_EQ(col.scale, c.scale) << c.table << "." << c.column;
+            }
+        EXPECT_TRUE(found) << c.table << "." << c.column;
+    }
+}
+
+TEST_F(SampleDbTest, ColumnsAllocatedAsHighestPlusOneHaveADescendingIndex)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"ACBC15PC", "PCCODIGO"},      {"ACBC16HC", "HCCODIGO"},         {"ACBM19LCRE", "LCRECODIGO"},
+        {"ACBM30LA", "LACODIGO"},      {"ALFC26EG", "EGCODIGO"},         {"ALFC30IM", "IMCODIGO"},
+        {"ALFM20APIT", "APITSEQUENCIA"}, {"ALFM22ED", "EDCODIGO"},       {"ALFM40IC", "ICCODIGO"},
+        {"AUGC39CI", "CICODIGO"},      {"AUGC80SPSLTR", "SLTRCODIGO"},   {"AFVC10GNRE", "RECODIGO"},
+        {"AFVC12RECGNRE", "RECODIGO"}, {"AFVC1201IBPT", "IBPTCODIGO"},  {"ACEC16NCNT", "NCNTCODIGO"},
+        {"ALFM2001", "CODIGO"},
+    };
+    for (const auto& [table, column] : cases)
+        EXPECT_EQ(scalar("select count(*) from rdb$indices i join rdb$index_segments s "
+                         "on s.rdb$index_name = i.rdb$index_name "
+                         "where i.rdb$relation_name = :t and i.rdb$index_type = 1 and s.rdb$field_name = :c "
+                         "and s.rdb$field_position = (select max(s2.rdb$field_position) from rdb$index_segments s2 "
+                         "where s2.rdb$index_name = i.rdb$index_name)",
+                         {{"t", table}, {"c", column}})
+                      .asInt(),
+                  1)
+            << table << "." << column;
+}
+
+TEST_F(SampleDbTest, BookLinesTakeTheirCodeFromTheGeneratorOrKeepTheOneGiven)
+{
+    EXPECT_EQ(scalar("select count(*) from rdb$triggers where rdb$relation_name = 'ALFM2001' "
+                     "and coalesce(rdb$system_flag, 0) = 0")
+                  .asInt(),
+              0);
+    const qint64 drawn = scalar("select gen_id(gen_fmcodigo, 1) from rdb$database").asInt();
+    exec("insert into ALFM2001 (CODIGO, IAUX2, CODIGO_MSG) values (:c, 1, '001')", {{"c", drawn}});
+    exec("insert into ALFM2001 (CODIGO, IAUX2, CODIGO_MSG) values (gen_id(GEN_FMCODIGO, 1), 1, '999')");
+    EXPECT_EQ(scalar("select CODIGO_MSG from ALFM2001 where CODIGO = :c", {{"c", drawn}}).asString(), "001");
+    EXPECT_EQ(scalar("select CODIGO from ALFM2001 where CODIGO_MSG = '999'").asInt(), drawn + 1);
+    exec("insert into ALFC2601 (CODIGO, DESCRICAO) values ('001', 'Mensagem de três dígitos')");
+    EXPECT_EQ(scalar("select count(*) from ALFM2001 l join ALFC2601 m on m.CODIGO = l.CODIGO_MSG").asInt(), 1);
+}
+
+TEST_F(SampleDbTest, EveryLegOfACorrelatedGroupIsItsOwnRow)
+{
+    for (int leg : {11, 12, 13})
+        exec("insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO, LCCONTRAPARTIDASEQ) values (7, 1, :l, 11)",
+             {{"l", leg}});
+    EXPECT_EQ(scalar("select count(*) from ACBM19LCRE where LCRECODIGO = 7 and PACODIGO = 1").asInt(), 3);
+    try {
+        exec("insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO) values (7, 1, 12)");
+        ADD_FAILURE() << "a leg recorded twice in its group";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::KeyViolation);
+    }
+}
