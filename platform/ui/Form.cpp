@@ -1,0 +1,378 @@
+#include "Form.h"
+
+#include "Guard.h"
+#include "Modal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
+#include <vector>
+
+namespace ctb::ui {
+
+namespace {
+
+std::vector<ApplicationKeyFilter*>& keyFilters()
+{
+    static std::vector<ApplicationKeyFilter*> filters;
+    return filters;
+}
+
+// Sees every key press first: the application key filters, then the window's key
+// preview, before the focused control and before any shortcut.
+class KeyDispatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* form = dynamic_cast<Form*>(widget->window());
+        const bool preview = form && form->keyPreview() && Form::isPreviewKey(key->key(), key->modifiers());
+        if (type == QEvent::ShortcutOverride) {
+            // Claiming the override keeps a shortcut from taking the key before
+            // the window has seen it as a key press.
+            if (preview)
+                key->accept();
+            return preview;
+        }
+        // Copy: a handler may install or remove filters.
+        const auto filters = keyFilters();
+        for (auto it = filters.rbegin(); it != filters.rend(); ++it) {
+            if ((*it)->handle(key->key(), key->modifiers(), widget)) {
+                key->accept();
+                return true;
+            }
+        }
+        if (preview && form->previewKey(key->key(), key->modifiers())) {
+            key->accept();
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void installKeyDispatcher()
+{
+    static QPointer<KeyDispatcher> dispatcher;
+    if (dispatcher || !qApp)
+        return;
+    dispatcher = new KeyDispatcher(qApp);
+    qApp->installEventFilter(dispatcher);
+}
+
+Form::Form(const QString& name, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(name);
+    applyFlags();
+    installKeyDispatcher();
+}
+
+Form::~Form() = default;
+
+void Form::applyFlags()
+{
+    Qt::WindowFlags flags;
+    switch (m_borderStyle) {
+    case BorderStyle::Sizeable:
+        flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                | Qt::WindowCloseButtonHint;
+        break;
+    case BorderStyle::Dialog:
+        flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (m_minimizeButton)
+            flags |= Qt::WindowMinimizeButtonHint;
+        break;
+    case BorderStyle::ToolWindow:
+        flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        break;
+    }
+    flags |= Qt::CustomizeWindowHint;
+    if (m_formStyle == FormStyle::StayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    const bool visible = isVisible();
+    setWindowFlags(flags);  // hides a visible window
+    if (visible)
+        show();
+}
+
+void Form::setFormStyle(FormStyle style)
+{
+    m_formStyle = style;
+    applyFlags();
+}
+
+void Form::setBorderStyle(BorderStyle style)
+{
+    m_borderStyle = style;
+    applyFlags();
+}
+
+void Form::setMinimizeButton(bool on)
+{
+    m_minimizeButton = on;
+    applyFlags();
+}
+
+WindowState Form::formWindowState() const
+{
+    if (isVisible()) {
+        if (isMaximized())
+            return WindowState::Maximized;
+        if (isMinimized())
+            return WindowState::Minimized;
+        return WindowState::Normal;
+    }
+    return m_state;
+}
+
+void Form::setFormWindowState(WindowState state)
+{
+    m_state = state;
+    if (!isVisible())
+        return;
+    switch (state) {
+    case WindowState::Normal: showNormal(); break;
+    case WindowState::Maximized: showMaximized(); break;
+    case WindowState::Minimized: showMinimized(); break;
+    }
+}
+
+void Form::placeForShow()
+{
+    if (m_borderStyle == BorderStyle::Dialog) {
+        if (layout())
+            layout()->setSizeConstraint(QLayout::SetFixedSize);
+        else
+            setFixedSize(size());
+    }
+    if (m_placed)
+        return;
+    m_placed = true;
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+    if (m_position != Position::Designed) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = m_position == Position::DesktopCenter ? screen->availableVirtualGeometry()
+                                                                     : screen->availableGeometry();
+            move(area.center() - rect().center());
+        }
+    }
+    Qt::WindowStates states = windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
+    if (m_state == WindowState::Maximized)
+        states |= Qt::WindowMaximized;
+    else if (m_state == WindowState::Minimized)
+        states |= Qt::WindowMinimized;
+    setWindowState(states);
+}
+
+void Form::Show()
+{
+    if (isVisible()) {
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+        return;
+    }
+    placeForShow();
+    show();
+    raise();
+    activateWindow();
+}
+
+ModalResult Form::ShowModal()
+{
+    if (isVisible())
+        hide();
+    QWidget* over = dialogParent();
+    if (over == this)
+        over = nullptr;
+    placeOver(*this, over);
+    m_modalResult = ModalResult::None;
+    m_modal = true;
+    setWindowModality(Qt::ApplicationModal);
+    placeForShow();
+    runModal(*this, {DialogKind::Form, objectName(), caption(), QString(), {},
+                     over ? over->window()->objectName() : QString()});
+    m_modal = false;
+    setWindowModality(Qt::NonModal);
+    if (m_modalResult == ModalResult::None)
+        m_modalResult = ModalResult::Cancel;
+    return m_modalResult;
+}
+
+std::optional<CloseAction> Form::askClose()
+{
+    bool canClose = true;
+    if (OnCloseQuery && !guard([&] { OnCloseQuery(canClose); }))
+        return std::nullopt;
+    if (!canClose)
+        return std::nullopt;
+    CloseAction action = m_defaultCloseAction;
+    if (OnClose && !guard([&] { OnClose(action); }))
+        return std::nullopt;
+    if (action == CloseAction::None)
+        return std::nullopt;
+    return action;
+}
+
+void Form::setModalResult(ModalResult result)
+{
+    m_modalResult = result;
+    if (!m_modal || result == ModalResult::None || !isVisible())
+        return;
+    const auto action = askClose();
+    if (!action) {
+        m_modalResult = ModalResult::None;
+        return;
+    }
+    if (*action == CloseAction::Free) {
+        m_released = true;
+        deleteLater();  // after the modal loop: the caller still reads the window
+    }
+    QDialog::done(int(result));
+}
+
+void Form::closeEvent(QCloseEvent* e)
+{
+    if (m_modal) {
+        // The close box of a modal window: Cancel unless a result was set.
+        if (!isVisible()) {
+            e->accept();
+            return;
+        }
+        const ModalResult result = m_modalResult == ModalResult::None ? ModalResult::Cancel : m_modalResult;
+        setModalResult(result);
+        if (isVisible())
+            e->ignore();
+        else
+            e->accept();
+        return;
+    }
+    const auto action = askClose();
+    if (!action) {
+        e->ignore();
+        return;
+    }
+    if (*action == CloseAction::Free) {
+        m_released = true;
+        deleteLater();
+    }
+    e->accept();
+}
+
+void Form::reject()
+{
+    // Qt's own ways of dismissing a dialog go through the window's close rules.
+    close();
+}
+
+void Form::keyPressEvent(QKeyEvent* e)
+{
+    // Esc does not close a window here; Enter still reaches the default button.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool Form::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        fire(OnActivate);
+    return QDialog::event(e);
+}
+
+void Form::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        fire(OnShow);
+}
+
+bool Form::isPreviewKey(int key, Qt::KeyboardModifiers shift)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return true;
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Clear)
+        return true;
+    return shift.testFlag(Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z;
+}
+
+bool Form::previewKey(int key, Qt::KeyboardModifiers shift)
+{
+    if (!m_keyPreview || !OnKeyDown || !isPreviewKey(key, shift))
+        return false;
+    int k = key;
+    // An aborted handler has dealt with the key.
+    const bool finished = guard([&] { OnKeyDown(k, shift); });
+    return !finished || k == 0;
+}
+
+Form* activeForm()
+{
+    auto* form = dynamic_cast<Form*>(QApplication::activeWindow());
+    return form && !form->isReleased() ? form : nullptr;
+}
+
+QString activeFormName()
+{
+    Form* form = activeForm();
+    return form ? form->objectName() : QString();
+}
+
+ApplicationKeyFilter::ApplicationKeyFilter(Handler handler) : m_handler(std::move(handler)) {}
+
+ApplicationKeyFilter::~ApplicationKeyFilter() { remove(); }
+
+void ApplicationKeyFilter::install()
+{
+    installKeyDispatcher();
+    if (m_installed)
+        return;
+    keyFilters().push_back(this);
+    m_installed = true;
+}
+
+void ApplicationKeyFilter::remove()
+{
+    if (!m_installed)
+        return;
+    auto& filters = keyFilters();
+    filters.erase(std::remove(filters.begin(), filters.end(), this), filters.end());
+    m_installed = false;
+}
+
+bool ApplicationKeyFilter::handle(int key, Qt::KeyboardModifiers shift, QWidget* focus)
+{
+    if (!m_installed || !m_handler)
+        return false;
+    bool consumed = false;
+    if (!guard([&] { consumed = m_handler(key, shift, focus); }))
+        return true;
+    return consumed;
+}
+
+WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+
+void processMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace ctb::ui

@@ -1,0 +1,31 @@
+#pragma once
+// The one guard around every entry from Qt into our code: slots, event handlers,
+// timers and model calls. A silent abort (ctb::Abort) ends the operation quietly;
+// any other exception is shown as an error message. Either way the window keeps
+// working and nothing unwinds through Qt's event loop.
+
+#include <functional>
+
+class QObject;
+
+namespace ctb::ui {
+
+enum class Report {
+    Now,    // show the message at once (clicks, keys, timers)
+    Later,  // queue it: inside paint or model calls a modal box must not open
+};
+
+// Runs fn; true when it finished without an exception.
+bool guard(const std::function<void()>& fn, Report report = Report::Now) noexcept;
+
+// Fires an event handler when one is assigned.
+inline void fire(const std::function<void()>& handler)
+{
+    if (handler)
+        guard(handler);
+}
+
+// A timer whose handler runs under the guard; it dies with context.
+void singleShot(int msec, QObject* context, std::function<void()> handler);
+
+}  // namespace ctb::ui

@@ -1,0 +1,93 @@
+#include "Modal.h"
+
+#include "Form.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QAbstractButton>
+#include <QWindow>
+
+namespace ctb::ui {
+
+namespace {
+ModalObserver* g_observer = nullptr;
+}
+
+const char* dialogKindName(DialogKind kind)
+{
+    switch (kind) {
+    case DialogKind::Warning: return "warning";
+    case DialogKind::Error: return "error";
+    case DialogKind::Question: return "question";
+    case DialogKind::Plain: return "plain message";
+    case DialogKind::LongText: return "long text";
+    case DialogKind::InputBox: return "input box";
+    case DialogKind::InputQuery: return "input query";
+    case DialogKind::OpenFile: return "open-file dialog";
+    case DialogKind::SaveFile: return "save-file dialog";
+    case DialogKind::Print: return "print dialog";
+    case DialogKind::Form: return "modal window";
+    }
+    return "dialog";
+}
+
+void setModalObserver(ModalObserver* observer) { g_observer = observer; }
+ModalObserver* modalObserver() { return g_observer; }
+
+int runModal(QDialog& dialog, const Shown& shown)
+{
+    if (g_observer)
+        g_observer->modalStarting(dialog, shown);
+    return dialog.exec();
+}
+
+QWidget* dialogParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // No active window (an unfocused session): the top-most visible window of ours,
+    // a stay-on-top one first.
+    QWidget* best = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = dynamic_cast<Form*>(w);
+        if (!form || !form->isVisible() || form->isReleased())
+            continue;
+        const bool onTop = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (!best || onTop || !best->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            best = form;
+    }
+    return best;
+}
+
+QStringList dialogButtons(const QWidget& dialog)
+{
+    QStringList out;
+    for (auto* box : dialog.findChildren<QDialogButtonBox*>()) {
+        if (box->window() != &dialog)  // a box of a dialog opened over this one
+            continue;
+        for (QAbstractButton* b : box->buttons())
+            if (b->isVisible() || !dialog.isVisible())
+                out << b->text();
+    }
+    return out;
+}
+
+void placeOver(QWidget& dialog, QWidget* parent)
+{
+    if (!parent || parent->window() == dialog.window())
+        return;
+    QWidget* top = parent->window();
+    if (top->windowFlags().testFlag(Qt::WindowStaysOnTopHint)
+        && !dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!dialog.parentWidget() && top->windowHandle()) {
+        dialog.winId();  // the native window must exist to take a transient parent
+        if (QWindow* handle = dialog.windowHandle())
+            handle->setTransientParent(top->windowHandle());
+    }
+}
+
+}  // namespace ctb::ui

@@ -1,0 +1,63 @@
+#pragma once
+// Every modal thing the system shows (message boxes, prompts, file and print
+// dialogs, modal windows) is announced here just before its modal loop starts, so
+// that a test can answer it without a screen.
+
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+class QWidget;
+
+namespace ctb::ui {
+
+enum class DialogKind {
+    Warning,
+    Error,
+    Question,
+    Plain,      // the box with one "OK"
+    LongText,
+    InputBox,
+    InputQuery,
+    OpenFile,
+    SaveFile,
+    Print,
+    Form,       // a modal window of ours
+};
+
+const char* dialogKindName(DialogKind kind);
+
+struct Shown {
+    DialogKind kind = DialogKind::Warning;
+    QString name;          // object name (windows)
+    QString title;
+    QString text;          // message, prompt or long text
+    QStringList buttons;   // captions as shown
+    QString parentName;    // the window it was opened over
+};
+
+class ModalObserver {
+public:
+    virtual ~ModalObserver() = default;
+    // dialog is set up and about to enter its modal loop; the observer may queue
+    // work on it (it runs inside the loop).
+    virtual void modalStarting(QDialog& dialog, const Shown& shown) = 0;
+};
+
+// At most one observer (the test driver); nullptr removes it.
+void setModalObserver(ModalObserver* observer);
+ModalObserver* modalObserver();
+
+// Announces the dialog and runs its modal loop; returns QDialog::exec()'s result.
+int runModal(QDialog& dialog, const Shown& shown);
+
+// The window a dialog opens over: the active modal window, else the active
+// window, else the most recently shown visible window of ours.
+QWidget* dialogParent();
+// Captions of the buttons of a dialog's button boxes, in order.
+QStringList dialogButtons(const QWidget& dialog);
+
+// Keeps a dialog above its parent even when the parent stays on top.
+void placeOver(QWidget& dialog, QWidget* parent);
+
+}  // namespace ctb::ui

@@ -1,0 +1,31 @@
+#pragma once
+// The progress window of long runs: a text and a gauge. While it is shown, input
+// to every other window is blocked, so that processMessages() during the run
+// repaints and runs timers without letting the user start anything else.
+
+#include "Form.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace ctb::ui {
+
+class ProgressWindow : public Form {
+public:
+    explicit ProgressWindow(const QString& name = QStringLiteral("SplashForm"));
+
+    // Shows the window with the gauge at 0 of maximum.
+    void start(int maximum, const QString& text);
+    // One step further; a non-empty text replaces the current one.
+    void step(const QString& text = QString());
+    void finish();
+
+    QString text() const;
+    QProgressBar* gauge() const { return m_gauge; }
+
+private:
+    QLabel* m_text;
+    QProgressBar* m_gauge;
+};
+
+}  // namespace ctb::ui

@@ -1,0 +1,84 @@
+#pragma once
+// Drives the modal side of the windows in tests, without a screen. A test queues
+// what it expects to be shown, in order, with the answer to give; the driver
+// answers each dialog or modal window as it opens, records everything shown, and
+// fails the test on anything it did not expect (closing it, so nothing hangs).
+
+#include "Form.h"
+#include "Modal.h"
+
+#include <QObject>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+namespace ctb::test {
+
+struct SeenDialog {
+    ui::Shown shown;
+    QStringList buttons;  // as the dialog showed them
+    QString answer;       // the caption pressed, text typed, path chosen, result
+    bool expected = false;
+};
+
+class UiDriver : public QObject, public ui::ModalObserver {
+public:
+    UiDriver();
+    ~UiDriver() override;
+
+    // text: a part of the message or prompt ("\r" allowed); empty matches any.
+    UiDriver& expectWarning(const QString& text);
+    UiDriver& expectError(const QString& text);
+    UiDriver& expectPlain(const QString& text);
+    UiDriver& expectLongText(const QString& text);
+    // answer "" closes the box without an answer.
+    UiDriver& expectQuestion(const QString& text, const QString& answer);
+    // An input box or input query; nothing cancels it.
+    UiDriver& expectInput(const QString& prompt, const std::optional<QString>& answer);
+    // The path to choose; nothing cancels.
+    UiDriver& expectOpenFile(const std::optional<QString>& path);
+    UiDriver& expectSaveFile(const std::optional<QString>& path);
+    UiDriver& expectPrint(bool accept);
+    // A modal window by name: act runs on it inside its modal loop, then the
+    // window closes with result unless act closed it already.
+    UiDriver& expectForm(const QString& name, std::function<void(ui::Form&)> act,
+                         ui::ModalResult result = ui::ModalResult::Ok);
+
+    const std::vector<SeenDialog>& seen() const { return m_seen; }
+    std::size_t pending() const { return m_expected.size(); }
+    // Fails for each expectation still waiting, and forgets them.
+    void verify();
+
+protected:
+    void modalStarting(QDialog& dialog, const ui::Shown& shown) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Expectation {
+        std::vector<ui::DialogKind> kinds;
+        QString text;
+        // Acts on the dialog inside its loop; returns the answer to record.
+        std::function<QString(QDialog&)> answer;
+    };
+    UiDriver& expect(std::vector<ui::DialogKind> kinds, const QString& text, std::function<QString(QDialog&)> answer);
+    static bool matches(const Expectation& e, const ui::Shown& shown);
+
+    std::deque<Expectation> m_expected;
+    std::vector<SeenDialog> m_seen;
+    ui::ModalObserver* m_previous;
+};
+
+// Base of window tests: a driver per test, checked at the end, and every window
+// of ours closed and freed between tests.
+class UiTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+    UiDriver driver;
+};
+
+// Runs pending events until cond holds (at most timeoutMs); returns cond().
+bool waitFor(const std::function<bool()>& cond, int timeoutMs = 2000);
+
+}  // namespace ctb::test
