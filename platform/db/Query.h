@@ -51,6 +51,10 @@ public:
 
     bool canModify() const override;
 
+    // The statement before conditions were merged into it, kept by the base
+    // module's filter builders so that they can restore it; empty otherwise.
+    QString baseSql;
+
 protected:
     void doOpen() override;
     void doClose() override;

@@ -1,0 +1,155 @@
+#include "Udatamod.h"
+
+#include "Statement.h"
+#include "uLog.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace ug {
+
+TdmGlobal* dmGlobal = nullptr;
+
+namespace {
+
+QString systemLogin()
+{
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+QString withSlash(QString path) { return path.endsWith(u'/') ? path : path + u'/'; }
+
+}  // namespace
+
+TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& machineSettings)
+    : Database1(params),
+      quGeral(Database1, QStringLiteral("quGeral")),
+      quGeral2(Database1, QStringLiteral("quGeral2")),
+      quContador(Database1, QStringLiteral("quContador")),
+      quEmpresa(Database1, QStringLiteral("quEmpresa")),
+      quEmpProc(Database1, QStringLiteral("quEmpProc")),
+      m_machine(std::make_unique<QSettings>(machineSettings, QSettings::IniFormat))
+{
+    Database1.open();
+    const QString login = m_machine->value(QStringLiteral("Usuario/Login")).toString();
+    IbUserName = !login.isEmpty() ? login : (params.isServer() ? params.user : systemLogin());
+    const QString defaultFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/TavoCtb");
+    sCaminhoSistema = withSlash(m_machine->value(QStringLiteral("Sistema/Caminho"), defaultFolder).toString());
+    QDir().mkpath(sCaminhoSistema);
+    bDetectarErroSQL = m_machine->value(QStringLiteral("Sistema/DetectarErroSQL"), false).toBool();
+
+    quEmpresa.setSql(QStringLiteral(
+        "select p.PACODIGO, p.PAEMPRESAATIVA, p.PAEMPRAZAO, p.PACONTAMASCARA, p.PANIVEL, p.PACODIGOCTARESDRE, "
+        "p.UGSALDOSPEDMES, p.UGSALDOSPEDANO, e.NOME, e.CICCGC, e.INSC_EST, e.ENDERECO, e.CIDADE, e.ESTADO, e.CAE, "
+        "e.FONE from AUGC01PA p left join EA e on e.CODIGO = p.PAEMPLOCAL where p.PACODIGO = :pEmpresaAtiva"));
+    quEmpresa.setUpdateSql({QStringLiteral("update AUGC01PA set UGSALDOSPEDMES = :UGSALDOSPEDMES, "
+                                           "UGSALDOSPEDANO = :UGSALDOSPEDANO, PACODIGOCTARESDRE = :PACODIGOCTARESDRE "
+                                           "where PACODIGO = :OLD_PACODIGO"),
+                            {},
+                            {},
+                            {}});
+    quEmpProc.setSql(QStringLiteral(
+        "select PACODIGO, PAEMPRAZAO, PAEMPCNPJ, PAEMPINSCESTADUAL, PAEMPBAIRRO, PAEMPCIDADE, PAEMPUF, PAEMPCEP, "
+        "PAJUNTADATA, PAEMPLOCAL from AUGC01PA where PACODIGO = :pEmpresaAtiva and PAEMPRESAATIVA = 'S'"));
+    dmGlobal = this;
+}
+
+TdmGlobal::~TdmGlobal()
+{
+    if (dmGlobal == this)
+        dmGlobal = nullptr;
+    quEmpresa.close();
+    quEmpProc.close();
+    try {
+        if (Database1.isOpen())
+            Database1.shared().commit();
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("[TdmGlobal.Destroy]"), QStringLiteral(" EXCEPTION --> ") + QString::fromUtf8(e.what()),
+            QString());
+    }
+}
+
+void TdmGlobal::AtivarEmpresa(int company)
+{
+    quEmpresa.close();
+    quEmpProc.close();
+    iEmpresaAtiva = company;
+    ctb::db::Statement s(Database1, QStringLiteral("select PAEMPRAZAO, PACONTAMASCARA, PANIVEL, PAEMPLOCAL "
+                                                   "from AUGC01PA where PACODIGO = :c"));
+    s.setParam(QStringLiteral("c"), company);
+    s.execute();
+    if (s.fetch()) {
+        sEmpresaNome = s.value(0).asString();
+        sMascaraConta = s.value(1).asString().trimmed();
+        bool ok = false;
+        const int level = s.value(2).asString().trimmed().toInt(&ok);
+        iNivelMaximo = ok && level > 0 ? level : 8;
+        sFilial = s.value(3).asString();
+    } else {
+        sEmpresaNome.clear();
+        sMascaraConta.clear();
+        iNivelMaximo = 8;
+        sFilial.clear();
+    }
+    const QString date = ConfigEmpresa(QStringLiteral("DATA_PROCESSAMENTO"));
+    dDataProcessamento = date.isEmpty() ? QDate::currentDate() : QDate::fromString(date, Qt::ISODate);
+    if (!dDataProcessamento.isValid())
+        dDataProcessamento = QDate::currentDate();
+}
+
+void TdmGlobal::AbreEmpresa()
+{
+    if (quEmpresa.isActive())
+        return;
+    quEmpresa.setParam(QStringLiteral("pEmpresaAtiva"), iEmpresaAtiva);
+    quEmpresa.open();
+}
+
+void TdmGlobal::AbreEmpProc()
+{
+    if (quEmpProc.isActive())
+        return;
+    quEmpProc.setParam(QStringLiteral("pEmpresaAtiva"), iEmpresaAtiva);
+    quEmpProc.open();
+}
+
+QString TdmGlobal::ConfigEmpresa(const QString& key, const QString& fallback) const
+{
+    auto& conn = const_cast<ctb::db::Connection&>(Database1);
+    const ctb::db::Value v =
+        conn.scalar(QStringLiteral("select CFVALOR from AUGC02CF where PACODIGO = :c and CFCHAVE = :k"),
+                    {{QStringLiteral("c"), iEmpresaAtiva}, {QStringLiteral("k"), key}});
+    return v.isNull() ? fallback : v.asString();
+}
+
+void TdmGlobal::GravarConfigEmpresa(const QString& key, const QString& value)
+{
+    Database1.execute(QStringLiteral("update or insert into AUGC02CF (PACODIGO, CFCHAVE, CFVALOR) values (:c, :k, :v) "
+                                     "matching (PACODIGO, CFCHAVE)"),
+                      {{QStringLiteral("c"), iEmpresaAtiva}, {QStringLiteral("k"), key}, {QStringLiteral("v"), value}});
+    Database1.shared().commitRetaining();
+}
+
+bool TdmGlobal::LoteDoDiaNoLancamento() const { return ConfigEmpresa(QStringLiteral("LOTE_DIA"), QStringLiteral("S")) != u"N"; }
+bool TdmGlobal::MostrarColunaContraPartida() const
+{
+    return ConfigEmpresa(QStringLiteral("COLUNA_CONTRAPARTIDA"), QStringLiteral("S")) != u"N";
+}
+bool TdmGlobal::MostrarColunaCentroCusto() const
+{
+    return ConfigEmpresa(QStringLiteral("COLUNA_CCUSTO"), QStringLiteral("S")) != u"N";
+}
+bool TdmGlobal::SemSaltoDeColunas() const { return ConfigEmpresa(QStringLiteral("SEM_SALTO"), QStringLiteral("N")) == u"S"; }
+bool TdmGlobal::PularContagemTotal() const
+{
+    return ConfigEmpresa(QStringLiteral("PULAR_CONTAGEM"), QStringLiteral("N")) == u"S";
+}
+QString TdmGlobal::HistoricoLivroFiscal() const { return ConfigEmpresa(QStringLiteral("HISTORICO_LF"), QStringLiteral("N")); }
+
+}  // namespace ug

@@ -1,0 +1,82 @@
+#pragma once
+// dmGlobal: the base module's data module. It holds the one connection and its
+// shared transaction, the borrowed general-purpose queries, the active company
+// with its processed-company row, the session values and the settings.
+//
+// Settings come from two places:
+// - per company, the table AUGC02CF (key and value), read through the role
+//   accessors below;
+// - per machine, an ini file under the user's configuration folder: the system
+//   folder, window placement, grid layouts and the trace switch.
+
+#include "Connection.h"
+#include "Query.h"
+
+#include <QDate>
+#include <QSettings>
+#include <memory>
+
+namespace ug {
+
+class TdmGlobal {
+public:
+    // Opens the database; `machineSettings` is the per-machine ini file.
+    TdmGlobal(const ctb::db::ConnectionParams& params, const QString& machineSettings);
+    // Commits the shared transaction (an orderly exit keeps what was posted) and closes.
+    ~TdmGlobal();
+    TdmGlobal(const TdmGlobal&) = delete;
+    TdmGlobal& operator=(const TdmGlobal&) = delete;
+
+    ctb::db::Connection Database1;
+    ctb::db::Transaction& IBTransaction1() { return Database1.shared(); }
+
+    // Borrowed general-purpose queries: close before and after use.
+    ctb::db::Query quGeral, quGeral2, quContador;
+    // The active company (AUGC01PA with its branch row in EA) and the processed company.
+    ctb::db::Query quEmpresa, quEmpProc;
+
+    // Session values.
+    int iEmpresaAtiva = 0;
+    QString sEmpresaNome;
+    QString sFilial;                // current branch code
+    QDate dDataProcessamento;
+    QString sMascaraConta;          // "9.9.9.99.999"
+    int iNivelMaximo = 8;
+    QString IbUserName;             // the login written in audit lines
+    QString sCaminhoSistema;        // system folder, ending in "/"
+    QString sCodigoExcluido;        // kept by before-delete rules for their after-delete line
+    QString sAuxiliarGeral;
+    int iAuxiliarGeral = 0;
+    double rAuxiliarGeral = 0.0;
+    bool bDetectarErroSQL = false;  // show generated SQL before it runs
+    bool bModoHalvoControlAtivo = false;
+
+    // Makes `company` the active company: name, mask, level, branch and the
+    // processing date (the company's setting, else today).
+    void AtivarEmpresa(int company);
+    // Opens quEmpresa / quEmpProc when they are closed.
+    void AbreEmpresa();
+    void AbreEmpProc();
+
+    // Company settings by key; `fallback` when the key has no row.
+    QString ConfigEmpresa(const QString& key, const QString& fallback = {}) const;
+    void GravarConfigEmpresa(const QString& key, const QString& value);
+
+    // Roles of the company settings (keys in README, "Company settings").
+    bool LoteDoDiaNoLancamento() const;    // LOTE_DIA: new entries take the day as lot and document
+    bool MostrarColunaContraPartida() const;  // COLUNA_CONTRAPARTIDA
+    bool MostrarColunaCentroCusto() const;    // COLUNA_CCUSTO
+    bool SemSaltoDeColunas() const;           // SEM_SALTO: typing aids off in entry grids
+    bool PularContagemTotal() const;          // PULAR_CONTAGEM: searches skip "Total de Registros:"
+    QString HistoricoLivroFiscal() const;     // HISTORICO_LF: "N", "S", "C" or "T"
+
+    QSettings& ConfigMaquina() { return *m_machine; }
+
+private:
+    std::unique_ptr<QSettings> m_machine;
+};
+
+// The one instance, created by the main program.
+extern TdmGlobal* dmGlobal;
+
+}  // namespace ug

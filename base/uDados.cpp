@@ -1,0 +1,320 @@
+#include "uDados.h"
+
+#include "DataSet.h"
+#include "DbError.h"
+#include "PtBr.h"
+#include "Statement.h"
+#include "Udatamod.h"
+#include "uMensagens.h"
+
+#include <QComboBox>
+#include <QRegularExpression>
+#include <atomic>
+
+namespace ug {
+
+using namespace ctb::db;
+
+namespace {
+
+const QString& name(const QString& identifier)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*(\\.[A-Za-z][A-Za-z0-9_$]*)?$"));
+    if (!re.match(identifier).hasMatch())
+        throw UsageError("not a table or column name: " + identifier.toStdString());
+    return identifier;
+}
+
+Value firstValue(const QString& expression, const QString& table, const QString& condition, const Params& params)
+{
+    Statement s(dmGlobal->Database1,
+                QStringLiteral("select %1 from %2 %3").arg(expression, name(table), condition));
+    s.setParams(params);
+    s.execute();
+    if (!s.fetch())
+        return {};
+    Value v = s.value(0);
+    s.close();
+    return v;
+}
+
+}  // namespace
+
+QString CarregaDado(const QString& expression, const QString& table, const QString& condition, const Params& params)
+{
+    const Value v = firstValue(expression, table, condition, params);
+    if (v.kind() == Value::Kind::Scaled || v.kind() == Value::Kind::Double)
+        return ctb::ptbr::formatNumber(v.asScaled(), QString());
+    if (v.kind() == Value::Kind::Date)
+        return ctb::ptbr::formatDate(v.asDate(), QStringLiteral("dd/mm/yyyy"));
+    return v.asString();
+}
+
+ctb::Scaled CarregaNumero(const QString& expression, const QString& table, const QString& condition,
+                          const Params& params)
+{
+    const Value v = firstValue(expression, table, condition, params);
+    return v.isNull() ? ctb::Scaled() : v.asScaled();
+}
+
+qint64 CarregaNumeroInteiro(const QString& expression, const QString& table, const QString& condition,
+                            const Params& params)
+{
+    const Value v = firstValue(expression, table, condition, params);
+    return v.isNull() ? 0 : v.asInt();
+}
+
+QString CarregaVariosDados(const QString& expression, const QString& table, const QString& condition,
+                           const QString& separator, const Params& params)
+{
+    Statement s(dmGlobal->Database1, QStringLiteral("select %1 from %2 %3").arg(expression, name(table), condition));
+    s.setParams(params);
+    s.execute();
+    QStringList out;
+    while (s.fetch())
+        out << s.value(0).asString();
+    return out.join(separator);
+}
+
+qint64 MaximoDado(const QString& column, const QString& table, const QString& condition, const Params& params)
+{
+    return CarregaNumeroInteiro(QStringLiteral("max(%1)").arg(name(column)), table, condition, params);
+}
+
+int ContadorDados(const QString& column, const QString& table, const Value& value, const QString& extraCondition,
+                  const Params& params)
+{
+    Params all = params;
+    QString where = QStringLiteral("where 1 = 1");
+    if (!column.isEmpty()) {
+        where = QStringLiteral("where %1 = :pContadorValor").arg(name(column));
+        all.emplace_back(QStringLiteral("pContadorValor"), value);
+    }
+    return int(CarregaNumeroInteiro(QStringLiteral("count(*)"), table, where + u' ' + extraCondition, all));
+}
+
+int TotalRegistros(const QString& table) { return int(CarregaNumeroInteiro(QStringLiteral("count(*)"), table)); }
+
+std::unique_ptr<Query> CriarIbQuery() { return std::make_unique<Query>(dmGlobal->Database1); }
+
+void VerificaChavePrimaria(const QString& column, const QString& table, const Value& value)
+{
+    if (ContadorDados(column, table, value) > 0)
+        MostraAviso(QStringLiteral("Já existe um registro com o código %1.").arg(value.asString()), true);
+}
+
+void CarregaCamposTabela(const DataSet& dataSet, QComboBox& combo)
+{
+    combo.clear();
+    for (const Field* f : dataSet.fields())
+        combo.addItem(f->fieldName());
+}
+
+QString GetSQLtextComParametros(const Query& query, bool) { return query.sqlWithParams(); }
+
+QString DateToSQL(const QDate& date) { return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\''; }
+
+QString DateTimeIniToSQL(const QDate& date)
+{
+    return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00'");
+}
+
+QString DateTimeFimToSQL(const QDate& date)
+{
+    return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59.9999'");
+}
+
+// ---------------------------------------------------------------- filters
+
+namespace {
+
+QString nextParamName()
+{
+    static std::atomic<unsigned> counter{0};
+    return QStringLiteral("pFiltro%1").arg(++counter);
+}
+
+[[noreturn]] void invalid(const QString& text)
+{
+    throw DataSetError(QStringLiteral("Valor inválido no filtro: '%1'.").arg(text));
+}
+
+// The typed text as a value of the type; an empty Value when it asks for no condition.
+Value typed(const QString& text, FieldType type, bool endOfDay)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        auto v = ctb::ptbr::parseNumber(t);
+        if (!v || v->rescaled(0, ctb::RoundMode::TowardZero) != *v)
+            invalid(t);
+        return v->isZero() ? Value() : Value(qint64(v->rescaled(0).units()));
+    }
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        auto v = ctb::ptbr::parseNumber(t);
+        if (!v)
+            invalid(t);
+        return v->isZero() ? Value() : Value(*v);
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        auto d = ctb::ptbr::parseDate(t);
+        if (!d)
+            invalid(t);
+        if (type == FieldType::Date)
+            return *d;
+        return QDateTime(*d, endOfDay ? QTime(23, 59, 59, 999) : QTime(0, 0));
+    }
+    case FieldType::Time: {
+        auto h = ctb::ptbr::parseTime(t);
+        if (!h)
+            invalid(t);
+        return *h;
+    }
+    default:
+        return t;
+    }
+}
+
+bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
+
+}  // namespace
+
+Filtro AdicionaFiltro(const QString& column, const QString& value1, const QString& value2, FieldType type,
+                      const QString& mode)
+{
+    Filtro f;
+    const Value a = typed(value1, type, false);
+    const QString m = mode.trimmed().toUpper();
+    auto bind = [&](const Value& v) {
+        const QString p = nextParamName();
+        f.params.emplace_back(p, v);
+        return u':' + p;
+    };
+    if (m == u"F") {
+        const Value b = typed(value2, type, true);
+        QStringList parts;
+        if (!a.isNull())
+            parts << QStringLiteral("%1 >= %2").arg(column, bind(a));
+        if (!b.isNull())
+            parts << QStringLiteral("%1 <= %2").arg(column, bind(b));
+        if (!parts.isEmpty())
+            f.sql = QStringLiteral(" and ") + parts.join(QStringLiteral(" and "));
+        return f;
+    }
+    if (a.isNull())
+        return f;
+    if (isText(type) && a.asString().contains(u'%'))
+        f.sql = QStringLiteral(" and upper(%1) like upper(%2)").arg(column, bind(a));
+    else if (isText(type) && m == u"C")
+        f.sql = QStringLiteral(" and %1 starting with %2").arg(column, bind(a));
+    else
+        f.sql = QStringLiteral(" and %1 = %2").arg(column, bind(a));
+    return f;
+}
+
+namespace {
+
+struct Clauses {
+    qsizetype where = -1;    // start of the WHERE keyword
+    qsizetype whereEnd = -1; // just after it
+    qsizetype tail = -1;     // first of GROUP BY, HAVING, ORDER BY, PLAN, ROWS, UNION, FOR UPDATE
+};
+
+// Finds the outer select's clauses, skipping quotes, comments and parentheses.
+Clauses findClauses(const QString& sql)
+{
+    Clauses c;
+    int depth = 0;
+    const qsizetype n = sql.size();
+    auto wordAt = [&](qsizetype i, const char* w) {
+        const qsizetype len = qsizetype(strlen(w));
+        if (i > 0 && (sql[i - 1].isLetterOrNumber() || sql[i - 1] == u'_' || sql[i - 1] == u'$'))
+            return false;
+        if (QStringView(sql).mid(i, len).compare(QLatin1String(w), Qt::CaseInsensitive) != 0)
+            return false;
+        return i + len >= n || !(sql[i + len].isLetterOrNumber() || sql[i + len] == u'_' || sql[i + len] == u'$');
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = sql[i];
+        if (ch == u'\'' || ch == u'"') {
+            const qsizetype j = sql.indexOf(ch, i + 1);
+            i = j < 0 ? n : j;
+        } else if (ch == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype j = sql.indexOf(u'\n', i);
+            i = j < 0 ? n : j;
+        } else if (ch == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = j < 0 ? n : j + 1;
+        } else if (ch == u'(')
+            ++depth;
+        else if (ch == u')')
+            --depth;
+        else if (depth == 0 && c.tail < 0) {
+            if (c.where < 0 && wordAt(i, "where")) {
+                c.where = i;
+                c.whereEnd = i + 5;
+            } else if (wordAt(i, "group") || wordAt(i, "having") || wordAt(i, "order") || wordAt(i, "plan")
+                       || wordAt(i, "rows") || wordAt(i, "union") || wordAt(i, "for"))
+                c.tail = i;
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+void AlocaFiltro(const QString& condition, Query& query)
+{
+    const QString cond = condition.trimmed();
+    if (cond.isEmpty())
+        return;
+    const QString sql = query.sql();
+    if (query.baseSql.isEmpty())
+        query.baseSql = sql;
+    const Clauses c = findClauses(sql);
+    const qsizetype tail = c.tail < 0 ? sql.size() : c.tail;
+    QString merged;
+    if (c.where >= 0 && c.where < tail) {
+        const QString existing = sql.mid(c.whereEnd, tail - c.whereEnd).trimmed();
+        merged = sql.left(c.whereEnd) + QStringLiteral(" (") + existing + QStringLiteral(") and (") + cond
+                 + QStringLiteral(") ") + sql.mid(tail);
+    } else {
+        QString head = sql.left(tail);
+        while (head.endsWith(u' ') || head.endsWith(u'\n'))
+            head.chop(1);
+        merged = head + QStringLiteral(" where ") + cond + u' ' + sql.mid(tail);
+    }
+    const QString base = query.baseSql;
+    query.setSql(merged.trimmed());
+    query.baseSql = base;
+}
+
+void AlocaFiltro(const Filtro& filtro, Query& query)
+{
+    if (filtro.isEmpty())
+        return;
+    QString cond = filtro.sql.trimmed();
+    if (cond.startsWith(QStringLiteral("and "), Qt::CaseInsensitive))
+        cond = cond.mid(4);
+    AlocaFiltro(cond, query);
+    for (const auto& [p, v] : filtro.params)
+        query.setParam(p, v);
+}
+
+void AlocaFiltroFinal(const QString& condition, Query& query) { AlocaFiltro(condition, query); }
+
+void LimpaFiltro(Query& query)
+{
+    if (query.baseSql.isEmpty())
+        return;
+    query.setSql(query.baseSql);
+    query.baseSql.clear();
+}
+
+}  // namespace ug

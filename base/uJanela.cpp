@@ -1,0 +1,58 @@
+#include "uJanela.h"
+
+#include "Placement.h"
+#include "ProgressWindow.h"
+#include "Udatamod.h"
+
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableView>
+
+namespace ug {
+
+namespace {
+QString group(const QString& prefix, const QObject& o) { return prefix + u'/' + o.objectName(); }
+}  // namespace
+
+void CarregarConfiguracaoJanela(QWidget& window, bool, int, const QString&)
+{
+    ctb::ui::restorePlacement(window, dmGlobal->ConfigMaquina(), group(QStringLiteral("Janela"), window));
+}
+
+void SalvarConfiguracaoJanela(QWidget& window, bool, int, const QString&)
+{
+    ctb::ui::savePlacement(window, dmGlobal->ConfigMaquina(), group(QStringLiteral("Janela"), window));
+    dmGlobal->ConfigMaquina().sync();
+}
+
+void SalvarConfiguracaoDBGrid(QTableView& grid, bool restore)
+{
+    const QString g = group(QStringLiteral("Grade"), grid);
+    if (restore)
+        ctb::ui::restoreHeaderLayout(*grid.horizontalHeader(), dmGlobal->ConfigMaquina(), g);
+    else {
+        ctb::ui::saveHeaderLayout(*grid.horizontalHeader(), dmGlobal->ConfigMaquina(), g);
+        dmGlobal->ConfigMaquina().sync();
+    }
+}
+
+ctb::ui::ProgressWindow& SplashForm()
+{
+    static QPointer<ctb::ui::ProgressWindow> window;
+    if (!window)
+        window = new ctb::ui::ProgressWindow();
+    return *window;
+}
+
+void PreparaSplashForm(int count, const QString& text, const QString& action)
+{
+    const QString a = action.trimmed().toLower();
+    if (a == u"mostrar")
+        SplashForm().start(count, text);
+    else if (a.startsWith(QStringLiteral("inc")))
+        SplashForm().step(text);
+    else if (a == u"ocultar")
+        SplashForm().finish();
+}
+
+}  // namespace ug

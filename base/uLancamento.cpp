@@ -1,0 +1,54 @@
+#include "uLancamento.h"
+
+#include "Udatamod.h"
+
+namespace ug {
+
+using ctb::db::Value;
+
+int InserirCtbLancamento(const DadosLancamento& d)
+{
+    auto& conn = dmGlobal->Database1;
+    const int seq = int(conn.scalar(QStringLiteral("select gen_id(GEN_LCSEQUENCIA, 1) from rdb$database")).asInt());
+    auto orNull = [](int v) { return v > 0 ? Value(v) : Value(); };
+    auto textOrNull = [](const QString& s) { return s.isEmpty() ? Value() : Value(s); };
+    conn.execute(
+        QStringLiteral(
+            "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCHISTORICO, LCVALORDEBITO, LCVALORCREDITO, "
+            "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, "
+            "XMCODIGO, XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, LCID) "
+            "values (:seq, :conta, :lote, :hist, :deb, :cred, :data, :doc, :contra, :contraseq, :emp, :hc, :cc, "
+            ":xm, :xmcontra, :fmnf, :fmnfcfop, :tipo, :mov, :hoje, 'N')"),
+        {{QStringLiteral("seq"), seq},
+         {QStringLiteral("conta"), d.conta},
+         {QStringLiteral("lote"), d.lote},
+         {QStringLiteral("hist"), d.historico.left(400)},
+         {QStringLiteral("deb"), d.debito},
+         {QStringLiteral("cred"), d.credito},
+         {QStringLiteral("data"), d.data},
+         {QStringLiteral("doc"), d.documento.left(8)},
+         {QStringLiteral("contra"), d.contraPartida},
+         {QStringLiteral("contraseq"), d.contraPartidaSequencia},
+         {QStringLiteral("emp"), d.empresa},
+         {QStringLiteral("hc"), orNull(d.historicoCodigo)},
+         {QStringLiteral("cc"), orNull(d.centroCusto)},
+         {QStringLiteral("xm"), d.movimentoCaixa != 0 ? Value(qint64(d.movimentoCaixa)) : Value()},
+         {QStringLiteral("xmcontra"), orNull(d.contraPartidaCaixa)},
+         {QStringLiteral("fmnf"), orNull(d.vinculoNumero)},
+         {QStringLiteral("fmnfcfop"), textOrNull(d.vinculoTexto)},
+         {QStringLiteral("tipo"), textOrNull(d.tipo)},
+         {QStringLiteral("mov"), textOrNull(d.movimentoTipo)},
+         {QStringLiteral("hoje"), QDate::currentDate()}});
+    return seq;
+}
+
+QString TipoOperacao(const QString& operation)
+{
+    if (operation.size() > 5)
+        return {};  // longer than any operation code
+    const Value v = dmGlobal->Database1.scalar(QStringLiteral("select TIPO_OP from AFVC0901 where COD_OP = :op"),
+                                               {{QStringLiteral("op"), operation}});
+    return v.asString().trimmed();
+}
+
+}  // namespace ug

@@ -1,0 +1,48 @@
+#pragma once
+// Domain routines of the base module that insert journal entries and read
+// operation types.
+
+#include "Currency.h"
+
+#include <QDate>
+#include <QString>
+
+namespace ug {
+
+// The 28 positions of the entry routine, by name. Positions that the routine
+// does not store are kept so callers pass what they have.
+struct DadosLancamento {
+    int conta = 0;                        // 1 PCCODIGO
+    int lote = 0;                         // 2 LCLOTE
+    QString historico;                    // 3 LCHISTORICO
+    ctb::Currency debito;                 // 4 LCVALORDEBITO
+    ctb::Currency credito;                // 5 LCVALORCREDITO
+    QDate data;                           // 6 LCDATALANCAMENTO
+    QString documento;                    // 7 LCDOCUMENTO
+    bool fimDeMes = false;                // 8 (not stored)
+    int contraPartida = 0;                // 9 LCCONTRAPARTIDA (0: none)
+    int contraPartidaSequencia = 0;       // 10 LCCONTRAPARTIDASEQ (0: none)
+    int empresa = 0;                      // 11 PACODIGO
+    int historicoCodigo = 0;              // 12 HCCODIGO (0: none, stored null)
+    int centroCusto = -1;                 // 13 CCCODIGO (0 or -1: none, stored null)
+    QString texto14, filialCaixa;         // 14, 15 (not stored)
+    QString texto16, texto17, texto18, texto19;  // 16-19 (not stored)
+    double movimentoCaixa = 0;            // 20 XMCODIGO
+    double valor21 = 0, valor22 = 0;      // 21, 22 (not stored)
+    int contraPartidaCaixa = 0;           // 23 XMCONTRAPARTIDA
+    int inteiro24 = 0;                    // 24 (not stored)
+    int vinculoNumero = 0;                // 25 FMNFCODIGO
+    QString vinculoTexto;                 // 26 FMNFMEITCFOP
+    QString tipo;                         // 27 LCTIPO "P", "C" or ""
+    QString movimentoTipo;                // 28 LCMOVIMENTOTIPO
+};
+
+// Inserts one ACBM19LC row on the shared transaction and returns its sequence
+// (from GEN_LCSEQUENCIA). It commits nothing: the caller makes the row durable
+// or undoes it with its own work. LCDATAINCLUSAO is today and LCID "N".
+int InserirCtbLancamento(const DadosLancamento& d);
+
+// The one-character fiscal type of an operation (AFVC0901.TIPO_OP); "" when unknown.
+QString TipoOperacao(const QString& operation);
+
+}  // namespace ug

@@ -1,0 +1,31 @@
+#pragma once
+// Messages and exception reports of the base module, over the window toolkit's
+// message service. An abort raises the silent abort: the operation stops and the
+// window goes on.
+
+#include <QString>
+#include <QStringList>
+#include <exception>
+
+namespace ug {
+
+// A warning; with `abort` set the operation stops after it is shown.
+void MostraAviso(const QString& text, bool abort);
+// An error, then the operation stops.
+[[noreturn]] void MostraErro(const QString& text);
+// The caption pressed, trimmed; "" when the box is closed without an answer.
+QString MostraPergunta(const QString& text, const QStringList& captions);
+// A long text in a scrollable window; with `stop` set the operation ends when it closes.
+void MostraAvisoExtenso(const QString& title, const QString& text, bool stop = false,
+                        const QString& buttonCaption = QStringLiteral("Confirmação"));
+
+// The readable text of an exception: the Portuguese text of database and dataset
+// errors, the message of any other.
+QString TratarExcecao(const std::exception& e);
+// Records a database failure in the trace (" EXCEPTION --> " + message, with the
+// SQL as detail) and shows it; it does not abort, the caller goes on.
+void TratarExcecaoBanco(const QString& routine, const std::exception& e, const QString& sql);
+// True for the silent abort, which callers pass on rather than report.
+bool OperacaoAbortada(const std::exception& e);
+
+}  // namespace ug

@@ -1,0 +1,78 @@
+#include "uRegistro.h"
+
+#include "uMensagens.h"
+
+namespace ug {
+
+using namespace ctb::db;
+
+void InserirRegistro(DataSet& ds) { ds.append(); }
+
+void SalvarAlteracoes(DataSet& ds)
+{
+    if (ds.isEditing())
+        ds.post();
+}
+
+void CancelarAlteracoes(DataSet& ds)
+{
+    if (ds.isEditing())
+        ds.cancel();
+}
+
+void ExcluirRegistro(DataSet& ds)
+{
+    if (!ds.isActive() || ds.isEmpty()) {
+        MostraAviso(QStringLiteral("Não há registro para excluir."), false);
+        return;
+    }
+    if (MostraPergunta(QStringLiteral("Confirma a exclusão do registro?"), {QStringLiteral("Sim"), QStringLiteral("Não")})
+        == u"Sim")
+        ds.deleteRecord();
+}
+
+void AvisaCamposObrigatorio(DataSet& ds, bool abort)
+{
+    for (Field* f : ds.fields())
+        if (f->required() && !f->isCalculated() && (f->isNull() || f->asString().trimmed().isEmpty())) {
+            MostraAviso(QStringLiteral("Campo obrigatório não informado: %1.").arg(f->displayLabel()), abort);
+            return;
+        }
+}
+
+namespace {
+bool numeric(const Field& f)
+{
+    return !f.isCalculated() && (f.dataType() == FieldType::Numeric || f.dataType() == FieldType::Float);
+}
+
+void zero(DataSet& ds, bool negativeOnly)
+{
+    ds.edit();
+    for (Field* f : ds.fields())
+        if (numeric(*f) && (!negativeOnly || f->asScaled().sign() < 0))
+            f->setValue(ctb::Scaled());
+}
+}  // namespace
+
+void ZerarFloatField(DataSet& ds) { zero(ds, false); }
+void ZerarNumericField(DataSet& ds) { zero(ds, false); }
+void ZerarFloatFieldNegativo(DataSet& ds) { zero(ds, true); }
+
+void SetaMascaraField(DataSet& ds)
+{
+    for (Field* f : ds.fields())
+        if (numeric(*f) && (f->dataType() == FieldType::Float || f->scale() > 0)) {
+            f->setDisplayFormat(QStringLiteral("###,###,##0.00"));
+            f->setEditFormat(QStringLiteral("0.00"));
+        }
+}
+
+void SetaMascaraFieldSemDisplay(DataSet& ds)
+{
+    for (Field* f : ds.fields())
+        if (numeric(*f) && (f->dataType() == FieldType::Float || f->scale() > 0))
+            f->setEditFormat(QStringLiteral("0.00"));
+}
+
+}  // namespace ug

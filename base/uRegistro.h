@@ -1,0 +1,23 @@
+#pragma once
+// Record actions and field helpers that windows call on their datasets.
+
+#include "DataSet.h"
+
+namespace ug {
+
+void InserirRegistro(ctb::db::DataSet& ds);     // appends; the new-record rules run
+void SalvarAlteracoes(ctb::db::DataSet& ds);    // posts a pending edit or insert
+void CancelarAlteracoes(ctb::db::DataSet& ds);  // cancels one
+// Asks "Confirma a exclusão do registro?" and deletes the current row on "Sim".
+void ExcluirRegistro(ctb::db::DataSet& ds);
+// Warns about the first required field left empty, aborting when asked.
+void AvisaCamposObrigatorio(ctb::db::DataSet& ds, bool abort);
+// Every numeric field of the current row set to 0 (negative ones only, for the second).
+void ZerarFloatField(ctb::db::DataSet& ds);
+void ZerarNumericField(ctb::db::DataSet& ds);
+void ZerarFloatFieldNegativo(ctb::db::DataSet& ds);
+// Display "###,###,##0.00" and edit "0.00" on the numeric fields with places.
+void SetaMascaraField(ctb::db::DataSet& ds);
+void SetaMascaraFieldSemDisplay(ctb::db::DataSet& ds);
+
+}  // namespace ug

@@ -1,0 +1,449 @@
+#include "Abort.h"
+#include "DbError.h"
+#include "QtPrinters.h"
+#include "SampleDatabase.h"
+#include "Statement.h"
+#include "TavoCpr70.h"
+#include "TestDatabase.h"
+#include "UiDriver.h"
+#include "Udatamod.h"
+#include "uBloqueio.h"
+#include "uDados.h"
+#include "uLancamento.h"
+#include "uLog.h"
+#include "uMensagens.h"
+#include "uRegistro.h"
+#include "uValores.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace ctb;
+using namespace ctb::db;
+using namespace ug;
+
+namespace {
+
+// dmGlobal over a copy of the sample database, company 1 active.
+class BaseTest : public ctb::test::UiTest {
+protected:
+    void SetUp() override
+    {
+        if (!ctb::test::backendAvailable())
+            GTEST_SKIP() << "NOTICE: no loopback Firebird server; server-mode test skipped";
+        params = ctb::test::sampleDatabase(
+            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        {
+            QSettings machine(dir.filePath("maquina.ini"), QSettings::IniFormat);
+            machine.setValue("Sistema/Caminho", dir.filePath("sistema"));
+        }
+        dm = std::make_unique<TdmGlobal>(params, dir.filePath("maquina.ini"));
+        dm->AtivarEmpresa(1);
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        UiTest::TearDown();
+    }
+    Value scalar(const QString& sql, const Params& p = {}) { return dm->Database1.scalar(sql, p); }
+
+    QTemporaryDir dir;
+    ConnectionParams params;
+    std::unique_ptr<TdmGlobal> dm;
+};
+
+}  // namespace
+
+TEST_F(BaseTest, TheActiveCompanyAndItsSettings)
+{
+    EXPECT_EQ(dmGlobal, dm.get());
+    EXPECT_EQ(dm->sEmpresaNome, "Serra Azul Comércio de Alimentos Ltda");
+    EXPECT_EQ(dm->sMascaraConta, "9.9.9.99.999");
+    EXPECT_EQ(dm->iNivelMaximo, 5);
+    EXPECT_EQ(dm->sFilial, "01");
+    EXPECT_EQ(dm->dDataProcessamento, QDate::currentDate());
+    EXPECT_NE(dm->IbUserName, "SYSDBA");  // the system login, embedded
+    EXPECT_FALSE(dm->IbUserName.isEmpty());
+    EXPECT_TRUE(dm->sCaminhoSistema.endsWith("sistema/"));
+
+    dm->AbreEmpresa();
+    EXPECT_EQ(dm->quEmpresa.fieldByName("NOME").asString(), "Serra Azul Comércio de Alimentos Ltda");
+    EXPECT_EQ(dm->quEmpresa.fieldByName("PAEMPRESAATIVA").asString(), "S");
+    dm->AbreEmpProc();
+    EXPECT_FALSE(dm->quEmpProc.isEmpty());
+
+    EXPECT_TRUE(dm->LoteDoDiaNoLancamento());
+    EXPECT_TRUE(dm->MostrarColunaContraPartida());
+    EXPECT_FALSE(dm->PularContagemTotal());
+    dm->GravarConfigEmpresa("LOTE_DIA", "N");
+    dm->GravarConfigEmpresa("PULAR_CONTAGEM", "S");
+    dm->GravarConfigEmpresa("DATA_PROCESSAMENTO", "2024-03-01");
+    EXPECT_FALSE(dm->LoteDoDiaNoLancamento());
+    EXPECT_TRUE(dm->PularContagemTotal());
+    dm->AtivarEmpresa(1);
+    EXPECT_EQ(dm->dDataProcessamento, QDate(2024, 3, 1));
+    dm->AtivarEmpresa(2);  // no such company: its settings are its own
+    EXPECT_TRUE(dm->LoteDoDiaNoLancamento());
+    EXPECT_TRUE(dm->sEmpresaNome.isEmpty());
+}
+
+TEST_F(BaseTest, DataHelpersWithConditionsAndOnEmptyTables)
+{
+    const Params acc{{"c", 5}};
+    EXPECT_EQ(CarregaDado("PCDESCRICAO", "ACBC15PC", "where PCCODIGO = :c", acc), "Caixa Geral");
+    EXPECT_EQ(CarregaDado("PCDESCRICAO", "ACBC15PC", "where PCCODIGO = :c", {{"c", 99999}}), "");
+    EXPECT_EQ(CarregaDado("LCVALORDEBITO", "ACBM19LC", "where LCSEQUENCIA = 1"), "50000");
+    EXPECT_EQ(CarregaNumero("sum(LCVALORDEBITO) - sum(LCVALORCREDITO)", "ACBM19LC", "where PACODIGO = 1"), Scaled());
+    EXPECT_EQ(CarregaNumero("sum(LGCODIGO)", "AUGC04LG"), Scaled());
+    EXPECT_EQ(CarregaNumeroInteiro("count(*)", "ACBM19LC", "where LCTIPO = :t", {{"t", "P"}}), 17);
+    EXPECT_EQ(CarregaNumeroInteiro("First 1 coalesce(LCCONTRAPARTIDASEQ, 0)", "ACBM19LC",
+                                   "where LCSEQUENCIA = 1 order by LCSEQUENCIA"),
+              2);
+    EXPECT_EQ(CarregaNumeroInteiro("count(*)", "AUGC04LG"), 0);
+    EXPECT_EQ(CarregaVariosDados("CCDESCRICAO", "AUGC19CC", "order by CCCODIGO", " ; "),
+              "Administrativo ; Comercial ; Logística e Depósito");
+    EXPECT_EQ(MaximoDado("LGCODIGO", "AUGC04LG"), 0);
+    EXPECT_EQ(MaximoDado("LCSEQUENCIA", "ACBM19LC"), 34);
+    EXPECT_EQ(MaximoDado("PCCODIGO", "ACBC15PC", "where PCTIPO = :t", {{"t", "S"}}),
+              CarregaNumeroInteiro("max(PCCODIGO)", "ACBC15PC", "where PCTIPO = 'S'"));
+    EXPECT_EQ(ContadorDados("LCTIPO", "ACBM19LC", "C"), 17);
+    EXPECT_EQ(ContadorDados("LCTIPO", "ACBM19LC", "C", " and LCLOTE = :l", {{"l", 1}}), 1);
+    EXPECT_EQ(ContadorDados("", "ACBM19LC", Value()), 34);
+    EXPECT_EQ(TotalRegistros("AUGC19CC"), 3);
+    EXPECT_EQ(TotalRegistros("AUGC04LG"), 0);
+
+    // Hostile values stay data; table and column names must be names.
+    const QString hostile = "'; delete from ACBM19LC; --";
+    EXPECT_EQ(ContadorDados("PCDESCRICAO", "ACBC15PC", hostile), 0);
+    EXPECT_EQ(CarregaDado("PCDESCRICAO", "ACBC15PC", "where PCDESCRICAO = :d", {{"d", hostile}}), "");
+    EXPECT_THROW(TotalRegistros("ACBM19LC; delete from ACBM19LC"), UsageError);
+    EXPECT_THROW(MaximoDado("1); delete from ACBM19LC; --", "ACBM19LC"), UsageError);
+    EXPECT_EQ(TotalRegistros("ACBM19LC"), 34);
+
+    // The primary-key check warns and aborts.
+    driver.expectWarning("Já existe um registro com o código 5.");
+    EXPECT_THROW(VerificaChavePrimaria("PCCODIGO", "ACBC15PC", 5), ctb::Abort);
+    VerificaChavePrimaria("PCCODIGO", "ACBC15PC", 99999);
+
+    auto q = CriarIbQuery();
+    q->setSql("select * from AUGC19CC where CCCODIGO > :c");
+    q->setParam("c", 1);
+    EXPECT_EQ(GetSQLtextComParametros(*q), "select * from AUGC19CC where CCCODIGO > 1");
+    EXPECT_EQ(DateToSQL(QDate(2024, 3, 7)), "'2024-03-07'");
+    EXPECT_EQ(DateTimeFimToSQL(QDate(2024, 3, 7)), "'2024-03-07 23:59:59.9999'");
+}
+
+TEST_F(BaseTest, FiltersCarryTheirValuesAsParameters)
+{
+    struct Case {
+        const char* column;
+        const char* v1;
+        const char* v2;
+        FieldType type;
+        const char* mode;
+        const char* sql;  // with "?" for each bound value
+        QStringList values;
+    } cases[] = {
+        {"LCLOTE", "5", "", FieldType::Integer, "I", " and LCLOTE = ?", {"5"}},
+        {"LCLOTE", "0", "", FieldType::Integer, "I", "", {}},
+        {"LCLOTE", " ", "", FieldType::Integer, "I", "", {}},
+        {"LCVALORDEBITO", "1.234,5", "", FieldType::Numeric, "I", " and LCVALORDEBITO = ?", {"1234.5"}},
+        {"LCDOCUMENTO", "NF 1", "", FieldType::String, "I", " and LCDOCUMENTO = ?", {"NF 1"}},
+        {"LCHISTORICO", "%capital%", "", FieldType::String, "I", " and upper(LCHISTORICO) like upper(?)", {"%capital%"}},
+        {"PCORDENACAO", "111", "", FieldType::String, "C", " and PCORDENACAO starting with ?", {"111"}},
+        {"LCDATALANCAMENTO", "01/03/2024", "15/03/24", FieldType::Date, "F",
+         " and LCDATALANCAMENTO >= ? and LCDATALANCAMENTO <= ?", {"2024-03-01", "2024-03-15"}},
+        {"LCDATALANCAMENTO", "", "15/03/2024", FieldType::Date, "F", " and LCDATALANCAMENTO <= ?", {"2024-03-15"}},
+        {"LCDATALANCAMENTO", "", "", FieldType::Date, "F", "", {}},
+        {"LCSEQUENCIA", "10", "0", FieldType::Integer, "F", " and LCSEQUENCIA >= ?", {"10"}},
+        {"X", "o'Brien; drop table T", "", FieldType::String, "I", " and X = ?", {"o'Brien; drop table T"}},
+    };
+    for (const auto& c : cases) {
+        const Filtro f = AdicionaFiltro(c.column, c.v1, c.v2, c.type, c.mode);
+        QString sql = f.sql;
+        QStringList values;
+        for (const auto& [name, value] : f.params) {
+            sql.replace(":" + name, "?");
+            values << value.asString();
+        }
+        EXPECT_EQ(sql, c.sql) << c.column << " " << c.v1;
+        EXPECT_EQ(values, c.values) << c.column << " " << c.v1;
+    }
+    EXPECT_THROW(AdicionaFiltro("LCLOTE", "12a", "", FieldType::Integer, "I"), DataSetError);
+    EXPECT_THROW(AdicionaFiltro("D", "31/02/2024", "", FieldType::Date, "I"), DataSetError);
+}
+
+TEST_F(BaseTest, ConditionsMergeAheadOfGroupingAndOrder)
+{
+    struct Case {
+        const char* sql;
+        const char* merged;
+    } cases[] = {
+        {"select * from T order by A", "select * from T where X = 1 order by A"},
+        {"select * from T where A = 1 or B = 2 order by A",
+         "select * from T where (A = 1 or B = 2) and (X = 1) order by A"},
+        {"select A, count(*) from T where A > 0 group by A having count(*) > 1",
+         "select A, count(*) from T where (A > 0) and (X = 1) group by A having count(*) > 1"},
+        {"select * from (select first 5 * from T where Y = 'where' order by B) s order by A",
+         "select * from (select first 5 * from T where Y = 'where' order by B) s where X = 1 order by A"},
+        {"select * from T /* order by */ where A = 1", "select * from T /* order by */ where (A = 1) and (X = 1)"},
+    };
+    Query q(dm->Database1, "quFiltro");
+    for (const auto& c : cases) {
+        q.setSql(c.sql);
+        AlocaFiltro("X = 1", q);
+        EXPECT_EQ(q.sql().simplified(), QString(c.merged)) << c.sql;
+        LimpaFiltro(q);
+        EXPECT_EQ(q.sql(), c.sql);
+    }
+
+    // Merged conditions with their values, on real rows: lot 0 lists every lot.
+    q.setSql("select LCSEQUENCIA from ACBM19LC where PACODIGO = 1 order by LCSEQUENCIA");
+    AlocaFiltro(AdicionaFiltro("LCLOTE", "0", "", FieldType::Integer, "I"), q);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 34);
+    q.close();
+    AlocaFiltro(AdicionaFiltro("LCLOTE", "1", "", FieldType::Integer, "I"), q);
+    AlocaFiltro(AdicionaFiltro("LCHISTORICO", "%CAPITAL%", "", FieldType::String, "I"), q);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+    q.close();
+    LimpaFiltro(q);
+    EXPECT_EQ(q.sql(), "select LCSEQUENCIA from ACBM19LC where PACODIGO = 1 order by LCSEQUENCIA");
+}
+
+TEST_F(BaseTest, ThePeriodLock)
+{
+    auto lock = [&](int company, const char* module, QDate from, QDate to) {
+        dm->Database1.execute("insert into AUGC03BP values (:c, :m, :f, :t)",
+                              {{"c", company}, {"m", module}, {"f", from}, {"t", to}});
+    };
+    lock(1, "CB", QDate(2024, 1, 1), QDate(2024, 1, 31));
+    lock(1, "", QDate(2024, 3, 1), QDate(2024, 3, 10));
+    lock(2, "CB", QDate(2024, 2, 1), QDate(2024, 2, 29));
+    struct Case {
+        QDate date;
+        const char* module;
+        bool locked;
+    } cases[] = {
+        {QDate(2024, 1, 15), "CB", true},  {QDate(2024, 1, 31), "CB", true}, {QDate(2024, 1, 15), "LF", false},
+        {QDate(2024, 1, 15), "", true},    {QDate(2024, 2, 15), "CB", false}, {QDate(2024, 3, 5), "LF", true},
+        {QDate(2024, 3, 11), "CB", false}, {QDate(2023, 12, 31), "", false},  {QDate(2024, 1, 15), "cb", true},
+        {QDate(), "CB", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VerificaBloqueioAlteracao(c.date, c.module), c.locked) << c.date.toString().toStdString() << c.module;
+}
+
+TEST_F(BaseTest, TheEntryRoutineStoresItsPositionsAndCommitsNothing)
+{
+    DadosLancamento d;
+    d.conta = 5;
+    d.lote = 7;
+    d.historico = "Lançamento de teste";
+    d.debito = *Currency::parse("123.45");
+    d.data = QDate(2024, 3, 20);
+    d.documento = "DOC12345XYZ";  // 8 characters kept
+    d.fimDeMes = true;
+    d.contraPartida = 30;
+    d.contraPartidaSequencia = 0;
+    d.empresa = 1;
+    d.historicoCodigo = 0;
+    d.centroCusto = 0;
+    d.filialCaixa = "02";
+    d.movimentoCaixa = 9876;
+    d.contraPartidaCaixa = 55;
+    d.vinculoNumero = 12;
+    d.vinculoTexto = "5102";
+    d.tipo = "C";
+    d.movimentoTipo = "FC";
+    const int seq = InserirCtbLancamento(d);
+    EXPECT_EQ(seq, 35);
+
+    Statement s(dm->Database1, "select * from ACBM19LC where LCSEQUENCIA = :s");
+    s.setParam("s", seq);
+    s.execute();
+    ASSERT_TRUE(s.fetch());
+    struct Expect {
+        const char* column;
+        const char* value;  // nullptr: null
+    } expected[] = {
+        {"PCCODIGO", "5"},         {"LCLOTE", "7"},           {"LCHISTORICO", "Lançamento de teste"},
+        {"LCVALORDEBITO", "123.4500"}, {"LCVALORCREDITO", "0.0000"}, {"LCDATALANCAMENTO", "2024-03-20"},
+        {"LCDOCUMENTO", "DOC12345"}, {"LCCONTRAPARTIDA", "30"},  {"LCCONTRAPARTIDASEQ", "0"},
+        {"PACODIGO", "1"},         {"HCCODIGO", nullptr},     {"CCCODIGO", nullptr},
+        {"XMCODIGO", "9876"},      {"XMCONTRAPARTIDA", "55"}, {"FMNFCODIGO", "12"},
+        {"FMNFMEITCFOP", "5102"},  {"LCTIPO", "C"},           {"LCMOVIMENTOTIPO", "FC"},
+        {"LCID", "N"},             {"LCLOCAL", nullptr},      {"LCRECODIGO", nullptr},
+    };
+    for (const auto& e : expected) {
+        const Value v = s.value(e.column);
+        if (!e.value)
+            EXPECT_TRUE(v.isNull()) << e.column;
+        else
+            EXPECT_EQ(v.asString(), e.value) << e.column;
+    }
+    EXPECT_EQ(s.value("LCDATAINCLUSAO").asDate(), QDate::currentDate());
+    s.close();
+
+    d.centroCusto = 3;
+    const int second = InserirCtbLancamento(d);
+    EXPECT_EQ(scalar("select CCCODIGO from ACBM19LC where LCSEQUENCIA = :s", {{"s", second}}).asInt(), 3);
+
+    // Nothing committed: another attachment sees the rows only after the caller commits.
+    Connection other(params);
+    other.open();
+    const QString count = "select count(*) from ACBM19LC where LCSEQUENCIA >= 35";
+    EXPECT_EQ(other.scalar(count).asInt(), 0);
+    dm->IBTransaction1().commitRetaining();
+    EXPECT_EQ(other.scalar(count).asInt(), 2);
+}
+
+TEST_F(BaseTest, AuditLinesLiveAndDieWithTheirUnit)
+{
+    {
+        UnitOfWork unit(dm->IBTransaction1());
+        GravaLog(dm->IbUserName, "Lançamento Incluído:35", "Lote: 1", "ACBM19LC");
+    }  // ends without commit
+    EXPECT_EQ(TotalRegistros("AUGC04LG"), 0);
+    GravaLog("contador", "Alterou Plano de Conta 5", "Cód./Desc.: 5/Caixa", "ACBC15PC", QDate(2024, 3, 7),
+             QTime(10, 30));
+    Statement s(dm->Database1, "select LGUSUARIO, LGACAO, LGDETALHE, LGTABELA, LGDATA, LGHORA from AUGC04LG");
+    s.execute();
+    ASSERT_TRUE(s.fetch());
+    EXPECT_EQ(s.value(0).asString(), "contador");
+    EXPECT_EQ(s.value(1).asString(), "Alterou Plano de Conta 5");
+    EXPECT_EQ(s.value(2).asString(), "Cód./Desc.: 5/Caixa");
+    EXPECT_EQ(s.value(3).asString(), "ACBC15PC");
+    EXPECT_EQ(s.value(4).asDate(), QDate(2024, 3, 7));
+    EXPECT_EQ(s.value(5).asTime(), QTime(10, 30));
+}
+
+TEST_F(BaseTest, MessagesAbortsAndExceptionReports)
+{
+    driver.expectWarning("Valor de débito e/ou crédito inválidos.");
+    MostraAviso("Valor de débito e/ou crédito inválidos.", false);
+    driver.expectWarning("Centro de Custo Obrigatório");
+    EXPECT_THROW(MostraAviso("Aviso: operação abortada!\rCentro de Custo Obrigatório para Lançamento.", true),
+                 ctb::Abort);
+    driver.expectError("Data informada inválida.");
+    EXPECT_THROW(MostraErro("Data informada inválida."), ctb::Abort);
+    driver.expectQuestion("Deseja excluir contra partida?", "Sim");
+    EXPECT_EQ(MostraPergunta("Deseja excluir contra partida?", {"Sim", "Não"}), "Sim");
+    driver.expectQuestion("Deseja atualizar", "");
+    EXPECT_EQ(MostraPergunta("Deseja atualizar o lançamento de contra partida?", {"Sim", "Não"}), "");
+    driver.expectLongText("select *");
+    MostraAvisoExtenso("SQL", "select * from ACBM19LC");
+
+    std::vector<LinhaLog> trace;
+    DefinirDestinoLog([&](const LinhaLog& l) { trace.push_back(l); });
+    try {
+        dm->Database1.execute("insert into AUGC19CC (CCCODIGO, CCDESCRICAO) values (1, 'Duplicado')");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(TratarExcecao(e), "Já existe um registro com esta chave.");
+        driver.expectError("Erro: Já existe um registro com esta chave.");
+        TratarExcecaoBanco("TdmCtb.ExcluirLancamentoContraPartida", e, "insert into AUGC19CC ...");
+        EXPECT_FALSE(OperacaoAbortada(e));
+    }
+    DefinirDestinoLog(nullptr);
+    ASSERT_EQ(trace.size(), 1u);
+    EXPECT_EQ(trace[0].mark, "[TdmCtb.ExcluirLancamentoContraPartida]");
+    EXPECT_EQ(trace[0].text, " EXCEPTION --> Já existe um registro com esta chave.");
+    EXPECT_TRUE(trace[0].detail.startsWith("insert into AUGC19CC ..."));
+    EXPECT_TRUE(OperacaoAbortada(ctb::Abort()));
+    EXPECT_EQ(TratarExcecao(DataSetError("Campo 'Conta' deve ter um valor.")), "Campo 'Conta' deve ter um valor.");
+}
+
+TEST_F(BaseTest, TheTraceFileIsWrittenOnlyWhenSwitchedOn)
+{
+    Log("[TdmCtb.DataModuleCreate]", "***INICIO");
+    EXPECT_FALSE(QFile::exists(ArquivoLog()));
+    dm->ConfigMaquina().setValue("Rastreamento/Ativo", true);
+    Log("[quCtbHistoricoOpen]", "select * from ACBC16HC", "");
+    QFile f(ArquivoLog());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(" | [quCtbHistoricoOpen] | select * from ACBC16HC\n")) << text.toStdString();
+    EXPECT_TRUE(ArquivoLog().startsWith(dm->sCaminhoSistema));
+}
+
+TEST(BaseMoney, TruncationAndTheRoundingRule)
+{
+    struct Case {
+        const char* in;
+        const char* trunc;
+        const char* precisao;
+        const char* arredonda;
+    } cases[] = {
+        {"10.239", "10.2300", "10.2300", "10.2400"},
+        {"12.345", "12.3400", "12.3400", "12.3400"},  // half: to the even cent
+        {"12.355", "12.3500", "12.3500", "12.3600"},
+        {"12.3451", "12.3400", "12.3400", "12.3500"},
+        {"-0.019", "-0.0100", "-0.0100", "-0.0200"},
+        {"0.004", "0.0000", "0.0000", "0.0000"},
+        {"10.005", "10.0000", "10.0000", "10.0000"},
+        {"10.00999999", "10.0000", "10.0100", "10.0100"},  // precision: representation noise absorbed
+        {"-2.345", "-2.3400", "-2.3400", "-2.3400"},
+    };
+    for (const auto& c : cases) {
+        const Scaled v = *Scaled::parse(c.in);
+        EXPECT_EQ(Currency::fromScaled(Trunc2Casas(v)).toString(), c.trunc) << c.in;
+        EXPECT_EQ(Trunc2CasasPrecisao(v).toString(), c.precisao) << c.in;
+        EXPECT_EQ(Arredonda2Monetario(v).toString(), c.arredonda) << c.in;
+    }
+    EXPECT_EQ(Trunc2Casas(Currency::fromDouble(1.15)).toString(), "1.1500");
+}
+
+TEST_F(BaseTest, RecordActionsAndFieldHelpers)
+{
+    Query q(dm->Database1, "quCC");
+    q.setSql("select * from AUGC19CC order by CCCODIGO");
+    q.setUpdateSql({"update AUGC19CC set CCDESCRICAO = :CCDESCRICAO where CCCODIGO = :OLD_CCCODIGO",
+                    "insert into AUGC19CC (CCCODIGO, CCDESCRICAO) values (:CCCODIGO, :CCDESCRICAO)",
+                    "delete from AUGC19CC where CCCODIGO = :OLD_CCCODIGO", {}});
+    q.open();
+    InserirRegistro(q);
+    q.fieldByName("CCDESCRICAO").setRequired(true);
+    q.fieldByName("CCDESCRICAO").setDisplayLabel("Descrição");
+    driver.expectWarning("Campo obrigatório não informado: Descrição.");
+    EXPECT_THROW(AvisaCamposObrigatorio(q, true), ctb::Abort);
+    q.fieldByName("CCCODIGO").setValue(4);
+    q.fieldByName("CCDESCRICAO").setValue("Financeiro");
+    SalvarAlteracoes(q);
+    EXPECT_EQ(TotalRegistros("AUGC19CC"), 4);
+    q.edit();
+    q.fieldByName("CCDESCRICAO").setValue("mudado");
+    CancelarAlteracoes(q);
+    EXPECT_EQ(q.fieldByName("CCDESCRICAO").asString(), "Financeiro");
+
+    driver.expectQuestion("Confirma a exclusão do registro?", "Não");
+    ExcluirRegistro(q);
+    EXPECT_EQ(TotalRegistros("AUGC19CC"), 4);
+    driver.expectQuestion("Confirma a exclusão do registro?", "Sim");
+    ExcluirRegistro(q);
+    EXPECT_EQ(TotalRegistros("AUGC19CC"), 3);
+
+    Query t(dm->Database1, "quImposto");
+    t.setSql("select IMCODIGO, IMALIQUOTA from ALFC30IM order by IMCODIGO");
+    t.open();
+    SetaMascaraField(t);
+    EXPECT_EQ(t.fieldByName("IMALIQUOTA").displayFormat(), "###,###,##0.00");
+    EXPECT_TRUE(t.fieldByName("IMCODIGO").displayFormat().isEmpty());
+
+    dm->Database1.execute("insert into AFVC0901 (COD_OP, TIPO_OP) values ('5102', 'A')");
+    EXPECT_EQ(TipoOperacao("5102"), "A");
+    EXPECT_EQ(TipoOperacao("x' or '1'='1"), "");
+}
+
+TEST_F(BaseTest, TheSiblingHookCanBeWatched)
+{
+    Query q(dm->Database1, "quCtbLancVar");
+    std::vector<QString> events;
+    ObservarVerificarEvento([&](DataSet& d, const QString& e) { events.push_back(d.name() + ":" + e); });
+    HalvDevVerificarEvento(q, "ONNEWRECORD");
+    ObservarVerificarEvento(nullptr);
+    HalvDevVerificarEvento(q, "AFTERPOST");
+    EXPECT_EQ(events, std::vector<QString>{"quCtbLancVar:ONNEWRECORD"});
+}
