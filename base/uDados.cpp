@@ -40,14 +40,21 @@ Value firstValue(const QString& expression, const QString& table, const QString&
 
 }  // namespace
 
-QString CarregaDado(const QString& expression, const QString& table, const QString& condition, const Params& params)
+namespace {
+// A value as the helpers hand it back: numbers and dates in pt-BR.
+QString textOf(const Value& v)
 {
-    const Value v = firstValue(expression, table, condition, params);
     if (v.kind() == Value::Kind::Scaled || v.kind() == Value::Kind::Double)
         return ctb::ptbr::formatNumber(v.asScaled(), QString());
     if (v.kind() == Value::Kind::Date)
         return ctb::ptbr::formatDate(v.asDate(), QStringLiteral("dd/mm/yyyy"));
     return v.asString();
+}
+}  // namespace
+
+QString CarregaDado(const QString& expression, const QString& table, const QString& condition, const Params& params)
+{
+    return textOf(firstValue(expression, table, condition, params));
 }
 
 ctb::Scaled CarregaNumero(const QString& expression, const QString& table, const QString& condition,
@@ -72,7 +79,7 @@ QString CarregaVariosDados(const QString& expression, const QString& table, cons
     s.execute();
     QStringList out;
     while (s.fetch())
-        out << s.value(0).asString();
+        out << textOf(s.value(0));
     return out.join(separator);
 }
 

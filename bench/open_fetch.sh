@@ -41,7 +41,7 @@ isql_fetch() {
 for rows in 10000 1000000; do
   db="$dir/big$rows.fdb"
   make_db "$db" "$rows"
-  ours=$(median_ms "$build/bench/bench_open_fetch" "$db" BIG)
+  ours=$(median_ms "$build/bin/bench_open_fetch" "$db" BIG)
   theirs=$(median_ms isql_fetch "$db")
   ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a/b}')
   printf '%8d rows: ours %7s ms   isql-fb %7s ms   ratio %s\n' "$rows" "$ours" "$theirs" "$ratio"

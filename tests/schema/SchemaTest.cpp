@@ -28,8 +28,10 @@ const QStringList OtherModuleTables = {
     "ACEC16NCNT", "ACEM1401", "ACEM14GNRE", "ACEM14IT", "ACEM14NE", "ACVC03TC", "AGPC7601", "AATC01AS",
     "AAFC80PF", "AAFC82PU", "AAFC83PI", "AAFC84PZ", "AAFC86PE", "AAFC87PL", "AAFC89PP", "AAFC90PO",
     "AAFC91PB", "AAFC91PT"};
-const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA",
-                                "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_LCSEQUENCIA"};
+// The base module's own: company settings, locked periods, audit log.
+const QStringList BaseModuleTables = {"AUGC02CF", "AUGC03BP", "AUGC04LG"};
+const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA", "GEN_FMCODIGO",
+                                "GEN_FMITCODIGO",   "GEN_LCSEQUENCIA",  "GEN_LGCODIGO"};
 
 Value amount(const char* text) { return Value(*Scaled::parse(text)); }
 
@@ -63,7 +65,7 @@ TEST_F(NewDbTest, TheScriptsBuildEveryTableAndGeneratorAndRecordThemselves)
     EXPECT_EQ(appliedScripts(*conn), files);
 
     ASSERT_EQ(ModuleTables.size() + OtherModuleTables.size(), 77);
-    EXPECT_EQ(test::userTables(*conn), sorted(ModuleTables + OtherModuleTables + QStringList{VersionTable}));
+    EXPECT_EQ(test::userTables(*conn), sorted(ModuleTables + OtherModuleTables + BaseModuleTables + QStringList{VersionTable}));
     EXPECT_EQ(test::userGenerators(*conn), Generators);
     EXPECT_EQ(conn->scalar("select PAEMPRAZAO from AUGC01PA where PACODIGO = 1").asString(),
               "Serra Azul Comércio de Alimentos Ltda");

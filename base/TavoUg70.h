@@ -1,0 +1,23 @@
+#pragma once
+// The exports of the base module that the main program calls: open (or create)
+// the company database and make a company active. Plain C names; texts in UTF-8.
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Opens the database named in <dataFolder>/ctb.ini (embedded ctb.fdb there by
+// default), creating it with the schema and the sample company when the file is
+// missing, and applies the scripts not yet applied from schemaFolder. The machine
+// settings live in machineSettings. Returns 0, or -1 with UgUltimoErro() saying why.
+int UgIniciar(const char* dataFolder, const char* schemaFolder, const char* machineSettings);
+// Makes `empresa` active with the processing date "yyyy-mm-dd" (empty: the company's own).
+int UgAtivarEmpresa(int empresa, const char* dataProcessamento);
+// The last error, for the main program to show; UTF-8, owned by the module.
+const char* UgUltimoErro(void);
+// An orderly exit: commits the shared transaction and closes the database.
+void UgFinalizar(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,677 @@
+#include "uDataCtb.h"
+
+#include "Abort.h"
+#include "TavoCpr70.h"
+#include "Udatamod.h"
+#include "uDados.h"
+#include "uLancamento.h"
+#include "uLog.h"
+#include "uMensagens.h"
+#include "uRegistro.h"
+#include "uValores.h"
+
+namespace ctb::frame {
+
+using namespace ctb::db;
+
+TdmCtb* dmCtb = nullptr;
+
+namespace {
+
+struct FieldSpec {
+    const char* name;
+    FieldType type;
+    int size = 0;
+    int scale = 0;
+    const char* label = "";
+    const char* displayFormat = "";
+    bool required = false;
+    bool visible = true;
+};
+
+void declare(Query& q, std::initializer_list<FieldSpec> specs)
+{
+    for (const auto& s : specs) {
+        Field& f = q.addField(QString::fromLatin1(s.name), s.type, s.size, s.scale);
+        f.setDisplayLabel(QString::fromUtf8(s.label));
+        f.setDisplayFormat(QString::fromUtf8(s.displayFormat));
+        f.setRequired(s.required);
+        f.setVisible(s.visible);
+    }
+}
+
+// The trace pair of every open: "***INICIO", the statement with its values, "***FIM".
+void traceOpen(Query& q)
+{
+    q.beforeOpen = [](DataSet& d) {
+        auto& query = static_cast<Query&>(d);
+        const QString mark = u'[' + query.name() + QStringLiteral("Open]");
+        ug::Log(mark, QStringLiteral("***INICIO"));
+        ug::Log(mark, ug::GetSQLtextComParametros(query));
+    };
+    q.afterOpen = [](DataSet& d) { ug::Log(u'[' + d.name() + QStringLiteral("Open]"), QStringLiteral("***FIM")); };
+}
+
+void hook(DataSet& d, const char* event) { ug::HalvDevVerificarEvento(d, QString::fromLatin1(event)); }
+
+void commit() { ug::dmGlobal->IBTransaction1().commitRetaining(); }
+
+void audit(const QString& action, const QString& detail, const QString& table)
+{
+    ug::GravaLog(ug::dmGlobal->IbUserName, action, detail, table);
+}
+
+// Shows the code part of a code table ("06" for "06 - PIS/PASEP"); values outside
+// the table show blank.
+void codeTable(Field& f, QStringList items, bool withCode = true)
+{
+    f.onGetText = [items, withCode](Field& field, QString& text, bool) {
+        const QString code = field.asString();
+        text.clear();
+        if (code.isEmpty())
+            return;
+        for (const QString& item : items)
+            if (item.section(QStringLiteral(" - "), 0, 0) == code) {
+                text = withCode ? item : item.section(QStringLiteral(" - "), 1);
+                return;
+            }
+    };
+}
+
+}  // namespace
+
+TdmCtb::TdmCtb()
+    : quCtbHistorico(ug::dmGlobal->Database1, QStringLiteral("quCtbHistorico")),
+      quCtbContas(ug::dmGlobal->Database1, QStringLiteral("quCtbContas")),
+      quCtbLanc(ug::dmGlobal->Database1, QStringLiteral("quCtbLanc")),
+      quCtbLancVar(ug::dmGlobal->Database1, QStringLiteral("quCtbLancVar")),
+      quCtbCtaDesc(ug::dmGlobal->Database1, QStringLiteral("quCtbCtaDesc")),
+      quCtbLancRel(ug::dmGlobal->Database1, QStringLiteral("quCtbLancRel")),
+      quLFImposto(ug::dmGlobal->Database1, QStringLiteral("quLFImposto")),
+      quLFFaixasEPP(ug::dmGlobal->Database1, QStringLiteral("quLFFaixasEPP")),
+      quLFLancDCTF(ug::dmGlobal->Database1, QStringLiteral("quLFLancDCTF")),
+      dsCtbHistorico(&quCtbHistorico)
+{
+    ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***INICIO"));
+    defineLanc();
+    defineHistorico();
+    defineDCTF();
+    defineImposto();
+    defineFaixasEPP();
+    defineOthers();
+    for (Query* q : {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
+                     &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF})
+        if (!q->beforeOpen)
+            traceOpen(*q);
+    ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***FIM"));
+}
+
+TdmCtb::~TdmCtb()
+{
+    if (dmCtb == this)
+        dmCtb = nullptr;
+}
+
+Query* TdmCtb::queryByName(const QString& name)
+{
+    for (Query* q : {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
+                     &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF})
+        if (q->name() == name)
+            return q;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- journal entries
+
+void TdmCtb::defineLanc()
+{
+    declare(quCtbLanc,
+            {
+                {"PCCODIGO", FieldType::Integer, 0, 0, "Conta", "0000000"},
+                {"LCCONTRAPARTIDA", FieldType::Integer, 0, 0, "Contra Partida", "0000000"},
+                {"LCLOTE", FieldType::Integer, 0, 0, "Lote", "000000"},
+                {"CCCODIGO", FieldType::Integer, 0, 0, "C.Custo", "00000000"},
+                {"LCVALORDEBITO", FieldType::Numeric, 0, 4, "Débito", "###,###,##0.00##"},
+                {"LCVALORCREDITO", FieldType::Numeric, 0, 4, "Crédito", "###,###,##0.00##"},
+                {"LCDOCUMENTO", FieldType::String, 8, 0, "Documento"},
+                {"HCCODIGO", FieldType::Integer, 0, 0, "Cód. Histórico", "000"},
+                {"LCSEQUENCIA", FieldType::Integer, 0, 0, "Sequência", "", true, false},
+                {"LCCONTRAPARTIDASEQ", FieldType::Integer, 0, 0, "Seq. Contra Partida", "", false, false},
+                {"LCHISTORICO", FieldType::String, 400, 0, "Histórico"},
+                {"LCDATAINCLUSAO", FieldType::Date, 0, 0, "Data Inclusão", "dd/mm/yy"},
+                {"LCDATALANCAMENTO", FieldType::Date, 0, 0, "Data Lançamento", "dd/mm/yy"},
+                {"LCID", FieldType::String, 1, 0, "ID"},
+                {"PACODIGO", FieldType::SmallInt, 0, 0, "Empresa Ativa", "", true},
+                {"LCRECODIGO", FieldType::Integer, 0, 0, "Código Relacionamento"},
+                {"LCTIPO", FieldType::String, 1, 0, ""},
+                {"LCMOVIMENTOTIPO", FieldType::String, 2, 0, "Tipo do Movimento"},
+                {"PCDESCRICAO", FieldType::String, 60, 0, "Não Disponível"},
+                {"LCCONTRAPARTIDADESCRICAO", FieldType::String, 60, 0, "Não Disponível"},
+                {"CCDESCRICAO", FieldType::String, 50, 0, "Não Disponível"},
+                {"PCTIPO", FieldType::String, 1, 0, "Não Disponível"},
+                {"PCSALDO", FieldType::String, 1, 0, "Não Disponível"},
+            });
+    quCtbLanc.fieldByName("LCDATAINCLUSAO").setEditMask(QStringLiteral("!99/99/99;1;_"));
+    quCtbLanc.fieldByName("LCDATALANCAMENTO").setEditMask(QStringLiteral("!99/99/99;1;_"));
+    const QString columns = QStringLiteral(
+        "select lanc.PCCODIGO, lanc.LCCONTRAPARTIDA, lanc.LCLOTE, lanc.CCCODIGO, lanc.LCVALORDEBITO, "
+        "lanc.LCVALORCREDITO, lanc.LCDOCUMENTO, lanc.HCCODIGO, lanc.LCSEQUENCIA, lanc.LCCONTRAPARTIDASEQ, "
+        "lanc.LCHISTORICO, lanc.LCDATAINCLUSAO, lanc.LCDATALANCAMENTO, lanc.LCID, lanc.PACODIGO, lanc.LCRECODIGO, "
+        "lanc.LCTIPO, lanc.LCMOVIMENTOTIPO, cc.CCDESCRICAO, pc.PCDESCRICAO, pc.PCTIPO, pc.PCSALDO, "
+        "cp.PCDESCRICAO as LCCONTRAPARTIDADESCRICAO from ACBM19LC lanc "
+        "left join AUGC19CC cc on cc.CCCODIGO = lanc.CCCODIGO ");
+    quCtbLanc.setSql(columns
+                     + QStringLiteral("left join ACBC15PC pc on pc.PCCODIGO = lanc.PCCODIGO and pc.PACODIGO = lanc.PACODIGO "
+                                      "left join ACBC15PC cp on cp.PCCODIGO = lanc.LCCONTRAPARTIDA and cp.PACODIGO = :pEmpresaAtiva "
+                                      "where lanc.PACODIGO = :pEmpresaAtiva and lanc.PCCODIGO in "
+                                      "(select PCCODIGO from ACBC15PC where PACODIGO in (:pEmpresaAtiva, 0))"));
+    const QString stored = QStringLiteral(
+        "PCCODIGO, LCCONTRAPARTIDA, LCLOTE, CCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCDOCUMENTO, HCCODIGO, "
+        "LCSEQUENCIA, LCCONTRAPARTIDASEQ, LCHISTORICO, LCDATAINCLUSAO, LCDATALANCAMENTO, LCID, PACODIGO, "
+        "LCRECODIGO, LCTIPO, LCMOVIMENTOTIPO");
+    QStringList sets, values;
+    for (const QString& c : stored.split(QStringLiteral(", "))) {
+        sets << c + QStringLiteral(" = :") + c;
+        values << u':' + c;
+    }
+    const QString key = QStringLiteral(
+        " where LCSEQUENCIA = :OLD_LCSEQUENCIA and PACODIGO = :OLD_PACODIGO and PCCODIGO = :OLD_PCCODIGO");
+    quCtbLanc.setUpdateSql(
+        {QStringLiteral("update ACBM19LC set ") + sets.join(QStringLiteral(", ")) + key,
+         QStringLiteral("insert into ACBM19LC (") + stored + QStringLiteral(") values (")
+             + values.join(QStringLiteral(", ")) + u')',
+         QStringLiteral("delete from ACBM19LC") + key,
+         columns
+             + QStringLiteral("left join ACBC15PC pc on pc.PCCODIGO = lanc.PCCODIGO and pc.PACODIGO = lanc.PACODIGO "
+                              "left join ACBC15PC cp on cp.PCCODIGO = lanc.LCCONTRAPARTIDA and cp.PACODIGO = lanc.PACODIGO "
+                              "where lanc.LCSEQUENCIA = :LCSEQUENCIA and lanc.PACODIGO = :PACODIGO "
+                              "and lanc.PCCODIGO = :PCCODIGO")});
+    quCtbLanc.setGeneratorField(QStringLiteral("LCSEQUENCIA"), QStringLiteral("GEN_LCSEQUENCIA"),
+                                GeneratorApply::OnNewRecord);
+
+    traceOpen(quCtbLanc);
+    auto trace = quCtbLanc.beforeOpen;
+    quCtbLanc.beforeOpen = [this, trace](DataSet& d) {
+        UltimaDataLancamento = ug::dmGlobal->dDataProcessamento;
+        trace(d);
+    };
+    quCtbLanc.afterClose = [](DataSet& d) {
+        d.setFiltered(false);
+        d.setFilter(QString());
+    };
+    quCtbLanc.onNewRecord = [](DataSet& d) { hook(d, "ONNEWRECORD"); };
+    quCtbLanc.beforePost = [](DataSet& d) { hook(d, "BEFOREPOST"); };
+    quCtbLanc.afterPost = [](DataSet& d) {
+        commit();
+        d.refresh();
+        hook(d, "AFTERPOST");
+    };
+    quCtbLanc.beforeDelete = [](DataSet& d) { hook(d, "BEFOREDELETE"); };
+    quCtbLanc.afterDelete = [](DataSet& d) {
+        commit();
+        hook(d, "AFTERDELETE");
+    };
+
+    // Values of an entry in other currencies.
+    declare(quCtbLancVar, {
+                              {"DCCODIGO", FieldType::Integer},
+                              {"LCSEQUENCIA", FieldType::Integer, 0, 0, "Sequência Lcto.", "", true},
+                              {"MOMOEDA", FieldType::String, 2, 0, "Moeda", "", true},
+                              {"VCVALORDEBITO", FieldType::Numeric, 0, 4, "Valor Débito"},
+                              {"VCVALORCREDITO", FieldType::Numeric, 0, 4, "Valor Crédito"},
+                          });
+    quCtbLancVar.setSql(QStringLiteral("select * from ACBM19VC where LCSEQUENCIA = :Seq and MOMOEDA = :Moeda "
+                                       "and DCCODIGO = :Conta"));
+    quCtbLancVar.setUpdateSql(
+        {QStringLiteral("update ACBM19VC set DCCODIGO = :DCCODIGO, LCSEQUENCIA = :LCSEQUENCIA, MOMOEDA = :MOMOEDA, "
+                        "VCVALORDEBITO = :VCVALORDEBITO, VCVALORCREDITO = :VCVALORCREDITO where DCCODIGO = :OLD_DCCODIGO "
+                        "and LCSEQUENCIA = :OLD_LCSEQUENCIA and MOMOEDA = :OLD_MOMOEDA"),
+         QStringLiteral("insert into ACBM19VC (DCCODIGO, LCSEQUENCIA, MOMOEDA, VCVALORDEBITO, VCVALORCREDITO) "
+                        "values (:DCCODIGO, :LCSEQUENCIA, :MOMOEDA, :VCVALORDEBITO, :VCVALORCREDITO)"),
+         QStringLiteral("delete from ACBM19VC where DCCODIGO = :OLD_DCCODIGO and LCSEQUENCIA = :OLD_LCSEQUENCIA "
+                        "and MOMOEDA = :OLD_MOMOEDA"),
+         QStringLiteral("select * from ACBM19VC where DCCODIGO = :DCCODIGO and LCSEQUENCIA = :LCSEQUENCIA "
+                        "and MOMOEDA = :MOMOEDA")});
+    quCtbLancVar.onNewRecord = [](DataSet& d) { hook(d, "ONNEWRECORD"); };
+    quCtbLancVar.beforePost = [](DataSet& d) { hook(d, "BEFOREPOST"); };
+    quCtbLancVar.afterPost = [](DataSet& d) { hook(d, "AFTERPOST"); };
+    quCtbLancVar.beforeDelete = [](DataSet& d) { hook(d, "BEFOREDELETE"); };
+    quCtbLancVar.afterDelete = [](DataSet& d) { hook(d, "AFTERDELETE"); };
+
+    // Links of entries to correlated groups: only the trace.
+    declare(quCtbLancRel, {
+                              {"LCRECODIGO", FieldType::Integer, 0, 0, "Cod. Relacionamento", "", true},
+                              {"PACODIGO", FieldType::SmallInt, 0, 0, "Empresa Ativa", "", true},
+                              {"LCCODIGO", FieldType::Integer, 0, 0, "Cod. Lançamento"},
+                          });
+    quCtbLancRel.setSql(QStringLiteral("select LCRECODIGO, PACODIGO, LCCODIGO from ACBM19LCRE"));
+    quCtbLancRel.setUpdateSql(
+        {QStringLiteral("update ACBM19LCRE set LCRECODIGO = :LCRECODIGO, PACODIGO = :PACODIGO, LCCODIGO = :LCCODIGO "
+                        "where LCRECODIGO = :OLD_LCRECODIGO and PACODIGO = :OLD_PACODIGO and LCCODIGO = :OLD_LCCODIGO"),
+         QStringLiteral("insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO) values (:LCRECODIGO, :PACODIGO, "
+                        ":LCCODIGO)"),
+         QStringLiteral("delete from ACBM19LCRE where LCRECODIGO = :OLD_LCRECODIGO and PACODIGO = :OLD_PACODIGO "
+                        "and LCCODIGO = :OLD_LCCODIGO"),
+         {}});
+}
+
+// ---------------------------------------------------------------- histories and DCTF
+
+void TdmCtb::defineHistorico()
+{
+    declare(quCtbHistorico, {
+                                {"HCCODIGO", FieldType::Integer, 0, 0, "Código", "00000", true},
+                                {"HCDESCRICAO", FieldType::String, 100, 0, "Descrição"},
+                                {"HCTIPO", FieldType::String, 1, 0, "Tipo"},
+                                {"PCCODIGO", FieldType::Integer, 0, 0, "Código Conta Contábil"},
+                            });
+    quCtbHistorico.setSql(QStringLiteral("select * from ACBC16HC where HCCODIGO is null"));
+    quCtbHistorico.setUpdateSql(
+        {QStringLiteral("update ACBC16HC set HCCODIGO = :HCCODIGO, HCDESCRICAO = :HCDESCRICAO, HCTIPO = :HCTIPO, "
+                        "PCCODIGO = :PCCODIGO where HCCODIGO = :OLD_HCCODIGO"),
+         QStringLiteral("insert into ACBC16HC (HCCODIGO, HCDESCRICAO, HCTIPO, PCCODIGO) values (:HCCODIGO, "
+                        ":HCDESCRICAO, :HCTIPO, :PCCODIGO)"),
+         QStringLiteral("delete from ACBC16HC where HCCODIGO = :OLD_HCCODIGO"),
+         QStringLiteral("select * from ACBC16HC where HCCODIGO = :HCCODIGO")});
+    codeTable(quCtbHistorico.fieldByName("HCTIPO"),
+              {QStringLiteral("D - Débito"), QStringLiteral("C - Crédito"), QStringLiteral("A - Ambos")}, false);
+    quCtbHistorico.fieldByName("HCTIPO").onSetText = [](Field& f, const QString& text) {
+        f.setValue(text.trimmed().toUpper());
+    };
+    quCtbHistorico.onNewRecord = [](DataSet& d) {
+        d.fieldByName("HCTIPO").setValue("A");
+        hook(d, "ONNEWRECORD");
+    };
+    quCtbHistorico.beforePost = [](DataSet& d) {
+        if (d.state() == DataSetState::Insert)
+            ug::VerificaChavePrimaria(QStringLiteral("hcCodigo"), QStringLiteral("acbc16hc"),
+                                      d.fieldByName("HCCODIGO").value());
+        hook(d, "BEFOREPOST");
+    };
+    quCtbHistorico.afterPost = [](DataSet& d) {
+        audit(QStringLiteral("Alterou histórico da contabilidade"),
+              QStringLiteral("Cód./Desc.: ") + d.fieldByName("HCCODIGO").asString() + u'/'
+                  + d.fieldByName("HCDESCRICAO").asString(),
+              QStringLiteral("ACBC16HC"));
+        hook(d, "AFTERPOST");
+    };
+    quCtbHistorico.beforeDelete = [](DataSet& d) {
+        ug::dmGlobal->sCodigoExcluido =
+            d.fieldByName("HCCODIGO").asString() + u'/' + d.fieldByName("HCDESCRICAO").asString();
+        hook(d, "BEFOREDELETE");
+    };
+    quCtbHistorico.afterDelete = [](DataSet& d) {
+        audit(QStringLiteral("Deletou Histórico Contábil"), QStringLiteral("Cód./Desc.: ") + ug::dmGlobal->sCodigoExcluido,
+              QStringLiteral("ACBC16HC"));
+        hook(d, "AFTERDELETE");
+    };
+}
+
+void TdmCtb::defineDCTF()
+{
+    declare(quLFLancDCTF, {
+                              {"EDCODIGO", FieldType::Integer, 0, 0, "Código", "", true},
+                              {"EDTIPO", FieldType::String, 3, 0, "Tipo"},
+                              {"EDDATA", FieldType::Date, 0, 0, "Data"},
+                              {"EDSITUACAO", FieldType::String, 1, 0, "Situação"},
+                              {"EDGRUPO", FieldType::String, 2, 0, "Grupo de Tributo"},
+                              {"EDRECEITACODIGO", FieldType::String, 6, 0, "Código Receita"},
+                              {"EDPERIODO", FieldType::String, 1, 0, "Periodicidade"},
+                              {"EDDATAAPURACAO", FieldType::Date, 0, 0, "Data Apuração"},
+                              {"EDCNPJDARF", FieldType::String, 14, 0, "CNPJ DARF"},
+                              {"EDNUMREFERENCIA", FieldType::String, 17, 0, "Número Referência"},
+                              {"EDVALOR", FieldType::Numeric, 0, 4, "Valor"},
+                              {"EDVALORMULTA", FieldType::Numeric, 0, 4, "Valor Multa"},
+                              {"EDVALORJUROS", FieldType::Numeric, 0, 4, "Valor Juros"},
+                              {"EDVALORDEBITOPAGO", FieldType::Numeric, 0, 4, "Valor Pago Débito "},
+                              {"EDPAGOMAIOR", FieldType::String, 12, 0, "Pago Maior"},
+                              {"EDFORMALIZA", FieldType::String, 1, 0, "Formalização do Pedido"},
+                              {"EDPERDCOMP", FieldType::String, 24, 0, "Nº do PERDCOM ou Processo"},
+                              {"EDMEDIDAJUDICIAL", FieldType::String, 1, 0, "Medida Judicial"},
+                              {"EDCIDADE", FieldType::String, 50, 0, "Cidade"},
+                              {"EDUF", FieldType::String, 2, 0, "UF"},
+                              {"EDTIPOCREDITO", FieldType::String, 2, 0, "Tipo de Crédito"},
+                              {"EDVALORCOMPENSACAO", FieldType::Numeric, 0, 4, "Valor Compensação"},
+                              {"LCSEQUENCIA", FieldType::Integer, 0, 0, "Sequência (Lçtos Contábeis)"},
+                              {"PACODIGO", FieldType::SmallInt, 0, 0, "Empresa Ativa"},
+                          });
+    quLFLancDCTF.setSql(QStringLiteral("select * from ALFM22ED"));
+    QStringList columns;
+    for (Field* f : quLFLancDCTF.fields())
+        columns << f->fieldName();
+    QStringList sets, values;
+    for (const QString& c : columns) {
+        sets << c + QStringLiteral(" = :") + c;
+        values << u':' + c;
+    }
+    quLFLancDCTF.setUpdateSql(
+        {QStringLiteral("update ALFM22ED set ") + sets.join(QStringLiteral(", "))
+             + QStringLiteral(" where EDCODIGO = :OLD_EDCODIGO"),
+         QStringLiteral("insert into ALFM22ED (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
+             + values.join(QStringLiteral(", ")) + u')',
+         QStringLiteral("delete from ALFM22ED where EDCODIGO = :OLD_EDCODIGO"),
+         QStringLiteral("select * from ALFM22ED where EDCODIGO = :EDCODIGO")});
+
+    const std::pair<const char*, QStringList> tables[] = {
+        {"EDGRUPO",
+         {"01 - IRPJ", "02 - IRRF", "03 - IPI", "04 - IOF", "05 - CSLL", "06 - PIS/PASEP", "07 - COFINS", "08 - CMPF",
+          "09 - CIDE", "10 - RET/Patrimônio de Afetação", "11 - CSRF", "12 - COSIRF"}},
+        {"EDSITUACAO",
+         {"0 - Normal", "1 - Extinção", "2 - Fusão", "3 - Incorporação/Incorporada", "4 - Incorporação/Incorporadora",
+          "5 - Cisão Total", "6 - Cisão Parcial"}},
+        {"EDPERIODO",
+         {"D - Diário", "S - Semanal", "X - Decendial", "Q - Quinzenal", "M - Mensal", "T - Trimestral", "A - Anual",
+          "U - Quadrimestral", "B - Bimestral", "E - Semestral"}},
+        {"EDFORMALIZA",
+         {"1 - Processo Adiministrativo", "2 - Processo Judicial", "3 - Dcomp",
+          "4 - Dcomp com Direito Creditório Reconhecido em Processo"}},
+        {"EDMEDIDAJUDICIAL",
+         {"0 - Não se aplica", "1 - Liminar em Mandado de Segurança", "2 - Antecipação de Tutela",
+          "3 - Liminar em Medida Cautelar", "4 - Outros"}},
+        {"EDTIPOCREDITO",
+         {"01 - Ressarcimento do IPI", "02 - IRPJ Saldo Negativo Per.Anteriores-Próprio",
+          "03 - IRPJ Saldo Negativo Per.Anteriores-Sucedida", "04 - CSLL Saldo Negativo Per.Anteriores-Próprio",
+          "05 - CSLL Saldo Negativo Per.Anteriores-Sucedida", "06 - IRRF Cooperativas de Trabalho",
+          "07 - IRRF Juros sobre o Capital Próprio", "08 - Créditos de Contribuição para o PIS/PASEP",
+          "09 - Créditos da Cofins", "11 - Outros"}},
+    };
+    for (const auto& [name, items] : tables) {
+        Field& f = quLFLancDCTF.fieldByName(QString::fromLatin1(name));
+        codeTable(f, items);
+        // Upper-cased and cut to the field's width, which keeps the code.
+        f.onSetText = [](Field& field, const QString& text) { field.setValue(text.toUpper()); };
+    }
+
+    quLFLancDCTF.onNewRecord = [](DataSet& d) {
+        ug::ZerarFloatField(d);
+        d.fieldByName("EDCODIGO").setValue(ug::MaximoDado(QStringLiteral("EdCodigo"), QStringLiteral("Alfm22ed")) + 1);
+        d.fieldByName("EDDATA").setValue(QDate::currentDate());
+        hook(d, "ONNEWRECORD");
+    };
+    quLFLancDCTF.beforePost = [this](DataSet& d) {
+        ug::AvisaCamposObrigatorio(d, true);
+        d.fieldByName("PACODIGO").setValue(ug::dmGlobal->iEmpresaAtiva);
+        if (quCtbLanc.isActive() && !quCtbLanc.isEmpty())
+            d.fieldByName("LCSEQUENCIA").setValue(quCtbLanc.fieldByName("LCSEQUENCIA").value());
+        hook(d, "BEFOREPOST");
+    };
+    quLFLancDCTF.afterPost = [](DataSet& d) {
+        audit(QStringLiteral("Alterou Lançamento DCTF ") + d.fieldByName("EDCODIGO").asString(),
+              QStringLiteral("Nº Ref.: ") + d.fieldByName("EDNUMREFERENCIA").asString(), QStringLiteral("ALFM22ED"));
+        hook(d, "AFTERPOST");
+    };
+    quLFLancDCTF.beforeDelete = [](DataSet& d) {
+        ug::dmGlobal->sCodigoExcluido = d.fieldByName("EDCODIGO").asString();
+        hook(d, "BEFOREDELETE");
+    };
+    quLFLancDCTF.afterDelete = [](DataSet& d) {
+        audit(QStringLiteral("Deletou Lançamento do DCTF"), QStringLiteral("Código:") + ug::dmGlobal->sCodigoExcluido,
+              QStringLiteral("ALFM22ED"));
+        hook(d, "AFTERDELETE");
+    };
+    traceOpen(quLFLancDCTF);
+    auto traceEnd = quLFLancDCTF.afterOpen;
+    quLFLancDCTF.afterOpen = [traceEnd](DataSet& d) {
+        traceEnd(d);
+        ug::SetaMascaraField(d);
+    };
+}
+
+// ---------------------------------------------------------------- taxes and EPP bands
+
+void TdmCtb::defineImposto()
+{
+    declare(quLFImposto, {
+                             {"IMCODIGO", FieldType::SmallInt, 0, 0, "Código", "", true},
+                             {"IMDESCRICAO", FieldType::String, 30, 0, "Descrição", "", true},
+                             {"IMVALORMAXIMO", FieldType::Numeric, 0, 4, "Valor Teto", "###,###,##0.00"},
+                             {"IMALIQUOTA", FieldType::Numeric, 0, 4, "Alíquota %", "###,###,##0.00"},
+                             {"FOCODIGO", FieldType::String, 5, 0, "Código Fornecedor"},
+                             {"IMVENCIMENTOID", FieldType::String, 1, 0, "Vencimento DARF"},
+                             {"IMAPURACAOID", FieldType::String, 1, 0, "Apuração DARF"},
+                             {"IMCODIGORECEITA", FieldType::String, 50, 0, "Código Receita"},
+                             {"CLCODIGO", FieldType::String, 5, 0, "Código Cliente"},
+                             {"IMCODIGOIMPOSTO", FieldType::String, 1},
+                             {"IMDIAVENCIMENTO", FieldType::Integer},
+                             {"IMFILIAL", FieldType::String, 2},
+                             {"IMNUMEROREF", FieldType::String, 50},
+                             {"IMTIPOID", FieldType::String, 1},
+                         });
+    quLFImposto.setSql(QStringLiteral("select * from ALFC30IM"));
+    QStringList columns;
+    for (Field* f : quLFImposto.fields())
+        columns << f->fieldName();
+    QStringList sets, values;
+    for (const QString& c : columns) {
+        sets << c + QStringLiteral(" = :") + c;
+        values << u':' + c;
+    }
+    quLFImposto.setUpdateSql(
+        {QStringLiteral("update ALFC30IM set ") + sets.join(QStringLiteral(", "))
+             + QStringLiteral(" where IMCODIGO = :OLD_IMCODIGO"),
+         QStringLiteral("insert into ALFC30IM (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
+             + values.join(QStringLiteral(", ")) + u')',
+         QStringLiteral("delete from ALFC30IM where IMCODIGO = :OLD_IMCODIGO"),
+         QStringLiteral("select * from ALFC30IM where IMCODIGO = :IMCODIGO")});
+    codeTable(quLFImposto.fieldByName("IMVENCIMENTOID"),
+              {QStringLiteral("1 - Dia 20 Mês Subsequente NF"), QStringLiteral("2 - Último Dia da Quinzena Subsequente NF")});
+    codeTable(quLFImposto.fieldByName("IMAPURACAOID"),
+              {QStringLiteral("1 - Último Dia Mês Emissão NF"), QStringLiteral("2 - Último Dia Correspondente Pagto. NF")});
+    codeTable(quLFImposto.fieldByName("IMCODIGOIMPOSTO"),
+              {QStringLiteral("1 - IR"), QStringLiteral("2 - INSS"), QStringLiteral("3 - COFINS"), QStringLiteral("4 - CSLL"),
+               QStringLiteral("5 - PIS"), QStringLiteral("6 - ISSQN"), QStringLiteral("7 - ICMS")});
+    codeTable(quLFImposto.fieldByName("IMTIPOID"),
+              {QStringLiteral("E - Estadual"), QStringLiteral("F - Federal"), QStringLiteral("M - Municipal")});
+
+    quLFImposto.onNewRecord = [](DataSet& d) {
+        d.fieldByName("IMCODIGO").setValue(ug::MaximoDado(QStringLiteral("imCodigo"), QStringLiteral("Alfc30IM")) + 1);
+        d.fieldByName("IMALIQUOTA").setValue(0);
+        d.fieldByName("IMVALORMAXIMO").setValue(0);
+        hook(d, "ONNEWRECORD");
+    };
+    quLFImposto.beforePost = [](DataSet& d) {
+        if (d.fieldByName("IMDESCRICAO").asString().isEmpty())
+            throw ctb::Abort();
+        if (d.state() == DataSetState::Insert)
+            ug::VerificaChavePrimaria(QStringLiteral("IMCODIGO"), QStringLiteral("Alfc30im"),
+                                      d.fieldByName("IMCODIGO").value());
+        hook(d, "BEFOREPOST");
+    };
+    quLFImposto.afterPost = [](DataSet& d) {
+        commit();
+        hook(d, "AFTERPOST");
+    };
+    quLFImposto.beforeDelete = [](DataSet& d) {
+        ug::dmGlobal->sCodigoExcluido = d.fieldByName("IMDESCRICAO").asString();
+        hook(d, "BEFOREDELETE");
+    };
+    quLFImposto.afterDelete = [](DataSet& d) {
+        audit(QStringLiteral("Deletou imposto do cadastro"), QStringLiteral("Descrição:") + ug::dmGlobal->sCodigoExcluido,
+              QStringLiteral("ALFC30IM"));
+        hook(d, "AFTERDELETE");
+    };
+}
+
+void TdmCtb::defineFaixasEPP()
+{
+    declare(quLFFaixasEPP, {
+                               {"EFCODIGO", FieldType::SmallInt, 0, 0, "Código", "", true},
+                               {"EFVALORINICIAL", FieldType::Numeric, 0, 4, "Valor Inicial UPF", "###,###,##0.00"},
+                               {"EFVALORFINAL", FieldType::Numeric, 0, 4, "Valor Final UPF", "###,###,##0.00"},
+                               {"EFDESCONTO", FieldType::Numeric, 0, 4, "Desconto", "###,###,##0.00"},
+                               {"EFFUNCIONARIO", FieldType::SmallInt, 0, 0, "Nº Funcionários"},
+                               {"EFTIPO", FieldType::String, 1, 0, "Tipo (Padrão ou Simples)"},
+                               {"EFVALORDEDUCAO", FieldType::Numeric, 0, 4, "Valor Dedução", "###,###,##0.00"},
+                           });
+    quLFFaixasEPP.setSql(QStringLiteral("select * from ALFC29EF"));
+    QStringList columns;
+    for (Field* f : quLFFaixasEPP.fields())
+        columns << f->fieldName();
+    QStringList sets, values;
+    for (const QString& c : columns) {
+        sets << c + QStringLiteral(" = :") + c;
+        values << u':' + c;
+    }
+    quLFFaixasEPP.setUpdateSql(
+        {QStringLiteral("update ALFC29EF set ") + sets.join(QStringLiteral(", "))
+             + QStringLiteral(" where EFCODIGO = :OLD_EFCODIGO"),
+         QStringLiteral("insert into ALFC29EF (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
+             + values.join(QStringLiteral(", ")) + u')',
+         QStringLiteral("delete from ALFC29EF where EFCODIGO = :OLD_EFCODIGO"),
+         QStringLiteral("select * from ALFC29EF where EFCODIGO = :EFCODIGO")});
+    quLFFaixasEPP.fieldByName("EFTIPO").onGetText = [](Field& f, QString& text, bool) {
+        text = f.asString() == u"S" ? QStringLiteral("Simples") : QStringLiteral("Padrão");
+    };
+    quLFFaixasEPP.fieldByName("EFCODIGO").onSetText = [](Field& f, const QString& text) {
+        DataSet& d = f.dataSet();
+        if (d.state() == DataSetState::Edit && text.trimmed() != f.asString()) {
+            bool ok = false;
+            const int code = text.trimmed().toInt(&ok);
+            if (!ok)
+                ug::MostraAviso(QStringLiteral("Número inválido"), true);
+            if (ug::ContadorDados(QStringLiteral("efcodigo"), QStringLiteral("alfc29ef"), code) > 0)
+                ug::MostraAviso(QStringLiteral("Código já cadastrado. Gravação abortada, para continuar selecione outro "
+                                               "código e tente novamente."),
+                                true);
+        }
+        f.setAsString(text);
+    };
+    quLFFaixasEPP.onNewRecord = [](DataSet& d) {
+        for (Field* f : d.fields())
+            if (f->dataType() == FieldType::Numeric || f->dataType() == FieldType::SmallInt)
+                f->setValue(0);
+        d.fieldByName("EFTIPO").setValue("P");
+        hook(d, "ONNEWRECORD");
+    };
+    quLFFaixasEPP.beforePost = [](DataSet& d) {
+        if (d.fieldByName("EFCODIGO").asInteger() <= 0)
+            throw ctb::Abort();
+        if (d.fieldByName("EFVALORINICIAL").asScaled().sign() <= 0 && d.fieldByName("EFVALORFINAL").asScaled().sign() <= 0)
+            ug::MostraAviso(QStringLiteral("Valor inicial e final inválidos."), true);
+        if (d.state() == DataSetState::Insert)
+            ug::VerificaChavePrimaria(QStringLiteral("efcodigo"), QStringLiteral("alfc29ef"),
+                                      d.fieldByName("EFCODIGO").value());
+        hook(d, "BEFOREPOST");
+    };
+    quLFFaixasEPP.afterPost = [](DataSet& d) {
+        audit(QStringLiteral("Alterou Faixa da EPP ") + d.fieldByName("EFCODIGO").asString(), QString(),
+              QStringLiteral("ALFC29ef"));
+        hook(d, "AFTERPOST");
+    };
+    quLFFaixasEPP.beforeDelete = [](DataSet& d) {
+        ug::dmGlobal->sCodigoExcluido = d.fieldByName("EFCODIGO").asString();
+        hook(d, "BEFOREDELETE");
+    };
+    quLFFaixasEPP.afterDelete = [](DataSet& d) {
+        audit(QStringLiteral("Deletou Faixa da EPP ") + ug::dmGlobal->sCodigoExcluido, QString(), QStringLiteral("ALFC29ef"));
+        hook(d, "AFTERDELETE");
+    };
+    traceOpen(quLFFaixasEPP);
+    auto traceEnd = quLFFaixasEPP.afterOpen;
+    quLFFaixasEPP.afterOpen = [traceEnd](DataSet& d) {
+        traceEnd(d);
+        ug::SetaMascaraFieldSemDisplay(d);
+    };
+}
+
+void TdmCtb::defineOthers()
+{
+    quCtbCtaDesc.setSql(QStringLiteral(
+        "select dc.DCID, dc.PCCODIGO, dc.PACODIGO, dc.DCCODIGO, dc.MOMOEDA, pc.PCDESCRICAO as DCDESCRICAO, "
+        "mo.DESCRICAO as MODESCRICAO from ACBC15DC dc "
+        "left join ACBC15PC pc on pc.PCCODIGO = dc.DCCODIGO and pc.PACODIGO = dc.PACODIGO "
+        "left join AGPC7601 mo on mo.MOEDA = dc.MOMOEDA "
+        "where dc.DCID = 'D' and dc.PCCODIGO = :conta and dc.PACODIGO = :empresa "
+        "group by dc.DCID, dc.PCCODIGO, dc.PACODIGO, dc.DCCODIGO, dc.MOMOEDA, pc.PCDESCRICAO, mo.DESCRICAO"));
+    quCtbContas.setSql(QStringLiteral(
+        "select pc.*, case substring(coalesce(pc.PCORDENACAO, ' ') from 1 for 1) when '2' then 'A' when '3' then 'E' "
+        "end as PCTIPOLALUR from ACBC15PC pc where pc.PACODIGO = :empresaativa and pc.PCCODIGO = :codigoconta"));
+}
+
+// ---------------------------------------------------------------- shared routines
+
+QString TdmCtb::RetornaLFHistoricoContabil(const QString&, const QString& operacao, const QString& emitente,
+                                           const QString& documento)
+{
+    const QString tipo = ug::TipoOperacao(operacao);
+    const QString estilo = ug::dmGlobal->HistoricoLivroFiscal();
+    const ug::Params issuer{{QStringLiteral("e"), emitente}};
+    if (tipo == u"5" || tipo == u"0" || tipo == u"A" || tipo == u"D") {
+        const QString nome = ug::CarregaDado(QStringLiteral("fnome"), QStringLiteral("augc0501"),
+                                             QStringLiteral("Where fCod = :e"), issuer);
+        if (estilo == u"T")
+            return documento + QStringLiteral(" - ") + nome;
+        return QStringLiteral("NF de Entrada No ") + documento + QStringLiteral(" Fornecedor ") + emitente
+               + QStringLiteral(" - ") + nome;
+    }
+    auto cliente = [&] {
+        return ug::CarregaDado(QStringLiteral("Nome"), QStringLiteral("Augc0301"), QStringLiteral("Where Codigo_Cliente = :e"),
+                               issuer);
+    };
+    if (estilo == u"T")
+        return documento + QStringLiteral(" - ") + cliente();
+    if (estilo == u"C")
+        return QStringLiteral("NF de Saída No ") + documento + QStringLiteral(" Cliente ") + emitente
+               + QStringLiteral(" - ") + cliente();
+    if (tipo == u"6" || tipo == u"8" || tipo == u"9")
+        return QStringLiteral("Documento Nº ") + documento;
+    const ug::Params byDoc{{QStringLiteral("d"), documento}, {QStringLiteral("e"), emitente}};
+    const QString venda = QStringLiteral("N/Venda NF ") + documento;
+    if (ug::ContadorDados(QStringLiteral("numero_documento"), QStringLiteral("acrc5001"), documento,
+                          QStringLiteral(" and data_vencimento=data_emissao"))
+        == 1)
+        return venda + QStringLiteral(" Vcto ")
+               + ug::CarregaDado(QStringLiteral("data_vencimento"), QStringLiteral("acrc5001"),
+                                 QStringLiteral("where numero_documento = :d and codigo_cliente = :e"), byDoc);
+    if (ug::ContadorDados(QStringLiteral("numero_documento"), QStringLiteral("acrc5001"), documento,
+                          QStringLiteral(" and data_vencimento<>data_emissao"))
+        >= 1)
+        return venda + QStringLiteral(" Vcto ")
+               + ug::CarregaVariosDados(QStringLiteral("data_vencimento"), QStringLiteral("acrc5001"),
+                                        QStringLiteral("where numero_documento = :d and codigo_cliente = :e"),
+                                        QStringLiteral(" ; "), byDoc);
+    return venda;
+}
+
+void TdmCtb::CarregaVariacaoLancamento(int sequencia, int contaDescarga, const QString& moeda)
+{
+    quCtbLancVar.close();
+    quCtbLancVar.setParam(QStringLiteral("Seq"), sequencia);
+    quCtbLancVar.setParam(QStringLiteral("Moeda"), moeda);
+    quCtbLancVar.setParam(QStringLiteral("Conta"), contaDescarga);
+    quCtbLancVar.open();
+}
+
+void TdmCtb::CarregaContasDescarga(int conta)
+{
+    quCtbCtaDesc.close();
+    quCtbCtaDesc.setParam(QStringLiteral("conta"), conta);
+    quCtbCtaDesc.setParam(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
+    quCtbCtaDesc.open();
+}
+
+void TdmCtb::CarregaCtbHistorico(int codigo)
+{
+    quCtbHistorico.close();
+    quCtbHistorico.setSql(QStringLiteral("select * from ACBC16HC where hcCodigo = :codigo"));
+    quCtbHistorico.setParam(QStringLiteral("codigo"), codigo);
+    quCtbHistorico.open();
+}
+
+void TdmCtb::CarregaCtbConta(int codigoConta, int empresa)
+{
+    quCtbContas.close();
+    quCtbContas.setParam(QStringLiteral("empresaativa"), empresa);
+    quCtbContas.setParam(QStringLiteral("codigoconta"), codigoConta);
+    quCtbContas.open();
+}
+
+QString RetornaIDSaldo(ctb::Currency saldo)
+{
+    const ctb::Currency t = ug::Trunc2Casas(saldo);
+    return t.sign() > 0 ? QStringLiteral("D") : t.sign() < 0 ? QStringLiteral("C") : QStringLiteral(" ");
+}
+
+QString RetornaIdentacaoConta(int nivel) { return nivel < 0 ? QString() : QString(2 * nivel + 1, u' '); }
+
+}  // namespace ctb::frame

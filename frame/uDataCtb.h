@@ -1,0 +1,67 @@
+#pragma once
+// TdmCtb: the module's data module. It holds the datasets that several windows and
+// routines share, each on the base module's connection and shared transaction,
+// with the rules that guard their rows, and the private state those rules keep
+// between events.
+
+#include "Currency.h"
+#include "DataSource.h"
+#include "Query.h"
+
+#include <QDate>
+
+namespace ctb::frame {
+
+class TdmCtb {
+public:
+    TdmCtb();
+    ~TdmCtb();
+    TdmCtb(const TdmCtb&) = delete;
+    TdmCtb& operator=(const TdmCtb&) = delete;
+
+    db::Query quCtbHistorico, quCtbContas, quCtbLanc, quCtbLancVar, quCtbCtaDesc, quCtbLancRel, quLFImposto,
+        quLFFaixasEPP, quLFLancDCTF;
+    db::DataSource dsCtbHistorico;
+
+    // Private state, kept between events for as long as the data module lives.
+    QDate UltimaDataLancamento;
+    int UltimoLoteLancamento = 0;
+    int UltimaContaLancamento = 0;
+    int UltimaContraPartidaLancamento = 0;
+    int ContaRepetida = 0;
+    int ContraPartidaRepetida = 0;
+    struct {
+        QString conta, sequencia, empresa;
+    } ContraPartidaExcluida;
+    QString UltimoPeriodoPrevisao;
+
+    // Shared routines.
+    QString RetornaLFHistoricoContabil(const QString& codigo, const QString& operacao, const QString& emitente,
+                                       const QString& documento);
+    void CarregaVariacaoLancamento(int sequencia, int contaDescarga, const QString& moeda);
+    void CarregaContasDescarga(int conta);
+    void CarregaCtbHistorico(int codigo);
+    void CarregaCtbConta(int codigoConta, int empresa);
+
+    // Every dataset of the data module, for the export that hands them out by name.
+    db::Query* queryByName(const QString& name);
+
+private:
+    void defineLanc();
+    void defineHistorico();
+    void defineDCTF();
+    void defineImposto();
+    void defineFaixasEPP();
+    void defineOthers();
+};
+
+// "D" for a positive balance, "C" for a negative one, " " for zero, after
+// truncation to two places.
+QString RetornaIDSaldo(ctb::Currency saldo);
+// 2 x level + 1 blanks; nothing below level 0.
+QString RetornaIdentacaoConta(int nivel);
+
+// The one instance, while it exists.
+extern TdmCtb* dmCtb;
+
+}  // namespace ctb::frame

@@ -1,0 +1,23 @@
+#pragma once
+// The window dispatcher: the twenty names the main program opens, each with the
+// window it shows. A name whose window is not built shows "Janela não encontrada!".
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace ctb::ui {
+class Form;
+}
+
+namespace ctb::frame {
+
+// The names in the dispatcher's order.
+QStringList NomesJanelas();
+// Shows the window of `nome` (exact and case-sensitive).
+void MostrarJanela(const QString& nome);
+// Gives a row its window: `instancia` returns the window, creating it into its
+// module variable when that is empty. For tests and for windows as they are built.
+void RegistrarJanela(const QString& nome, std::function<ui::Form*()> instancia);
+
+}  // namespace ctb::frame
