@@ -25,17 +25,32 @@ const QString& name(const QString& identifier)
     return identifier;
 }
 
+// The rows of a read. A value longer than the column it is compared with can match
+// no row: the engine refuses such a parameter, and the read finds nothing.
+std::vector<Value> readColumn(const QString& expression, const QString& table, const QString& condition,
+                              const Params& params, bool all)
+{
+    std::vector<Value> out;
+    Statement s(dmGlobal->Database1, QStringLiteral("select %1 from %2 %3").arg(expression, name(table), condition));
+    s.setParams(params);
+    try {
+        s.execute();
+        while (s.fetch()) {
+            out.push_back(s.value(0));
+            if (!all)
+                break;
+        }
+    } catch (const StringTruncation&) {
+        out.clear();
+    }
+    s.close();
+    return out;
+}
+
 Value firstValue(const QString& expression, const QString& table, const QString& condition, const Params& params)
 {
-    Statement s(dmGlobal->Database1,
-                QStringLiteral("select %1 from %2 %3").arg(expression, name(table), condition));
-    s.setParams(params);
-    s.execute();
-    if (!s.fetch())
-        return {};
-    Value v = s.value(0);
-    s.close();
-    return v;
+    auto rows = readColumn(expression, table, condition, params, false);
+    return rows.empty() ? Value() : rows.front();
 }
 
 }  // namespace
@@ -74,12 +89,9 @@ qint64 CarregaNumeroInteiro(const QString& expression, const QString& table, con
 QString CarregaVariosDados(const QString& expression, const QString& table, const QString& condition,
                            const QString& separator, const Params& params)
 {
-    Statement s(dmGlobal->Database1, QStringLiteral("select %1 from %2 %3").arg(expression, name(table), condition));
-    s.setParams(params);
-    s.execute();
     QStringList out;
-    while (s.fetch())
-        out << textOf(s.value(0));
+    for (const Value& v : readColumn(expression, table, condition, params, true))
+        out << textOf(v);
     return out.join(separator);
 }
 
