@@ -1,71 +1,96 @@
-// The main program: opens the company database (embedded by default, created on
-// first run) and brings its schema up to date.
-#include "Connection.h"
-#include "DbError.h"
-#include "ScriptRunner.h"
+// The main program: opens the company database (embedded by default, created with
+// the sample company on first run), loads the base and accounting modules and
+// opens their windows by name.
+#include "Application.h"
+#include "JanelaPrincipal.h"
+#include "Messages.h"
+#include "Modulos.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDate>
 #include <QDir>
-#include <QSettings>
+#include <QListWidget>
 #include <QStandardPaths>
 #include <cstdio>
 
-using namespace ctb::db;
-
 namespace {
 
-QString dataFolder()
+QString pastaDados()
 {
-    const QString fromEnv = qEnvironmentVariable("CTB_DATA_DIR");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/TavoCtb");
+    const QString env = qEnvironmentVariable("CTB_DATA_DIR");
+    return env.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/TavoCtb")
+                         : env;
 }
 
-QString schemaFolder()
+QString pastaEsquema()
 {
-    const QString fromEnv = qEnvironmentVariable("CTB_SCHEMA_DIR");
-    return fromEnv.isEmpty() ? QStringLiteral(CTB_SCHEMA_DIR) : fromEnv;
+    const QString env = qEnvironmentVariable("CTB_SCHEMA_DIR");
+    return env.isEmpty() ? QStringLiteral(CTB_SCHEMA_DIR) : env;
 }
 
-void say(const QString& text) { std::fprintf(stdout, "%s\n", text.toUtf8().constData()); }
+QString arquivoMaquina()
+{
+    const QString env = qEnvironmentVariable("CTB_MACHINE_SETTINGS");
+    if (!env.isEmpty())
+        return env;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/TavoCtb.ini");
+}
+
+int falha(const QString& texto, bool janela)
+{
+    std::fprintf(stderr, "%s\n", texto.toUtf8().constData());
+    if (janela)
+        ctb::ui::msg::error(texto);
+    return 1;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TavoCtb"));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TavoCtb"));
+    ctb::ui::setupApplication(app);
 
-    const QString folder = dataFolder();
-    if (!QDir().mkpath(folder)) {
-        say(QStringLiteral("Não foi possível criar a pasta de dados %1.").arg(folder));
-        return 1;
+    QCommandLineParser opcoes;
+    opcoes.addHelpOption();
+    QCommandLineOption verificar(QStringLiteral("verificar"),
+                                 QStringLiteral("Abre o banco e os módulos, lista as janelas e sai."));
+    opcoes.addOption(verificar);
+    opcoes.process(app);
+    const bool comJanela = !opcoes.isSet(verificar);
+
+    Modulo base, contabil;
+    if (!base.carregar(caminhoModulo(QStringLiteral("libTavoUg70.so"))))
+        return falha(QStringLiteral("Não foi possível carregar o módulo base: ") + base.erro(), comJanela);
+    if (!contabil.carregar(caminhoModulo(QStringLiteral("libTavoCtb70.so"))))
+        return falha(QStringLiteral("Não foi possível carregar o módulo contábil: ") + contabil.erro(), comJanela);
+
+    auto* iniciar = base.simbolo<int(const char*, const char*, const char*)>("UgIniciar");
+    auto* erro = base.simbolo<const char*()>("UgUltimoErro");
+    auto* finalizar = base.simbolo<void()>("UgFinalizar");
+    if (!iniciar || !erro || !finalizar)
+        return falha(QStringLiteral("O módulo base não tem as funções esperadas."), comJanela);
+    const QString dados = pastaDados();
+    if (iniciar(dados.toUtf8().constData(), pastaEsquema().toUtf8().constData(), arquivoMaquina().toUtf8().constData())
+        != 0)
+        return falha(QString::fromUtf8(erro()), comJanela);
+
+    int resultado = 0;
+    {
+        JanelaPrincipal janela(base, contabil);
+        if (comJanela) {
+            janela.Show();
+            resultado = app.exec();
+        } else {
+            std::printf("Banco de dados: %s\n", QDir(dados).filePath(QStringLiteral("ctb.fdb")).toUtf8().constData());
+            for (int i = 0; i < janela.lista()->count(); ++i)
+                std::printf("%s\n", janela.lista()->item(i)->text().toUtf8().constData());
+        }
     }
-    QSettings settings(QDir(folder).filePath(QStringLiteral("ctb.ini")), QSettings::IniFormat);
-    try {
-        const auto params = ConnectionParams::fromSettings(settings, QDir(folder).filePath(QStringLiteral("ctb.fdb")));
-        Connection conn(params);
-        if (!params.isServer() && !QFile::exists(params.database)) {
-            conn.create();
-            say(QStringLiteral("Banco de dados criado: %1").arg(params.database));
-        } else
-            conn.open();
-        const QStringList applied = applyScripts(conn, schemaFolder());
-        for (const auto& name : applied)
-            say(QStringLiteral("Script aplicado: %1").arg(name));
-        conn.shared().commit();
-        say(QStringLiteral("Banco de dados pronto: %1 (%2 scripts registrados)")
-                .arg(params.database)
-                .arg(appliedScripts(conn).size()));
-        return 0;
-    } catch (const DbError& e) {
-        say(e.userText());
-        std::fprintf(stderr, "%s\n", e.engineText().toUtf8().constData());
-    } catch (const ScriptError& e) {
-        say(QStringLiteral("Falha ao atualizar o banco de dados: %1").arg(QString::fromUtf8(e.what())));
-    } catch (const std::exception& e) {
-        say(QString::fromUtf8(e.what()));
-    }
-    return 1;
+    finalizar();
+    return resultado;
 }
