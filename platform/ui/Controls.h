@@ -9,6 +9,7 @@
 #include "Currency.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
