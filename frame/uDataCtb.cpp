@@ -1,5 +1,7 @@
 #include "uDataCtb.h"
 
+#include "uDataCtbRegras.h"
+
 #include "Abort.h"
 #include "TavoCpr70.h"
 #include "Udatamod.h"
@@ -50,15 +52,6 @@ void traceOpen(Query& q)
         ug::Log(mark, ug::GetSQLtextComParametros(query));
     };
     q.afterOpen = [](DataSet& d) { ug::Log(u'[' + d.name() + QStringLiteral("Open]"), QStringLiteral("***FIM")); };
-}
-
-void hook(DataSet& d, const char* event) { ug::HalvDevVerificarEvento(d, QString::fromLatin1(event)); }
-
-void commit() { ug::dmGlobal->IBTransaction1().commitRetaining(); }
-
-void audit(const QString& action, const QString& detail, const QString& table)
-{
-    ug::GravaLog(ug::dmGlobal->IbUserName, action, detail, table);
 }
 
 // Shows the code part of a code table ("06" for "06 - PIS/PASEP"); values outside
@@ -199,18 +192,7 @@ void TdmCtb::defineLanc()
         d.setFiltered(false);
         d.setFilter(QString());
     };
-    quCtbLanc.onNewRecord = [](DataSet& d) { hook(d, "ONNEWRECORD"); };
-    quCtbLanc.beforePost = [](DataSet& d) { hook(d, "BEFOREPOST"); };
-    quCtbLanc.afterPost = [](DataSet& d) {
-        commit();
-        d.refresh();
-        hook(d, "AFTERPOST");
-    };
-    quCtbLanc.beforeDelete = [](DataSet& d) { hook(d, "BEFOREDELETE"); };
-    quCtbLanc.afterDelete = [](DataSet& d) {
-        commit();
-        hook(d, "AFTERDELETE");
-    };
+    defineLancRules();
 
     // Values of an entry in other currencies.
     declare(quCtbLancVar, {

@@ -48,6 +48,16 @@ public:
 
 private:
     void defineLanc();
+    void defineLancRules();
+    // The mirrored contra-entry of the row being posted: inserted, or updated when
+    // the user says so; returns the sequence to store in LCCONTRAPARTIDASEQ.
+    int VerificaLancamentoContraPartida();
+    // Deletes one mirror; false when it failed (the failure is shown).
+    bool ExcluirLancamentoContraPartida(const QString& conta, const QString& sequencia, const QString& empresa);
+    // What the rules keep across one post of an entry.
+    struct {
+        db::Value sequencia, tipo, contraPartida;
+    } m_antesDoPost;
     void defineHistorico();
     void defineDCTF();
     void defineImposto();
