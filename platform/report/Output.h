@@ -1,0 +1,44 @@
+#pragma once
+// Outputs drawn from the page model: pictures, PDF, printers and plain text for
+// character printers.
+
+#include "PageModel.h"
+
+class QPainter;
+class QPrinter;
+
+namespace ctb::report {
+
+// Draws one page with the paper's top left corner at the painter's origin; dpi
+// gives the device pixels per inch (fonts follow the device's own resolution).
+void paintPage(const Page& page, QPainter& painter, double dpi);
+// The page as a picture at dpi pixels per inch, on white.
+QImage renderPage(const Page& page, double dpi);
+
+// Writes the whole document as PDF; false when the file cannot be written.
+bool savePdf(const Document& doc, const QString& path);
+
+// Paper and orientation of the document on the printer, with no margins of its own.
+void setUpPrinter(const Document& doc, QPrinter& printer);
+// Sends the pages to the printer (the range the print dialog chose, if any).
+bool printDocument(const Document& doc, QPrinter& printer);
+// The print dialog on the printer, then the pages; false when the user cancelled.
+bool print(const Document& doc, QPrinter& printer);
+
+// Plain text for character printers. Every text goes to the column and line of
+// its top left corner, measured from the page's left and top margins:
+//   column = round((x - left margin) / columnMm), line = round((y - top margin) / lineMm)
+// A right-aligned text ends at the column of its right edge; a centred one is
+// centred on the column of its middle. The lines of a wrapped text take one text
+// line each. Horizontal rules become '-' where no text stands; vertical rules,
+// frames and pictures are left out. Pages are separated by a form feed.
+struct TextGrid {
+    double columnMm = 25.4 / 10;  // 10 characters per inch
+    double lineMm = 25.4 / 6;     // 6 lines per inch
+};
+QString toText(const Document& doc, const TextGrid& grid = {});
+// The text in Windows-1252 with CR LF line ends, written whole and then moved
+// into place; false when it cannot be written.
+bool saveText(const Document& doc, const QString& path, const TextGrid& grid = {});
+
+}  // namespace ctb::report

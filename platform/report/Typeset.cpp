@@ -1,0 +1,93 @@
+#include "Typeset.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+
+namespace ctb::report {
+
+QString fontFamilyFor(const QString& family)
+{
+    // Metric-compatible stand-ins, so that columns designed for these fonts line up.
+    if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Sans");
+    if (family.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Mono");
+    if (family.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Serif");
+    return family;
+}
+
+namespace detail {
+
+namespace {
+constexpr double MeasureDpi = 720;
+constexpr double PxPerMm = MeasureDpi / 25.4;
+}  // namespace
+
+QFont qtFont(const Font& f)
+{
+    QFont q(fontFamilyFor(f.family));
+    q.setPointSizeF(f.size);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    q.setKerning(false);
+    return q;
+}
+
+TextMeasure::TextMeasure() : m_device(1, 1, QImage::Format_Mono)
+{
+    const int dpm = qRound(MeasureDpi / 0.0254);
+    m_device.setDotsPerMeterX(dpm);
+    m_device.setDotsPerMeterY(dpm);
+}
+
+const QFont& TextMeasure::cached(const Font& font)
+{
+    for (const auto& [f, q] : m_fonts)
+        if (f == font)
+            return q;
+    m_fonts.emplace_back(font, qtFont(font));
+    return m_fonts.back().second;
+}
+
+double TextMeasure::lineHeightMm(const Font& font)
+{
+    for (const auto& [f, h] : m_heights)
+        if (f == font)
+            return h;
+    const double h = QFontMetricsF(cached(font), &m_device).lineSpacing() / PxPerMm;
+    m_heights.emplace_back(font, h);
+    return h;
+}
+
+QStringList TextMeasure::wrap(const QString& text, const Font& font, double widthMm)
+{
+    QStringList lines;
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    t.replace(u'\r', QChar::LineSeparator).replace(u'\n', QChar::LineSeparator);
+    while (t.endsWith(QChar::LineSeparator))
+        t.chop(1);
+    if (t.isEmpty())
+        return lines;
+    QTextLayout layout(t, cached(font), &m_device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(widthMm * PxPerMm);
+        QString s = t.mid(line.textStart(), line.textLength());
+        s.remove(QChar::LineSeparator);
+        while (s.endsWith(u' '))
+            s.chop(1);
+        lines << s;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+}  // namespace detail
+}  // namespace ctb::report

@@ -1,0 +1,33 @@
+#pragma once
+// Fonts and text measuring shared by the engine and the painters (inside the
+// report library only).
+
+#include "PageModel.h"
+
+#include <QFont>
+#include <QImage>
+#include <QStringList>
+
+namespace ctb::report::detail {
+
+// The Qt font for a report font, in points, unhinted so that text measures the
+// same on every device.
+QFont qtFont(const Font& font);
+
+// Measures at a fixed resolution, so that layout never depends on the screen.
+class TextMeasure {
+public:
+    TextMeasure();
+    double lineHeightMm(const Font& font);
+    // Lines of `text` broken at word boundaries (anywhere when a word is wider
+    // than the width); line breaks in the text are kept.
+    QStringList wrap(const QString& text, const Font& font, double widthMm);
+
+private:
+    const QFont& cached(const Font& font);
+    QImage m_device;
+    std::vector<std::pair<Font, QFont>> m_fonts;
+    std::vector<std::pair<Font, double>> m_heights;
+};
+
+}  // namespace ctb::report::detail

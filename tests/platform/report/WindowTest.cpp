@@ -1,0 +1,186 @@
+// The preview window and the generic list report, on real windows offscreen with
+// the driver answering every dialog.
+#include "SampleRegister.h"
+
+#include "Controls.h"
+#include "ListReport.h"
+#include "Output.h"
+#include "Preview.h"
+#include "QtPrinters.h"
+#include "UiDriver.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace ctb;
+using namespace ctb::report;
+using test::UiTest;
+
+namespace {
+
+class Preview : public UiTest {};
+class ListReports : public UiTest {};
+
+Document sampleRegister()
+{
+    db::ClientDataSet cds(QStringLiteral("cdsDiario"));
+    sample::load(cds, sample::entries(200, 7));
+    Report r(QStringLiteral("rlDiario"));
+    sample::buildRegister(r, cds, 1);
+    return r.prepare();
+}
+
+void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+
+}  // namespace
+
+TEST_F(Preview, ModalNavigatesZoomsPrintsSavesAndSaysItClosed)
+{
+    const Document doc = sampleRegister();
+    const int pages = doc.pageCount();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("impresso.pdf"), txt = dir.filePath("diario.txt");
+    int closed = 0;
+    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
+        auto& w = dynamic_cast<PreviewWindow&>(f);
+        EXPECT_EQ(w.lbPagina->text(), QStringLiteral("Página 1 de %1").arg(pages));
+        EXPECT_FALSE(w.bbAnterior->isEnabled());
+        click(w.bbProxima);
+        EXPECT_EQ(w.pageIndex(), 1);
+        click(w.bbUltima);
+        EXPECT_EQ(w.lbPagina->text(), QStringLiteral("Página %1 de %1").arg(pages));
+        EXPECT_FALSE(w.bbProxima->isEnabled());
+        click(w.bbPrimeira);
+        EXPECT_EQ(w.pageIndex(), 0);
+
+        w.cbZoom->setItemIndex(6);  // 200%
+        EXPECT_DOUBLE_EQ(w.zoom(), 2.0);
+        const QImage shown = w.shownImage();
+        EXPECT_NEAR(shown.width() / shown.devicePixelRatio(), 210 / 25.4 * 96 * 2, 2);
+        w.cbZoom->setItemIndex(0);  // the whole page fits the window
+        EXPECT_LE(w.shownImage().height() / w.shownImage().devicePixelRatio(), f.height());
+
+        w.printer().setOutputFormat(QPrinter::PdfFormat);
+        w.printer().setOutputFileName(pdf);
+        click(w.bbImprimir);
+        click(w.bbSalvar);
+        EXPECT_EQ(closed, 0);
+        click(w.bbFechar);
+    });
+    driver.expectPrint(true).expectSaveFile(txt);
+    preview(doc, {true, false, QString(), [&] { ++closed; }});
+    EXPECT_EQ(closed, 1);
+
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished());
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).count(u'\f'), pages);
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("DI\xC1RIO GERAL CONT\xC1" "BIL"));
+}
+
+TEST_F(Preview, ModelessStaysOnTopAndSaysItClosed)
+{
+    bool closed = false;
+    QPointer<PreviewWindow> w = preview(sampleRegister(), {false, true, "Diário", [&] { closed = true; }});
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->caption(), "Diário");
+    w->Close();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(test::waitFor([&] { return w.isNull(); }));  // it freed itself
+}
+
+namespace {
+
+// A window in the manner of the registers: a grid's dataset and a report button.
+class TfmCadastro : public ui::Form {
+public:
+    explicit TfmCadastro(db::DataSet& ds) : Form("fmCadastro"), quPesquisa(ds)
+    {
+        bbRelatorio = new ui::Button("bbRelatorio", "&Relatório", this);
+        (new QVBoxLayout(this))->addWidget(bbRelatorio);
+        bbRelatorio->OnClick = [this] {
+            ListReport r;
+            r.dataSet = &quPesquisa;
+            r.title = "Cadastro de Fatos Contábeis";
+            r.subtitle = "Serra Azul Comércio de Alimentos";
+            r.area = "Contabilidade";
+            r.heading = "DLPA";
+            r.screenCode = "Pcb01";
+            r.addColumn("Sequência", "DLPASEQUENCIA", 100);
+            r.addColumn("Cód. Fato", column2, 100);
+            r.addColumn("Descrição", "DLPADESCFATO");
+            r.footer = "Totalizador: 3 fatos";
+            r.preview();
+        };
+    }
+    db::DataSet& quPesquisa;
+    ui::Button* bbRelatorio;
+    QString column2 = "DLPACODHISTFATO";
+};
+
+}  // namespace
+
+TEST_F(ListReports, PreviewedFromAWindowButton)
+{
+    db::ClientDataSet cds("quPesquisa");
+    cds.addField("DLPASEQUENCIA", db::FieldType::Integer);
+    cds.addField("DLPACODHISTFATO", db::FieldType::String, 10);
+    cds.addField("DLPADESCFATO", db::FieldType::String, 80);
+    cds.createDataSet();
+    for (auto [seq, cod, desc] : {std::tuple{1, "F01", "Lucro líquido do exercício"},
+                                  {2, "F02", "Reversão de reservas"}, {3, "F03", "Dividendos propostos"}}) {
+        cds.append();
+        cds.fieldByName("DLPASEQUENCIA").setValue(seq);
+        cds.fieldByName("DLPACODHISTFATO").setValue(cod);
+        cds.fieldByName("DLPADESCFATO").setValue(desc);
+        cds.post();
+    }
+    auto* fm = new TfmCadastro(cds);
+    fm->Show();
+
+    Document shown;
+    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) { shown = dynamic_cast<PreviewWindow&>(f).document(); });
+    click(fm->bbRelatorio);
+    ASSERT_EQ(shown.pageCount(), 1);
+    const Page& p = shown.pages[0];
+    EXPECT_EQ(p.textsOf("lbTitulo"), QStringList{"Cadastro de Fatos Contábeis"});
+    EXPECT_EQ(p.textsOf("lbSubtitulo"), QStringList{"Serra Azul Comércio de Alimentos"});
+    EXPECT_EQ(p.textsOf("lbArea"), QStringList{"Contabilidade"});
+    EXPECT_EQ(p.textsOf("lbCabecalho"), QStringList{"DLPA"});
+    EXPECT_EQ(p.textsOf("lbTela"), QStringList{"Pcb01"});
+    EXPECT_EQ(p.textsOf("lbPagina"), QStringList{"Página: 001"});
+    EXPECT_EQ(p.textsOf("dbColuna1"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(p.textsOf("dbColuna3"), (QStringList{"Lucro líquido do exercício", "Reversão de reservas", "Dividendos propostos"}));
+    EXPECT_EQ(p.textsOf("lbRodape"), QStringList{"Totalizador: 3 fatos"});
+    // Widths in screen pixels: 100 is 26.46 mm; numbers align right.
+    EXPECT_NEAR(p.find("lbColuna1")->rect.width(), 26.458, 0.001);
+    EXPECT_EQ(p.find("dbColuna1")->align, Align::Right);
+    EXPECT_NEAR(p.find("lbColuna2")->rect.left(), 10 + 26.458 + 2, 0.001);
+
+    // A column naming a field the dataset lacks: the error names it, the window goes on.
+    fm->column2 = "DLPAFATO";
+    driver.expectError("DLPAFATO");
+    click(fm->bbRelatorio);
+    EXPECT_TRUE(fm->isVisible());
+}
+
+TEST_F(ListReports, WithoutDatasetPrintsTheHeadings)
+{
+    ListReport r;
+    r.title = "Rotinas Contábeis";
+    r.area = "Contabilidade";
+    r.screenCode = "Pcb51";
+    const Document d = r.prepare(QDateTime(QDate(2024, 3, 31), QTime(17, 5)));
+    ASSERT_EQ(d.pageCount(), 1);
+    EXPECT_EQ(d.pages[0].textsOf("lbTitulo"), QStringList{"Rotinas Contábeis"});
+    EXPECT_EQ(d.pages[0].textsOf("lbEmissao"), QStringList{"Emissão: 31/03/2024 17:05"});
+}
