@@ -364,17 +364,23 @@ void TdmCtb::defineDCTF()
         f.onSetText = [](Field& field, const QString& text) { field.setValue(text.toUpper()); };
     }
 
+    // Drawn when the row is created, so the code shows before the user types.
+    quLFLancDCTF.setGeneratorField(QStringLiteral("EDCODIGO"), QStringLiteral("GEN_EDCODIGO"),
+                                   GeneratorApply::OnNewRecord);
     quLFLancDCTF.onNewRecord = [](DataSet& d) {
         ug::ZerarFloatField(d);
-        d.fieldByName("EDCODIGO").setValue(ug::MaximoDado(QStringLiteral("EdCodigo"), QStringLiteral("Alfm22ed")) + 1);
         d.fieldByName("EDDATA").setValue(QDate::currentDate());
         hook(d, "ONNEWRECORD");
     };
     quLFLancDCTF.beforePost = [this](DataSet& d) {
         ug::AvisaCamposObrigatorio(d, true);
-        d.fieldByName("PACODIGO").setValue(ug::dmGlobal->iEmpresaAtiva);
-        if (quCtbLanc.isActive() && !quCtbLanc.isEmpty())
-            d.fieldByName("LCSEQUENCIA").setValue(quCtbLanc.fieldByName("LCSEQUENCIA").value());
+        // A new record belongs to the active company and the current entry; an
+        // older one keeps its own when edited.
+        if (d.state() == DataSetState::Insert) {
+            d.fieldByName("PACODIGO").setValue(ug::dmGlobal->iEmpresaAtiva);
+            if (quCtbLanc.isActive() && !quCtbLanc.isEmpty())
+                d.fieldByName("LCSEQUENCIA").setValue(quCtbLanc.fieldByName("LCSEQUENCIA").value());
+        }
         hook(d, "BEFOREPOST");
     };
     quLFLancDCTF.afterPost = [](DataSet& d) {

@@ -221,6 +221,7 @@ TEST_F(FrameTest, EppBandRules)
 
 TEST_F(FrameTest, EntriesCommitAtOnceAndARefreshedRowStaysThoughTheStatementWouldDropIt)
 {
+    dm->dDataProcessamento = QDate(2024, 3, 1);
     TdmCtb& d = data();
     Query& q = d.quCtbLanc;
     q.setSql(q.sql() + " and lanc.LCLOTE = 1");
@@ -231,6 +232,7 @@ TEST_F(FrameTest, EntriesCommitAtOnceAndARefreshedRowStaysThoughTheStatementWoul
     EXPECT_EQ(q.fieldByName("PCDESCRICAO").asString(), "Banco do Brasil S.A. - C/C 12.345-6");
     q.edit();
     q.fieldByName("LCLOTE").setValue(99);
+    driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", "Não");
     q.post();
     EXPECT_EQ(q.recordCount(), 2);
     EXPECT_EQ(q.fieldByName("LCLOTE").asInteger(), 99);
