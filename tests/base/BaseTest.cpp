@@ -63,7 +63,11 @@ TEST_F(BaseTest, TheActiveCompanyAndItsSettings)
     EXPECT_EQ(dm->iNivelMaximo, 5);
     EXPECT_EQ(dm->sFilial, "01");
     EXPECT_EQ(dm->dDataProcessamento, QDate::currentDate());
-    EXPECT_NE(dm->IbUserName, "SYSDBA");  // the system login, embedded
+    // The database login on a server; embedded, where there is none, the system login.
+    if (ctb::test::serverRun())
+        EXPECT_EQ(dm->IbUserName, params.user);
+    else
+        EXPECT_NE(dm->IbUserName, "SYSDBA");
     EXPECT_FALSE(dm->IbUserName.isEmpty());
     EXPECT_TRUE(dm->sCaminhoSistema.endsWith("sistema/"));
 
