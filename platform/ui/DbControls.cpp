@@ -218,7 +218,7 @@ void DbLookupCombo::rebuild()
             m_keys.push_back(ds->rowValue(row, *key));
         }
     }
-    QAbstractItemModel* old = model();
+    // setModel frees the previous model the combo owns.
     if (columns > 1) {
         auto* view = qobject_cast<QTreeView*>(this->view());
         if (!view) {
@@ -239,8 +239,6 @@ void DbLookupCombo::rebuild()
     } else {
         setModel(items);
     }
-    if (old && old->parent() == this)
-        old->deleteLater();
     link().reset();
 }
 

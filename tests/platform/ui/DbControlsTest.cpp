@@ -202,7 +202,8 @@ TEST_F(DbControls, LookupCheckBoxAndLabelFollowTheRowAndDeleteEmptiesTheKey)
     QTest::keyClick(dblcCCusto, Qt::Key_Down);
     EXPECT_EQ(quLanc->fieldByName("CCCODIGO").asInteger(), 2);
     EXPECT_EQ(dblcCCusto->currentText(), "Comercial");
-    QTest::mouseClick(dbckDebito, Qt::LeftButton);
+    dbckDebito->setFocus();
+    QTest::keyClick(dbckDebito, Qt::Key_Space);
     EXPECT_EQ(quLanc->fieldByName("LCTIPO").asString(), "C");
     quLanc->post();
     conn->shared().commitRetaining();
