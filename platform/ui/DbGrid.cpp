@@ -122,6 +122,8 @@ struct DbGrid::Private {
     void editorFocusOut(Qt::FocusReason reason);
 
     void cellStyle(int row, int column, bool selected, CellStyle& style);
+    // Reads rows until the visible part of the grid is covered.
+    void fillViewport();
 };
 
 // ---------------------------------------------------------------- GridModel
@@ -401,7 +403,21 @@ void DbGrid::Private::rebind()
         applyColumn(i);
     if (col >= int(columns.size()))
         col = -1;
+    fillViewport();
     syncCurrent();
+}
+
+void DbGrid::Private::fillViewport()
+{
+    if (!q.isVisible())
+        return;
+    const int rowHeight = std::max(1, q.verticalHeader()->defaultSectionSize());
+    while (model->rows * rowHeight < q.viewport()->height() && model->canFetchMore({})) {
+        const int before = model->rows;
+        model->fetchMore({});
+        if (model->rows == before)
+            break;
+    }
 }
 
 void DbGrid::Private::applyColumn(int i)
@@ -1190,6 +1206,7 @@ void DbGrid::resizeEvent(QResizeEvent* e)
 {
     QTableView::resizeEvent(e);
     d->model->batch = std::max(16, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1);
+    d->fillViewport();
 }
 
 }  // namespace ctb::ui
