@@ -189,6 +189,7 @@ void DataSet::open()
         beforeOpen(*this);
     m_rows.clear();
     m_cur = -1;
+    m_visibleValid = false;
     try {
         doOpen();
         layoutSlots();
@@ -231,6 +232,7 @@ void DataSet::close()
     m_bof = m_eof = true;
     m_state = DataSetState::Inactive;
     m_filterFn = nullptr;
+    m_visibleValid = false;
     clearDynamicFields();
     for (auto* s : QList<DataSource*>(m_sources))
         s->activeChanged();
@@ -249,6 +251,7 @@ bool DataSet::fetchNext()
 {
     if (allFetched())
         return false;
+    m_visibleValid = false;
     std::vector<Value> values(m_fields.size());
     if (!fetchRow(values))
         return false;
@@ -633,6 +636,7 @@ void DataSet::post()
 
 void DataSet::discardEdit()
 {
+    m_visibleValid = false;
     if (m_state == DataSetState::Insert) {
         m_rows.erase(m_rows.begin() + m_cur);
         m_state = DataSetState::Browse;
@@ -715,6 +719,7 @@ void DataSet::deleteRecord()
     }
     const int removed = m_cur;
     m_rows.erase(m_rows.begin() + removed);
+    m_visibleValid = false;
     m_cur = nextVisible(removed - 1);
     if (m_cur < 0)
         m_cur = priorVisible(removed);
@@ -802,12 +807,98 @@ void DataSet::applyFilter()
     fireDataSetChanged();
 }
 
+// ---------------------------------------------------------------- rows by position
+
+const std::vector<int>& DataSet::visibleRows()
+{
+    if (!m_visibleValid) {
+        m_visible.clear();
+        for (int i = 0; i < int(m_rows.size()); ++i)
+            if ((m_state == DataSetState::Insert && i == m_cur) || passes(m_rows[i]))
+                m_visible.push_back(i);
+        m_visibleValid = true;
+    }
+    return m_visible;
+}
+
+int DataSet::rowCount()
+{
+    if (!isActive())
+        return 0;
+    return filtering() ? int(visibleRows().size()) : int(m_rows.size());
+}
+
+int DataSet::fetchMore(int rows)
+{
+    if (!isActive() || m_state == DataSetState::Insert)
+        return 0;
+    int n = 0;
+    while (n < rows && fetchNext())
+        ++n;
+    return n;
+}
+
+int DataSet::rowIndex(int row)
+{
+    if (!isActive() || row < 0)
+        return -1;
+    while (row >= rowCount())
+        if (fetchMore(1) == 0)
+            return -1;
+    return filtering() ? visibleRows()[row] : row;
+}
+
+bool DataSet::withRow(int row, const std::function<void()>& fn)
+{
+    const int i = rowIndex(row);
+    if (i < 0 || i >= int(m_rows.size()))
+        return false;
+    if (i == m_cur && isEditing() && !m_probe) {
+        fn();
+        return true;
+    }
+    Record* saved = m_probe;
+    m_probe = &m_rows[i];
+    try {
+        fn();
+    } catch (...) {
+        m_probe = saved;
+        throw;
+    }
+    m_probe = saved;
+    return true;
+}
+
+QString DataSet::rowText(int row, const Field& f, bool display)
+{
+    QString text;
+    withRow(row, [&] { text = display ? f.displayText() : f.editText(); });
+    return text;
+}
+
+Value DataSet::rowValue(int row, const Field& f)
+{
+    Value v;
+    withRow(row, [&] { v = f.value(); });
+    return v;
+}
+
+Bookmark DataSet::rowBookmark(int row)
+{
+    const int i = rowIndex(row);
+    if (i < 0)
+        return {};
+    const QStringList keys = keyFields();
+    return {m_rows[i].id, keys.isEmpty() ? std::vector<Value>{} : valuesOf(m_rows[i], keys)};
+}
+
 // ---------------------------------------------------------------- notifications
 
 void DataSet::notifyDataSetChanged() { fireDataSetChanged(); }
 
 void DataSet::fireDataSetChanged()
 {
+    m_visibleValid = false;
     if (m_disabled > 0) {
         m_changedWhileDisabled = true;
         return;
@@ -828,6 +919,7 @@ void DataSet::fireRecordChanged(Field* f)
 
 void DataSet::fireStateChanged()
 {
+    m_visibleValid = false;  // a row being inserted is shown whatever the filter
     if (m_disabled > 0) {
         m_changedWhileDisabled = true;
         return;

@@ -142,6 +142,23 @@ public:
     // Rows fetched so far (a Query reads on demand).
     int fetchedCount() const { return int(m_rows.size()) - (m_state == DataSetState::Insert ? 1 : 0); }
 
+    // ---- rows by position, for grids and lists: the rows fetched so far that
+    // the filter shows (a row being inserted among them), numbered from 0 and
+    // read without moving the cursor.
+    int rowCount();
+    bool canFetchMore() const { return isActive() && !allFetched(); }
+    // Reads up to `rows` more rows from the source; how many came. Nothing is
+    // read while a row is being inserted, as read rows would land after it.
+    int fetchMore(int rows);
+    int currentRow() const { return recNo() - 1; }  // -1 when there is none
+    // Runs fn with the fields reading that row (the current row while editing
+    // reads its edit buffer), fetching up to it; false when there is no such row.
+    bool withRow(int row, const std::function<void()>& fn);
+    // The field's display (or edit) text of that row: OnGetText sees the row.
+    QString rowText(int row, const Field& f, bool display = true);
+    Value rowValue(int row, const Field& f);
+    Bookmark rowBookmark(int row);
+
 protected:
     struct Record {
         std::vector<Value> values;
@@ -208,6 +225,10 @@ private:
     void fireUpdateData();
     void applyFilter();
     int layoutSlots();
+    // Index in m_rows of a visible row, fetching up to it; -1 when there is none.
+    int rowIndex(int row);
+    const std::vector<int>& visibleRows();
+    bool filtering() const { return m_filtered && (m_filterFn || onFilterRecord); }
 
     QString m_name;
     std::vector<std::unique_ptr<Field>> m_fields;
@@ -224,6 +245,9 @@ private:
     bool m_filtered = false;
     std::function<bool(DataSet&)> m_filterFn;
     QList<DataSource*> m_sources;
+    // Filtered datasets: m_rows indexes of the visible rows, rebuilt on demand.
+    std::vector<int> m_visible;
+    bool m_visibleValid = false;
 };
 
 // Detaches an event handler (of a dataset or a field) for a scope and always

@@ -6,7 +6,12 @@ namespace ctb::db {
 
 DataSource::DataSource(DataSet* dataSet) { setDataSet(dataSet); }
 
-DataSource::~DataSource() { setDataSet(nullptr); }
+DataSource::~DataSource()
+{
+    setDataSet(nullptr);
+    for (auto* l : QList<DataLink*>(m_links))
+        l->dataSourceDestroyed();
+}
 
 void DataSource::setDataSet(DataSet* ds)
 {

@@ -19,6 +19,7 @@ public:
     virtual void recordChanged(Field* /*field*/) {}  // a value of the current row changed
     virtual void stateChanged() {}
     virtual void updateData() {}              // write pending text into the field now
+    virtual void dataSourceDestroyed() {}     // the link is no longer registered anywhere
 };
 
 class DataSource {

@@ -132,6 +132,39 @@ TEST(Filter, AnEventAndAFilterTogetherAndPositionKept)
     EXPECT_EQ(r.codes(), "7");
 }
 
+TEST(Filter, RowsByPositionAreTheRowsTheFilterShows)
+{
+    Rows r;
+    fill(r);
+    Field& code = r.cds.fieldByName("PCCODIGO");
+    auto shown = [&] {
+        QStringList out;
+        for (int i = 0; i < r.cds.rowCount(); ++i)
+            out << r.cds.rowText(i, code);
+        return out.join(u',');
+    };
+    r.cds.setFilter("PRINT = True");
+    r.cds.setFiltered(true);
+    EXPECT_EQ(shown(), "1,2,4");
+    r.cds.last();
+    EXPECT_EQ(r.cds.currentRow(), 2);
+    // A new row is shown where it stands even when the filter would hide it.
+    r.cds.append();
+    code.setValue(6);
+    r.cds.fieldByName("PRINT").setValue(false);
+    EXPECT_EQ(shown(), "1,2,4,6");
+    EXPECT_EQ(r.cds.currentRow(), 3);
+    r.cds.post();
+    EXPECT_EQ(shown(), "1,2,4");
+    r.cds.setFiltered(false);
+    EXPECT_EQ(shown(), "1,2,3,4,5,6");
+    // A removed row leaves the positions at once.
+    r.cds.setRecNo(2);
+    r.cds.deleteRecord();
+    EXPECT_EQ(shown(), "1,3,4,5,6");
+    EXPECT_EQ(r.cds.rowText(1, r.cds.fieldByName("DESCRICAO")), "caixa");
+}
+
 TEST(ClientDataSet, IndexOrderWithTiesDescendingAndCase)
 {
     ClientDataSet cds("cdsIdx");

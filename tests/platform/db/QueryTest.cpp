@@ -444,3 +444,58 @@ TEST_F(DbTest, AMillionRowsOpenWithOnlyWhatIsAskedForFetched)
     EXPECT_EQ(q.fetchedCount(), 50);
     EXPECT_EQ(q.recNo(), 50);
 }
+
+TEST_F(QueryTest, RowsByPositionAreReadWithoutMovingTheCursorAndFetchedOnDemand)
+{
+    auto q = entries();
+    q->open();
+    Field& note = q->fieldByName("NOTE");
+    Field& debit = q->fieldByName("DEBIT");
+    debit.setDisplayFormat("###,##0.00");
+    // A get-text rule reading another field sees the row being read.
+    note.onGetText = [&](Field& f, QString& text, bool display) {
+        text = f.asString() + (display ? " / " + q->fieldByName("SEQ").asString() : QString());
+    };
+    EXPECT_EQ(q->rowCount(), 1);  // only what the open read
+    EXPECT_TRUE(q->canFetchMore());
+    int scrolls = 0;
+    q->afterScroll = [&](DataSet&) { ++scrolls; };
+
+    EXPECT_EQ(q->rowText(2, note), "nota 3 / 3");  // fetched up to it
+    EXPECT_EQ(q->rowCount(), 3);
+    EXPECT_EQ(q->rowText(1, debit), "20,00");
+    EXPECT_EQ(q->rowText(1, note, false), "nota 2");
+    EXPECT_EQ(q->rowValue(2, debit).asCurrency(), Currency(30));
+    EXPECT_EQ(q->rowText(7, note), "");
+    EXPECT_EQ(q->currentRow(), 0);
+    EXPECT_EQ(q->fieldByName("SEQ").asInteger(), 1);
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(q->fetchMore(10), 0);
+    EXPECT_FALSE(q->canFetchMore());
+
+    // The row being edited reads its buffer; the others their stored values.
+    q->setRecNo(2);
+    q->edit();
+    note.setValue("editada");
+    EXPECT_EQ(q->rowText(1, note), "editada / 2");
+    EXPECT_EQ(q->rowText(0, note), "nota 1 / 1");
+    EXPECT_EQ(note.asString(), "editada");  // the cursor reads its row again afterwards
+    q->cancel();
+
+    // A new row counts where it stands; its bookmark finds it back after the post.
+    q->append();
+    EXPECT_EQ(q->rowCount(), 4);
+    EXPECT_EQ(q->currentRow(), 3);
+    EXPECT_EQ(q->fetchMore(5), 0);
+    q->fieldByName("SEQ").setValue(9);
+    q->fieldByName("CO").setValue(1);
+    q->fieldByName("ACC").setValue(1);
+    q->post();
+    const Bookmark b = q->rowBookmark(3);
+    const Bookmark first = q->rowBookmark(0);
+    q->gotoBookmark(first);
+    EXPECT_EQ(q->currentRow(), 0);
+    ASSERT_TRUE(q->gotoBookmark(b));
+    EXPECT_EQ(q->fieldByName("SEQ").asInteger(), 9);
+    EXPECT_FALSE(q->rowBookmark(4).isValid());
+}
