@@ -243,6 +243,8 @@ struct Clauses {
     qsizetype where = -1;    // start of the WHERE keyword
     qsizetype whereEnd = -1; // just after it
     qsizetype tail = -1;     // first of GROUP BY, HAVING, ORDER BY, PLAN, ROWS, UNION, FOR UPDATE
+    qsizetype order = -1;    // the outer ORDER BY
+    qsizetype orderEnd = -1; // where its list ends (ROWS, FOR UPDATE or the end)
 };
 
 // Finds the outer select's clauses, skipping quotes, comments and parentheses.
@@ -274,7 +276,13 @@ Clauses findClauses(const QString& sql)
             ++depth;
         else if (ch == u')')
             --depth;
-        else if (depth == 0 && c.tail < 0) {
+        else if (depth == 0) {
+            if (c.order >= 0 && c.orderEnd < 0 && (wordAt(i, "rows") || wordAt(i, "for")))
+                c.orderEnd = i;
+            if (c.order < 0 && wordAt(i, "order"))
+                c.order = i;
+            if (c.tail >= 0)
+                continue;
             if (c.where < 0 && wordAt(i, "where")) {
                 c.where = i;
                 c.whereEnd = i + 5;
@@ -327,6 +335,17 @@ void AlocaFiltro(const Filtro& filtro, Query& query)
 }
 
 void AlocaFiltroFinal(const QString& condition, Query& query) { AlocaFiltro(condition, query); }
+
+QString TrocaOrderBy(const QString& sql, const QString& orderBy)
+{
+    const Clauses c = findClauses(sql);
+    const QString clause = QStringLiteral("order by ") + orderBy;
+    if (c.order >= 0) {
+        const qsizetype end = c.orderEnd < 0 ? sql.size() : c.orderEnd;
+        return sql.left(c.order) + clause + (end < sql.size() ? u' ' + sql.mid(end) : QString());
+    }
+    return sql.trimmed() + u' ' + clause;
+}
 
 void LimpaFiltro(Query& query)
 {

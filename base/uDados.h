@@ -74,5 +74,7 @@ void AlocaFiltro(const Filtro& filtro, ctb::db::Query& query);
 void AlocaFiltroFinal(const QString& condition, ctb::db::Query& query);
 // Back to the statement the query had before the conditions were merged in.
 void LimpaFiltro(ctb::db::Query& query);
+// The statement with its outer ORDER BY replaced by (or given) "order by <orderBy>".
+QString TrocaOrderBy(const QString& sql, const QString& orderBy);
 
 }  // namespace ug

@@ -6,6 +6,7 @@
 #include "TavoCtb70.h"
 #include "Udatamod.h"
 #include "uDataCtb.h"
+#include "uPesquisa.h"
 
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 struct Janela {
     QString nome;
     std::function<ui::Form*()> instancia;  // empty: not built yet
+    std::function<void()> modal;           // the generic grid rows
 };
 
 std::vector<Janela>& tabela()
@@ -27,7 +29,7 @@ std::vector<Janela>& tabela()
                               "fmLFMovimento", "fmLFMovimentoApurado", "fmLFNaturezaOperacao", "fmLFClassificacao",
                               "fmLFRelatorios", "fmLFConversao", "fmLFGuiaEPP", "fmLFCadastroFaixaEPP",
                               "fmLFCadastroImposto", "fmLFCadastroISS", "fmLFRelatorios64", "fmCtbConciliacaoBancaria"})
-            r.push_back({QString::fromLatin1(n), {}});
+            r.push_back({QString::fromLatin1(n), {}, {}});
         return r;
     }();
     return rows;
@@ -50,10 +52,82 @@ void RegistrarJanela(const QString& nome, std::function<ui::Form*()> instancia)
             j.instancia = std::move(instancia);
 }
 
+void RegistrarJanelaModal(const QString& nome, std::function<void()> mostrar)
+{
+    for (auto& j : tabela())
+        if (j.nome == nome)
+            j.modal = std::move(mostrar);
+}
+
+namespace {
+
+struct ColunaGenerica {
+    const char* field;
+    int width;
+    const char* title;
+};
+
+// Rows 16 and 17: the base module's grid window, built anew on every call over a
+// dataset of the data module, shown modal; the dataset is closed when it returns.
+void janelaGenerica(db::Query& dataset, const QString& caption, int clientWidth,
+                    std::initializer_list<ColunaGenerica> columns)
+{
+    ug::TfmPesquisa* form = ug::CriarFmPesquisa();
+    form->setBorderStyle(ui::BorderStyle::Sizeable);
+    form->setFormStyle(ui::FormStyle::Normal);
+    form->setCaption(caption);
+    db::DataSource source(&dataset);
+    form->dbgdGeral->setDataSource(&source);
+    if (clientWidth > 0)
+        form->setClientWidth(clientWidth);
+    dataset.open();
+    ug::AnexarPuGeral(*form->dbgdGeral);
+    for (const auto& c : columns) {
+        auto& col = form->dbgdGeral->addColumn(QString::fromLatin1(c.field));
+        col.setWidth(c.width);
+        col.setTitle(QString::fromUtf8(c.title));
+    }
+    try {
+        form->ShowModal();
+    } catch (...) {
+        dataset.close();
+        throw;
+    }
+    if (ug::fmPesquisa)
+        ug::fmPesquisa->dbgdGeral->setDataSource(nullptr);
+    dataset.close();
+}
+
+void registrarJanelasGenericas()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegistrarJanelaModal(QStringLiteral("fmLFCadastroFaixaEPP"), [] {
+        janelaGenerica(dmCtb->quLFFaixasEPP, QStringLiteral("Plf29 - Cadastro de Faixas do EPP"), 0,
+                       {{"efCodigo", 100, "Código"},
+                        {"efValorInicial", 100, "Valor inicial UPF"},
+                        {"efValorFinal", 100, "Valor Final UPF"},
+                        {"efDesconto", 100, "Desconto"}});
+    });
+    RegistrarJanelaModal(QStringLiteral("fmLFCadastroImposto"), [] {
+        janelaGenerica(dmCtb->quLFImposto, QStringLiteral("Plf30 - Tabelas de Impostos & Taxas"), 380,
+                       {{"imDescricao", 200, "Descrição"}, {"imAliquota", 70, "Alíquota %"}, {"imValorMaximo", 70, "Valor Teto"}});
+    });
+}
+
+}  // namespace
+
 void MostrarJanela(const QString& nome)
 {
+    registrarJanelasGenericas();
     for (const auto& j : tabela())
         if (j.nome == nome) {
+            if (j.modal) {
+                j.modal();
+                return;
+            }
             if (!j.instancia)
                 break;
             if (ui::Form* f = j.instancia())

@@ -19,5 +19,7 @@ void MostrarJanela(const QString& nome);
 // Gives a row its window: `instancia` returns the window, creating it into its
 // module variable when that is empty. For tests and for windows as they are built.
 void RegistrarJanela(const QString& nome, std::function<ui::Form*()> instancia);
+// Gives a row a window shown modal and built anew on every call.
+void RegistrarJanelaModal(const QString& nome, std::function<void()> mostrar);
 
 }  // namespace ctb::frame

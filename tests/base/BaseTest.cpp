@@ -23,37 +23,7 @@ using namespace ctb;
 using namespace ctb::db;
 using namespace ug;
 
-namespace {
-
-// dmGlobal over a copy of the sample database, company 1 active.
-class BaseTest : public ctb::test::UiTest {
-protected:
-    void SetUp() override
-    {
-        if (!ctb::test::backendAvailable())
-            GTEST_SKIP() << "NOTICE: no loopback Firebird server; server-mode test skipped";
-        params = ctb::test::sampleDatabase(
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        {
-            QSettings machine(dir.filePath("maquina.ini"), QSettings::IniFormat);
-            machine.setValue("Sistema/Caminho", dir.filePath("sistema"));
-        }
-        dm = std::make_unique<TdmGlobal>(params, dir.filePath("maquina.ini"));
-        dm->AtivarEmpresa(1);
-    }
-    void TearDown() override
-    {
-        dm.reset();
-        UiTest::TearDown();
-    }
-    Value scalar(const QString& sql, const Params& p = {}) { return dm->Database1.scalar(sql, p); }
-
-    QTemporaryDir dir;
-    ConnectionParams params;
-    std::unique_ptr<TdmGlobal> dm;
-};
-
-}  // namespace
+#include "BaseFixture.h"
 
 TEST_F(BaseTest, TheActiveCompanyAndItsSettings)
 {

@@ -1,5 +1,6 @@
 #include "Abort.h"
 #include "FrameFixture.h"
+#include "DbGrid.h"
 #include "Form.h"
 #include "Statement.h"
 #include "uPackageCtb.h"
@@ -309,4 +310,37 @@ TEST_F(FrameTest, SharedRoutines)
         EXPECT_EQ(d.RetornaLFHistoricoContabil("0", c.operation, c.issuer, c.document), c.text)
             << c.setting << " " << c.operation << " " << c.document;
     }
+}
+
+TEST_F(FrameTest, TheGenericGridRowsAreModalEachTimeAndCloseTheirDataset)
+{
+    for (int round = 0; round < 2; ++round) {
+        driver.expectForm("fmPesquisa", [&](ui::Form& f) {
+            EXPECT_EQ(f.caption(), "Plf30 - Tabelas de Impostos & Taxas");
+            EXPECT_EQ(f.formStyle(), ui::FormStyle::Normal);
+            Query& q = dmCtb->quLFImposto;
+            EXPECT_TRUE(q.isActive());
+            auto* grid = f.findChild<ui::DbGrid*>("dbgdGeral");
+            ASSERT_NE(grid, nullptr);
+            EXPECT_EQ(grid->column(0).title(), "Descrição");
+            EXPECT_EQ(grid->column(1).title(), "Alíquota %");
+            EXPECT_EQ(grid->column(2).width(), 70);
+            q.append();
+            EXPECT_EQ(q.fieldByName("IMCODIGO").asInteger(), 8 + round);
+            q.fieldByName("IMDESCRICAO").setValue(QString("Taxa %1").arg(round));
+            q.post();
+        });
+        ShowJanelaCtb("fmLFCadastroImposto");
+        EXPECT_FALSE(dmCtb->quLFImposto.isActive());
+    }
+    EXPECT_EQ(scalar("select count(*) from ALFC30IM").asInt(), 9);
+
+    driver.expectForm("fmPesquisa", [&](ui::Form& f) {
+        EXPECT_EQ(f.caption(), "Plf29 - Cadastro de Faixas do EPP");
+        auto* grid = f.findChild<ui::DbGrid*>("dbgdGeral");
+        EXPECT_EQ(grid->column(1).title(), "Valor inicial UPF");
+        EXPECT_TRUE(dmCtb->quLFFaixasEPP.isActive());
+    });
+    ShowJanelaCtb("fmLFCadastroFaixaEPP");
+    EXPECT_FALSE(dmCtb->quLFFaixasEPP.isActive());
 }

@@ -1,0 +1,100 @@
+#include "uPesquisa.h"
+
+#include "Controls.h"
+#include "Query.h"
+#include "uDados.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace ug {
+
+ctb::ui::FormVar<TfmPesquisa> fmPesquisa;
+
+TfmPesquisa::TfmPesquisa() : Form(QStringLiteral("fmPesquisa"))
+{
+    setDefaultCloseAction(ctb::ui::CloseAction::Free);
+    setKeyPreview(true);
+    dbgdGeral = new ctb::ui::DbGrid(QStringLiteral("dbgdGeral"), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(dbgdGeral);
+    resize(800, 400);
+    dbgdGeral->OnTitleClick = [this](int column) { dbgdGeralTitleClick(column); };
+    OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Escape && !dbgdGeral->editorVisible()) {
+            key = 0;
+            Close();
+        }
+    };
+}
+
+void TfmPesquisa::dbgdGeralTitleClick(int column)
+{
+    m_descending = column == m_sortColumn ? !m_descending : false;
+    m_sortColumn = column;
+    OrdenarPorColuna(*dbgdGeral, column, m_descending);
+}
+
+TfmPesquisa* CriarFmPesquisa() { return ctb::ui::createForm(fmPesquisa); }
+
+namespace {
+
+void anexar(ctb::ui::DbGrid& grid, const QString& name)
+{
+    auto* menu = new ctb::ui::PopupMenu(name, &grid);
+    menu->addItem(QStringLiteral("miCopiar"), QStringLiteral("Copiar"), [&grid] {
+        const QModelIndex i = grid.currentIndex();
+        if (i.isValid())
+            QApplication::clipboard()->setText(i.data().toString());
+    });
+    menu->addItem(QStringLiteral("miCopiarLinhas"), QStringLiteral("Copiar Linhas"), [&grid] {
+        const auto* model = grid.model();
+        QStringList lines, titles;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (!grid.isColumnHidden(c))
+                titles << model->headerData(c, Qt::Horizontal).toString();
+        lines << titles.join(u'\t');
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (!grid.isColumnHidden(c))
+                    cells << model->index(r, c).data().toString();
+            lines << cells.join(u'\t');
+        }
+        QApplication::clipboard()->setText(lines.join(u'\n'));
+    });
+    menu->attachTo(&grid);
+}
+
+}  // namespace
+
+void AnexarPuGeral(ctb::ui::DbGrid& grid) { anexar(grid, QStringLiteral("puGeral")); }
+void AnexarPuPesq(ctb::ui::DbGrid& grid) { anexar(grid, QStringLiteral("puPesq")); }
+
+void OrdenarPorColuna(ctb::ui::DbGrid& grid, int column, bool descending)
+{
+    auto* source = grid.dataSource();
+    auto* query = source ? dynamic_cast<ctb::db::Query*>(source->dataSet()) : nullptr;
+    if (!query || column < 0)
+        return;
+    const QString field = grid.column(column).fieldName();
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    if (!plainName.match(field).hasMatch() || !query->findField(field))
+        return;
+    const ctb::db::Bookmark here = query->isActive() ? query->bookmark() : ctb::db::Bookmark();
+    const QString sql = TrocaOrderBy(query->sql(), field + (descending ? QStringLiteral(" desc") : QString()));
+    if (sql == query->sql() && query->isActive())
+        return;
+    const QString base = query->baseSql;
+    query->setSql(sql);
+    query->baseSql = base;
+    query->open();
+    if (here.isValid())
+        query->gotoBookmark(here);
+}
+
+}  // namespace ug
