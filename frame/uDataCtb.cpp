@@ -31,15 +31,48 @@ struct FieldSpec {
     bool visible = true;
 };
 
-void declare(Query& q, std::initializer_list<FieldSpec> specs)
+void declare(Query& q, std::initializer_list<FieldSpec> fields)
 {
-    for (const auto& s : specs) {
+    for (const auto& s : fields) {
         Field& f = q.addField(QString::fromLatin1(s.name), s.type, s.size, s.scale);
         f.setDisplayLabel(QString::fromUtf8(s.label));
         f.setDisplayFormat(QString::fromUtf8(s.displayFormat));
         f.setRequired(s.required);
         f.setVisible(s.visible);
     }
+}
+
+// The update object of a table whose stored columns are the given ones, keyed by
+// `key`; the refresh statement re-reads the row by its key.
+UpdateSql storedUpdates(const QString& table, const QStringList& columns, const QStringList& key,
+                        const QString& refreshSql = {})
+{
+    QStringList sets, values, oldKey, newKey;
+    for (const QString& c : columns) {
+        sets << c + QStringLiteral(" = :") + c;
+        values << u':' + c;
+    }
+    for (const QString& k : key) {
+        oldKey << k + QStringLiteral(" = :OLD_") + k;
+        newKey << k + QStringLiteral(" = :") + k;
+    }
+    const QString where = QStringLiteral(" where ") + oldKey.join(QStringLiteral(" and "));
+    return {QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QStringLiteral(", ")) + where,
+            QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                + QStringLiteral(") values (") + values.join(QStringLiteral(", ")) + u')',
+            QStringLiteral("delete from ") + table + where,
+            !refreshSql.isEmpty() ? refreshSql
+                                  : QStringLiteral("select * from ") + table + QStringLiteral(" where ")
+                                        + newKey.join(QStringLiteral(" and "))};
+}
+
+QStringList fieldNames(const Query& q)
+{
+    QStringList out;
+    for (Field* f : q.fields())
+        if (!f->isCalculated())
+            out << f->fieldName();
+    return out;
 }
 
 // The trace pair of every open: "***INICIO", the statement with its values, "***FIM".
@@ -162,23 +195,14 @@ void TdmCtb::defineLanc()
         "PCCODIGO, LCCONTRAPARTIDA, LCLOTE, CCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCDOCUMENTO, HCCODIGO, "
         "LCSEQUENCIA, LCCONTRAPARTIDASEQ, LCHISTORICO, LCDATAINCLUSAO, LCDATALANCAMENTO, LCID, PACODIGO, "
         "LCRECODIGO, LCTIPO, LCMOVIMENTOTIPO");
-    QStringList sets, values;
-    for (const QString& c : stored.split(QStringLiteral(", "))) {
-        sets << c + QStringLiteral(" = :") + c;
-        values << u':' + c;
-    }
-    const QString key = QStringLiteral(
-        " where LCSEQUENCIA = :OLD_LCSEQUENCIA and PACODIGO = :OLD_PACODIGO and PCCODIGO = :OLD_PCCODIGO");
-    quCtbLanc.setUpdateSql(
-        {QStringLiteral("update ACBM19LC set ") + sets.join(QStringLiteral(", ")) + key,
-         QStringLiteral("insert into ACBM19LC (") + stored + QStringLiteral(") values (")
-             + values.join(QStringLiteral(", ")) + u')',
-         QStringLiteral("delete from ACBM19LC") + key,
-         columns
+    quCtbLanc.setUpdateSql(storedUpdates(
+        QStringLiteral("ACBM19LC"), stored.split(QStringLiteral(", ")),
+        {QStringLiteral("LCSEQUENCIA"), QStringLiteral("PACODIGO"), QStringLiteral("PCCODIGO")},
+        columns
              + QStringLiteral("left join ACBC15PC pc on pc.PCCODIGO = lanc.PCCODIGO and pc.PACODIGO = lanc.PACODIGO "
                               "left join ACBC15PC cp on cp.PCCODIGO = lanc.LCCONTRAPARTIDA and cp.PACODIGO = lanc.PACODIGO "
                               "where lanc.LCSEQUENCIA = :LCSEQUENCIA and lanc.PACODIGO = :PACODIGO "
-                              "and lanc.PCCODIGO = :PCCODIGO")});
+                              "and lanc.PCCODIGO = :PCCODIGO")));
     quCtbLanc.setGeneratorField(QStringLiteral("LCSEQUENCIA"), QStringLiteral("GEN_LCSEQUENCIA"),
                                 GeneratorApply::OnNewRecord);
 
@@ -204,16 +228,9 @@ void TdmCtb::defineLanc()
                           });
     quCtbLancVar.setSql(QStringLiteral("select * from ACBM19VC where LCSEQUENCIA = :Seq and MOMOEDA = :Moeda "
                                        "and DCCODIGO = :Conta"));
-    quCtbLancVar.setUpdateSql(
-        {QStringLiteral("update ACBM19VC set DCCODIGO = :DCCODIGO, LCSEQUENCIA = :LCSEQUENCIA, MOMOEDA = :MOMOEDA, "
-                        "VCVALORDEBITO = :VCVALORDEBITO, VCVALORCREDITO = :VCVALORCREDITO where DCCODIGO = :OLD_DCCODIGO "
-                        "and LCSEQUENCIA = :OLD_LCSEQUENCIA and MOMOEDA = :OLD_MOMOEDA"),
-         QStringLiteral("insert into ACBM19VC (DCCODIGO, LCSEQUENCIA, MOMOEDA, VCVALORDEBITO, VCVALORCREDITO) "
-                        "values (:DCCODIGO, :LCSEQUENCIA, :MOMOEDA, :VCVALORDEBITO, :VCVALORCREDITO)"),
-         QStringLiteral("delete from ACBM19VC where DCCODIGO = :OLD_DCCODIGO and LCSEQUENCIA = :OLD_LCSEQUENCIA "
-                        "and MOMOEDA = :OLD_MOMOEDA"),
-         QStringLiteral("select * from ACBM19VC where DCCODIGO = :DCCODIGO and LCSEQUENCIA = :LCSEQUENCIA "
-                        "and MOMOEDA = :MOMOEDA")});
+    quCtbLancVar.setUpdateSql(storedUpdates(
+        QStringLiteral("ACBM19VC"), fieldNames(quCtbLancVar),
+        {QStringLiteral("DCCODIGO"), QStringLiteral("LCSEQUENCIA"), QStringLiteral("MOMOEDA")}));
     quCtbLancVar.onNewRecord = [](DataSet& d) { hook(d, "ONNEWRECORD"); };
     quCtbLancVar.beforePost = [](DataSet& d) { hook(d, "BEFOREPOST"); };
     quCtbLancVar.afterPost = [](DataSet& d) { hook(d, "AFTERPOST"); };
@@ -227,14 +244,9 @@ void TdmCtb::defineLanc()
                               {"LCCODIGO", FieldType::Integer, 0, 0, "Cod. Lançamento"},
                           });
     quCtbLancRel.setSql(QStringLiteral("select LCRECODIGO, PACODIGO, LCCODIGO from ACBM19LCRE"));
-    quCtbLancRel.setUpdateSql(
-        {QStringLiteral("update ACBM19LCRE set LCRECODIGO = :LCRECODIGO, PACODIGO = :PACODIGO, LCCODIGO = :LCCODIGO "
-                        "where LCRECODIGO = :OLD_LCRECODIGO and PACODIGO = :OLD_PACODIGO and LCCODIGO = :OLD_LCCODIGO"),
-         QStringLiteral("insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO) values (:LCRECODIGO, :PACODIGO, "
-                        ":LCCODIGO)"),
-         QStringLiteral("delete from ACBM19LCRE where LCRECODIGO = :OLD_LCRECODIGO and PACODIGO = :OLD_PACODIGO "
-                        "and LCCODIGO = :OLD_LCCODIGO"),
-         {}});
+    quCtbLancRel.setUpdateSql(storedUpdates(
+        QStringLiteral("ACBM19LCRE"), fieldNames(quCtbLancRel),
+        {QStringLiteral("LCRECODIGO"), QStringLiteral("PACODIGO"), QStringLiteral("LCCODIGO")}));
 }
 
 // ---------------------------------------------------------------- histories and DCTF
@@ -249,12 +261,7 @@ void TdmCtb::defineHistorico()
                             });
     quCtbHistorico.setSql(QStringLiteral("select * from ACBC16HC where HCCODIGO is null"));
     quCtbHistorico.setUpdateSql(
-        {QStringLiteral("update ACBC16HC set HCCODIGO = :HCCODIGO, HCDESCRICAO = :HCDESCRICAO, HCTIPO = :HCTIPO, "
-                        "PCCODIGO = :PCCODIGO where HCCODIGO = :OLD_HCCODIGO"),
-         QStringLiteral("insert into ACBC16HC (HCCODIGO, HCDESCRICAO, HCTIPO, PCCODIGO) values (:HCCODIGO, "
-                        ":HCDESCRICAO, :HCTIPO, :PCCODIGO)"),
-         QStringLiteral("delete from ACBC16HC where HCCODIGO = :OLD_HCCODIGO"),
-         QStringLiteral("select * from ACBC16HC where HCCODIGO = :HCCODIGO")});
+        storedUpdates(QStringLiteral("ACBC16HC"), fieldNames(quCtbHistorico), {QStringLiteral("HCCODIGO")}));
     codeTable(quCtbHistorico.fieldByName("HCTIPO"),
               {QStringLiteral("D - Débito"), QStringLiteral("C - Crédito"), QStringLiteral("A - Ambos")}, false);
     quCtbHistorico.fieldByName("HCTIPO").onSetText = [](Field& f, const QString& text) {
@@ -318,21 +325,7 @@ void TdmCtb::defineDCTF()
                               {"PACODIGO", FieldType::SmallInt, 0, 0, "Empresa Ativa"},
                           });
     quLFLancDCTF.setSql(QStringLiteral("select * from ALFM22ED"));
-    QStringList columns;
-    for (Field* f : quLFLancDCTF.fields())
-        columns << f->fieldName();
-    QStringList sets, values;
-    for (const QString& c : columns) {
-        sets << c + QStringLiteral(" = :") + c;
-        values << u':' + c;
-    }
-    quLFLancDCTF.setUpdateSql(
-        {QStringLiteral("update ALFM22ED set ") + sets.join(QStringLiteral(", "))
-             + QStringLiteral(" where EDCODIGO = :OLD_EDCODIGO"),
-         QStringLiteral("insert into ALFM22ED (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
-             + values.join(QStringLiteral(", ")) + u')',
-         QStringLiteral("delete from ALFM22ED where EDCODIGO = :OLD_EDCODIGO"),
-         QStringLiteral("select * from ALFM22ED where EDCODIGO = :EDCODIGO")});
+    quLFLancDCTF.setUpdateSql(storedUpdates(QStringLiteral("ALFM22ED"), fieldNames(quLFLancDCTF), {QStringLiteral("EDCODIGO")}));
 
     const std::pair<const char*, QStringList> tables[] = {
         {"EDGRUPO",
@@ -426,21 +419,7 @@ void TdmCtb::defineImposto()
                              {"IMTIPOID", FieldType::String, 1},
                          });
     quLFImposto.setSql(QStringLiteral("select * from ALFC30IM"));
-    QStringList columns;
-    for (Field* f : quLFImposto.fields())
-        columns << f->fieldName();
-    QStringList sets, values;
-    for (const QString& c : columns) {
-        sets << c + QStringLiteral(" = :") + c;
-        values << u':' + c;
-    }
-    quLFImposto.setUpdateSql(
-        {QStringLiteral("update ALFC30IM set ") + sets.join(QStringLiteral(", "))
-             + QStringLiteral(" where IMCODIGO = :OLD_IMCODIGO"),
-         QStringLiteral("insert into ALFC30IM (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
-             + values.join(QStringLiteral(", ")) + u')',
-         QStringLiteral("delete from ALFC30IM where IMCODIGO = :OLD_IMCODIGO"),
-         QStringLiteral("select * from ALFC30IM where IMCODIGO = :IMCODIGO")});
+    quLFImposto.setUpdateSql(storedUpdates(QStringLiteral("ALFC30IM"), fieldNames(quLFImposto), {QStringLiteral("IMCODIGO")}));
     codeTable(quLFImposto.fieldByName("IMVENCIMENTOID"),
               {QStringLiteral("1 - Dia 20 Mês Subsequente NF"), QStringLiteral("2 - Último Dia da Quinzena Subsequente NF")});
     codeTable(quLFImposto.fieldByName("IMAPURACAOID"),
@@ -492,21 +471,7 @@ void TdmCtb::defineFaixasEPP()
                                {"EFVALORDEDUCAO", FieldType::Numeric, 0, 4, "Valor Dedução", "###,###,##0.00"},
                            });
     quLFFaixasEPP.setSql(QStringLiteral("select * from ALFC29EF"));
-    QStringList columns;
-    for (Field* f : quLFFaixasEPP.fields())
-        columns << f->fieldName();
-    QStringList sets, values;
-    for (const QString& c : columns) {
-        sets << c + QStringLiteral(" = :") + c;
-        values << u':' + c;
-    }
-    quLFFaixasEPP.setUpdateSql(
-        {QStringLiteral("update ALFC29EF set ") + sets.join(QStringLiteral(", "))
-             + QStringLiteral(" where EFCODIGO = :OLD_EFCODIGO"),
-         QStringLiteral("insert into ALFC29EF (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
-             + values.join(QStringLiteral(", ")) + u')',
-         QStringLiteral("delete from ALFC29EF where EFCODIGO = :OLD_EFCODIGO"),
-         QStringLiteral("select * from ALFC29EF where EFCODIGO = :EFCODIGO")});
+    quLFFaixasEPP.setUpdateSql(storedUpdates(QStringLiteral("ALFC29EF"), fieldNames(quLFFaixasEPP), {QStringLiteral("EFCODIGO")}));
     quLFFaixasEPP.fieldByName("EFTIPO").onGetText = [](Field& f, QString& text, bool) {
         text = f.asString() == u"S" ? QStringLiteral("Simples") : QStringLiteral("Padrão");
     };

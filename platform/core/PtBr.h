@@ -24,7 +24,7 @@ std::optional<Currency> parseCurrency(const QString& text);
 // "###,###,##0.00##", " ,0.00;- ,0.00": positive;negative;zero sections, '0' a
 // digit always shown, '#' a digit shown when significant, ',' anywhere in the
 // integer part turns thousands grouping on, quoted text is literal), and the
-// format-string number spec "%W.Pn" (grouped, P places, padded to width W).
+// format-string number form "%W.Pn" (grouped, P places, padded to width W).
 // Values are rounded half away from zero to the places the pattern shows.
 QString formatNumber(const Scaled& value, const QString& pattern);
 QString formatNumber(Currency value, const QString& pattern);
