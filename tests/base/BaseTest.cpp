@@ -14,6 +14,12 @@
 #include "uMensagens.h"
 #include "uRegistro.h"
 #include "uValores.h"
+#include "uJanela.h"
+#include "ProgressWindow.h"
+
+#include <QProgressBar>
+#include <QStandardItemModel>
+#include <QTableView>
 
 #include <QFile>
 #include <QSettings>
@@ -420,4 +426,36 @@ TEST_F(BaseTest, TheSiblingHookCanBeWatched)
     ObservarVerificarEvento(nullptr);
     HalvDevVerificarEvento(q, "AFTERPOST");
     EXPECT_EQ(events, std::vector<QString>{"quCtbLancVar:ONNEWRECORD"});
+}
+
+TEST_F(BaseTest, PlacementGridLayoutAndTheProgressWindow)
+{
+    {
+        ctb::ui::Form f("fmTeste");
+        f.setGeometry(120, 130, 420, 300);
+        SalvarConfiguracaoJanela(f);
+    }
+    ctb::ui::Form again("fmTeste");
+    CarregarConfiguracaoJanela(again);
+    EXPECT_EQ(again.size(), QSize(420, 300));
+
+    QTableView grid;
+    grid.setObjectName("dbgdTeste");
+    QStandardItemModel model(2, 3);
+    grid.setModel(&model);
+    grid.setColumnWidth(1, 222);
+    SalvarConfiguracaoDBGrid(grid, false);
+    grid.setColumnWidth(1, 50);
+    SalvarConfiguracaoDBGrid(grid, true);
+    EXPECT_EQ(grid.columnWidth(1), 222);
+
+    PreparaSplashForm(3, "Aguarde. Consultando Dados do Relatório.. ", "Mostrar");
+    EXPECT_TRUE(SplashForm().isVisible());
+    EXPECT_EQ(SplashForm().gauge()->maximum(), 3);
+    PreparaSplashForm(0, "Passo 1", "Incrementar");
+    PreparaSplashForm(0, "Passo 2", "Inc");
+    EXPECT_EQ(SplashForm().gauge()->value(), 2);
+    EXPECT_EQ(SplashForm().text(), "Passo 2");
+    PreparaSplashForm(0, "", "Ocultar");
+    EXPECT_FALSE(SplashForm().isVisible());
 }
