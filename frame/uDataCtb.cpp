@@ -327,32 +327,9 @@ void TdmCtb::defineDCTF()
     quLFLancDCTF.setSql(QStringLiteral("select * from ALFM22ED"));
     quLFLancDCTF.setUpdateSql(storedUpdates(QStringLiteral("ALFM22ED"), fieldNames(quLFLancDCTF), {QStringLiteral("EDCODIGO")}));
 
-    const std::pair<const char*, QStringList> tables[] = {
-        {"EDGRUPO",
-         {"01 - IRPJ", "02 - IRRF", "03 - IPI", "04 - IOF", "05 - CSLL", "06 - PIS/PASEP", "07 - COFINS", "08 - CMPF",
-          "09 - CIDE", "10 - RET/Patrimônio de Afetação", "11 - CSRF", "12 - COSIRF"}},
-        {"EDSITUACAO",
-         {"0 - Normal", "1 - Extinção", "2 - Fusão", "3 - Incorporação/Incorporada", "4 - Incorporação/Incorporadora",
-          "5 - Cisão Total", "6 - Cisão Parcial"}},
-        {"EDPERIODO",
-         {"D - Diário", "S - Semanal", "X - Decendial", "Q - Quinzenal", "M - Mensal", "T - Trimestral", "A - Anual",
-          "U - Quadrimestral", "B - Bimestral", "E - Semestral"}},
-        {"EDFORMALIZA",
-         {"1 - Processo Adiministrativo", "2 - Processo Judicial", "3 - Dcomp",
-          "4 - Dcomp com Direito Creditório Reconhecido em Processo"}},
-        {"EDMEDIDAJUDICIAL",
-         {"0 - Não se aplica", "1 - Liminar em Mandado de Segurança", "2 - Antecipação de Tutela",
-          "3 - Liminar em Medida Cautelar", "4 - Outros"}},
-        {"EDTIPOCREDITO",
-         {"01 - Ressarcimento do IPI", "02 - IRPJ Saldo Negativo Per.Anteriores-Próprio",
-          "03 - IRPJ Saldo Negativo Per.Anteriores-Sucedida", "04 - CSLL Saldo Negativo Per.Anteriores-Próprio",
-          "05 - CSLL Saldo Negativo Per.Anteriores-Sucedida", "06 - IRRF Cooperativas de Trabalho",
-          "07 - IRRF Juros sobre o Capital Próprio", "08 - Créditos de Contribuição para o PIS/PASEP",
-          "09 - Créditos da Cofins", "11 - Outros"}},
-    };
-    for (const auto& [name, items] : tables) {
+    for (const char* name : {"EDGRUPO", "EDSITUACAO", "EDPERIODO", "EDFORMALIZA", "EDMEDIDAJUDICIAL", "EDTIPOCREDITO"}) {
         Field& f = quLFLancDCTF.fieldByName(QString::fromLatin1(name));
-        codeTable(f, items);
+        codeTable(f, TabelaCodigosDCTF(f.fieldName()));
         // Upper-cased and cut to the field's width, which keeps the code.
         f.onSetText = [](Field& field, const QString& text) { field.setValue(text.toUpper()); };
     }
@@ -539,6 +516,37 @@ void TdmCtb::defineOthers()
     quCtbContas.setSql(QStringLiteral(
         "select pc.*, case substring(coalesce(pc.PCORDENACAO, ' ') from 1 for 1) when '2' then 'A' when '3' then 'E' "
         "end as PCTIPOLALUR from ACBC15PC pc where pc.PACODIGO = :empresaativa and pc.PCCODIGO = :codigoconta"));
+}
+
+QStringList TabelaCodigosDCTF(const QString& field)
+{
+    static const std::pair<const char*, QStringList> tables[] = {
+        {"EDGRUPO",
+         {"01 - IRPJ", "02 - IRRF", "03 - IPI", "04 - IOF", "05 - CSLL", "06 - PIS/PASEP", "07 - COFINS", "08 - CMPF",
+          "09 - CIDE", "10 - RET/Patrimônio de Afetação", "11 - CSRF", "12 - COSIRF"}},
+        {"EDSITUACAO",
+         {"0 - Normal", "1 - Extinção", "2 - Fusão", "3 - Incorporação/Incorporada", "4 - Incorporação/Incorporadora",
+          "5 - Cisão Total", "6 - Cisão Parcial"}},
+        {"EDPERIODO",
+         {"D - Diário", "S - Semanal", "X - Decendial", "Q - Quinzenal", "M - Mensal", "T - Trimestral", "A - Anual",
+          "U - Quadrimestral", "B - Bimestral", "E - Semestral"}},
+        {"EDFORMALIZA",
+         {"1 - Processo Adiministrativo", "2 - Processo Judicial", "3 - Dcomp",
+          "4 - Dcomp com Direito Creditório Reconhecido em Processo"}},
+        {"EDMEDIDAJUDICIAL",
+         {"0 - Não se aplica", "1 - Liminar em Mandado de Segurança", "2 - Antecipação de Tutela",
+          "3 - Liminar em Medida Cautelar", "4 - Outros"}},
+        {"EDTIPOCREDITO",
+         {"01 - Ressarcimento do IPI", "02 - IRPJ Saldo Negativo Per.Anteriores-Próprio",
+          "03 - IRPJ Saldo Negativo Per.Anteriores-Sucedida", "04 - CSLL Saldo Negativo Per.Anteriores-Próprio",
+          "05 - CSLL Saldo Negativo Per.Anteriores-Sucedida", "06 - IRRF Cooperativas de Trabalho",
+          "07 - IRRF Juros sobre o Capital Próprio", "08 - Créditos de Contribuição para o PIS/PASEP",
+          "09 - Créditos da Cofins", "11 - Outros"}},
+    };
+    for (const auto& [name, items] : tables)
+        if (field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return items;
+    return {};
 }
 
 // ---------------------------------------------------------------- shared routines

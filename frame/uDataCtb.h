@@ -71,6 +71,9 @@ QString RetornaIDSaldo(ctb::Currency saldo);
 // 2 x level + 1 blanks; nothing below level 0.
 QString RetornaIdentacaoConta(int nivel);
 
+// The labels of a DCTF code field ("06 - PIS/PASEP", ...), as its pick lists offer them.
+QStringList TabelaCodigosDCTF(const QString& field);
+
 // The one instance, while it exists.
 extern TdmCtb* dmCtb;
 
