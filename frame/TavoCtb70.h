@@ -13,6 +13,8 @@ void CriarDataCtb(void);
 void DestruirDataCtb(void);
 void ShowJanelaCtb(const char* nome);
 void CarregaCtbConta(int codigoConta, int empresa);
+// Loads one entry into the open journal-entry window; nothing when it is closed.
+void CarregaCtbLancamento(int sequencia);
 // Stores the data module's standard-history dataset into *query when nome is
 // exactly "quCtbHistorico"; leaves *query as it was for any other name.
 void RetornaCtbQuery(const char* nome, CtbDataSet* query);

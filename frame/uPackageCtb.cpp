@@ -6,6 +6,7 @@
 #include "TavoCtb70.h"
 #include "Udatamod.h"
 #include "uDataCtb.h"
+#include "uCtbLancamento.h"
 #include "uPesquisa.h"
 
 #include <vector>
@@ -104,6 +105,11 @@ void registrarJanelasGenericas()
     if (done)
         return;
     done = true;
+    RegistrarJanela(QStringLiteral("fmCtbLancamento"), []() -> ui::Form* {
+        if (!ledger::fmCtbLancamento)
+            ui::createForm(ledger::fmCtbLancamento);
+        return ledger::fmCtbLancamento.get();
+    });
     RegistrarJanelaModal(QStringLiteral("fmLFCadastroFaixaEPP"), [] {
         janelaGenerica(dmCtb->quLFFaixasEPP, QStringLiteral("Plf29 - Cadastro de Faixas do EPP"), 0,
                        {{"efCodigo", 100, "Código"},
@@ -161,6 +167,12 @@ void ShowJanelaCtb(const char* nome)
         CriarDataCtb();
         MostrarJanela(QString::fromUtf8(nome));
     });
+}
+
+void CarregaCtbLancamento(int sequencia)
+{
+    if (ctb::ledger::fmCtbLancamento)
+        ctb::ui::guard([&] { ctb::ledger::fmCtbLancamento->CarregaLancamento(sequencia); });
 }
 
 void CarregaCtbConta(int codigoConta, int empresa)

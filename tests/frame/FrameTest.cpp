@@ -48,7 +48,7 @@ TEST_F(FrameTest, TheDispatcherShowsEachWindowOnceAndRebuildsItAfterRelease)
 {
     EXPECT_EQ(NomesJanelas().size(), 20);
     EXPECT_EQ(NomesJanelas().at(16), "fmLFCadastroImposto");
-    for (const char* name : {"fmctblancamento", "nada", "fmCtbLancamento"}) {
+    for (const char* name : {"fmctblancamento", "nada", "fmCtbRelatorios"}) {
         driver.expectPlain("Janela não encontrada!");
         ShowJanelaCtb(name);
     }

@@ -1,0 +1,160 @@
+#include "Controls.h"
+#include "DbGrid.h"
+#include "FrameFixture.h"
+#include "Query.h"
+#include "uCtbLancamento.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace ctb;
+using ctb::ledger::fmCtbLancamento;
+using ctb::ui::Form;
+
+namespace {
+
+class EntryWindowTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        dm->dDataProcessamento = QDate(2024, 3, 1);
+    }
+    void TearDown() override
+    {
+        if (fmCtbLancamento) {
+            if (data().quCtbLanc.isEditing())
+                data().quCtbLanc.cancel();
+            fmCtbLancamento->Close();
+        }
+        FrameTest::TearDown();
+    }
+    ui::DbGrid& grid() { return *fmCtbLancamento->dbgdCtbLancamento; }
+    QWidget* focused() { return QApplication::focusWidget() ? QApplication::focusWidget() : &grid(); }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(focused(), Qt::Key(k), m); }
+    // Each key to whatever has focus, as the first one opens the cell editor.
+    void typeCell(const QString& text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(focused(), c.toLatin1());
+        key(Qt::Key_Return);
+    }
+};
+
+}  // namespace
+
+TEST_F(EntryWindowTest, TheMainRoadByKeyboard)
+{
+    ShowJanelaCtb("fmCtbLancamento");
+    ASSERT_TRUE(fmCtbLancamento);
+    QApplication::setActiveWindow(fmCtbLancamento.get());
+    QStringList open;
+    for (const auto& l : trace)
+        if (l.mark == "[quCtbLancOpen]")
+            open << l.text;
+    ASSERT_EQ(open.size(), 3);
+    EXPECT_EQ(open[0], "***INICIO");
+    EXPECT_TRUE(open[1].contains("and lanc.pccodigo is null")) << open[1].toStdString();
+    EXPECT_EQ(open[2], "***FIM");
+    db::Query& q = data().quCtbLanc;
+    EXPECT_TRUE(q.isEmpty());
+
+    hooks.clear();
+    grid().setFocus();
+    key(Qt::Key_Down);  // a new row in the empty grid
+    ASSERT_EQ(q.state(), db::DataSetState::Insert);
+    EXPECT_EQ(q.fieldByName("LCDATALANCAMENTO").asDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(grid().selectedIndex(), 0);
+    typeCell("5");
+    EXPECT_EQ(q.fieldByName("PCDESCRICAO").asString(), "Caixa Geral");
+    EXPECT_EQ(grid().selectedIndex(), 2);  // the description is read-only
+    typeCell("6");
+    EXPECT_EQ(grid().selectedIndex(), 5);  // date filled: on to the debit
+    typeCell("100");
+    EXPECT_EQ(q.fieldByName("LCVALORDEBITO").asCurrency(), Currency(100));
+    EXPECT_GT(grid().selectedIndex(), 6);  // the credit is skipped with a debit
+    q.fieldByName("LCHISTORICO").setValue("Depósito");
+    q.post();
+
+    const qint64 seq = q.fieldByName("LCSEQUENCIA").asInteger();
+    EXPECT_EQ(q.recordCount(), 1);  // still in the grid, re-read
+    EXPECT_EQ(q.fieldByName("LCCONTRAPARTIDADESCRICAO").asString(), "Banco do Brasil S.A. - C/C 12.345-6");
+    db::Connection other(params);
+    other.open();
+    EXPECT_EQ(other.scalar("select count(*) from ACBM19LC where LCSEQUENCIA in (:a, :b)", {{"a", seq}, {"b", seq + 1}}).asInt(), 2);
+    EXPECT_EQ(other.scalar("select LGACAO from AUGC04LG").asString(), QString("Lançamento Incluído:%1").arg(seq));
+    EXPECT_EQ(hooks, (QStringList{"quCtbLanc:ONNEWRECORD", "quCtbLanc:BEFOREPOST", "quCtbLanc:AFTERPOST"}));
+
+    // F11 starts a row with the last account pair.
+    key(Qt::Key_F11);
+    EXPECT_EQ(q.state(), db::DataSetState::Insert);
+    EXPECT_EQ(q.fieldByName("PCCODIGO").asInteger(), 5);
+    EXPECT_EQ(q.fieldByName("LCCONTRAPARTIDA").asInteger(), 6);
+    q.cancel();
+
+    // One window for two calls; a new one after it closes.
+    Form* first = fmCtbLancamento.get();
+    ShowJanelaCtb("fmCtbLancamento");
+    EXPECT_EQ(fmCtbLancamento.get(), first);
+    first->Close();
+    EXPECT_FALSE(fmCtbLancamento);
+    EXPECT_FALSE(q.isActive());
+    ShowJanelaCtb("fmCtbLancamento");
+    EXPECT_TRUE(fmCtbLancamento);
+    CarregaCtbLancamento(int(seq));
+    EXPECT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName("LCSEQUENCIA").asInteger(), seq);
+}
+
+TEST_F(EntryWindowTest, KeysAndSwitches)
+{
+    ShowJanelaCtb("fmCtbLancamento");
+    db::Query& q = data().quCtbLanc;
+    driver.expectWarning("Selecione um lançamento válido!");
+    key(Qt::Key_F1);
+
+    key(Qt::Key_F12);
+    EXPECT_EQ(fmCtbLancamento->sbTeclas2->panelText(3), "F12 - Ativar Lote e Documento");
+    key(Qt::Key_F12, Qt::ShiftModifier);
+    EXPECT_EQ(fmCtbLancamento->sbTeclas2->panelText(3), "F12 - Desativar Lote e Documento");
+    key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(fmCtbLancamento->bParaNaData);
+
+    fmCtbLancamento->CarregaLancamento(3);
+    key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(data().ContaRepetida, int(q.fieldByName("PCCODIGO").asInteger()));
+    EXPECT_EQ(data().ContraPartidaRepetida, int(q.fieldByName("LCCONTRAPARTIDA").asInteger()));
+
+    // With the date stop on, leaving the contra account goes to the next column.
+    data().ContaRepetida = 0;
+    data().ContraPartidaRepetida = 0;
+    grid().setFocus();
+    q.append();
+    grid().setSelectedIndex(2);
+    typeCell("6");
+    EXPECT_EQ(grid().selectedIndex(), 4);
+    q.cancel();
+}
+
+TEST_F(EntryWindowTest, CurrencyValuesOverTheDischargeAccounts)
+{
+    dm->Database1.execute("insert into AGPC7601 (MOEDA, DESCRICAO) values ('01', 'Dólar')");
+    dm->Database1.execute("insert into ACBC15DC values ('D', 5, 1, 6, '01')");
+    ShowJanelaCtb("fmCtbLancamento");
+    db::Query& q = data().quCtbLanc;
+    fmCtbLancamento->CarregaLancamento(1);  // account 6 with contra 30
+    driver.expectWarning("Lançamento possui contra partida");
+    key(Qt::Key_F3);
+
+    q.edit();
+    q.fieldByName("LCCONTRAPARTIDA").setValue(0);
+    q.fieldByName("PCCODIGO").setValue(5);
+    q.post();
+    driver.expectInput("Informar o valor para moeda Dólar na conta Banco do Brasil S.A. - C/C 12.345-6:", "5,4321");
+    key(Qt::Key_F3);
+    EXPECT_EQ(scalar("select VCVALORDEBITO from ACBM19VC where LCSEQUENCIA = 1 and DCCODIGO = 6").asString(), "5.4321");
+    EXPECT_FALSE(data().quCtbCtaDesc.isActive());
+    EXPECT_FALSE(data().quCtbLancVar.isActive());
+}
