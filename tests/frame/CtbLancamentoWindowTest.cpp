@@ -2,7 +2,10 @@
 #include "DbGrid.h"
 #include "FrameFixture.h"
 #include "Query.h"
+#include "PtBr.h"
 #include "uCtbLancamento.h"
+
+#include <QDir>
 
 #include <QApplication>
 #include <QTest>
@@ -157,4 +160,42 @@ TEST_F(EntryWindowTest, CurrencyValuesOverTheDischargeAccounts)
     EXPECT_EQ(scalar("select VCVALORDEBITO from ACBM19VC where LCSEQUENCIA = 1 and DCCODIGO = 6").asString(), "5.4321");
     EXPECT_FALSE(data().quCtbCtaDesc.isActive());
     EXPECT_FALSE(data().quCtbLancVar.isActive());
+}
+
+TEST_F(EntryWindowTest, F4LoadsAPeriodWithLotZeroMeaningEveryLot)
+{
+    ShowJanelaCtb("fmCtbLancamento");
+    auto answerDate = [](const char* date) {
+        return [date](Form& f) {
+            auto* edit = f.findChild<ui::DateEdit*>("deData");
+            edit->setDate(*ptbr::parseDate(date));
+            f.findChild<ui::Button*>("btOK")->click();
+        };
+    };
+    auto answerLot = [](const char* lot) {
+        return [lot](Form& f) {
+            f.findChild<ui::CurrencyEdit*>("ceValor")->setValue(*Currency::parse(lot));
+            f.findChild<ui::Button*>("btOK")->click();
+        };
+    };
+    driver.expectForm("fmSelecionaData", answerDate("01/03/2024"))
+        .expectForm("fmSelecionaData", answerDate("31/03/2024"))
+        .expectForm("fmSelecionaValorNumerico", answerLot("0"));
+    key(Qt::Key_F4);
+    db::Query& q = data().quCtbLanc;
+    EXPECT_EQ(q.recordCount(), 34);
+
+    driver.expectForm("fmSelecionaData", answerDate("01/03/2024"))
+        .expectForm("fmSelecionaData", answerDate("31/03/2024"))
+        .expectForm("fmSelecionaValorNumerico", answerLot("1"));
+    key(Qt::Key_F4);
+    EXPECT_EQ(q.recordCount(), 2);
+
+    driver.expectForm("fmSelecionaData", answerDate("01/03/2024"))
+        .expectForm("fmSelecionaData", answerDate("31/03/2024"))
+        .expectForm("fmSelecionaValorNumerico", answerLot("0"));
+    key(Qt::Key_F4);
+    fmCtbLancamento->resize(1280, 560);
+    QDir().mkpath(CTB_SCREENSHOT_DIR);
+    EXPECT_TRUE(fmCtbLancamento->grab().save(QString(CTB_SCREENSHOT_DIR) + "/entry_window.png"));
 }
