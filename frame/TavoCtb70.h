@@ -21,6 +21,9 @@ void RetornaCtbQuery(const char* nome, CtbDataSet* query);
 // 1. On cancel returns 0 and leaves both as they were. descricao may carry the
 // caller's current text in.
 int SelecionaCtbConta(int* codigoConta, char* descricao, int descricaoSize);
+// Modal entry search. On confirm *sequencia takes the entry's sequence and the
+// result is 1; on cancel 0, *sequencia as it was.
+int SelecionaCtbLancamento(int* sequencia);
 void Initialize(void);
 void Finalize(void);
 
