@@ -6,6 +6,7 @@
 #include "TavoCtb70.h"
 #include "Udatamod.h"
 #include "uDataCtb.h"
+#include "uCtbLancamentoLote.h"
 #include "uPesquisa.h"
 
 #include <vector>
@@ -98,12 +99,13 @@ void janelaGenerica(db::Query& dataset, const QString& caption, int clientWidth,
     dataset.close();
 }
 
-void registrarJanelasGenericas()
+void registrarJanelasConstruidas()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
+    RegistrarJanela(QStringLiteral("fmCtbLancamentoLote"), &ledger::InstanciaCtbLancamentoLote);
     RegistrarJanelaModal(QStringLiteral("fmLFCadastroFaixaEPP"), [] {
         janelaGenerica(dmCtb->quLFFaixasEPP, QStringLiteral("Plf29 - Cadastro de Faixas do EPP"), 0,
                        {{"efCodigo", 100, "Código"},
@@ -121,7 +123,7 @@ void registrarJanelasGenericas()
 
 void MostrarJanela(const QString& nome)
 {
-    registrarJanelasGenericas();
+    registrarJanelasConstruidas();
     for (const auto& j : tabela())
         if (j.nome == nome) {
             if (j.modal) {
