@@ -1,5 +1,6 @@
 #include "FrameFixture.h"
 #include "PtBr.h"
+#include "uPesqCtbConta.h"
 #include "uPesqCtbLanc.h"
 
 using namespace ctb;
@@ -140,6 +141,31 @@ TEST_F(PesquisaLancTest, WrongValuesAreRefusedWithAMessage)
             f.bbPesquisa->click();
             EXPECT_FALSE(f.quConsulta.isActive()) << campo;
         }
+    });
+}
+
+TEST_F(PesquisaLancTest, TheLookupButtonsAndTheFieldPickerFillTheirEdits)
+{
+    pesquisar([&](TfmPesquisaCtbLancamento& f) {
+        driver.expectForm("fmPesquisaCtbConta", [](ui::Form& form) {
+            auto& conta = static_cast<TfmPesquisaCtbConta&>(form);
+            conta.Pesquisar("5", "", "", "", "");
+            conta.dbgdPlanoContas->OnDblClick();
+        }, ui::ModalResult::None);
+        f.sbPesqConta->click();
+        EXPECT_EQ(f.edConta->text(), "Caixa Geral");
+
+        driver.expectForm("fmSelecionaLista", [](ui::Form& form) {
+            auto* lista = form.findChild<ui::ComboBox*>("cbLista");
+            ASSERT_NE(lista, nullptr);
+            lista->setCurrentIndex(lista->findText("LCHISTORICO"));
+            form.findChild<ui::Button*>("btOK")->click();
+        }, ui::ModalResult::None);
+        f.edAlternativoDblClick();
+        EXPECT_EQ(f.cbCampos->currentText(), "LCHISTORICO");
+        f.edAlternativo->setText("%CHEQUE%");
+        f.bbPesquisa->click();
+        EXPECT_EQ(sequencias(f.quConsulta), (QStringList{"29"}));  // account "Caixa Geral" and a cheque
     });
 }
 
