@@ -185,28 +185,20 @@ QString TfmPesquisaCtbConta::Pesquisar(const QString& conta, const QString& desc
 bool SelecionaCtbConta(int& codigoConta, QString& descricao)
 {
     CriarDataCtb();
-    auto* form = ui::createForm(fmPesquisaCtbConta);
-    bool ok = false;
-    try {
-        form->setCaption(QStringLiteral("Pesquisa do Plano de Contas da Empresa ") + ug::dmGlobal->sEmpresaNome);
-        if (form->ShowModal() == ui::ModalResult::Ok) {
-            db::Query& q = form->quConsulta;
+    return SelecionarModal<TfmPesquisaCtbConta>(
+        fmPesquisaCtbConta,
+        [](TfmPesquisaCtbConta& f) {
+            f.setCaption(QStringLiteral("Pesquisa do Plano de Contas da Empresa ") + ug::dmGlobal->sEmpresaNome);
+        },
+        [&](TfmPesquisaCtbConta& f) {
+            db::Query& q = f.quConsulta;
             // An empty grid confirms with the values of no row.
             const bool row = q.isActive() && !q.isEmpty();
             codigoConta = row ? int(q.fieldByName(QStringLiteral("PCCODIGO")).value().asInt()) : 0;
             descricao = row ? q.fieldByName(QStringLiteral("PCDESCRICAO")).asString() : QString();
             q.close();
             ug::dmGlobal->quGeral.close();
-            ok = true;
-        }
-    } catch (...) {
-        delete form;
-        fmPesquisaCtbConta = nullptr;
-        throw;
-    }
-    delete form;
-    fmPesquisaCtbConta = nullptr;
-    return ok;
+        });
 }
 
 }  // namespace ctb::ledger

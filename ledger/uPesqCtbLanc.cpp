@@ -347,24 +347,12 @@ QString TfmPesquisaCtbLancamento::Pesquisar(const QString& conta, const QString&
 bool SelecionaCtbLancamento(int& sequencia)
 {
     CriarDataCtb();
-    auto* form = ui::createForm(fmPesquisaCtbLancamento);
-    bool ok = false;
-    try {
-        if (form->ShowModal() == ui::ModalResult::Ok) {
-            db::Query& q = form->quConsulta;
-            sequencia = q.isActive() && !q.isEmpty() ? int(q.fieldByName(QStringLiteral("LCSEQUENCIA")).value().asInt()) : 0;
-            q.close();
-            ug::dmGlobal->quGeral.close();
-            ok = true;
-        }
-    } catch (...) {
-        delete form;
-        fmPesquisaCtbLancamento = nullptr;
-        throw;
-    }
-    delete form;
-    fmPesquisaCtbLancamento = nullptr;
-    return ok;
+    return SelecionarModal<TfmPesquisaCtbLancamento>(fmPesquisaCtbLancamento, {}, [&](TfmPesquisaCtbLancamento& f) {
+        db::Query& q = f.quConsulta;
+        sequencia = q.isActive() && !q.isEmpty() ? int(q.fieldByName(QStringLiteral("LCSEQUENCIA")).value().asInt()) : 0;
+        q.close();
+        ug::dmGlobal->quGeral.close();
+    });
 }
 
 }  // namespace ctb::ledger

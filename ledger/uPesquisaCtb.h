@@ -8,13 +8,15 @@
 
 #include <QString>
 
+#include "Form.h"
+
+#include <functional>
+#include <memory>
+
 namespace ctb::ui {
 class RadioGroup;
 class StatusBar;
-class Widget;
 }  // namespace ctb::ui
-
-class QWidget;
 
 namespace ctb::ledger {
 
@@ -57,5 +59,21 @@ void RastrearAbertura(db::Query& query, const QString& mark);
 
 // With the base module's SQL switch on, the statement with its values is shown first.
 void MostrarSqlSeDetectar(const QString& title, const QString& sqlWithValues);
+
+// A selection window's life: created into its module variable, prepared, shown
+// modal and freed (which clears the variable) whatever happens. On OK `confirm`
+// reads the choice and the answer is true.
+template <class T>
+bool SelecionarModal(ui::FormVar<T>& var, const std::function<void(T&)>& prepare,
+                     const std::function<void(T&)>& confirm)
+{
+    std::unique_ptr<T> form(ui::createForm(var));
+    if (prepare)
+        prepare(*form);
+    if (form->ShowModal() != ui::ModalResult::Ok)
+        return false;
+    confirm(*form);
+    return true;
+}
 
 }  // namespace ctb::ledger

@@ -1,4 +1,5 @@
 #include "FrameFixture.h"
+#include "SearchRows.h"
 
 #include <algorithm>
 #include "Statement.h"
@@ -8,23 +9,6 @@ using namespace ctb;
 using namespace ctb::ledger;
 
 namespace {
-
-// The values of one column over every row of the query, in order.
-QStringList columnOf(db::Query& q, const char* field)
-{
-    QStringList out;
-    for (q.first(); !q.eof(); q.next())
-        out << q.fieldByName(QString::fromLatin1(field)).asString();
-    return out;
-}
-
-int gridRows(ui::DbGrid& grid)
-{
-    auto* model = grid.model();
-    while (model->canFetchMore({}))
-        model->fetchMore({});
-    return model->rowCount();
-}
 
 struct Busca {
     const char* conta;

@@ -1,4 +1,5 @@
 #include "FrameFixture.h"
+#include "SearchRows.h"
 #include "PtBr.h"
 #include "uPesqCtbConta.h"
 #include "uPesqCtbLanc.h"
@@ -8,21 +9,7 @@ using namespace ctb::ledger;
 
 namespace {
 
-QStringList sequencias(db::Query& q)
-{
-    QStringList out;
-    for (q.first(); !q.eof(); q.next())
-        out << q.fieldByName("LCSEQUENCIA").asString();
-    return out;
-}
-
-int gridRows(ui::DbGrid& grid)
-{
-    auto* model = grid.model();
-    while (model->canFetchMore({}))
-        model->fetchMore({});
-    return model->rowCount();
-}
+QStringList sequencias(db::Query& q) { return columnOf(q, "LCSEQUENCIA"); }
 
 QStringList range(int from, int to)
 {
