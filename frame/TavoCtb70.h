@@ -18,6 +18,14 @@ void CarregaCtbLancamento(int sequencia);
 // Stores the data module's standard-history dataset into *query when nome is
 // exactly "quCtbHistorico"; leaves *query as it was for any other name.
 void RetornaCtbQuery(const char* nome, CtbDataSet* query);
+// Modal account search. On confirm *codigoConta takes the account and descricao
+// its description (UTF-8, cut to descricaoSize - 1 bytes and ended by NUL); returns
+// 1. On cancel returns 0 and leaves both as they were. descricao may carry the
+// caller's current text in.
+int SelecionaCtbConta(int* codigoConta, char* descricao, int descricaoSize);
+// Modal entry search. On confirm *sequencia takes the entry's sequence and the
+// result is 1; on cancel 0, *sequencia as it was.
+int SelecionaCtbLancamento(int* sequencia);
 void Initialize(void);
 void Finalize(void);
 

@@ -7,6 +7,7 @@
 #include "Udatamod.h"
 #include "uDataCtb.h"
 #include "uCtbLancamento.h"
+#include "uCtbLancamentoLote.h"
 #include "uPesquisa.h"
 
 #include <vector>
@@ -99,7 +100,7 @@ void janelaGenerica(db::Query& dataset, const QString& caption, int clientWidth,
     dataset.close();
 }
 
-void registrarJanelasGenericas()
+void registrarJanelasConstruidas()
 {
     static bool done = false;
     if (done)
@@ -110,6 +111,7 @@ void registrarJanelasGenericas()
             ui::createForm(ledger::fmCtbLancamento);
         return ledger::fmCtbLancamento.get();
     });
+    RegistrarJanela(QStringLiteral("fmCtbLancamentoLote"), &ledger::InstanciaCtbLancamentoLote);
     RegistrarJanelaModal(QStringLiteral("fmLFCadastroFaixaEPP"), [] {
         janelaGenerica(dmCtb->quLFFaixasEPP, QStringLiteral("Plf29 - Cadastro de Faixas do EPP"), 0,
                        {{"efCodigo", 100, "Código"},
@@ -127,7 +129,7 @@ void registrarJanelasGenericas()
 
 void MostrarJanela(const QString& nome)
 {
-    registrarJanelasGenericas();
+    registrarJanelasConstruidas();
     for (const auto& j : tabela())
         if (j.nome == nome) {
             if (j.modal) {

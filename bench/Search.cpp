@@ -1,0 +1,77 @@
+// The two searches as a user runs them, whole process: start, attach, build the
+// window, search (open and count), fetch the first 50 rows, exit. Prints the time
+// to the first rows and to the count, measured inside; with --sql prints instead
+// the two statements with their values, as isql-fb runs them for comparison.
+//
+//   bench_search conta|lanc DATABASE [--sql]
+#include "Application.h"
+#include "PtBr.h"
+#include "Udatamod.h"
+#include "uLog.h"
+#include "uPesqCtbConta.h"
+#include "uPesqCtbLanc.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s conta|lanc DATABASE [--sql]\n", argv[0]);
+        return 2;
+    }
+    const QString mode = QString::fromLatin1(argv[1]);
+    const bool sqlOnly = argc > 3 && QByteArray(argv[3]) == "--sql";
+    QApplication app(argc, argv);
+    ctb::ui::setupApplication(app);
+    QTemporaryDir dir;
+    ctb::db::ConnectionParams p;
+    p.database = QString::fromLocal8Bit(argv[2]);
+    ug::TdmGlobal dm(p, dir.filePath("maquina.ini"));
+    dm.AtivarEmpresa(1);
+
+    // The open's end is the first screen: the trace's closing line marks it.
+    qint64 firstRows = -1;
+    ug::DefinirDestinoLog([&](const ug::LinhaLog& l) {
+        if (l.text == QLatin1String("***FIM") && firstRows < 0)
+            firstRows = clock.nsecsElapsed();
+    });
+
+    ctb::db::Query* consulta = nullptr;
+    std::unique_ptr<QWidget> form;
+    if (mode == u"conta") {
+        auto* f = new ctb::ledger::TfmPesquisaCtbConta;
+        form.reset(f);
+        f->rgOnde->setItemIndex(1);
+        f->Pesquisar({}, QStringLiteral("conta 1"), {}, {}, {});
+        consulta = &f->quConsulta;
+    } else {
+        auto* f = new ctb::ledger::TfmPesquisaCtbLancamento;
+        form.reset(f);
+        f->rgOnde->setItemIndex(1);
+        f->Pesquisar({}, QStringLiteral("  /  /  "), QStringLiteral("  /  /  "), QStringLiteral("  /  /  "),
+                     QStringLiteral("  /  /  "), {}, QStringLiteral("venda"), *ctb::ptbr::parseCurrency(QStringLiteral("100,00")),
+                     ctb::Currency());
+        consulta = &f->quConsulta;
+    }
+    const qint64 counted = clock.nsecsElapsed();
+    int rows = 1;
+    while (rows < 50 && (consulta->next(), !consulta->eof()))
+        ++rows;
+    ug::DefinirDestinoLog(nullptr);
+    if (sqlOnly) {
+        // The count's statement stays on the general query after it is closed.
+        // ... and the window's first search also counts the whole table.
+        std::printf("set rowcount 50;\n%s;\nset rowcount 0;\n%s;\n", qPrintable(consulta->sqlWithParams()),
+                    qPrintable(dm.quGeral.sqlWithParams()));
+        if (!dm.PularContagemTotal())
+            std::printf("select count(*) from %s;\n", mode == u"conta" ? "ACBC15PC" : "ACBM19LC");
+        return 0;
+    }
+    std::printf("first rows %.1f ms, count %.1f ms, rows %d\n", firstRows / 1e6, counted / 1e6, rows);
+    return rows == 50 ? 0 : 1;
+}

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The account search over 20,000 accounts and the entry search over 1,000,000
+# entries of one company: our program (start, attach, window, search with its
+# count, first 50 rows, exit) against isql-fb running the same two statements
+# with the same values and fetching the same rows. Prints the median wall time of
+# RUNS runs (default 9), the ratio, and the times our program measures inside.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+cmake --build "$build" --target bench_search >/dev/null
+runs=${RUNS:-9}
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+db="$dir/search.fdb"
+export QT_QPA_PLATFORM=offscreen
+
+echo "create database '$db' user 'SYSDBA' page_size 8192 default character set UTF8;" | isql-fb -q
+for s in schema/*.sql; do
+  isql-fb -q -ch UTF8 -user SYSDBA -i "$s" "$db"
+done
+# 20,000 more accounts and 1,000,000 entries for the sample company, in the
+# sample's proportions of history texts, lots, dates and values.
+isql-fb -q -ch UTF8 -user SYSDBA "$db" <<'SQL'
+set term ^ ;
+execute block as declare i integer = 0; begin
+  while (i < 20000) do begin
+    insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCNIVEL, PCTIPO, PCSALDO, PCORDENACAO, PACODIGO)
+      values (1000 + :i, 'Conta ' || :i, '5', 'A', 'D', '9' || lpad(:i, 7, '0'), 1);
+    i = i + 1;
+  end
+end^
+execute block as declare i integer = 0; begin
+  while (i < 1000000) do begin
+    insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, CCCODIGO, LCVALORDEBITO, LCVALORCREDITO,
+                          LCDOCUMENTO, HCCODIGO, LCHISTORICO, LCDATAINCLUSAO, LCDATALANCAMENTO, PACODIGO)
+      values (1000 + :i, 1000 + mod(:i, 20000), 1000 + mod(:i + 7, 20000), mod(:i, 300) + 1, mod(:i, 3) + 1,
+              iif(mod(:i, 2) = 0, mod(:i, 5000) + 0.5, 0), iif(mod(:i, 2) = 1, mod(:i, 5000) + 0.5, 0),
+              'D' || mod(:i, 9999), 3,
+              iif(mod(:i, 4) = 0, 'Venda de mercadorias conf. NF ', 'Pagamento conf. documento ') || :i,
+              dateadd(mod(:i, 730) day to date '2023-01-01'), dateadd(mod(:i, 730) day to date '2023-01-01'), 1);
+    i = i + 1;
+  end
+end^
+set term ; ^
+commit;
+SQL
+
+median_ms() {  # command...
+  local times=()
+  for _ in $(seq "$runs"); do
+    local t0 t1
+    t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
+    times+=($(( (t1 - t0) / 1000 )))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]/1000}'
+}
+
+for mode in conta lanc; do
+  "$build/bin/bench_search" "$mode" "$db" --sql > "$dir/$mode.sql"
+  isql_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/$mode.sql" "$db"; }
+  ours=$(median_ms "$build/bin/bench_search" "$mode" "$db")
+  theirs=$(median_ms isql_run)
+  ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a/b}')
+  printf '%-5s ours %8s ms   isql-fb %8s ms   ratio %s   (inside: %s)\n' "$mode" "$ours" "$theirs" "$ratio" \
+    "$("$build/bin/bench_search" "$mode" "$db")"
+done

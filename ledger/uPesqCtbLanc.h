@@ -1,0 +1,62 @@
+#pragma once
+// The entry search: the modal search of the active company's journal entries by
+// account, dates, value, cost centre, history or one free field condition.
+
+#include "Controls.h"
+#include "Currency.h"
+#include "DataSource.h"
+#include "DbGrid.h"
+#include "Form.h"
+#include "Query.h"
+
+namespace ctb::ledger {
+
+class TfmPesquisaCtbLancamento : public ui::Form {
+public:
+    TfmPesquisaCtbLancamento();
+
+    ui::Edit* edConta;
+    ui::Button* sbPesqConta;
+    ui::DateEdit* mdDataLInicio;
+    ui::DateEdit* mdDataLFinal;
+    ui::DateEdit* mdDataIInicio;
+    ui::DateEdit* mdDataIFinal;
+    ui::CurrencyEdit* edValorIni;
+    ui::CurrencyEdit* edValorFim;
+    ui::Edit* edCCusto;
+    ui::Button* sbPesqCC;
+    ui::Edit* edHist;
+    ui::Button* sbPesqHist;
+    ui::ComboBox* cbCampos;
+    ui::Edit* edAlternativo;
+    ui::Button* bbPesquisa;
+    ui::RadioGroup* rgOnde;
+    ui::RadioGroup* rgOrdem;
+    ui::DbGrid* dbgdPesquisaCtbLancamento;
+    ui::StatusBar* stInformacao;
+    db::Query quConsulta;
+    db::DataSource dsConsulta;
+
+    // The seven texts as typed (date edits as their text) and the value range
+    // (0: no bound); returns "Registros Encontrados: <n>".
+    QString Pesquisar(const QString& conta, const QString& dataLIni, const QString& dataLFim, const QString& dataIIni,
+                      const QString& dataIFim, const QString& cCusto, const QString& historico, Currency valorIni,
+                      Currency valorFim);
+
+    // Double-click on edAlternativo: picks the field of the free condition.
+    void edAlternativoDblClick();
+
+private:
+    void ativar();
+    void bbPesquisaClick();
+    int m_sortColumn = -1;  // the title clicked last; a second click sorts descending
+    bool m_descending = false;
+};
+
+extern ui::FormVar<TfmPesquisaCtbLancamento> fmPesquisaCtbLancamento;
+
+// Shows the search modal; on confirm writes the chosen entry's sequence and
+// returns true, otherwise leaves it alone and returns false.
+bool SelecionaCtbLancamento(int& sequencia);
+
+}  // namespace ctb::ledger

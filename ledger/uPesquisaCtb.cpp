@@ -1,0 +1,106 @@
+#include "uPesquisaCtb.h"
+
+#include "Controls.h"
+#include "Udatamod.h"
+#include "uDados.h"
+#include "uLog.h"
+#include "uMensagens.h"
+
+namespace ctb::ledger {
+
+ui::RadioGroup* CriarRgOnde(QWidget* parent)
+{
+    auto* rg = new ui::RadioGroup(QStringLiteral("rgOnde"), QStringLiteral("Onde"), parent);
+    rg->setItems({QStringLiteral("Começando com"), QStringLiteral("Contendo"), QStringLiteral("Terminando com")});
+    rg->setItemIndex(int(Onde::Contendo));
+    return rg;
+}
+
+Onde OndeEscolhido(const ui::RadioGroup& rgOnde)
+{
+    const int i = rgOnde.itemIndex();
+    return i == 0 ? Onde::ComecandoCom : i == 2 ? Onde::TerminandoCom : Onde::Contendo;
+}
+
+QString PadraoPesquisa(const QString& text, Onde onde)
+{
+    const QString before = onde == Onde::ComecandoCom ? QString() : QStringLiteral("%");
+    const QString after = onde == Onde::TerminandoCom ? QString() : QStringLiteral("%");
+    return (before + text + after).toUpper();
+}
+
+QString Condicoes::bind(const db::Value& value)
+{
+    const QString name = QStringLiteral("pCond%1").arg(params.size() + 1);
+    params.emplace_back(name, value);
+    return u':' + name;
+}
+
+void Condicoes::like(const QString& expression, const QString& text, Onde onde)
+{
+    if (text.isEmpty())
+        return;
+    const QString p = bind(PadraoPesquisa(text, onde));
+    sql += QStringLiteral(" and %1 like cast(%2 as varchar(400))").arg(expression, p);
+}
+
+void Condicoes::add(const QString& condition, const db::Params& values)
+{
+    sql += condition;
+    params.insert(params.end(), values.begin(), values.end());
+}
+
+void Condicoes::applyTo(db::Query& query) const
+{
+    for (const auto& [name, value] : params)
+        query.setParam(name, value);
+}
+
+int ContarRegistros(const QString& fromWhere, const db::Params& params)
+{
+    db::Query& q = ug::dmGlobal->quGeral;
+    q.close();
+    q.setSql(QStringLiteral("select Count(*) as TotReg ") + fromWhere);
+    for (const auto& [name, value] : params)
+        q.setParam(name, value);
+    int total = 0;
+    try {
+        q.open();
+        total = int(q.fieldByName(QStringLiteral("TOTREG")).value().asInt());
+    } catch (...) {
+        q.close();
+        throw;
+    }
+    q.close();
+    return total;
+}
+
+QString AtualizarStatusPesquisa(ui::StatusBar& status, int found, const QString& table)
+{
+    const QString text = QStringLiteral("Registros Encontrados: %1").arg(found);
+    status.setPanelText(1, text);
+    if (status.panelText(0).isEmpty() && !ug::dmGlobal->PularContagemTotal())
+        status.setPanelText(0, QStringLiteral("Total de Registros: %1").arg(ug::TotalRegistros(table)));
+    return text;
+}
+
+void RastrearAbertura(db::Query& query, const QString& mark)
+{
+    query.beforeOpen = [mark](db::DataSet& d) {
+        ug::Log(mark, QStringLiteral("***INICIO"));
+        ug::Log(mark, ug::GetSQLtextComParametros(static_cast<db::Query&>(d)));
+    };
+    query.afterOpen = [mark, previous = query.afterOpen](db::DataSet& d) {
+        if (previous)
+            previous(d);
+        ug::Log(mark, QStringLiteral("***FIM"));
+    };
+}
+
+void MostrarSqlSeDetectar(const QString& title, const QString& sqlWithValues)
+{
+    if (ug::dmGlobal->bDetectarErroSQL)
+        ug::MostraAvisoExtenso(title, sqlWithValues, false, QStringLiteral("Confirmação"));
+}
+
+}  // namespace ctb::ledger

@@ -1,0 +1,79 @@
+#pragma once
+// What the ledger's search windows share: the "Onde" choice and its patterns,
+// conditions that carry their own bound values, the count on the base module's
+// general-purpose query, the status bar of a search and the trace of its open.
+
+#include "Connection.h"
+#include "Query.h"
+
+#include <QString>
+
+#include "Form.h"
+
+#include <functional>
+#include <memory>
+
+namespace ctb::ui {
+class RadioGroup;
+class StatusBar;
+}  // namespace ctb::ui
+
+namespace ctb::ledger {
+
+// The three places a typed text may match, in the order of "Onde".
+enum class Onde { ComecandoCom = 0, Contendo = 1, TerminandoCom = 2 };
+
+// "Onde" with "Contendo" chosen.
+ui::RadioGroup* CriarRgOnde(QWidget* parent);
+Onde OndeEscolhido(const ui::RadioGroup& rgOnde);
+
+// The upper-cased LIKE pattern of a typed text: "%" after, around or before it.
+// The typed "%" and "_" stay wildcards, as users of these searches expect.
+QString PadraoPesquisa(const QString& text, Onde onde);
+
+// A WHERE tail (" and ...") with the values it binds.
+struct Condicoes {
+    QString sql;
+    db::Params params;
+
+    // Binds a value under a new parameter name and returns ":name".
+    QString bind(const db::Value& value);
+    // " and <expression> like :p" with the pattern of `text`; nothing for an empty text.
+    // The parameter is cast wide enough for any pattern, so a pattern longer than
+    // the column never fails on conversion.
+    void like(const QString& expression, const QString& text, Onde onde);
+    void add(const QString& condition, const db::Params& values);
+    void applyTo(db::Query& query) const;
+};
+
+// "select Count(*) as TotReg <fromWhere>" on the base module's quGeral, closed afterwards.
+int ContarRegistros(const QString& fromWhere, const db::Params& params);
+
+// Panel 1 "Registros Encontrados: <n>"; panel 0, once, "Total de Registros: " of
+// the whole table unless the company skips that count. Returns panel 1's text.
+QString AtualizarStatusPesquisa(ui::StatusBar& status, int found, const QString& table);
+
+// Writes the trace pair "***INICIO", the statement with its values, "***FIM"
+// under `mark` each time the query opens.
+void RastrearAbertura(db::Query& query, const QString& mark);
+
+// With the base module's SQL switch on, the statement with its values is shown first.
+void MostrarSqlSeDetectar(const QString& title, const QString& sqlWithValues);
+
+// A selection window's life: created into its module variable, prepared, shown
+// modal and freed (which clears the variable) whatever happens. On OK `confirm`
+// reads the choice and the answer is true.
+template <class T>
+bool SelecionarModal(ui::FormVar<T>& var, const std::function<void(T&)>& prepare,
+                     const std::function<void(T&)>& confirm)
+{
+    std::unique_ptr<T> form(ui::createForm(var));
+    if (prepare)
+        prepare(*form);
+    if (form->ShowModal() != ui::ModalResult::Ok)
+        return false;
+    confirm(*form);
+    return true;
+}
+
+}  // namespace ctb::ledger
