@@ -10,7 +10,10 @@
 #include "uDados.h"
 #include "uDataCtb.h"
 #include "uJanela.h"
+#include "uCtbLancamentoLote.h"
 #include "uLFLancamentoDCTF.h"
+#include "uPesqCtbConta.h"
+#include "uPesqCtbLanc.h"
 #include "uMensagens.h"
 #include "uPesquisa.h"
 #include "uPesquisaGeral.h"
@@ -342,6 +345,17 @@ void TfmCtbLancamento::teclas(int& key, Qt::KeyboardModifiers shift)
     } else if (key == Qt::Key_F5) {
         handled();
         comLancamento([this] { abrirHistorico(); });
+    } else if (key == Qt::Key_F6) {
+        handled();
+        InstanciaCtbLancamentoLote()->ShowModal();
+    } else if (key == Qt::Key_F8) {
+        handled();
+        int sequencia = 0;
+        if (SelecionaCtbLancamento(sequencia))
+            CarregaLancamento(sequencia);
+    } else if (key == Qt::Key_F9) {
+        handled();
+        contaPesquisada(QStringLiteral("PCCODIGO"));
     } else if (key == Qt::Key_F7) {
         handled();
         historicoPadrao([&q](const QString& codigo, const QString&) {
@@ -379,10 +393,26 @@ void TfmCtbLancamento::selecionaPontoEVirgula(bool caretBefore)
         dbgdCtbLancamento->setEditorSelection(at, 1);
 }
 
+void TfmCtbLancamento::contaPesquisada(const QString& field)
+{
+    int conta = 0;
+    QString descricao;
+    if (!SelecionaCtbConta(conta, descricao))
+        return;
+    lanc().edit();
+    lanc().fieldByName(field).setValue(conta);
+}
+
 void TfmCtbLancamento::botaoDaColuna()
 {
     db::Query& q = lanc();
     switch (dbgdCtbLancamento->selectedIndex()) {
+    case ColConta:
+        contaPesquisada(QStringLiteral("PCCODIGO"));
+        break;
+    case ColContraPartida:
+        contaPesquisada(QStringLiteral("LCCONTRAPARTIDA"));
+        break;
     case ColCentroCusto:
     case ColCentroCustoDescricao: {
         QString codigo, nada2, nada3;

@@ -52,6 +52,8 @@ private:
     void abrirHistorico();
     void historicoPadrao(const std::function<void(const QString& code, const QString& text)>& apply);
     bool semSalto() const;
+    // The account search; on confirm the row goes into edit with the account in `field`.
+    void contaPesquisada(const QString& field);
 };
 
 // The history memo window: the entry's long history text and a standard-history lookup.

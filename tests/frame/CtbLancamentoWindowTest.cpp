@@ -4,6 +4,8 @@
 #include "Query.h"
 #include "PtBr.h"
 #include "uCtbLancamento.h"
+#include "uCtbLancamentoLote.h"
+#include "uPesqCtbConta.h"
 
 #include <QDir>
 
@@ -198,4 +200,28 @@ TEST_F(EntryWindowTest, F4LoadsAPeriodWithLotZeroMeaningEveryLot)
     fmCtbLancamento->resize(1280, 560);
     QDir().mkpath(CTB_SCREENSHOT_DIR);
     EXPECT_TRUE(fmCtbLancamento->grab().save(QString(CTB_SCREENSHOT_DIR) + "/entry_window.png"));
+}
+
+TEST_F(EntryWindowTest, F9F8AndF6ReachTheSearchesAndTheLotWindow)
+{
+    ShowJanelaCtb("fmCtbLancamento");
+    db::Query& q = data().quCtbLanc;
+    fmCtbLancamento->CarregaLancamento(5);
+    driver.expectForm("fmPesquisaCtbConta", [](Form& form) {
+        auto& f = static_cast<ledger::TfmPesquisaCtbConta&>(form);
+        f.Pesquisar("16", "", "", "", "");
+        f.dbgdPlanoContas->OnDblClick();
+    }, ui::ModalResult::None);
+    key(Qt::Key_F9);
+    EXPECT_EQ(q.state(), db::DataSetState::Edit);
+    EXPECT_EQ(q.fieldByName("PCCODIGO").asInteger(), 16);
+    q.cancel();
+
+    driver.expectForm("fmPesquisaCtbLancamento", {}, ui::ModalResult::Cancel);
+    key(Qt::Key_F8);
+    EXPECT_EQ(q.fieldByName("LCSEQUENCIA").asInteger(), 5);
+
+    driver.expectForm("fmCtbLancamentoLote", {}, ui::ModalResult::Cancel);
+    key(Qt::Key_F6);
+    EXPECT_TRUE(ledger::fmCtbLancamentoLote);  // the dispatcher's window, hidden again
 }
