@@ -225,3 +225,85 @@ TEST_F(EntryWindowTest, F9F8AndF6ReachTheSearchesAndTheLotWindow)
     key(Qt::Key_F6);
     EXPECT_TRUE(ledger::fmCtbLancamentoLote);  // the dispatcher's window, hidden again
 }
+
+TEST_F(EntryWindowTest, TypingAidsFollowTheSettings)
+{
+    ShowJanelaCtb("fmCtbLancamento");
+    db::Query& q = data().quCtbLanc;
+    QApplication::setActiveWindow(fmCtbLancamento.get());
+    grid().setFocus();
+    // An account of nature "C": leaving the date goes to the credit.
+    q.append();
+    q.fieldByName("PCCODIGO").setValue(21);
+    grid().setSelectedIndex(4);
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid().selectedIndex(), 6);
+    // With lot and document off, their columns are passed by.
+    key(Qt::Key_F12);
+    grid().setSelectedIndex(6);
+    typeCell("50");
+    EXPECT_EQ(grid().selectedIndex(), 8);
+    q.cancel();
+
+    // No skip: no column move is redirected and nothing is sent.
+    dm->GravarConfigEmpresa("SEM_SALTO", "S");
+    q.append();
+    q.fieldByName("PCCODIGO").setValue(21);
+    grid().setSelectedIndex(4);
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid().selectedIndex(), 5);
+    q.cancel();
+
+    // Entering the history selects its first ";"; the Clear key puts the caret before it.
+    fmCtbLancamento->CarregaLancamento(5);
+    q.edit();
+    q.fieldByName("LCHISTORICO").setValue("Venda conf. NF ; cliente");
+    grid().setSelectedIndex(12);
+    EXPECT_EQ(grid().editorSelectedText(), ";");
+    key(Qt::Key_Clear);
+    EXPECT_EQ(grid().editorCursorPosition(), 15);
+    q.cancel();
+}
+
+TEST_F(EntryWindowTest, ClosingSavesAPendingRowAndStaysOpenWhenItIsRefused)
+{
+    ShowJanelaCtb("fmCtbLancamento");
+    db::Query& q = data().quCtbLanc;
+    fmCtbLancamento->CarregaLancamento(5);
+    q.edit();
+    q.fieldByName("LCVALORDEBITO").setValue(0);
+    q.fieldByName("LCVALORCREDITO").setValue(0);
+    driver.expectWarning("Valor de débito e/ou crédito inválidos.");
+    fmCtbLancamento->Close();
+    EXPECT_TRUE(fmCtbLancamento);
+    EXPECT_EQ(q.state(), db::DataSetState::Edit);
+
+    q.fieldByName("LCHISTORICO").setValue("Corrigido");
+    q.fieldByName("LCVALORDEBITO").setValue(12);
+    driver.expectQuestion("Deseja atualizar", "Não");
+    fmCtbLancamento->Close();
+    EXPECT_FALSE(fmCtbLancamento);
+    EXPECT_EQ(scalar("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 5").asString(), "Corrigido");
+}
+
+TEST_F(EntryWindowTest, F5OpensTheHistoryMemoWindow)
+{
+    ShowJanelaCtb("fmCtbLancamento");
+    db::Query& q = data().quCtbLanc;
+    driver.expectWarning("Selecione um lançamento válido!");
+    key(Qt::Key_F5);
+    fmCtbLancamento->CarregaLancamento(5);
+    driver
+        .expectForm("fmCtbLancamentoHist",
+                    [&](Form& f) {
+                        EXPECT_EQ(f.caption(), "Histórico do Lançamento");
+                        ledger::fmCtbLancamentoHist->bbPesqhist->click();  // the lookup, cancelled
+                        q.fieldByName("LCHISTORICO").setValue("Histórico longo");
+                    },
+                    ui::ModalResult::Ok)
+        .expectForm("fmPesquisaGeral", {}, ui::ModalResult::Cancel)
+        .expectQuestion("Deseja atualizar", "Não");
+    key(Qt::Key_F5);
+    EXPECT_FALSE(ledger::fmCtbLancamentoHist);
+    EXPECT_EQ(scalar("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 5").asString(), "Histórico longo");
+}
