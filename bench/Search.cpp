@@ -3,13 +3,19 @@
 // to the first rows and to the count, measured inside; with --sql prints instead
 // the two statements with their values, as isql-fb runs them for comparison.
 //
-//   bench_search conta|lanc DATABASE [--sql]
+// The journal-entry window's F4 runs the same way: "f4" a two-year period with
+// lot 0 (every lot) to the first screen, "f4lote" one lot to its last row.
+//
+//   bench_search conta|lanc|f4|f4lote DATABASE [--sql]
 #include "Application.h"
 #include "PtBr.h"
 #include "Udatamod.h"
 #include "uLog.h"
 #include "uPesqCtbConta.h"
 #include "uPesqCtbLanc.h"
+#include "TavoCtb70.h"
+#include "uCtbLancamento.h"
+#include "uDataCtb.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,6 +55,13 @@ int main(int argc, char** argv)
         f->rgOnde->setItemIndex(1);
         f->Pesquisar({}, QStringLiteral("conta 1"), {}, {}, {});
         consulta = &f->quConsulta;
+    } else if (mode.startsWith(u"f4")) {
+        CriarDataCtb();
+        auto* f = new ctb::ledger::TfmCtbLancamento;
+        form.reset(f);
+        firstRows = -1;
+        f->AbrirPeriodo(QDate(2023, 1, 1), QDate(2024, 12, 31), mode == u"f4lote" ? 1 : 0);
+        consulta = &ctb::frame::dmCtb->quCtbLanc;
     } else {
         auto* f = new ctb::ledger::TfmPesquisaCtbLancamento;
         form.reset(f);
@@ -60,9 +73,14 @@ int main(int argc, char** argv)
     }
     const qint64 counted = clock.nsecsElapsed();
     int rows = 1;
-    while (rows < 50 && (consulta->next(), !consulta->eof()))
+    const int wanted = mode == u"f4lote" ? std::numeric_limits<int>::max() : 50;
+    while (rows < wanted && (consulta->next(), !consulta->eof()))
         ++rows;
     ug::DefinirDestinoLog(nullptr);
+    if (sqlOnly && mode.startsWith(u"f4")) {
+        std::printf("%s%s;\n", mode == u"f4" ? "set rowcount 50;\n" : "", qPrintable(consulta->sqlWithParams()));
+        return 0;
+    }
     if (sqlOnly) {
         // The count's statement stays on the general query after it is closed.
         // ... and the window's first search also counts the whole table.
@@ -73,5 +91,9 @@ int main(int argc, char** argv)
         return 0;
     }
     std::printf("first rows %.1f ms, count %.1f ms, rows %d\n", firstRows / 1e6, counted / 1e6, rows);
-    return rows == 50 ? 0 : 1;
+    if (mode.startsWith(u"f4")) {
+        form.reset();
+        DestruirDataCtb();
+    }
+    return rows == 50 || mode == u"f4lote" ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The account search over 20,000 accounts and the entry search over 1,000,000
-# entries of one company: our program (start, attach, window, search with its
+# The account search over 20,000 accounts, the entry search over 1,000,000
+# entries of one company, and the entry window's F4 over the same entries (two
+# years with lot 0 to the first screen; one lot of 5,000 entries to its last row): our program (start, attach, window, search with its
 # count, first 50 rows, exit) against isql-fb running the same two statements
 # with the same values and fetching the same rows. Prints the median wall time of
 # RUNS runs (default 9), the ratio, and the times our program measures inside.
@@ -33,7 +34,7 @@ execute block as declare i integer = 0; begin
   while (i < 1000000) do begin
     insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, CCCODIGO, LCVALORDEBITO, LCVALORCREDITO,
                           LCDOCUMENTO, HCCODIGO, LCHISTORICO, LCDATAINCLUSAO, LCDATALANCAMENTO, PACODIGO)
-      values (1000 + :i, 1000 + mod(:i, 20000), 1000 + mod(:i + 7, 20000), mod(:i, 300) + 1, mod(:i, 3) + 1,
+      values (1000 + :i, 1000 + mod(:i, 20000), 1000 + mod(:i + 7, 20000), mod(:i, 200) + 1, mod(:i, 3) + 1,
               iif(mod(:i, 2) = 0, mod(:i, 5000) + 0.5, 0), iif(mod(:i, 2) = 1, mod(:i, 5000) + 0.5, 0),
               'D' || mod(:i, 9999), 3,
               iif(mod(:i, 4) = 0, 'Venda de mercadorias conf. NF ', 'Pagamento conf. documento ') || :i,
@@ -55,7 +56,7 @@ median_ms() {  # command...
   printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]/1000}'
 }
 
-for mode in conta lanc; do
+for mode in conta lanc f4 f4lote; do
   "$build/bin/bench_search" "$mode" "$db" --sql > "$dir/$mode.sql"
   isql_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/$mode.sql" "$db"; }
   ours=$(median_ms "$build/bin/bench_search" "$mode" "$db")

@@ -217,9 +217,13 @@ void TfmCtbLancamento::SelecaoCtbLancamentosPeriodo()
     if (!ug::SelecionaValorNumerico(QStringLiteral("Lote dos Lançamentos"),
                                     QStringLiteral("Informe o número do lote desejado:"), lote))
         return;
+    AbrirPeriodo(inicial, final, lote.toScaled().rescaled(0, RoundMode::TowardZero).units());
+}
+
+void TfmCtbLancamento::AbrirPeriodo(const QDate& inicial, const QDate& final, qint64 lote)
+{
     // Lot 0 adds no condition: every lot of the period.
-    const qint64 numeroLote = lote.toScaled().rescaled(0, RoundMode::TowardZero).units();
-    const ug::Filtro filtro = ug::AdicionaFiltro(QStringLiteral("lanc.lcLote"), QString::number(numeroLote), QString(),
+    const ug::Filtro filtro = ug::AdicionaFiltro(QStringLiteral("lanc.lcLote"), QString::number(lote), QString(),
                                                  db::FieldType::Integer, QStringLiteral("I"));
     std::vector<std::pair<QString, db::Value>> params{{QStringLiteral("pDataInicial"), inicial},
                                                      {QStringLiteral("pDataFinal"), final}};

@@ -38,6 +38,8 @@ public:
     void CarregaLancamento(int sequencia);
     // F4: a period and a lot.
     void SelecaoCtbLancamentosPeriodo();
+    // Reopens the grid on the entries posted in the period; lot 0 means every lot.
+    void AbrirPeriodo(const QDate& inicial, const QDate& final, qint64 lote);
     // F3: the entry's values in other currencies, per discharge account.
     void InformarMoeda(int conta);
 
