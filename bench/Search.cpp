@@ -73,9 +73,12 @@ int main(int argc, char** argv)
     }
     const qint64 counted = clock.nsecsElapsed();
     int rows = 1;
-    const int wanted = mode == u"f4lote" ? std::numeric_limits<int>::max() : 50;
-    while (rows < wanted && (consulta->next(), !consulta->eof()))
-        ++rows;
+    if (mode == u"f4lote") {
+        consulta->last();  // Ctrl+End in the grid
+        rows = consulta->recNo();
+    } else
+        while (rows < 50 && (consulta->next(), !consulta->eof()))
+            ++rows;
     ug::DefinirDestinoLog(nullptr);
     if (sqlOnly && mode.startsWith(u"f4")) {
         std::printf("%s%s;\n", mode == u"f4" ? "set rowcount 50;\n" : "", qPrintable(consulta->sqlWithParams()));

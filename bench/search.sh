@@ -46,15 +46,7 @@ set term ; ^
 commit;
 SQL
 
-median_ms() {  # command...
-  local times=()
-  for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
-    times+=($(( (t1 - t0) / 1000 )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]/1000}'
-}
+source bench/timing.sh
 
 for mode in conta lanc f4 f4lote; do
   "$build/bin/bench_search" "$mode" "$db" --sql > "$dir/$mode.sql"
