@@ -7,6 +7,8 @@
 // lot 0 (every lot) to the first screen, "f4lote" one lot to its last row.
 //
 //   bench_search conta|lanc|f4|f4lote DATABASE [--sql]
+#include "Controls.h"
+#include "DbGrid.h"
 #include "Application.h"
 #include "PtBr.h"
 #include "Udatamod.h"

@@ -1,3 +1,5 @@
+#include "Controls.h"
+#include "DbGrid.h"
 #include "uCtbLancamentoLote.h"
 
 #include "Field.h"

@@ -1,3 +1,5 @@
+#include "Controls.h"
+#include "DbGrid.h"
 #include "uPesqCtbLanc.h"
 
 #include "DataSet.h"

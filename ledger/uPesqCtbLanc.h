@@ -2,12 +2,22 @@
 // The entry search: the modal search of the active company's journal entries by
 // account, dates, value, cost centre, history or one free field condition.
 
-#include "Controls.h"
 #include "Currency.h"
 #include "DataSource.h"
-#include "DbGrid.h"
 #include "Form.h"
 #include "Query.h"
+
+namespace ctb::ui {
+class Button;
+class ComboBox;
+class CurrencyEdit;
+class DateEdit;
+class DbGrid;
+class Edit;
+class MaskEdit;
+class RadioGroup;
+class StatusBar;
+}  // namespace ctb::ui
 
 namespace ctb::ledger {
 

@@ -1,3 +1,5 @@
+#include "Controls.h"
+#include "DbGrid.h"
 #include "FrameFixture.h"
 #include "SearchRows.h"
 #include "PtBr.h"
