@@ -1,6 +1,7 @@
+#include "uCtbLancamentoLote.h"
+
 #include "Controls.h"
 #include "DbGrid.h"
-#include "uCtbLancamentoLote.h"
 
 #include "Field.h"
 #include "PtBr.h"

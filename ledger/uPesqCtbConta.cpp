@@ -1,6 +1,7 @@
+#include "uPesqCtbConta.h"
+
 #include "Controls.h"
 #include "DbGrid.h"
-#include "uPesqCtbConta.h"
 
 #include "Field.h"
 #include "TavoCtb70.h"

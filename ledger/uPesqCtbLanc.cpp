@@ -1,6 +1,7 @@
+#include "uPesqCtbLanc.h"
+
 #include "Controls.h"
 #include "DbGrid.h"
-#include "uPesqCtbLanc.h"
 
 #include "DataSet.h"
 #include "Field.h"
