@@ -17,6 +17,7 @@
 #include "PageModel.h"
 #include "Preview.h"
 
+#include <QDateTime>
 #include <vector>
 
 namespace ctb::db {
