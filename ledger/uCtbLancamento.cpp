@@ -139,7 +139,9 @@ TfmCtbLancamento::TfmCtbLancamento() : Form(QStringLiteral("fmCtbLancamento"))
     dbgdCtbLancamento->OnColExit = [this] { saindoDaColuna(); };
     dbgdCtbLancamento->OnColEnter = [this] { entrandoNaColuna(); };
     dbgdCtbLancamento->OnTitleClick = [this](int column) {
-        ug::OrdenarPorColuna(*dbgdCtbLancamento, column, false);
+        m_descending = column == m_sortColumn ? !m_descending : false;
+        m_sortColumn = column;
+        ug::OrdenarPorColuna(*dbgdCtbLancamento, column, m_descending);
     };
 
     OnCreate = [this] {
@@ -500,8 +502,8 @@ TfmCtbLancamentoHist::TfmCtbLancamentoHist(db::DataSource& source) : Form(QStrin
                                        QStringLiteral("hcDescricao"))) {
             db::Field& historico = q.fieldByName(QStringLiteral("LCHISTORICO"));
             historico.setValue(historico.asString() + u' ' + descricao);
-            ug::SalvarAlteracoes(q);
         }
+        ug::SalvarAlteracoes(q);
     };
     OnClose = [](ui::CloseAction&) { ug::SalvarAlteracoes(lanc()); };
 }

@@ -297,11 +297,14 @@ TEST_F(EntryWindowTest, F5OpensTheHistoryMemoWindow)
         .expectForm("fmCtbLancamentoHist",
                     [&](Form& f) {
                         EXPECT_EQ(f.caption(), "Histórico do Lançamento");
-                        ledger::fmCtbLancamentoHist->bbPesqhist->click();  // the lookup, cancelled
+                        ledger::fmCtbLancamentoHist->bbPesqhist->click();  // the lookup, cancelled; saved
+                        EXPECT_EQ(q.state(), db::DataSetState::Browse);
+                        q.edit();
                         q.fieldByName("LCHISTORICO").setValue("Histórico longo");
                     },
                     ui::ModalResult::Ok)
         .expectForm("fmPesquisaGeral", {}, ui::ModalResult::Cancel)
+        .expectQuestion("Deseja atualizar", "Não")
         .expectQuestion("Deseja atualizar", "Não");
     key(Qt::Key_F5);
     EXPECT_FALSE(ledger::fmCtbLancamentoHist);
