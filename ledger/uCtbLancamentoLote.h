@@ -3,22 +3,11 @@
 // posting date, so the accountant sees which lots do not balance. It never
 // changes an entry. Closing only hides it.
 
+#include "ControlsFwd.h"
 #include "DataSource.h"
 #include "Form.h"
 #include "ListReport.h"
 #include "Query.h"
-
-namespace ctb::ui {
-class Button;
-class ComboBox;
-class CurrencyEdit;
-class DateEdit;
-class DbGrid;
-class Edit;
-class MaskEdit;
-class RadioGroup;
-class StatusBar;
-}  // namespace ctb::ui
 
 namespace ctb::ledger {
 

@@ -2,21 +2,10 @@
 // The account search: the modal search of the active company's chart of accounts
 // that every window asking for an account borrows.
 
+#include "ControlsFwd.h"
 #include "DataSource.h"
 #include "Form.h"
 #include "Query.h"
-
-namespace ctb::ui {
-class Button;
-class ComboBox;
-class CurrencyEdit;
-class DateEdit;
-class DbGrid;
-class Edit;
-class MaskEdit;
-class RadioGroup;
-class StatusBar;
-}  // namespace ctb::ui
 
 namespace ctb::ledger {
 

@@ -3,21 +3,10 @@
 // account, dates, value, cost centre, history or one free field condition.
 
 #include "Currency.h"
+#include "ControlsFwd.h"
 #include "DataSource.h"
 #include "Form.h"
 #include "Query.h"
-
-namespace ctb::ui {
-class Button;
-class ComboBox;
-class CurrencyEdit;
-class DateEdit;
-class DbGrid;
-class Edit;
-class MaskEdit;
-class RadioGroup;
-class StatusBar;
-}  // namespace ctb::ui
 
 namespace ctb::ledger {
 
