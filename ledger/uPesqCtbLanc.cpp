@@ -136,18 +136,16 @@ TfmPesquisaCtbLancamento::TfmPesquisaCtbLancamento()
     label("Conta", 0, 0);
     campos->addWidget(edConta, 0, 1, 1, 3);
     campos->addWidget(sbPesqConta, 0, 4);
-    label("Data Lançamento", 1, 0);
-    campos->addWidget(mdDataLInicio, 1, 1);
-    label("até", 1, 2);
-    campos->addWidget(mdDataLFinal, 1, 3);
-    label("Data Inclusão", 2, 0);
-    campos->addWidget(mdDataIInicio, 2, 1);
-    label("até", 2, 2);
-    campos->addWidget(mdDataIFinal, 2, 3);
-    label("Valor Lançamento", 3, 0);
-    campos->addWidget(edValorIni, 3, 1);
-    label("até", 3, 2);
-    campos->addWidget(edValorFim, 3, 3);
+    // A row "caption: from ... até to".
+    auto faixa = [&](const char* caption, int row, QWidget* from, QWidget* to) {
+        label(caption, row, 0);
+        campos->addWidget(from, row, 1);
+        label("até", row, 2);
+        campos->addWidget(to, row, 3);
+    };
+    faixa("Data Lançamento", 1, mdDataLInicio, mdDataLFinal);
+    faixa("Data Inclusão", 2, mdDataIInicio, mdDataIFinal);
+    faixa("Valor Lançamento", 3, edValorIni, edValorFim);
     label("Centro de Custo", 4, 0);
     campos->addWidget(edCCusto, 4, 1, 1, 3);
     campos->addWidget(sbPesqCC, 4, 4);
