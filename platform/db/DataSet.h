@@ -33,6 +33,18 @@ private:
     QString m_text;
 };
 
+// A modify or delete through the update object found no row: someone changed or
+// deleted it since it was read. The post or delete fails, so it never passes for
+// done.
+class RecordChangedError : public DataSetError {
+public:
+    RecordChangedError()
+        : DataSetError(QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize a consulta e "
+                                      "tente novamente."))
+    {
+    }
+};
+
 struct LocateOptions {
     bool caseInsensitive = false;
     bool partialKey = false;  // texts match by their start

@@ -265,8 +265,8 @@ Query::Prepared& Query::prepared(std::unique_ptr<Prepared>& slot, const QString&
     return *slot;
 }
 
-void Query::runUpdate(std::unique_ptr<Prepared>& slot, const QString& sql, const std::vector<Value>& oldRow,
-                      const std::vector<Value>& newRow)
+int Query::runUpdate(std::unique_ptr<Prepared>& slot, const QString& sql, const std::vector<Value>& oldRow,
+                     const std::vector<Value>& newRow)
 {
     if (sql.trimmed().isEmpty())
         throw DataSetError(QStringLiteral("%1: Operação não permitida neste conjunto de dados.").arg(name()));
@@ -274,16 +274,23 @@ void Query::runUpdate(std::unique_ptr<Prepared>& slot, const QString& sql, const
     for (const auto& b : p.bindings)
         p.stmt->setParam(b.param, b.old ? oldRow.at(b.slot) : newRow.at(b.slot));
     p.stmt->execute();
+    return p.stmt->rowsAffected();
 }
 
 void Query::writeInsert(const std::vector<Value>& row) { runUpdate(m_insert, m_update.insertSql, row, row); }
 
+// The row is found by its values as read: none found means another user got there first.
 void Query::writeModify(const std::vector<Value>& oldRow, const std::vector<Value>& newRow)
 {
-    runUpdate(m_modify, m_update.modifySql, oldRow, newRow);
+    if (runUpdate(m_modify, m_update.modifySql, oldRow, newRow) == 0)
+        throw RecordChangedError();
 }
 
-void Query::writeDelete(const std::vector<Value>& row) { runUpdate(m_delete, m_update.deleteSql, row, row); }
+void Query::writeDelete(const std::vector<Value>& row)
+{
+    if (runUpdate(m_delete, m_update.deleteSql, row, row) == 0)
+        throw RecordChangedError();
+}
 
 bool Query::refreshRow(std::vector<Value>& row)
 {

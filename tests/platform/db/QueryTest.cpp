@@ -194,6 +194,44 @@ TEST_F(QueryTest, ASideWriteOfBeforePostIsUndoneWithAFailedRowWrite)
     EXPECT_EQ(listOf("select SEQ as X from ENT order by SEQ"), "1,2,3,7");
 }
 
+TEST_F(QueryTest, AWriteThatFindsNoRowFailsAndUndoesItsUnit)
+{
+    auto q = entries();
+    q->open();
+    ASSERT_EQ(q->recordCount(), 3);  // every row read before the other user writes
+    q->beforePost = [&](DataSet& d) {
+        conn->execute("insert into LOG values (:id, 'alterado')", {{"id", d.fieldByName("SEQ").asInteger()}});
+    };
+    q->beforeDelete = [&](DataSet& d) {
+        conn->execute("insert into LOG values (:id, 'excluído')", {{"id", d.fieldByName("SEQ").asInteger() + 50}});
+    };
+    // Another user deletes row 1 and moves row 2 to another account (its key).
+    auto other = second();
+    other->execute("delete from ENT where SEQ = 1");
+    other->execute("update ENT set ACC = 2 where SEQ = 2");
+    other->shared().commit();
+
+    for (int seq : {1, 2}) {
+        SCOPED_TRACE(seq);
+        ASSERT_TRUE(q->locate("SEQ", {seq}));
+        q->edit();
+        q->fieldByName("NOTE").setValue("minha");
+        try {
+            q->post();
+            ADD_FAILURE() << "the post passed";
+        } catch (const RecordChangedError& e) {
+            EXPECT_EQ(e.text(), "O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente "
+                                "novamente.");
+        }
+        EXPECT_EQ(q->state(), DataSetState::Edit);
+        q->cancel();
+        EXPECT_THROW(q->deleteRecord(), RecordChangedError);
+        EXPECT_EQ(q->fieldByName("SEQ").asInteger(), seq);  // still shown
+    }
+    EXPECT_EQ(count(*conn, "LOG"), 0);
+    EXPECT_EQ(listOf("select NOTE as X from ENT where SEQ = 2"), "nota 2");
+}
+
 TEST_F(QueryTest, MovingOffPostsFirstAndARefusedPostStopsTheMove)
 {
     auto q = entries();
