@@ -1,6 +1,7 @@
 #include "uBloqueio.h"
 
 #include "Udatamod.h"
+#include "uMensagens.h"
 
 namespace ug {
 
@@ -16,7 +17,12 @@ bool VerificaBloqueioAlteracao(const QDate& date, const QString& module)
         sql += QStringLiteral(" and (BPMODULO = :m or BPMODULO = '')");
         params.emplace_back(QStringLiteral("m"), m);
     }
-    return !dmGlobal->Database1.scalar(sql, params).isNull();
+    if (dmGlobal->Database1.scalar(sql, params).isNull())
+        return false;
+    // Callers abort silently: the lock speaks here, once.
+    MostraAviso(QStringLiteral("Período bloqueado para alterações: %1.").arg(date.toString(QStringLiteral("dd/MM/yyyy"))),
+                false);
+    return true;
 }
 
 }  // namespace ug

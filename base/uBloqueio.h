@@ -9,6 +9,8 @@ namespace ug {
 // True when `date` lies in a period locked for the active company and `module`
 // ("CB" accounting, "LF" fiscal books), or in one locked for every module (an
 // empty module in the table). An empty `module` asks about any lock at all.
+// A locked date is told to the user ("Período bloqueado para alterações:
+// dd/mm/yyyy."), so callers stop silently.
 bool VerificaBloqueioAlteracao(const QDate& date, const QString& module);
 
 }  // namespace ug

@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "Query.h"
 #include "uDados.h"
+#include "uRegistro.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,8 +25,15 @@ TfmPesquisa::TfmPesquisa() : Form(QStringLiteral("fmPesquisa"))
     layout->addWidget(dbgdGeral);
     resize(800, 400);
     dbgdGeral->OnTitleClick = [this](int column) { dbgdGeralTitleClick(column); };
+    // A row typed in the grid is saved before the window closes; a refused save keeps it open.
+    OnCloseQuery = [this](bool& canClose) {
+        if (ctb::db::DataSet* ds = dbgdGeral->dataSet())
+            canClose = SalvarAntesDeFechar(*ds);
+    };
+    // Esc in a row being edited belongs to the grid, which cancels it.
     OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Escape && !dbgdGeral->editorVisible()) {
+        const ctb::db::DataSet* ds = dbgdGeral->dataSet();
+        if (key == Qt::Key_Escape && !dbgdGeral->editorVisible() && !(ds && ds->isEditing())) {
             key = 0;
             Close();
         }
@@ -85,6 +93,8 @@ void OrdenarPorColuna(ctb::ui::DbGrid& grid, int column, bool descending)
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
     if (!plainName.match(field).hasMatch() || !query->findField(field))
         return;
+    if (query->isActive())
+        SalvarAlteracoes(*query);  // a refused save stops the sort with the row in edit
     const ctb::db::Bookmark here = query->isActive() ? query->bookmark() : ctb::db::Bookmark();
     const QString sql = TrocaOrderBy(query->sql(), field + (descending ? QStringLiteral(" desc") : QString()));
     if (sql == query->sql() && query->isActive())

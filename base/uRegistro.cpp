@@ -1,5 +1,7 @@
 #include "uRegistro.h"
 
+#include "Abort.h"
+#include "Messages.h"
 #include "uMensagens.h"
 
 namespace ug {
@@ -11,7 +13,20 @@ void InserirRegistro(DataSet& ds) { ds.append(); }
 void SalvarAlteracoes(DataSet& ds)
 {
     if (ds.isEditing())
-        ds.post();
+        ds.checkBrowseMode();
+}
+
+bool SalvarAntesDeFechar(DataSet& ds)
+{
+    try {
+        SalvarAlteracoes(ds);
+        return true;
+    } catch (const ctb::Abort&) {
+        return false;
+    } catch (const std::exception& e) {
+        ctb::ui::msg::error(TratarExcecao(e));
+        return false;
+    }
 }
 
 void CancelarAlteracoes(DataSet& ds)
@@ -26,8 +41,7 @@ void ExcluirRegistro(DataSet& ds)
         MostraAviso(QStringLiteral("Não há registro para excluir."), false);
         return;
     }
-    if (MostraPergunta(QStringLiteral("Confirma a exclusão do registro?"), {QStringLiteral("Sim"), QStringLiteral("Não")})
-        == u"Sim")
+    if (ctb::ui::msg::confirmDelete())
         ds.deleteRecord();
 }
 

@@ -6,9 +6,16 @@
 namespace ug {
 
 void InserirRegistro(ctb::db::DataSet& ds);     // appends; the new-record rules run
-void SalvarAlteracoes(ctb::db::DataSet& ds);    // posts a pending edit or insert
+// Posts a pending edit or insert that was modified; an untouched one is simply
+// cancelled, so entering a row and leaving it writes nothing. A refused post
+// propagates (the row stays in edit): windows call it before they reopen or
+// re-sort a dataset, so a typed row is never dropped.
+void SalvarAlteracoes(ctb::db::DataSet& ds);
+// The same before a window closes: false when the save was refused, its message
+// already shown (the window then stays open).
+bool SalvarAntesDeFechar(ctb::db::DataSet& ds);
 void CancelarAlteracoes(ctb::db::DataSet& ds);  // cancels one
-// Asks "Confirma a exclusão do registro?" and deletes the current row on "Sim".
+// Asks "Deseja excluir o registro corrente ?" and deletes the current row on "Sim".
 void ExcluirRegistro(ctb::db::DataSet& ds);
 // Warns about the first required field left empty, aborting when asked.
 void AvisaCamposObrigatorio(ctb::db::DataSet& ds, bool abort);

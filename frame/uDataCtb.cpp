@@ -125,8 +125,7 @@ TdmCtb::TdmCtb()
     defineImposto();
     defineFaixasEPP();
     defineOthers();
-    for (Query* q : {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
-                     &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF})
+    for (Query* q : datasets())
         if (!q->beforeOpen)
             traceOpen(*q);
     ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***FIM"));
@@ -138,10 +137,15 @@ TdmCtb::~TdmCtb()
         dmCtb = nullptr;
 }
 
+std::vector<Query*> TdmCtb::datasets()
+{
+    return {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
+            &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF};
+}
+
 Query* TdmCtb::queryByName(const QString& name)
 {
-    for (Query* q : {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
-                     &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF})
+    for (Query* q : datasets())
         if (q->name() == name)
             return q;
     return nullptr;

@@ -9,6 +9,7 @@
 #include "Query.h"
 
 #include <QDate>
+#include <vector>
 
 namespace ctb::frame {
 
@@ -47,6 +48,8 @@ public:
     db::Query* queryByName(const QString& name);
 
 private:
+    // Every dataset above, in one list: the trace and the lookup by name read it.
+    std::vector<db::Query*> datasets();
     void defineLanc();
     void defineLancRules();
     // The mirrored contra-entry of the row being posted: inserted, or updated when

@@ -197,6 +197,8 @@ void TdmCtb::defineLancRules()
         if (!data.isValid() || ug::dmGlobal->dDataProcessamento > data)
             ug::MostraAviso(QStringLiteral("Você não pode fazer lançamento com data anterior a data de processamento."),
                             true);
+        if (d.fieldByName("PCCODIGO").asInteger() <= 0)  // an entry needs its account
+            ug::MostraAviso(ContaInvalida, true);
         if (d.fieldByName("PCCODIGO").asInteger() == d.fieldByName("LCCONTRAPARTIDA").asInteger())
             ug::MostraAviso(QStringLiteral("Contra partida deve ser diferente da conta do lançamento."), true);
         const Currency debito = d.fieldByName("LCVALORDEBITO").asCurrency();

@@ -168,16 +168,7 @@ TfmCtbLancamento::TfmCtbLancamento() : Form(QStringLiteral("fmCtbLancamento"))
         dbgdCtbLancamento->column(ColCentroCustoDescricao).setVisible(centro);
     };
     // A pending row is saved before the window closes; a refused save keeps it open.
-    OnCloseQuery = [](bool& canClose) {
-        try {
-            ug::SalvarAlteracoes(lanc());
-        } catch (const ctb::Abort&) {
-            canClose = false;
-        } catch (const std::exception& e) {
-            ui::msg::error(ug::TratarExcecao(e));
-            canClose = false;
-        }
-    };
+    OnCloseQuery = [](bool& canClose) { canClose = ug::SalvarAntesDeFechar(lanc()); };
     OnClose = [this](ui::CloseAction&) {
         lanc().close();
         ug::SalvarConfiguracaoDBGrid(*dbgdCtbLancamento, false);
@@ -189,6 +180,7 @@ TfmCtbLancamento::~TfmCtbLancamento() { dbgdCtbLancamento->setDataSource(nullptr
 void TfmCtbLancamento::abrir(const QString& condicao, const std::vector<std::pair<QString, db::Value>>& params)
 {
     db::Query& q = lanc();
+    ug::SalvarAlteracoes(q);  // a typed row is saved first; a refused save keeps the grid as it is
     q.close();
     q.setSql(Select + condicao);
     q.setParam(QStringLiteral("pEmpresaAtiva"), ug::dmGlobal->iEmpresaAtiva);
@@ -204,6 +196,7 @@ void TfmCtbLancamento::CarregaLancamento(int sequencia)
 
 void TfmCtbLancamento::SelecaoCtbLancamentosPeriodo()
 {
+    ug::SalvarAlteracoes(lanc());  // before the questions: a refused row stops here
     QDate inicial = QDate::currentDate(), final = QDate::currentDate();
     if (!ug::SelecionaData(QStringLiteral("Seleção de Lançamentos Por Período Inicial"),
                            QStringLiteral("Informe o período inicial das inclusões dos lançamentos desejados (formato "
@@ -303,7 +296,6 @@ void TfmCtbLancamento::comLancamento(const std::function<void()>& action)
         ug::MostraAviso(QStringLiteral("Selecione um lançamento válido!"), true);
     ug::SalvarAlteracoes(lanc());
     action();
-    ug::SalvarAlteracoes(lanc());
 }
 
 void TfmCtbLancamento::abrirHistorico()
@@ -338,9 +330,10 @@ void TfmCtbLancamento::teclas(int& key, Qt::KeyboardModifiers shift)
         frame::dmCtb->ContaRepetida = int(q.fieldByName(QStringLiteral("PCCODIGO")).asInteger());
     } else if (key == Qt::Key_F1) {
         handled();
-        comLancamento([] {
+        comLancamento([&q] {
             ui::createForm(fmLFLancamentoDCTF);
             fmLFLancamentoDCTF->ShowModal();
+            ug::SalvarAlteracoes(q);
         });
     } else if (key == Qt::Key_F3) {
         handled();
@@ -356,6 +349,7 @@ void TfmCtbLancamento::teclas(int& key, Qt::KeyboardModifiers shift)
         InstanciaCtbLancamentoLote()->ShowModal();
     } else if (key == Qt::Key_F8) {
         handled();
+        ug::SalvarAlteracoes(q);
         int sequencia = 0;
         if (SelecionaCtbLancamento(sequencia))
             CarregaLancamento(sequencia);
@@ -505,7 +499,22 @@ TfmCtbLancamentoHist::TfmCtbLancamentoHist(db::DataSource& source) : Form(QStrin
         }
         ug::SalvarAlteracoes(q);
     };
-    OnClose = [](ui::CloseAction&) { ug::SalvarAlteracoes(lanc()); };
+    // Esc drops what was typed here; closing otherwise saves it. A refused save
+    // has shown its message and the window still closes: the row stays in edit
+    // in the grid, where the user fixes it or presses Esc.
+    setKeyPreview(true);
+    OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key != Qt::Key_Escape)
+            return;
+        key = 0;
+        ug::CancelarAlteracoes(lanc());
+        m_cancelado = true;
+        Close();
+    };
+    OnClose = [this](ui::CloseAction&) {
+        if (!m_cancelado)
+            ug::SalvarAntesDeFechar(lanc());
+    };
 }
 
 }  // namespace ctb::ledger

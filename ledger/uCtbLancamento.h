@@ -66,6 +66,9 @@ public:
     explicit TfmCtbLancamentoHist(db::DataSource& source);
     ui::DbMemo* dbmeHistorico;
     ui::Button* bbPesqhist;
+
+private:
+    bool m_cancelado = false;  // Esc: closes without saving
 };
 
 extern ui::FormVar<TfmCtbLancamento> fmCtbLancamento;

@@ -70,6 +70,7 @@ TfmLFLancamentoDCTF::TfmLFLancamentoDCTF() : Form(QStringLiteral("fmLFLancamento
         ug::CarregarConfiguracaoJanela(*this);
         ug::SalvarConfiguracaoDBGrid(*dbgdLFLancamentoDCTF, true);
     };
+    OnCloseQuery = [&q](bool& canClose) { canClose = ug::SalvarAntesDeFechar(q); };
     OnClose = [this, &q](ui::CloseAction&) {
         ug::SalvarConfiguracaoJanela(*this);
         ug::SalvarConfiguracaoDBGrid(*dbgdLFLancamentoDCTF, false);

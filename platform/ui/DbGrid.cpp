@@ -4,6 +4,7 @@
 #include "DbControls.h"
 #include "FieldLink.h"
 #include "Guard.h"
+#include "Messages.h"
 #include "Placement.h"
 
 #include <QApplication>
@@ -712,6 +713,19 @@ bool DbGrid::Private::handleKey(QKeyEvent* e, bool fromEditor)
             changeColumn(*(at + 1));
         return true;
     }
+    case Qt::Key_Delete:
+        // Ctrl+Delete deletes the current row after the question; a read-only
+        // grid ignores it, and a plain Delete belongs to the cell editor.
+        if (!ctrl)
+            return false;
+        if (gridEditable() && d->isActive() && d->currentRow() >= 0)
+            guard([&] {
+                if (editor)
+                    closeEditorWidget();
+                if (msg::confirmDelete())
+                    d->deleteRecord();
+            });
+        return true;
     case Qt::Key_F2:
         if (!editor)
             q.showEditor();
@@ -844,6 +858,8 @@ bool DbGrid::Private::editorKey(QKeyEvent* e)
     case Qt::Key_PageDown:
     case Qt::Key_F2:
         return handleKey(e, true);
+    case Qt::Key_Delete:
+        return (e->modifiers() & Qt::ControlModifier) && handleKey(e, true);
     default:
         return false;
     }

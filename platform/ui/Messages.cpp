@@ -108,6 +108,12 @@ QString question(const QString& text, const QStringList& captions, const QString
     return pressed < 0 ? QString() : captions[pressed];
 }
 
+bool confirmDelete()
+{
+    return question(QStringLiteral("Deseja excluir o registro corrente ?"), {QStringLiteral("Sim"), QStringLiteral("Não")})
+           == u"Sim";
+}
+
 void longText(const QString& title, const QString& text, const QString& buttonCaption)
 {
     QWidget* parent = dialogParent();

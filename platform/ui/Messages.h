@@ -17,6 +17,9 @@ void error(const QString& text, const QString& title = QStringLiteral("Erro"));
 // when the box is closed without an answer.
 QString question(const QString& text, const QStringList& captions,
                  const QString& title = QStringLiteral("Confirmação"));
+// The one question before a row is deleted (grids' Ctrl+Delete, the record
+// actions): "Deseja excluir o registro corrente ?", true on "Sim".
+bool confirmDelete();
 // The plain box with one "OK", titled with the application's name.
 void plain(const QString& text);
 // A long text in a scrollable read-only box with one button.

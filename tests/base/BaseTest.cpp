@@ -212,8 +212,13 @@ TEST_F(BaseTest, ThePeriodLock)
         {QDate(2024, 3, 11), "CB", false}, {QDate(2023, 12, 31), "", false},  {QDate(2024, 1, 15), "cb", true},
         {QDate(), "CB", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        // A locked date is told once, with the date asked.
+        if (c.locked)
+            driver.expectWarning("Período bloqueado para alterações: " + c.date.toString("dd/MM/yyyy") + ".");
         EXPECT_EQ(VerificaBloqueioAlteracao(c.date, c.module), c.locked) << c.date.toString().toStdString() << c.module;
+        EXPECT_EQ(driver.pending(), 0u);
+    }
 }
 
 TEST_F(BaseTest, TheEntryRoutineStoresItsPositionsAndCommitsNothing)
@@ -397,11 +402,22 @@ TEST_F(BaseTest, RecordActionsAndFieldHelpers)
     q.fieldByName("CCDESCRICAO").setValue("mudado");
     CancelarAlteracoes(q);
     EXPECT_EQ(q.fieldByName("CCDESCRICAO").asString(), "Financeiro");
+    // Only a modified row is written: an untouched edit or insert is just cancelled.
+    int posts = 0;
+    q.beforePost = [&](DataSet&) { ++posts; };
+    q.edit();
+    SalvarAlteracoes(q);
+    InserirRegistro(q);
+    SalvarAlteracoes(q);
+    EXPECT_EQ(posts, 0);
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_EQ(TotalRegistros("AUGC19CC"), 4);
+    q.beforePost = nullptr;
 
-    driver.expectQuestion("Confirma a exclusão do registro?", "Não");
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Não");
     ExcluirRegistro(q);
     EXPECT_EQ(TotalRegistros("AUGC19CC"), 4);
-    driver.expectQuestion("Confirma a exclusão do registro?", "Sim");
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
     ExcluirRegistro(q);
     EXPECT_EQ(TotalRegistros("AUGC19CC"), 3);
 

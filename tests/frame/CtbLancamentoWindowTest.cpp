@@ -303,8 +303,7 @@ TEST_F(EntryWindowTest, F5OpensTheHistoryMemoWindow)
                         q.fieldByName("LCHISTORICO").setValue("Histórico longo");
                     },
                     ui::ModalResult::Ok)
-        .expectForm("fmPesquisaGeral", {}, ui::ModalResult::Cancel)
-        .expectQuestion("Deseja atualizar", "Não")
+        .expectForm("fmPesquisaGeral", {}, ui::ModalResult::Cancel)  // untouched: nothing saved, nothing asked
         .expectQuestion("Deseja atualizar", "Não");
     key(Qt::Key_F5);
     EXPECT_FALSE(ledger::fmCtbLancamentoHist);

@@ -138,6 +138,8 @@ TEST_F(LancamentoTest, TheChecksBeforeAPostInTheirOrder)
              q.fieldByName("LCCONTRAPARTIDA").setValue(5);
          },
          "Você não pode fazer lançamento com data anterior a data de processamento."},
+        {"no account", [](Query& q) { q.fieldByName("PCCODIGO").clear(); },
+         "Conta Inválida. Lançamentos devem ser realizados apenas em contas analíticas."},
         {"contra equal to account", [](Query& q) { q.fieldByName("LCCONTRAPARTIDA").setValue(5); },
          "Contra partida deve ser diferente da conta do lançamento."},
         {"no amount", [](Query& q) { q.fieldByName("LCVALORDEBITO").setValue(0); },
@@ -165,17 +167,20 @@ TEST_F(LancamentoTest, TheChecksBeforeAPostInTheirOrder)
     EXPECT_TRUE(auditActions().isEmpty());
     EXPECT_EQ(hooks.filter("BEFOREPOST").size(), 0);
 
-    // The period lock abandons silently, on the new date and on the stored one.
+    // The period lock abandons with its own message, on the new date and on the stored one.
     dm->Database1.execute("insert into AUGC03BP values (1, 'CB', '2024-03-01', '2024-03-15')");
     fill(q);
     q.fieldByName("LCDATALANCAMENTO").setValue(QDate(2024, 3, 10));
+    driver.expectWarning("Período bloqueado para alterações: 10/03/2024.");
     EXPECT_THROW(q.post(), ctb::Abort);
     q.cancel();
     ASSERT_TRUE(q.locate("LCSEQUENCIA", {1}));  // an entry of 01/03/2024, locked
     q.edit();
     q.fieldByName("LCDATALANCAMENTO").setValue(QDate(2024, 3, 20));
+    driver.expectWarning("Período bloqueado para alterações: 01/03/2024.");
     EXPECT_THROW(q.post(), ctb::Abort);
     q.cancel();
+    driver.expectWarning("Período bloqueado para alterações: 01/03/2024.");
     EXPECT_THROW(q.deleteRecord(), ctb::Abort);
     EXPECT_TRUE(auditActions().isEmpty());
 }
