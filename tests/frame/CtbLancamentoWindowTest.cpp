@@ -1,6 +1,7 @@
 #include "Controls.h"
+#include "DbControls.h"
 #include "DbGrid.h"
-#include "FrameFixture.h"
+#include "EntryWindowFixture.h"
 #include "Query.h"
 #include "PtBr.h"
 #include "uCtbLancamento.h"
@@ -16,39 +17,6 @@ using namespace ctb;
 using ctb::ledger::fmCtbLancamento;
 using ctb::ui::Form;
 
-namespace {
-
-class EntryWindowTest : public FrameTest {
-protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        if (IsSkipped())
-            return;
-        dm->dDataProcessamento = QDate(2024, 3, 1);
-    }
-    void TearDown() override
-    {
-        if (fmCtbLancamento) {
-            if (data().quCtbLanc.isEditing())
-                data().quCtbLanc.cancel();
-            fmCtbLancamento->Close();
-        }
-        FrameTest::TearDown();
-    }
-    ui::DbGrid& grid() { return *fmCtbLancamento->dbgdCtbLancamento; }
-    QWidget* focused() { return QApplication::focusWidget() ? QApplication::focusWidget() : &grid(); }
-    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(focused(), Qt::Key(k), m); }
-    // Each key to whatever has focus, as the first one opens the cell editor.
-    void typeCell(const QString& text)
-    {
-        for (QChar c : text)
-            QTest::keyClick(focused(), c.toLatin1());
-        key(Qt::Key_Return);
-    }
-};
-
-}  // namespace
 
 TEST_F(EntryWindowTest, TheMainRoadByKeyboard)
 {
@@ -80,19 +48,38 @@ TEST_F(EntryWindowTest, TheMainRoadByKeyboard)
     typeCell("100");
     EXPECT_EQ(q.fieldByName("LCVALORDEBITO").asCurrency(), Currency(100));
     EXPECT_GT(grid().selectedIndex(), 6);  // the credit is skipped with a debit
-    q.fieldByName("LCHISTORICO").setValue("Depósito");
-    q.post();
-
-    const qint64 seq = q.fieldByName("LCSEQUENCIA").asInteger();
-    EXPECT_EQ(q.recordCount(), 1);  // still in the grid, re-read
-    EXPECT_EQ(q.fieldByName("LCCONTRAPARTIDADESCRICAO").asString(), "Banco do Brasil S.A. - C/C 12.345-6");
+    // On to the end of the row, the history typed on the way: Enter in the last
+    // column saves the row and appends a new one.
+    for (int i = 0; i < 10 && grid().selectedIndex() != 13; ++i) {
+        if (grid().selectedIndex() == 12)
+            typeCell("Deposito");
+        else
+            key(Qt::Key_Return);
+    }
+    ASSERT_EQ(grid().selectedIndex(), 13);
+    key(Qt::Key_Return);
+    EXPECT_EQ(q.state(), db::DataSetState::Insert);
+    EXPECT_EQ(q.recordCount(), 2);  // the saved row, re-read, and the new one
+    const qint64 seq = q.rowValue(0, q.fieldByName("LCSEQUENCIA")).asInt();
+    EXPECT_EQ(q.rowText(0, q.fieldByName("LCCONTRAPARTIDADESCRICAO")), "Banco do Brasil S.A. - C/C 12.345-6");
     db::Connection other(params);
     other.open();
     EXPECT_EQ(other.scalar("select count(*) from ACBM19LC where LCSEQUENCIA in (:a, :b)", {{"a", seq}, {"b", seq + 1}}).asInt(), 2);
+    EXPECT_EQ(other.scalar("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = :a", {{"a", seq}}).asString(), "Deposito");
     EXPECT_EQ(other.scalar("select LGACAO from AUGC04LG").asString(), QString("Lançamento Incluído:%1").arg(seq));
-    EXPECT_EQ(hooks, (QStringList{"quCtbLanc:ONNEWRECORD", "quCtbLanc:BEFOREPOST", "quCtbLanc:AFTERPOST"}));
+    EXPECT_EQ(hooks, (QStringList{"quCtbLanc:ONNEWRECORD", "quCtbLanc:BEFOREPOST", "quCtbLanc:AFTERPOST",
+                                  "quCtbLanc:ONNEWRECORD"}));
+
+    // Closing right after the save drops the blank row the grid appended, and closes.
+    fmCtbLancamento->Close();
+    EXPECT_FALSE(fmCtbLancamento);
+    EXPECT_EQ(other.scalar("select count(*) from ACBM19LC").asInt(), 36);
 
     // F11 starts a row with the last account pair.
+    ShowJanelaCtb("fmCtbLancamento");
+    QApplication::setActiveWindow(fmCtbLancamento.get());
+    CarregaCtbLancamento(int(seq));
+    grid().setFocus();
     key(Qt::Key_F11);
     EXPECT_EQ(q.state(), db::DataSetState::Insert);
     EXPECT_EQ(q.fieldByName("PCCODIGO").asInteger(), 5);
@@ -308,4 +295,100 @@ TEST_F(EntryWindowTest, F5OpensTheHistoryMemoWindow)
     key(Qt::Key_F5);
     EXPECT_FALSE(ledger::fmCtbLancamentoHist);
     EXPECT_EQ(scalar("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 5").asString(), "Histórico longo");
+}
+
+TEST_F(EntryWindowTest, TheHistoryMemoWindowNeverTrapsTheUser)
+{
+    ShowJanelaCtb("fmCtbLancamento");
+    QApplication::setActiveWindow(fmCtbLancamento.get());
+    db::Query& q = data().quCtbLanc;
+    fmCtbLancamento->CarregaLancamento(5);  // posted on 06/03/2024
+    dm->dDataProcessamento = QDate(2024, 3, 10);
+    const QString stored = q.fieldByName("LCHISTORICO").asString();
+    auto typeInMemo = [](Form&) {
+        auto* memo = ledger::fmCtbLancamentoHist->dbmeHistorico;
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(memo, " extra");
+    };
+
+    // A refused save shows its message and the window still closes; the row
+    // waits in edit in the grid with what was typed.
+    grid().setFocus();
+    driver
+        .expectForm("fmCtbLancamentoHist",
+                    [&](Form& f) {
+                        typeInMemo(f);
+                        f.Close();
+                    })
+        .expectWarning("Você não pode fazer lançamento com data anterior a data de processamento.");
+    key(Qt::Key_F5);
+    EXPECT_FALSE(ledger::fmCtbLancamentoHist);
+    EXPECT_EQ(q.state(), db::DataSetState::Edit);
+    EXPECT_EQ(q.fieldByName("LCHISTORICO").asString(), stored + " extra");
+    q.cancel();
+
+    // Esc drops what was typed and closes without saving.
+    driver.expectForm("fmCtbLancamentoHist", [&](Form& f) {
+        typeInMemo(f);
+        QTest::keyClick(ledger::fmCtbLancamentoHist->dbmeHistorico, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    key(Qt::Key_F5);
+    EXPECT_FALSE(ledger::fmCtbLancamentoHist);
+    EXPECT_EQ(q.state(), db::DataSetState::Browse);
+    EXPECT_EQ(q.fieldByName("LCHISTORICO").asString(), stored);
+    EXPECT_EQ(audits("ACBM19LC"), 0);
+}
+
+TEST_F(EntryWindowTest, CtrlDeleteAsksFirstAndTheMirrorQuestionFollows)
+{
+    ShowJanelaCtb("fmCtbLancamento");
+    QApplication::setActiveWindow(fmCtbLancamento.get());
+    db::Query& q = data().quCtbLanc;
+    fmCtbLancamento->AbrirPeriodo(QDate(2024, 3, 1), QDate(2024, 3, 31), 3);  // entry 5 and its mirror 6 among them
+    const int shown = q.recordCount();
+    ASSERT_TRUE(q.locate("LCSEQUENCIA", {5}));
+    grid().setFocus();
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Não");
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(entryCount(), 34);
+
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim")
+        .expectQuestion("Deseja excluir contra partida?", "Sim");
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(entryCount(), 32);
+    EXPECT_EQ(audits("ACBM19LC"), 1);
+    EXPECT_EQ(q.recordCount(), shown - 2);  // the mirror is hidden from the grid too
+    EXPECT_FALSE(q.locate("LCSEQUENCIA", {6}));
+}
+
+TEST_F(EntryWindowTest, ARowAnotherUserDeletedCannotBeSavedOrDeleted)
+{
+    ShowJanelaCtb("fmCtbLancamento");
+    QApplication::setActiveWindow(fmCtbLancamento.get());
+    db::Query& q = data().quCtbLanc;
+    fmCtbLancamento->CarregaLancamento(5);
+    db::Connection other(params);
+    other.open();
+    other.execute("delete from ACBM19LC where LCSEQUENCIA = 5");
+    other.shared().commit();
+
+    const QString gone = "O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente novamente.";
+    q.edit();
+    q.fieldByName("LCHISTORICO").setValue("minha versão");
+    grid().setFocus();
+    driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", "Sim").expectError(gone);
+    fmCtbLancamento->Close();  // the save fails: the window stays, the row in edit
+    EXPECT_TRUE(fmCtbLancamento);
+    EXPECT_EQ(q.state(), db::DataSetState::Edit);
+    q.cancel();
+
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim").expectError(gone);
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(q.fieldByName("LCSEQUENCIA").asInteger(), 5);
+    // Neither write left a trace: the mirror keeps its history, no audit line.
+    EXPECT_EQ(scalar("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 6").asString(),
+              "Venda de mercadorias conf. NF 101 - Mercado Bom Preço");
+    EXPECT_EQ(audits("ACBM19LC"), 0);
 }

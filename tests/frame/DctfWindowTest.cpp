@@ -52,3 +52,23 @@ TEST_F(FrameTest, TheDctfWindowTypesRecordsAndFindsThemByCode)
     EXPECT_FALSE(q.isActive());
     EXPECT_EQ(scalar("select EDPERIODO from ALFM22ED where EDNUMREFERENCIA = 'NOVA'").asString(), "M");
 }
+
+TEST_F(FrameTest, CtrlDeleteInTheDctfWindowAsksAndDeletesWithItsAuditLine)
+{
+    dm->Database1.execute("insert into ALFM22ED (EDCODIGO, EDNUMREFERENCIA, PACODIGO) values (1, 'ANTIGA', 1)");
+    db::Query& q = data().quLFLancDCTF;
+    ui::createForm(fmLFLancamentoDCTF);
+    driver.expectForm("fmLFLancamentoDCTF", [&](Form&) {
+        auto* grid = fmLFLancamentoDCTF->dbgdLFLancamentoDCTF;
+        grid->setFocus();
+        driver.expectQuestion("Deseja excluir o registro corrente ?", "Não");
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(q.recordCount(), 1);
+        driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_TRUE(q.isEmpty());
+    });
+    fmLFLancamentoDCTF->ShowModal();
+    EXPECT_EQ(scalar("select count(*) from ALFM22ED").asInt(), 0);
+    EXPECT_EQ(scalar("select LGDETALHE from AUGC04LG where LGTABELA = 'ALFM22ED'").asString(), "Código:1");
+}

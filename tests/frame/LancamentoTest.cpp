@@ -279,6 +279,54 @@ TEST_F(LancamentoTest, DeletingAnEntryAndItsMirror)
     EXPECT_FALSE(q.locate("LCSEQUENCIA", {mirrors[0]}));
 }
 
+// Writes the database refuses, through a trigger on rows whose document is "TRAVADO".
+TEST_F(LancamentoTest, AWriteTheDatabaseRefusesLeavesNoHalfOfIt)
+{
+    dm->Database1.execute("create exception E_TRAVADO 'Registro travado'");
+    dm->Database1.execute("create trigger T_TRAVADO for ACBM19LC before update or delete as begin "
+                          "if (old.LCDOCUMENTO = 'TRAVADO') then exception E_TRAVADO; end");
+    dm->Database1.shared().commitRetaining();
+    Query& q = entries();
+    auto pair = [&](const char* locked) {  // a new entry and its mirror; `locked`: "row" or "mirror"
+        fill(q);
+        q.post();
+        const qint64 seq = q.fieldByName("LCSEQUENCIA").asInteger();
+        dm->Database1.execute("update ACBM19LC set LCDOCUMENTO = 'TRAVADO' where LCSEQUENCIA = :s",
+                              {{"s", QString(locked) == "row" ? seq : seq + 1}});
+        q.close();
+        q.open();  // the grid shows the mirror too
+        EXPECT_TRUE(q.locate("LCSEQUENCIA", {seq}));
+        return seq;
+    };
+    const int lines = auditActions().size();
+
+    // The row's delete fails: it stays, and so does its audit line's absence.
+    qint64 seq = pair("row");
+    EXPECT_THROW(q.deleteRecord(), DbError);
+    EXPECT_EQ(row(seq), "5/6/100.00/0.00/" + QString::number(seq + 1) + "/P");
+    EXPECT_EQ(auditActions().size(), lines + 1);  // the insert's line only
+
+    // The mirror's update after "Sim" fails: neither the row nor the mirror changes.
+    seq = pair("mirror");
+    q.edit();
+    q.fieldByName("LCVALORDEBITO").setValue(250);
+    driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", "Sim");
+    EXPECT_THROW(q.post(), DbError);
+    EXPECT_EQ(q.state(), DataSetState::Edit);
+    q.cancel();
+    EXPECT_EQ(row(seq), "5/6/100.00/0.00/" + QString::number(seq + 1) + "/P");
+    EXPECT_EQ(row(seq + 1), "6/5/0.00/100.00/" + QString::number(seq) + "/C");
+    EXPECT_EQ(auditActions().size(), lines + 2);
+
+    // The mirror's delete fails: it is shown, and the mirror stays visible in the grid.
+    driver.expectQuestion("Deseja excluir contra partida?", "Sim").expectError("Registro travado");
+    q.deleteRecord();
+    EXPECT_TRUE(row(seq).isEmpty());
+    EXPECT_FALSE(row(seq + 1).isEmpty());
+    EXPECT_FALSE(q.filtered());
+    EXPECT_TRUE(q.locate("LCSEQUENCIA", {seq + 1}));
+}
+
 TEST_F(LancamentoTest, DctfCodesComeInSequenceAndAnEditKeepsItsEntry)
 {
     TdmCtb& d = data();

@@ -194,6 +194,34 @@ TEST_F(DbGridTest, ARefusedPostShowsItsMessageAndKeepsTheGridOnTheRow)
     }
 }
 
+TEST_F(DbGridTest, CtrlDeleteAsksBeforeDeletingAndAReadOnlyGridIgnoresIt)
+{
+    entryColumns();
+    grid->setDataSource(&dsLancamento);
+    openEntries();
+    show();
+    const int rows = quCtbLanc->recordCount();
+    quCtbLanc->setRecNo(3);
+    grid->setFocus();
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Não");
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(quCtbLanc->recordCount(), rows);
+
+    // From the cell editor too; the typed text goes with the row.
+    grid->setSelectedIndex(cHistorico);
+    type("x");
+    ASSERT_NE(editor(), nullptr);
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(quCtbLanc->recordCount(), rows - 1);
+    EXPECT_EQ(quCtbLanc->state(), DataSetState::Browse);
+    EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCSEQUENCIA = 3").asInt(), 0);
+
+    grid->setReadOnly(true);
+    key(Qt::Key_Delete, Qt::ControlModifier);  // nothing asked, nothing deleted
+    EXPECT_EQ(quCtbLanc->recordCount(), rows - 1);
+}
+
 TEST_F(DbGridTest, EnterWalksTheEditableColumnsAndAppendsAtTheEnd)
 {
     entryColumns();
