@@ -312,8 +312,18 @@ TEST_F(EntryWindowTest, TheHistoryMemoWindowNeverTrapsTheUser)
         QTest::keyClicks(memo, " extra");
     };
 
+    // Entering the history column puts the row in edit; with nothing typed, F1
+    // saves nothing and asks nothing about the mirror.
+    grid().setFocus();
+    grid().setSelectedIndex(12);
+    EXPECT_EQ(q.state(), db::DataSetState::Edit);
+    driver.expectForm("fmLFLancamentoDCTF", {}, ui::ModalResult::Cancel);
+    key(Qt::Key_F1);
+    EXPECT_EQ(q.state(), db::DataSetState::Browse);
+
     // A refused save shows its message and the window still closes; the row
     // waits in edit in the grid with what was typed.
+    QApplication::setActiveWindow(fmCtbLancamento.get());
     grid().setFocus();
     driver
         .expectForm("fmCtbLancamentoHist",
