@@ -1,5 +1,6 @@
 #include "uJanela.h"
 
+#include "DbGrid.h"
 #include "Placement.h"
 #include "ProgressWindow.h"
 #include "Udatamod.h"
@@ -28,9 +29,13 @@ void SalvarConfiguracaoJanela(QWidget& window, bool, int, const QString&)
 void SalvarConfiguracaoDBGrid(QTableView& grid, bool restore)
 {
     const QString g = group(QStringLiteral("Grade"), grid);
-    if (restore)
-        ctb::ui::restoreHeaderLayout(*grid.horizontalHeader(), dmGlobal->ConfigMaquina(), g);
-    else {
+    if (restore) {
+        // A data grid keeps its columns in step: restored widths stay the user's whatever the font.
+        if (auto* dbGrid = dynamic_cast<ctb::ui::DbGrid*>(&grid))
+            dbGrid->restoreLayout(dmGlobal->ConfigMaquina(), g);
+        else
+            ctb::ui::restoreHeaderLayout(*grid.horizontalHeader(), dmGlobal->ConfigMaquina(), g);
+    } else {
         ctb::ui::saveHeaderLayout(*grid.horizontalHeader(), dmGlobal->ConfigMaquina(), g);
         dmGlobal->ConfigMaquina().sync();
     }

@@ -153,9 +153,10 @@ void Field::setAsString(const QString& text)
         setValue(Value(text));
 }
 
-QString Field::asString() const
+QString Field::asString() const { return plainText(value()); }
+
+QString Field::plainText(const Value& v) const
 {
-    const Value v = value();
     if (v.isNull())
         return {};
     switch (m_type) {
@@ -212,9 +213,8 @@ QDateTime Field::asDateTime() const { return value().asDateTime(); }
 QDate Field::asDate() const { return value().asDate(); }
 bool Field::asBoolean() const { return value().asBool(); }
 
-QString Field::formatted(const QString& pattern, bool display) const
+QString Field::formatted(const Value& v, const QString& pattern) const
 {
-    const Value v = value();
     if (v.isNull())
         return {};
     if (isNumeric(m_type) && !pattern.isEmpty()) {
@@ -228,8 +228,7 @@ QString Field::formatted(const QString& pattern, bool display) const
                                     pattern);
     if (m_type == FieldType::Boolean)
         return v.asBool() ? QStringLiteral("True") : QStringLiteral("False");
-    (void)display;
-    return asString();
+    return plainText(v);
 }
 
 QString Field::displayText() const
@@ -239,8 +238,10 @@ QString Field::displayText() const
         onGetText(const_cast<Field&>(*this), text, true);
         return text;
     }
-    return formatted(m_displayFormat, true);
+    return formatted(value(), m_displayFormat);
 }
+
+QString Field::displayTextOf(const Value& v) const { return formatted(v, m_displayFormat); }
 
 QString Field::editText() const
 {
@@ -249,7 +250,7 @@ QString Field::editText() const
         onGetText(const_cast<Field&>(*this), text, false);
         return text;
     }
-    return formatted(m_editFormat, false);
+    return formatted(value(), m_editFormat);
 }
 
 void Field::setText(const QString& text)

@@ -65,6 +65,9 @@ public:
     // set, else the display or edit format through the pt-BR module.
     QString displayText() const;
     QString editText() const;
+    // The display format applied to a value of this field's kind, not the row's
+    // (no OnGetText): what grids measure their columns by.
+    QString displayTextOf(const Value& v) const;
     // What a control stores when the user types: OnSetText when set, else
     // setAsString. The field refuses text while read-only.
     void setText(const QString& text);
@@ -98,7 +101,8 @@ public:
 
 private:
     friend class DataSet;
-    QString formatted(const QString& pattern, bool display) const;
+    QString formatted(const Value& v, const QString& pattern) const;
+    QString plainText(const Value& v) const;
 
     DataSet& m_ds;
     QString m_name;

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DbControls.h"
+#include "DesignUnits.h"
 #include "FieldLink.h"
 #include "Guard.h"
 #include "Messages.h"
@@ -94,7 +95,11 @@ struct DbGrid::Private {
     void rebind();
     void bindColumn(GridColumn& c);
     void applyColumn(int i);
+    void applyColumns();
     int pixelWidth(const GridColumn& c) const;
+    int fieldWidth(const GridColumn& c) const;
+    int fitWidth(const GridColumn& c) const;
+    int cellWidth(const QString& text) const;
     std::vector<int> visibleColumns() const;  // in the order shown
     int checkColumn() const;
     bool editableColumn(int i) const;
@@ -342,8 +347,11 @@ void GridColumn::setTitle(const QString& title)
 void GridColumn::setWidth(int width)
 {
     m_width = width;
+    m_userWidth = 0;
     changed();
 }
+
+int GridColumn::shownWidth() const { return m_grid.horizontalHeader()->sectionSize(m_index); }
 
 void GridColumn::setVisible(bool on)
 {
@@ -400,8 +408,7 @@ void DbGrid::Private::rebind()
         selected.clear();
         styleFailed = false;
     });
-    for (int i = 0; i < int(columns.size()); ++i)
-        applyColumn(i);
+    applyColumns();
     if (col >= int(columns.size()))
         col = -1;
     fillViewport();
@@ -431,10 +438,23 @@ void DbGrid::Private::applyColumn(int i)
     applying = false;
 }
 
+void DbGrid::Private::applyColumns()
+{
+    for (int i = 0; i < int(columns.size()); ++i)
+        applyColumn(i);
+}
+
 int DbGrid::Private::pixelWidth(const GridColumn& c) const
 {
-    if (c.width() > 0)
-        return c.width();
+    if (c.m_userWidth > 0)
+        return c.m_userWidth;
+    const int wanted = c.width() > 0 ? designToDevice(c.width(), q.font()) : fieldWidth(c);
+    return std::max(wanted, fitWidth(c));
+}
+
+// A column without a width: the field's display width in digits of the grid's font.
+int DbGrid::Private::fieldWidth(const GridColumn& c) const
+{
     int chars = 10;
     if (const db::Field* f = c.field()) {
         using T = db::FieldType;
@@ -464,9 +484,41 @@ int DbGrid::Private::pixelWidth(const GridColumn& c) const
         if (f->displayWidth() > 0)
             chars = f->displayWidth();
     }
-    const int data = q.fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 8;
-    const int title = QFontMetrics(q.horizontalHeader()->font()).horizontalAdvance(c.title()) + 14;
-    return std::max(data, title);
+    return cellWidth(QString(chars, u'0'));
+}
+
+// The least a column shows by itself: its whole title, and a whole date or
+// time as the field's display format writes it (two-digit days and months).
+int DbGrid::Private::fitWidth(const GridColumn& c) const
+{
+    int fit = q.horizontalHeader()->sectionSizeHint(c.index());
+    if (const db::Field* f = c.field()) {
+        const QDateTime widest(QDate(2024, 12, 28), QTime(23, 58, 58));
+        switch (f->dataType()) {
+        case db::FieldType::Date:
+            fit = std::max(fit, cellWidth(f->displayTextOf(widest.date())));
+            break;
+        case db::FieldType::Time:
+            fit = std::max(fit, cellWidth(f->displayTextOf(widest.time())));
+            break;
+        case db::FieldType::DateTime:
+            fit = std::max(fit, cellWidth(f->displayTextOf(widest)));
+            break;
+        default:
+            break;
+        }
+    }
+    return fit;
+}
+
+// What the style takes to show a text whole in a cell, its margins and the grid line included.
+int DbGrid::Private::cellWidth(const QString& text) const
+{
+    QStyleOptionViewItem opt;
+    q.initViewItemOption(&opt);
+    opt.features = QStyleOptionViewItem::HasDisplay;  // one line
+    opt.text = text;
+    return q.style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), &q).width() + (q.showGrid() ? 1 : 0);
 }
 
 std::vector<int> DbGrid::Private::visibleColumns() const
@@ -935,7 +987,7 @@ DbGrid::DbGrid(const QString& name, QWidget* parent) : QTableView(parent), d(std
     });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (!d->applying && logical >= 0 && logical < int(d->columns.size()))
-            d->columns[logical]->m_width = size;
+            d->columns[logical]->m_userWidth = size;
     });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { fire(OnDblClick); });
 }
@@ -961,8 +1013,7 @@ GridColumn& DbGrid::addColumn(const QString& fieldName)
         d->columns.push_back(std::unique_ptr<GridColumn>(new GridColumn(*this, int(d->columns.size()), fieldName)));
         d->bindColumn(*d->columns.back());
     });
-    for (int i = 0; i < int(d->columns.size()); ++i)
-        d->applyColumn(i);
+    d->applyColumns();
     d->syncCurrent();
     return *d->columns.back();
 }
@@ -1016,7 +1067,11 @@ void DbGrid::setMultiSelect(bool on)
 
 bool DbGrid::multiSelect() const { return d->multiSelect; }
 
-void DbGrid::setTitleFont(const QFont& font) { horizontalHeader()->setFont(font); }
+void DbGrid::setTitleFont(const QFont& font)
+{
+    horizontalHeader()->setFont(font);
+    d->applyColumns();
+}
 
 int DbGrid::currentRow() const
 {
@@ -1155,9 +1210,11 @@ bool DbGrid::restoreLayout(QSettings& settings, const QString& group)
 {
     if (!restoreHeaderLayout(*horizontalHeader(), settings, group))
         return false;
+    // The saved widths are what the user saw: kept as they are, never scaled again.
     for (auto& c : d->columns) {
-        c->m_width = horizontalHeader()->sectionSize(c->index());
         c->m_visible = !horizontalHeader()->isSectionHidden(c->index());
+        if (c->m_visible)
+            c->m_userWidth = horizontalHeader()->sectionSize(c->index());
     }
     d->syncCurrent();
     return true;
@@ -1216,6 +1273,14 @@ void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         d->col = current.column();
     if (current.row() != currentRow() && !d->moveToRow(current.row()))
         d->placeCurrent();
+}
+
+void DbGrid::changeEvent(QEvent* e)
+{
+    QTableView::changeEvent(e);
+    // Widths follow the font; those the user gave stay.
+    if (e->type() == QEvent::FontChange)
+        d->applyColumns();
 }
 
 void DbGrid::resizeEvent(QResizeEvent* e)

@@ -45,9 +45,14 @@ public:
     // The column's own title, else the field's display label.
     QString title() const;
     void setTitle(const QString& title);
-    // In pixels; 0 takes a width from the field.
+    // In design pixels, of the original 8-point font; 0 takes a width from the
+    // field. Setting it drops a width the user gave.
     int width() const { return m_width; }
     void setWidth(int width);
+    // Pixels on screen, 0 while hidden: the width the user dragged or a saved
+    // layout gave, else the design width scaled to the grid's font, widened to
+    // show the title and a date or time of the field's format whole.
+    int shownWidth() const;
     bool visible() const { return m_visible; }
     void setVisible(bool on);
     bool readOnly() const { return m_readOnly; }
@@ -68,6 +73,7 @@ private:
     int m_index;
     QString m_fieldName, m_title;
     int m_width = 0;
+    int m_userWidth = 0;  // pixels on screen; 0: none
     bool m_visible = true, m_readOnly = false;
     QStringList m_pickList;
     ButtonStyle m_button = ButtonStyle::Auto;
@@ -137,7 +143,8 @@ public:
     void selectAllRows();  // reads every row
     void clearRowSelection();
 
-    // ---- column layout (widths, order, hidden) in a settings group
+    // ---- column layout (widths, order, hidden) in a settings group; widths are
+    // kept as shown, in pixels on screen, and come back as the user's widths
     void saveLayout(QSettings& settings, const QString& group) const;
     bool restoreLayout(QSettings& settings, const QString& group);
 
@@ -157,6 +164,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyboardSearch(const QString&) override {}
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     friend class GridColumn;

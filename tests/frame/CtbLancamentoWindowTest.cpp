@@ -2,6 +2,7 @@
 #include "DbControls.h"
 #include "DbGrid.h"
 #include "EntryWindowFixture.h"
+#include "GridTextFit.h"
 #include "Query.h"
 #include "PtBr.h"
 #include "uCtbLancamento.h"
@@ -128,6 +129,20 @@ TEST_F(EntryWindowTest, KeysAndSwitches)
     typeCell("6");
     EXPECT_EQ(grid().selectedIndex(), 4);
     q.cancel();
+}
+
+TEST_F(EntryWindowTest, TheGridShowsItsTitlesAndDatesWhole)
+{
+    ShowJanelaCtb("fmCtbLancamento");
+    ASSERT_TRUE(fmCtbLancamento);
+    ASSERT_EQ(grid().column(0).title(), "Conta (Cr/Db)");
+    for (int i = 0; i < grid().columnCount(); ++i) {
+        if (grid().isColumnHidden(i))
+            continue;
+        EXPECT_TRUE(test::titleFits(grid(), i));
+    }
+    ASSERT_EQ(grid().column(4).fieldName(), "LCDATALANCAMENTO");
+    EXPECT_TRUE(test::cellFits(grid(), 4, "15/03/24"));
 }
 
 TEST_F(EntryWindowTest, CurrencyValuesOverTheDischargeAccounts)

@@ -6,6 +6,7 @@
 #include "Abort.h"
 #include "DataSet.h"
 #include "DbWindowFixture.h"
+#include "GridTextFit.h"
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -504,8 +505,93 @@ TEST_F(DbGridTest, DefaultColumnsTitleAndDoubleClicksCellStylesAndSavedLayouts)
     grid->horizontalHeader()->resizeSection(0, 90);
     grid->horizontalHeader()->moveSection(0, 1);
     ASSERT_TRUE(grid->restoreLayout(settings, "dbgdHist"));
-    EXPECT_EQ(grid->column(0).width(), 260);
+    EXPECT_EQ(grid->column(0).shownWidth(), 260);
     EXPECT_EQ(grid->horizontalHeader()->visualIndex(1), 0);
+}
+
+// Widths are pixels of the original 8-point design font: the grid scales them to
+// its own font and widens a column whose title or date would be cut; what the
+// user drags stays as it is.
+TEST_F(DbGridTest, ColumnsShowTheirTitlesAndDatesWholeAtAnyFont)
+{
+    struct Column {
+        const char* field;
+        const char* title;
+        int width;
+    };
+    const Column columns[] = {
+        {"PCCODIGO", "Conta (Cr/Db)", 71},
+        {"LCDATALANCAMENTO", "Data", 58},          // "dd/mm/yy"
+        {"LCDATAINCLUSAO", "Inclusão", 20},        // no format: "dd/mm/yyyy", wider than its width
+        {"LCCONTRAPARTIDA", "Contra Partida", 0},  // from the field
+        {"LCHISTORICO", "Histórico", 300},
+    };
+    for (const auto& c : columns) {
+        GridColumn& column = grid->addColumn(c.field);
+        column.setTitle(QString::fromUtf8(c.title));
+        if (c.width > 0)
+            column.setWidth(c.width);
+    }
+    grid->setDataSource(&dsLancamento);
+    openEntries();
+    form->setClientSize(1000, 300);
+    show();
+    ASSERT_GT(grid->model()->rowCount(), 3);
+
+    auto textsFit = [&] {
+        for (int i = 0; i < grid->columnCount(); ++i)
+            EXPECT_TRUE(ctb::test::titleFits(*grid, i));
+        EXPECT_TRUE(ctb::test::cellFits(*grid, 1, "15/03/24"));
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            for (int column : {1, 2})
+                EXPECT_TRUE(ctb::test::cellFits(*grid, column, cell(row, column)));
+    };
+    // The widgets hear of a new application font through posted events.
+    auto setAppFont = [](const QFont& font) {
+        QApplication::setFont(font);
+        QCoreApplication::sendPostedEvents();
+    };
+    struct AppFont {
+        QFont saved = QApplication::font();
+        ~AppFont()
+        {
+            QApplication::setFont(saved);
+            QCoreApplication::sendPostedEvents();
+        }
+    } appFont;
+    QFont large = appFont.saved;
+    large.setPointSize(12);
+    const QString sample = QStringLiteral("Pagamento de despesa conf. documento");
+
+    {
+        SCOPED_TRACE("default font");
+        textsFit();
+    }
+    const int history = grid->columnWidth(4);
+    setAppFont(large);
+    {
+        SCOPED_TRACE("12 pt");
+        textsFit();
+    }
+    // A design width holds as much text at any font.
+    EXPECT_NEAR(double(grid->columnWidth(4)) / history,
+                QFontMetricsF(large).horizontalAdvance(sample) / QFontMetricsF(appFont.saved).horizontalAdvance(sample),
+                0.02);
+    EXPECT_EQ(grid->column(1).width(), 58);
+
+    // Saved as shown, restored as saved, whatever the font then.
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("ctb.ini"), QSettings::IniFormat);
+    grid->horizontalHeader()->resizeSection(1, 123);
+    grid->saveLayout(settings, "dbgdLanc");
+    setAppFont(appFont.saved);
+    EXPECT_EQ(grid->columnWidth(1), 123);
+    grid->horizontalHeader()->resizeSection(1, 90);
+    ASSERT_TRUE(grid->restoreLayout(settings, "dbgdLanc"));
+    EXPECT_EQ(grid->columnWidth(1), 123);
+    setAppFont(large);
+    EXPECT_EQ(grid->columnWidth(1), 123);
+    EXPECT_EQ(grid->column(1).shownWidth(), 123);
 }
 
 TEST_F(DbGridTest, ScreenshotOfTheEntryGrid)
