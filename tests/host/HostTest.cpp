@@ -72,7 +72,7 @@ QStringList databasesUnder(const QString& dir)
 TEST(Host, CreatesTheDatabaseOnFirstRunAndReusesItAfter)
 {
     QTemporaryDir dir;
-    const QString data = dir.filePath("dados"), machine = dir.filePath("maquina.ini");
+    const QString data = dir.filePath("dados"), machine = machineIn(dir);
     const Saida first = run(data, machine);
     ASSERT_EQ(first.code, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.contains("fmLFCadastroImposto\tPlf30 - Tabelas de Impostos & Taxas\n"));
