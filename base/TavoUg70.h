@@ -7,13 +7,20 @@ extern "C" {
 #endif
 
 // Opens the database named in <dataFolder>/ctb.ini (embedded ctb.fdb there by
-// default), creating it with the schema and the sample company when the file is
-// missing, and applies the scripts not yet applied from schemaFolder. The machine
-// settings live in machineSettings. Returns 0, or -1 with UgUltimoErro() saying why.
+// default) and applies the scripts not yet applied from schemaFolder. Only the
+// default file is created, with the schema and the sample company, when it is
+// missing; a file the settings name must exist. The machine settings live in
+// machineSettings. Returns 0, or -1 with UgUltimoErro() saying why.
 int UgIniciar(const char* dataFolder, const char* schemaFolder, const char* machineSettings);
+// The database opened: a file path, or "host[/port]:path".
+const char* UgBancoDeDados(void);
 // Makes `empresa` active with the processing date "yyyy-mm-dd" (empty: the company's own).
 int UgAtivarEmpresa(int empresa, const char* dataProcessamento);
-// The last error, for the main program to show; UTF-8, owned by the module.
+// The active company's name, and its processing date as "yyyy-mm-dd".
+const char* UgEmpresaNome(void);
+const char* UgDataProcessamento(void);
+// The last error, for the main program to show. Texts returned are UTF-8, owned
+// by the module and valid until the next call of the same function.
 const char* UgUltimoErro(void);
 // An orderly exit: commits the shared transaction and closes the database.
 void UgFinalizar(void);

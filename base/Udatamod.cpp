@@ -97,6 +97,7 @@ void TdmGlobal::AtivarEmpresa(int company)
         iNivelMaximo = 8;
         sFilial.clear();
     }
+    LerConfigEmpresa();
     const QString date = ConfigEmpresa(QStringLiteral("DATA_PROCESSAMENTO"));
     dDataProcessamento = date.isEmpty() ? QDate::currentDate() : QDate::fromString(date, Qt::ISODate);
     if (!dDataProcessamento.isValid())
@@ -119,13 +120,20 @@ void TdmGlobal::AbreEmpProc()
     quEmpProc.open();
 }
 
+void TdmGlobal::LerConfigEmpresa()
+{
+    m_configEmpresa.clear();
+    ctb::db::Statement s(Database1, QStringLiteral("select CFCHAVE, CFVALOR from AUGC02CF where PACODIGO = :c"));
+    s.setParam(QStringLiteral("c"), iEmpresaAtiva);
+    s.execute();
+    while (s.fetch())
+        if (!s.value(1).isNull())
+            m_configEmpresa.insert(s.value(0).asString(), s.value(1).asString());
+}
+
 QString TdmGlobal::ConfigEmpresa(const QString& key, const QString& fallback) const
 {
-    auto& conn = const_cast<ctb::db::Connection&>(Database1);
-    const ctb::db::Value v =
-        conn.scalar(QStringLiteral("select CFVALOR from AUGC02CF where PACODIGO = :c and CFCHAVE = :k"),
-                    {{QStringLiteral("c"), iEmpresaAtiva}, {QStringLiteral("k"), key}});
-    return v.isNull() ? fallback : v.asString();
+    return m_configEmpresa.value(key, fallback);
 }
 
 void TdmGlobal::GravarConfigEmpresa(const QString& key, const QString& value)
@@ -134,6 +142,7 @@ void TdmGlobal::GravarConfigEmpresa(const QString& key, const QString& value)
                                      "matching (PACODIGO, CFCHAVE)"),
                       {{QStringLiteral("c"), iEmpresaAtiva}, {QStringLiteral("k"), key}, {QStringLiteral("v"), value}});
     Database1.shared().commitRetaining();
+    m_configEmpresa.insert(key, value);
 }
 
 bool TdmGlobal::LoteDoDiaNoLancamento() const { return ConfigEmpresa(QStringLiteral("LOTE_DIA"), QStringLiteral("S")) != u"N"; }

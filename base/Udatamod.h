@@ -5,7 +5,9 @@
 //
 // Settings come from two places:
 // - per company, the table AUGC02CF (key and value), read through the role
-//   accessors below;
+//   accessors below. They are read once when the company is activated and kept:
+//   a value written through GravarConfigEmpresa is seen at once, one changed in
+//   the table by other means after the next AtivarEmpresa;
 // - per machine, an ini file under the user's configuration folder: the system
 //   folder, window placement, grid layouts and the trace switch.
 
@@ -13,6 +15,7 @@
 #include "Query.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSettings>
 #include <memory>
 
@@ -51,15 +54,17 @@ public:
     bool bDetectarErroSQL = false;  // show generated SQL before it runs
     bool bModoHalvoControlAtivo = false;
 
-    // Makes `company` the active company: name, mask, level, branch and the
-    // processing date (the company's setting, else today).
+    // Makes `company` the active company: name, mask, level, branch, its settings
+    // and the processing date (the company's setting, else today).
     void AtivarEmpresa(int company);
     // Opens quEmpresa / quEmpProc when they are closed.
     void AbreEmpresa();
     void AbreEmpProc();
 
-    // Company settings by key; `fallback` when the key has no row.
+    // Company settings by key, as read at the last activation; `fallback` when the
+    // key has no row.
     QString ConfigEmpresa(const QString& key, const QString& fallback = {}) const;
+    // Writes the setting, commits it and keeps it for the active company.
     void GravarConfigEmpresa(const QString& key, const QString& value);
 
     // Roles of the company settings (keys in README, "Company settings").
@@ -73,7 +78,10 @@ public:
     QSettings& ConfigMaquina() { return *m_machine; }
 
 private:
+    void LerConfigEmpresa();
+
     std::unique_ptr<QSettings> m_machine;
+    QHash<QString, QString> m_configEmpresa;  // the active company's AUGC02CF rows
 };
 
 // The one instance, created by the main program.

@@ -7,7 +7,7 @@
 #include "uMensagens.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -29,13 +29,17 @@ extern "C" {
 int UgIniciar(const char* dataFolder, const char* schemaFolder, const char* machineSettings)
 {
     try {
-        const QString folder = QString::fromUtf8(dataFolder);
-        if (!QDir().mkpath(folder))
-            return fail(QStringLiteral("Não foi possível criar a pasta de dados %1.").arg(folder));
-        QSettings settings(QDir(folder).filePath(QStringLiteral("ctb.ini")), QSettings::IniFormat);
-        const auto params =
-            ctb::db::ConnectionParams::fromSettings(settings, QDir(folder).filePath(QStringLiteral("ctb.fdb")));
-        if (!params.isServer() && !QFile::exists(params.database)) {
+        const QDir folder(QString::fromUtf8(dataFolder));
+        const QString defaultFile = folder.absoluteFilePath(QStringLiteral("ctb.fdb"));
+        QSettings settings(folder.filePath(QStringLiteral("ctb.ini")), QSettings::IniFormat);
+        const auto params = ctb::db::ConnectionParams::fromSettings(settings, defaultFile);
+        if (!params.isServer() && !QFileInfo(params.database).isFile()) {
+            // Only the default file is made on first run: a file named in the settings
+            // that is not there is a mistake, and new books would hide it.
+            if (QDir::cleanPath(params.database) != QDir::cleanPath(defaultFile))
+                return fail(QStringLiteral("Banco de dados não encontrado: %1").arg(params.database));
+            if (!QDir().mkpath(folder.absolutePath()))
+                return fail(QStringLiteral("Não foi possível criar a pasta de dados %1.").arg(folder.absolutePath()));
             ctb::db::Connection creator(params);
             creator.create();
             creator.shared().commit();
@@ -54,6 +58,13 @@ int UgIniciar(const char* dataFolder, const char* schemaFolder, const char* mach
     }
 }
 
+const char* UgBancoDeDados(void)
+{
+    static QByteArray text;
+    text = ug::dmGlobal ? ug::dmGlobal->Database1.params().database.toUtf8() : QByteArray();
+    return text.constData();
+}
+
 int UgAtivarEmpresa(int empresa, const char* dataProcessamento)
 {
     if (!ug::dmGlobal)
@@ -67,6 +78,20 @@ int UgAtivarEmpresa(int empresa, const char* dataProcessamento)
     } catch (const std::exception& e) {
         return fail(ug::TratarExcecao(e));
     }
+}
+
+const char* UgEmpresaNome(void)
+{
+    static QByteArray text;
+    text = ug::dmGlobal ? ug::dmGlobal->sEmpresaNome.toUtf8() : QByteArray();
+    return text.constData();
+}
+
+const char* UgDataProcessamento(void)
+{
+    static QByteArray text;
+    text = ug::dmGlobal ? ug::dmGlobal->dDataProcessamento.toString(Qt::ISODate).toUtf8() : QByteArray();
+    return text.constData();
 }
 
 const char* UgUltimoErro(void) { return lastError().constData(); }

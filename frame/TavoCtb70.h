@@ -12,6 +12,10 @@ typedef void* CtbDataSet;
 void CriarDataCtb(void);
 void DestruirDataCtb(void);
 void ShowJanelaCtb(const char* nome);
+// The dispatcher's window at `indice` (from 0, in its order): its name for
+// ShowJanelaCtb and its initial caption, UTF-8 texts the module keeps for its
+// life. Returns 1, or 0 past the last window with both left as they were.
+int JanelaCtb(int indice, const char** nome, const char** titulo);
 void CarregaCtbConta(int codigoConta, int empresa);
 // Loads one entry into the open journal-entry window; nothing when it is closed.
 void CarregaCtbLancamento(int sequencia);

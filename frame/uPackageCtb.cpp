@@ -17,24 +17,45 @@ namespace ctb::frame {
 namespace {
 
 struct Janela {
-    QString nome;
+    const char* nome;
+    const char* titulo;                    // the window's initial caption
     std::function<ui::Form*()> instancia;  // empty: not built yet
     std::function<void()> modal;           // the generic grid rows
 };
 
 std::vector<Janela>& tabela()
 {
-    static std::vector<Janela> rows = [] {
-        std::vector<Janela> r;
-        for (const char* n : {"fmCtbHistorico", "fmCtbLancamento", "fmCtbRelatorios", "fmCtbRelatoriosNovo",
-                              "fmCtbPlanoContas", "fmCtbRotinaMensal", "fmCtbLancamentoLote", "fmCtbTermo",
-                              "fmLFMovimento", "fmLFMovimentoApurado", "fmLFNaturezaOperacao", "fmLFClassificacao",
-                              "fmLFRelatorios", "fmLFConversao", "fmLFGuiaEPP", "fmLFCadastroFaixaEPP",
-                              "fmLFCadastroImposto", "fmLFCadastroISS", "fmLFRelatorios64", "fmCtbConciliacaoBancaria"})
-            r.push_back({QString::fromLatin1(n), {}, {}});
-        return r;
-    }();
+    static std::vector<Janela> rows = {
+        {"fmCtbHistorico", "Pcb05 - Históricos Contábeis", {}, {}},
+        {"fmCtbLancamento", "Pcb18 - Lançamentos Contábeis", {}, {}},
+        {"fmCtbRelatorios", "Pcb03 - Relatórios Contábeis", {}, {}},
+        {"fmCtbRelatoriosNovo", "Relatórios Contábeis", {}, {}},
+        {"fmCtbPlanoContas", "Pcb01 - Plano de Contas", {}, {}},
+        {"fmCtbRotinaMensal", "Rotinas Contábeis", {}, {}},
+        {"fmCtbLancamentoLote", "Pesquisa Lotes de Lançamentos Contábeis", {}, {}},
+        {"fmCtbTermo", "Impressão de Termos", {}, {}},
+        {"fmLFMovimento", "Lançamentos do Livro Fiscal", {}, {}},
+        {"fmLFMovimentoApurado", "Lançamentos do Livro Fiscal Apurado", {}, {}},
+        {"fmLFNaturezaOperacao", "Plf01 - Cadastro de Código Fiscal de Operações (CFOP)", {}, {}},
+        {"fmLFClassificacao", "Classificação Fiscal", {}, {}},
+        {"fmLFRelatorios", "Plf03 - Relatórios de Livros Fiscais", {}, {}},
+        {"fmLFConversao", "Conversão do Livro Fiscal", {}, {}},
+        {"fmLFGuiaEPP", "Plf26 - Guia Informativa de EPP", {}, {}},
+        {"fmLFCadastroFaixaEPP", "Plf29 - Cadastro de Faixas do EPP", {}, {}},
+        {"fmLFCadastroImposto", "Plf30 - Tabelas de Impostos & Taxas", {}, {}},
+        {"fmLFCadastroISS", "Lançamento de ISSQN", {}, {}},
+        {"fmLFRelatorios64", "Relatórios dos Livros Fiscais", {}, {}},
+        {"fmCtbConciliacaoBancaria", "Conciliação Bancária", {}, {}},
+    };
     return rows;
+}
+
+Janela* linha(const QString& nome)
+{
+    for (auto& j : tabela())
+        if (nome == QLatin1String(j.nome))
+            return &j;
+    return nullptr;
 }
 
 }  // namespace
@@ -43,22 +64,20 @@ QStringList NomesJanelas()
 {
     QStringList out;
     for (const auto& j : tabela())
-        out << j.nome;
+        out << QString::fromLatin1(j.nome);
     return out;
 }
 
 void RegistrarJanela(const QString& nome, std::function<ui::Form*()> instancia)
 {
-    for (auto& j : tabela())
-        if (j.nome == nome)
-            j.instancia = std::move(instancia);
+    if (Janela* j = linha(nome))
+        j->instancia = std::move(instancia);
 }
 
 void RegistrarJanelaModal(const QString& nome, std::function<void()> mostrar)
 {
-    for (auto& j : tabela())
-        if (j.nome == nome)
-            j.modal = std::move(mostrar);
+    if (Janela* j = linha(nome))
+        j->modal = std::move(mostrar);
 }
 
 namespace {
@@ -70,10 +89,11 @@ struct ColunaGenerica {
 };
 
 // Rows 16 and 17: the base module's grid window, built anew on every call over a
-// dataset of the data module, shown modal; the dataset is closed when it returns.
-void janelaGenerica(db::Query& dataset, const QString& caption, int clientWidth,
-                    std::initializer_list<ColunaGenerica> columns)
+// dataset of the data module, shown modal under the row's caption; the dataset is
+// closed when it returns.
+void janelaGenerica(const char* nome, db::Query& dataset, int clientWidth, std::initializer_list<ColunaGenerica> columns)
 {
+    const QString caption = QString::fromUtf8(linha(QString::fromLatin1(nome))->titulo);
     ug::TfmPesquisa* form = ug::CriarFmPesquisa();
     form->setBorderStyle(ui::BorderStyle::Sizeable);
     form->setFormStyle(ui::FormStyle::Normal);
@@ -113,14 +133,14 @@ void registrarJanelasConstruidas()
     });
     RegistrarJanela(QStringLiteral("fmCtbLancamentoLote"), &ledger::InstanciaCtbLancamentoLote);
     RegistrarJanelaModal(QStringLiteral("fmLFCadastroFaixaEPP"), [] {
-        janelaGenerica(dmCtb->quLFFaixasEPP, QStringLiteral("Plf29 - Cadastro de Faixas do EPP"), 0,
+        janelaGenerica("fmLFCadastroFaixaEPP", dmCtb->quLFFaixasEPP, 0,
                        {{"efCodigo", 100, "Código"},
                         {"efValorInicial", 100, "Valor inicial UPF"},
                         {"efValorFinal", 100, "Valor Final UPF"},
                         {"efDesconto", 100, "Desconto"}});
     });
     RegistrarJanelaModal(QStringLiteral("fmLFCadastroImposto"), [] {
-        janelaGenerica(dmCtb->quLFImposto, QStringLiteral("Plf30 - Tabelas de Impostos & Taxas"), 380,
+        janelaGenerica("fmLFCadastroImposto", dmCtb->quLFImposto, 380,
                        {{"imDescricao", 200, "Descrição"}, {"imAliquota", 70, "Alíquota %"}, {"imValorMaximo", 70, "Valor Teto"}});
     });
 }
@@ -130,18 +150,17 @@ void registrarJanelasConstruidas()
 void MostrarJanela(const QString& nome)
 {
     registrarJanelasConstruidas();
-    for (const auto& j : tabela())
-        if (j.nome == nome) {
-            if (j.modal) {
-                j.modal();
-                return;
-            }
-            if (!j.instancia)
-                break;
-            if (ui::Form* f = j.instancia())
+    if (const Janela* j = linha(nome)) {
+        if (j->modal) {
+            j->modal();
+            return;
+        }
+        if (j->instancia) {
+            if (ui::Form* f = j->instancia())
                 f->Show();
             return;
         }
+    }
     ui::msg::plain(QStringLiteral("Janela não encontrada!"));
 }
 
@@ -169,6 +188,18 @@ void ShowJanelaCtb(const char* nome)
         CriarDataCtb();
         MostrarJanela(QString::fromUtf8(nome));
     });
+}
+
+int JanelaCtb(int indice, const char** nome, const char** titulo)
+{
+    const auto& rows = tabela();
+    if (indice < 0 || indice >= int(rows.size()))
+        return 0;
+    if (nome)
+        *nome = rows[indice].nome;
+    if (titulo)
+        *titulo = rows[indice].titulo;
+    return 1;
 }
 
 void CarregaCtbLancamento(int sequencia)

@@ -1,6 +1,7 @@
 #pragma once
-// The window dispatcher: the twenty names the main program opens, each with the
-// window it shows. A name whose window is not built shows "Janela não encontrada!".
+// The window dispatcher: the twenty names the main program opens, each with its
+// window's initial caption and the window it shows. A name whose window is not
+// built shows "Janela não encontrada!".
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,9 @@
 #include "JanelaPrincipal.h"
 
-#include <QDate>
-
 #include "Controls.h"
 #include "Guard.h"
 #include "Messages.h"
+#include "PtBr.h"
 #include "TavoCtb70.h"
 #include "TavoUg70.h"
 
@@ -12,22 +11,11 @@
 #include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-// The names the module's dispatcher answers, in its order.
-const char* const Janelas[] = {
-    "fmCtbHistorico",       "fmCtbLancamento",       "fmCtbRelatorios",          "fmCtbRelatoriosNovo",
-    "fmCtbPlanoContas",     "fmCtbRotinaMensal",     "fmCtbLancamentoLote",      "fmCtbTermo",
-    "fmLFMovimento",        "fmLFMovimentoApurado",  "fmLFNaturezaOperacao",     "fmLFClassificacao",
-    "fmLFRelatorios",       "fmLFConversao",         "fmLFGuiaEPP",              "fmLFCadastroFaixaEPP",
-    "fmLFCadastroImposto",  "fmLFCadastroISS",       "fmLFRelatorios64",         "fmCtbConciliacaoBancaria",
-};
-}  // namespace
 
 JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
     : Form(QStringLiteral("fmPrincipal")), m_base(base), m_contabil(contabil)
@@ -39,13 +27,15 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
     m_empresa->setObjectName(QStringLiteral("edEmpresa"));
     m_empresa->setRange(1, 32767);
     m_data = new ctb::ui::DateEdit(QStringLiteral("deDataProcessamento"), this);
-    m_data->setDate(QDate::currentDate());
+    m_data->setToolTip(QStringLiteral("Em branco: a data de processamento da empresa"));
     m_ativar = new ctb::ui::Button(QStringLiteral("btAtivar"), QStringLiteral("&Ativar"), this);
     m_lista = new QListWidget(this);
     m_lista->setObjectName(QStringLiteral("lbJanelas"));
-    for (const char* nome : Janelas)
-        m_lista->addItem(QString::fromLatin1(nome));
+    m_lista->installEventFilter(this);
     auto* abrirBotao = new ctb::ui::Button(QStringLiteral("btAbrir"), QStringLiteral("A&brir"), this);
+    m_status = new ctb::ui::StatusBar(QStringLiteral("sbEmpresa"), this);
+    m_status->addPanel();
+    m_status->addPanel(200);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Empresa:"), m_empresa);
@@ -58,16 +48,27 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
     layout->addWidget(new QLabel(QStringLiteral("Janelas:"), this));
     layout->addWidget(m_lista);
     layout->addWidget(abrirBotao, 0, Qt::AlignRight);
+    layout->addWidget(m_status);
 
     m_ativar->OnClick = [this] { ativarEmpresa(); };
     abrirBotao->OnClick = [this] {
         if (auto* item = m_lista->currentItem())
-            abrir(item->text());
+            abrir(item->data(PapelNome).toString());
     };
-    QObject::connect(m_lista, &QListWidget::itemActivated, this,
-                     [this](QListWidgetItem* item) { ctb::ui::guard([&] { abrir(item->text()); }); });
+    QObject::connect(m_lista, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        ctb::ui::guard([&] { abrir(item->data(PapelNome).toString()); });
+    });
+    // The date shown belongs to the active company: another company starts blank,
+    // that is, on its own date, unless the user types one.
+    QObject::connect(m_empresa, &QSpinBox::valueChanged, this, [this](int empresa) {
+        if (empresa == m_empresaAtiva)
+            mostrarAtiva();
+        else
+            m_data->setDate(std::nullopt);
+    });
     if (!m_contabil.simbolo<void(const char*)>("ShowJanelaCtb"))
         abrirBotao->setEnabled(false);
+    listarJanelas();
     ativarEmpresa();
 }
 
@@ -79,6 +80,34 @@ JanelaPrincipal::~JanelaPrincipal()
             w->close();
     if (auto* destruir = m_contabil.simbolo<void()>("DestruirDataCtb"))
         destruir();
+}
+
+void JanelaPrincipal::listarJanelas()
+{
+    auto* janela = m_contabil.simbolo<int(int, const char**, const char**)>("JanelaCtb");
+    const char* nome = nullptr;
+    const char* titulo = nullptr;
+    for (int i = 0; janela && janela(i, &nome, &titulo); ++i) {
+        const QString n = QString::fromUtf8(nome), t = QString::fromUtf8(titulo);
+        auto* item = new QListWidgetItem(t.isEmpty() ? n : n + QStringLiteral(" — ") + t, m_lista);
+        item->setData(PapelNome, n);
+        item->setData(PapelTitulo, t);
+    }
+}
+
+bool JanelaPrincipal::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the list opens the window and goes no further: left to the dialog it
+    // would also press the default button.
+    if (watched == m_lista && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (auto* item = m_lista->currentItem())
+                ctb::ui::guard([&] { abrir(item->data(PapelNome).toString()); });
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
 }
 
 bool JanelaPrincipal::janelaDoModuloAberta() const
@@ -95,16 +124,36 @@ bool JanelaPrincipal::ativarEmpresa()
         ctb::ui::msg::warning(QStringLiteral("Feche as janelas abertas antes de trocar a empresa ou a data."));
         return false;
     }
-    auto* ativar = m_base.simbolo<int(int, const char*)>("UgAtivarEmpresa");
     const auto data = m_data->date();
+    if (!data && !m_data->isBlank()) {
+        ctb::ui::msg::warning(QStringLiteral("Data de processamento inválida."));
+        return false;
+    }
+    auto* ativar = m_base.simbolo<int(int, const char*)>("UgAtivarEmpresa");
     const QByteArray iso = data ? data->toString(Qt::ISODate).toUtf8() : QByteArray();
     if (!ativar || ativar(m_empresa->value(), iso.constData()) != 0) {
         auto* erro = m_base.simbolo<const char*()>("UgUltimoErro");
         ctb::ui::msg::error(erro ? QString::fromUtf8(erro()) : QStringLiteral("Módulo base indisponível."));
         return false;
     }
-    setCaption(QStringLiteral("Contabilidade e Livros Fiscais - Empresa %1").arg(m_empresa->value()));
+    m_empresaAtiva = m_empresa->value();
+    setCaption(QStringLiteral("Contabilidade e Livros Fiscais - Empresa %1").arg(m_empresaAtiva));
+    mostrarAtiva();
     return true;
+}
+
+void JanelaPrincipal::mostrarAtiva()
+{
+    auto* nome = m_base.simbolo<const char*()>("UgEmpresaNome");
+    auto* dataProcessamento = m_base.simbolo<const char*()>("UgDataProcessamento");
+    if (!nome || !dataProcessamento)
+        return;
+    const QDate data = QDate::fromString(QString::fromUtf8(dataProcessamento()), Qt::ISODate);
+    m_data->setDate(data);
+    const QString empresa = QString::fromUtf8(nome());
+    m_status->setPanelText(0, empresa.isEmpty() ? QStringLiteral("Empresa %1").arg(m_empresaAtiva)
+                                                : QStringLiteral("Empresa %1 - %2").arg(m_empresaAtiva).arg(empresa));
+    m_status->setPanelText(1, QStringLiteral("Data de processamento: ") + ctb::ptbr::formatDate(data, QStringLiteral("dd/mm/yyyy")));
 }
 
 void JanelaPrincipal::abrir(const QString& nome)

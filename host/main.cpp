@@ -1,7 +1,8 @@
-// The main program: opens the company database (embedded by default, created with
-// the sample company on first run), loads the base and accounting modules and
-// opens their windows by name.
+// The main program: loads the base and accounting modules, opens the company
+// database (embedded by default; the default file is created with the sample
+// company on first run) and opens the module's windows by name.
 #include "Application.h"
+#include "Controls.h"
 #include "JanelaPrincipal.h"
 #include "Messages.h"
 #include "Modulos.h"
@@ -58,7 +59,8 @@ int main(int argc, char** argv)
     QCommandLineParser opcoes;
     opcoes.addHelpOption();
     QCommandLineOption verificar(QStringLiteral("verificar"),
-                                 QStringLiteral("Abre o banco e os módulos, lista as janelas e sai."));
+                                 QStringLiteral("Abre o banco e os módulos, mostra o banco aberto, a empresa "
+                                                "ativa e as janelas, e sai."));
     opcoes.addOption(verificar);
     opcoes.process(app);
     const bool comJanela = !opcoes.isSet(verificar);
@@ -86,9 +88,16 @@ int main(int argc, char** argv)
             janela.Show();
             resultado = app.exec();
         } else {
-            std::printf("Banco de dados: %s\n", QDir(dados).filePath(QStringLiteral("ctb.fdb")).toUtf8().constData());
-            for (int i = 0; i < janela.lista()->count(); ++i)
-                std::printf("%s\n", janela.lista()->item(i)->text().toUtf8().constData());
+            // One line per window, name and caption separated by a tab.
+            auto* banco = base.simbolo<const char*()>("UgBancoDeDados");
+            std::printf("Banco de dados: %s\n", banco ? banco() : "");
+            std::printf("%s | %s\n", janela.status()->panelText(0).toUtf8().constData(),
+                        janela.status()->panelText(1).toUtf8().constData());
+            for (int i = 0; i < janela.lista()->count(); ++i) {
+                const QListWidgetItem* item = janela.lista()->item(i);
+                std::printf("%s\t%s\n", item->data(JanelaPrincipal::PapelNome).toString().toUtf8().constData(),
+                            item->data(JanelaPrincipal::PapelTitulo).toString().toUtf8().constData());
+            }
         }
     }
     finalizar();

@@ -24,6 +24,10 @@ void Connection::attach(bool createNew)
 {
     if (m_att)
         throw UsageError("the connection is already open");
+    // Made first: it refuses a lock timeout it cannot use before anything is attached.
+    TransactionOptions shared;
+    shared.lockTimeoutSeconds = m_params.lockTimeoutSeconds;
+    m_shared.reset(new Transaction(*this, shared, true));
     const QString what = (createNew ? QStringLiteral("create database ") : QStringLiteral("attach database "))
                          + m_params.database;
     fb::call(what, [&](fb::Status& st) {
@@ -54,9 +58,6 @@ void Connection::attach(bool createNew)
         m_att = createNew ? provider->createDatabase(&st, path.constData(), len, buf)
                           : provider->attachDatabase(&st, path.constData(), len, buf);
     });
-    TransactionOptions shared;
-    shared.lockTimeoutSeconds = m_params.lockTimeoutSeconds;
-    m_shared.reset(new Transaction(*this, shared, true));
     m_shared->start();
 }
 

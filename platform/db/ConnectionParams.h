@@ -20,10 +20,13 @@ struct ConnectionParams {
     bool isServer() const;
 
     // Keys under [Database]: Path, User, PasswordFile, Role, LockTimeout.
+    // A relative Path is read against the settings file's folder. LockTimeout is
+    // whole seconds, 1 to MaxLockTimeoutSeconds.
     // The password is never kept in the settings: it comes from the environment
     // (CTB_DB_PASSWORD) or from the file PasswordFile names, which only its owner
     // may read. CTB_DATABASE, CTB_DB_USER and CTB_LOCK_TIMEOUT override the settings.
-    // Raises std::runtime_error when the password file is readable by others.
+    // Raises std::runtime_error when the password file is readable by others or a
+    // lock timeout is out of its range (the text names the key).
     static ConnectionParams fromSettings(const QSettings& settings, const QString& defaultDatabase);
 };
 

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "PtBr.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -140,31 +141,57 @@ private:
         return m_tok.kind == Token::Name && m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
 
+    // A chain of "or" (or of "and") is one flat list, so that its length costs no
+    // stack when it is tested or freed.
     Pred parseOr()
     {
-        Pred left = parseAnd();
+        std::vector<Pred> terms{parseAnd()};
         while (isWord("or")) {
             advance();
-            Pred right = parseAnd();
-            left = [l = std::move(left), r = std::move(right)](DataSet& d) { return l(d) || r(d); };
+            terms.push_back(parseAnd());
         }
-        return left;
+        if (terms.size() == 1)
+            return std::move(terms.front());
+        return [terms = std::move(terms)](DataSet& d) {
+            return std::any_of(terms.begin(), terms.end(), [&](const Pred& t) { return t(d); });
+        };
     }
 
     Pred parseAnd()
     {
-        Pred left = parseNot();
+        std::vector<Pred> terms{parseNot()};
         while (isWord("and")) {
             advance();
-            Pred right = parseNot();
-            left = [l = std::move(left), r = std::move(right)](DataSet& d) { return l(d) && r(d); };
+            terms.push_back(parseNot());
         }
-        return left;
+        if (terms.size() == 1)
+            return std::move(terms.front());
+        return [terms = std::move(terms)](DataSet& d) {
+            return std::all_of(terms.begin(), terms.end(), [&](const Pred& t) { return t(d); });
+        };
     }
+
+    // Each parenthesis and "not" parses one level deeper; a text nested past the
+    // limit is refused before it can exhaust the stack.
+    static constexpr int MaxNesting = 200;
+    class Deeper {
+    public:
+        explicit Deeper(Parser& p) : m_p(p)
+        {
+            if (m_p.m_depth == MaxNesting)
+                bad(m_p.m_text, QStringLiteral("mais de %1 níveis de parênteses ou 'not'").arg(MaxNesting));
+            ++m_p.m_depth;
+        }
+        ~Deeper() { --m_p.m_depth; }
+
+    private:
+        Parser& m_p;
+    };
 
     Pred parseNot()
     {
         if (isWord("not")) {
+            const Deeper level(*this);
             advance();
             Pred inner = parseNot();
             return [i = std::move(inner)](DataSet& d) { return !i(d); };
@@ -236,6 +263,7 @@ private:
     Pred parsePrimary()
     {
         if (m_tok.kind == Token::LParen) {
+            const Deeper level(*this);
             advance();
             Pred inner = parseOr();
             if (m_tok.kind != Token::RParen)
@@ -325,6 +353,7 @@ private:
     Lexer m_lex;
     DataSet& m_ds;
     Token m_tok;
+    int m_depth = 0;
 };
 
 }  // namespace

@@ -14,8 +14,11 @@ namespace ctb::db {
 Transaction::Transaction(Connection& conn, const TransactionOptions& options, bool shared)
     : m_conn(conn), m_options(options), m_shared(shared)
 {
-    if (m_options.lockTimeoutSeconds < 0)
+    if (m_options.lockTimeoutSeconds == -1)
         m_options.lockTimeoutSeconds = conn.params().lockTimeoutSeconds;
+    if (m_options.wait && (m_options.lockTimeoutSeconds < 1 || m_options.lockTimeoutSeconds > MaxLockTimeoutSeconds))
+        throw UsageError("a lock wait needs a timeout of 1 to " + std::to_string(MaxLockTimeoutSeconds)
+                         + " seconds, not " + std::to_string(m_options.lockTimeoutSeconds));
     m_conn.m_transactions.insert(this);
 }
 
@@ -45,8 +48,7 @@ void Transaction::start()
         tpb->insertTag(&st, m_options.readOnly ? isc_tpb_read : isc_tpb_write);
         if (m_options.wait) {
             tpb->insertTag(&st, isc_tpb_wait);
-            if (m_options.lockTimeoutSeconds > 0)
-                tpb->insertInt(&st, isc_tpb_lock_timeout, m_options.lockTimeoutSeconds);
+            tpb->insertInt(&st, isc_tpb_lock_timeout, m_options.lockTimeoutSeconds);
         } else
             tpb->insertTag(&st, isc_tpb_nowait);
         m_handle = m_conn.handle()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));

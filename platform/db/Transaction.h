@@ -19,10 +19,15 @@ class UnitOfWork;
 
 enum class Isolation { ReadCommitted, Snapshot };
 
+// The longest lock wait the engine takes, in seconds.
+inline constexpr int MaxLockTimeoutSeconds = 32767;
+
+// A transaction that waits on a locked row always waits with a limit; one that
+// does not wait fails at once.
 struct TransactionOptions {
     Isolation isolation = Isolation::ReadCommitted;
     bool wait = true;
-    int lockTimeoutSeconds = -1;  // -1: the connection's setting; 0: wait without limit
+    int lockTimeoutSeconds = -1;  // -1: the connection's setting; otherwise 1 to MaxLockTimeoutSeconds
     bool readOnly = false;
 };
 

@@ -38,7 +38,7 @@ TEST_F(BaseTest, TheActiveCompanyAndItsSettings)
     EXPECT_EQ(dm->sMascaraConta, "9.9.9.99.999");
     EXPECT_EQ(dm->iNivelMaximo, 5);
     EXPECT_EQ(dm->sFilial, "01");
-    EXPECT_EQ(dm->dDataProcessamento, QDate::currentDate());
+    EXPECT_EQ(dm->dDataProcessamento, QDate(2024, 3, 1));  // the sample company's setting
     // The database login on a server; embedded, where there is none, the system login.
     if (ctb::test::serverRun())
         EXPECT_EQ(dm->IbUserName, params.user);
@@ -58,14 +58,42 @@ TEST_F(BaseTest, TheActiveCompanyAndItsSettings)
     EXPECT_FALSE(dm->PularContagemTotal());
     dm->GravarConfigEmpresa("LOTE_DIA", "N");
     dm->GravarConfigEmpresa("PULAR_CONTAGEM", "S");
-    dm->GravarConfigEmpresa("DATA_PROCESSAMENTO", "2024-03-01");
+    dm->GravarConfigEmpresa("DATA_PROCESSAMENTO", "2024-04-15");
     EXPECT_FALSE(dm->LoteDoDiaNoLancamento());
     EXPECT_TRUE(dm->PularContagemTotal());
     dm->AtivarEmpresa(1);
-    EXPECT_EQ(dm->dDataProcessamento, QDate(2024, 3, 1));
+    EXPECT_EQ(dm->dDataProcessamento, QDate(2024, 4, 15));
     dm->AtivarEmpresa(2);  // no such company: its settings are its own
     EXPECT_TRUE(dm->LoteDoDiaNoLancamento());
     EXPECT_TRUE(dm->sEmpresaNome.isEmpty());
+    EXPECT_EQ(dm->dDataProcessamento, QDate::currentDate());  // no processing date: today
+}
+
+TEST_F(BaseTest, CompanySettingsAreReadOnActivationAndKeptByTheirWriter)
+{
+    // Through the API: seen at once.
+    EXPECT_FALSE(dm->SemSaltoDeColunas());
+    dm->GravarConfigEmpresa("SEM_SALTO", "S");
+    EXPECT_TRUE(dm->SemSaltoDeColunas());
+    EXPECT_EQ(scalar("select CFVALOR from AUGC02CF where PACODIGO = 1 and CFCHAVE = 'SEM_SALTO'").asString(), "S");
+
+    // Behind the API's back: seen from the next activation on.
+    dm->Database1.execute("update AUGC02CF set CFVALOR = 'N' where PACODIGO = 1 and CFCHAVE = 'SEM_SALTO'");
+    dm->Database1.execute("insert into AUGC02CF values (1, 'HISTORICO_LF', 'T')");
+    dm->Database1.execute("delete from AUGC02CF where PACODIGO = 1 and CFCHAVE = 'DATA_PROCESSAMENTO'");
+    EXPECT_TRUE(dm->SemSaltoDeColunas());
+    EXPECT_EQ(dm->HistoricoLivroFiscal(), "N");
+    dm->AtivarEmpresa(1);
+    EXPECT_FALSE(dm->SemSaltoDeColunas());
+    EXPECT_EQ(dm->HistoricoLivroFiscal(), "T");
+    EXPECT_EQ(dm->dDataProcessamento, QDate::currentDate());  // the key is gone: today
+
+    // A write belongs to the company active when it is made.
+    dm->AtivarEmpresa(2);
+    dm->GravarConfigEmpresa("HISTORICO_LF", "C");
+    EXPECT_EQ(dm->HistoricoLivroFiscal(), "C");
+    dm->AtivarEmpresa(1);
+    EXPECT_EQ(dm->HistoricoLivroFiscal(), "T");
 }
 
 TEST_F(BaseTest, DataHelpersWithConditionsAndOnEmptyTables)

@@ -5,6 +5,8 @@
 #include "Statement.h"
 #include "uPackageCtb.h"
 
+#include <QApplication>
+
 using namespace ctb;
 using namespace ctb::db;
 using namespace ctb::frame;
@@ -309,6 +311,36 @@ TEST_F(FrameTest, SharedRoutines)
         dm->GravarConfigEmpresa("HISTORICO_LF", c.setting);
         EXPECT_EQ(d.RetornaLFHistoricoContabil("0", c.operation, c.issuer, c.document), c.text)
             << c.setting << " " << c.operation << " " << c.document;
+    }
+}
+
+TEST_F(FrameTest, TheModuleListsItsWindowsWithTheirInitialCaptions)
+{
+    const char* nome = "antes";
+    const char* titulo = "antes";
+    for (int outside : {-1, 20})
+        EXPECT_EQ(JanelaCtb(outside, &nome, &titulo), 0) << outside;
+    EXPECT_STREQ(nome, "antes");
+    EXPECT_STREQ(titulo, "antes");
+    QStringList nomes;
+    for (int i = 0; JanelaCtb(i, &nome, &titulo); ++i) {
+        nomes << QString::fromUtf8(nome);
+        EXPECT_FALSE(QString::fromUtf8(titulo).isEmpty()) << nome;
+    }
+    EXPECT_EQ(nomes, NomesJanelas());
+
+    // The windows built so far open under the caption the list gives them (some
+    // add the company to it).
+    for (int i : {1, 6}) {
+        ASSERT_EQ(JanelaCtb(i, &nome, &titulo), 1);
+        ShowJanelaCtb(nome);
+        ui::Form* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QString::fromUtf8(nome) && w->isVisible())
+                shown = dynamic_cast<ui::Form*>(w);
+        ASSERT_NE(shown, nullptr) << nome;
+        EXPECT_TRUE(shown->caption().startsWith(QString::fromUtf8(titulo))) << shown->caption().toStdString();
+        shown->Close();
     }
 }
 

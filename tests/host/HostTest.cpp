@@ -1,28 +1,70 @@
 #include "Connection.h"
+#include "Controls.h"
 #include "JanelaPrincipal.h"
 #include "QtPrinters.h"
+#include "SampleDatabase.h"
 #include "UiDriver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QListWidget>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
-// Runs the program as a user would start it, without windows.
-QString run(const QString& dataDir, const QString& machine, int& exitCode)
+struct Saida {
+    int code = -1;
+    QString out, err;
+};
+
+// Runs the program as a user would start it, without windows. `env` adds to the
+// environment; the program's own variables come only from it.
+Saida run(const QString& dataDir, const QString& machine, const QStringList& env = {},
+          const QString& workingDir = {})
 {
     QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("CTB_DATA_DIR", dataDir);
-    env.insert("CTB_MACHINE_SETTINGS", machine);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
+    auto e = QProcessEnvironment::systemEnvironment();
+    for (const char* own : {"CTB_DATABASE", "CTB_LOCK_TIMEOUT", "CTB_DB_USER", "CTB_DB_PASSWORD"})
+        e.remove(own);
+    e.insert("CTB_DATA_DIR", dataDir);
+    e.insert("CTB_MACHINE_SETTINGS", machine);
+    e.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const QString& pair : env)
+        e.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    p.setProcessEnvironment(e);
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
     p.start(CTB_PROGRAM, {"--verificar"});
     p.waitForFinished(120000);
-    exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+void write(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(text);
+}
+
+// A machine settings file whose system folder is inside `dir`.
+QString machineIn(const QTemporaryDir& dir)
+{
+    const QString file = dir.filePath("maquina.ini");
+    write(file, "[Sistema]\nCaminho=" + dir.filePath("sistema").toUtf8() + "\n");
+    return file;
+}
+
+QStringList databasesUnder(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, {"*.fdb"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
 }
 
 }  // namespace
@@ -30,12 +72,15 @@ QString run(const QString& dataDir, const QString& machine, int& exitCode)
 TEST(Host, CreatesTheDatabaseOnFirstRunAndReusesItAfter)
 {
     QTemporaryDir dir;
-    const QString data = dir.filePath("dados"), machine = dir.filePath("maquina.ini");
-    int code = -1;
-    const QString first = run(data, machine, code);
-    ASSERT_EQ(code, 0) << first.toStdString();
-    EXPECT_TRUE(first.contains("fmLFCadastroImposto"));
+    const QString data = dir.filePath("dados"), machine = machineIn(dir);
+    const Saida first = run(data, machine);
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains("fmLFCadastroImposto\tPlf30 - Tabelas de Impostos & Taxas\n"));
     const QString db = QDir(data).filePath("ctb.fdb");
+    EXPECT_TRUE(first.out.startsWith("Banco de dados: " + db + "\n")) << first.out.toStdString();
+    // The sample company starts on its own processing date.
+    EXPECT_TRUE(first.out.contains("Empresa 1 - Serra Azul Comércio de Alimentos Ltda | Data de processamento: 01/03/2024"))
+        << first.out.toStdString();
     ASSERT_TRUE(QFile::exists(db));
     ctb::db::ConnectionParams p;
     p.database = db;
@@ -46,35 +91,203 @@ TEST(Host, CreatesTheDatabaseOnFirstRunAndReusesItAfter)
         c.execute("insert into AUGC02CF values (1, 'MARCA', 'primeira execução')");
         c.shared().commit();
     }
-    const QString second = run(data, machine, code);
-    EXPECT_EQ(code, 0) << second.toStdString();
-    EXPECT_EQ(first, second);
+    const Saida second = run(data, machine);
+    EXPECT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_EQ(first.out, second.out);
     ctb::db::Connection c(p);
     c.open();
     EXPECT_EQ(c.scalar("select CFVALOR from AUGC02CF where CFCHAVE = 'MARCA'").asString(), "primeira execução");
 }
 
-class HostWindowTest : public ctb::test::UiTest {};
+TEST(Host, BadDatabaseSettingsStopTheStartAndCreateNothing)
+{
+    const QString rule = QStringLiteral(". Informe um número inteiro de segundos de 1 a 32767.");
+    const struct Case {
+        QByteArray ini;  // the [Database] lines of ctb.ini; empty: no file
+        QStringList env;
+        QString message;  // "%1" is the temporary folder
+    } cases[] = {
+        {"Path=livros/empresa.fdb", {}, "Banco de dados não encontrado: %1/dados/livros/empresa.fdb"},
+        {"Path=%1/outra.fdb", {}, "Banco de dados não encontrado: %1/outra.fdb"},
+        {{}, {"CTB_DATABASE=%1/nada.fdb"}, "Banco de dados não encontrado: %1/nada.fdb"},
+        {"LockTimeout=abc", {}, "LockTimeout inválido em ctb.ini: \"abc\"" + rule},
+        {"LockTimeout=-5", {}, "LockTimeout inválido em ctb.ini: \"-5\"" + rule},
+        {"LockTimeout=0", {}, "LockTimeout inválido em ctb.ini: \"0\"" + rule},
+        {{}, {"CTB_LOCK_TIMEOUT=abc"}, "CTB_LOCK_TIMEOUT inválido: \"abc\"" + rule},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString data = dir.filePath("dados");
+        auto inDir = [&](QString text) { return text.replace("%1", dir.path()); };
+        if (!c.ini.isEmpty())
+            write(QDir(data).filePath("ctb.ini"), "[Database]\n" + inDir(QString::fromUtf8(c.ini)).toUtf8() + "\n");
+        QStringList env;
+        for (const QString& e : c.env)
+            env << inDir(e);
+        const QString message = inDir(c.message);
+        const Saida s = run(data, machineIn(dir), env);
+        EXPECT_NE(s.code, 0) << message.toStdString();
+        EXPECT_EQ(s.err.trimmed().section(u'\n', -1), message);
+        EXPECT_EQ(databasesUnder(dir.path()), QStringList()) << message.toStdString();
+        if (c.ini.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(data)) << message.toStdString();
+        }
+    }
+}
+
+TEST(Host, ARelativePathOpensBesideCtbIniWhateverTheWorkingFolder)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("dados"), books = dir.filePath("dados/livros/empresa.fdb");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("dados/livros")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("trabalho/livros")));
+    ASSERT_TRUE(QFile::copy(ctb::test::sampleFile(), books));
+    QFile(books).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    write(QDir(data).filePath("ctb.ini"), "[Database]\nPath=livros/empresa.fdb\n");
+
+    const Saida s = run(data, machineIn(dir), {}, dir.filePath("trabalho"));
+    ASSERT_EQ(s.code, 0) << s.err.toStdString();
+    EXPECT_TRUE(s.out.startsWith("Banco de dados: " + books + "\n")) << s.out.toStdString();
+    EXPECT_EQ(databasesUnder(dir.path()), QStringList{books});
+}
+
+namespace {
+
+// The modules loaded once, over a copy of the sample database in the default place.
+class HostWindowTest : public ctb::test::UiTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        const QString data = s_dir->filePath("dados");
+        QDir().mkpath(data);
+        const QString db = QDir(data).filePath("ctb.fdb");
+        QFile::copy(ctb::test::sampleFile(), db);
+        QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        s_base = new Modulo;
+        s_contabil = new Modulo;
+        if (!s_base->carregar(caminhoModulo("libTavoUg70.so")) || !s_contabil->carregar(caminhoModulo("libTavoCtb70.so")))
+            return;
+        if (auto* iniciar = s_base->simbolo<int(const char*, const char*, const char*)>("UgIniciar"))
+            s_iniciado = iniciar(data.toUtf8().constData(), CTB_SCHEMA_DIR, machineIn(*s_dir).toUtf8().constData()) == 0;
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_iniciado)
+            s_base->simbolo<void()>("UgFinalizar")();
+        delete s_contabil;
+        delete s_base;
+        delete s_dir;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_iniciado) << s_base->erro().toStdString() << s_contabil->erro().toStdString();
+    }
+
+    Modulo& base() { return *s_base; }
+    Modulo& contabil() { return *s_contabil; }
+    QString ug(const char* export_) { return QString::fromUtf8(s_base->simbolo<const char*()>(export_)()); }
+    static QString database() { return s_dir->filePath("dados/ctb.fdb"); }
+
+    static ctb::ui::Form* visibleForm(const QString& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return dynamic_cast<ctb::ui::Form*>(w);
+        return nullptr;
+    }
+
+    static QTemporaryDir* s_dir;
+    static Modulo* s_base;
+    static Modulo* s_contabil;
+    static bool s_iniciado;
+};
+QTemporaryDir* HostWindowTest::s_dir = nullptr;
+Modulo* HostWindowTest::s_base = nullptr;
+Modulo* HostWindowTest::s_contabil = nullptr;
+bool HostWindowTest::s_iniciado = false;
+
+}  // namespace
 
 TEST_F(HostWindowTest, LoadsTheModulesAndOpensWindowsByName)
 {
-    QTemporaryDir dir;
-    Modulo base, contabil;
-    ASSERT_TRUE(base.carregar(caminhoModulo("libTavoUg70.so"))) << base.erro().toStdString();
-    ASSERT_TRUE(contabil.carregar(caminhoModulo("libTavoCtb70.so"))) << contabil.erro().toStdString();
-    auto* iniciar = base.simbolo<int(const char*, const char*, const char*)>("UgIniciar");
-    ASSERT_NE(iniciar, nullptr);
-    EXPECT_EQ(contabil.simbolo<void()>("NaoExiste"), nullptr);
-    ASSERT_EQ(iniciar(dir.filePath("dados").toUtf8().constData(), CTB_SCHEMA_DIR,
-                      dir.filePath("maquina.ini").toUtf8().constData()),
-              0);
-    {
-        JanelaPrincipal janela(base, contabil);
-        EXPECT_EQ(janela.lista()->count(), 20);
-        EXPECT_EQ(janela.caption(), "Contabilidade e Livros Fiscais - Empresa 1");
-        driver.expectPlain("Janela não encontrada!");
-        janela.abrir("fmctblancamento");
-        EXPECT_TRUE(janela.ativarEmpresa());
-    }
-    base.simbolo<void()>("UgFinalizar")();
+    EXPECT_EQ(contabil().simbolo<void()>("NaoExiste"), nullptr);
+    EXPECT_EQ(ug("UgBancoDeDados"), database());
+    JanelaPrincipal janela(base(), contabil());
+    // The module's own list: name and caption, opened by the name.
+    ASSERT_EQ(janela.lista()->count(), 20);
+    const QListWidgetItem* lote = janela.lista()->item(6);
+    EXPECT_EQ(lote->text(), "fmCtbLancamentoLote — Pesquisa Lotes de Lançamentos Contábeis");
+    EXPECT_EQ(lote->data(JanelaPrincipal::PapelNome).toString(), "fmCtbLancamentoLote");
+    EXPECT_EQ(janela.caption(), "Contabilidade e Livros Fiscais - Empresa 1");
+    driver.expectPlain("Janela não encontrada!");
+    janela.abrir("fmctblancamento");
+    EXPECT_TRUE(janela.ativarEmpresa());
+}
+
+TEST_F(HostWindowTest, EnterInTheListOpensTheWindowAndNothingElse)
+{
+    JanelaPrincipal janela(base(), contabil());
+    janela.Show();
+    janela.abrir("fmCtbLancamento");  // a module window open behind
+    ASSERT_NE(visibleForm("fmCtbLancamento"), nullptr);
+    janela.activateWindow();
+    janela.lista()->setFocus();
+    janela.lista()->setCurrentRow(6);  // fmCtbLancamentoLote
+    QTest::keyClick(janela.lista(), Qt::Key_Return);
+    EXPECT_NE(visibleForm("fmCtbLancamentoLote"), nullptr);
+    EXPECT_TRUE(driver.seen().empty());  // "Ativar" was not pressed: no warning
+}
+
+TEST_F(HostWindowTest, TheCompanyStartsOnItsOwnDateAndATypedDateHoldsForTheSession)
+{
+    JanelaPrincipal janela(base(), contabil());
+    janela.Show();
+    auto* empresa = janela.findChild<QSpinBox*>("edEmpresa");
+    auto* data = janela.findChild<ctb::ui::DateEdit*>("deDataProcessamento");
+    auto* ativar = janela.findChild<ctb::ui::Button*>("btAtivar");
+    ASSERT_TRUE(empresa && data && ativar);
+    auto type = [&](const char* text) {
+        data->setFocus();
+        data->setDate(std::nullopt);
+        data->setCursorPosition(0);
+        QTest::keyClicks(data, text);
+    };
+    auto active = [&] {
+        return janela.status()->panelText(0) + " | " + janela.status()->panelText(1) + " | " + ug("UgDataProcessamento");
+    };
+    const QString company1 = "Empresa 1 - Serra Azul Comércio de Alimentos Ltda";
+    const QString today = QDate::currentDate().toString("dd/MM/yyyy") + " | " + QDate::currentDate().toString(Qt::ISODate);
+
+    EXPECT_EQ(data->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(active(), company1 + " | Data de processamento: 01/03/2024 | 2024-03-01");
+
+    type("15032024");
+    QTest::mouseClick(ativar, Qt::LeftButton);
+    EXPECT_EQ(active(), company1 + " | Data de processamento: 15/03/2024 | 2024-03-15");
+    QTest::mouseClick(ativar, Qt::LeftButton);  // again: the typed date stays
+    EXPECT_EQ(active(), company1 + " | Data de processamento: 15/03/2024 | 2024-03-15");
+
+    // Another company: the date goes blank, and blank is the company's own.
+    empresa->setValue(2);
+    EXPECT_TRUE(data->isBlank());
+    QTest::mouseClick(ativar, Qt::LeftButton);
+    EXPECT_EQ(active(), "Empresa 2 | Data de processamento: " + today);  // no such company, no date
+    empresa->setValue(1);
+    QTest::mouseClick(ativar, Qt::LeftButton);
+    EXPECT_EQ(active(), company1 + " | Data de processamento: 01/03/2024 | 2024-03-01");
+
+    // A date that is no date is refused and changes nothing.
+    type("31022024");
+    driver.expectWarning("Data de processamento inválida.");
+    QTest::mouseClick(ativar, Qt::LeftButton);
+    EXPECT_EQ(active(), company1 + " | Data de processamento: 01/03/2024 | 2024-03-01");
+
+    // The session's date is not stored: the setting keeps the company's own.
+    ctb::db::ConnectionParams p;
+    p.database = database();
+    ctb::db::Connection c(p);
+    c.open();
+    EXPECT_EQ(c.scalar("select CFVALOR from AUGC02CF where PACODIGO = 1 and CFCHAVE = 'DATA_PROCESSAMENTO'").asString(),
+              "2024-03-01");
 }

@@ -111,6 +111,50 @@ TEST(Filter, TheLanguageOnMemoryRows)
     }
 }
 
+TEST(Filter, NestingIsLimitedAndChainsAreFlatSoNoTextExhaustsTheStack)
+{
+    Rows r;
+    fill(r);
+    r.cds.setFilter("PCCODIGO > 3");
+    r.cds.setFiltered(true);
+    auto nested = [](int depth, const QString& open, const QString& close) {
+        return open.repeated(depth) + QStringLiteral("PCCODIGO = 2") + close.repeated(depth);
+    };
+    const struct {
+        QString filter;
+        const char* codes;  // nullptr: refused
+    } cases[] = {
+        {nested(200, "(", ")"), "2"},
+        {nested(200, "not ", ""), "2"},
+        {nested(100, "not (", ")"), "2"},
+        {nested(199, "not ", ""), "1,3,4,5"},
+        {nested(201, "(", ")"), nullptr},
+        {nested(201, "not ", ""), nullptr},
+        {nested(101, "not (", ")"), nullptr},
+        {nested(10000, "(", ")"), nullptr},
+        {nested(10000, "not ", ""), nullptr},
+        // A long chain is not nesting.
+        {QStringList(200000, "PCCODIGO = 2").join(" or ") + " and PCCODIGO > 0 and DATA > '01/01/2024'", "2"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.filter.left(40).toStdString() + "... (" + std::to_string(c.filter.size()) + ")";
+        if (c.codes) {
+            r.cds.setFilter(c.filter);
+            EXPECT_EQ(r.codes(), c.codes) << what;
+            r.cds.setFilter("PCCODIGO > 3");
+            continue;
+        }
+        try {
+            r.cds.setFilter(c.filter);
+            ADD_FAILURE() << "accepted: " << what;
+        } catch (const DataSetError& e) {
+            EXPECT_TRUE(e.text().startsWith("Filtro inválido: mais de 200 níveis")) << e.text().left(80).toStdString();
+        }
+        EXPECT_EQ(r.cds.filter(), "PCCODIGO > 3") << what;
+        EXPECT_EQ(r.codes(), "4,5") << what;
+    }
+}
+
 TEST(Filter, AnEventAndAFilterTogetherAndPositionKept)
 {
     Rows r;

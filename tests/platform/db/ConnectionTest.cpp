@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <functional>
 #include <ibase.h>
 
 using namespace ctb::db;
@@ -114,4 +115,75 @@ TEST(ConnectionParams, ServerOrEmbeddedAndCredentialsOutsideTheCode)
 
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     EXPECT_THROW(ConnectionParams::fromSettings(s, "/default.fdb"), std::runtime_error);
+}
+
+namespace {
+// Writes a [Database] section with `line` and reads it back.
+ConnectionParams readSettings(const QString& ini, const QByteArray& line)
+{
+    QFile f(ini);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + ini.toStdString());
+    f.write("[Database]\n" + line + "\n");
+    f.close();
+    QSettings s(ini, QSettings::IniFormat);
+    return ConnectionParams::fromSettings(s, "/default/ctb.fdb");
+}
+
+QString refusal(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const std::runtime_error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("(accepted)");
+}
+}  // namespace
+
+TEST(ConnectionParams, ALockTimeoutIsWholeSecondsInTheEnginesRange)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("ctb.ini");
+    const QString rule = QStringLiteral(". Informe um número inteiro de segundos de 1 a 32767.");
+    qunsetenv("CTB_LOCK_TIMEOUT");
+    EXPECT_EQ(readSettings(ini, "").lockTimeoutSeconds, 10);
+    EXPECT_EQ(readSettings(ini, "LockTimeout=1").lockTimeoutSeconds, 1);
+    EXPECT_EQ(readSettings(ini, "LockTimeout=32767").lockTimeoutSeconds, 32767);
+    for (const char* bad : {"abc", "-5", "0", "1.5", "", "32768"})
+        EXPECT_EQ(refusal([&] { readSettings(ini, QByteArray("LockTimeout=") + bad); }),
+                  QStringLiteral("LockTimeout inválido em ctb.ini: \"%1\"").arg(bad) + rule);
+
+    qputenv("CTB_LOCK_TIMEOUT", "3");
+    EXPECT_EQ(readSettings(ini, "LockTimeout=7").lockTimeoutSeconds, 3);
+    for (const char* bad : {"abc", "-5", "0"}) {
+        qputenv("CTB_LOCK_TIMEOUT", bad);
+        EXPECT_EQ(refusal([&] { readSettings(ini, "LockTimeout=7"); }),
+                  QStringLiteral("CTB_LOCK_TIMEOUT inválido: \"%1\"").arg(bad) + rule);
+    }
+    qunsetenv("CTB_LOCK_TIMEOUT");
+}
+
+TEST(ConnectionParams, ARelativePathIsReadBesideTheSettingsFile)
+{
+    QTemporaryDir dir, elsewhere;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("dados")));
+    const QString ini = dir.filePath("dados/ctb.ini");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    qunsetenv("CTB_DATABASE");
+    const std::pair<const char*, QString> cases[] = {
+        {"", "/default/ctb.fdb"},
+        {"Path=livros/empresa.fdb", dir.filePath("dados/livros/empresa.fdb")},
+        {"Path=../empresa.fdb", dir.filePath("empresa.fdb")},
+        {"Path=/srv/empresa.fdb", "/srv/empresa.fdb"},
+        {"Path=db.local/3051:empresa.fdb", "db.local/3051:empresa.fdb"},
+    };
+    for (const auto& [line, path] : cases)
+        EXPECT_EQ(readSettings(ini, line).database, path) << line;
+    // The environment's own path is read against the working folder.
+    qputenv("CTB_DATABASE", "empresa.fdb");
+    EXPECT_EQ(readSettings(ini, "Path=livros/empresa.fdb").database, QDir(elsewhere.path()).filePath("empresa.fdb"));
+    qunsetenv("CTB_DATABASE");
+    QDir::setCurrent(previous);
 }

@@ -170,3 +170,30 @@ TEST_F(DbTest, NestedUnitsUndoOnlyTheirOwnWrites)
     }
     EXPECT_EQ(conn->scalar("select list(ID) from (select ID from T order by ID)").asString(), "10,12");
 }
+
+TEST_F(DbTest, EveryLockWaitHasALimitAndNotWaitingFailsAtOnce)
+{
+    for (int seconds : {0, -5, MaxLockTimeoutSeconds + 1}) {
+        TransactionOptions own;
+        own.lockTimeoutSeconds = seconds;
+        EXPECT_THROW(conn->beginTransaction(own), UsageError) << seconds;
+        auto p = params;
+        p.lockTimeoutSeconds = seconds;
+        Connection c(p);
+        EXPECT_THROW(c.open(), UsageError) << seconds;
+        EXPECT_FALSE(c.isOpen());
+    }
+
+    ddl("create table T (ID integer not null primary key, V integer)");
+    exec("insert into T values (1, 0)");
+    conn->shared().commitRetaining();
+    exec("update T set V = 1 where ID = 1");  // held, not committed
+    auto other = second();
+    TransactionOptions noWait;
+    noWait.wait = false;
+    auto tx = other->beginTransaction(noWait);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(other->execute("update T set V = 2 where ID = 1", {}, tx.get()), LockConflict);
+    EXPECT_LT(timer.elapsed(), 1000);
+}
