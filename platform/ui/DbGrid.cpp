@@ -487,8 +487,9 @@ int DbGrid::Private::fieldWidth(const GridColumn& c) const
     return cellWidth(QString(chars, u'0'));
 }
 
-// The least a column shows by itself: its whole title, and a whole date or
-// time as the field's display format writes it (two-digit days and months).
+// The least a column shows by itself: its whole title, a whole date or time as
+// the field's display format writes it (two-digit days and months), and a code
+// its format pads with zeros ("0000000").
 int DbGrid::Private::fitWidth(const GridColumn& c) const
 {
     int fit = q.horizontalHeader()->sectionSizeHint(c.index());
@@ -503,6 +504,12 @@ int DbGrid::Private::fitWidth(const GridColumn& c) const
             break;
         case db::FieldType::DateTime:
             fit = std::max(fit, cellWidth(f->displayTextOf(widest)));
+            break;
+        case db::FieldType::SmallInt:
+        case db::FieldType::Integer:
+        case db::FieldType::LargeInt:
+            if (!f->displayFormat().isEmpty())
+                fit = std::max(fit, cellWidth(f->displayTextOf(db::Value(0))));
             break;
         default:
             break;

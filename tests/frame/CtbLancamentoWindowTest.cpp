@@ -131,7 +131,7 @@ TEST_F(EntryWindowTest, KeysAndSwitches)
     q.cancel();
 }
 
-TEST_F(EntryWindowTest, TheGridShowsItsTitlesAndDatesWhole)
+TEST_F(EntryWindowTest, TheGridShowsItsTitlesDatesAndCodesWhole)
 {
     ShowJanelaCtb("fmCtbLancamento");
     ASSERT_TRUE(fmCtbLancamento);
@@ -143,6 +143,10 @@ TEST_F(EntryWindowTest, TheGridShowsItsTitlesAndDatesWhole)
     }
     ASSERT_EQ(grid().column(4).fieldName(), "LCDATALANCAMENTO");
     EXPECT_TRUE(test::cellFits(grid(), 4, "15/03/24"));
+    // Codes padded by their format show every digit.
+    ASSERT_EQ(grid().column(8).fieldName(), "CCCODIGO");
+    EXPECT_TRUE(test::cellFits(grid(), 8, "00000001"));
+    EXPECT_TRUE(test::cellFits(grid(), 0, "0000006"));
 }
 
 TEST_F(EntryWindowTest, CurrencyValuesOverTheDischargeAccounts)
