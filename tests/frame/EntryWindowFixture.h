@@ -1,6 +1,6 @@
 #pragma once
-// The entry window over a copy of the sample database, processing date
-// 01/03/2024, with keys sent as a user types them.
+// The entry window over a copy of the sample database (its processing date is
+// 01/03/2024), with keys sent as a user types them.
 
 #include "DbGrid.h"
 #include "FrameFixture.h"
@@ -13,13 +13,6 @@ using ctb::ledger::fmCtbLancamento;
 
 class EntryWindowTest : public FrameTest {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        if (IsSkipped())
-            return;
-        dm->dDataProcessamento = QDate(2024, 3, 1);
-    }
     void TearDown() override
     {
         if (fmCtbLancamento) {

@@ -224,13 +224,12 @@ TEST_F(FrameTest, EppBandRules)
 
 TEST_F(FrameTest, EntriesCommitAtOnceAndARefreshedRowStaysThoughTheStatementWouldDropIt)
 {
-    dm->dDataProcessamento = QDate(2024, 3, 1);
     TdmCtb& d = data();
     Query& q = d.quCtbLanc;
     q.setSql(q.sql() + " and lanc.LCLOTE = 1");
     q.setParam("pEmpresaAtiva", 1);
     q.open();
-    EXPECT_EQ(d.UltimaDataLancamento, dm->dDataProcessamento);
+    EXPECT_EQ(d.UltimaDataLancamento, QDate(2024, 3, 1));  // the sample company's processing date
     EXPECT_EQ(q.recordCount(), 2);
     EXPECT_EQ(q.fieldByName("PCDESCRICAO").asString(), "Banco do Brasil S.A. - C/C 12.345-6");
     q.edit();

@@ -11,13 +11,6 @@ namespace {
 
 class LancamentoTest : public FrameTest {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        if (IsSkipped())
-            return;
-        dm->dDataProcessamento = QDate(2024, 3, 1);
-    }
     Query& entries()
     {
         Query& q = data().quCtbLanc;
