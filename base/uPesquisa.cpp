@@ -40,12 +40,7 @@ TfmPesquisa::TfmPesquisa() : Form(QStringLiteral("fmPesquisa"))
     };
 }
 
-void TfmPesquisa::dbgdGeralTitleClick(int column)
-{
-    m_descending = column == m_sortColumn ? !m_descending : false;
-    m_sortColumn = column;
-    OrdenarPorColuna(*dbgdGeral, column, m_descending);
-}
+void TfmPesquisa::dbgdGeralTitleClick(int column) { OrdenarPorColuna(*dbgdGeral, column); }
 
 TfmPesquisa* CriarFmPesquisa() { return ctb::ui::createForm(fmPesquisa); }
 
@@ -83,8 +78,11 @@ void anexar(ctb::ui::DbGrid& grid, const QString& name)
 void AnexarPuGeral(ctb::ui::DbGrid& grid) { anexar(grid, QStringLiteral("puGeral")); }
 void AnexarPuPesq(ctb::ui::DbGrid& grid) { anexar(grid, QStringLiteral("puPesq")); }
 
-void OrdenarPorColuna(ctb::ui::DbGrid& grid, int column, bool descending)
+void OrdenarPorColuna(ctb::ui::DbGrid& grid, int column)
 {
+    // The grid remembers its last sort; it changes only once the sort is done.
+    static const char* const SortColumn = "ugSortColumn";
+    static const char* const SortDescending = "ugSortDescending";
     auto* source = grid.dataSource();
     auto* query = source ? dynamic_cast<ctb::db::Query*>(source->dataSet()) : nullptr;
     if (!query || column < 0)
@@ -95,16 +93,20 @@ void OrdenarPorColuna(ctb::ui::DbGrid& grid, int column, bool descending)
         return;
     if (query->isActive())
         SalvarAlteracoes(*query);  // a refused save stops the sort with the row in edit
+    const QVariant last = grid.property(SortColumn);
+    const bool descending = last.isValid() && last.toInt() == column && !grid.property(SortDescending).toBool();
     const ctb::db::Bookmark here = query->isActive() ? query->bookmark() : ctb::db::Bookmark();
     const QString sql = TrocaOrderBy(query->sql(), field + (descending ? QStringLiteral(" desc") : QString()));
-    if (sql == query->sql() && query->isActive())
-        return;
-    const QString base = query->baseSql;
-    query->setSql(sql);
-    query->baseSql = base;
-    query->open();
-    if (here.isValid())
-        query->gotoBookmark(here);
+    if (sql != query->sql() || !query->isActive()) {
+        const QString base = query->baseSql;
+        query->setSql(sql);
+        query->baseSql = base;
+        query->open();
+        if (here.isValid())
+            query->gotoBookmark(here);
+    }
+    grid.setProperty(SortColumn, column);
+    grid.setProperty(SortDescending, descending);
 }
 
 }  // namespace ug

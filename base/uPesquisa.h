@@ -18,10 +18,6 @@ public:
     // Sorts by the clicked column on the server; a second click on the same
     // column sorts it descending.
     void dbgdGeralTitleClick(int column);
-
-private:
-    int m_sortColumn = -1;
-    bool m_descending = false;
 };
 
 // The window variable; empty while no generic window exists.
@@ -34,8 +30,10 @@ TfmPesquisa* CriarFmPesquisa();
 void AnexarPuGeral(ctb::ui::DbGrid& grid);
 void AnexarPuPesq(ctb::ui::DbGrid& grid);
 
-// Reopens the grid's query ordered by the column on the server, back on the
-// row it was on. Columns that are not plain names are left alone.
-void OrdenarPorColuna(ctb::ui::DbGrid& grid, int column, bool descending);
+// A title click: reopens the grid's query ordered by the column on the server,
+// back on the row it was on; a second click on the column sorted last sorts it
+// descending. A typed row is saved first, and a refused save stops the sort and
+// keeps the order as it was. Columns that are not plain names are left alone.
+void OrdenarPorColuna(ctb::ui::DbGrid& grid, int column);
 
 }  // namespace ug

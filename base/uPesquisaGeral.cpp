@@ -112,11 +112,7 @@ public:
         edFiltro->OnChange = [this] { filtrar(); };
         new DownIntoGrid(edFiltro, dbgdPesquisa);
         dbgdPesquisa->OnDblClick = [this] { confirmar(); };
-        dbgdPesquisa->OnTitleClick = [this](int column) {
-            m_descending = column == m_sortColumn ? !m_descending : false;
-            m_sortColumn = column;
-            OrdenarPorColuna(*dbgdPesquisa, column, m_descending);
-        };
+        dbgdPesquisa->OnTitleClick = [this](int column) { OrdenarPorColuna(*dbgdPesquisa, column); };
         // Enter in the grid confirms; Down from the filter goes into the grid; Esc cancels.
         OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && dbgdPesquisa->hasFocus()) {
@@ -166,8 +162,6 @@ private:
     const Tipo& m_tipo;
     ctb::db::Query m_query;
     ctb::db::DataSource m_source;
-    int m_sortColumn = -1;
-    bool m_descending = false;
 };
 
 }  // namespace

@@ -68,6 +68,12 @@ QStringList NomesJanelas()
     return out;
 }
 
+QString TituloJanela(const QString& nome)
+{
+    const Janela* j = linha(nome);
+    return j ? QString::fromUtf8(j->titulo) : QString();
+}
+
 void RegistrarJanela(const QString& nome, std::function<ui::Form*()> instancia)
 {
     if (Janela* j = linha(nome))
@@ -93,7 +99,7 @@ struct ColunaGenerica {
 // closed when it returns.
 void janelaGenerica(const char* nome, db::Query& dataset, int clientWidth, std::initializer_list<ColunaGenerica> columns)
 {
-    const QString caption = QString::fromUtf8(linha(QString::fromLatin1(nome))->titulo);
+    const QString caption = TituloJanela(QString::fromLatin1(nome));
     ug::TfmPesquisa* form = ug::CriarFmPesquisa();
     form->setBorderStyle(ui::BorderStyle::Sizeable);
     form->setFormStyle(ui::FormStyle::Normal);

@@ -15,6 +15,8 @@ namespace ctb::frame {
 
 // The names in the dispatcher's order.
 QStringList NomesJanelas();
+// The initial caption of the window of `nome`; the windows start with it.
+QString TituloJanela(const QString& nome);
 // Shows the window of `nome` (exact and case-sensitive).
 void MostrarJanela(const QString& nome);
 // Gives a row its window: `instancia` returns the window, creating it into its

@@ -13,6 +13,7 @@
 #include "uCtbLancamentoLote.h"
 #include "uLFLancamentoDCTF.h"
 #include "uPesqCtbConta.h"
+#include "uPackageCtb.h"
 #include "uPesqCtbLanc.h"
 #include "uMensagens.h"
 #include "uPesquisa.h"
@@ -90,7 +91,7 @@ db::Query& lanc() { return frame::dmCtb->quCtbLanc; }
 
 TfmCtbLancamento::TfmCtbLancamento() : Form(QStringLiteral("fmCtbLancamento"))
 {
-    setCaption(QStringLiteral("Pcb18 - Lançamentos Contábeis"));
+    setCaption(frame::TituloJanela(QStringLiteral("fmCtbLancamento")));
     setFormStyle(ui::FormStyle::StayOnTop);
     setPosition(ui::Position::ScreenCenter);
     setFormWindowState(ui::WindowState::Maximized);
@@ -138,11 +139,7 @@ TfmCtbLancamento::TfmCtbLancamento() : Form(QStringLiteral("fmCtbLancamento"))
     dbgdCtbLancamento->OnEditButtonClick = [this] { botaoDaColuna(); };
     dbgdCtbLancamento->OnColExit = [this] { saindoDaColuna(); };
     dbgdCtbLancamento->OnColEnter = [this] { entrandoNaColuna(); };
-    dbgdCtbLancamento->OnTitleClick = [this](int column) {
-        m_descending = column == m_sortColumn ? !m_descending : false;
-        m_sortColumn = column;
-        ug::OrdenarPorColuna(*dbgdCtbLancamento, column, m_descending);
-    };
+    dbgdCtbLancamento->OnTitleClick = [this](int column) { ug::OrdenarPorColuna(*dbgdCtbLancamento, column); };
 
     OnCreate = [this] {
         ug::SalvarConfiguracaoDBGrid(*dbgdCtbLancamento, true);
@@ -292,9 +289,10 @@ bool TfmCtbLancamento::semSalto() const { return ug::dmGlobal->SemSaltoDeColunas
 
 void TfmCtbLancamento::comLancamento(const std::function<void()>& action)
 {
+    // Saved first: an untouched new row is dropped, and then there may be no entry.
+    ug::SalvarAlteracoes(lanc());
     if (!lanc().isActive() || lanc().isEmpty())
         ug::MostraAviso(QStringLiteral("Selecione um lançamento válido!"), true);
-    ug::SalvarAlteracoes(lanc());
     action();
 }
 

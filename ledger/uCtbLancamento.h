@@ -54,8 +54,6 @@ private:
     void abrirHistorico();
     void historicoPadrao(const std::function<void(const QString& code, const QString& text)>& apply);
     bool semSalto() const;
-    int m_sortColumn = -1;
-    bool m_descending = false;
     // The account search; on confirm the row goes into edit with the account in `field`.
     void contaPesquisada(const QString& field);
 };

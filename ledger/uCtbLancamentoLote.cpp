@@ -7,6 +7,7 @@
 #include "PtBr.h"
 #include "Udatamod.h"
 #include "uMensagens.h"
+#include "uPackageCtb.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ TfmCtbLancamentoLote::TfmCtbLancamentoLote()
       quPesquisa(ug::dmGlobal->Database1, QStringLiteral("quPesquisa")),
       dsPesquisa(&quPesquisa)
 {
-    setCaption(QStringLiteral("Pesquisa Lotes de Lançamentos Contábeis"));
+    setCaption(frame::TituloJanela(QStringLiteral("fmCtbLancamentoLote")));
     setFormStyle(ui::FormStyle::StayOnTop);
     setDefaultCloseAction(ui::CloseAction::Hide);
 

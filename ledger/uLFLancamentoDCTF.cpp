@@ -60,11 +60,7 @@ TfmLFLancamentoDCTF::TfmLFLancamentoDCTF() : Form(QStringLiteral("fmLFLancamento
     layout->addWidget(dbgdLFLancamentoDCTF);
 
     dbgdLFLancamentoDCTF->OnEditButtonClick = [this] { dbgdLFLancamentoDCTFEditButtonClick(); };
-    dbgdLFLancamentoDCTF->OnTitleClick = [this](int column) {
-        m_descending = column == m_sortColumn ? !m_descending : false;
-        m_sortColumn = column;
-        ug::OrdenarPorColuna(*dbgdLFLancamentoDCTF, column, m_descending);
-    };
+    dbgdLFLancamentoDCTF->OnTitleClick = [this](int column) { ug::OrdenarPorColuna(*dbgdLFLancamentoDCTF, column); };
     OnCreate = [&q] { q.open(); };
     OnShow = [this] {
         ug::CarregarConfiguracaoJanela(*this);

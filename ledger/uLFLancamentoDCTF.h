@@ -21,8 +21,6 @@ public:
 
 private:
     void dbgdLFLancamentoDCTFEditButtonClick();
-    int m_sortColumn = -1;
-    bool m_descending = false;
 };
 
 extern ui::FormVar<TfmLFLancamentoDCTF> fmLFLancamentoDCTF;

@@ -235,9 +235,7 @@ TfmPesquisaCtbLancamento::TfmPesquisaCtbLancamento()
     new DuploClique(edAlternativo, [this] { edAlternativoDblClick(); });
     dbgdPesquisaCtbLancamento->OnDblClick = [this] { setModalResult(ui::ModalResult::Ok); };
     dbgdPesquisaCtbLancamento->OnTitleClick = [this](int column) {
-        m_descending = column == m_sortColumn ? !m_descending : false;
-        m_sortColumn = column;
-        ug::OrdenarPorColuna(*dbgdPesquisaCtbLancamento, column, m_descending);
+        ug::OrdenarPorColuna(*dbgdPesquisaCtbLancamento, column);
     };
     OnShow = [this] { ativar(); };
     OnClose = [this](ui::CloseAction&) {

@@ -48,8 +48,6 @@ public:
 private:
     void ativar();
     void bbPesquisaClick();
-    int m_sortColumn = -1;  // the title clicked last; a second click sorts descending
-    bool m_descending = false;
 };
 
 extern ui::FormVar<TfmPesquisaCtbLancamento> fmPesquisaCtbLancamento;

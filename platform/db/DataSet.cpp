@@ -6,6 +6,8 @@
 #include "Filter.h"
 #include "Transaction.h"
 
+#include <optional>
+
 namespace ctb::db {
 
 namespace {
@@ -689,33 +691,53 @@ void DataSet::deleteRecord()
         throw DataSetError(QStringLiteral("%1: Não há registro para excluir.").arg(m_name));
     if (!canModify())
         throw DataSetError(QStringLiteral("%1: O conjunto de dados é somente leitura.").arg(m_name));
+    // The rules see the row as stored; an edit in progress comes back when the
+    // delete is refused or fails, so nothing typed is lost.
+    struct PendingEdit {
+        std::vector<Value> buffer, old;
+        bool modified = false;
+    };
+    std::optional<PendingEdit> pending;
     if (m_state == DataSetState::Edit) {
+        pending = PendingEdit{m_buffer, m_old, m_modified};
         discardEdit();
         fireStateChanged();
     }
-    for (;;) {
-        try {
-            auto unit = beginWriteUnit();
-            if (beforeDelete)
-                beforeDelete(*this);
-            if (beforeScroll)
-                beforeScroll(*this);
-            if (unit)
-                unit->lastWriteFollows();
-            writeDelete(m_rows[m_cur].values);
-            if (unit)
-                unit->commit();
-            break;
-        } catch (const ctb::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            const DataAction action = onDeleteError ? onDeleteError(*this, e) : DataAction::Fail;
-            if (action == DataAction::Retry)
-                continue;
-            if (action == DataAction::Abort)
-                throw ctb::Abort();
-            throw;
+    try {
+        for (;;) {
+            try {
+                auto unit = beginWriteUnit();
+                if (beforeDelete)
+                    beforeDelete(*this);
+                if (beforeScroll)
+                    beforeScroll(*this);
+                if (unit)
+                    unit->lastWriteFollows();
+                writeDelete(m_rows[m_cur].values);
+                if (unit)
+                    unit->commit();
+                break;
+            } catch (const ctb::Abort&) {
+                throw;
+            } catch (const std::exception& e) {
+                const DataAction action = onDeleteError ? onDeleteError(*this, e) : DataAction::Fail;
+                if (action == DataAction::Retry)
+                    continue;
+                if (action == DataAction::Abort)
+                    throw ctb::Abort();
+                throw;
+            }
         }
+    } catch (...) {
+        if (pending) {
+            m_buffer = std::move(pending->buffer);
+            m_old = std::move(pending->old);
+            m_modified = pending->modified;
+            m_state = DataSetState::Edit;
+            fireStateChanged();
+            fireDataSetChanged();
+        }
+        throw;
     }
     const int removed = m_cur;
     m_rows.erase(m_rows.begin() + removed);

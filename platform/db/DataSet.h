@@ -33,9 +33,9 @@ private:
     QString m_text;
 };
 
-// A modify or delete through the update object found no row: someone changed or
-// deleted it since it was read. The post or delete fails, so it never passes for
-// done.
+// A modify or delete through the update object found no row by the key it was
+// read with: another user deleted it or changed its key. The post or delete
+// fails, so it never passes for done.
 class RecordChangedError : public DataSetError {
 public:
     RecordChangedError()

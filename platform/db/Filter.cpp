@@ -11,9 +11,12 @@ namespace ctb::db {
 
 namespace {
 
+// The filter is quoted up to a readable length: a runaway text would fill the screen.
 [[noreturn]] void bad(const QString& text, const QString& why)
 {
-    throw DataSetError(QStringLiteral("Filtro inválido: %1\r%2").arg(why, text));
+    constexpr int shown = 200;
+    const QString quoted = text.size() > shown ? text.left(shown) + QStringLiteral("...") : text;
+    throw DataSetError(QStringLiteral("Filtro inválido: %1\r%2").arg(why, quoted));
 }
 
 struct Token {

@@ -779,10 +779,12 @@ bool DbGrid::Private::handleKey(QKeyEvent* e, bool fromEditor)
             return false;
         if (gridEditable() && d->isActive() && d->currentRow() >= 0)
             guard([&] {
+                // "Não" leaves the cell as it was, typed text and all.
+                if (!msg::confirmDelete())
+                    return;
                 if (editor)
                     closeEditorWidget();
-                if (msg::confirmDelete())
-                    d->deleteRecord();
+                d->deleteRecord();
             });
         return true;
     case Qt::Key_F2:

@@ -107,6 +107,15 @@ TEST_F(EntryWindowTest, KeysAndSwitches)
     db::Query& q = data().quCtbLanc;
     driver.expectWarning("Selecione um lançamento válido!");
     key(Qt::Key_F1);
+    // A blank row the grid added is dropped by the save, and still there is no entry.
+    QApplication::setActiveWindow(fmCtbLancamento.get());
+    grid().setFocus();
+    key(Qt::Key_Down);
+    ASSERT_EQ(q.state(), db::DataSetState::Insert);
+    driver.expectWarning("Selecione um lançamento válido!");
+    key(Qt::Key_F5);
+    EXPECT_EQ(q.state(), db::DataSetState::Browse);
+    EXPECT_TRUE(q.isEmpty());
 
     key(Qt::Key_F12);
     EXPECT_EQ(fmCtbLancamento->sbTeclas2->panelText(3), "F12 - Ativar Lote e Documento");

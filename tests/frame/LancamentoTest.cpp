@@ -172,9 +172,12 @@ TEST_F(LancamentoTest, TheChecksBeforeAPostInTheirOrder)
     q.fieldByName("LCDATALANCAMENTO").setValue(QDate(2024, 3, 20));
     driver.expectWarning("Período bloqueado para alterações: 01/03/2024.");
     EXPECT_THROW(q.post(), ctb::Abort);
-    q.cancel();
+    // A refused delete gives the edit back as it was.
     driver.expectWarning("Período bloqueado para alterações: 01/03/2024.");
     EXPECT_THROW(q.deleteRecord(), ctb::Abort);
+    EXPECT_EQ(q.state(), DataSetState::Edit);
+    EXPECT_EQ(q.fieldByName("LCDATALANCAMENTO").asDate(), QDate(2024, 3, 20));
+    q.cancel();
     EXPECT_TRUE(auditActions().isEmpty());
 }
 

@@ -83,18 +83,25 @@ TEST_F(EntryWindowTest, EveryRoadThatReopensTheGridSavesOrKeepsTheTypedRow)
             EXPECT_EQ(entryCount(), entries + (state == Pending::Valid ? 2 : 0));
             EXPECT_EQ(audits("ACBM19LC"), lines + (state == Pending::Valid ? 1 : 0));
         }
+    // The refused title click left the sort as the valid one made it (descending),
+    // so the next click on that title sorts ascending again.
+    roads[3].run();
+    EXPECT_TRUE(q.sql().endsWith("order by LCDATALANCAMENTO", Qt::CaseInsensitive)) << q.sql().toStdString();
 }
 
 TEST_F(FrameTest, ClosingTheDctfWindowOrAGenericGridSavesOrKeepsTheTypedRow)
 {
+    // A stored row in each register, past the codes new rows draw.
+    dm->Database1.execute("insert into ALFM22ED (EDCODIGO, EDNUMREFERENCIA, PACODIGO) values (900, 'ANTIGA', 1)");
+    dm->Database1.execute("insert into ALFC29EF (EFCODIGO, EFVALORINICIAL, EFVALORFINAL, EFTIPO) values (900, 0, 10, 'P')");
     struct Window {
         const char* name;
         db::Query& dataset;
         const char* table;
-        const char* auditTable;  // as the rules write it
+        const char* auditTable;  // as the rules write it; empty: a post writes none
         std::function<void()> open;
         std::function<void(db::DataSet&)> typeValid, typeRefused;
-        const char* refusal;
+        const char* refusal;  // nullptr: the rule refuses without a message of its own
     } windows[] = {
         {"fmLFLancamentoDCTF", data().quLFLancDCTF, "ALFM22ED", "ALFM22ED",
          [] {
@@ -109,19 +116,28 @@ TEST_F(FrameTest, ClosingTheDctfWindowOrAGenericGridSavesOrKeepsTheTypedRow)
              d.fieldByName("EFVALORINICIAL").setValue(1);
          },
          [](db::DataSet& d) { d.fieldByName("EFCODIGO").setValue(51); }, "Valor inicial e final inválidos."},
+        {"fmPesquisa", data().quLFImposto, "ALFC30IM", "", [] { ShowJanelaCtb("fmLFCadastroImposto"); },
+         [](db::DataSet& d) { d.fieldByName("IMDESCRICAO").setValue("Taxa nova"); },
+         [](db::DataSet& d) { d.fieldByName("IMALIQUOTA").setValue(5); }, nullptr},
     };
     for (const Window& w : windows)
         for (Pending state : AllStates) {
-            SCOPED_TRACE(std::string(w.name) + ", " + nameOf(state));
+            SCOPED_TRACE(std::string(w.dataset.name().toStdString()) + ", " + nameOf(state));
             const qint64 rows = scalar(QString("select count(*) from ") + w.table).asInt();
             const qint64 lines = audits(w.auditTable);
             driver.expectForm(w.name, [&](Form& f) {
+                if (state == Pending::Untouched) {
+                    w.dataset.first();
+                    w.dataset.edit();
+                    return;
+                }
                 w.dataset.append();
                 if (state == Pending::Valid)
                     w.typeValid(w.dataset);
-                else if (state == Pending::Refused) {
+                else {
                     w.typeRefused(w.dataset);
-                    driver.expectWarning(w.refusal);
+                    if (w.refusal)
+                        driver.expectWarning(w.refusal);
                     f.setModalResult(ui::ModalResult::Ok);
                     EXPECT_TRUE(f.isVisible());  // stays open, the row in edit
                     EXPECT_EQ(w.dataset.state(), db::DataSetState::Insert);
@@ -131,7 +147,8 @@ TEST_F(FrameTest, ClosingTheDctfWindowOrAGenericGridSavesOrKeepsTheTypedRow)
             w.open();
             driver.verify();
             EXPECT_FALSE(w.dataset.isActive());
-            EXPECT_EQ(scalar(QString("select count(*) from ") + w.table).asInt(), rows + (state == Pending::Valid));
-            EXPECT_EQ(audits(w.auditTable), lines + (state == Pending::Valid));
+            const bool stored = state == Pending::Valid;
+            EXPECT_EQ(scalar(QString("select count(*) from ") + w.table).asInt(), rows + stored);
+            EXPECT_EQ(audits(w.auditTable), lines + (stored && *w.auditTable));
         }
 }

@@ -149,6 +149,7 @@ TEST(Filter, NestingIsLimitedAndChainsAreFlatSoNoTextExhaustsTheStack)
             ADD_FAILURE() << "accepted: " << what;
         } catch (const DataSetError& e) {
             EXPECT_TRUE(e.text().startsWith("Filtro inválido: mais de 200 níveis")) << e.text().left(80).toStdString();
+            EXPECT_LT(e.text().size(), 400);  // the runaway text is not repeated whole
         }
         EXPECT_EQ(r.cds.filter(), "PCCODIGO > 3") << what;
         EXPECT_EQ(r.codes(), "4,5") << what;

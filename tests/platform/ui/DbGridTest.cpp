@@ -208,10 +208,14 @@ TEST_F(DbGridTest, CtrlDeleteAsksBeforeDeletingAndAReadOnlyGridIgnoresIt)
     key(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(quCtbLanc->recordCount(), rows);
 
-    // From the cell editor too; the typed text goes with the row.
+    // From the cell editor too: "Não" keeps what was typed, "Sim" deletes the row with it.
     grid->setSelectedIndex(cHistorico);
     type("x");
     ASSERT_NE(editor(), nullptr);
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Não");
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_TRUE(editor()->text().endsWith("x"));
     driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
     key(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(quCtbLanc->recordCount(), rows - 1);
