@@ -595,35 +595,23 @@ void DataSet::post()
     if (!isEditing())
         return;
     fireUpdateData();
-    for (;;) {
-        try {
-            // BeforePost and the write share one savepoint: a refused or failed
-            // write also undoes what the rule wrote on the side.
-            auto unit = beginWriteUnit();
-            if (beforePost)
-                beforePost(*this);
-            assignOnPost();
-            checkRequired();
-            if (unit)
-                unit->lastWriteFollows();
-            if (m_state == DataSetState::Insert)
-                writeInsert(m_buffer);
-            else
-                writeModify(m_old, m_buffer);
-            if (unit)
-                unit->commit();
-            break;
-        } catch (const ctb::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            const DataAction action = onPostError ? onPostError(*this, e) : DataAction::Fail;
-            if (action == DataAction::Retry)
-                continue;
-            if (action == DataAction::Abort)
-                throw ctb::Abort();
-            throw;
-        }
-    }
+    runWrite(onPostError, [this] {
+        // BeforePost and the write share one savepoint: a refused or failed
+        // write also undoes what the rule wrote on the side.
+        auto unit = beginWriteUnit();
+        if (beforePost)
+            beforePost(*this);
+        assignOnPost();
+        checkRequired();
+        if (unit)
+            unit->lastWriteFollows();
+        if (m_state == DataSetState::Insert)
+            writeInsert(m_buffer);
+        else
+            writeModify(m_old, m_buffer);
+        if (unit)
+            unit->commit();
+    });
     m_rows[m_cur].values = std::move(m_buffer);
     m_buffer.clear();
     m_old.clear();
@@ -634,6 +622,25 @@ void DataSet::post()
     fireDataSetChanged();
     if (afterPost)
         afterPost(*this);
+}
+
+void DataSet::runWrite(const ErrorEvent& onError, const std::function<void()>& write)
+{
+    for (;;) {
+        try {
+            write();
+            return;
+        } catch (const ctb::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            const DataAction action = onError ? onError(*this, e) : DataAction::Fail;
+            if (action == DataAction::Retry)
+                continue;
+            if (action == DataAction::Abort)
+                throw ctb::Abort();
+            throw;
+        }
+    }
 }
 
 void DataSet::discardEdit()
@@ -704,30 +711,18 @@ void DataSet::deleteRecord()
         fireStateChanged();
     }
     try {
-        for (;;) {
-            try {
-                auto unit = beginWriteUnit();
-                if (beforeDelete)
-                    beforeDelete(*this);
-                if (beforeScroll)
-                    beforeScroll(*this);
-                if (unit)
-                    unit->lastWriteFollows();
-                writeDelete(m_rows[m_cur].values);
-                if (unit)
-                    unit->commit();
-                break;
-            } catch (const ctb::Abort&) {
-                throw;
-            } catch (const std::exception& e) {
-                const DataAction action = onDeleteError ? onDeleteError(*this, e) : DataAction::Fail;
-                if (action == DataAction::Retry)
-                    continue;
-                if (action == DataAction::Abort)
-                    throw ctb::Abort();
-                throw;
-            }
-        }
+        runWrite(onDeleteError, [this] {
+            auto unit = beginWriteUnit();
+            if (beforeDelete)
+                beforeDelete(*this);
+            if (beforeScroll)
+                beforeScroll(*this);
+            if (unit)
+                unit->lastWriteFollows();
+            writeDelete(m_rows[m_cur].values);
+            if (unit)
+                unit->commit();
+        });
     } catch (...) {
         if (pending) {
             m_buffer = std::move(pending->buffer);

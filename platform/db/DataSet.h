@@ -230,6 +230,9 @@ private:
     void moveTo(int index);
     void startInsert(bool atEnd);
     void checkRequired();
+    // Runs a post's or delete's write; a failure goes to its error event, whose
+    // answer retries it, turns it into the silent abort or lets it through.
+    void runWrite(const ErrorEvent& onError, const std::function<void()>& write);
     void discardEdit();
     void fireDataSetChanged();
     void fireRecordChanged(Field* f);
