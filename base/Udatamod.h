@@ -13,6 +13,7 @@
 
 #include "Connection.h"
 #include "Query.h"
+#include "uDialogoSalvar.h"
 
 #include <QDate>
 #include <QHash>
@@ -53,6 +54,9 @@ public:
     double rAuxiliarGeral = 0.0;
     bool bDetectarErroSQL = false;  // show generated SQL before it runs
     bool bModoHalvoControlAtivo = false;
+
+    // The shared save dialog (text exports, spreadsheet exports).
+    TDialogoSalvar sdGeral;
 
     // Makes `company` the active company: name, mask, level, branch, its settings
     // and the processing date (the company's setting, else today).

@@ -4,6 +4,7 @@
 #include "Query.h"
 #include "uDados.h"
 #include "uRegistro.h"
+#include "uRelatorioGrade.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,6 +71,7 @@ void anexar(ctb::ui::DbGrid& grid, const QString& name)
         }
         QApplication::clipboard()->setText(lines.join(u'\n'));
     });
+    menu->addItem(QStringLiteral("miImprimirGrade"), QStringLiteral("Imprimir Grade"), [&grid] { GridtoRelatorio(grid); });
     menu->attachTo(&grid);
 }
 

@@ -51,7 +51,10 @@ Document ListReport::prepare(const QDateTime& printed) const
 {
     Report r(QStringLiteral("qrRelatorio"));
     r.setTitle(title);
-    r.setPage(PageSetup::a4());
+    PageSetup page = PageSetup::a4();
+    if (orientation == Orientation::Landscape)
+        page.landscape();
+    r.setPage(page);
     if (printed.isValid())
         r.setPrintDateTime(printed);
     const double width = r.bandWidth();

@@ -2,7 +2,7 @@
 // The generic list report many windows print through: a title, a second line,
 // the area ("Contabilidade"), a further heading, the screen code, columns of a
 // heading and a field (with an optional width in screen pixels), and a footer
-// text. Previewed or printed.
+// text, on A4 portrait or landscape. Previewed or printed.
 //
 //   ListReport r;
 //   r.dataSet = &quCtbContas;
@@ -37,6 +37,7 @@ public:
     db::DataSet* dataSet = nullptr;  // none: the headings alone
     QString title, subtitle, area, heading, screenCode, footer;
     std::vector<ListColumn> columns;
+    Orientation orientation = Orientation::Portrait;  // on A4
 
     void addColumn(const QString& heading, const QString& field, int width = 0);
 
