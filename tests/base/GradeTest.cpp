@@ -4,10 +4,12 @@
 #include "ListReport.h"
 #include "Preview.h"
 #include "Query.h"
+#include "uDialogoSalvar.h"
 #include "uPesquisa.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QTemporaryDir>
 
 using namespace ctb;
 using ctb::ui::Form;
@@ -84,4 +86,25 @@ TEST_F(GradeTest, ImprimirGradePrintsWhatTheGridShows)
     // Columns wider than A4 portrait print landscape.
     grid().column(4).setWidth(900);
     EXPECT_EQ(printed().setup.orientation, report::Orientation::Landscape);
+}
+
+TEST_F(BaseTest, TheSharedSaveDialogTakesTheFiltersExtensionOnlyWhenNoneIsTyped)
+{
+    QTemporaryDir dir;
+    ug::TDialogoSalvar& d = dm->sdGeral;
+    d.Filter = ug::FiltroPlanilha;
+    struct Case {
+        std::optional<QString> typed;
+        bool chosen;
+        QString name;
+    } cases[] = {
+        {dir.filePath("balancete"), true, dir.filePath("balancete.xlsx")},
+        {dir.filePath("balancete.xls"), true, dir.filePath("balancete.xls")},
+        {std::nullopt, false, dir.filePath("balancete.xls")},  // cancelled: nothing changes
+    };
+    for (const Case& c : cases) {
+        driver.expectSaveFile(c.typed);
+        EXPECT_EQ(d.Execute(), c.chosen);
+        EXPECT_EQ(d.FileName, c.name);
+    }
 }
