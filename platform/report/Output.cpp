@@ -1,5 +1,6 @@
 #include "Output.h"
 
+#include "SaveWhole.h"
 #include "Typeset.h"
 
 #include <QImage>
@@ -231,15 +232,20 @@ QByteArray windows1252(const QString& text)
 }
 }  // namespace
 
+bool detail::saveWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
 bool saveText(const Document& doc, const QString& path, const TextGrid& grid)
 {
     QString text = toText(doc, grid);
     text.replace(u'\n', QStringLiteral("\r\n"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(windows1252(text + QStringLiteral("\r\n")));
-    return file.commit();
+    return detail::saveWhole(path, windows1252(text + QStringLiteral("\r\n")));
 }
 
 }  // namespace ctb::report

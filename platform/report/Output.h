@@ -1,6 +1,6 @@
 #pragma once
-// Outputs drawn from the page model: pictures, PDF, printers and plain text for
-// character printers.
+// Outputs drawn from the page model: pictures, PDF, printers, web pages, RTF and
+// plain text for character printers.
 
 #include "PageModel.h"
 
@@ -17,6 +17,19 @@ QImage renderPage(const Page& page, double dpi);
 
 // Writes the whole document as PDF; false when the file cannot be written.
 bool savePdf(const Document& doc, const QString& path);
+
+// The web page and RTF files are written whole and then moved into place: false
+// when the file cannot be written, and an existing file stays as it was.
+//
+// Web page: one XHTML file in UTF-8, each page a block of the page's size, every
+// text, line, frame and picture placed on it in millimetres, texts in their
+// form's font (then a generic one), pictures embedded as PNG.
+bool saveHtml(const Document& doc, const QString& path);
+// RTF: the paper and margins of the document, a page break after every page but
+// the last, each text a frame placed in twips from the paper's corner, lines and
+// frames as drawing objects. Characters beyond ASCII are escaped: Windows-1252
+// where it has them, Unicode for the rest.
+bool saveRtf(const Document& doc, const QString& path);
 
 // Paper and orientation of the document on the printer, with no margins of its own.
 void setUpPrinter(const Document& doc, QPrinter& printer);

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace ctb::report {
 
@@ -19,7 +20,43 @@ namespace {
 const QStringList ZoomCaptions = {QStringLiteral("Página inteira"), QStringLiteral("Largura da página"),
                                   QStringLiteral("50%"),  QStringLiteral("75%"),  QStringLiteral("100%"),
                                   QStringLiteral("150%"), QStringLiteral("200%")};
+
+// What "Salvar" offers, in the dialog's order. The extension of the chosen name
+// picks the writer; the dialog gives a name typed without one the first format's.
+struct SaveFormat {
+    QString description;
+    QStringList extensions;  // the first is the one the dialog filters on
+    bool (*write)(const Document&, const QString&);
+};
+const std::vector<SaveFormat> SaveFormats = {
+    {QStringLiteral("Documento PDF"), {QStringLiteral("pdf")}, savePdf},
+    {QStringLiteral("Página da Web"), {QStringLiteral("html"), QStringLiteral("htm")}, saveHtml},
+    {QStringLiteral("Formato RichText"), {QStringLiteral("rtf")}, saveRtf},
+    {QStringLiteral("Texto"), {QStringLiteral("txt")},
+     [](const Document& d, const QString& p) { return saveText(d, p); }},
+};
+
+// "Documento PDF (*.pdf)|*.pdf|..."
+QString saveFilter()
+{
+    QStringList parts;
+    for (const SaveFormat& f : SaveFormats)
+        parts << QStringLiteral("%1 (*.%2)").arg(f.description, f.extensions.first())
+              << QStringLiteral("*.") + f.extensions.first();
+    return parts.join(u'|');
 }
+
+// By the extension; one that no format has gets the first format.
+const SaveFormat& saveFormatFor(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    for (const SaveFormat& f : SaveFormats)
+        for (const QString& e : f.extensions)
+            if (suffix.compare(e, Qt::CaseInsensitive) == 0)
+                return f;
+    return SaveFormats.front();
+}
+}  // namespace
 
 PreviewWindow::PreviewWindow(Document doc, QWidget* parent)
     : Form(QStringLiteral("fmVisualizadorRelatorio"), parent), m_doc(std::move(doc)),
@@ -47,7 +84,7 @@ PreviewWindow::PreviewWindow(Document doc, QWidget* parent)
     bar->addWidget(cbZoom);
     bar->addStretch();
     button(bbImprimir, "bbImprimir", QStringLiteral("&Imprimir"), QStringLiteral("Imprimir o relatório"));
-    button(bbSalvar, "bbSalvar", QStringLiteral("&Salvar"), QStringLiteral("Salvar em PDF ou texto"));
+    button(bbSalvar, "bbSalvar", QStringLiteral("&Salvar"), QStringLiteral("Salvar em arquivo"));
     button(bbFechar, "bbFechar", QStringLiteral("&Fechar"), QStringLiteral("Fechar a visualização"));
 
     m_scroll = new QScrollArea(this);
@@ -146,13 +183,12 @@ bool PreviewWindow::printReport() { return print(m_doc, *m_printer); }
 
 bool PreviewWindow::saveReport()
 {
-    const auto path = ui::msg::saveFile({QStringLiteral("Salvar relatório"),
-                                         QStringLiteral("Documento PDF (*.pdf)|*.pdf|Texto (*.txt)|*.txt"),
-                                         m_doc.title + QStringLiteral(".pdf"), QStringLiteral(".pdf")});
+    const QString extension = u'.' + SaveFormats.front().extensions.first();
+    const auto path = ui::msg::saveFile(
+        {QStringLiteral("Salvar relatório"), saveFilter(), m_doc.title + extension, extension});
     if (!path)
         return false;
-    const bool text = QFileInfo(*path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
-    if (!(text ? saveText(m_doc, *path) : savePdf(m_doc, *path))) {
+    if (!saveFormatFor(*path).write(m_doc, *path)) {
         ui::msg::error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(*path));
         return false;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The preview window: the pages of a prepared report, with page navigation, zoom,
-// print and save (PDF or text). Modal or modeless, on top when asked; it says
-// when it closes.
+// print and save to a file in the outputs' formats. Modal or modeless, on top
+// when asked; it says when it closes.
 
 #include "Form.h"
 #include "PageModel.h"
@@ -43,7 +43,8 @@ public:
     QPrinter& printer() { return *m_printer; }
     // The print dialog, then the printer; false when cancelled.
     bool printReport();
-    // The save dialog; the file's extension chooses PDF or text. False when cancelled.
+    // The save dialog; the file's extension chooses the format. False when
+    // cancelled or when the file could not be written (said in a message).
     bool saveReport();
 
     // Runs once, when the window has closed.

@@ -1,6 +1,8 @@
 // Outputs drawn from the page model: PDF read back with pdftotext, printing to
-// a PDF through the print dialog, the text for character printers, the picture.
+// a PDF through the print dialog, the text for character printers, the web page
+// read back as XML, RTF read back with unrtf, the picture.
 #include "SampleRegister.h"
+#include "SampleReport.h"
 
 #include "Output.h"
 #include "QtPrinters.h"
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace ctb;
@@ -152,4 +155,247 @@ TEST(Output, PictureOfTheRegistersFirstPage)
     const QString dir = QStringLiteral(CTB_SCREENSHOT_DIR);
     QDir().mkpath(dir);
     ASSERT_TRUE(image.save(dir + "/register_page1.png"));
+}
+
+namespace {
+
+// "left:10.00mm;top:2.00mm;..." -> {"left": "10.00mm", ...}
+QHash<QString, QString> css(const QString& style)
+{
+    QHash<QString, QString> out;
+    for (const QString& rule : style.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype colon = rule.indexOf(u':');
+        out.insert(rule.left(colon).trimmed(), rule.mid(colon + 1).trimmed());
+    }
+    return out;
+}
+
+double millimetres(const QString& value)
+{
+    EXPECT_TRUE(value.endsWith("mm")) << value.toStdString();
+    return value.chopped(2).toDouble();
+}
+
+struct HtmlElement {
+    QString name, cssClass, text, src;
+    QHash<QString, QString> style;
+};
+
+// The page blocks of a written web page, each with the elements placed on it.
+std::vector<std::vector<HtmlElement>> readHtmlPages(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    std::vector<std::vector<HtmlElement>> pages;
+    int depth = 0, pageDepth = -1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            ++depth;
+            const auto a = xml.attributes();
+            if (xml.name() == u"div" && a.value("class") == u"p") {
+                pages.emplace_back();
+                pageDepth = depth;
+            } else if (pageDepth > 0 && depth == pageDepth + 1) {
+                HtmlElement e{xml.name().toString(), a.value("class").toString(), {}, a.value("src").toString(),
+                              css(a.value("style").toString())};
+                if (e.name == u"div") {
+                    e.text = xml.readElementText();  // up to its end tag
+                    --depth;
+                }
+                pages.back().push_back(e);
+            }
+        } else if (xml.isEndElement()) {
+            if (depth-- == pageDepth)
+                pageDepth = -1;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
+    return pages;
+}
+
+Document smallReport()
+{
+    sample::SmallReport s;
+    Document d = s.report.prepare();
+    EXPECT_EQ(d.pageCount(), 2);
+    return d;
+}
+
+}  // namespace
+
+TEST(Output, WebPageHoldsEveryTextOnItsPageAtItsPlace)
+{
+    Document d = smallReport();
+    ASSERT_EQ(d.pageCount(), 2);
+    // Markup in a text, and a picture.
+    Item markup;
+    markup.rect = QRectF(20, 270, 80, 5);
+    markup.text = QStringLiteral("Juros & multa <2%> \"à vista\"");
+    d.pages[1].items.push_back(markup);
+    QImage logo(4, 3, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    logo.setPixel(1, 2, qRgb(200, 0, 0));
+    Item picture;
+    picture.kind = Item::Kind::Image;
+    picture.rect = QRectF(150, 270, 20, 15);
+    picture.image = std::make_shared<const QImage>(logo);
+    d.pages[1].items.push_back(picture);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lancamentos.html");
+    ASSERT_TRUE(saveHtml(d, path));
+    const auto pages = readHtmlPages(path);
+    ASSERT_EQ(pages.size(), 2u);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        std::vector<const HtmlElement*> texts;
+        int lines = 0, frames = 0, images = 0;
+        for (const HtmlElement& e : pages[p]) {
+            if (e.cssClass == "t")
+                texts.push_back(&e);
+            lines += e.cssClass == "l";
+            frames += e.cssClass == "f";
+            images += e.name == "img";
+        }
+        const auto expected = d.pages[p].texts();
+        ASSERT_EQ(texts.size(), expected.size()) << "page " << p + 1;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const Item& it = *expected[i];
+            const HtmlElement& e = *texts[i];
+            SCOPED_TRACE(it.text.toStdString());
+            EXPECT_EQ(e.text, it.text);
+            EXPECT_NEAR(millimetres(e.style["left"]), it.rect.left(), 0.1);
+            EXPECT_NEAR(millimetres(e.style["top"]), it.rect.top(), 0.1);
+            EXPECT_NEAR(millimetres(e.style["width"]), it.rect.width(), 0.1);
+            EXPECT_TRUE(e.style["font-family"].startsWith("'" + it.font.family + "'"));
+            EXPECT_TRUE(e.style["font-family"].endsWith("sans-serif"));
+            EXPECT_EQ(e.style["font-size"], QString::number(it.font.size) + "pt");
+            EXPECT_EQ(e.style.value("font-weight") == "bold", it.font.bold);
+            EXPECT_EQ(e.style.value("text-align") == "right", it.align == Align::Right);
+        }
+        auto count = [&](Item::Kind k) {
+            return int(std::count_if(d.pages[p].items.begin(), d.pages[p].items.end(),
+                                     [k](const Item& it) { return it.kind == k; }));
+        };
+        EXPECT_EQ(lines, count(Item::Kind::Line));
+        EXPECT_EQ(frames, count(Item::Kind::Frame));
+        EXPECT_EQ(images, count(Item::Kind::Image));
+    }
+    EXPECT_TRUE(std::any_of(pages[0].begin(), pages[0].end(), [](const HtmlElement& e) {
+        return e.text == QStringLiteral("Ação de Cobrança - Lançamentos por Conta");
+    }));
+    const HtmlElement& img = pages[1].back();
+    ASSERT_TRUE(img.src.startsWith("data:image/png;base64,"));
+    const QImage back = QImage::fromData(QByteArray::fromBase64(img.src.mid(22).toLatin1()), "PNG");
+    ASSERT_EQ(back.size(), logo.size());
+    EXPECT_EQ(back.pixel(1, 2), logo.pixel(1, 2));
+    EXPECT_NEAR(millimetres(img.style["width"]), 20, 0.1);
+}
+
+namespace {
+
+// unrtf's text with a form feed at each page break (its own text output marks
+// a page break with a blank line only, as it does an empty paragraph).
+QStringList rtfPages(const QString& path)
+{
+    QFile conf(QStringLiteral("/usr/share/unrtf/text.conf"));
+    EXPECT_TRUE(conf.open(QIODevice::ReadOnly));
+    QString tags = QString::fromLatin1(conf.readAll());
+    const qsizetype at = tags.indexOf("\npage_break\n");
+    EXPECT_GE(at, 0);
+    const qsizetype next = tags.indexOf(QRegularExpression("\n[^\t\n]"), at + 1);
+    tags.replace(at, next - at, "\npage_break\n\t\f");
+    QTemporaryDir dir;
+    QFile mine(dir.filePath("text.conf"));
+    EXPECT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write(tags.toLatin1());
+    mine.close();
+
+    QProcess p;
+    p.start("unrtf", {"-P", dir.path() + "/", "--text", path});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    // It writes the characters as the file's code page has them.
+    const QString text = QString::fromLatin1(p.readAllStandardOutput());
+    const QString body = text.mid(text.indexOf("-----------------\n") + 18);
+    QStringList pages;
+    for (const QString& page : body.split(u'\f')) {
+        QStringList lines;
+        for (const QString& line : page.split(u'\n'))
+            if (!line.isEmpty() && !line.startsWith("###"))  // comments name the drawings
+                lines << line;
+        pages << lines.join(u'\n');
+    }
+    return pages;
+}
+
+}  // namespace
+
+TEST(Output, RtfReadBackWithUnrtfHasTheTextsInOrderOnTwoPages)
+{
+    Document d = smallReport();
+    ASSERT_EQ(d.pageCount(), 2);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lancamentos.rtf");
+    ASSERT_TRUE(saveRtf(d, path));
+    const QStringList pages = rtfPages(path);
+    ASSERT_EQ(pages.size(), 2);
+    for (int p = 0; p < 2; ++p) {
+        QStringList expected;
+        for (const Item* it : d.pages[p].texts())
+            expected << it->text;
+        EXPECT_EQ(pages[p], expected.join(u'\n')) << "page " << p + 1;
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("\nAção de Cobrança - Lançamentos por Conta\n")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("\nHistórico\n")));
+
+    // Beyond ASCII: Windows-1252 where it has the character, Unicode otherwise;
+    // the file itself is plain ASCII. A4 with 10 mm margins, in twips.
+    Item euro;
+    euro.rect = QRectF(10, 280, 50, 5);
+    euro.text = QStringLiteral("€ 5, Łódź {x}");
+    d.pages[1].items.push_back(euro);
+    ASSERT_TRUE(saveRtf(d, path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray rtf = f.readAll();
+    EXPECT_TRUE(rtf.contains("\\'80 5, \\u321?\\'f3d\\u378? \\{x\\}")) << rtf.right(600).toStdString();
+    EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char c) { return uchar(c) < 0x80; }));
+    EXPECT_TRUE(rtf.contains("\\paperw11906\\paperh16838\\margl567\\margr567\\margt567\\margb567"));
+    EXPECT_TRUE(rtf.contains("\\fcharset0 Arial"));
+    EXPECT_EQ(rtf.count("\\page\\par"), 1);
+}
+
+TEST(Output, AFailedWriteLeavesNoFileAndKeepsTheOldOne)
+{
+    const Document d = smallReport();
+    using Writer = std::function<bool(const Document&, const QString&)>;
+    const std::vector<std::pair<const char*, Writer>> writers = {
+        {"html", saveHtml},
+        {"rtf", saveRtf},
+        {"txt", [](const Document& doc, const QString& p) { return saveText(doc, p); }},
+    };
+    QTemporaryDir dir;
+    // The temporary copy takes the name plus a suffix: a name near the system's
+    // limit fails as a read-only folder does, for root too.
+    const QString longName = QString(250, u'r');
+    for (const auto& [ext, write] : writers) {
+        SCOPED_TRACE(ext);
+        const QString missing = dir.filePath(QStringLiteral("nao/existe/rel.") + ext);
+        EXPECT_FALSE(write(d, missing));
+        EXPECT_FALSE(QFile::exists(missing));
+
+        const QString old = dir.filePath(longName + u'.' + ext);
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+        f.close();
+        EXPECT_FALSE(write(d, old));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "anterior");
+        f.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "nothing left beside it";
+        f.remove();
+    }
 }

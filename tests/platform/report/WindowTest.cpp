@@ -1,6 +1,7 @@
 // The preview window and the generic list report, on real windows offscreen with
 // the driver answering every dialog.
 #include "SampleRegister.h"
+#include "SampleReport.h"
 
 #include "Controls.h"
 #include "ListReport.h"
@@ -82,6 +83,39 @@ TEST_F(Preview, ModalNavigatesZoomsPrintsSavesAndSaysItClosed)
     QFile f(txt);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("DI\xC1RIO GERAL CONT\xC1" "BIL"));
+}
+
+TEST_F(Preview, SaveWritesTheFormatOfTheExtensionChosen)
+{
+    sample::SmallReport report;
+    QTemporaryDir dir;
+    struct Case {
+        QString name;
+        QByteArray start;
+    };
+    const std::vector<Case> cases = {{"lancamentos.html", "<?xml"}, {"lancamentos.htm", "<?xml"},
+                                     {"lancamentos.rtf", "{\\rtf1"}};
+    const QString failing = dir.filePath("nao/existe/lancamentos.rtf");
+    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
+        auto& w = dynamic_cast<PreviewWindow&>(f);
+        for (std::size_t i = 0; i <= cases.size(); ++i)
+            click(w.bbSalvar);
+    });
+    for (const Case& c : cases)
+        driver.expectSaveFile(dir.filePath(c.name));
+    driver.expectSaveFile(failing).expectError(QStringLiteral("Não foi possível gravar o arquivo"));
+    preview(report.report.prepare());
+    EXPECT_TRUE(driver.seen().back().shown.text.endsWith("/nao/existe/lancamentos.rtf."));
+
+    const ui::Shown& dialog = driver.seen().at(1).shown;
+    EXPECT_EQ(dialog.kind, ui::DialogKind::SaveFile);
+    EXPECT_EQ(dialog.buttons, QStringList({"Documento PDF (*.pdf)", "Página da Web (*.html)",
+                                           "Formato RichText (*.rtf)", "Texto (*.txt)"}));
+    for (const Case& c : cases) {
+        QFile f(dir.filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name.toStdString();
+        EXPECT_TRUE(f.read(16).startsWith(c.start)) << c.name.toStdString();
+    }
 }
 
 TEST_F(Preview, ModelessStaysOnTopAndSaysItClosed)
