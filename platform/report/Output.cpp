@@ -89,20 +89,28 @@ QPageLayout layoutOf(const Document& doc)
 
 bool savePdf(const Document& doc, const QString& path)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setTitle(doc.title);
-    writer.setCreator(QStringLiteral("TavoCtb"));
-    writer.setPageLayout(layoutOf(doc));
-    QPainter painter;
-    if (!painter.begin(&writer))
+    // Written whole and moved into place, as every output is.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    for (int i = 0; i < doc.pageCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        paintPage(doc.pages[i], painter, writer.resolution());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        writer.setTitle(doc.title);
+        writer.setCreator(QStringLiteral("TavoCtb"));
+        writer.setPageLayout(layoutOf(doc));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            paintPage(doc.pages[i], painter, writer.resolution());
+        }
+        if (!painter.end())
+            return false;
     }
-    return painter.end();
+    return file.commit();
 }
 
 void setUpPrinter(const Document& doc, QPrinter& printer)

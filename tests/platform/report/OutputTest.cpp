@@ -372,6 +372,7 @@ TEST(Output, AFailedWriteLeavesNoFileAndKeepsTheOldOne)
     const Document d = smallReport();
     using Writer = std::function<bool(const Document&, const QString&)>;
     const std::vector<std::pair<const char*, Writer>> writers = {
+        {"pdf", savePdf},
         {"html", saveHtml},
         {"rtf", saveRtf},
         {"txt", [](const Document& doc, const QString& p) { return saveText(doc, p); }},
