@@ -48,15 +48,30 @@ double serial(const QDate& date, const QTime& time)
 
 }  // namespace
 
+// A value's look: how it is shown (kind of value, pattern, caption) and styled.
+struct Look {
+    char kind;  // 'n' number, 'd' date, 't' time, 'm' moment, 'M' moment at midnight
+    QString pattern, caption;
+    bool bold;
+    Align align;
+    friend bool operator==(const Look&, const Look&) = default;
+};
+size_t qHash(const Look& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.kind, k.pattern, k.caption, k.bold, int(k.align));
+}
+
 struct Spreadsheet::Private {
     QString path, temp;
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
-    QHash<QString, lxw_format*> formats;
+    QHash<QString, lxw_format*> formats;  // by format code and style
+    QHash<Look, lxw_format*> looks;       // the same, by what a value asks for: codes are made once
     bool failed = false;
     QString error;
 
     lxw_format* format(const QString& code, const SheetStyle& s);
+    lxw_format* format(const Look& look);
     void check(lxw_error e);
     QString folderProblem() const;
 };
@@ -78,6 +93,33 @@ lxw_format* Spreadsheet::Private::format(const QString& code, const SheetStyle& 
     else if (s.align == Align::Center)
         format_set_align(f, LXW_ALIGN_CENTER);
     formats.insert(key, f);
+    return f;
+}
+
+lxw_format* Spreadsheet::Private::format(const Look& look)
+{
+    if (auto found = looks.constFind(look); found != looks.cend())
+        return *found;
+    auto pattern = [&](const char* plain) { return look.pattern.isEmpty() ? QString::fromLatin1(plain) : look.pattern; };
+    QString code;
+    switch (look.kind) {
+    case 'n':
+        code = ptbr::spreadsheetNumberFormat(look.pattern, look.caption);
+        if (code == u"General")
+            code.clear();
+        break;
+    case 'd':
+    case 'M':  // as fields show a moment without a pattern: the date alone at midnight
+        code = ptbr::spreadsheetDateFormat(pattern("dd/mm/yyyy"), look.caption);
+        break;
+    case 't':
+        code = ptbr::spreadsheetDateFormat(pattern("hh:nn:ss"), look.caption);
+        break;
+    default:
+        code = ptbr::spreadsheetDateFormat(pattern("dd/mm/yyyy hh:nn:ss"), look.caption);
+    }
+    lxw_format* f = format(code, {look.bold, look.align});
+    looks.insert(look, f);
     return f;
 }
 
@@ -146,46 +188,39 @@ void Spreadsheet::writeValue(int row, int column, const db::Value& value, const 
     if (!d->sheet || value.isNull())
         return;
     using K = db::Value::Kind;
-    auto datePattern = [&](const char* plain) { return pattern.isEmpty() ? QString::fromLatin1(plain) : pattern; };
     CNumbers c;  // Scaled::toDouble reads its text through the C library too
     double number = 0;
-    QString code;
+    char kind = 'n';
     switch (value.kind()) {
     case K::Int:
         number = double(value.asInt());
-        code = ptbr::spreadsheetNumberFormat(pattern, caption);
         break;
     case K::Scaled:
         number = value.asScaled().toDouble();
-        code = ptbr::spreadsheetNumberFormat(pattern, caption);
         break;
     case K::Double:
         number = value.asDouble();
-        code = ptbr::spreadsheetNumberFormat(pattern, caption);
         break;
     case K::Date:
         number = serial(value.asDate(), QTime());
-        code = ptbr::spreadsheetDateFormat(datePattern("dd/mm/yyyy"), caption);
+        kind = 'd';
         break;
     case K::Time:
         number = serial(QDate(), value.asTime());
-        code = ptbr::spreadsheetDateFormat(datePattern("hh:nn:ss"), caption);
+        kind = 't';
         break;
     case K::DateTime: {
         const QDateTime dt = value.asDateTime();
         number = serial(dt.date(), dt.time());
-        // As fields show a moment without a pattern: the date alone at midnight.
-        code = ptbr::spreadsheetDateFormat(datePattern(dt.time() == QTime(0, 0) ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn:ss"),
-                                           caption);
+        kind = dt.time() == QTime(0, 0) ? 'M' : 'm';
         break;
     }
     default:
         writeText(row, column, caption + value.asString(), style);
         return;
     }
-    if (code == u"General")
-        code.clear();
-    d->check(worksheet_write_number(d->sheet, lxw_row_t(row), lxw_col_t(column), number, d->format(code, style)));
+    d->check(worksheet_write_number(d->sheet, lxw_row_t(row), lxw_col_t(column), number,
+                                    d->format(Look{kind, pattern, caption, style.bold, style.align})));
 }
 
 bool Spreadsheet::commit()
