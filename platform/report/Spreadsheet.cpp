@@ -46,8 +46,6 @@ double serial(const QDate& date, const QTime& time)
     return days;
 }
 
-}  // namespace
-
 // A value's look: how it is shown (kind of value, pattern, caption) and styled.
 struct Look {
     char kind;  // 'n' number, 'd' date, 't' time, 'm' moment, 'M' moment at midnight
@@ -60,6 +58,8 @@ size_t qHash(const Look& k, size_t seed = 0)
 {
     return qHashMulti(seed, k.kind, k.pattern, k.caption, k.bold, int(k.align));
 }
+
+}  // namespace
 
 struct Spreadsheet::Private {
     QString path, temp;

@@ -4,7 +4,6 @@
 // `unzip -p` and QXmlStreamReader.
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -49,13 +48,6 @@ struct XlsxSheet {
                 }
         return out;
     }
-    static bool isDateFormat(const QString& code)
-    {
-        QString bare = code;
-        bare.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"")));
-        return bare.contains(u'd') && bare.contains(u'y');
-    }
-
     static QByteArray part(const QString& file, const QString& name)
     {
         QProcess unzip;
