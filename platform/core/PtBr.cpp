@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <optional>
 
 namespace ctb::ptbr {
 
@@ -95,6 +96,7 @@ struct NumberSection {
     int minDec = 0, maxDec = 0;
     bool grouping = false;
     bool empty = true;
+    bool placeholders = false;  // any '0' or '#'
 };
 
 QStringList splitSections(const QString& pattern)
@@ -159,6 +161,7 @@ NumberSection parseSection(const QString& text)
             s.prefix += literal;
     }
     s.suffix = pending;
+    s.placeholders = seenPlaceholder;
     s.maxDec = std::min(s.maxDec, Scaled::MaxScale);
     s.minDec = std::min(s.minDec, s.maxDec);
     return s;
@@ -339,6 +342,127 @@ QString formatDate(const QDate& value, const QString& pattern)
 QString formatTime(const QTime& value, const QString& pattern)
 {
     return formatDateTime(QDateTime(QDate(1899, 12, 30), value), pattern);
+}
+
+// ---------------------------------------------------------------- spreadsheet format codes
+
+namespace {
+
+// A literal for a format code: quoted, a double quote escaped on its own.
+QString quotedLiteral(const QString& text)
+{
+    QString out, run;
+    auto flush = [&] {
+        if (!run.isEmpty())
+            out += u'"' + run + u'"';
+        run.clear();
+    };
+    for (QChar c : text) {
+        if (c == u'"') {
+            flush();
+            out += QStringLiteral("\\\"");
+        } else {
+            run += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+// One section of a format code; lead is literal text before everything.
+QString sectionCode(const NumberSection& s, const QString& lead, bool minus = false)
+{
+    if (!s.placeholders)
+        return quotedLiteral(lead + s.prefix);
+    QString digits = QString(s.intZeros, u'0');
+    if (s.grouping)
+        digits = QStringLiteral("#,##") + (s.intZeros == 0 ? QStringLiteral("#") : QString()) + digits;
+    else if (digits.isEmpty())
+        digits = QStringLiteral("#");
+    if (s.maxDec > 0)
+        digits += u'.' + QString(s.minDec, u'0') + QString(s.maxDec - s.minDec, u'#');
+    return quotedLiteral(lead + s.prefix) + (minus ? QStringLiteral("-") : QString()) + digits +
+           quotedLiteral(s.suffix);
+}
+
+}  // namespace
+
+QString spreadsheetNumberFormat(const QString& pattern, const QString& prefix)
+{
+    if (pattern.isEmpty())
+        return prefix.isEmpty() ? QStringLiteral("General")
+                                : quotedLiteral(prefix) + QStringLiteral("General;") + quotedLiteral(prefix) +
+                                      QStringLiteral("-General");
+    NumberSection pos;
+    std::optional<NumberSection> negative, zero;
+    int width, precision;
+    bool left;
+    if (parseNSpec(pattern, width, precision, left)) {
+        pos.intZeros = 1;
+        pos.minDec = pos.maxDec = precision;
+        pos.grouping = pos.placeholders = true;
+    } else {
+        const QStringList texts = splitSections(pattern);
+        pos = parseSection(texts[0]);
+        if (texts.size() >= 2 && !texts[1].isEmpty())
+            negative = parseSection(texts[1]);
+        if (texts.size() >= 3 && !texts[2].isEmpty())
+            zero = parseSection(texts[2]);
+    }
+    QString code = sectionCode(pos, prefix);
+    // The text puts the minus after the literal before the number; the sheet's
+    // own minus goes before everything, so then the minus needs a section.
+    if (negative)
+        code += u';' + sectionCode(*negative, prefix);
+    else if (zero || !(prefix + pos.prefix).isEmpty())
+        code += u';' + sectionCode(pos, prefix, true);
+    if (zero)
+        code += u';' + sectionCode(*zero, prefix);
+    return code;
+}
+
+QString spreadsheetDateFormat(const QString& pattern, const QString& prefix)
+{
+    QString out, literal = prefix;
+    auto flush = [&] {
+        out += quotedLiteral(literal);
+        literal.clear();
+    };
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = pattern.indexOf(c, i + 1);
+            literal += pattern.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            i = end < 0 ? pattern.size() : end + 1;
+            continue;
+        }
+        const QChar lc = c.toLower();
+        qsizetype n = 1;
+        while (i + n < pattern.size() && pattern[i + n].toLower() == lc)
+            ++n;
+        i += n;
+        const int two = n >= 2 ? 2 : 1;
+        QString token;
+        if (lc == u'd' || lc == u's' || lc == u'h') {
+            token = QString(two, lc);
+        } else if (lc == u'm' || lc == u'n') {
+            // Right after the hours the spreadsheet reads minutes, as the text does.
+            token = QString(two, u'm');
+        } else if (lc == u'y') {
+            token = n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        } else if (QStringLiteral("/:-., ").contains(c)) {
+            flush();
+            out += QString(n, c);
+            continue;
+        } else {
+            literal += QString(n, c);
+            continue;
+        }
+        flush();
+        out += token;
+    }
+    flush();
+    return out;
 }
 
 int expandYear(int twoDigitYear, int currentYear)

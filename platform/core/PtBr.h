@@ -38,6 +38,13 @@ QString formatDateTime(const QDateTime& value, const QString& pattern);
 QString formatDate(const QDate& value, const QString& pattern);
 QString formatTime(const QTime& value, const QString& pattern);
 
+// The same patterns as spreadsheet format codes, so a cell shows the value as
+// the text would ("###,###,##0.00" and "%2.2n" are "#,##0.00"; "dd/mm/yy" stays).
+// The spreadsheet program puts its own separators in; literals are quoted; an
+// empty number pattern is "General". prefix: literal text before the value.
+QString spreadsheetNumberFormat(const QString& pattern, const QString& prefix = {});
+QString spreadsheetDateFormat(const QString& pattern, const QString& prefix = {});
+
 // Dates by pattern ("dd/mm/yyyy", "dd/mm/yy", "mm/yy", "mm/yyyy", "yyyymmdd").
 // Two-digit years follow expandYear; a pattern without a day gives the first of
 // the month. Nothing on a malformed or impossible date.

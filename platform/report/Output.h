@@ -1,6 +1,6 @@
 #pragma once
-// Outputs drawn from the page model: pictures, PDF, printers, web pages, RTF and
-// plain text for character printers.
+// Outputs drawn from the page model: pictures, PDF, printers, web pages, RTF,
+// plain text for character printers and spreadsheets.
 
 #include "PageModel.h"
 
@@ -53,5 +53,13 @@ QString toText(const Document& doc, const TextGrid& grid = {});
 // The text in Windows-1252 with CR LF line ends, written whole and then moved
 // into place; false when it cannot be written.
 bool saveText(const Document& doc, const QString& path, const TextGrid& grid = {});
+
+// The report as one continuous list on one sheet of an .xlsx file: the first
+// page's headers once at the top, no repeated headers, page or column footers;
+// a row for each printed line (texts whose tops lie within 1 mm), a column for
+// each left edge (edges within 1 mm are one); numbers, sums and counts as
+// numbers and dates as dates, shown by the pattern they printed with; the rest
+// as text. Written whole and moved into place; false when it cannot be written.
+bool saveSpreadsheet(const Document& doc, const QString& path);
 
 }  // namespace ctb::report

@@ -3,6 +3,8 @@
 // printer, PDF, text) is drawn from it, and tests read it. Positions are in
 // millimetres from the paper's top left corner.
 
+#include "Value.h"
+
 #include <QColor>
 #include <QRectF>
 #include <QString>
@@ -62,6 +64,22 @@ QString fontFamilyFor(const QString& family);
 
 enum class Align { Left, Right, Center };
 
+enum class BandType {
+    Title, PageHeader, ColumnHeader, SectionHeader, GroupHeader, Detail, SubDetail, Child,
+    GroupFooter, SectionFooter, Summary, ColumnFooter, PageFooter
+};
+
+// The value behind a printed text, for outputs that keep numbers and dates as
+// such (spreadsheets). Literal texts, texts a callback set and the lines of a
+// wrapped text are Text.
+struct Printed {
+    enum class Kind { Text, Number, Date, Time, DateTime };
+    Kind kind = Kind::Text;
+    db::Value value;  // Number: Int, Scaled or Double; the others: Date, Time or DateTime
+    QString format;   // the pattern it printed with; empty: its kind's plain form
+    QString caption;  // printed before it ("Folha: ")
+};
+
 struct Item {
     enum class Kind { Text, Line, Frame, Image };
     Kind kind = Kind::Text;
@@ -75,7 +93,12 @@ struct Item {
     std::shared_ptr<const QImage> image;
     QString name;  // the report object that printed it
     QString band;  // the band it was printed in
+    BandType bandType = BandType::Detail;
+    // A header printed again at the top of a further page (page and column
+    // headers, a section header that repeats).
+    bool repeated = false;
     int line = 0;  // line of a wrapped text (0 for the first)
+    Printed value;  // texts
 };
 
 struct Page {

@@ -392,6 +392,33 @@ QString formatValue(const Value& v, const QString& format)
     }
 }
 
+// What a value printed with a pattern is, for outputs that keep numbers and dates.
+Printed printedOf(const Value& v, const QString& format)
+{
+    Printed p;
+    switch (v.kind()) {
+    case Value::Kind::Int:
+    case Value::Kind::Scaled:
+    case Value::Kind::Double:
+        p.kind = Printed::Kind::Number;
+        break;
+    case Value::Kind::Date:
+        p.kind = Printed::Kind::Date;
+        break;
+    case Value::Kind::Time:
+        p.kind = Printed::Kind::Time;
+        break;
+    case Value::Kind::DateTime:
+        p.kind = Printed::Kind::DateTime;
+        break;
+    default:
+        return p;
+    }
+    p.value = v;
+    p.format = format;
+    return p;
+}
+
 // Switches a dataset's controls off for the run and always back on.
 class ControlsOff {
 public:
@@ -426,7 +453,8 @@ public:
     Value next(DataSet* ds, const QString& field, const Band& band);
     bool hasNext(DataSet* ds);
     db::Field& field(DataSet* ds, const QString& name, const Band& band, const QString& object = {}) const;
-    QString evaluate(const ReportObject& o, Context& c);
+    // The object's text; value, when given, receives what it printed.
+    QString evaluate(const ReportObject& o, Context& c, Printed* value = nullptr);
     [[noreturn]] void fail(const Band& band, const QString& what) const;
 
 private:
@@ -458,6 +486,7 @@ private:
     Page m_page;
     double m_y = 0, m_limit = 0;
     bool m_hasContent = false;
+    bool m_repeating = false;  // printing the headers of a further page
     Section* m_repeat = nullptr;  // the section whose header repeats on each page
     std::vector<AggState> m_aggs;
     detail::TextMeasure m_measure;
@@ -519,51 +548,78 @@ bool Engine::hasNext(DataSet* ds)
     return true;
 }
 
-QString Engine::evaluate(const ReportObject& o, Context& c)
+QString Engine::evaluate(const ReportObject& o, Context& c, Printed* value)
 {
     using K = ReportObject::Kind;
     QString text;
+    Printed printed;
     switch (o.m_kind) {
     case K::Text:
         return o.m_text;
     case K::Field: {
         DataSet* ds = o.m_dataSet ? o.m_dataSet : c.dataSet();
         db::Field& f = field(ds, o.m_text, c.m_band, o.m_name);
-        text = o.m_format.isEmpty() ? f.displayText() : formatValue(f.value(), o.m_format);
+        if (!o.m_format.isEmpty()) {
+            text = formatValue(f.value(), o.m_format);
+            printed = printedOf(f.value(), o.m_format);
+        } else {
+            text = f.displayText();
+            if (!f.onGetText)  // a get-text rule prints what it likes: a text
+                printed = printedOf(f.value(), f.displayFormat());
+        }
         break;
     }
-    case K::Expression:
-        text = formatValue(o.m_expression(c), o.m_format);
+    case K::Expression: {
+        const Value v = o.m_expression(c);
+        text = formatValue(v, o.m_format);
+        printed = printedOf(v, o.m_format);
         break;
+    }
     case K::Aggregate: {
-        for (const AggState& a : m_aggs)
-            if (a.def->m_name == o.m_text) {
-                if (a.def->m_kind == Aggregate::Kind::Count)
-                    text = o.m_format.isEmpty() ? QString::number(a.count) : ptbr::formatNumber(a.count, o.m_format);
-                else
-                    text = ptbr::formatNumber(a.sum, o.m_format.isEmpty() ? QStringLiteral("###,###,##0.00") : o.m_format);
-                return o.m_caption + text;
-            }
-        fail(c.m_band, QStringLiteral("a soma %1 do objeto %2 não existe").arg(o.m_text, o.m_name));
+        const AggState* a = nullptr;
+        for (const AggState& s : m_aggs)
+            if (!a && s.def->m_name == o.m_text)
+                a = &s;
+        if (!a)
+            fail(c.m_band, QStringLiteral("a soma %1 do objeto %2 não existe").arg(o.m_text, o.m_name));
+        if (a->def->m_kind == Aggregate::Kind::Count) {
+            text = o.m_format.isEmpty() ? QString::number(a->count) : ptbr::formatNumber(a->count, o.m_format);
+            printed = printedOf(Value(qint64(a->count)), o.m_format);
+        } else {
+            const QString format = o.m_format.isEmpty() ? QStringLiteral("###,###,##0.00") : o.m_format;
+            text = ptbr::formatNumber(a->sum, format);
+            printed = printedOf(Value(a->sum), format);
+        }
+        break;
     }
-    case K::System:
+    case K::System: {
+        auto put = [&](const Value& v, const QString& fallback) {
+            const QString format = o.m_format.isEmpty() ? fallback : o.m_format;
+            text = formatValue(v, format);
+            printed = printedOf(v, format);
+        };
         switch (o.m_info) {
         case SystemInfo::PageNumber:
-            text = ptbr::formatNumber(std::int64_t(pageNumber()), o.m_format.isEmpty() ? QStringLiteral("0") : o.m_format);
+            put(Value(qint64(pageNumber())), QStringLiteral("0"));
             break;
         case SystemInfo::Date:
-            text = ptbr::formatDate(m_time.date(), o.m_format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : o.m_format);
+            put(Value(m_time.date()), QStringLiteral("dd/mm/yyyy"));
             break;
         case SystemInfo::Time:
-            text = ptbr::formatTime(m_time.time(), o.m_format.isEmpty() ? QStringLiteral("hh:mm:ss") : o.m_format);
+            put(Value(m_time.time()), QStringLiteral("hh:mm:ss"));
             break;
         case SystemInfo::DateTime:
-            text = ptbr::formatDateTime(m_time, o.m_format.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:mm") : o.m_format);
+            put(Value(m_time), QStringLiteral("dd/mm/yyyy hh:mm"));
             break;
         }
         break;
+    }
     default:
         return QString();
+    }
+    if (value) {
+        *value = std::move(printed);
+        value->caption = o.m_caption;
     }
     return o.m_caption + text;
 }
@@ -647,12 +703,14 @@ void Engine::startPage()
         if (b)
             m_limit -= b->m_height * m_k;
     m_hasContent = false;
+    m_repeating = !m_doc.pages.empty();
     print(m_r.m_pageHeader.get(), Mode::Frame);
     if (m_doc.pages.empty())
         print(m_r.m_titleBand.get(), Mode::Frame);
     print(m_r.m_columnHeader.get(), Mode::Frame);
     if (m_repeat)
         print(m_repeat->m_header.get(), Mode::Frame);
+    m_repeating = false;
 }
 
 void Engine::finishPage()
@@ -727,6 +785,8 @@ void Engine::printOne(const Band& band, Mode mode, double fixedY)
         Item it;
         it.name = o.m_name;
         it.band = band.m_name;
+        it.bandType = band.m_type;
+        it.repeated = m_repeating;
         it.color = o.m_color;
         switch (o.m_kind) {
         case ReportObject::Kind::Line:
@@ -764,7 +824,7 @@ void Engine::printOne(const Band& band, Mode mode, double fixedY)
             }
             continue;
         }
-        it.text = op.text();
+        it.text = op.m_text ? *op.m_text : evaluate(o, bp, &it.value);
         if (it.text.isEmpty())
             continue;
         it.rect = r;

@@ -117,11 +117,6 @@ private:
     std::function<void(ObjectPrint&)> m_onPrint;
 };
 
-enum class BandType {
-    Title, PageHeader, ColumnHeader, SectionHeader, GroupHeader, Detail, SubDetail, Child,
-    GroupFooter, SectionFooter, Summary, ColumnFooter, PageFooter
-};
-
 class Band {
 public:
     Band(Report& report, BandType type, QString name, double height);

@@ -94,6 +94,41 @@ TEST(PtBr, FormatsDatesAndTimes)
     EXPECT_EQ(formatTime(QTime(23, 59), "hh:mm"), "23:59");
 }
 
+TEST(PtBr, PatternsAsSpreadsheetFormatCodes)
+{
+    struct Case {
+        const char* pattern;
+        const char* code;
+    } numbers[] = {
+        {"###,###,##0.00", "#,##0.00"},
+        {"%2.2n", "#,##0.00"},
+        {"%8.0n", "#,##0"},
+        {"###,###,##0.00##", "#,##0.00##"},
+        {"0000000", "0000000"},
+        {"#.##", "#.##"},
+        {"0.00;-0.00;'zero'", "0.00;\"-\"0.00;\"zero\""},
+        {" ,0.00;- ,0.00", "\" \"#,##0.00;\"- \"#,##0.00"},
+        {"'R$ '0.00", "\"R$ \"0.00;\"R$ \"-0.00"},
+        {"0.00' \"x\"'", "0.00\" \"\\\"\"x\"\\\""},
+        {"", "General"},
+    };
+    for (const auto& c : numbers)
+        EXPECT_EQ(spreadsheetNumberFormat(QString::fromUtf8(c.pattern)), QString::fromUtf8(c.code)) << c.pattern;
+
+    Case dates[] = {
+        {"dd/mm/yyyy", "dd/mm/yyyy"}, {"dd/mm/yy", "dd/mm/yy"},     {"mm/yyyy", "mm/yyyy"},
+        {"hh:nn:ss", "hh:mm:ss"},     {"d/m/yyyy h:mm", "d/m/yyyy h:mm"}, {"'Dia' dd", "\"Dia\" dd"},
+        {"yyyy_mm_dd", "yyyy\"_\"mm\"_\"dd"},
+    };
+    for (const auto& c : dates)
+        EXPECT_EQ(spreadsheetDateFormat(QString::fromUtf8(c.pattern)), QString::fromUtf8(c.code)) << c.pattern;
+
+    // A caption printed before the value stays before it, the minus after it.
+    EXPECT_EQ(spreadsheetNumberFormat("0", "Lançamentos: "), "\"Lançamentos: \"0;\"Lançamentos: \"-0");
+    EXPECT_EQ(spreadsheetNumberFormat("", "Folha: "), "\"Folha: \"General;\"Folha: \"-General");
+    EXPECT_EQ(spreadsheetDateFormat("dd/mm/yyyy", "Emissão: "), "\"Emissão: \"dd/mm/yyyy");
+}
+
 TEST(PtBr, ParsesDatesWithOneTwoDigitYearRule)
 {
     EXPECT_EQ(expandYear(76, 2026), 1976);

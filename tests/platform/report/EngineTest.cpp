@@ -1,7 +1,7 @@
 // The engine on memory tables: where pages break, group, page, carried and
 // report sums, page numbers, wrapping memos, empty data, formats, callbacks,
 // sub-details, several sections and absolute forms.
-#include "SampleRegister.h"
+#include "SampleReport.h"
 
 #include "ClientDataSet.h"
 #include "PtBr.h"
@@ -358,6 +358,59 @@ TEST(Engine, BeforePrintChangesOnePrintOnly)
     EXPECT_DOUBLE_EQ(nums[2]->rect.top() - nums[1]->rect.top(), 12);  // the taller band
     EXPECT_EQ(d.pages[1].textsOf("dbNum"), QStringList{"4"});       // forced onto a new page
     EXPECT_EQ(d.pages[1].textsOf("smTotal"), QStringList{"60,00"});  // -10 + 30 + 40
+    // A text a callback set is a text, not the value it replaced.
+    EXPECT_EQ(p.find("dbValor")->value.kind, Printed::Kind::Text);
+    EXPECT_EQ(nums[0]->value.kind, Printed::Kind::Number);
+}
+
+TEST(Engine, ItemsRecordTheirBandAndWhatTheyPrinted)
+{
+    sample::SmallReport small;
+    // A section header that repeats on each page, besides the page and column headers.
+    small.report.sections()[0]->header(6, true).text("lbSecao", {0, 0, 60, 5}, "Lançamentos");
+    const Document d = small.report.prepare();
+    ASSERT_EQ(d.pageCount(), 2);
+    using K = Printed::Kind;
+    struct Case {
+        int page;
+        const char* name;
+        BandType band;
+        bool repeated;
+        K kind;
+        db::Value::Kind value;
+        const char* format;
+        const char* caption;
+    } cases[] = {
+        {0, "lbEmpresa", BandType::PageHeader, false, K::Text, db::Value::Kind::Null, "", ""},
+        {0, "lbPagina", BandType::PageHeader, false, K::Number, db::Value::Kind::Int, "0", "Página: "},
+        {1, "lbPagina", BandType::PageHeader, true, K::Number, db::Value::Kind::Int, "0", "Página: "},
+        {0, "lbTitulo", BandType::Title, false, K::Text, db::Value::Kind::Null, "", ""},
+        {1, "lbHistorico", BandType::ColumnHeader, true, K::Text, db::Value::Kind::Null, "", ""},
+        {0, "lbSecao", BandType::SectionHeader, false, K::Text, db::Value::Kind::Null, "", ""},
+        {1, "lbSecao", BandType::SectionHeader, true, K::Text, db::Value::Kind::Null, "", ""},
+        {0, "dbGrupoConta", BandType::GroupHeader, false, K::Text, db::Value::Kind::Null, "", "Conta: "},
+        {0, "dbConta", BandType::Detail, false, K::Text, db::Value::Kind::Null, "", ""},
+        {0, "dbData", BandType::Detail, false, K::Date, db::Value::Kind::Date, "dd/mm/yyyy", ""},
+        {0, "dbValor", BandType::Detail, false, K::Number, db::Value::Kind::Scaled, "###,###,##0.00", ""},
+        {0, "smConta", BandType::GroupFooter, false, K::Number, db::Value::Kind::Scaled, "###,###,##0.00", ""},
+        {1, "smQtde", BandType::Summary, false, K::Number, db::Value::Kind::Int, "", "Lançamentos: "},
+    };
+    for (const auto& c : cases) {
+        const Item* it = d.pages[c.page].find(c.name);
+        ASSERT_NE(it, nullptr) << c.name;
+        EXPECT_EQ(it->bandType, c.band) << c.name;
+        EXPECT_EQ(it->repeated, c.repeated) << c.name << " " << c.page;
+        EXPECT_EQ(it->value.kind, c.kind) << c.name;
+        if (c.kind == K::Text)
+            continue;
+        EXPECT_EQ(it->value.value.kind(), c.value) << c.name;
+        EXPECT_EQ(it->value.format, c.format) << c.name;
+        EXPECT_EQ(it->value.caption, QString::fromUtf8(c.caption)) << c.name;
+    }
+    // The value is the one printed: the first amount, and the page number of page 2.
+    EXPECT_EQ(ptbr::formatNumber(d.pages[0].find("dbValor")->value.value.asScaled(), "###,###,##0.00"),
+              d.pages[0].find("dbValor")->text);
+    EXPECT_EQ(d.pages[1].find("lbPagina")->value.value.asInt(), 2);
 }
 
 TEST(Engine, SectionsInSequenceSubDetailsAndChildBandsChosenPerRow)
