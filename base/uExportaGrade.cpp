@@ -7,6 +7,7 @@
 #include "PtBr.h"
 #include "Spreadsheet.h"
 #include "uJanela.h"
+#include "uRegistro.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -96,6 +97,10 @@ struct Column {
 
 void GridToExcelFile(ctb::ui::DbGrid& grid, const QString& fileName)
 {
+    // A row being typed is saved first (a refused save stops here), so the file
+    // holds what is stored and every row comes from the source.
+    if (DataSet* ds = grid.dataSet(); ds && ds->isActive())
+        SalvarAlteracoes(*ds);
     std::vector<Column> columns;
     const QHeaderView* header = grid.horizontalHeader();
     for (int v = 0; v < header->count(); ++v) {

@@ -15,7 +15,8 @@ namespace ug {
 // not fetched yet too, read by position, so the cursor stays where it is and the
 // grid moves and repaints nothing. Codes (texts, numbers whose format pads with
 // zeros, fields with a get-text rule) as the grid shows them; other numbers as
-// numbers and dates as dates, shown by the field's display format. A long export
+// numbers and dates as dates, shown by the field's display format. A row being
+// typed is saved first; a refused save stops the export. A long export
 // shows the progress window. When the file cannot be written it raises "Não foi
 // possível gravar o arquivo <path>." (with the reason when it is known) and an
 // existing file is left as it was.

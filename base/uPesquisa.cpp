@@ -5,6 +5,8 @@
 #include "uDados.h"
 #include "uRegistro.h"
 #include "uRelatorioGrade.h"
+#include "uExportaGrade.h"
+#include "Udatamod.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,6 +72,16 @@ void anexar(ctb::ui::DbGrid& grid, const QString& name)
             lines << cells.join(u'\t');
         }
         QApplication::clipboard()->setText(lines.join(u'\n'));
+    });
+    menu->addItem(QStringLiteral("miExportarPlanilha"), QStringLiteral("Exportar para Planilha..."), [&grid] {
+        TDialogoSalvar& dialogo = dmGlobal->sdGeral;
+        dialogo.Filter = FiltroPlanilha;
+        struct LimpaFiltro {
+            TDialogoSalvar& d;
+            ~LimpaFiltro() { d.Filter.clear(); }
+        } limpa{dialogo};
+        if (dialogo.Execute())
+            GridToExcelFile(grid, dialogo.FileName);
     });
     menu->addItem(QStringLiteral("miImprimirGrade"), QStringLiteral("Imprimir Grade"), [&grid] { GridtoRelatorio(grid); });
     menu->attachTo(&grid);

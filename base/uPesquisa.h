@@ -27,7 +27,8 @@ TfmPesquisa* CriarFmPesquisa();
 // The shared popup menus: puGeral for editing grids, puPesq for search grids.
 // Both hold "Copiar" (the current cell's text) and "Copiar Linhas" (the rows read
 // so far, one line each, tab-separated, with the titles first), onto the clipboard,
-// and "Imprimir Grade" (GridtoRelatorio).
+// "Exportar para Planilha..." (the shared save dialog, then GridToExcelFile) and
+// "Imprimir Grade" (GridtoRelatorio).
 void AnexarPuGeral(ctb::ui::DbGrid& grid);
 void AnexarPuPesq(ctb::ui::DbGrid& grid);
 

@@ -32,6 +32,7 @@ const std::vector<SaveFormat> SaveFormats = {
     {QStringLiteral("Documento PDF"), {QStringLiteral("pdf")}, savePdf},
     {QStringLiteral("Página da Web"), {QStringLiteral("html"), QStringLiteral("htm")}, saveHtml},
     {QStringLiteral("Formato RichText"), {QStringLiteral("rtf")}, saveRtf},
+    {QStringLiteral("Planilha Excel"), {QStringLiteral("xlsx")}, saveSpreadsheet},
     {QStringLiteral("Texto"), {QStringLiteral("txt")},
      [](const Document& d, const QString& p) { return saveText(d, p); }},
 };

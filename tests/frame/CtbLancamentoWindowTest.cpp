@@ -3,13 +3,17 @@
 #include "DbGrid.h"
 #include "EntryWindowFixture.h"
 #include "GridTextFit.h"
+#include "Preview.h"
+#include "XlsxSheet.h"
 #include "Query.h"
 #include "PtBr.h"
 #include "uCtbLancamento.h"
 #include "uCtbLancamentoLote.h"
 #include "uPesqCtbConta.h"
 
+#include <QAction>
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QTest>
@@ -429,4 +433,38 @@ TEST_F(EntryWindowTest, ARowAnotherUserDeletedCannotBeSavedOrDeleted)
     EXPECT_EQ(scalar("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 6").asString(),
               "Venda de mercadorias conf. NF 101 - Mercado Bom Preço");
     EXPECT_EQ(audits("ACBM19LC"), 0);
+}
+
+TEST_F(EntryWindowTest, TheGridPopupExportsASpreadsheetAndPrintsTheGrid)
+{
+    ShowJanelaCtb("fmCtbLancamento");
+    db::Query& q = data().quCtbLanc;
+    fmCtbLancamento->AbrirPeriodo(QDate(2024, 3, 1), QDate(2024, 3, 31), 0);
+    q.setRecNo(3);
+    auto trigger = [&](const char* item) { grid().findChild<QAction*>(item)->trigger(); };
+    QTemporaryDir dir;
+
+    // Cancelled: no file and no message.
+    driver.expectSaveFile(std::nullopt);
+    trigger("miExportarPlanilha");
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    // A name typed without extension becomes a .xlsx with every entry.
+    driver.expectSaveFile(dir.filePath("marco"));
+    trigger("miExportarPlanilha");
+    EXPECT_TRUE(dm->sdGeral.Filter.isEmpty());  // the shared dialog's filter is cleared
+    const test::XlsxSheet sheet = test::XlsxSheet::read(dir.filePath("marco.xlsx"));
+    EXPECT_EQ(sheet.rows.size(), std::size_t(1 + 34));
+    EXPECT_EQ(sheet.text(0, 0), "Conta (Cr/Db)");
+    EXPECT_EQ(sheet.text(1, 0), "0000006");  // the code as the grid shows it
+    EXPECT_EQ(q.recNo(), 3);
+
+    // "Imprimir Grade": the grid's columns as a list, landscape for this wide grid.
+    driver.expectForm("fmVisualizadorRelatorio", [](Form& f) {
+        const report::Document& doc = static_cast<report::PreviewWindow&>(f).document();
+        EXPECT_EQ(doc.pages[0].textsOf("lbColuna1").value(0), "Conta (Cr/Db)");
+        EXPECT_EQ(doc.setup.orientation, report::Orientation::Landscape);
+    });
+    trigger("miImprimirGrade");
+    EXPECT_EQ(q.recNo(), 3);
 }

@@ -3,6 +3,10 @@
 #include "FrameFixture.h"
 #include "uCtbLancamentoLote.h"
 #include "uPackageCtb.h"
+#include "Preview.h"
+#include "XlsxSheet.h"
+
+#include <QTemporaryDir>
 
 using namespace ctb;
 using namespace ctb::ledger;
@@ -157,6 +161,32 @@ TEST_F(LoteTest, TheReportListsTheGridRowsAndTheTotals)
     for (const char* s : {"Pesquisa de Lotes dos Lançamentos Contábeis", "Lote", "Débito", "Crédito", "Diferença",
                           "Lançamentos", "1.380,00", "536,55", "Totalizador: Déb. R$ 1.916,55"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+}
+
+TEST_F(LoteTest, ThePreviewSavesTheListAsAWebPageRtfOrSpreadsheet)
+{
+    TfmCtbLancamentoLote f;
+    f.edLoteI->setText("9");
+    f.bbPesquisar->click();
+    QTemporaryDir dir;
+    driver.expectForm("fmVisualizadorRelatorio", [](ui::Form& preview) {
+        for (int i = 0; i < 3; ++i)
+            static_cast<report::PreviewWindow&>(preview).bbSalvar->click();
+    });
+    for (const char* name : {"lotes.html", "lotes.rtf", "lotes.xlsx"})
+        driver.expectSaveFile(dir.filePath(name));
+    f.bbVisualizar->click();
+    driver.verify();
+    QFile html(dir.filePath("lotes.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(html.readAll()).contains("Totalizador: Déb. R$ 1.916,55"));
+    const test::XlsxSheet sheet = test::XlsxSheet::read(dir.filePath("lotes.xlsx"));
+    EXPECT_TRUE(sheet.text(0, 0).endsWith("Pesquisa de Lotes dos Lançamentos Contábeis"));
+    EXPECT_EQ(sheet.text(2, 1), "Débito");
+    ASSERT_NE(sheet.cell(4, 1), nullptr);
+    EXPECT_TRUE(sheet.cell(4, 1)->number);
+    EXPECT_EQ(sheet.text(4, 1).toDouble(), 536.55);
+    EXPECT_TRUE(QFile::exists(dir.filePath("lotes.rtf")));
 }
 
 TEST_F(LoteTest, TheDispatcherShowsTheHiddenWindowWithItsLastSearch)

@@ -94,7 +94,7 @@ TEST_F(Preview, SaveWritesTheFormatOfTheExtensionChosen)
         QByteArray start;
     };
     const std::vector<Case> cases = {{"lancamentos.html", "<?xml"}, {"lancamentos.htm", "<?xml"},
-                                     {"lancamentos.rtf", "{\\rtf1"}};
+                                     {"lancamentos.rtf", "{\\rtf1"}, {"lancamentos.xlsx", "PK"}};
     const QString failing = dir.filePath("nao/existe/lancamentos.rtf");
     driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
         auto& w = dynamic_cast<PreviewWindow&>(f);
@@ -110,7 +110,8 @@ TEST_F(Preview, SaveWritesTheFormatOfTheExtensionChosen)
     const ui::Shown& dialog = driver.seen().at(1).shown;
     EXPECT_EQ(dialog.kind, ui::DialogKind::SaveFile);
     EXPECT_EQ(dialog.buttons, QStringList({"Documento PDF (*.pdf)", "Página da Web (*.html)",
-                                           "Formato RichText (*.rtf)", "Texto (*.txt)"}));
+                                           "Formato RichText (*.rtf)", "Planilha Excel (*.xlsx)",
+                                           "Texto (*.txt)"}));
     for (const Case& c : cases) {
         QFile f(dir.filePath(c.name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name.toStdString();
