@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace ctb::ptbr {
@@ -288,18 +289,17 @@ QString formatNumber(double value, const QString& pattern)
 
 // ---------------------------------------------------------------- dates
 
-QString formatDateTime(const QDateTime& value, const QString& pattern)
+namespace {
+// Walks a date pattern: a quoted text comes as a literal, every other run of one
+// character (case ignored) as a run with its length.
+void walkDatePattern(const QString& pattern, const std::function<void(const QString&)>& literal,
+                     const std::function<void(QChar lower, QChar original, qsizetype n)>& run)
 {
-    const QDate d = value.date();
-    const QTime t = value.time();
-    QString out;
-    bool afterHour = false;
-    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); };
     for (qsizetype i = 0; i < pattern.size();) {
         const QChar c = pattern[i];
         if (c == u'\'' || c == u'"') {
             const qsizetype end = pattern.indexOf(c, i + 1);
-            out += pattern.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            literal(pattern.mid(i + 1, end < 0 ? -1 : end - i - 1));
             i = end < 0 ? pattern.size() : end + 1;
             continue;
         }
@@ -307,6 +307,20 @@ QString formatDateTime(const QDateTime& value, const QString& pattern)
         qsizetype n = 1;
         while (i + n < pattern.size() && pattern[i + n].toLower() == lc)
             ++n;
+        run(lc, c, n);
+        i += n;
+    }
+}
+}  // namespace
+
+QString formatDateTime(const QDateTime& value, const QString& pattern)
+{
+    const QDate d = value.date();
+    const QTime t = value.time();
+    QString out;
+    bool afterHour = false;
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); };
+    walkDatePattern(pattern, [&](const QString& text) { out += text; }, [&](QChar lc, QChar c, qsizetype n) {
         if (lc == u'd') {
             out += n >= 2 ? two(d.day()) : QString::number(d.day());
             afterHour = false;
@@ -329,8 +343,7 @@ QString formatDateTime(const QDateTime& value, const QString& pattern)
         } else {
             out += QString(n, c);
         }
-        i += n;
-    }
+    });
     return out;
 }
 
@@ -428,19 +441,7 @@ QString spreadsheetDateFormat(const QString& pattern, const QString& prefix)
         out += quotedLiteral(literal);
         literal.clear();
     };
-    for (qsizetype i = 0; i < pattern.size();) {
-        const QChar c = pattern[i];
-        if (c == u'\'' || c == u'"') {
-            const qsizetype end = pattern.indexOf(c, i + 1);
-            literal += pattern.mid(i + 1, end < 0 ? -1 : end - i - 1);
-            i = end < 0 ? pattern.size() : end + 1;
-            continue;
-        }
-        const QChar lc = c.toLower();
-        qsizetype n = 1;
-        while (i + n < pattern.size() && pattern[i + n].toLower() == lc)
-            ++n;
-        i += n;
+    walkDatePattern(pattern, [&](const QString& text) { literal += text; }, [&](QChar lc, QChar c, qsizetype n) {
         const int two = n >= 2 ? 2 : 1;
         QString token;
         if (lc == u'd' || lc == u's' || lc == u'h') {
@@ -453,14 +454,14 @@ QString spreadsheetDateFormat(const QString& pattern, const QString& prefix)
         } else if (QStringLiteral("/:-., ").contains(c)) {
             flush();
             out += QString(n, c);
-            continue;
+            return;
         } else {
             literal += QString(n, c);
-            continue;
+            return;
         }
         flush();
         out += token;
-    }
+    });
     flush();
     return out;
 }
