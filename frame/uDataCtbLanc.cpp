@@ -65,21 +65,6 @@ QString detalheAuditoria(DataSet& d)
            + QStringLiteral(" Valor R$") + valor;
 }
 
-// The empty mask text clears a date; any other text must be a date.
-void validaData(Field& f, const QString& text)
-{
-    QString digits = text;
-    digits.remove(u'/').remove(u'_');
-    if (digits.trimmed().isEmpty()) {
-        f.clear();
-        return;
-    }
-    const auto d = ptbr::parseDate(text.trimmed(), QStringLiteral("dd/mm/yy"));
-    if (!d)
-        ug::MostraErro(QStringLiteral("Data informada inválida."));
-    f.setValue(*d);
-}
-
 // An amount as typed in pt-BR, truncated to two places.
 void valorDigitado(Field& f, const QString& text)
 {
@@ -159,8 +144,8 @@ void TdmCtb::defineLancRules()
     };
     q.fieldByName("LCVALORDEBITO").onSetText = valorDigitado;
     q.fieldByName("LCVALORCREDITO").onSetText = valorDigitado;
-    q.fieldByName("LCDATAINCLUSAO").onSetText = validaData;
-    q.fieldByName("LCDATALANCAMENTO").onSetText = validaData;
+    q.fieldByName("LCDATAINCLUSAO").onSetText = ValidaData;
+    q.fieldByName("LCDATALANCAMENTO").onSetText = ValidaData;
     q.fieldByName("LCID").onGetText = [](Field& f, QString& text, bool) {
         const QString id = f.asString();
         text = id == u"N" ? QStringLiteral("Normal") : id == u"E" ? QStringLiteral("Encerramento") : QString();

@@ -1,10 +1,14 @@
 #pragma once
-// Small steps that the data module's rules share.
+// Small steps that the data module's rules share, and the functions its datasets
+// are declared with.
 
 #include "DataSet.h"
+#include "Query.h"
 #include "TavoCpr70.h"
 #include "Udatamod.h"
 #include "uLog.h"
+
+#include <initializer_list>
 
 namespace ctb::frame {
 
@@ -19,5 +23,37 @@ inline void audit(const QString& action, const QString& detail, const QString& t
 {
     ug::GravaLog(ug::dmGlobal->IbUserName, action, detail, table);
 }
+
+// One persistent field of a dataset, as the data module declares it.
+struct FieldSpec {
+    const char* name;
+    db::FieldType type;
+    int size = 0;
+    int scale = 0;
+    const char* label = "";
+    const char* displayFormat = "";
+    bool required = false;
+    bool visible = true;
+};
+void declare(db::Query& q, std::initializer_list<FieldSpec> fields);
+
+// The update object of a table whose stored columns are the given ones, keyed by
+// `key`; the refresh statement re-reads the row by its key.
+db::UpdateSql storedUpdates(const QString& table, const QStringList& columns, const QStringList& key,
+                            const QString& refreshSql = {});
+// The dataset's stored (not calculated) fields, in order.
+QStringList fieldNames(const db::Query& q);
+
+// The trace pair of every open: "***INICIO", the statement with its values, "***FIM".
+void traceOpen(db::Query& q);
+
+// Shows the code part of a code table ("06" for "06 - PIS/PASEP"), or the text
+// after it when `withCode` is off; values outside the table show blank.
+void codeTable(db::Field& f, QStringList items, bool withCode = true);
+
+// The set-text rule of date fields: the empty mask text "  /  /  " clears the
+// field; any other text must be a date (dd/mm/yy), else "Data informada inválida."
+// stops the edit and the field keeps its value.
+void ValidaData(db::Field& f, const QString& text);
 
 }  // namespace ctb::frame

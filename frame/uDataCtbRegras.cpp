@@ -1,0 +1,93 @@
+#include "uDataCtbRegras.h"
+
+#include "PtBr.h"
+#include "uDados.h"
+#include "uMensagens.h"
+
+namespace ctb::frame {
+
+using namespace ctb::db;
+
+void declare(Query& q, std::initializer_list<FieldSpec> fields)
+{
+    for (const auto& s : fields) {
+        Field& f = q.addField(QString::fromLatin1(s.name), s.type, s.size, s.scale);
+        f.setDisplayLabel(QString::fromUtf8(s.label));
+        f.setDisplayFormat(QString::fromUtf8(s.displayFormat));
+        f.setRequired(s.required);
+        f.setVisible(s.visible);
+    }
+}
+
+UpdateSql storedUpdates(const QString& table, const QStringList& columns, const QStringList& key,
+                        const QString& refreshSql)
+{
+    QStringList sets, values, oldKey, newKey;
+    for (const QString& c : columns) {
+        sets << c + QStringLiteral(" = :") + c;
+        values << u':' + c;
+    }
+    for (const QString& k : key) {
+        oldKey << k + QStringLiteral(" = :OLD_") + k;
+        newKey << k + QStringLiteral(" = :") + k;
+    }
+    const QString where = QStringLiteral(" where ") + oldKey.join(QStringLiteral(" and "));
+    return {QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QStringLiteral(", ")) + where,
+            QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                + QStringLiteral(") values (") + values.join(QStringLiteral(", ")) + u')',
+            QStringLiteral("delete from ") + table + where,
+            !refreshSql.isEmpty() ? refreshSql
+                                  : QStringLiteral("select * from ") + table + QStringLiteral(" where ")
+                                        + newKey.join(QStringLiteral(" and "))};
+}
+
+QStringList fieldNames(const Query& q)
+{
+    QStringList out;
+    for (Field* f : q.fields())
+        if (!f->isCalculated())
+            out << f->fieldName();
+    return out;
+}
+
+void traceOpen(Query& q)
+{
+    q.beforeOpen = [](DataSet& d) {
+        auto& query = static_cast<Query&>(d);
+        const QString mark = u'[' + query.name() + QStringLiteral("Open]");
+        ug::Log(mark, QStringLiteral("***INICIO"));
+        ug::Log(mark, ug::GetSQLtextComParametros(query));
+    };
+    q.afterOpen = [](DataSet& d) { ug::Log(u'[' + d.name() + QStringLiteral("Open]"), QStringLiteral("***FIM")); };
+}
+
+void codeTable(Field& f, QStringList items, bool withCode)
+{
+    f.onGetText = [items, withCode](Field& field, QString& text, bool) {
+        const QString code = field.asString();
+        text.clear();
+        if (code.isEmpty())
+            return;
+        for (const QString& item : items)
+            if (item.section(QStringLiteral(" - "), 0, 0) == code) {
+                text = withCode ? item : item.section(QStringLiteral(" - "), 1);
+                return;
+            }
+    };
+}
+
+void ValidaData(Field& f, const QString& text)
+{
+    QString digits = text;
+    digits.remove(u'/').remove(u'_');
+    if (digits.trimmed().isEmpty()) {
+        f.clear();
+        return;
+    }
+    const auto d = ptbr::parseDate(text.trimmed(), QStringLiteral("dd/mm/yy"));
+    if (!d)
+        ug::MostraErro(QStringLiteral("Data informada inválida."));
+    f.setValue(*d);
+}
+
+}  // namespace ctb::frame
