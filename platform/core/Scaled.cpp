@@ -151,8 +151,12 @@ Scaled Scaled::operator-() const
 
 double Scaled::toDouble() const
 {
-    // Through the decimal text so the double is the one nearest the exact value.
-    return std::stod(toString());
+    // Through the decimal text so the double is the one nearest the exact value;
+    // from_chars reads "." whatever the process locale (std::stod would not).
+    const std::string text = toString();
+    double out = 0;
+    std::from_chars(text.data(), text.data() + text.size(), out);
+    return out;
 }
 
 std::string Scaled::toString() const
