@@ -1,5 +1,8 @@
 #include "Scaled.h"
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using ctb::OverflowError;
@@ -71,6 +74,25 @@ TEST(Scaled, DoublesAreReadAsTheirShortestDecimal)
     EXPECT_EQ(Scaled::fromDouble(0.00005000000000000001, 4, RoundMode::HalfEven).toString(), "0.0001");
     EXPECT_THROW(Scaled::fromDouble(1e19, 0), OverflowError);
     EXPECT_DOUBLE_EQ(S("12.345678").toDouble(), 12.345678);
+}
+
+// Qt sets the process locale from the environment: on a Brazilian desktop the C
+// library's decimal mark is a comma, and doubles must still go through ".".
+TEST(Scaled, DoublesIgnoreTheProcessLocale)
+{
+    const std::string dir = ::testing::TempDir() + "ctb_locales";
+    std::system(("mkdir -p " + dir + " && localedef -i pt_BR -f UTF-8 " + dir + "/pt_BR.UTF-8 >/dev/null 2>&1").c_str());
+    setenv("LOCPATH", dir.c_str(), 1);
+    const bool comma = std::setlocale(LC_NUMERIC, "pt_BR.UTF-8") && std::strtod("12.5", nullptr) == 12.0;
+    if (comma) {
+        EXPECT_DOUBLE_EQ(S("1234.56").toDouble(), 1234.56);
+        EXPECT_EQ(Scaled::fromDouble(1234.56, 2).toString(), "1234.56");
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+    std::filesystem::remove_all(dir);
+    if (!comma)
+        GTEST_SKIP() << "NOTICE: no pt_BR locale could be built here";
 }
 
 TEST(Scaled, ArithmeticIsExactAndOverflowRaises)
