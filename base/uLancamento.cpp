@@ -51,4 +51,19 @@ QString TipoOperacao(const QString& operation)
     return v.asString().trimmed();
 }
 
+QString RetornaSituacaoEquivalente(const QString& code, const QString& domain)
+{
+    // One row per domain and code; a domain is added by adding its rows.
+    static const struct {
+        const char *domain, *code, *text;
+    } texts[] = {
+        {"SIMNAO", "S", "Sim"},
+        {"SIMNAO", "N", "Não"},
+    };
+    for (const auto& t : texts)
+        if (domain == QLatin1String(t.domain) && code == QLatin1String(t.code))
+            return QString::fromUtf8(t.text);
+    return {};
+}
+
 }  // namespace ug

@@ -1,6 +1,6 @@
 #pragma once
-// Domain routines of the base module that insert journal entries and read
-// operation types.
+// Domain routines of the base module that insert journal entries, read
+// operation types and name the codes of its domains.
 
 #include "Currency.h"
 
@@ -44,5 +44,9 @@ int InserirCtbLancamento(const DadosLancamento& d);
 
 // The one-character fiscal type of an operation (AFVC0901.TIPO_OP); "" when unknown.
 QString TipoOperacao(const QString& operation);
+
+// The text a code shows in a domain of the suite ("SIMNAO": "S" is "Sim", "N"
+// is "Não"); "" for a code or domain it does not know.
+QString RetornaSituacaoEquivalente(const QString& code, const QString& domain);
 
 }  // namespace ug

@@ -28,7 +28,13 @@ TdmCtb::TdmCtb()
       quLFImposto(ug::dmGlobal->Database1, QStringLiteral("quLFImposto")),
       quLFFaixasEPP(ug::dmGlobal->Database1, QStringLiteral("quLFFaixasEPP")),
       quLFLancDCTF(ug::dmGlobal->Database1, QStringLiteral("quLFLancDCTF")),
-      dsCtbHistorico(&quCtbHistorico)
+      dsCtbHistorico(&quCtbHistorico),
+      quCtbCtaCC(ug::dmGlobal->Database1, QStringLiteral("quCtbCtaCC")),
+      quCtbPesqDRE(ug::dmGlobal->Database1, QStringLiteral("quCtbPesqDRE")),
+      quCtbLalur(ug::dmGlobal->Database1, QStringLiteral("quCtbLalur")),
+      quCtbSaldo(ug::dmGlobal->Database1, QStringLiteral("quCtbSaldo")),
+      quCtbPrevisao(ug::dmGlobal->Database1, QStringLiteral("quCtbPrevisao")),
+      dsCtbPesqDRE(&quCtbPesqDRE)
 {
     ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***INICIO"));
     defineLanc();
@@ -36,7 +42,7 @@ TdmCtb::TdmCtb()
     defineDCTF();
     defineImposto();
     defineFaixasEPP();
-    defineOthers();
+    defineContas();
     for (Query* q : datasets())
         if (!q->beforeOpen)
             traceOpen(*q);
@@ -52,7 +58,8 @@ TdmCtb::~TdmCtb()
 std::vector<Query*> TdmCtb::datasets()
 {
     return {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
-            &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF};
+            &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF, &quCtbCtaCC, &quCtbPesqDRE, &quCtbLalur, &quCtbSaldo,
+            &quCtbPrevisao};
 }
 
 Query* TdmCtb::queryByName(const QString& name)
@@ -418,20 +425,6 @@ void TdmCtb::defineFaixasEPP()
         traceEnd(d);
         ug::SetaMascaraFieldSemDisplay(d);
     };
-}
-
-void TdmCtb::defineOthers()
-{
-    quCtbCtaDesc.setSql(QStringLiteral(
-        "select dc.DCID, dc.PCCODIGO, dc.PACODIGO, dc.DCCODIGO, dc.MOMOEDA, pc.PCDESCRICAO as DCDESCRICAO, "
-        "mo.DESCRICAO as MODESCRICAO from ACBC15DC dc "
-        "left join ACBC15PC pc on pc.PCCODIGO = dc.DCCODIGO and pc.PACODIGO = dc.PACODIGO "
-        "left join AGPC7601 mo on mo.MOEDA = dc.MOMOEDA "
-        "where dc.DCID = 'D' and dc.PCCODIGO = :conta and dc.PACODIGO = :empresa "
-        "group by dc.DCID, dc.PCCODIGO, dc.PACODIGO, dc.DCCODIGO, dc.MOMOEDA, pc.PCDESCRICAO, mo.DESCRICAO"));
-    quCtbContas.setSql(QStringLiteral(
-        "select pc.*, case substring(coalesce(pc.PCORDENACAO, ' ') from 1 for 1) when '2' then 'A' when '3' then 'E' "
-        "end as PCTIPOLALUR from ACBC15PC pc where pc.PACODIGO = :empresaativa and pc.PCCODIGO = :codigoconta"));
 }
 
 QStringList TabelaCodigosDCTF(const QString& field)

@@ -23,6 +23,9 @@ public:
     db::Query quCtbHistorico, quCtbContas, quCtbLanc, quCtbLancVar, quCtbCtaDesc, quCtbLancRel, quLFImposto,
         quLFFaixasEPP, quLFLancDCTF;
     db::DataSource dsCtbHistorico;
+    // The chart's links, income-statement accounts, LALUR entries, balances and forecasts.
+    db::Query quCtbCtaCC, quCtbPesqDRE, quCtbLalur, quCtbSaldo, quCtbPrevisao;
+    db::DataSource dsCtbPesqDRE;
 
     // Private state, kept between events for as long as the data module lives.
     QDate UltimaDataLancamento;
@@ -65,7 +68,8 @@ private:
     void defineDCTF();
     void defineImposto();
     void defineFaixasEPP();
-    void defineOthers();
+    // The chart-of-accounts datasets, balances and forecasts, with their rules.
+    void defineContas();
 };
 
 // "D" for a positive balance, "C" for a negative one, " " for zero, after

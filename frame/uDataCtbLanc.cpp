@@ -22,32 +22,6 @@ namespace {
 const QString ContaInvalida =
     QStringLiteral("Conta Inválida. Lançamentos devem ser realizados apenas em contas analíticas.");
 
-struct Conta {
-    bool found = false;
-    QString descricao, tipo, saldo;
-    int empresa = 0, centroCusto = 0;
-};
-
-// The account of that code in the active company.
-Conta lerConta(qint64 codigo)
-{
-    Conta c;
-    Statement s(ug::dmGlobal->Database1, QStringLiteral("select PCDESCRICAO, PACODIGO, CCCODIGO, PCSALDO, PCTIPO "
-                                                        "from ACBC15PC where PCCODIGO = :c and PACODIGO = :e"));
-    s.setParams({{QStringLiteral("c"), codigo}, {QStringLiteral("e"), ug::dmGlobal->iEmpresaAtiva}});
-    s.execute();
-    if (s.fetch()) {
-        c.found = true;
-        c.descricao = s.value(0).asString();
-        c.empresa = int(s.value(1).asInt());
-        c.centroCusto = int(s.value(2).asInt());
-        c.saldo = s.value(3).asString();
-        c.tipo = s.value(4).asString().trimmed();
-        s.close();
-    }
-    return c;
-}
-
 // "Lote: 7 Data Lcto.: 07/03/2024 Valor R$100,00 D"
 QString detalheAuditoria(DataSet& d)
 {
@@ -84,7 +58,7 @@ void TdmCtb::defineLancRules()
     q.fieldByName("PCCODIGO").onChange = [](Field& f) {
         if (f.isNull())
             return;
-        const Conta c = lerConta(f.asInteger());
+        const ContaLida c = lerConta(f.asInteger());
         if (!c.found || c.tipo != u"A") {
             f.clear();
             ug::MostraAviso(ContaInvalida, true);
@@ -103,7 +77,7 @@ void TdmCtb::defineLancRules()
             d.fieldByName("LCCONTRAPARTIDADESCRICAO").clear();
             return;
         }
-        const Conta c = lerConta(f.asInteger());
+        const ContaLida c = lerConta(f.asInteger());
         if (!c.found || c.tipo != u"A") {
             f.clear();
             ug::MostraAviso(ContaInvalida, true);

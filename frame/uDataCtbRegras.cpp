@@ -1,6 +1,7 @@
 #include "uDataCtbRegras.h"
 
 #include "PtBr.h"
+#include "Statement.h"
 #include "uDados.h"
 #include "uMensagens.h"
 
@@ -74,6 +75,26 @@ void codeTable(Field& f, QStringList items, bool withCode)
                 return;
             }
     };
+}
+
+ContaLida lerConta(qint64 codigo)
+{
+    ContaLida c;
+    Statement s(ug::dmGlobal->Database1, QStringLiteral("select PCDESCRICAO, PACODIGO, CCCODIGO, PCSALDO, PCTIPO, MOMOEDA "
+                                                        "from ACBC15PC where PCCODIGO = :c and PACODIGO = :e"));
+    s.setParams({{QStringLiteral("c"), codigo}, {QStringLiteral("e"), ug::dmGlobal->iEmpresaAtiva}});
+    s.execute();
+    if (s.fetch()) {
+        c.found = true;
+        c.descricao = s.value(0).asString();
+        c.empresa = int(s.value(1).asInt());
+        c.centroCusto = int(s.value(2).asInt());
+        c.saldo = s.value(3).asString();
+        c.tipo = s.value(4).asString().trimmed();
+        c.moeda = s.value(5).asString();
+        s.close();
+    }
+    return c;
 }
 
 void ValidaData(Field& f, const QString& text)

@@ -51,6 +51,14 @@ void traceOpen(db::Query& q);
 // after it when `withCode` is off; values outside the table show blank.
 void codeTable(db::Field& f, QStringList items, bool withCode = true);
 
+// The active company's account of that code, as the rules read it.
+struct ContaLida {
+    bool found = false;
+    QString descricao, tipo, saldo, moeda;
+    int empresa = 0, centroCusto = 0;
+};
+ContaLida lerConta(qint64 codigo);
+
 // The set-text rule of date fields: the empty mask text "  /  /  " clears the
 // field; any other text must be a date (dd/mm/yy), else "Data informada inválida."
 // stops the edit and the field keeps its value.

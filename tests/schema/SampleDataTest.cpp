@@ -149,6 +149,7 @@ TEST_F(SampleDbTest, EveryGeneratorStandsPastItsColumnsHighestValue)
         {"GEN_FMITCODIGO", "select max(FMNFCODIGO) from ALFM20NF"},
         {"GEN_FMITCODIGO", "select max(FMITCODIGO) from ALFM20IT"},
         {"GEN_FMCODIGO", "select max(CODIGO) from ALFM2001"},
+        {"GEN_LACODIGO", "select max(LACODIGO) from ACBM30LA"},
     };
     for (const auto& [generator, highest] : cases) {
         const auto current = scalar(QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(generator)).asInt();
