@@ -28,7 +28,8 @@ TdmCtb::TdmCtb()
       quLFImposto(ug::dmGlobal->Database1, QStringLiteral("quLFImposto")),
       quLFFaixasEPP(ug::dmGlobal->Database1, QStringLiteral("quLFFaixasEPP")),
       quLFLancDCTF(ug::dmGlobal->Database1, QStringLiteral("quLFLancDCTF")),
-      dsCtbHistorico(&quCtbHistorico)
+      dsCtbHistorico(&quCtbHistorico),
+      quLFOperacao(ug::dmGlobal->Database1, QStringLiteral("quLFOperacao"))
 {
     ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***INICIO"));
     defineLanc();
@@ -37,6 +38,7 @@ TdmCtb::TdmCtb()
     defineImposto();
     defineFaixasEPP();
     defineOthers();
+    defineLFOperacao();
     for (Query* q : datasets())
         if (!q->beforeOpen)
             traceOpen(*q);
@@ -52,7 +54,8 @@ TdmCtb::~TdmCtb()
 std::vector<Query*> TdmCtb::datasets()
 {
     return {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
-            &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF};
+            &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF,
+            &quLFOperacao};
 }
 
 Query* TdmCtb::queryByName(const QString& name)

@@ -23,6 +23,8 @@ public:
     db::Query quCtbHistorico, quCtbContas, quCtbLanc, quCtbLancVar, quCtbCtaDesc, quCtbLancRel, quLFImposto,
         quLFFaixasEPP, quLFLancDCTF;
     db::DataSource dsCtbHistorico;
+    // Fiscal registers: CFOP (rules in uDataLFOperacao.cpp).
+    db::Query quLFOperacao;
 
     // Private state, kept between events for as long as the data module lives.
     QDate UltimaDataLancamento;
@@ -66,6 +68,7 @@ private:
     void defineImposto();
     void defineFaixasEPP();
     void defineOthers();
+    void defineLFOperacao();
 };
 
 // "D" for a positive balance, "C" for a negative one, " " for zero, after
