@@ -29,7 +29,8 @@ TdmCtb::TdmCtb()
       quLFFaixasEPP(ug::dmGlobal->Database1, QStringLiteral("quLFFaixasEPP")),
       quLFLancDCTF(ug::dmGlobal->Database1, QStringLiteral("quLFLancDCTF")),
       dsCtbHistorico(&quCtbHistorico),
-      quLFOperacao(ug::dmGlobal->Database1, QStringLiteral("quLFOperacao"))
+      quLFOperacao(ug::dmGlobal->Database1, QStringLiteral("quLFOperacao")),
+      quLFMovISS(ug::dmGlobal->Database1, QStringLiteral("quLFMovISS"))
 {
     ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***INICIO"));
     defineLanc();
@@ -39,6 +40,7 @@ TdmCtb::TdmCtb()
     defineFaixasEPP();
     defineOthers();
     defineLFOperacao();
+    defineLFMovISS();
     for (Query* q : datasets())
         if (!q->beforeOpen)
             traceOpen(*q);
@@ -55,7 +57,7 @@ std::vector<Query*> TdmCtb::datasets()
 {
     return {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
             &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF,
-            &quLFOperacao};
+            &quLFOperacao, &quLFMovISS};
 }
 
 Query* TdmCtb::queryByName(const QString& name)

@@ -23,8 +23,10 @@ public:
     db::Query quCtbHistorico, quCtbContas, quCtbLanc, quCtbLancVar, quCtbCtaDesc, quCtbLancRel, quLFImposto,
         quLFFaixasEPP, quLFLancDCTF;
     db::DataSource dsCtbHistorico;
-    // Fiscal registers: CFOP (rules in uDataLFOperacao.cpp).
-    db::Query quLFOperacao;
+    // Fiscal registers: CFOP, ISSQN lines (rules in uDataLFOperacao.cpp, uDataLFMovISS.cpp).
+    db::Query quLFOperacao, quLFMovISS;
+    // quLFMovISS on the line of that code, a typed line saved first.
+    void CarregaCtbISS(int codigo);
 
     // Private state, kept between events for as long as the data module lives.
     QDate UltimaDataLancamento;
@@ -69,6 +71,7 @@ private:
     void defineFaixasEPP();
     void defineOthers();
     void defineLFOperacao();
+    void defineLFMovISS();
 };
 
 // "D" for a positive balance, "C" for a negative one, " " for zero, after

@@ -1,10 +1,11 @@
-// The fiscal registers of the data module: CFOP.
+// The fiscal registers of the data module: CFOP and ISSQN lines.
 #include "Abort.h"
 #include "DbError.h"
 #include "FrameFixture.h"
 #include "Statement.h"
 
 #include <QRegularExpression>
+#include <dlfcn.h>
 
 using namespace ctb;
 using namespace ctb::db;
@@ -190,6 +191,332 @@ TEST_F(CfopTest, PostAndDeleteAreCommittedWithTheirAuditLinesAndOnlyTheBeforePos
     EXPECT_EQ(committedAudit("ALFC2101").value(1),
               "Deletou Natureza Op. Livro Fiscal |05933-s - Saída Estadual-Prestação de serviço");
     EXPECT_EQ(hooks, QStringList{"quLFOperacao:BEFOREPOST"});
+}
+
+// ---------------------------------------------------------------- ISSQN lines
+
+class IssTest : public RegistrosFiscaisTest {
+protected:
+    void SetUp() override
+    {
+        RegistrosFiscaisTest::SetUp();
+        if (IsSkipped())
+            return;
+        // Operations of the billing module: a purchase of a service (a supplier's
+        // document), sales, and one for each of the other supplier types.
+        exec("insert into AFVC0901 (COD_OP, COD_NATUREZA, TIPO_OP, CTA_CONTABIL) values ('1933', '01102', 'A', 7)");
+        exec("insert into AFVC0901 (COD_OP, COD_NATUREZA, TIPO_OP) values ('5933', '05933', 'V')");
+        exec("insert into AFVC0901 (COD_OP, COD_NATUREZA, TIPO_OP) values ('5102', '05102', 'V')");
+        exec("insert into AFVC0901 (COD_OP, COD_NATUREZA, TIPO_OP) values ('5949', '05949', '6')");
+        exec("insert into AFVC0901 (COD_OP, COD_NATUREZA, TIPO_OP) values ('1000', '01102', '0')");
+        exec("insert into AFVC0901 (COD_OP, COD_NATUREZA, TIPO_OP) values ('1500', '01102', '5')");
+        exec("insert into AFVC0901 (COD_OP, COD_NATUREZA, TIPO_OP) values ('1900', '01102', 'D')");
+    }
+    // The line dataset, open on no line.
+    Query& iss()
+    {
+        data().CarregaCtbISS(0);
+        return data().quLFMovISS;
+    }
+    // A new line: document 123, series U of 15/03/2024, a service sold to customer
+    // 00001, base 1.000,00 at 5%.
+    void fill(Query& q, const char* documento = "123")
+    {
+        q.append();
+        q.fieldByName("NUMERO_DOCUMENTO").setValue(documento);
+        q.fieldByName("SERIE").setValue("U");
+        q.fieldByName("DATA_DOC_FIS").setText("15/03/24");
+        q.fieldByName("OPERACAO").setValue("5933");
+        q.fieldByName("EMITENTE").setValue("00001");
+        q.fieldByName("BASE_CALCULO").setText("1.000,00");
+        q.fieldByName("ALIQ_ICMS").setText("5");
+    }
+    QString stored(qint64 code, const char* column)
+    {
+        return committed(QString("select %1 from ALFM2001 where CODIGO = :c").arg(column), {{"c", code}}).asString();
+    }
+};
+
+TEST_F(IssTest, ANewLineTakesWhatTheLastPostedLineLeftAndItsCodeFromTheBookLineGenerator)
+{
+    Query& q = iss();
+    q.append();
+    const qint64 first = q.fieldByName("CODIGO").asInteger();
+    EXPECT_GT(first, 0);  // the sample company has no book lines
+    EXPECT_TRUE(q.fieldByName("SERIE").asString().isEmpty());
+    EXPECT_TRUE(q.fieldByName("DATA_DOC_FIS").isNull());
+    EXPECT_EQ(q.fieldByName("ALIQ_ICMS").asCurrency(), Currency());
+    EXPECT_EQ(q.fieldByName("AUX1").asString(), "ISS");
+    EXPECT_EQ(q.fieldByName("ESTADO").asString(), "RS");
+    EXPECT_EQ(q.fieldByName("FILIAL").asString(), "01");
+    EXPECT_EQ(q.fieldByName("DATA_MOV_ENT").asDate(), QDate::currentDate());
+    for (const char* name : {"BASE_CALCULO", "VALOR_CONTABIL", "VL_ICMS", "VL_OUTRAS"}) {
+        EXPECT_FALSE(q.fieldByName(name).isNull()) << name;
+        EXPECT_EQ(q.fieldByName(name).asCurrency(), Currency()) << name;
+    }
+    q.cancel();
+
+    fill(q);
+    const qint64 code = q.fieldByName("CODIGO").asInteger();
+    EXPECT_GT(code, first);
+    q.post();
+    EXPECT_EQ(q.fieldByName("NOME").asString(), "Mercado Bom Preço Ltda");  // re-read with the customer
+    EXPECT_EQ(stored(code, "AUX1 || '/' || IAUX2 || '/' || cast(VL_ICMS as numeric(18,2))"), "ISS/1/50.00");
+    EXPECT_EQ(committedAudit("ALFM2001"),
+              QStringList{QString("Alterou Movimento do LF:%1|Em/DtDoc/Op/Val:00001/15/03/24/1.000,00").arg(code)});
+    EXPECT_EQ(hooksOf("quLFMovISS"), (QStringList{"quLFMovISS:ONNEWRECORD", "quLFMovISS:ONNEWRECORD",
+                                                  "quLFMovISS:BEFOREPOST", "quLFMovISS:AFTERPOST"}));
+
+    // The conversions draw from the same generator: no collision with the line.
+    const qint64 drawn = scalar("select gen_id(GEN_FMCODIGO, 1) from rdb$database").asInt();
+    EXPECT_GT(drawn, code);
+
+    q.append();
+    EXPECT_EQ(q.fieldByName("SERIE").asString(), "U");
+    EXPECT_EQ(q.fieldByName("DATA_DOC_FIS").asDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(q.fieldByName("ALIQ_ICMS").asCurrency(), Currency(5));
+    EXPECT_GT(q.fieldByName("CODIGO").asInteger(), drawn);
+    q.cancel();
+}
+
+TEST_F(IssTest, AFailureWhileANewLineIsMadeWarnsAndMakesNone)
+{
+    exec("drop sequence GEN_FMCODIGO");
+    dm->IBTransaction1().commitRetaining();
+    Query& q = iss();
+    hooks.clear();
+    driver.expectWarning("Não foi possível inserir registro.");
+    EXPECT_THROW(q.append(), ctb::Abort);
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_TRUE(hooks.isEmpty());
+}
+
+TEST_F(IssTest, TheEmitterIsASupplierOrACustomerByTheOperationType)
+{
+    const QString customer = "Mercado Bom Preço Ltda";
+    const QString supplier = "Cooperativa Agroindustrial Planalto Catarinense";
+    const struct Case {
+        const char* operation;
+        const char* code;
+        QString name;  // empty: the warning below
+        const char* warning;
+    } cases[] = {
+        {"1933", "00001", supplier, nullptr},  // type "A"
+        {"1000", "00001", supplier, nullptr},  // "0"
+        {"1500", "00001", supplier, nullptr},  // "5"
+        {"1900", "00001", supplier, nullptr},  // "D"
+        {"5933", "00001", customer, nullptr},  // "V"
+        {"5949", "00001", customer, nullptr},  // "6"
+        {"", "00002", "Supermercado Vale Verde Ltda", nullptr},
+        {"1933", "123", {}, "Fornecedor Inválido \"123\"."},
+        {"5933", "00901", {}, "Cliente Inválido \"00901\"."},  // a supplier's code, not a customer's
+    };
+    Query& q = iss();
+    q.append();
+    for (const auto& c : cases) {
+        q.fieldByName("NOME").setValue("antes");
+        q.fieldByName("OPERACAO").setValue(c.operation);
+        if (c.warning) {
+            driver.expectWarning(c.warning);
+            EXPECT_THROW(q.fieldByName("EMITENTE").setValue(c.code), ctb::Abort) << c.code;
+            EXPECT_EQ(q.fieldByName("NOME").asString(), "antes") << c.code;
+        } else {
+            q.fieldByName("EMITENTE").setValue(c.code);
+            EXPECT_EQ(q.fieldByName("NOME").asString(), c.name) << c.operation;
+        }
+        EXPECT_EQ(q.fieldByName("EMITENTE").asString(), c.code);  // a bad code stays as typed
+    }
+    q.cancel();
+}
+
+TEST_F(IssTest, TheOperationGivesTheCfopAndTypedBaseOrRateGiveTheTax)
+{
+    Query& q = iss();
+    q.append();
+    q.fieldByName("OPERACAO").setValue("1933");
+    EXPECT_EQ(q.fieldByName("CODIGO_FISCAL").asString(), "01102");
+    q.fieldByName("OPERACAO").setValue("9999");
+    EXPECT_TRUE(q.fieldByName("CODIGO_FISCAL").isNull());
+
+    const struct Case {
+        const char* field;  // typed last
+        const char* base;
+        const char* rate;
+        const char* tax;    // VL_ICMS after typing
+    } cases[] = {
+        {"BASE_CALCULO", "1.000,00", "5", "50.0000"},
+        {"ALIQ_ICMS", "1.000,00", "2,5", "25.0000"},
+        {"BASE_CALCULO", "333,33", "2,5", "8.3333"},  // 8,33325 to four places
+        {"ALIQ_ICMS", "200", "0", "12.3400"},          // rate 0: the tax stays as typed
+        {"BASE_CALCULO", "0", "3", "0.0000"},
+    };
+    for (const auto& c : cases) {
+        const bool baseLast = QString(c.field) == "BASE_CALCULO";
+        q.fieldByName("BASE_CALCULO").setValue(0);
+        q.fieldByName("ALIQ_ICMS").setValue(0);
+        q.fieldByName(baseLast ? "ALIQ_ICMS" : "BASE_CALCULO").setText(baseLast ? c.rate : c.base);
+        q.fieldByName("VL_ICMS").setText("12,34");
+        q.fieldByName(c.field).setText(baseLast ? c.base : c.rate);
+        EXPECT_EQ(q.fieldByName("VL_ICMS").asCurrency().toString(), c.tax) << c.base << " " << c.rate;
+    }
+    // Values set by code compute nothing.
+    q.fieldByName("VL_ICMS").setText("1");
+    q.fieldByName("ALIQ_ICMS").setValue(10);
+    q.fieldByName("BASE_CALCULO").setValue(100);
+    EXPECT_EQ(q.fieldByName("VL_ICMS").asCurrency(), Currency(1));
+
+    // Dates as typed through the mask.
+    q.fieldByName("DATA_DOC_FIS").setText("07/03/24");
+    driver.expectError("Data informada inválida.");
+    EXPECT_THROW(q.fieldByName("DATA_DOC_FIS").setText("32/13/24"), ctb::Abort);
+    EXPECT_EQ(q.fieldByName("DATA_DOC_FIS").asDate(), QDate(2024, 3, 7));
+    driver.expectError("Data informada inválida.");
+    EXPECT_THROW(q.fieldByName("DATA_MOV_ENT").setText("32/13/24"), ctb::Abort);
+    q.fieldByName("DATA_MOV_ENT").setText("  /  /  ");
+    EXPECT_TRUE(q.fieldByName("DATA_MOV_ENT").isNull());
+    q.cancel();
+}
+
+TEST_F(IssTest, TheChecksBeforeAPostNameTheDocument)
+{
+    const struct Case {
+        const char* name;
+        std::function<void(Query&)> setup;
+        const char* message;
+    } cases[] = {
+        {"no document", [](Query& q) { q.fieldByName("NUMERO_DOCUMENTO").setValue(" "); }, "Documento não informado."},
+        {"negative base", [](Query& q) { q.fieldByName("BASE_CALCULO").setText("-0,01"); },
+         "Base de Cálculo do documento \"123\" Inválida."},
+        {"no date", [](Query& q) { q.fieldByName("DATA_DOC_FIS").setText("  /  /  "); },
+         "Data do documento \"123\" não informado."},
+        {"no series", [](Query& q) { q.fieldByName("SERIE").clear(); }, "Série do documento \"123\" não informada."},
+        {"no state", [](Query& q) { q.fieldByName("ESTADO").setValue(""); }, "Estado do documento \"123\" não informado."},
+        {"no emitter", [](Query& q) { q.fieldByName("EMITENTE").clear(); },
+         "Cliente ou Fornecedor do documento \"123\"  não informado."},
+        {"the base is checked before the date", [](Query& q) {
+             q.fieldByName("DATA_DOC_FIS").clear();
+             q.fieldByName("BASE_CALCULO").setText("-1");
+         },
+         "Base de Cálculo do documento \"123\" Inválida."},
+    };
+    Query& q = iss();
+    hooks.clear();
+    for (const auto& c : cases) {
+        fill(q);
+        c.setup(q);
+        driver.expectWarning(c.message);
+        EXPECT_THROW(q.post(), ctb::Abort) << c.name;
+        EXPECT_EQ(q.state(), DataSetState::Insert) << c.name;
+        q.cancel();
+    }
+    EXPECT_TRUE(hooksOf("quLFMovISS").filter("POST").isEmpty());
+    EXPECT_TRUE(committedAudit("ALFM2001").isEmpty());
+
+    // A base of 0 is a base.
+    fill(q);
+    q.fieldByName("BASE_CALCULO").setText("0");
+    q.post();
+    EXPECT_EQ(stored(q.fieldByName("CODIGO").asInteger(), "cast(BASE_CALCULO as numeric(18,2))"), "0.00");
+}
+
+TEST_F(IssTest, TheDirectionAndTheAccountComeFromTheRegisters)
+{
+    const struct Case {
+        const char* operation;
+        const char* direction;  // as the line had it
+        const char* stored;
+        int account;
+    } cases[] = {
+        {"1933", nullptr, "E", 7},  // CFOP 01102, "e" in the register: upper-cased
+        {"5102", nullptr, "S", 0},  // 05102 "s"; the operation has no account
+        {"5933", "E", "S", 0},      // 05933 has no register row
+        {"1933", "C", "C", 7},      // a cancelled line stays so
+    };
+    Query& q = iss();
+    for (const auto& c : cases) {
+        fill(q);
+        q.fieldByName("OPERACAO").setValue(c.operation);
+        if (c.direction)
+            q.fieldByName("TIPO_MOVIMENTO_ESC").setValue(c.direction);
+        q.post();
+        const qint64 code = q.fieldByName("CODIGO").asInteger();
+        EXPECT_EQ(stored(code, "TIPO_MOVIMENTO_ESC"), c.stored) << c.operation;
+        EXPECT_EQ(stored(code, "CODIGO_CONTABIL"), QString::number(c.account)) << c.operation;
+    }
+    // A CFOP typed over the operation's: its own register row gives the direction.
+    fill(q);
+    q.fieldByName("CODIGO_FISCAL").setValue("02102");
+    q.post();
+    EXPECT_EQ(stored(q.fieldByName("CODIGO").asInteger(), "TIPO_MOVIMENTO_ESC"), "E");
+}
+
+TEST_F(IssTest, ADeleteIsCommittedWithItsAuditLine)
+{
+    Query& q = iss();
+    fill(q);
+    q.post();
+    const qint64 code = q.fieldByName("CODIGO").asInteger();
+    hooks.clear();
+    q.deleteRecord();
+    EXPECT_EQ(committed("select count(*) from ALFM2001 where CODIGO = :c", {{"c", code}}).asInt(), 0);
+    EXPECT_EQ(committedAudit("ALFM2001").value(1), "Deletou Movimento do Livro Fiscal|");
+    EXPECT_EQ(hooks, (QStringList{"quLFMovISS:BEFOREDELETE", "quLFMovISS:AFTERDELETE"}));
+}
+
+TEST_F(IssTest, CarregaCtbIssThroughTheLoadedLibrarySavesATypedLineFirst)
+{
+    using Carrega = void(int);
+    auto* carrega = reinterpret_cast<Carrega*>(dlsym(RTLD_DEFAULT, "CarregaCtbISS"));
+    ASSERT_NE(carrega, nullptr);
+    carrega(1);  // no data module yet: nothing
+    EXPECT_EQ(dmCtb, nullptr);
+
+    Query& q = iss();
+    fill(q, "100");
+    q.post();
+    const qint64 a = q.fieldByName("CODIGO").asInteger();
+    fill(q, "200");
+    q.post();
+    const qint64 b = q.fieldByName("CODIGO").asInteger();
+    exec("insert into ALFM2001 (CODIGO, NUMERO_DOCUMENTO, AUX1) values (999, '900', 'IMP')");
+
+    trace.clear();
+    carrega(int(a));
+    EXPECT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName("NUMERO_DOCUMENTO").asString(), "100");
+    EXPECT_EQ(q.fieldByName("NOME").asString(), "Mercado Bom Preço Ltda");
+    ASSERT_EQ(trace.size(), 3u);
+    EXPECT_EQ(trace[0].mark, "[quLFMovISSOpen]");
+    EXPECT_TRUE(trace[1].text.endsWith(QString("where ISS.CODIGO = %1 and ISS.AUX1 = 'ISS'").arg(a)))
+        << trace[1].text.toStdString();
+    carrega(999);  // a goods line is no ISSQN line
+    EXPECT_TRUE(q.isEmpty());
+
+    // A typed line is saved before the next one opens.
+    carrega(int(a));
+    q.edit();
+    q.fieldByName("A_NF").setValue("130");
+    carrega(int(b));
+    EXPECT_EQ(stored(a, "A_NF"), "130");
+    EXPECT_EQ(q.fieldByName("NUMERO_DOCUMENTO").asString(), "200");
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+
+    // A refused save keeps the line and what was typed.
+    q.edit();
+    q.fieldByName("SERIE").clear();
+    driver.expectWarning("Série do documento \"200\" não informada.");
+    carrega(int(a));
+    EXPECT_EQ(q.state(), DataSetState::Edit);
+    EXPECT_EQ(q.fieldByName("CODIGO").asInteger(), b);
+    EXPECT_TRUE(q.fieldByName("SERIE").isNull());
+    q.cancel();
+
+    // A line opened and left untouched is not written.
+    hooks.clear();
+    q.edit();
+    carrega(int(a));
+    EXPECT_TRUE(hooks.filter("POST").isEmpty());
+    EXPECT_EQ(q.fieldByName("CODIGO").asInteger(), a);
 }
 
 }  // namespace
