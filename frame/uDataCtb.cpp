@@ -30,7 +30,10 @@ TdmCtb::TdmCtb()
       quLFLancDCTF(ug::dmGlobal->Database1, QStringLiteral("quLFLancDCTF")),
       dsCtbHistorico(&quCtbHistorico),
       quLFOperacao(ug::dmGlobal->Database1, QStringLiteral("quLFOperacao")),
-      quLFMovISS(ug::dmGlobal->Database1, QStringLiteral("quLFMovISS"))
+      quLFMovISS(ug::dmGlobal->Database1, QStringLiteral("quLFMovISS")),
+      quLFReceitaGNRE(ug::dmGlobal->Database1, QStringLiteral("quLFReceitaGNRE")),
+      QuGNREMov(ug::dmGlobal->Database1, QStringLiteral("QuGNREMov")),
+      quClasRecGNRE(ug::dmGlobal->Database1, QStringLiteral("quClasRecGNRE"))
 {
     ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***INICIO"));
     defineLanc();
@@ -41,6 +44,7 @@ TdmCtb::TdmCtb()
     defineOthers();
     defineLFOperacao();
     defineLFMovISS();
+    defineGNRE();
     for (Query* q : datasets())
         if (!q->beforeOpen)
             traceOpen(*q);
@@ -57,7 +61,7 @@ std::vector<Query*> TdmCtb::datasets()
 {
     return {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
             &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF,
-            &quLFOperacao, &quLFMovISS};
+            &quLFOperacao, &quLFMovISS, &quLFReceitaGNRE, &QuGNREMov, &quClasRecGNRE};
 }
 
 Query* TdmCtb::queryByName(const QString& name)

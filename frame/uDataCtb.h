@@ -23,10 +23,15 @@ public:
     db::Query quCtbHistorico, quCtbContas, quCtbLanc, quCtbLancVar, quCtbCtaDesc, quCtbLancRel, quLFImposto,
         quLFFaixasEPP, quLFLancDCTF;
     db::DataSource dsCtbHistorico;
-    // Fiscal registers: CFOP, ISSQN lines (rules in uDataLFOperacao.cpp, uDataLFMovISS.cpp).
-    db::Query quLFOperacao, quLFMovISS;
+    // Fiscal registers: CFOP, ISSQN lines, GNRE revenues and documents, GNRE revenue
+    // per classification (rules in uDataLFOperacao.cpp, uDataLFMovISS.cpp, uDataLFGNRE.cpp).
+    db::Query quLFOperacao, quLFMovISS, quLFReceitaGNRE, QuGNREMov, quClasRecGNRE;
     // quLFMovISS on the line of that code, a typed line saved first.
     void CarregaCtbISS(int codigo);
+    // quClasRecGNRE anew: every row, or those of one classification code.
+    void AbreClasRecGNRE(const QString& classificacao);
+    // Other rows of quClasRecGNRE with the current row's classification, state and agreement.
+    int validaCFPorEstado();
 
     // Private state, kept between events for as long as the data module lives.
     QDate UltimaDataLancamento;
@@ -72,6 +77,7 @@ private:
     void defineOthers();
     void defineLFOperacao();
     void defineLFMovISS();
+    void defineGNRE();
 };
 
 // "D" for a positive balance, "C" for a negative one, " " for zero, after

@@ -1,8 +1,11 @@
-// The fiscal registers of the data module: CFOP and ISSQN lines.
+// The fiscal registers of the data module: CFOP, ISSQN lines, GNRE revenues and
+// the GNRE revenue of fiscal classifications.
 #include "Abort.h"
 #include "DbError.h"
+#include "Form.h"
 #include "FrameFixture.h"
 #include "Statement.h"
+#include "uDataLFGNRE.h"
 
 #include <QRegularExpression>
 #include <dlfcn.h>
@@ -517,6 +520,341 @@ TEST_F(IssTest, CarregaCtbIssThroughTheLoadedLibrarySavesATypedLineFirst)
     carrega(int(a));
     EXPECT_TRUE(hooks.filter("POST").isEmpty());
     EXPECT_EQ(q.fieldByName("CODIGO").asInteger(), a);
+}
+
+// ---------------------------------------------------------------- GNRE revenues
+
+// The GNRE revenue window as the rules see it: a window of that name that reloads
+// its lists.
+class TfmListagens : public ui::Form, public IListagensGNRE {
+public:
+    explicit TfmListagens(const QString& name) : ui::Form(name) {}
+    void CarregaListagens() override { ++chamadas; }
+    int chamadas = 0;
+};
+
+class GnreTest : public RegistrosFiscaisTest {
+protected:
+    void SetUp() override
+    {
+        RegistrosFiscaisTest::SetUp();
+        if (IsSkipped())
+            return;
+        const char* rows[][5] = {
+            {"GNREREC", "100099", "ICMS Substituição Tributária por Operação", "MG", "1"},
+            {"GNREREC", "100102", "ICMS Consumidor Final Não Contribuinte Outra UF por Operação", "MG", "2"},
+            {"GNREDET", "000055", "Detalhe da substituição", "MG", "3"},
+            {"GNREPROD", "89", "Produtos alimentícios", "MG", "4"},
+        };
+        for (const auto& r : rows)
+            dm->Database1.execute("insert into AFVC09IG (IGID, IGTAGCODIGO, IGTAGDESCRICAO, IGGRUPOCST, IGCODIGO) "
+                                  "values (:id, :c, :d, :uf, :ig)",
+                                  {{"id", r[0]}, {"c", r[1]}, {"d", r[2]}, {"uf", r[3]}, {"ig", r[4]}});
+    }
+    Query& receitas()
+    {
+        Query& q = data().quLFReceitaGNRE;
+        q.open();
+        return q;
+    }
+    void fill(Query& q, const char* id, const char* uf, const char* receita)
+    {
+        q.append();
+        q.fieldByName("REUFDESTINO").setValue(uf);
+        q.fieldByName("RECODIGORECEITA").setValue(receita);
+        q.fieldByName("REID").setValue(id);
+    }
+};
+
+TEST_F(GnreTest, RevenueChecksCodesAuditLinesAndHooks)
+{
+    Query& q = receitas();
+    hooks.clear();
+    q.append();
+    EXPECT_EQ(q.fieldByName("RECODIGO").asInteger(), -1);
+    q.cancel();
+
+    const struct Case {
+        const char* id;
+        const char* uf;
+        const char* receita;
+        const char* message;  // nullptr: stored
+    } cases[] = {
+        {" ", "MG", "100099", "Você deve informar o tipo da receita."},
+        {"S", " ", "", "Você deve informar a UF de destino da receita."},
+        {"S", "SP", " ", "Você deve informar o código da receita."},
+        {"S", "RJ", "", nullptr},
+        {"S", "MG", "100099", nullptr},
+        {"S", "MG", "100102", "Você já configurou este tipo de receita para este estado."},
+        {"F", "MG", "100102", nullptr},
+        {"P", "MG", "100102", nullptr},
+    };
+    QList<qint64> codes;
+    for (const auto& c : cases) {
+        fill(q, c.id, c.uf, c.receita);
+        if (c.message) {
+            driver.expectWarning(c.message);
+            EXPECT_THROW(q.post(), ctb::Abort) << c.uf << c.id;
+            q.cancel();
+        } else {
+            q.post();
+            codes << q.fieldByName("RECODIGO").asInteger();
+        }
+    }
+    EXPECT_EQ(codes, (QList<qint64>{1, 2, 3, 4}));  // from the generator, the table being empty
+    EXPECT_EQ(committed("select count(*) from AFVC10GNRE").asInt(), 4);
+    EXPECT_EQ(committedAudit("AFVC10GNRE").value(1), "Alterou Receita da GNRE 2|Receita :100099");
+    EXPECT_EQ(hooks, QStringList(4, "quLFReceitaGNRE:AFTERPOST"));
+
+    // The row itself is not counted: an edit that keeps kind and state is stored.
+    ASSERT_TRUE(q.locate("RECODIGO", {2}));
+    EXPECT_EQ(q.fieldByName("REID").displayText(), "ST");
+    q.edit();
+    q.fieldByName("RECONVENIO").setValue("ICMS 142/18");
+    q.post();
+    EXPECT_EQ(committed("select RECONVENIO from AFVC10GNRE where RECODIGO = 2").asString(), "ICMS 142/18");
+
+    const struct {
+        const char* id;
+        const char* text;
+    } kinds[] = {{"P", "PartilhaICMS"}, {"F", "FCP"}, {"S", "ST"}, {"s", ""}, {"", ""}};
+    for (const auto& k : kinds) {
+        q.edit();
+        q.fieldByName("REID").setValue(k.id);
+        EXPECT_EQ(q.fieldByName("REID").displayText(), k.text) << k.id;
+        q.cancel();
+    }
+
+    hooks.clear();
+    q.deleteRecord();
+    EXPECT_EQ(committed("select count(*) from AFVC10GNRE where RECODIGO = 2").asInt(), 0);
+    EXPECT_EQ(committedAudit("AFVC10GNRE").last(), "Deletou Receita da GNRE|Cód./Receita.:2/100099");
+    EXPECT_EQ(hooks, QStringList{"quLFReceitaGNRE:AFTERDELETE"});
+}
+
+TEST_F(GnreTest, ClearingTheStateClearsRevenueDetailProductAndDescriptions)
+{
+    Query& q = receitas();
+    q.append();
+    q.fieldByName("REUFDESTINO").setValue("MG");
+    q.fieldByName("RECODIGORECEITA").setValue(" 100099 ");
+    EXPECT_EQ(q.fieldByName("REDESCRICAORECEITA").asString(), "ICMS Substituição Tributária por Operação");
+    q.fieldByName("REDETALHERECEITA").setValue("000055");
+    q.fieldByName("REPRODUTORECEITA").setValue("89");
+    EXPECT_EQ(q.fieldByName("REDESCRICAODETALHE").asString(), "Detalhe da substituição");
+    EXPECT_EQ(q.fieldByName("REDESCRICAOPRODUTO").asString(), "Produtos alimentícios");
+    // A code of another list has no description here.
+    q.fieldByName("REDETALHERECEITA").setValue("89");
+    EXPECT_TRUE(q.fieldByName("REDESCRICAODETALHE").isNull());
+    q.fieldByName("REDETALHERECEITA").setValue("000055");
+
+    // Another revenue starts its detail and product anew.
+    q.fieldByName("RECODIGORECEITA").setValue("100102");
+    EXPECT_EQ(q.fieldByName("REDESCRICAORECEITA").asString(),
+              "ICMS Consumidor Final Não Contribuinte Outra UF por Operação");
+    for (const char* name : {"REDETALHERECEITA", "REDESCRICAODETALHE", "REPRODUTORECEITA", "REDESCRICAOPRODUTO"})
+        EXPECT_TRUE(q.fieldByName(name).isNull()) << name;
+
+    q.fieldByName("REDETALHERECEITA").setValue("000055");
+    q.fieldByName("REPRODUTORECEITA").setValue("89");
+    q.fieldByName("REUFDESTINO").clear();
+    for (const char* name : {"RECODIGORECEITA", "REDESCRICAORECEITA", "REDETALHERECEITA", "REDESCRICAODETALHE",
+                             "REPRODUTORECEITA", "REDESCRICAOPRODUTO"})
+        EXPECT_TRUE(q.fieldByName(name).isNull()) << name;
+    q.cancel();
+}
+
+TEST_F(GnreTest, TheRevenueWindowsListsFollowTheRowOnlyWhileItIsActive)
+{
+    Query& q = receitas();
+    fill(q, "S", "MG", "100099");
+    q.post();
+    fill(q, "F", "MG", "100102");
+    q.post();
+    q.close();
+
+    TfmListagens janela("fmLFGNREReceitas");
+    TfmListagens outra("fmOutra");
+    janela.Show();
+    ASSERT_TRUE(test::waitFor([] { return ui::activeFormName() == "fmLFGNREReceitas"; }));
+    q.open();
+    janela.chamadas = 0;
+    q.next();
+    EXPECT_EQ(janela.chamadas, 1);  // a scroll
+    q.edit();
+    janela.chamadas = 0;
+    q.fieldByName("RECODIGORECEITA").setValue("100102");
+    EXPECT_EQ(janela.chamadas, 1);
+    janela.chamadas = 0;
+    q.fieldByName("REUFDESTINO").setValue("SP");
+    EXPECT_EQ(janela.chamadas, 2);  // the state, then the revenue it clears
+    q.cancel();
+
+    outra.Show();
+    ASSERT_TRUE(test::waitFor([] { return ui::activeFormName() == "fmOutra"; }));
+    janela.chamadas = outra.chamadas = 0;
+    q.first();
+    q.edit();
+    q.fieldByName("REUFDESTINO").setValue("SP");
+    q.fieldByName("RECODIGORECEITA").setValue("100102");
+    q.cancel();
+    q.next();
+    EXPECT_EQ(janela.chamadas, 0);
+    EXPECT_EQ(outra.chamadas, 0);  // the name decides, not the kind of window
+}
+
+TEST_F(GnreTest, TheGuidesIssuedAreReadOnly)
+{
+    exec("insert into ACEM14GNRE (GNRESEQUENCIA, MEDOCUMENTO, GNREUFFAVORECIDA, GNREVALORTOTAL, GNRECANCELADA) "
+         "values (1, '000123', 'MG', 152.3, 'N')");
+    Query& m = data().QuGNREMov;
+    m.open();
+    EXPECT_EQ(textsOf("[QuGNREMovOpen]").first(), "***INICIO");
+    EXPECT_EQ(m.fieldByName("GNREUFFAVORECIDA").asString(), "MG");
+    EXPECT_EQ(m.fieldByName("GNREVALORTOTAL").asCurrency().toString(), "152.3000");
+    EXPECT_EQ(m.fieldByName("GNRECANCELADA").displayLabel(), "Cancelada(S\\N)");
+    EXPECT_THROW(m.append(), DataSetError);
+    EXPECT_THROW(m.edit(), DataSetError);
+}
+
+// ---------------------------------------------------------------- classification revenues
+
+class ClasRecGnreTest : public RegistrosFiscaisTest {
+protected:
+    void SetUp() override
+    {
+        RegistrosFiscaisTest::SetUp();
+        if (IsSkipped())
+            return;
+        // Classification 99 does not exist.
+        exec("insert into AFVC12RECGNRE (RECODIGO, RECODIGO_CF, REESTADO, RECONVENIO) values (1, 1, 'MG', 'ICMS 52/17')");
+        exec("insert into AFVC12RECGNRE (RECODIGO, RECODIGO_CF, REESTADO, RECONVENIO) values (2, 2, 'SP', null)");
+        exec("insert into AFVC12RECGNRE (RECODIGO, RECODIGO_CF, REESTADO, RECONVENIO) values (3, 99, 'MG', null)");
+        dm->IBTransaction1().commitRetaining();
+    }
+    QList<qint64> codes(Query& q)
+    {
+        QList<qint64> out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.fieldByName("RECODIGO").asInteger();
+        return out;
+    }
+};
+
+TEST_F(ClasRecGnreTest, OpensEveryRowWithAClassificationOrThoseOfOne)
+{
+    TdmCtb& d = data();
+    d.AbreClasRecGNRE("");
+    EXPECT_EQ(codes(d.quClasRecGNRE), (QList<qint64>{1, 2}));
+    d.quClasRecGNRE.first();
+    EXPECT_EQ(d.quClasRecGNRE.fieldByName("NUMERO_CF").asString(), "1006.30.21");
+    EXPECT_EQ(textsOf("[TdmCtb.AbreClasRecGNRE]"), (QStringList{"***INICIO", "***FIM"}));
+
+    d.AbreClasRecGNRE(" 2 ");
+    EXPECT_EQ(codes(d.quClasRecGNRE), QList<qint64>{2});
+    d.AbreClasRecGNRE("99");
+    EXPECT_TRUE(d.quClasRecGNRE.isEmpty());
+    for (const char* bad : {"abc", "2 or 1=1", "1,5"}) {
+        driver.expectWarning(QString("Classificação fiscal inválida: \"%1\".").arg(bad));
+        EXPECT_THROW(d.AbreClasRecGNRE(bad), ctb::Abort) << bad;
+    }
+}
+
+TEST_F(ClasRecGnreTest, OneAgreementPerClassificationAndStateAnEmptyOneIncluded)
+{
+    TdmCtb& d = data();
+    d.AbreClasRecGNRE("");
+    Query& q = d.quClasRecGNRE;
+    hooks.clear();
+    q.append();
+    EXPECT_TRUE(q.fieldByName("RECODIGO").isNull());
+    EXPECT_EQ(q.fieldByName("RECODIGO_CF").asInteger(), 0);
+    EXPECT_FALSE(q.fieldByName("RECODIGO_CF").isNull());
+    q.cancel();
+
+    const struct Case {
+        int cf;
+        const char* uf;
+        Value convenio;
+        bool stored;
+    } cases[] = {
+        {1, "MG", "ICMS 52/17", false},
+        {2, "SP", Value(), false},
+        {2, "SP", "", false},  // blank is no agreement, as null is
+        {2, "SP", "ICMS 52/17", true},
+        {1, "SP", "ICMS 52/17", true},
+        {1, "SP", "", true},
+        {1, "SP", Value(), false},
+    };
+    QList<qint64> stored;
+    for (const auto& c : cases) {
+        q.append();
+        q.fieldByName("RECODIGO_CF").setValue(c.cf);
+        q.fieldByName("REESTADO").setValue(c.uf);
+        q.fieldByName("RECONVENIO").setValue(c.convenio);
+        if (c.stored) {
+            q.post();
+            stored << q.fieldByName("RECODIGO").asInteger();
+        } else {
+            driver.expectWarning("Já existe este Convênio cadastrado para Classificação Fiscal neste Estado. "
+                                 "Gravação abortada.");
+            EXPECT_THROW(q.post(), ctb::Abort) << c.cf << c.uf;
+            q.cancel();
+        }
+    }
+    EXPECT_EQ(stored, (QList<qint64>{4, 5, 6}));  // highest + 1
+    ASSERT_TRUE(q.locate("RECODIGO", {4}));
+    EXPECT_EQ(q.fieldByName("NUMERO_CF").asString(), "0713.33.19");
+
+    // Editing a row is no duplicate of itself.
+    ASSERT_TRUE(q.locate("RECODIGO", {1}));
+    q.edit();
+    q.fieldByName("RECONVENIO").setValue("ICMS 52/17");
+    q.post();
+
+    // After a post only the hook, nothing committed; a delete commits.
+    EXPECT_EQ(hooks, QStringList(4, "quClasRecGNRE:AFTERPOST"));
+    EXPECT_EQ(committed("select count(*) from AFVC12RECGNRE").asInt(), 3);
+    EXPECT_TRUE(committedAudit("AFVC12RECGNRE").isEmpty());
+    ASSERT_TRUE(q.locate("RECODIGO", {6}));
+    q.deleteRecord();
+    EXPECT_EQ(committed("select list(RECODIGO) from (select RECODIGO from AFVC12RECGNRE order by 1)").asString(),
+              "1,2,3,4,5");
+    EXPECT_EQ(hooks.last(), "quClasRecGNRE:AFTERDELETE");
+}
+
+TEST_F(ClasRecGnreTest, ACodeAnotherAttachmentTookBeforeThePostIsDrawnAgain)
+{
+    TdmCtb& d = data();
+    d.AbreClasRecGNRE("");
+    Query& q = d.quClasRecGNRE;
+    q.append();
+    q.fieldByName("RECODIGO").setValue(10);  // the window lets the user type a free code
+    q.fieldByName("RECODIGO_CF").setValue(3);
+    q.fieldByName("REESTADO").setValue("RS");
+    {
+        Connection other(params);
+        other.open();
+        other.execute("insert into AFVC12RECGNRE (RECODIGO, RECODIGO_CF, REESTADO) values (10, 1, 'PR')");
+        other.shared().commit();
+    }
+    q.post();
+    EXPECT_EQ(q.fieldByName("RECODIGO").asInteger(), 11);
+    EXPECT_EQ(scalar("select REESTADO from AFVC12RECGNRE where RECODIGO = 11").asString(), "RS");
+    EXPECT_EQ(scalar("select REESTADO from AFVC12RECGNRE where RECODIGO = 10").asString(), "PR");
+
+    // A free typed code is kept; an edit that hits a taken code fails as it is.
+    q.append();
+    q.fieldByName("RECODIGO").setValue(20);
+    q.fieldByName("RECODIGO_CF").setValue(2);
+    q.fieldByName("REESTADO").setValue("RS");
+    q.post();
+    EXPECT_EQ(q.fieldByName("RECODIGO").asInteger(), 20);
+    q.edit();
+    q.fieldByName("RECODIGO").setValue(10);
+    EXPECT_THROW(q.post(), KeyViolation);
+    EXPECT_EQ(q.fieldByName("RECODIGO").asInteger(), 10);
+    q.cancel();
 }
 
 }  // namespace
