@@ -12,6 +12,7 @@
 //   folder, window placement, grid layouts and the trace switch.
 
 #include "Connection.h"
+#include "Currency.h"
 #include "Query.h"
 #include "uDialogoSalvar.h"
 
@@ -54,6 +55,10 @@ public:
     double rAuxiliarGeral = 0.0;
     bool bDetectarErroSQL = false;  // show generated SQL before it runs
     bool bModoHalvoControlAtivo = false;
+    // What the last posted ISSQN line had, for the next new one; empty until then.
+    QDate dUltimaDataDocISS;
+    QString sUltimaSerieISS;
+    ctb::Currency rUltimaAliquotaISS;
 
     // The shared save dialog (text exports, spreadsheet exports).
     TDialogoSalvar sdGeral;

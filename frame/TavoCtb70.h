@@ -17,6 +17,9 @@ void ShowJanelaCtb(const char* nome);
 // life. Returns 1, or 0 past the last window with both left as they were.
 int JanelaCtb(int indice, const char** nome, const char** titulo);
 void CarregaCtbConta(int codigoConta, int empresa);
+// Opens the data module's ISSQN line of that code, a typed line saved first (a
+// refused save leaves it as it was); nothing without the data module.
+void CarregaCtbISS(int codigo);
 // Loads one entry into the open journal-entry window; nothing when it is closed.
 void CarregaCtbLancamento(int sequencia);
 // Stores the data module's standard-history dataset into *query when nome is

@@ -34,7 +34,12 @@ TdmCtb::TdmCtb()
       quCtbLalur(ug::dmGlobal->Database1, QStringLiteral("quCtbLalur")),
       quCtbSaldo(ug::dmGlobal->Database1, QStringLiteral("quCtbSaldo")),
       quCtbPrevisao(ug::dmGlobal->Database1, QStringLiteral("quCtbPrevisao")),
-      dsCtbPesqDRE(&quCtbPesqDRE)
+      dsCtbPesqDRE(&quCtbPesqDRE),
+      quLFOperacao(ug::dmGlobal->Database1, QStringLiteral("quLFOperacao")),
+      quLFMovISS(ug::dmGlobal->Database1, QStringLiteral("quLFMovISS")),
+      quLFReceitaGNRE(ug::dmGlobal->Database1, QStringLiteral("quLFReceitaGNRE")),
+      QuGNREMov(ug::dmGlobal->Database1, QStringLiteral("QuGNREMov")),
+      quClasRecGNRE(ug::dmGlobal->Database1, QStringLiteral("quClasRecGNRE"))
 {
     ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***INICIO"));
     defineLanc();
@@ -43,6 +48,9 @@ TdmCtb::TdmCtb()
     defineImposto();
     defineFaixasEPP();
     defineContas();
+    defineLFOperacao();
+    defineLFMovISS();
+    defineGNRE();
     for (Query* q : datasets())
         if (!q->beforeOpen)
             traceOpen(*q);
@@ -59,7 +67,7 @@ std::vector<Query*> TdmCtb::datasets()
 {
     return {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
             &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF, &quCtbCtaCC, &quCtbPesqDRE, &quCtbLalur, &quCtbSaldo,
-            &quCtbPrevisao};
+            &quCtbPrevisao, &quLFOperacao, &quLFMovISS, &quLFReceitaGNRE, &QuGNREMov, &quClasRecGNRE};
 }
 
 Query* TdmCtb::queryByName(const QString& name)

@@ -26,6 +26,15 @@ public:
     // The chart's links, income-statement accounts, LALUR entries, balances and forecasts.
     db::Query quCtbCtaCC, quCtbPesqDRE, quCtbLalur, quCtbSaldo, quCtbPrevisao;
     db::DataSource dsCtbPesqDRE;
+    // Fiscal registers: CFOP, ISSQN lines, GNRE revenues and documents, GNRE revenue
+    // per classification (rules in uDataLFOperacao.cpp, uDataLFMovISS.cpp, uDataLFGNRE.cpp).
+    db::Query quLFOperacao, quLFMovISS, quLFReceitaGNRE, QuGNREMov, quClasRecGNRE;
+    // quLFMovISS on the line of that code, a typed line saved first.
+    void CarregaCtbISS(int codigo);
+    // quClasRecGNRE anew: every row, or those of one classification code.
+    void AbreClasRecGNRE(const QString& classificacao);
+    // Other rows of quClasRecGNRE with the current row's classification, state and agreement.
+    int validaCFPorEstado();
 
     // Private state, kept between events for as long as the data module lives.
     QDate UltimaDataLancamento;
@@ -70,6 +79,9 @@ private:
     void defineFaixasEPP();
     // The chart-of-accounts datasets, balances and forecasts, with their rules.
     void defineContas();
+    void defineLFOperacao();
+    void defineLFMovISS();
+    void defineGNRE();
 };
 
 // "D" for a positive balance, "C" for a negative one, " " for zero, after

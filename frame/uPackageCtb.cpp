@@ -220,6 +220,12 @@ void CarregaCtbConta(int codigoConta, int empresa)
         ctb::ui::guard([&] { dmCtb->CarregaCtbConta(codigoConta, empresa); });
 }
 
+void CarregaCtbISS(int codigo)
+{
+    if (dmCtb)
+        ctb::ui::guard([&] { dmCtb->CarregaCtbISS(codigo); });
+}
+
 void RetornaCtbQuery(const char* nome, CtbDataSet* query)
 {
     if (dmCtb && query && QString::fromUtf8(nome) == u"quCtbHistorico")
