@@ -30,7 +30,7 @@ const QStringList OtherModuleTables = {
     "AAFC91PB", "AAFC91PT"};
 // The base module's own: company settings, locked periods, audit log.
 const QStringList BaseModuleTables = {"AUGC02CF", "AUGC03BP", "AUGC04LG"};
-const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA", "GEN_EDCODIGO",
+const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA",  "GEN_EDCODIGO", "GEN_EGCODIGO",
                                 "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_LCSEQUENCIA", "GEN_LGCODIGO"};
 
 Value amount(const char* text) { return Value(*Scaled::parse(text)); }
