@@ -66,6 +66,19 @@ private:
     void defineImposto();
     void defineFaixasEPP();
     void defineOthers();
+
+    // Tax assessments and EPP guides (uDataLFApuracao.cpp, uDataLFGuiaEPP.cpp).
+public:
+    db::Query quLFApuracaoImp, quLFLancApuracaoImp, quSitApuracaoImp, quTipoImposto, quLFGuiaEPP;
+    // Loads one assessment into the header and line datasets and, unless the code
+    // is "0", shows its totals; a failure is shown and the routine returns.
+    void CarregaApuracaoImpostos(const QString& Codigo);
+    // The loaded assessment's totals into the assessment window's status bar.
+    void AtualizaStInformacoes();
+
+private:
+    void defineApuracao();
+    void defineGuiaEPP();
 };
 
 // "D" for a positive balance, "C" for a negative one, " " for zero, after
