@@ -60,17 +60,24 @@ bool numeric(const Field& f)
     return !f.isCalculated() && (f.dataType() == FieldType::Numeric || f.dataType() == FieldType::Float);
 }
 
-void zero(DataSet& ds, bool negativeOnly)
+bool wholeNumber(const Field& f)
+{
+    return !f.isCalculated()
+           && (f.dataType() == FieldType::SmallInt || f.dataType() == FieldType::Integer
+               || f.dataType() == FieldType::LargeInt);
+}
+
+void zero(DataSet& ds, bool negativeOnly, bool wholeNumbers = false)
 {
     ds.edit();
     for (Field* f : ds.fields())
-        if (numeric(*f) && (!negativeOnly || f->asScaled().sign() < 0))
+        if ((numeric(*f) || (wholeNumbers && wholeNumber(*f))) && (!negativeOnly || f->asScaled().sign() < 0))
             f->setValue(ctb::Scaled());
 }
 }  // namespace
 
 void ZerarFloatField(DataSet& ds) { zero(ds, false); }
-void ZerarNumericField(DataSet& ds) { zero(ds, false); }
+void ZerarNumericField(DataSet& ds) { zero(ds, false, true); }
 void ZerarFloatFieldNegativo(DataSet& ds) { zero(ds, true); }
 
 void SetaMascaraField(DataSet& ds)

@@ -19,10 +19,11 @@ void CancelarAlteracoes(ctb::db::DataSet& ds);  // cancels one
 void ExcluirRegistro(ctb::db::DataSet& ds);
 // Warns about the first required field left empty, aborting when asked.
 void AvisaCamposObrigatorio(ctb::db::DataSet& ds, bool abort);
-// Every numeric field of the current row set to 0 (negative ones only, for the second).
+// The number fields with places of the current row set to 0 (negative ones only,
+// for the second); ZerarNumericField sets every number field, whole ones too.
 void ZerarFloatField(ctb::db::DataSet& ds);
-void ZerarNumericField(ctb::db::DataSet& ds);
 void ZerarFloatFieldNegativo(ctb::db::DataSet& ds);
+void ZerarNumericField(ctb::db::DataSet& ds);
 // Display "###,###,##0.00" and edit "0.00" on the numeric fields with places.
 void SetaMascaraField(ctb::db::DataSet& ds);
 void SetaMascaraFieldSemDisplay(ctb::db::DataSet& ds);

@@ -39,7 +39,12 @@ TdmCtb::TdmCtb()
       quLFMovISS(ug::dmGlobal->Database1, QStringLiteral("quLFMovISS")),
       quLFReceitaGNRE(ug::dmGlobal->Database1, QStringLiteral("quLFReceitaGNRE")),
       QuGNREMov(ug::dmGlobal->Database1, QStringLiteral("QuGNREMov")),
-      quClasRecGNRE(ug::dmGlobal->Database1, QStringLiteral("quClasRecGNRE"))
+      quClasRecGNRE(ug::dmGlobal->Database1, QStringLiteral("quClasRecGNRE")),
+      quLFApuracaoImp(ug::dmGlobal->Database1, QStringLiteral("quLFApuracaoImp")),
+      quLFLancApuracaoImp(ug::dmGlobal->Database1, QStringLiteral("quLFLancApuracaoImp")),
+      quSitApuracaoImp(ug::dmGlobal->Database1, QStringLiteral("quSitApuracaoImp")),
+      quTipoImposto(ug::dmGlobal->Database1, QStringLiteral("quTipoImposto")),
+      quLFGuiaEPP(ug::dmGlobal->Database1, QStringLiteral("quLFGuiaEPP"))
 {
     ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***INICIO"));
     defineLanc();
@@ -51,6 +56,8 @@ TdmCtb::TdmCtb()
     defineLFOperacao();
     defineLFMovISS();
     defineGNRE();
+    defineApuracao();
+    defineGuiaEPP();
     for (Query* q : datasets())
         if (!q->beforeOpen)
             traceOpen(*q);
@@ -67,7 +74,8 @@ std::vector<Query*> TdmCtb::datasets()
 {
     return {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
             &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF, &quCtbCtaCC, &quCtbPesqDRE, &quCtbLalur, &quCtbSaldo,
-            &quCtbPrevisao, &quLFOperacao, &quLFMovISS, &quLFReceitaGNRE, &QuGNREMov, &quClasRecGNRE};
+            &quCtbPrevisao, &quLFOperacao, &quLFMovISS, &quLFReceitaGNRE, &QuGNREMov, &quClasRecGNRE,
+            &quLFApuracaoImp, &quLFLancApuracaoImp, &quSitApuracaoImp, &quTipoImposto, &quLFGuiaEPP};
 }
 
 Query* TdmCtb::queryByName(const QString& name)
@@ -310,33 +318,36 @@ void TdmCtb::defineDCTF()
 
 void TdmCtb::defineImposto()
 {
-    declare(quLFImposto, {
-                             {"IMCODIGO", FieldType::SmallInt, 0, 0, "Código", "", true},
-                             {"IMDESCRICAO", FieldType::String, 30, 0, "Descrição", "", true},
-                             {"IMVALORMAXIMO", FieldType::Numeric, 0, 4, "Valor Teto", "###,###,##0.00"},
-                             {"IMALIQUOTA", FieldType::Numeric, 0, 4, "Alíquota %", "###,###,##0.00"},
-                             {"FOCODIGO", FieldType::String, 5, 0, "Código Fornecedor"},
-                             {"IMVENCIMENTOID", FieldType::String, 1, 0, "Vencimento DARF"},
-                             {"IMAPURACAOID", FieldType::String, 1, 0, "Apuração DARF"},
-                             {"IMCODIGORECEITA", FieldType::String, 50, 0, "Código Receita"},
-                             {"CLCODIGO", FieldType::String, 5, 0, "Código Cliente"},
-                             {"IMCODIGOIMPOSTO", FieldType::String, 1},
-                             {"IMDIAVENCIMENTO", FieldType::Integer},
-                             {"IMFILIAL", FieldType::String, 2},
-                             {"IMNUMEROREF", FieldType::String, 50},
-                             {"IMTIPOID", FieldType::String, 1},
-                         });
+    // quTipoImposto, the assessment window's list of the same rows, shows the same fields.
+    for (Query* q : {&quLFImposto, &quTipoImposto}) {
+        declare(*q, {
+                        {"IMCODIGO", FieldType::SmallInt, 0, 0, "Código", "", true},
+                        {"IMDESCRICAO", FieldType::String, 30, 0, "Descrição", "", true},
+                        {"IMVALORMAXIMO", FieldType::Numeric, 0, 4, "Valor Teto", "###,###,##0.00"},
+                        {"IMALIQUOTA", FieldType::Numeric, 0, 4, "Alíquota %", "###,###,##0.00"},
+                        {"FOCODIGO", FieldType::String, 5, 0, "Código Fornecedor"},
+                        {"IMVENCIMENTOID", FieldType::String, 1, 0, "Vencimento DARF"},
+                        {"IMAPURACAOID", FieldType::String, 1, 0, "Apuração DARF"},
+                        {"IMCODIGORECEITA", FieldType::String, 50, 0, "Código Receita"},
+                        {"CLCODIGO", FieldType::String, 5, 0, "Código Cliente"},
+                        {"IMCODIGOIMPOSTO", FieldType::String, 1},
+                        {"IMDIAVENCIMENTO", FieldType::Integer},
+                        {"IMFILIAL", FieldType::String, 2},
+                        {"IMNUMEROREF", FieldType::String, 50},
+                        {"IMTIPOID", FieldType::String, 1},
+                    });
+        codeTable(q->fieldByName("IMVENCIMENTOID"), {QStringLiteral("1 - Dia 20 Mês Subsequente NF"),
+                                                     QStringLiteral("2 - Último Dia da Quinzena Subsequente NF")});
+        codeTable(q->fieldByName("IMAPURACAOID"), {QStringLiteral("1 - Último Dia Mês Emissão NF"),
+                                                   QStringLiteral("2 - Último Dia Correspondente Pagto. NF")});
+        codeTable(q->fieldByName("IMCODIGOIMPOSTO"),
+                  {QStringLiteral("1 - IR"), QStringLiteral("2 - INSS"), QStringLiteral("3 - COFINS"), QStringLiteral("4 - CSLL"),
+                   QStringLiteral("5 - PIS"), QStringLiteral("6 - ISSQN"), QStringLiteral("7 - ICMS")});
+        codeTable(q->fieldByName("IMTIPOID"),
+                  {QStringLiteral("E - Estadual"), QStringLiteral("F - Federal"), QStringLiteral("M - Municipal")});
+    }
     quLFImposto.setSql(QStringLiteral("select * from ALFC30IM"));
     quLFImposto.setUpdateSql(storedUpdates(QStringLiteral("ALFC30IM"), fieldNames(quLFImposto), {QStringLiteral("IMCODIGO")}));
-    codeTable(quLFImposto.fieldByName("IMVENCIMENTOID"),
-              {QStringLiteral("1 - Dia 20 Mês Subsequente NF"), QStringLiteral("2 - Último Dia da Quinzena Subsequente NF")});
-    codeTable(quLFImposto.fieldByName("IMAPURACAOID"),
-              {QStringLiteral("1 - Último Dia Mês Emissão NF"), QStringLiteral("2 - Último Dia Correspondente Pagto. NF")});
-    codeTable(quLFImposto.fieldByName("IMCODIGOIMPOSTO"),
-              {QStringLiteral("1 - IR"), QStringLiteral("2 - INSS"), QStringLiteral("3 - COFINS"), QStringLiteral("4 - CSLL"),
-               QStringLiteral("5 - PIS"), QStringLiteral("6 - ISSQN"), QStringLiteral("7 - ICMS")});
-    codeTable(quLFImposto.fieldByName("IMTIPOID"),
-              {QStringLiteral("E - Estadual"), QStringLiteral("F - Federal"), QStringLiteral("M - Municipal")});
 
     quLFImposto.onNewRecord = [](DataSet& d) {
         d.fieldByName("IMCODIGO").setValue(ug::MaximoDado(QStringLiteral("imCodigo"), QStringLiteral("Alfc30IM")) + 1);

@@ -35,6 +35,13 @@ public:
     void AbreClasRecGNRE(const QString& classificacao);
     // Other rows of quClasRecGNRE with the current row's classification, state and agreement.
     int validaCFPorEstado();
+    // Tax assessments and EPP guides (uDataLFApuracao.cpp, uDataLFGuiaEPP.cpp).
+    db::Query quLFApuracaoImp, quLFLancApuracaoImp, quSitApuracaoImp, quTipoImposto, quLFGuiaEPP;
+    // Loads one assessment into the header and line datasets and, unless the code
+    // is "0", shows its totals; a failure is shown and the routine returns.
+    void CarregaApuracaoImpostos(const QString& Codigo);
+    // The loaded assessment's totals into the assessment window's status bar.
+    void AtualizaStInformacoes();
 
     // Private state, kept between events for as long as the data module lives.
     QDate UltimaDataLancamento;
@@ -82,6 +89,8 @@ private:
     void defineLFOperacao();
     void defineLFMovISS();
     void defineGNRE();
+    void defineApuracao();
+    void defineGuiaEPP();
 };
 
 // "D" for a positive balance, "C" for a negative one, " " for zero, after

@@ -31,9 +31,8 @@ const QStringList OtherModuleTables = {
 // The base module's own: company settings, locked periods, audit log.
 const QStringList BaseModuleTables = {"AUGC02CF", "AUGC03BP", "AUGC04LG"};
 const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA",  "GEN_EDCODIGO",
-                                "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_GNRERECODIGO", "GEN_LACODIGO",
-                                "GEN_LCSEQUENCIA",
-                                "GEN_LGCODIGO"};
+                                "GEN_EGCODIGO",     "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_GNRERECODIGO",
+                                "GEN_LACODIGO",     "GEN_LCSEQUENCIA",  "GEN_LGCODIGO"};
 
 Value amount(const char* text) { return Value(*Scaled::parse(text)); }
 
