@@ -61,14 +61,7 @@ protected:
     {
         return {stInformacoes->panelText(0), stInformacoes->panelText(1), stInformacoes->panelText(2)};
     }
-    QStringList loadTrace() const
-    {
-        QStringList out;
-        for (const auto& l : trace)
-            if (l.mark == Carga)
-                out << l.text;
-        return out;
-    }
+    QStringList loadTrace() const { return traceOf(Carga); }
     QString detailOf(const QString& text) const
     {
         for (const auto& l : trace)
@@ -116,10 +109,7 @@ TEST_F(ApuracaoTest, LoadingZeroOpensBothEmptyAndLeavesTheTotals)
     EXPECT_TRUE(detailOf("SQL quLFApuracaoImp parte 1").endsWith("where ap.APCODIGO = 0"));
     EXPECT_TRUE(detailOf("SQL quLFLancApuracaoImp parte 2").endsWith("where apit.APCODIGO = 0"));
     // The datasets' own open trace.
-    QStringList opens;
-    for (const auto& l : trace)
-        if (l.mark == "[quLFApuracaoImpOpen]")
-            opens << l.text;
+    const QStringList opens = traceOf("[quLFApuracaoImpOpen]");
     ASSERT_EQ(opens.size(), 3);
     EXPECT_EQ(opens[0], "***INICIO");
     EXPECT_TRUE(opens[1].startsWith("select ap.*, sit.ASTIPO, im.IMTIPOID from ALFM20AP ap")) << opens[1].toStdString();
@@ -307,10 +297,7 @@ TEST_F(ApuracaoTest, TheTaxAndSituationListsAreReadOnly)
     // The first rows are fetched at once, and the list is back on its first.
     EXPECT_EQ(taxes.fetchedCount(), 8);
     EXPECT_EQ(taxes.recNo(), 1);
-    QStringList opens;
-    for (const auto& l : trace)
-        if (l.mark == "[quTipoImpostoOpen]")
-            opens << l.text;
+    const QStringList opens = traceOf("[quTipoImpostoOpen]");
     EXPECT_EQ(opens, (QStringList{"***INICIO", "select * from ALFC30IM Where 1=1", "***FIM"}));
     EXPECT_EQ(taxes.fieldByName("IMDESCRICAO").displayLabel(), "Descrição");
     EXPECT_EQ(taxes.fieldByName("IMVALORMAXIMO").displayFormat(), "###,###,##0.00");
@@ -538,10 +525,7 @@ TEST_F(GuiaEPPTest, TheBandAndTheCompanyOfEachRow)
     }
     // The guide's open opened the processed company and traced itself.
     EXPECT_TRUE(dm->quEmpProc.isActive());
-    QStringList opens;
-    for (const auto& l : trace)
-        if (l.mark == "[quLFGuiaEPPOpen]")
-            opens << l.text;
+    const QStringList opens = traceOf("[quLFGuiaEPPOpen]");
     EXPECT_EQ(opens.last(), "***FIM");
     EXPECT_TRUE(opens.contains("select * from ALFC26eg where egCodigo = 2"));
 }

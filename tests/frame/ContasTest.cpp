@@ -65,14 +65,6 @@ protected:
     qint64 count(const QString& sql) { return scalar(sql).asInt(); }
 };
 
-QStringList marks(const std::vector<ug::LinhaLog>& lines, const QString& mark)
-{
-    QStringList out;
-    for (const auto& l : lines)
-        if (l.mark == mark)
-            out << l.text;
-    return out;
-}
 
 }  // namespace
 
@@ -120,7 +112,7 @@ TEST_F(ContasTest, TheClassificationTakesTheCompanyMaskOnEveryOpen)
     const QString mask = q.fieldByName("PCORDENACAO").editMask();
     EXPECT_EQ(mask, "9.9.9.99.999;0;_");
     EXPECT_EQ(ui::EditMask(mask).toDisplay(q.fieldByName("PCORDENACAO").asString()), "1.1.1.01.001");
-    const QStringList opened = marks(trace, "[quCtbContasOpen]");
+    const QStringList opened = traceOf("[quCtbContasOpen]");
     ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened[0], "***INICIO");
     EXPECT_TRUE(opened[1].contains("pc.PCCODIGO = 5")) << opened[1].toStdString();
@@ -172,13 +164,7 @@ TEST_F(ContasTest, TheChecksOfAnAccountInTheirOrder)
     for (const auto& c : cases) {
         Query& q = novaConta();
         c.change(q);
-        if (c.error)
-            driver.expectError(c.message);
-        else
-            driver.expectWarning(c.message);
-        EXPECT_THROW(q.post(), ctb::Abort) << c.name;
-        EXPECT_EQ(q.state(), DataSetState::Insert) << c.name;
-        q.cancel();
+        expectRefusedPost(q, c.name, c.message, c.error);
     }
     EXPECT_EQ(count("select count(*) from ACBC15PC where PCCODIGO = 900"), 0);
     EXPECT_TRUE(auditLines("ACBC15PC").isEmpty());
@@ -519,7 +505,7 @@ TEST_F(ContasEntryWindowTest, F3AsksTheValueForADischargeAccountLinkedHere)
 TEST_F(ContasTest, BalancesAsTypedAndTheirChecks)
 {
     Query& q = saldos();
-    EXPECT_EQ(marks(trace, "[quCtbSaldoOpen]").size(), 3);
+    EXPECT_EQ(traceOf("[quCtbSaldoOpen]").size(), 3);
     q.append();
     const QDate hoje = QDate::currentDate();
     EXPECT_EQ(q.fieldByName("SCPERIODO").asDateTime(), QDateTime(QDate(hoje.year(), hoje.month(), 1), QTime(0, 0)));
@@ -627,9 +613,7 @@ TEST_F(ContasTest, BalanceChecksInTheirOrder)
         q.fieldByName("PCCODIGO").setValue(5);
         q.fieldByName("MOMOEDA").setValue("00");
         c.change(q.fieldByName("PCCODIGO"), q.fieldByName("SCPERIODO"), q.fieldByName("MOMOEDA"));
-        driver.expectWarning(c.message);
-        EXPECT_THROW(q.post(), ctb::Abort) << c.name;
-        q.cancel();
+        expectRefusedPost(q, c.name, c.message);
     }
     EXPECT_EQ(count("select count(*) from ACBC21SC"), 0);
 }
@@ -717,9 +701,7 @@ TEST_F(ContasTest, ForecastsKeepTheLastPeriodAndTheirChecks)
         q.append();
         q.fieldByName("PCCODIGO").setValue(9);
         c.change(q);
-        driver.expectWarning(c.message);
-        EXPECT_THROW(q.post(), ctb::Abort) << c.name;
-        q.cancel();
+        expectRefusedPost(q, c.name, c.message);
     }
 }
 
@@ -805,7 +787,7 @@ TEST_F(ContasTest, TheHookHearsEachDatasetsEventsAndNothingOfARefusedPost)
         Query& q = *data().queryByName(c.dataset);
         trace.clear();
         c.open();
-        EXPECT_EQ(marks(trace, QString("[%1Open]").arg(c.dataset)).size(), 3);
+        EXPECT_EQ(traceOf(QString("[%1Open]").arg(c.dataset)).size(), 3);
         hooks.clear();
         q.append();
         if (c.refused) {
@@ -831,7 +813,7 @@ TEST_F(ContasTest, TheHookHearsEachDatasetsEventsAndNothingOfARefusedPost)
     trace.clear();
     dre.setParam("Empresa", 1);
     dre.open();
-    const QStringList opened = marks(trace, "[quCtbPesqDREOpen]");
+    const QStringList opened = traceOf("[quCtbPesqDREOpen]");
     ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened[0], "***INICIO");
     EXPECT_TRUE(opened[1].contains("PCDREEXCLUSIVO in ('S', 'T', 'N')")) << opened[1].toStdString();

@@ -28,10 +28,7 @@ TEST_F(EntryWindowTest, TheMainRoadByKeyboard)
     ShowJanelaCtb("fmCtbLancamento");
     ASSERT_TRUE(fmCtbLancamento);
     QApplication::setActiveWindow(fmCtbLancamento.get());
-    QStringList open;
-    for (const auto& l : trace)
-        if (l.mark == "[quCtbLancOpen]")
-            open << l.text;
+    const QStringList open = traceOf("[quCtbLancOpen]");
     ASSERT_EQ(open.size(), 3);
     EXPECT_EQ(open[0], "***INICIO");
     EXPECT_TRUE(open[1].contains("and lanc.pccodigo is null")) << open[1].toStdString();

@@ -3,6 +3,7 @@
 // a dialog driver) with the module's data module, and a capture of the trace and
 // of the sibling hook.
 
+#include "Abort.h"
 #include "BaseFixture.h"
 #include "TavoCpr70.h"
 #include "TavoCtb70.h"
@@ -36,6 +37,28 @@ protected:
     qint64 audits(const QString& table)
     {
         return scalar("select count(*) from AUGC04LG where LGTABELA = :t", {{"t", table}}).asInt();
+    }
+
+    // The texts traced under one mark, in order.
+    QStringList traceOf(const QString& mark) const
+    {
+        QStringList out;
+        for (const auto& l : trace)
+            if (l.mark == mark)
+                out << l.text;
+        return out;
+    }
+    // A new row its rules refuse: the message shows (an error box or a warning),
+    // the post aborts, the row stays new; then it is cancelled.
+    void expectRefusedPost(ctb::db::DataSet& d, const std::string& name, const QString& message, bool error = false)
+    {
+        if (error)
+            driver.expectError(message);
+        else
+            driver.expectWarning(message);
+        EXPECT_THROW(d.post(), ctb::Abort) << name;
+        EXPECT_EQ(d.state(), ctb::db::DataSetState::Insert) << name;
+        d.cancel();
     }
 
     std::vector<ug::LinhaLog> trace;

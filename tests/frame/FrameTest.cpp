@@ -11,22 +11,12 @@ using namespace ctb;
 using namespace ctb::db;
 using namespace ctb::frame;
 
-namespace {
-QStringList textsOf(const std::vector<ug::LinhaLog>& lines, const QString& mark)
-{
-    QStringList out;
-    for (const auto& l : lines)
-        if (l.mark == mark)
-            out << l.text;
-    return out;
-}
-}  // namespace
 
 TEST_F(FrameTest, CreatingTheDataModuleTracesTwoLinesAndOpensNothing)
 {
     TdmCtb& d = data();
     ASSERT_EQ(trace.size(), 2u);
-    EXPECT_EQ(textsOf(trace, "[TdmCtb.DataModuleCreate]"), (QStringList{"***INICIO", "***FIM"}));
+    EXPECT_EQ(traceOf("[TdmCtb.DataModuleCreate]"), (QStringList{"***INICIO", "***FIM"}));
     for (Query* q : {&d.quCtbHistorico, &d.quCtbLanc, &d.quLFImposto, &d.quLFFaixasEPP, &d.quLFLancDCTF})
         EXPECT_FALSE(q->isActive()) << q->name().toStdString();
     EXPECT_EQ(d.UltimoLoteLancamento, 0);
@@ -35,7 +25,7 @@ TEST_F(FrameTest, CreatingTheDataModuleTracesTwoLinesAndOpensNothing)
     EXPECT_EQ(dmCtb, &d);  // one instance
 
     d.CarregaCtbHistorico(3);
-    EXPECT_EQ(textsOf(trace, "[quCtbHistoricoOpen]"),
+    EXPECT_EQ(traceOf("[quCtbHistoricoOpen]"),
               (QStringList{"***INICIO", "select * from ACBC16HC where hcCodigo = 3", "***FIM"}));
     EXPECT_EQ(d.quCtbHistorico.fieldByName("HCDESCRICAO").asString(), "Venda de mercadorias conf. NF ;");
 

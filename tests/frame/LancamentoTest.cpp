@@ -152,10 +152,7 @@ TEST_F(LancamentoTest, TheChecksBeforeAPostInTheirOrder)
     for (const auto& c : cases) {
         fill(q);
         c.setup(q);
-        driver.expectWarning(c.message);
-        EXPECT_THROW(q.post(), ctb::Abort) << c.name;
-        EXPECT_EQ(q.state(), DataSetState::Insert) << c.name;
-        q.cancel();
+        expectRefusedPost(q, c.name, c.message);
     }
     EXPECT_TRUE(auditActions().isEmpty());
     EXPECT_EQ(hooks.filter("BEFOREPOST").size(), 0);

@@ -166,10 +166,7 @@ TEST_F(PesquisaContaTest, ConfirmingReturnsTheAccountAndCancellingLeavesTheArgum
     EXPECT_EQ(descricao, "Caixa Geral");
     EXPECT_FALSE(fmPesquisaCtbConta);
     EXPECT_FALSE(ug::dmGlobal->quGeral.isActive());
-    QStringList marks;
-    for (const auto& l : trace)
-        if (l.mark == "[quConsultaOpen]")
-            marks << l.text;
+    const QStringList marks = traceOf("[quConsultaOpen]");
     ASSERT_EQ(marks.size(), 3);
     EXPECT_EQ(marks[0], "***INICIO");
     EXPECT_TRUE(marks[1].contains("'%CAIXA%'")) << marks[1].toStdString();

@@ -41,14 +41,6 @@ protected:
     }
     void exec(const QString& sql) { dm->Database1.execute(sql); }
     QStringList hooksOf(const QString& dataset) const { return hooks.filter(QRegularExpression("^" + dataset + ":")); }
-    QStringList textsOf(const QString& mark) const
-    {
-        QStringList out;
-        for (const auto& l : trace)
-            if (l.mark == mark)
-                out << l.text;
-        return out;
-    }
 };
 
 // ---------------------------------------------------------------- CFOP
@@ -160,10 +152,7 @@ TEST_F(CfopTest, TheChecksBeforeAPostInTheirOrder)
     for (const auto& c : cases) {
         fill(q);
         c.setup(q);
-        driver.expectWarning(c.message);
-        EXPECT_THROW(q.post(), ctb::Abort) << c.name;
-        EXPECT_EQ(q.state(), DataSetState::Insert) << c.name;
-        q.cancel();
+        expectRefusedPost(q, c.name, c.message);
     }
     EXPECT_TRUE(hooks.isEmpty());
     EXPECT_TRUE(committedAudit("ALFC2101").isEmpty());
@@ -180,7 +169,7 @@ TEST_F(CfopTest, TheChecksBeforeAPostInTheirOrder)
 TEST_F(CfopTest, PostAndDeleteAreCommittedWithTheirAuditLinesAndOnlyTheBeforePostHook)
 {
     Query& q = cfop();
-    EXPECT_EQ(textsOf("[quLFOperacaoOpen]").size(), 3);
+    EXPECT_EQ(traceOf("[quLFOperacaoOpen]").size(), 3);
     hooks.clear();
     fill(q);
     q.post();
@@ -407,10 +396,7 @@ TEST_F(IssTest, TheChecksBeforeAPostNameTheDocument)
     for (const auto& c : cases) {
         fill(q);
         c.setup(q);
-        driver.expectWarning(c.message);
-        EXPECT_THROW(q.post(), ctb::Abort) << c.name;
-        EXPECT_EQ(q.state(), DataSetState::Insert) << c.name;
-        q.cancel();
+        expectRefusedPost(q, c.name, c.message);
     }
     EXPECT_TRUE(hooksOf("quLFMovISS").filter("POST").isEmpty());
     EXPECT_TRUE(committedAudit("ALFM2001").isEmpty());
@@ -709,7 +695,7 @@ TEST_F(GnreTest, TheGuidesIssuedAreReadOnly)
          "values (1, '000123', 'MG', 152.3, 'N')");
     Query& m = data().QuGNREMov;
     m.open();
-    EXPECT_EQ(textsOf("[QuGNREMovOpen]").first(), "***INICIO");
+    EXPECT_EQ(traceOf("[QuGNREMovOpen]").first(), "***INICIO");
     EXPECT_EQ(m.fieldByName("GNREUFFAVORECIDA").asString(), "MG");
     EXPECT_EQ(m.fieldByName("GNREVALORTOTAL").asCurrency().toString(), "152.3000");
     EXPECT_EQ(m.fieldByName("GNRECANCELADA").displayLabel(), "Cancelada(S\\N)");
@@ -748,7 +734,7 @@ TEST_F(ClasRecGnreTest, OpensEveryRowWithAClassificationOrThoseOfOne)
     EXPECT_EQ(codes(d.quClasRecGNRE), (QList<qint64>{1, 2}));
     d.quClasRecGNRE.first();
     EXPECT_EQ(d.quClasRecGNRE.fieldByName("NUMERO_CF").asString(), "1006.30.21");
-    EXPECT_EQ(textsOf("[TdmCtb.AbreClasRecGNRE]"), (QStringList{"***INICIO", "***FIM"}));
+    EXPECT_EQ(traceOf("[TdmCtb.AbreClasRecGNRE]"), (QStringList{"***INICIO", "***FIM"}));
 
     d.AbreClasRecGNRE(" 2 ");
     EXPECT_EQ(codes(d.quClasRecGNRE), QList<qint64>{2});
