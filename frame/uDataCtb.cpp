@@ -485,7 +485,7 @@ QString TdmCtb::RetornaLFHistoricoContabil(const QString&, const QString& operac
     const QString tipo = ug::TipoOperacao(operacao);
     const QString estilo = ug::dmGlobal->HistoricoLivroFiscal();
     const ug::Params issuer{{QStringLiteral("e"), emitente}};
-    if (tipo == u"5" || tipo == u"0" || tipo == u"A" || tipo == u"D") {
+    if (emitenteFornecedor(tipo)) {
         const QString nome = ug::CarregaDado(QStringLiteral("fnome"), QStringLiteral("augc0501"),
                                              QStringLiteral("Where fCod = :e"), issuer);
         if (estilo == u"T")

@@ -36,24 +36,6 @@ qint64 contar(const QString& table, const QString& condition, const ug::Params& 
     return ug::CarregaNumeroInteiro(QStringLiteral("count(*)"), table, condition, params);
 }
 
-// The first value a lookup finds; nothing when it finds no row.
-std::optional<Value> procurar(const QString& sql, const ug::Params& params)
-{
-    Statement s(ug::dmGlobal->Database1, sql);
-    s.setParams(params);
-    s.execute();
-    if (!s.fetch())
-        return std::nullopt;
-    Value v = s.value(0);
-    s.close();
-    return v;
-}
-
-std::optional<Value> centroCusto(const Value& codigo)
-{
-    return procurar(QStringLiteral("select CCDESCRICAO from AUGC19CC where CCCODIGO = :c"), {{QStringLiteral("c"), codigo}});
-}
-
 std::optional<Value> moeda(const Value& codigo)
 {
     return procurar(QStringLiteral("select first 1 DESCRICAO from AGPC7601 where MOEDA = :m"),
@@ -382,7 +364,7 @@ void defineCentrosCusto(Query& q, Query& contas)
     declare(q, {{"CCDESCRICAO", FieldType::String, 50}});
     // Cost centres are not per company.
     q.fieldByName("DCCODIGO").onChange = [](Field& f) {
-        const auto descricao = centroCusto(f.value());
+        const auto descricao = descricaoCentroCusto(f.value());
         if (!descricao)
             ug::MostraAviso(CentroCustoInvalido, true);
         f.dataSet().fieldByName("CCDESCRICAO").setValue(*descricao);
@@ -441,7 +423,7 @@ void defineSaldo(Query& q)
     periodo.setEditFormat(QStringLiteral("mm/yy"));
     periodo.setEditMask(QStringLiteral("99/99;1;_"));
     // Typed as month and year: the first day of that month.
-    periodo.onSetText = [](Field& f, const QString& text) { ValidaData(f, QStringLiteral("01/") + text); };
+    periodo.onSetText = ValidaMesAno;
 
     const QString columns = QStringLiteral(
         "select sc.PCCODIGO, sc.MOMOEDA, sc.SCPERIODO, sc.SCSALDOANTERIOR, sc.SCSALDOATUAL, sc.SCVALORDEBITO, "
@@ -515,8 +497,8 @@ void defineSaldo(Query& q)
     };
     q.afterPost = [](DataSet& d) {
         audit(QStringLiteral("Alterou Saldo da Conta ") + d.fieldByName("PCCODIGO").asString(),
-              QStringLiteral("Saldo Ant./Atual: :") + d.fieldByName("SCSALDOANTERIOR").editText() + u'/'
-                  + d.fieldByName("SCSALDOATUAL").editText(),
+              QStringLiteral("Saldo Ant./Atual: :") + d.fieldByName("SCSALDOANTERIOR").displayText() + u'/'
+                  + d.fieldByName("SCSALDOATUAL").displayText(),
               QStringLiteral("ACBC21SC"));
         d.refresh();
         hook(d, "AFTERPOST");
@@ -579,7 +561,7 @@ void definePrevisao(Query& q, QString& ultimoPeriodo)
             descricao.clear();
             return;
         }
-        const auto texto = centroCusto(f.value());
+        const auto texto = descricaoCentroCusto(f.value());
         if (!texto)
             ug::MostraAviso(CentroCustoInvalido, true);
         descricao.setValue(*texto);

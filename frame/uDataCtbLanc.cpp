@@ -90,11 +90,10 @@ void TdmCtb::defineLancRules()
             d.fieldByName("CCDESCRICAO").clear();
             return;
         }
-        const Value v = ug::dmGlobal->Database1.scalar(
-            QStringLiteral("select CCDESCRICAO from AUGC19CC where CCCODIGO = :c"), {{QStringLiteral("c"), f.value()}});
-        if (v.isNull() && ug::ContadorDados(QStringLiteral("CCCODIGO"), QStringLiteral("AUGC19CC"), f.value()) == 0)
+        const auto descricao = descricaoCentroCusto(f.value());
+        if (!descricao)
             ug::MostraAviso(QStringLiteral("Centro de Custo Inválido!"), true);
-        d.fieldByName("CCDESCRICAO").setValue(v);
+        d.fieldByName("CCDESCRICAO").setValue(*descricao);
     };
     q.fieldByName("HCCODIGO").onChange = [](Field& f) {
         if (f.isNull() || f.asInteger() <= 0)

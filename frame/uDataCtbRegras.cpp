@@ -1,5 +1,6 @@
 #include "uDataCtbRegras.h"
 
+#include "DbError.h"
 #include "PtBr.h"
 #include "Statement.h"
 #include "uDados.h"
@@ -95,6 +96,45 @@ ContaLida lerConta(qint64 codigo)
         s.close();
     }
     return c;
+}
+
+std::optional<Value> procurar(const QString& sql, const ug::Params& params)
+{
+    Statement s(ug::dmGlobal->Database1, sql);
+    s.setParams(params);
+    s.execute();
+    if (!s.fetch())
+        return std::nullopt;
+    Value v = s.value(0);
+    s.close();
+    return v;
+}
+
+std::optional<Value> descricaoCentroCusto(const Value& codigo)
+{
+    return procurar(QStringLiteral("select CCDESCRICAO from AUGC19CC where CCCODIGO = :c"), {{QStringLiteral("c"), codigo}});
+}
+
+bool emitenteFornecedor(const QString& tipo)
+{
+    return tipo == u"0" || tipo == u"5" || tipo == u"A" || tipo == u"D";
+}
+
+void ValidaMesAno(Field& f, const QString& text)
+{
+    const bool blank = QString(text).remove(u'/').remove(u'_').trimmed().isEmpty();
+    ValidaData(f, blank ? text : QStringLiteral("01/") + text);
+}
+
+DataSet::ErrorEvent retryOnTakenCode(const QString& field, std::function<qint64(DataSet&)> next)
+{
+    return [field, next = std::move(next)](DataSet& d, const std::exception& e) {
+        if (d.state() != DataSetState::Insert || !dynamic_cast<const KeyViolation*>(&e))
+            return DataAction::Fail;
+        Field& f = d.fieldByName(field);
+        f.setValue(std::max<qint64>(next(d), f.asInteger() + 1));
+        return DataAction::Retry;
+    };
 }
 
 void ValidaData(Field& f, const QString& text)

@@ -6,9 +6,12 @@
 #include "Query.h"
 #include "TavoCpr70.h"
 #include "Udatamod.h"
+#include "uDados.h"
 #include "uLog.h"
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 
 namespace ctb::frame {
 
@@ -58,6 +61,26 @@ struct ContaLida {
     int empresa = 0, centroCusto = 0;
 };
 ContaLida lerConta(qint64 codigo);
+
+// The first value a lookup finds (the values bound); nothing when it finds no row.
+std::optional<db::Value> procurar(const QString& sql, const ug::Params& params);
+// The description of a cost centre; nothing when there is no such cost centre.
+std::optional<db::Value> descricaoCentroCusto(const db::Value& codigo);
+
+// The operation types (ug::TipoOperacao) whose emitter is a supplier; the others'
+// is a customer.
+bool emitenteFornecedor(const QString& tipoOperacao);
+
+// The set-text rule of months typed "mm/yy": the first day of that month, read by
+// ValidaData; the empty mask text clears the field.
+void ValidaMesAno(db::Field& f, const QString& text);
+
+// The error rule of a dataset whose new rows take highest + 1 as their code: when
+// another user took the code in the meantime, the post is retried with the next
+// code past the one that failed (the highest stored does not see a row the other
+// user has not committed yet, so it would give the same code again). `next`
+// gives highest + 1.
+db::DataSet::ErrorEvent retryOnTakenCode(const QString& field, std::function<qint64(db::DataSet&)> next);
 
 // The set-text rule of date fields: the empty mask text "  /  /  " clears the
 // field; any other text must be a date (dd/mm/yy), else "Data informada inválida."

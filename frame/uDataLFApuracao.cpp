@@ -137,12 +137,8 @@ void TdmCtb::defineApuracao()
     quTipoImposto.onNewRecord = novaLinha;
     quSitApuracaoImp.onNewRecord = novaLinha;
     // Another user stored that number meanwhile: the line takes the next one.
-    quLFLancApuracaoImp.onPostError = [](DataSet& d, const std::exception& e) {
-        if (d.state() != DataSetState::Insert || !dynamic_cast<const KeyViolation*>(&e))
-            return DataAction::Fail;
-        d.fieldByName("APITSEQUENCIA").setValue(proximaLinha(d.fieldByName("APCODIGO").value()));
-        return DataAction::Retry;
-    };
+    quLFLancApuracaoImp.onPostError = retryOnTakenCode(
+        QStringLiteral("APITSEQUENCIA"), [](DataSet& d) { return proximaLinha(d.fieldByName("APCODIGO").value()); });
     quLFLancApuracaoImp.afterPost = [this](DataSet& d) {
         commit();
         AtualizaStInformacoes();

@@ -206,13 +206,10 @@ void TdmCtb::defineGNRE()
                             true);
     };
     // The window types free codes too: a new row whose code another user took in
-    // the meantime takes the next highest instead.
-    c.onPostError = [](DataSet& d, const std::exception& e) {
-        if (d.state() != DataSetState::Insert || !dynamic_cast<const KeyViolation*>(&e))
-            return DataAction::Fail;
-        d.fieldByName("RECODIGO").clear();
-        return DataAction::Retry;
-    };
+    // the meantime takes the next free one instead.
+    c.onPostError = retryOnTakenCode(QStringLiteral("RECODIGO"), [](DataSet&) {
+        return ug::MaximoDado(QStringLiteral("RECODIGO"), QStringLiteral("AFVC12RECGNRE")) + 1;
+    });
     c.afterPost = [](DataSet& d) { hook(d, "AFTERPOST"); };
     c.afterDelete = [](DataSet& d) {
         commit();

@@ -103,10 +103,7 @@ void TdmCtb::defineGuiaEPP()
     periodo.onGetText = [](Field& f, QString& text, bool) {
         text = f.isNull() ? QString() : ptbr::formatDate(f.asDate(), QStringLiteral("mm/yy"));
     };
-    periodo.onSetText = [](Field& f, const QString& text) {
-        const bool blank = QString(text).remove(u'/').remove(u'_').trimmed().isEmpty();
-        ValidaData(f, blank ? text : QStringLiteral("01/") + text);
-    };
+    periodo.onSetText = ValidaMesAno;
 
     q.onNewRecord = [](DataSet& d) {
         ug::dmGlobal->AbreEmpProc();

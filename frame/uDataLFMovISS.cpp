@@ -23,25 +23,6 @@ const QString Colunas = QStringLiteral(
     "ISS.VALOR_CONTABIL, ISS.BASE_CALCULO, ISS.ALIQ_ICMS, ISS.VL_ICMS, ISS.VL_OUTRAS, ISS.CODIGO_CONTABIL, ISS.AUX1, "
     "ISS.IAUX2, ISS.SAUX3 from ALFM2001 ISS left outer join AUGC0301 Cli on ISS.EMITENTE = Cli.CODIGO_CLIENTE ");
 
-// The operation types whose emitter is a supplier.
-bool emitenteFornecedor(const QString& tipo)
-{
-    return tipo == u"0" || tipo == u"5" || tipo == u"A" || tipo == u"D";
-}
-
-// The name of the customer or supplier of that code; nothing when there is none.
-std::optional<QString> nomeEmitente(const QString& sql, const QString& codigo)
-{
-    Statement s(ug::dmGlobal->Database1, sql);
-    s.setParam(QStringLiteral("c"), codigo);
-    s.execute();
-    if (!s.fetch())
-        return std::nullopt;
-    const QString nome = s.value(0).asString();
-    s.close();
-    return nome;
-}
-
 // The base and the rate as typed; a rate above 0 gives the tax.
 void baseOuAliquotaDigitada(Field& f, const QString& text)
 {
@@ -107,13 +88,14 @@ void TdmCtb::defineLFMovISS()
         DataSet& d = f.dataSet();
         // The typed code stays when it is unknown; only the name waits for a good one.
         if (emitenteFornecedor(ug::TipoOperacao(d.fieldByName("OPERACAO").asString()))) {
-            const auto nome = nomeEmitente(QStringLiteral("select FNOME from AUGC0501 where FCOD = :c"), codigo);
+            const auto nome = procurar(QStringLiteral("select FNOME from AUGC0501 where FCOD = :c"),
+                                       {{QStringLiteral("c"), codigo}});
             if (!nome)
                 ug::MostraAviso(QStringLiteral("Fornecedor Inválido \"") + codigo + QStringLiteral("\"."), true);
             d.fieldByName("NOME").setValue(*nome);
         } else {
-            const auto nome =
-                nomeEmitente(QStringLiteral("select NOME from AUGC0301 where CODIGO_CLIENTE = :c"), codigo);
+            const auto nome = procurar(QStringLiteral("select NOME from AUGC0301 where CODIGO_CLIENTE = :c"),
+                                       {{QStringLiteral("c"), codigo}});
             if (!nome)
                 ug::MostraAviso(QStringLiteral("Cliente Inválido \"") + codigo + QStringLiteral("\"."), true);
             d.fieldByName("NOME").setValue(*nome);

@@ -558,7 +558,7 @@ TEST_F(ContasTest, BalancesAsTypedAndTheirChecks)
                      "|| '/' || SCSALDOATUAL || '/' || SCVALORDEBITO || '/' || SCVALORCREDITO from ACBC21SC")
                   .asString(),
               "5/1/00/2024-05-01 00:00:00.0000/1234.5678/7.2500/10.0000/0.0000");
-    EXPECT_EQ(auditLines("ACBC21SC"), QStringList{"Alterou Saldo da Conta 5|Saldo Ant./Atual: :1234,5678/7,25"});
+    EXPECT_EQ(auditLines("ACBC21SC"), QStringList{"Alterou Saldo da Conta 5|Saldo Ant./Atual: :1.234,5678/7,2500"});
 
     q.append();
     periodo.setText("05/24");

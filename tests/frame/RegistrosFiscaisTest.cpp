@@ -829,6 +829,19 @@ TEST_F(ClasRecGnreTest, ACodeAnotherAttachmentTookBeforeThePostIsDrawnAgain)
     EXPECT_EQ(scalar("select REESTADO from AFVC12RECGNRE where RECODIGO = 11").asString(), "RS");
     EXPECT_EQ(scalar("select REESTADO from AFVC12RECGNRE where RECODIGO = 10").asString(), "PR");
 
+    // A code another user holds in a row not committed yet: the highest stored does
+    // not see it, so the post moves past the code that failed instead of asking again.
+    {
+        Connection other(params);
+        other.open();
+        other.execute("insert into AFVC12RECGNRE (RECODIGO, RECODIGO_CF, REESTADO) values (12, 1, 'SC')");
+        q.append();
+        q.fieldByName("RECODIGO_CF").setValue(4);
+        q.fieldByName("REESTADO").setValue("RS");
+        q.post();  // waits out the other's lock once
+        EXPECT_EQ(q.fieldByName("RECODIGO").asInteger(), 13);  // the other closes without committing
+    }
+
     // A free typed code is kept; an edit that hits a taken code fails as it is.
     q.append();
     q.fieldByName("RECODIGO").setValue(20);
