@@ -1,7 +1,11 @@
 #pragma once
 // The exports of the accounting module, shared by the module and the main program.
 // Plain C names and one calling convention: texts in as UTF-8; results out through
-// pointers the caller owns; datasets as opaque pointers.
+// pointers the caller owns; datasets as opaque pointers; dates as "yyyy-mm-dd"
+// texts; amounts as 64-bit counts of ten-thousandths (Currency::raw(): 1234.5 is
+// 12345000), never a binary float.
+
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -33,6 +37,22 @@ int SelecionaCtbConta(int* codigoConta, char* descricao, int descricaoSize);
 // Modal entry search. On confirm *sequencia takes the entry's sequence and the
 // result is 1; on cancel 0, *sequencia as it was.
 int SelecionaCtbLancamento(int* sequencia);
+// The DARF date of `tipo` ("A" the end of the assessment period, "V" the due
+// date) under the tax's rule code `periodicidade` ("1" or "2") for `data`,
+// written into resultado as "yyyy-mm-dd" with its NUL (11 bytes). A kind or rule
+// code outside the rules gives the date value zero, "1899-12-30". Returns 1; 0
+// when `data` is no "yyyy-mm-dd" date or resultadoSize is under 11, with
+// resultado left as it was.
+int CalcularDatasDARF(const char* tipo, const char* periodicidade, const char* data, char* resultado,
+                      int resultadoSize);
+// Fills the DARF dialog for a withholding: field 02 from dataApuracao under the
+// assessment rule, field 06 from dataVencimento under the due-date rule, the
+// revenue code, the value in fields 07 and 10, and the document, complement and
+// CNPJ of its message line; shows it modal unless it is showing. A date that is
+// no "yyyy-mm-dd" date shows a message instead of the dialog.
+void ImprimirDARF(const char* codigoReceita, const char* documento, const char* complemento, int64_t valor,
+                  const char* dataVencimento, const char* dataApuracao, const char* cnpj,
+                  const char* periodicidadeApuracao, const char* periodicidadeVencimento);
 void Initialize(void);
 void Finalize(void);
 
