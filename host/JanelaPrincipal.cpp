@@ -1,5 +1,6 @@
 #include "JanelaPrincipal.h"
 
+#include "ArgumentosDARF.h"
 #include "Controls.h"
 #include "Guard.h"
 #include "Messages.h"
@@ -48,6 +49,10 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
     layout->addWidget(new QLabel(QStringLiteral("Janelas:"), this));
     layout->addWidget(m_lista);
     layout->addWidget(abrirBotao, 0, Qt::AlignRight);
+    auto* darfBotao = new ctb::ui::Button(QStringLiteral("btDARF"), QStringLiteral("&DARF"), this);
+    darfBotao->setEnabled(m_contabil.simbolo<void()>("ImprimirDARF") != nullptr);
+    darfBotao->OnClick = [this] { darf(); };
+    layout->addWidget(darfBotao, 0, Qt::AlignRight);
     layout->addWidget(m_status);
 
     m_ativar->OnClick = [this] { ativarEmpresa(); };
@@ -160,4 +165,10 @@ void JanelaPrincipal::abrir(const QString& nome)
 {
     if (auto* show = m_contabil.simbolo<void(const char*)>("ShowJanelaCtb"))
         show(nome.toUtf8().constData());
+}
+
+void JanelaPrincipal::darf()
+{
+    ArgumentosDARF argumentos(m_contabil);
+    argumentos.ShowModal();
 }

@@ -24,6 +24,8 @@ public:
     // Makes the chosen company active with the date in the date edit, or with the
     // company's own date when the edit is blank; refused while a module window is open.
     bool ativarEmpresa();
+    // The DARF command: asks the arguments of the module's ImprimirDARF and calls it.
+    void darf();
 
     QListWidget* lista() const { return m_lista; }
     ctb::ui::StatusBar* status() const { return m_status; }

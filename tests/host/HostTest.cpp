@@ -1,3 +1,4 @@
+#include "ArgumentosDARF.h"
 #include "Connection.h"
 #include "Controls.h"
 #include "JanelaPrincipal.h"
@@ -290,4 +291,50 @@ TEST_F(HostWindowTest, TheCompanyStartsOnItsOwnDateAndATypedDateHoldsForTheSessi
     c.open();
     EXPECT_EQ(c.scalar("select CFVALOR from AUGC02CF where PACODIGO = 1 and CFCHAVE = 'DATA_PROCESSAMENTO'").asString(),
               "2024-03-01");
+}
+
+TEST_F(HostWindowTest, TheDARFCommandShowsTheModulesDatesAndOpensTheFilledForm)
+{
+    JanelaPrincipal janela(base(), contabil());
+    janela.Show();
+    auto* comando = janela.findChild<ctb::ui::Button*>("btDARF");
+    ASSERT_TRUE(comando && comando->isEnabled());
+    driver.expectForm("fmArgumentosDARF", [&](ctb::ui::Form& f) {
+        auto& a = dynamic_cast<ArgumentosDARF&>(f);
+        auto datas = [&] { return a.lbPeriodoApuracao->text() + " | " + a.lbVencimento->text(); };
+        QTest::keyClicks(a.edCodigoReceita, "1708");
+        QTest::keyClicks(a.edDocumento, "0000042");
+        QTest::keyClicks(a.edComplemento, "NF 123");
+        QTest::keyClicks(a.edCNPJ, "12.345.678/0001-90");
+        a.ceValor->selectAll();
+        QTest::keyClicks(a.ceValor, "1234,5");
+        a.deDataApuracao->setDate(QDate(2024, 3, 16));
+        a.deDataVencimento->setDate(QDate(2024, 3, 16));
+        // Each rule as the module computes it; a code outside the rules gives the zero date.
+        const struct Caso {
+            const char *apuracao, *vencimento, *datas;
+        } casos[] = {
+            {"1", "1", "31/03/2024 | 20/04/2024"},
+            {"2", "2", "31/03/2024 | 30/04/2024"},
+            {"9", "1", "30/12/1899 | 20/04/2024"},
+            {"1", "1", "31/03/2024 | 20/04/2024"},
+        };
+        for (const Caso& c : casos) {
+            a.edPeriodicidadeApuracao->setText(c.apuracao);
+            a.edPeriodicidadeVencimento->setText(c.vencimento);
+            EXPECT_EQ(datas(), c.datas) << c.apuracao << c.vencimento;
+        }
+        a.deDataVencimento->setDate(std::nullopt);
+        EXPECT_EQ(datas(), "31/03/2024 | data inválida");
+        a.deDataVencimento->setDate(QDate(2024, 3, 16));
+        QTest::mouseClick(a.btImprimir, Qt::LeftButton);
+    });
+    QStringList campos;
+    driver.expectForm("fmDARF", [&](ctb::ui::Form& f) {
+        for (const char* nome : {"ed01", "ma02", "ma03", "ma04", "ma06", "ce07", "ce10"})
+            campos << f.findChild<QLineEdit*>(nome)->text();
+    });
+    QTest::mouseClick(comando, Qt::LeftButton);
+    EXPECT_EQ(campos, (QStringList{"Serra Azul Comércio de Alimentos Ltda / (48) 3222-4150", "31/03/2024",
+                                   "34.567.891/0001-84", "1708", "20/04/2024", "1.234,50", "1.234,50"}));
 }
