@@ -303,7 +303,8 @@ void documento(Band& b, const Desenho& d, bool nome, double largura)
 
     const double impostos = double(d.impostos.size());
     if (nome)
-        b.field("dbEmitNome", {coluna(d, Papel::Especie)->x, impostos * Linha, 120, Linha}, QStringLiteral("EMITNOME"));
+        b.field("dbEmitNome", {coluna(d, Papel::Especie)->x, impostos * Linha, 120, Linha}, QStringLiteral("EMITNOME"))
+            .hidden();
 
     QStringList cancelada;
     if (d.riscaCancelado) {
@@ -315,19 +316,21 @@ void documento(Band& b, const Desenho& d, bool nome, double largura)
         }
     }
 
+    // Each print starts from the design: the columns shown, the cancelled text
+    // and the name hidden.
     const bool risca = d.riscaCancelado;
     b.beforePrint = [risca, riscados, cancelada, nome, impostos](BandPrint& bp) {
         const bool cancelado = risca && bp.value(QStringLiteral("CANCELADO")).asString() == u"S";
-        for (const QString& o : riscados)
-            bp.object(o).setVisible(!cancelado);
-        for (const QString& o : cancelada)
-            bp.object(o).setVisible(cancelado);
+        if (cancelado) {
+            for (const QString& o : riscados)
+                bp.object(o).setVisible(false);
+            for (const QString& o : cancelada)
+                bp.object(o).setVisible(true);
+        }
         double linhas = cancelado ? 1 : impostos;
-        if (nome) {
-            const bool mostra = comNome(bp);
-            bp.object(QStringLiteral("dbEmitNome")).setVisible(mostra);
-            if (mostra)
-                linhas = impostos + 1;
+        if (nome && comNome(bp)) {
+            bp.object(QStringLiteral("dbEmitNome")).setVisible(true);
+            linhas = impostos + 1;
         }
         bp.setHeight(linhas * Linha);
     };
