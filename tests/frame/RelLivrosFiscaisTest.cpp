@@ -9,6 +9,7 @@
 #include "Preview.h"
 #include "PtBr.h"
 #include "Query.h"
+#include "TestDatabase.h"
 #include "udmRelCTB.h"
 #include "ConsultasLivrosFiscais.h"
 
@@ -36,11 +37,14 @@ protected:
             return;
         for (const QString& op : Operacoes)
             dm->Database1.execute(insereOperacao(op));
+        // As a caller makes it on demand into the module variable.
         rel = std::make_unique<TdmRelCTB>();
+        dmRelCTB = rel.get();
     }
     void TearDown() override
     {
         rel.reset();
+        EXPECT_EQ(dmRelCTB, nullptr);  // freeing the module clears its variable
         FrameTest::TearDown();
     }
 
@@ -459,7 +463,8 @@ TEST_F(RelLivrosTest, EveryRegisterSavedAsPdfFromThePreview)
         Cabecalho cab;
         cab.resuf = "S", cab.impnome = "S", cab.resestado = "S";
         Consultas c = consultas(l, cab);
-        const QString pdf = QDir(pasta).filePath(QString(nomeLivro(l)) + ".pdf");
+        // The server run of the same tests may run at once: a file of its own.
+        const QString pdf = QDir(pasta).filePath(QString(nomeLivro(l)) + (serverRun() ? "-servidor" : "") + ".pdf");
         QFile::remove(pdf);
         driver.expectForm("fmVisualizadorRelatorio", [](ui::Form& f) {
             auto& w = dynamic_cast<report::PreviewWindow&>(f);
