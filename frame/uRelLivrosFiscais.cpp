@@ -79,7 +79,7 @@ const std::vector<LinhaResumo> ResumoPisCofins = {{"PIS:", "PIS_BC", "PIS", null
                                                   {"COFINS:", "COFINS_BC", "COFINS", nullptr, nullptr}};
 // Exits of PIS/COFINS and of ISSQN share their columns.
 const std::vector<Coluna> ColunasSaidaPisCofins = {
-    {Papel::Especie, "Espécie", 0, 11},      {Papel::Serie, "Série", 11, 8},
+    {Papel::Especie, "Espécie", 0, 12},      {Papel::Serie, "Série", 12, 7},
     {Papel::Numero, "Número", 19, 13},       {Papel::Dia, "Dia", 32, 6},
     {Papel::Uf, "UF", 38, 6},                {Papel::Valor, "Valor Ctb.", 44, 20, D},
     {Papel::Cfop, "Cód. Fiscal", 66, 15},    {Papel::Rotulo, "", 81, 12},
@@ -126,7 +126,7 @@ const Desenho& desenho(LivroFiscal livro)
     static const Desenho entradaPisCofins{
         "FrxLFEntradaPisCofins",
         "REGISTRO DE ENTRADAS (PIS/COFINS)",
-        {{Papel::DataEntrada, "Data Ent.", 0, 12}, {Papel::Especie, "Esp.", 12, 7},
+        {{Papel::DataEntrada, "Data Ent.", 0, 13}, {Papel::Especie, "Esp.", 13, 6},
          {Papel::Serie, "Sér.", 19, 6},            {Papel::Numero, "Doc.", 25, 11},
          {Papel::DataDocumento, "Data Doc.", 36, 13}, {Papel::Emitente, "Emitente", 49, 13},
          {Papel::Uf, "UF", 62, 6},                 {Papel::Valor, "Vl. Ctb.", 68, 17, D},
