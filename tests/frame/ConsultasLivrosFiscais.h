@@ -1,6 +1,6 @@
 #pragma once
 // The statements a caller of the report data module's book openers builds, as
-// the fiscal-book window does for the template road: the book over ALFM2001
+// the fiscal-book window does for the register preview: the book over ALFM2001
 // with the header columns and flags added (bound, not written into the text),
 // and its three summaries. The tests and the benchmark run them.
 
