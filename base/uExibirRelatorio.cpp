@@ -1,0 +1,10 @@
+#include "uExibirRelatorio.h"
+
+#include "Preview.h"
+#include "Report.h"
+
+namespace ug {
+
+void ExibirRelatorioFR(ctb::report::Report& relatorio) { ctb::report::preview(relatorio.prepare()); }
+
+}  // namespace ug

@@ -1,0 +1,482 @@
+#include "uRelLivrosFiscais.h"
+
+#include "uRelLivrosResumos.h"
+#include "udmRelCTB.h"
+
+#include "PtBr.h"
+#include "Udatamod.h"
+
+namespace ctb::frame {
+
+using namespace ctb::report;
+using db::Value;
+
+namespace {
+
+constexpr double Linha = 3.5;  // one printed line, mm
+const QString Valor = QStringLiteral("%2.2n");
+const QString Data = QStringLiteral("dd/mm/yy");
+const QString Cancelada = QStringLiteral("C A N C E L A D A");
+
+// What a column of the document band shows.
+enum class Papel {
+    Especie, Serie, Numero, Dia, DataEntrada, DataDocumento, Emitente, Uf, Valor, Cfop,
+    Rotulo,  // the tax's label ("ICMS:")
+    CodigoA, Base, Aliquota, Imposto, Isentos, Outras, Observacao
+};
+
+struct Coluna {
+    Papel papel;
+    const char* titulo;
+    double x, w;
+    Align alinhamento = Align::Left;
+};
+
+// One tax line of a document: the book's columns of each amount.
+struct LinhaImposto {
+    const char* rotulo;
+    const char* base;
+    const char* aliquota;
+    const char* imposto;
+    const char* isento;  // exits ICMS/IPI print it; entries ICMS/IPI read it for the code
+    const char* outras;
+};
+
+// One line of the totals band: its text and the totals row's fields under the
+// base, tax, exempt and other columns.
+struct LinhaTotal {
+    const char* texto;
+    const char* base;
+    const char* imposto;
+    const char* isentas;
+    const char* outras;
+};
+
+struct Desenho {
+    const char* nome;
+    const char* titulo;
+    std::vector<Coluna> colunas;
+    std::vector<LinhaImposto> impostos;
+    bool riscaCancelado;  // "C A N C E L A D A" across a cancelled document
+    bool duasBandas;      // a document band without the emitter's name and one with it
+    std::vector<LinhaTotal> totais;
+    std::vector<LinhaResumo> resumo;
+};
+
+constexpr Align D = Align::Right;
+
+const std::vector<LinhaImposto> ImpostosIcmsIpi = {
+    {"ICMS:", "BASE_CALCULO", "ALIQ_ICMS", "VL_ICMS", "VL_ISENTO", "VL_OUTRAS"},
+    {"IPI:", "BASE_CALCULO_IPI", "ALIQ_IPI", "VALOR_IPI", "ISENTO_IPI", "OUTRAS_IPI"}};
+const std::vector<LinhaImposto> ImpostosPisCofins = {
+    {"PIS:", "PIS_BASE", "PIS_ALIQ", "PIS_VALOR", nullptr, nullptr},
+    {"COFINS:", "COFINS_BASE", "COFINS_ALIQ", "COFINS_VALOR", nullptr, nullptr}};
+const std::vector<LinhaTotal> TotaisPisCofins = {{"Total PIS R$", "TotalBasePIS", "TotalPIS", nullptr, nullptr},
+                                                 {"Total COFINS R$", "TotalBaseCOFINS", "TotalCOFINS", nullptr, nullptr}};
+const std::vector<LinhaResumo> ResumoIcmsIpi = {{"ICMS:", "ICMS_BC", "ICMS", "ICMS_SENTO", "ICMS_OUTROS"},
+                                                {"IPI:", "IPI_BC", "IPI", "IPI_ISENTO", "IPI_OUTRAS"}};
+const std::vector<LinhaResumo> ResumoPisCofins = {{"PIS:", "PIS_BC", "PIS", nullptr, nullptr},
+                                                  {"COFINS:", "COFINS_BC", "COFINS", nullptr, nullptr}};
+// Exits of PIS/COFINS and of ISSQN share their columns.
+const std::vector<Coluna> ColunasSaidaPisCofins = {
+    {Papel::Especie, "Espécie", 0, 12},      {Papel::Serie, "Série", 12, 7},
+    {Papel::Numero, "Número", 19, 13},       {Papel::Dia, "Dia", 32, 6},
+    {Papel::Uf, "UF", 38, 6},                {Papel::Valor, "Valor Ctb.", 44, 20, D},
+    {Papel::Cfop, "Cód. Fiscal", 66, 15},    {Papel::Rotulo, "", 81, 12},
+    {Papel::Base, "Base Cálc.", 93, 19, D},  {Papel::Aliquota, "Alíq.", 112, 10, D},
+    {Papel::Imposto, "Imp. Debitado", 122, 20, D}, {Papel::Observacao, "Observações", 144, 46}};
+
+const Desenho& desenho(LivroFiscal livro)
+{
+    static const Desenho saidaIcmsIpi{
+        "FrxLFSaidaIcmsIpi",
+        "REGISTRO DE SAÍDAS",
+        {{Papel::Especie, "Espéc.", 0, 9},      {Papel::Serie, "Série", 9, 8},
+         {Papel::Numero, "Nro.", 17, 13},       {Papel::Dia, "Dia", 30, 6},
+         {Papel::Uf, "UF", 36, 5},              {Papel::Valor, "Vlr. Ctb.", 41, 20, D},
+         {Papel::Cfop, "Cód. Fiscal", 63, 14},  {Papel::Rotulo, "", 77, 8},
+         {Papel::Base, "Base Cálc.", 85, 17, D}, {Papel::Aliquota, "Alíq.", 102, 9, D},
+         {Papel::Imposto, "Imp. Debit.", 111, 17, D}, {Papel::Isentos, "Isentos", 128, 17, D},
+         {Papel::Outras, "Outras", 145, 17, D}, {Papel::Observacao, "Observações", 164, 26}},
+        ImpostosIcmsIpi,
+        true,
+        false,
+        {{"Total ICMS R$", "TotalBaseICMS", "TotalICMS", "IsentasICMS", "OutrasICMS"},
+         {"Total IPI R$", "TotalBaseIPI", "TotalIPI", "IsentasIPI", "OutrasIPI"}},
+        ResumoIcmsIpi};
+    static const Desenho entradaIcmsIpi{
+        "FrxLFEntradaIcmsIpi",
+        "REGISTRO DE ENTRADAS",
+        {{Papel::DataEntrada, "Dt. Ent.", 0, 11}, {Papel::Especie, "Esp.", 11, 7},
+         {Papel::Serie, "Sér.", 18, 6},           {Papel::Numero, "Nro.", 24, 12},
+         {Papel::DataDocumento, "Dt. Doc.", 36, 12}, {Papel::Emitente, "Emitente", 48, 13},
+         {Papel::Uf, "UF", 61, 6},                {Papel::Valor, "Vlr. Ctb.", 67, 17, D},
+         {Papel::Cfop, "CFOP", 86, 9},            {Papel::Rotulo, "Cod.Con.Fi", 95, 15},
+         {Papel::CodigoA, "Cód(A)", 111, 9, Align::Center}, {Papel::Base, "Base Cálc.", 120, 17, D},
+         {Papel::Aliquota, "Alíq.", 137, 9, D},   {Papel::Imposto, "Crédito", 146, 17, D},
+         {Papel::Observacao, "Observação", 165, 25}},
+        ImpostosIcmsIpi,
+        false,
+        false,
+        {},  // text lines of their own (linhasTotaisEntrada)
+        ResumoIcmsIpi};
+    static const Desenho saidaPisCofins{"FrxLFSaidaPisCofins", "REGISTRO DE SAÍDAS (PIS/COFINS)",
+                                        ColunasSaidaPisCofins, ImpostosPisCofins, true, false, TotaisPisCofins,
+                                        ResumoPisCofins};
+    static const Desenho entradaPisCofins{
+        "FrxLFEntradaPisCofins",
+        "REGISTRO DE ENTRADAS (PIS/COFINS)",
+        {{Papel::DataEntrada, "Data Ent.", 0, 13}, {Papel::Especie, "Esp.", 13, 6},
+         {Papel::Serie, "Sér.", 19, 6},            {Papel::Numero, "Doc.", 25, 11},
+         {Papel::DataDocumento, "Data Doc.", 36, 13}, {Papel::Emitente, "Emitente", 49, 13},
+         {Papel::Uf, "UF", 62, 6},                 {Papel::Valor, "Vl. Ctb.", 68, 17, D},
+         {Papel::Cfop, "CFOP", 87, 9},             {Papel::Rotulo, "PIS/COFINS", 96, 16},
+         {Papel::Base, "Base Cálc.", 112, 17, D},  {Papel::Aliquota, "Alíq.", 129, 9, D},
+         {Papel::Imposto, "Crédito", 138, 17, D},  {Papel::Observacao, "Observações", 157, 33}},
+        ImpostosPisCofins,
+        true,
+        false,
+        TotaisPisCofins,
+        ResumoPisCofins};
+    static const Desenho saidaIssqn{"FrxLFSaidaIssqn",
+                                    "REGISTRO DE SAÍDAS - ISSQN",
+                                    ColunasSaidaPisCofins,
+                                    {{"ISSQN:", "ISSQN_BC", "ISSQN_ALIQ", "ISSQN", nullptr, nullptr}},
+                                    true,
+                                    true,
+                                    {{"Total ISSQN R$", "Total_BaseISSQN", "Total_ISSQN", nullptr, nullptr}},
+                                    {{"ISSQN:", "ISSQN_BC", "ISSQN", nullptr, nullptr}}};
+    switch (livro) {
+    case LivroFiscal::SaidaIcmsIpi: return saidaIcmsIpi;
+    case LivroFiscal::EntradaIcmsIpi: return entradaIcmsIpi;
+    case LivroFiscal::SaidaPisCofins: return saidaPisCofins;
+    case LivroFiscal::EntradaPisCofins: return entradaPisCofins;
+    case LivroFiscal::SaidaIssqn: break;
+    }
+    return saidaIssqn;
+}
+
+const Coluna* coluna(const Desenho& d, Papel p)
+{
+    for (const Coluna& c : d.colunas)
+        if (c.papel == p)
+            return &c;
+    return nullptr;
+}
+
+Box caixa(const Coluna& c, double linha) { return {c.x, linha * Linha, c.w, Linha}; }
+
+QString texto(const char* s) { return QString::fromUtf8(s); }
+
+// ---------------------------------------------------------------- page header
+
+void cabecalho(Report& r, const Desenho& d, db::DataSet& livro)
+{
+    const double largura = r.bandWidth();
+    db::DataSet& empresa = ug::dmGlobal->quEmpresa;
+    Band& b = r.pageHeader(26);
+    b.system("lbDataHora", {0, 0, 60, 4}, SystemInfo::DateTime, QStringLiteral("dd/mm/yyyy  hh:mm:ss"));
+    b.text("lbTitulo", {0, 0, largura, 6}, texto(d.titulo)).center().bold().size(11);
+    const double esquerda = 0, direita = 128;
+    auto linha = [](double n) { return 8 + n * 4.5; };
+    b.expression("lbEmpresa", {esquerda, linha(0), 125, 4},
+                 [&empresa](Context&) {
+                     return Value(QStringLiteral("Empresa       : ")
+                                  + empresa.fieldByName(QStringLiteral("NOME")).asString().trimmed());
+                 })
+        .font(QStringLiteral("Courier New"), 8);
+    b.field("lbCnpj", {esquerda, linha(1), 125, 4}, QStringLiteral("CICCGC"))
+        .dataSet(empresa)
+        .caption(QStringLiteral("CNPJ          : "))
+        .font(QStringLiteral("Courier New"), 8);
+    b.field("lbInscEstadual", {esquerda, linha(2), 125, 4}, QStringLiteral("INSC_EST"))
+        .dataSet(empresa)
+        .caption(QStringLiteral("Insc. Estadual: "))
+        .font(QStringLiteral("Courier New"), 8);
+    b.field("lbPeriodo", {direita, linha(0), largura - direita, 4}, QStringLiteral("PERIODO"))
+        .dataSet(livro)
+        .caption(QStringLiteral("Período: "))
+        .font(QStringLiteral("Courier New"), 8);
+    b.field("lbLivro", {direita, linha(1), largura - direita, 4}, QStringLiteral("LIVRO"))
+        .dataSet(livro)
+        .caption(QStringLiteral("Livro  : "))
+        .font(QStringLiteral("Courier New"), 8);
+    // Counted from the book's first page, the report's first page number.
+    b.pageNumber("lbPagina", {direita, linha(2), largura - direita, 4}, QStringLiteral("000"))
+        .caption(QStringLiteral("Página : "))
+        .font(QStringLiteral("Courier New"), 8);
+    b.line("lnCabecalho", 0, 24.5, largura, 24.5, 0.3);
+}
+
+// ---------------------------------------------------------------- documents
+
+void titulos(Section& s, const Desenho& d, double largura)
+{
+    Band& h = s.header(Linha + 1.5, true);
+    for (const Coluna& c : d.colunas)
+        if (*c.titulo) {
+            ReportObject& o = h.text(QStringLiteral("lb%1").arg(int(c.papel)), caixa(c, 0), texto(c.titulo)).bold();
+            if (c.alinhamento == Align::Right)
+                o.right();
+            else if (c.alinhamento == Align::Center)
+                o.center();
+        }
+    h.line("lnTitulos", 0, Linha + 0.5, largura, Linha + 0.5, 0.2);
+}
+
+// A document's emitter name prints only when the caller asks for names and the
+// document stands.
+bool comNome(Context& c)
+{
+    return c.value(QStringLiteral("IMPNOME")).asString() == u"S" && c.value(QStringLiteral("CANCELADO")).asString() != u"S";
+}
+
+// The document band: the document's columns on its first line, one line per
+// tax, the observation wrapping beside them and, when `nome`, the emitter's name
+// under them.
+void documento(Band& b, const Desenho& d, bool nome, double largura)
+{
+    QStringList riscados;  // what "C A N C E L A D A" stands in for
+    auto campo = [&](Papel p, const QString& objeto, const QString& field, const QString& formato = {},
+                     double linha = 0) -> ReportObject* {
+        const Coluna* c = coluna(d, p);
+        if (!c)
+            return nullptr;
+        ReportObject& o = b.field(objeto, caixa(*c, linha), field, formato);
+        if (c->alinhamento == Align::Right)
+            o.right();
+        else if (c->alinhamento == Align::Center)
+            o.center();
+        return &o;
+    };
+    campo(Papel::DataEntrada, "dbDataEntrada", "DATA_MOV_ENT", Data);
+    campo(Papel::DataDocumento, "dbDataDocumento", "DATA_DOC_FIS", Data);
+    campo(Papel::Emitente, "dbEmitente", "EMITENTE");
+    campo(Papel::Especie, "dbEspecie", "ESPECIE");
+    campo(Papel::Serie, "dbSerie", "SERIE");
+    campo(Papel::Numero, "dbNumero", "NUMERO_DOCUMENTO");
+    if (const Coluna* dia = coluna(d, Papel::Dia))
+        b.expression("dbDia", caixa(*dia, 0),
+                     [](Context& c) {
+                         const QDate data = c.value(QStringLiteral("DATA_DOC_FIS")).asDate();
+                         return data.isValid() ? Value(qint64(data.day())) : Value();
+                     },
+                     QStringLiteral("00"));
+    campo(Papel::Uf, "dbUf", "ESTADO");
+    campo(Papel::Valor, "dbValor", "VALOR_CONTABIL", Valor);
+    campo(Papel::Cfop, "dbCfop", "CODIGO_FISCAL");
+    riscados << "dbValor" << "dbCfop";
+
+    for (std::size_t i = 0; i < d.impostos.size(); ++i) {
+        const LinhaImposto& t = d.impostos[i];
+        const double y = double(i);
+        const QString n = QString::number(i);
+        if (const Coluna* c = coluna(d, Papel::Rotulo)) {
+            b.text("lbImposto" + n, caixa(*c, y), texto(t.rotulo));
+            riscados << "lbImposto" + n;
+        }
+        auto valor = [&](Papel p, const char* objeto, const char* field) {
+            if (field && campo(p, objeto + n, texto(field), Valor, y))
+                riscados << objeto + n;
+        };
+        valor(Papel::Base, "dbBase", t.base);
+        valor(Papel::Aliquota, "dbAliquota", t.aliquota);
+        valor(Papel::Imposto, "dbImposto", t.imposto);
+        valor(Papel::Isentos, "dbIsentos", t.isento);
+        valor(Papel::Outras, "dbOutras", t.outras);
+        if (const Coluna* c = coluna(d, Papel::CodigoA)) {
+            const QString imposto = texto(t.imposto), isento = texto(t.isento), outras = texto(t.outras);
+            b.expression("dbCodigo" + n, caixa(*c, y),
+                         [imposto, isento, outras](Context& ctx) {
+                             return Value(CodigoValoresFiscais(ctx.value(imposto).asCurrency(),
+                                                               ctx.value(isento).asCurrency(),
+                                                               ctx.value(outras).asCurrency()));
+                         })
+                .center();
+            riscados << "dbCodigo" + n;
+        }
+    }
+    if (const Coluna* c = coluna(d, Papel::Observacao)) {
+        b.memo("dbObservacao", caixa(*c, 0), QStringLiteral("FMOBSERVACAO"));
+        riscados << "dbObservacao";
+    }
+
+    const double impostos = double(d.impostos.size());
+    if (nome)
+        b.field("dbEmitNome", {coluna(d, Papel::Especie)->x, impostos * Linha, 120, Linha}, QStringLiteral("EMITNOME"))
+            .hidden();
+
+    QStringList cancelada;
+    if (d.riscaCancelado) {
+        const double inicio = coluna(d, Papel::Valor)->x, terco = (largura - inicio) / 3;
+        for (int k = 0; k < 3; ++k) {
+            const QString objeto = QStringLiteral("lbCancelada%1").arg(k);
+            b.text(objeto, {inicio + k * terco, 0, terco, Linha}, Cancelada).center().bold().hidden();
+            cancelada << objeto;
+        }
+    }
+
+    // Each print starts from the design: the columns shown, the cancelled text
+    // and the name hidden.
+    const bool risca = d.riscaCancelado;
+    b.beforePrint = [risca, riscados, cancelada, nome, impostos](BandPrint& bp) {
+        const bool cancelado = risca && bp.value(QStringLiteral("CANCELADO")).asString() == u"S";
+        if (cancelado) {
+            for (const QString& o : riscados)
+                bp.object(o).setVisible(false);
+            for (const QString& o : cancelada)
+                bp.object(o).setVisible(true);
+        }
+        double linhas = cancelado ? 1 : impostos;
+        if (nome && comNome(bp)) {
+            bp.object(QStringLiteral("dbEmitNome")).setVisible(true);
+            linhas = impostos + 1;
+        }
+        bp.setHeight(linhas * Linha);
+    };
+}
+
+void documentos(Report& r, const Desenho& d, db::DataSet& livro)
+{
+    const double largura = r.bandWidth();
+    Section& s = r.addSection(QStringLiteral("bdDocumento"), &livro, double(d.impostos.size()) * Linha);
+    titulos(s, d, largura);
+    documento(s.detail(), d, !d.duasBandas, largura);
+    if (!d.duasBandas)
+        return;
+    // Without the name when the caller says "N", else the band with it.
+    Band& bandaNome = s.detail().addChild(QStringLiteral("bdDocumentoNome"), double(d.impostos.size()) * Linha);
+    documento(bandaNome, d, true, largura);
+    auto semNome = [](Context& c) { return c.value(QStringLiteral("IMPNOME")).asString() == u"N"; };
+    auto regraSem = s.detail().beforePrint;
+    s.detail().beforePrint = [regraSem, semNome](BandPrint& bp) {
+        if (!semNome(bp))
+            return bp.setVisible(false);
+        regraSem(bp);
+    };
+    auto regraCom = bandaNome.beforePrint;
+    bandaNome.beforePrint = [regraCom, semNome](BandPrint& bp) {
+        if (semNome(bp))
+            return bp.setVisible(false);
+        regraCom(bp);
+    };
+}
+
+// ---------------------------------------------------------------- totals
+
+QString valor(Context& c, const char* campo)
+{
+    return ptbr::formatNumber(c.value(QString::fromLatin1(campo)).asCurrency(), Valor);
+}
+
+// The entries ICMS/IPI register says its totals in sentences.
+constexpr int FrasesTotaisEntrada = 7;
+void linhasTotaisEntrada(Band& b, double x)
+{
+    struct Frase {
+        const char* nome;
+        std::function<QString(Context&)> texto;
+    };
+    const std::vector<Frase> frases = {
+        {"lbTotalGeral", [](Context& c) { return QStringLiteral("Geral R$ ") + valor(c, "TotalContabil"); }},
+        {"lbTotalIcms1",
+         [](Context& c) {
+             return QStringLiteral("Total ICMS: 1 R$ ") + valor(c, "TotalICMS") + QStringLiteral(" Creditado: ")
+                    + valor(c, "TotalICMS");
+         }},
+        {"lbTotalIcms2", [](Context& c) { return QStringLiteral("Total ICMS: 2 R$ ") + valor(c, "IsentasICMS"); }},
+        {"lbTotalIcms3", [](Context& c) { return QStringLiteral("Total ICMS: 3 R$ ") + valor(c, "OutrasICMS"); }},
+        {"lbTotalIpi1", [](Context& c) { return QStringLiteral("Total IPI: 1 R$ ") + valor(c, "TotalIPI"); }},
+        {"lbTotalIpi2", [](Context& c) { return QStringLiteral("Total IPI: 2 R$ ") + valor(c, "IsentasIPI"); }},
+        {"lbTotalIpi3", [](Context& c) { return QStringLiteral("Total IPI: 3 R$ ") + valor(c, "OutrasIPI"); }},
+    };
+    for (std::size_t i = 0; i < frases.size(); ++i) {
+        auto f = frases[i].texto;
+        b.expression(frases[i].nome, {x, 1 + double(i) * Linha, 120, Linha}, [f](Context& c) { return Value(f(c)); })
+            .bold();
+    }
+}
+
+}  // namespace
+
+QString CodigoValoresFiscais(Currency imposto, Currency isento, Currency outras)
+{
+    if (imposto > Currency())
+        return QStringLiteral("1");
+    if (isento > Currency())
+        return QStringLiteral("2");
+    if (outras > Currency())
+        return QStringLiteral("3");
+    return {};
+}
+
+std::unique_ptr<Report> RelLivroFiscal(TdmRelCTB& dm, LivroFiscal livro)
+{
+    const Desenho& d = desenho(livro);
+    db::Query* livros = &dm.quLFEntSaiIcmsIPI;
+    db::Query *porOperacao = &dm.quLFIcmsIpiPorOper, *porUfOperacao = &dm.quLFIcmsIpiPorUfOper,
+              *porUf = &dm.quLFIcmsIpiPorUf;
+    db::ClientDataSet* totais = &dm.cdsLFTotalIcmsIpi;
+    if (livro == LivroFiscal::SaidaPisCofins || livro == LivroFiscal::EntradaPisCofins) {
+        livros = &dm.quLFEntSaiPisCofins;
+        porOperacao = &dm.quLFPisCofinsPorOper, porUfOperacao = &dm.quLFPisCofinsPorUfOper,
+        porUf = &dm.quLFPisCofinsPorUf;
+        totais = &dm.cdsLFTotalPisCofins;
+    } else if (livro == LivroFiscal::SaidaIssqn) {
+        livros = &dm.quLFSaidaIssqn;
+        porOperacao = &dm.quLFIssqnPorOper, porUfOperacao = &dm.quLFISSQNPorUfOper, porUf = &dm.quLFIssqnPorUf;
+        totais = &dm.cdsLFTotalIssqn;
+    }
+    const bool icmsIpi = livro == LivroFiscal::SaidaIcmsIpi || livro == LivroFiscal::EntradaIcmsIpi;
+
+    auto r = std::make_unique<Report>(QString::fromLatin1(d.nome));
+    r->setTitle(texto(d.titulo));
+    r->setPage(PageSetup::a4().margins(10, 8, 10, 8));
+    r->setFont(Font{QStringLiteral("Arial"), 7});
+    ug::dmGlobal->AbreEmpresa();
+    // The caller gives the book's first page in every row.
+    livros->open();
+    livros->first();
+    r->setFirstPageNumber(livros->isEmpty() ? 1 : int(livros->fieldByName(QStringLiteral("PAGINA")).asInteger()));
+
+    cabecalho(*r, d, *livros);
+    documentos(*r, d, *livros);
+
+    // The totals row, then the summaries the book's flags choose.
+    const double largura = r->bandWidth();
+    const int linhasTotais = livro == LivroFiscal::EntradaIcmsIpi ? FrasesTotaisEntrada : int(d.totais.size());
+    Section& t = r->addSection(QStringLiteral("bdTotais"), totais, linhasTotais * Linha + 1.5);
+    Band& tb = t.detail();
+    tb.line("lnTotais", 0, 0.5, largura, 0.5, 0.2);
+    if (livro == LivroFiscal::EntradaIcmsIpi) {
+        linhasTotaisEntrada(tb, coluna(d, Papel::Valor)->x);
+    } else {
+        for (std::size_t i = 0; i < d.totais.size(); ++i) {
+            const LinhaTotal& l = d.totais[i];
+            const double y = 1 + double(i) * Linha;
+            const Coluna* rotulo = coluna(d, Papel::Valor);
+            const QString n = QString::number(i);
+            tb.text("lbTotal" + n, {rotulo->x, y, coluna(d, Papel::Base)->x - rotulo->x, Linha}, texto(l.texto)).bold();
+            auto soma = [&](Papel p, const char* objeto, const char* campo) {
+                if (const Coluna* c = coluna(d, p); c && campo)
+                    tb.field(objeto + n, {c->x, y, c->w, Linha}, texto(campo), Valor).right().bold();
+            };
+            soma(Papel::Base, "dbTotalBase", l.base);
+            soma(Papel::Imposto, "dbTotalImposto", l.imposto);
+            soma(Papel::Isentos, "dbTotalIsentas", l.isentas);
+            soma(Papel::Outras, "dbTotalOutras", l.outras);
+        }
+    }
+    auto visiveis = std::make_shared<ResumosVisiveis>();
+    tb.beforePrint = [visiveis, livros, livro, icmsIpi](BandPrint&) {
+        const bool porOperacao = livros->fieldByName(QStringLiteral("RESUF")).asString() == u"N";
+        const bool porEstado = icmsIpi && livros->fieldByName(QStringLiteral("RESESTADO")).asString() == u"S";
+        visiveis->porOperacao = porOperacao || livro == LivroFiscal::SaidaIcmsIpi;
+        visiveis->porUfOperacao = !porOperacao;
+        visiveis->porUf = !porOperacao || porEstado;
+    };
+    ResumosLivroFiscal(*r, *porOperacao, *porUfOperacao, *porUf, d.resumo, visiveis);
+    return r;
+}
+
+}  // namespace ctb::frame

@@ -1,0 +1,297 @@
+// The report data module's book datasets, their running totals and the five
+// book openers.
+#include "udmRelCTB.h"
+
+#include "uDataCtbRegras.h"
+#include "uExibirRelatorio.h"
+#include "uRelLivrosFiscais.h"
+
+#include "Udatamod.h"
+
+namespace ctb::frame {
+
+using namespace ctb::db;
+
+TdmRelCTB* dmRelCTB = nullptr;
+
+namespace {
+
+// The amount set of the summaries. `icmsExato`: ICMS_BC and ICMS_SENTO come to
+// two places (the ICMS/IPI summaries).
+void valores(Query& q, bool icmsExato)
+{
+    const int icms = icmsExato ? 2 : 4;
+    declare(q, {{"VLR_CONTABIL", FieldType::Numeric, 0, 4},
+                {"ICMS_BC", FieldType::Numeric, 0, icms},
+                {"ICMS", FieldType::Numeric, 0, 4},
+                {"ICMS_SENTO", FieldType::Numeric, 0, icms},
+                {"ICMS_OUTROS", FieldType::Numeric, 0, 4},
+                {"ICMS_ST_BC", FieldType::Numeric, 0, 4},
+                {"ICMS_ST", FieldType::Numeric, 0, 4},
+                {"IPI_BC", FieldType::Numeric, 0, 4},
+                {"IPI", FieldType::Numeric, 0, 4},
+                {"IPI_ISENTO", FieldType::Numeric, 0, 4},
+                {"IPI_OUTRAS", FieldType::Numeric, 0, 4},
+                {"PIS_BC", FieldType::Numeric, 0, 4},
+                {"PIS", FieldType::Numeric, 0, 4},
+                {"PIS_ALIQ", FieldType::Numeric, 0, 4},
+                {"COFINS_BC", FieldType::Numeric, 0, 4},
+                {"COFINS", FieldType::Numeric, 0, 4},
+                {"COFINS_ALIQ", FieldType::Numeric, 0, 4},
+                {"CANCELADO", FieldType::String, 1}});
+}
+
+void issqn(Query& q) { declare(q, {{"ISSQN_BC", FieldType::Numeric, 0, 4}, {"ISSQN", FieldType::Numeric, 0, 4}}); }
+
+// The three summaries of a book: by operation, by state and CFOP, by state.
+void resumos(Query& porOperacao, Query& porUfOperacao, Query& porUf, bool icmsExato, bool comIssqn)
+{
+    declare(porOperacao, {{"OPERACAO", FieldType::String, 5}, {"CFOP", FieldType::String, 6},
+                          {"DESC_NATUREZA", FieldType::String, 60}});
+    declare(porUfOperacao,
+            {{"UF", FieldType::String, 3}, {"CFOP", FieldType::String, 6}, {"CFOP_DESC", FieldType::String, 50}});
+    declare(porUf, {{"UF", FieldType::String, 3}});
+    for (Query* q : {&porOperacao, &porUfOperacao, &porUf}) {
+        valores(*q, icmsExato);
+        if (comIssqn)
+            issqn(*q);
+    }
+}
+
+// What the caller adds to every row of a book: the header values and the flags.
+void cabecalhoLivro(Query& q, bool resumoEstado)
+{
+    declare(q, {{"PERIODO", FieldType::String, 100},
+                {"LIVRO", FieldType::String, 3},
+                {"PAGINA", FieldType::Integer},
+                {"RESUF", FieldType::String, 1},
+                {"EMITNOME", FieldType::String, 100},
+                {"IMPNOME", FieldType::String, 1}});
+    if (resumoEstado)
+        declare(q, {{"RESESTADO", FieldType::String, 1}});
+}
+
+// The PIS/COFINS book's columns, which the ISSQN book shares.
+void documentosPisCofins(Query& q, int especie)
+{
+    declare(q, {{"DATA_MOV_ENT", FieldType::Date},
+                {"ESPECIE", FieldType::String, especie},
+                {"SERIE", FieldType::String, 2},
+                {"NUMERO_DOCUMENTO", FieldType::String, 6},
+                {"EMITENTE", FieldType::String, 5},
+                {"DATA_DOC_FIS", FieldType::Date},
+                {"ESTADO", FieldType::String, 2},
+                {"VALOR_CONTABIL", FieldType::Numeric, 0, 4},
+                {"CODIGO_FISCAL", FieldType::String, 5},
+                {"PIS_BASE", FieldType::Numeric, 0, 4},
+                {"PIS_ALIQ", FieldType::Numeric, 0, 4},
+                {"PIS_VALOR", FieldType::Numeric, 0, 4},
+                {"VL_ISENTO", FieldType::Numeric, 0, 4},
+                {"VL_OUTRAS", FieldType::Numeric, 0, 4},
+                {"FMOBSERVACAO", FieldType::String, 500},
+                {"COFINS_BASE", FieldType::Numeric, 0, 4},
+                {"COFINS_ALIQ", FieldType::Numeric, 0, 4},
+                {"COFINS_VALOR", FieldType::Numeric, 0, 4},
+                {"ISENTO_IPI", FieldType::Numeric, 0, 4},
+                {"OUTRAS_IPI", FieldType::Numeric, 0, 4},
+                {"CANCELADO", FieldType::String, 1},
+                {"COD_SIT", FieldType::String, 2},
+                {"FILIAL", FieldType::String, 2},
+                {"OPERACAO", FieldType::String, 5},
+                {"SERIE1", FieldType::String, 2}});
+}
+
+struct Soma {
+    const char* total;  // field of the totals row
+    const char* coluna;  // column of the book
+};
+
+// The totals row of a book: emptied, one row of zeros, then every document that
+// is not cancelled added in, exactly.
+void totalizar(ClientDataSet& totais, Query& livro, const std::vector<Soma>& somas)
+{
+    if (!totais.isActive())
+        totais.createDataSet();
+    totais.emptyDataSet();
+    totais.append();
+    for (const Soma& s : somas)
+        totais.fieldByName(QString::fromLatin1(s.total)).setValue(Currency());
+    totais.post();
+
+    std::vector<Currency> soma(somas.size());
+    std::vector<Field*> colunas;
+    for (const Soma& s : somas)
+        colunas.push_back(&livro.fieldByName(QString::fromLatin1(s.coluna)));
+    Field& cancelado = livro.fieldByName(QStringLiteral("CANCELADO"));
+    livro.open();
+    for (livro.first(); !livro.eof(); livro.next())
+        if (cancelado.asString() != u"S")
+            for (std::size_t i = 0; i < colunas.size(); ++i)
+                soma[i] += colunas[i]->asCurrency();
+
+    totais.edit();
+    std::size_t i = 0;
+    for (const Soma& s : somas)
+        totais.fieldByName(QString::fromLatin1(s.total)).setValue(soma[i++]);
+    totais.post();
+}
+
+// Takes the caller's four statements with their values, totals the book and shows the register.
+void abrir(TdmRelCTB& dm, LivroFiscal livro, std::initializer_list<std::pair<Query*, const Query*>> copias,
+           ClientDataSet& totais, const std::vector<Soma>& somas)
+{
+    for (const auto& [nosso, dele] : copias)
+        nosso->copyFrom(*dele);
+    totalizar(totais, *copias.begin()->first, somas);
+    const auto relatorio = RelLivroFiscal(dm, livro);
+    ug::ExibirRelatorioFR(*relatorio);
+}
+
+const std::vector<Soma> SomasIcmsIpi = {
+    {"TotalBaseICMS", "BASE_CALCULO"}, {"TotalBaseIPI", "BASE_CALCULO_IPI"}, {"TotalICMS", "VL_ICMS"},
+    {"TotalIPI", "VALOR_IPI"},         {"IsentasICMS", "VL_ISENTO"},         {"IsentasIPI", "ISENTO_IPI"},
+    {"OutrasICMS", "VL_OUTRAS"},       {"OutrasIPI", "OUTRAS_IPI"}};
+
+}  // namespace
+
+TdmRelCTB::TdmRelCTB()
+    : quLFEntSaiIcmsIPI(ug::dmGlobal->Database1, QStringLiteral("quLFEntSaiIcmsIPI")),
+      quLFIcmsIpiPorOper(ug::dmGlobal->Database1, QStringLiteral("quLFIcmsIpiPorOper")),
+      quLFIcmsIpiPorUfOper(ug::dmGlobal->Database1, QStringLiteral("quLFIcmsIpiPorUfOper")),
+      quLFIcmsIpiPorUf(ug::dmGlobal->Database1, QStringLiteral("quLFIcmsIpiPorUf")),
+      quLFEntSaiPisCofins(ug::dmGlobal->Database1, QStringLiteral("quLFEntSaiPisCofins")),
+      quLFPisCofinsPorOper(ug::dmGlobal->Database1, QStringLiteral("quLFPisCofinsPorOper")),
+      quLFPisCofinsPorUfOper(ug::dmGlobal->Database1, QStringLiteral("quLFPisCofinsPorUfOper")),
+      quLFPisCofinsPorUf(ug::dmGlobal->Database1, QStringLiteral("quLFPisCofinsPorUf")),
+      quLFSaidaIssqn(ug::dmGlobal->Database1, QStringLiteral("quLFSaidaIssqn")),
+      quLFIssqnPorOper(ug::dmGlobal->Database1, QStringLiteral("quLFIssqnPorOper")),
+      quLFISSQNPorUfOper(ug::dmGlobal->Database1, QStringLiteral("quLFISSQNPorUfOper")),
+      quLFIssqnPorUf(ug::dmGlobal->Database1, QStringLiteral("quLFIssqnPorUf")),
+      cdsLFTotalIcmsIpi(QStringLiteral("cdsLFTotalIcmsIpi")),
+      cdsLFTotalPisCofins(QStringLiteral("cdsLFTotalPisCofins")),
+      cdsLFTotalIssqn(QStringLiteral("cdsLFTotalIssqn"))
+{
+    defineLivros();
+    defineTotais();
+    for (Query* q : {&quLFEntSaiIcmsIPI, &quLFIcmsIpiPorOper, &quLFIcmsIpiPorUfOper, &quLFIcmsIpiPorUf,
+                     &quLFEntSaiPisCofins, &quLFPisCofinsPorOper, &quLFPisCofinsPorUfOper, &quLFPisCofinsPorUf,
+                     &quLFSaidaIssqn, &quLFIssqnPorOper, &quLFISSQNPorUfOper, &quLFIssqnPorUf})
+        traceOpen(*q);
+}
+
+TdmRelCTB::~TdmRelCTB()
+{
+    if (dmRelCTB == this)
+        dmRelCTB = nullptr;
+}
+
+void TdmRelCTB::defineLivros()
+{
+    declare(quLFEntSaiIcmsIPI, {{"DATA_MOV_ENT", FieldType::Date},
+                                {"ESPECIE", FieldType::String, 3},
+                                {"SERIE", FieldType::String, 2},
+                                {"NUMERO_DOCUMENTO", FieldType::String, 10},
+                                {"DATA_DOC_FIS", FieldType::Date},
+                                {"EMITENTE", FieldType::String, 5},
+                                {"ESTADO", FieldType::String, 2},
+                                {"VALOR_CONTABIL", FieldType::Numeric, 0, 4},
+                                {"CODIGO_FISCAL", FieldType::String, 5},
+                                {"BASE_CALCULO", FieldType::Numeric, 0, 2},
+                                {"ALIQ_ICMS", FieldType::Numeric, 0, 4},
+                                {"VL_ICMS", FieldType::Numeric, 0, 4},
+                                {"VL_ISENTO", FieldType::Numeric, 0, 2},
+                                {"VL_OUTRAS", FieldType::Numeric, 0, 4},
+                                {"FMOBSERVACAO", FieldType::String, 500},
+                                {"BASE_CALCULO_IPI", FieldType::Numeric, 0, 4},
+                                {"ALIQ_IPI", FieldType::Numeric, 0, 4},
+                                {"VALOR_IPI", FieldType::Numeric, 0, 4},
+                                {"ISENTO_IPI", FieldType::Numeric, 0, 4},
+                                {"OUTRAS_IPI", FieldType::Numeric, 0, 4},
+                                {"CANCELADO", FieldType::String, 1},
+                                {"COD_SIT", FieldType::String, 2},
+                                {"FILIAL", FieldType::String, 2},
+                                {"OPERACAO", FieldType::String, 5}});
+    cabecalhoLivro(quLFEntSaiIcmsIPI, true);
+    resumos(quLFIcmsIpiPorOper, quLFIcmsIpiPorUfOper, quLFIcmsIpiPorUf, true, false);
+
+    documentosPisCofins(quLFEntSaiPisCofins, 3);
+    cabecalhoLivro(quLFEntSaiPisCofins, false);
+    resumos(quLFPisCofinsPorOper, quLFPisCofinsPorUfOper, quLFPisCofinsPorUf, false, false);
+
+    documentosPisCofins(quLFSaidaIssqn, 2);
+    declare(quLFSaidaIssqn, {{"ISSQN_BC", FieldType::Numeric, 0, 4},
+                             {"ISSQN_ALIQ", FieldType::Numeric, 0, 4},
+                             {"ISSQN", FieldType::Numeric, 0, 4}});
+    cabecalhoLivro(quLFSaidaIssqn, false);
+    resumos(quLFIssqnPorOper, quLFISSQNPorUfOper, quLFIssqnPorUf, false, true);
+}
+
+void TdmRelCTB::defineTotais()
+{
+    const std::pair<ClientDataSet*, QStringList> totais[] = {
+        {&cdsLFTotalIcmsIpi,
+         {"TotalBaseICMS", "TotalBaseIPI", "TotalICMS", "TotalIPI", "IsentasICMS", "IsentasIPI", "OutrasICMS",
+          "OutrasIPI", "TotalContabil"}},
+        {&cdsLFTotalPisCofins, {"TotalBasePIS", "TotalBaseCOFINS", "TotalPIS", "TotalCOFINS"}},
+        {&cdsLFTotalIssqn, {"Total_BaseISSQN", "Total_ISSQN"}}};
+    for (const auto& [cds, campos] : totais)
+        for (const QString& campo : campos)
+            cds->addField(campo, FieldType::Numeric, 0, Currency::Scale);
+}
+
+void TdmRelCTB::AbreFrxLFSaidaIcmsIpi(const Query& livro, const Query& porOperacao, const Query& porUfOperacao,
+                                      const Query& porUf)
+{
+    abrir(*this, LivroFiscal::SaidaIcmsIpi,
+          {{&quLFEntSaiIcmsIPI, &livro}, {&quLFIcmsIpiPorOper, &porOperacao},
+           {&quLFIcmsIpiPorUfOper, &porUfOperacao}, {&quLFIcmsIpiPorUf, &porUf}},
+          cdsLFTotalIcmsIpi, SomasIcmsIpi);
+}
+
+void TdmRelCTB::AbreFrxLFEntradaIcmsIpi(const Query& livro, const Query& porOperacao, const Query& porUfOperacao,
+                                        const Query& porUf)
+{
+    abrir(*this, LivroFiscal::EntradaIcmsIpi,
+          {{&quLFEntSaiIcmsIPI, &livro}, {&quLFIcmsIpiPorOper, &porOperacao},
+           {&quLFIcmsIpiPorUfOper, &porUfOperacao}, {&quLFIcmsIpiPorUf, &porUf}},
+          cdsLFTotalIcmsIpi,
+          {{"TotalBaseICMS", "BASE_CALCULO"}, {"TotalBaseIPI", "BASE_CALCULO_IPI"}, {"TotalICMS", "VL_ICMS"},
+           {"TotalIPI", "VALOR_IPI"}, {"IsentasICMS", "VL_ISENTO"}, {"IsentasIPI", "ISENTO_IPI"},
+           {"OutrasICMS", "VL_OUTRAS"}, {"OutrasIPI", "OUTRAS_IPI"}, {"TotalContabil", "VALOR_CONTABIL"}});
+}
+
+namespace {
+const std::vector<Soma> SomasPisCofins = {{"TotalBasePIS", "PIS_BASE"},
+                                                    {"TotalBaseCOFINS", "COFINS_BASE"},
+                                                    {"TotalPIS", "PIS_VALOR"},
+                                                    {"TotalCOFINS", "COFINS_VALOR"}};
+}
+
+void TdmRelCTB::AbreFrxLFSaidaPisCofins(const Query& livro, const Query& porOperacao, const Query& porUfOperacao,
+                                        const Query& porUf)
+{
+    abrir(*this, LivroFiscal::SaidaPisCofins,
+          {{&quLFEntSaiPisCofins, &livro}, {&quLFPisCofinsPorOper, &porOperacao},
+           {&quLFPisCofinsPorUfOper, &porUfOperacao}, {&quLFPisCofinsPorUf, &porUf}},
+          cdsLFTotalPisCofins, SomasPisCofins);
+}
+
+void TdmRelCTB::AbreFrxLFEntradaPisCofins(const Query& livro, const Query& porOperacao,
+                                          const Query& porUfOperacao, const Query& porUf)
+{
+    abrir(*this, LivroFiscal::EntradaPisCofins,
+          {{&quLFEntSaiPisCofins, &livro}, {&quLFPisCofinsPorOper, &porOperacao},
+           {&quLFPisCofinsPorUfOper, &porUfOperacao}, {&quLFPisCofinsPorUf, &porUf}},
+          cdsLFTotalPisCofins, SomasPisCofins);
+}
+
+void TdmRelCTB::AbreFrxLFSaidaIssqn(const Query& livro, const Query& porOperacao, const Query& porUfOperacao,
+                                    const Query& porUf)
+{
+    abrir(*this, LivroFiscal::SaidaIssqn,
+          {{&quLFSaidaIssqn, &livro}, {&quLFIssqnPorOper, &porOperacao}, {&quLFISSQNPorUfOper, &porUfOperacao},
+           {&quLFIssqnPorUf, &porUf}},
+          cdsLFTotalIssqn, {{"Total_BaseISSQN", "ISSQN_BC"}, {"Total_ISSQN", "ISSQN"}});
+}
+
+}  // namespace ctb::frame
