@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 
 namespace ug {
@@ -202,6 +203,17 @@ Value typed(const QString& text, FieldType type, bool endOfDay)
 
 bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
 
+// A text goes in as long as it is: the engine would take the compared column's
+// size, and a longer value (a pattern's "%" count) would fail instead of
+// comparing. Past the longest varchar it goes as a text blob.
+QString textParameter(const QString& name, const QString& text)
+{
+    constexpr qsizetype longestVarchar = 8191;  // UTF8 characters
+    if (text.size() > longestVarchar)
+        return QStringLiteral("cast(:%1 as blob sub_type text)").arg(name);
+    return QStringLiteral("cast(:%1 as varchar(%2))").arg(name).arg(std::max<qsizetype>(1, text.size()));
+}
+
 }  // namespace
 
 Filtro AdicionaFiltro(const QString& column, const QString& value1, const QString& value2, FieldType type,
@@ -213,7 +225,7 @@ Filtro AdicionaFiltro(const QString& column, const QString& value1, const QStrin
     auto bind = [&](const Value& v) {
         const QString p = nextParamName();
         f.params.emplace_back(p, v);
-        return u':' + p;
+        return isText(type) ? textParameter(p, v.asString()) : u':' + p;
     };
     if (m == u"F") {
         const Value b = typed(value2, type, true);
