@@ -130,6 +130,34 @@ void CarregaCamposTabela(const DataSet& dataSet, QComboBox& combo)
         combo.addItem(f->fieldName());
 }
 
+namespace {
+
+struct RegraExibicao {
+    const char* table;
+    const char* field;
+    Field::GetTextEvent getText;
+};
+
+void textoGravado(Field& f, QString& text, bool) { text = f.asString(); }
+
+const RegraExibicao regrasExibicao[] = {
+    {"AFVT0101", "TP_FATURAMENTO", &textoGravado},
+};
+
+}  // namespace
+
+std::unique_ptr<Query> AbreEstruturaTabela(const QString& table)
+{
+    auto q = std::make_unique<Query>(dmGlobal->Database1, table);
+    q->setSql(QStringLiteral("select * from %1 where 1 = 0").arg(name(table)));
+    q->open();
+    for (const auto& r : regrasExibicao)
+        if (table.compare(QLatin1String(r.table), Qt::CaseInsensitive) == 0)
+            if (Field* f = q->findField(QString::fromLatin1(r.field)))
+                f->onGetText = r.getText;
+    return q;
+}
+
 QString GetSQLtextComParametros(const Query& query, bool) { return query.sqlWithParams(); }
 
 QString DateToSQL(const QDate& date) { return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\''; }
