@@ -105,7 +105,8 @@ int ContadorDados(const QString& column, const QString& table, const Value& valu
                   const Params& params)
 {
     Params all = params;
-    QString where = QStringLiteral("where 1 = 1");
+    // No condition at all over a whole table: "1 = 1" would be tested on every row.
+    QString where = extraCondition.trimmed().isEmpty() ? QString() : QStringLiteral("where 1 = 1");
     if (!column.isEmpty()) {
         where = QStringLiteral("where %1 = :pContadorValor").arg(name(column));
         all.emplace_back(QStringLiteral("pContadorValor"), value);
@@ -149,7 +150,8 @@ const RegraExibicao regrasExibicao[] = {
 std::unique_ptr<Query> AbreEstruturaTabela(const QString& table)
 {
     auto q = std::make_unique<Query>(dmGlobal->Database1, table);
-    q->setSql(QStringLiteral("select * from %1 where 1 = 0").arg(name(table)));
+    // "first 0": a condition that is never true would still read every row.
+    q->setSql(QStringLiteral("select first 0 * from %1").arg(name(table)));
     q->open();
     for (const auto& r : regrasExibicao)
         if (table.compare(QLatin1String(r.table), Qt::CaseInsensitive) == 0)
