@@ -36,6 +36,7 @@ InstrucaoPesquisa MontaInstrucaoPesquisa(const ConfiguracaoPesquisa& c, const Va
 {
     const QString prefixo = v.onde == 0 ? QString() : QStringLiteral("%");
     const QString sufixo = v.onde == 2 ? QString() : QStringLiteral("%");
+    const QString igual = QStringLiteral("I");  // the filter builder's equality mode
     QStringList campos;
     for (const auto& l : c.linhas)
         campos << l.campo;
@@ -64,10 +65,9 @@ InstrucaoPesquisa MontaInstrucaoPesquisa(const ConfiguracaoPesquisa& c, const Va
         const QString coluna = c.tabela + u'.' + a.nome;
         if (campoTexto(a.tipo))
             adiciona(ug::AdicionaFiltro(QStringLiteral("Upper(") + coluna + u')',
-                                        comCuringas(valor, a.tamanho, prefixo, sufixo), QString(), a.tipo,
-                                        QStringLiteral("I")));
+                                        comCuringas(valor, a.tamanho, prefixo, sufixo), QString(), a.tipo, igual));
         else
-            adiciona(ug::AdicionaFiltro(coluna, valor, QString(), a.tipo, QStringLiteral("I")));
+            adiciona(ug::AdicionaFiltro(coluna, valor, QString(), a.tipo, igual));
     }
 
     for (int i = 0; i < int(c.linhas.size()); ++i) {
@@ -75,23 +75,22 @@ InstrucaoPesquisa MontaInstrucaoPesquisa(const ConfiguracaoPesquisa& c, const Va
         const QString text = v.textos.value(i);
         if (vazio(text))
             continue;
-        const QString I = QStringLiteral("I");
         if (l.tipo == u"D")
-            adiciona(ug::AdicionaFiltro(l.campo, text, QString(), db::FieldType::Date, I));
+            adiciona(ug::AdicionaFiltro(l.campo, text, QString(), db::FieldType::Date, igual));
         else if (l.tipo == u"S")
             adiciona(ug::AdicionaFiltro(QStringLiteral("upper(") + l.campo + u')',
                                         comCuringas(text, l.tamanho, prefixo, sufixo).toUpper(), QString(),
-                                        db::FieldType::String, I));
+                                        db::FieldType::String, igual));
         else if (l.tipo == u"H")
             // The time as its "hh:mm" text, matched as a pattern.
             adiciona(ug::AdicionaFiltro(QStringLiteral("lpad(extract(hour from %1), 2, '0') || ':' || "
                                                        "lpad(extract(minute from %1), 2, '0')")
                                             .arg(l.campo),
-                                        prefixo + text.trimmed() + sufixo, QString(), db::FieldType::String, I));
+                                        prefixo + text.trimmed() + sufixo, QString(), db::FieldType::String, igual));
         else if (l.tipo == u"I")
-            adiciona(ug::AdicionaFiltro(l.campo, text, QString(), db::FieldType::Integer, I));
+            adiciona(ug::AdicionaFiltro(l.campo, text, QString(), db::FieldType::Integer, igual));
         else if (l.tipo == u"N")
-            adiciona(ug::AdicionaFiltro(l.campo, text, QString(), db::FieldType::Float, I));
+            adiciona(ug::AdicionaFiltro(l.campo, text, QString(), db::FieldType::Float, igual));
     }
 
     QString select = QStringLiteral("Select ");
