@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 
 namespace ug {
@@ -104,7 +105,8 @@ int ContadorDados(const QString& column, const QString& table, const Value& valu
                   const Params& params)
 {
     Params all = params;
-    QString where = QStringLiteral("where 1 = 1");
+    // No condition at all over a whole table: "1 = 1" would be tested on every row.
+    QString where = extraCondition.trimmed().isEmpty() ? QString() : QStringLiteral("where 1 = 1");
     if (!column.isEmpty()) {
         where = QStringLiteral("where %1 = :pContadorValor").arg(name(column));
         all.emplace_back(QStringLiteral("pContadorValor"), value);
@@ -127,6 +129,35 @@ void CarregaCamposTabela(const DataSet& dataSet, QComboBox& combo)
     combo.clear();
     for (const Field* f : dataSet.fields())
         combo.addItem(f->fieldName());
+}
+
+namespace {
+
+struct RegraExibicao {
+    const char* table;
+    const char* field;
+    Field::GetTextEvent getText;
+};
+
+void textoGravado(Field& f, QString& text, bool) { text = f.asString(); }
+
+const RegraExibicao regrasExibicao[] = {
+    {"AFVT0101", "TP_FATURAMENTO", &textoGravado},
+};
+
+}  // namespace
+
+std::unique_ptr<Query> AbreEstruturaTabela(const QString& table)
+{
+    auto q = std::make_unique<Query>(dmGlobal->Database1, table);
+    // "first 0": a condition that is never true would still read every row.
+    q->setSql(QStringLiteral("select first 0 * from %1").arg(name(table)));
+    q->open();
+    for (const auto& r : regrasExibicao)
+        if (table.compare(QLatin1String(r.table), Qt::CaseInsensitive) == 0)
+            if (Field* f = q->findField(QString::fromLatin1(r.field)))
+                f->onGetText = r.getText;
+    return q;
 }
 
 QString GetSQLtextComParametros(const Query& query, bool) { return query.sqlWithParams(); }
@@ -202,6 +233,17 @@ Value typed(const QString& text, FieldType type, bool endOfDay)
 
 bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
 
+// A text goes in as long as it is: the engine would take the compared column's
+// size, and a longer value (a pattern's "%" count) would fail instead of
+// comparing. Past the longest varchar it goes as a text blob.
+QString textParameter(const QString& name, const QString& text)
+{
+    constexpr qsizetype longestVarchar = 8191;  // UTF8 characters
+    if (text.size() > longestVarchar)
+        return QStringLiteral("cast(:%1 as blob sub_type text)").arg(name);
+    return QStringLiteral("cast(:%1 as varchar(%2))").arg(name).arg(std::max<qsizetype>(1, text.size()));
+}
+
 }  // namespace
 
 Filtro AdicionaFiltro(const QString& column, const QString& value1, const QString& value2, FieldType type,
@@ -213,7 +255,7 @@ Filtro AdicionaFiltro(const QString& column, const QString& value1, const QStrin
     auto bind = [&](const Value& v) {
         const QString p = nextParamName();
         f.params.emplace_back(p, v);
-        return u':' + p;
+        return isText(type) ? textParameter(p, v.asString()) : u':' + p;
     };
     if (m == u"F") {
         const Value b = typed(value2, type, true);

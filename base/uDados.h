@@ -45,6 +45,11 @@ std::unique_ptr<ctb::db::Query> CriarIbQuery();
 void VerificaChavePrimaria(const QString& column, const QString& table, const ctb::db::Value& value);
 // The dataset's field names, in field order, into the combo.
 void CarregaCamposTabela(const ctb::db::DataSet& dataSet, QComboBox& combo);
+// A query over the table that returns no row, left open: its fields are the
+// table's columns (names, types, sizes), for windows that offer them by name.
+// Columns the base module shows through a display rule carry it
+// (AFVT0101.TP_FATURAMENTO shows its stored code).
+std::unique_ptr<ctb::db::Query> AbreEstruturaTabela(const QString& table);
 // The statement with its parameter values written in.
 QString GetSQLtextComParametros(const ctb::db::Query& query, bool = false);
 

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "Query.h"
 #include "Udatamod.h"
+#include "uDados.h"
 #include "uPesquisa.h"
 
 #include <QHBoxLayout>
@@ -30,16 +31,36 @@ struct Tipo {
     const char* text;    // the text column a typed text is searched in
     const char* order;
     std::vector<Coluna> columns;
+    // The only rows the kind lists (the active company's, say), with its values
+    // bound; null: every row.
+    Filtro (*fixed)() = nullptr;
+    // The code is text: any typed text is also compared with it whole.
+    bool codeText = false;
 };
+
+Filtro empresaAtiva()
+{
+    return {QStringLiteral("PACODIGO = :pEmpresaAtiva"), {{QStringLiteral("pEmpresaAtiva"), dmGlobal->iEmpresaAtiva}}};
+}
 
 const std::vector<Tipo>& tipos()
 {
     static const std::vector<Tipo> t = {
+        {5, "Pesquisa de Fornecedores", "select FCOD, FNOME, FCNPJ_CIC, FCIDADE, FUF from AUGC0501", "FCOD", "FNOME",
+         "FNOME",
+         {{"FCOD", "Código", 60}, {"FNOME", "Nome", 300}, {"FCNPJ_CIC", "CNPJ/CPF", 120}, {"FCIDADE", "Cidade", 150},
+          {"FUF", "UF", 30}},
+         nullptr, true},
         {20, "Pesquisa de Centros de Custo", "select CCCODIGO, CCDESCRICAO from AUGC19CC", "CCCODIGO", "CCDESCRICAO",
          "CCCODIGO", {{"CCCODIGO", "Código", 80}, {"CCDESCRICAO", "Descrição", 300}}},
         {33, "Pesquisa de Históricos Padrão", "select HCCODIGO, HCDESCRICAO, HCTIPO, PCCODIGO from ACBC16HC",
          "HCCODIGO", "HCDESCRICAO", "HCCODIGO",
          {{"HCCODIGO", "Código", 70}, {"HCDESCRICAO", "Descrição", 400}, {"HCTIPO", "Tipo", 50}}},
+        {34, "Pesquisa do Plano de Contas", "select PCCODIGO, PCDESCRICAO, PCORDENACAO, PCTIPO from ACBC15PC",
+         "PCCODIGO", "PCDESCRICAO", "PCCODIGO",
+         {{"PCCODIGO", "Conta", 70}, {"PCDESCRICAO", "Descrição", 300}, {"PCORDENACAO", "Classificação", 100},
+          {"PCTIPO", "Tipo", 40}},
+         &empresaAtiva},
         {75, "Pesquisa de Lançamentos DCTF",
          "select EDCODIGO, EDTIPO, EDDATA, EDGRUPO, EDRECEITACODIGO, EDNUMREFERENCIA, EDVALOR, LCSEQUENCIA "
          "from ALFM22ED",
@@ -51,25 +72,20 @@ const std::vector<Tipo>& tipos()
     return t;
 }
 
-// Down in the filter goes into the grid (the form's key preview sees only
-// function keys, Ctrl+letters, Esc and Enter).
-class DownIntoGrid : public QObject {
-public:
-    DownIntoGrid(QWidget* edit, QWidget* grid) : QObject(edit), m_grid(grid) { edit->installEventFilter(this); }
+}  // namespace
 
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Down) {
-            m_grid->setFocus();
-            return true;
-        }
-        return false;
+DownIntoGrid::DownIntoGrid(QWidget* edit, QWidget* grid) : QObject(edit), m_grid(grid) { edit->installEventFilter(this); }
+
+bool DownIntoGrid::eventFilter(QObject*, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Down) {
+        m_grid->setFocus();
+        return true;
     }
+    return false;
+}
 
-private:
-    QWidget* m_grid;
-};
+namespace {
 
 class TfmPesquisaGeral : public ctb::ui::Form {
 public:
@@ -131,25 +147,42 @@ public:
     ctb::ui::DbGrid* dbgdPesquisa;
 
 private:
+    // The kind's own condition and the typed one, each whole in parentheses, so
+    // that a typed text never widens what the kind lists.
     void filtrar()
     {
         const QString typed = edFiltro->text().trimmed();
+        QStringList where;
+        ctb::db::Params params;
+        if (m_tipo.fixed) {
+            const Filtro fixed = m_tipo.fixed();
+            where << u'(' + fixed.sql + u')';
+            params = fixed.params;
+        }
+        if (!typed.isEmpty()) {
+            const QString code = QString::fromLatin1(m_tipo.code);
+            QStringList any;
+            bool number = false;
+            const qint64 value = typed.toLongLong(&number);
+            if (m_tipo.codeText) {
+                any << code + QStringLiteral(" = cast(:codigo as varchar(100))");
+                params.emplace_back(QStringLiteral("codigo"), typed);
+            } else if (number && value >= 0 && value <= std::numeric_limits<qint32>::max()) {
+                any << code + QStringLiteral(" = :codigo");
+                params.emplace_back(QStringLiteral("codigo"), value);
+            }
+            any << QStringLiteral("upper(%1) like upper(cast(:texto as varchar(120)))")
+                       .arg(QString::fromLatin1(m_tipo.text));
+            params.emplace_back(QStringLiteral("texto"), u'%' + typed + u'%');
+            where << u'(' + any.join(QStringLiteral(" or ")) + u')';
+        }
         QString sql = QString::fromLatin1(m_tipo.select);
-        bool number = false;
-        const qint64 code = typed.toLongLong(&number);
-        number = number && code >= 0 && code <= std::numeric_limits<qint32>::max();
-        if (!typed.isEmpty())
-            sql += number ? QStringLiteral(" where %1 = :codigo or upper(%2) like upper(cast(:texto as varchar(120)))")
-                                .arg(QString::fromLatin1(m_tipo.code), QString::fromLatin1(m_tipo.text))
-                          : QStringLiteral(" where upper(%1) like upper(cast(:texto as varchar(120)))")
-                                .arg(QString::fromLatin1(m_tipo.text));
+        if (!where.isEmpty())
+            sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
         sql += QStringLiteral(" order by ") + QString::fromLatin1(m_tipo.order);
         m_query.setSql(sql);
-        if (!typed.isEmpty()) {
-            m_query.setParam(QStringLiteral("texto"), u'%' + typed + u'%');
-            if (number)
-                m_query.setParam(QStringLiteral("codigo"), code);
-        }
+        for (const auto& [name, value] : params)
+            m_query.setParam(name, value);
         m_query.open();
     }
 
@@ -186,6 +219,12 @@ bool SelecionaPesquisaGeral(int kind, QString& result1, QString& result2, QStrin
     read(field2, result2);
     read(field3, result3);
     return true;
+}
+
+bool SelecionaFornecedor(QString& codigo, QString& nome, bool)
+{
+    QString unused;
+    return SelecionaPesquisaGeral(5, codigo, nome, unused, QStringLiteral("FCOD"), QStringLiteral("FNOME"));
 }
 
 }  // namespace ug

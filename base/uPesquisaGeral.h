@@ -1,15 +1,37 @@
 #pragma once
 // The base module's general lookup: a modal search over one register, chosen by
-// its kind number, returning fields of the chosen row.
+// its kind number, returning fields of the chosen row; the supplier search built
+// on it; and the Down key of search windows.
 
+#include <QObject>
 #include <QString>
+
+class QWidget;
 
 namespace ug {
 
-// Kinds 20 cost centres, 33 standard histories, 75 DCTF records. On confirm the
-// three named fields of the chosen row come back as texts (an empty name leaves
-// its result alone) and the answer is true; on cancel false, results untouched.
+// Kinds 5 suppliers, 20 cost centres, 33 standard histories, 34 the active
+// company's chart of accounts, 75 DCTF records. On confirm the three named fields
+// of the chosen row come back as texts (an empty name leaves its result alone)
+// and the answer is true; on cancel false, results untouched.
 bool SelecionaPesquisaGeral(int kind, QString& result1, QString& result2, QString& result3, const QString& field1,
                             const QString& field2 = {}, const QString& field3 = {});
+
+// The supplier search (kind 5): on confirm the supplier's code (FCOD) and name
+// (FNOME) and true. The flag changes nothing.
+bool SelecionaFornecedor(QString& codigo, QString& nome, bool flag);
+
+// Down in an edit of a search window moves into its grid (a form's key preview
+// sees only function keys, Ctrl+letters, Esc and Enter). Lives as long as the edit.
+class DownIntoGrid : public QObject {
+public:
+    DownIntoGrid(QWidget* edit, QWidget* grid);
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override;
+
+private:
+    QWidget* m_grid;
+};
 
 }  // namespace ug

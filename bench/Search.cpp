@@ -4,9 +4,11 @@
 // the two statements with their values, as isql-fb runs them for comparison.
 //
 // The journal-entry window's F4 runs the same way: "f4" a two-year period with
-// lot 0 (every lot) to the first screen, "f4lote" one lot to its last row.
+// lot 0 (every lot) to the first screen, "f4lote" one lot to its last row; and
+// "iss" the general lookup of ISS lines, "&OK" with nothing typed, through the
+// lookup's own road (dialog built, searched, 50 rows read, cancelled).
 //
-//   bench_search conta|lanc|f4|f4lote DATABASE [--sql]
+//   bench_search conta|lanc|f4|f4lote|iss DATABASE [--sql]
 #include "Controls.h"
 #include "DbGrid.h"
 #include "Application.h"
@@ -18,10 +20,12 @@
 #include "TavoCtb70.h"
 #include "uCtbLancamento.h"
 #include "uDataCtb.h"
+#include "uPesqGeralCtb.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -51,6 +55,33 @@ int main(int argc, char** argv)
 
     ctb::db::Query* consulta = nullptr;
     std::unique_ptr<QWidget> form;
+    if (mode == u"iss") {
+        int rows = 0;
+        qint64 counted = -1;
+        QTimer::singleShot(0, [&] {
+            ctb::frame::TfmPesquisaGeralCtb* f = ctb::frame::fmPesquisaGeralCtb;
+            f->quConsulta.afterOpen = [&, previous = f->quConsulta.afterOpen](ctb::db::DataSet& d) {
+                previous(d);
+                if (firstRows < 0)
+                    firstRows = clock.nsecsElapsed();
+            };
+            firstRows = -1;
+            f->bbPesquisa->click();
+            counted = clock.nsecsElapsed();
+            for (f->quConsulta.first(); rows < 50 && !f->quConsulta.eof(); f->quConsulta.next())
+                ++rows;
+            if (sqlOnly)
+                std::printf("set rowcount 50;\n%s;\nset rowcount 0;\n%s;\nselect count(*) from ALFM2001;\n",
+                            qPrintable(f->quConsulta.sqlWithParams()), qPrintable(dm.quGeral.sqlWithParams()));
+            f->setModalResult(ctb::ui::ModalResult::Cancel);
+        });
+        QString codigo, descricao, extra;
+        ctb::frame::SelecionaPesquisaGeralCtb(TpLancamentoISSQNctb, codigo, descricao, extra, "CODIGO", {}, {});
+        ug::DefinirDestinoLog(nullptr);
+        if (!sqlOnly)
+            std::printf("first rows %.1f ms, count %.1f ms, rows %d\n", firstRows / 1e6, counted / 1e6, rows);
+        return rows == 50 ? 0 : 1;
+    }
     if (mode == u"conta") {
         auto* f = new ctb::ledger::TfmPesquisaCtbConta;
         form.reset(f);

@@ -5,6 +5,8 @@
 # count, first 50 rows, exit) against isql-fb running the same two statements
 # with the same values and fetching the same rows. Prints the median wall time of
 # RUNS runs (default 9), the ratio, and the times our program measures inside.
+# "iss" is the general lookup of ISS lines over 1,000,000 fiscal-book lines, one
+# in ten of them ISS. The modes to run may be named: bash bench/search.sh iss
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -19,9 +21,29 @@ echo "create database '$db' user 'SYSDBA' page_size 8192 default character set U
 for s in schema/*.sql; do
   isql-fb -q -ch UTF8 -user SYSDBA -i "$s" "$db"
 done
+modes=${*:-conta lanc f4 f4lote iss}
+needs() { for m in "$@"; do [[ " $modes " == *" $m "* ]] && return 0; done; return 1; }
+# 1,000,000 fiscal-book lines, one in ten of them ISS.
+if needs iss; then
+  isql-fb -q -ch UTF8 -user SYSDBA "$db" <<'SQL'
+set term ^ ;
+execute block as declare i integer = 0; begin
+  while (i < 1000000) do begin
+    insert into ALFM2001 (CODIGO, NUMERO_DOCUMENTO, EMITENTE, DATA_MOV_ENT, VALOR_CONTABIL, AUX1, IAUX2)
+      values (:i + 1, lpad(mod(:i, 999999) + 1, 6, '0'), lpad(mod(:i, 500) + 1, 5, '0'),
+              dateadd(mod(:i, 730) day to date '2023-01-01'), mod(:i, 9000) + 0.5,
+              iif(mod(:i, 10) = 0, 'ISS', 'ICMS'), 1);
+    i = i + 1;
+  end
+end^
+set term ; ^
+commit;
+SQL
+fi
 # 20,000 more accounts and 1,000,000 entries for the sample company, in the
 # sample's proportions of history texts, lots, dates and values.
-isql-fb -q -ch UTF8 -user SYSDBA "$db" <<'SQL'
+if needs conta lanc f4 f4lote; then
+  isql-fb -q -ch UTF8 -user SYSDBA "$db" <<'SQL'
 set term ^ ;
 execute block as declare i integer = 0; begin
   while (i < 20000) do begin
@@ -45,15 +67,16 @@ end^
 set term ; ^
 commit;
 SQL
+fi
 
 source bench/timing.sh
 
-for mode in conta lanc f4 f4lote; do
+for mode in $modes; do
   "$build/bin/bench_search" "$mode" "$db" --sql > "$dir/$mode.sql"
   isql_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/$mode.sql" "$db"; }
   ours=$(median_ms "$build/bin/bench_search" "$mode" "$db")
   theirs=$(median_ms isql_run)
   ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a/b}')
-  printf '%-5s ours %8s ms   isql-fb %8s ms   ratio %s   (inside: %s)\n' "$mode" "$ours" "$theirs" "$ratio" \
+  printf '%-6s ours %8s ms   isql-fb %8s ms   ratio %s   (inside: %s)\n' "$mode" "$ours" "$theirs" "$ratio" \
     "$("$build/bin/bench_search" "$mode" "$db")"
 done

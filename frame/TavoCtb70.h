@@ -53,6 +53,26 @@ int CalcularDatasDARF(const char* tipo, const char* periodicidade, const char* d
 void ImprimirDARF(const char* codigoReceita, const char* documento, const char* complemento, int64_t valor,
                   const char* dataVencimento, const char* dataApuracao, const char* cnpj,
                   const char* periodicidadeApuracao, const char* periodicidadeVencimento);
+// The general lookup's kinds, in the order that gives each its value (0 to 39).
+#define CTB_TIPOS_PESQUISA(X)                                                                                   \
+    X(tpGrupo) X(tpProduto) X(tpColecao) X(tpMensagem) X(tpTabVenc) X(tpLocal) X(tpRamo) X(tpStatus) X(tpCidade) \
+    X(tpCCusto) X(tpCliente) X(tpContatoCliente) X(tpContatoFornecedor) X(tpBanco) X(tpLFOperacao) X(tpOperacao) \
+    X(tpCFiscal) X(tpHalvoPreview) X(tpAtecDefeito) X(tpAtecEquipamento) X(tpMoeda) X(tpCXConta) X(tpFornecedor) \
+    X(tpCtbHistorico) X(tpCtbConta) X(tpPatEspecie) X(tpPatLocal) X(tpPatGrupo) X(tpPatPlanta) X(tpPatApolice)   \
+    X(tpPatContasAF) X(tpPatAtivoFixo) X(tpPatTransBaixa) X(TpPatTransTransferencia) X(TpPatRazao) X(TpVeiculo)  \
+    X(TpItensVerificacaoVeiculoEqui) X(TpOutRequisicaoInformacao) X(TpCidadesXTransportadoras)                   \
+    X(TpLancamentoISSQNctb)
+#define CTB_TIPO_PESQUISA_MEMBRO(nome) nome,
+typedef enum { CTB_TIPOS_PESQUISA(CTB_TIPO_PESQUISA_MEMBRO) } TTipoPesquisa;
+// Modal general lookup of the kind `tipo` (a TTipoPesquisa value). On confirm the
+// columns named campoCodigo, campoDescricao and campoExtra (any case; a name may
+// come twice) of the chosen row go into codigo, descricao and extra as UTF-8, each
+// cut to its size - 1 bytes and ended by NUL, and the result is 1; a confirmed
+// empty result gives three empty texts. On cancel, and at once for a kind without
+// a configuration, 0 with the three as they were.
+int SelecionaPesquisaGeralCtb(int tipo, char* codigo, int codigoSize, char* descricao, int descricaoSize,
+                              char* extra, int extraSize, const char* campoCodigo, const char* campoDescricao,
+                              const char* campoExtra);
 void Initialize(void);
 void Finalize(void);
 

@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "Guard.h"
 #include "Messages.h"
+#include "PesquisaGeral.h"
 #include "PtBr.h"
 #include "TavoCtb70.h"
 #include "TavoUg70.h"
@@ -54,6 +55,11 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
     darfBotao->OnClick = [this] { darf(); };
     layout->addWidget(darfBotao, 0, Qt::AlignRight);
     layout->addWidget(m_status);
+
+    // "Pesquisa geral": the module's general lookup, tried by hand.
+    auto* pesquisaGeral = new ctb::ui::Button(QStringLiteral("btPesquisaGeral"), QStringLiteral("&Pesquisa geral"), this);
+    pesquisaGeral->OnClick = [this] { PesquisaGeral(m_contabil); };
+    layout->insertWidget(layout->indexOf(m_status), pesquisaGeral, 0, Qt::AlignLeft);
 
     m_ativar->OnClick = [this] { ativarEmpresa(); };
     abrirBotao->OnClick = [this] {

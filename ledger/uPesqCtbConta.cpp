@@ -16,8 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cstring>
 
 namespace ctb::ledger {
 
@@ -206,21 +204,6 @@ bool SelecionaCtbConta(int& codigoConta, QString& descricao)
 
 }  // namespace ctb::ledger
 
-namespace {
-// Copies a text into the caller's buffer as UTF-8, cut on a character boundary.
-void copiarTexto(const QString& text, char* buffer, int size)
-{
-    if (!buffer || size <= 0)
-        return;
-    QByteArray utf8 = text.toUtf8();
-    int n = std::min<int>(utf8.size(), size - 1);
-    while (n > 0 && n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
-        --n;
-    std::memcpy(buffer, utf8.constData(), size_t(n));
-    buffer[n] = '\0';
-}
-}  // namespace
-
 extern "C" int SelecionaCtbConta(int* codigoConta, char* descricao, int descricaoSize)
 {
     int result = 0;
@@ -230,7 +213,7 @@ extern "C" int SelecionaCtbConta(int* codigoConta, char* descricao, int descrica
         if (ctb::ledger::SelecionaCtbConta(codigo, texto)) {
             if (codigoConta)
                 *codigoConta = codigo;
-            copiarTexto(texto, descricao, descricaoSize);
+            ctb::ledger::CopiarParaBuffer(texto, descricao, descricaoSize);
             result = 1;
         }
     });

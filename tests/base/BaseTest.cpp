@@ -157,15 +157,15 @@ TEST_F(BaseTest, FiltersCarryTheirValuesAsParameters)
         {"LCLOTE", "0", "", FieldType::Integer, "I", "", {}},
         {"LCLOTE", " ", "", FieldType::Integer, "I", "", {}},
         {"LCVALORDEBITO", "1.234,5", "", FieldType::Numeric, "I", " and LCVALORDEBITO = ?", {"1234.5"}},
-        {"LCDOCUMENTO", "NF 1", "", FieldType::String, "I", " and LCDOCUMENTO = ?", {"NF 1"}},
-        {"LCHISTORICO", "%capital%", "", FieldType::String, "I", " and upper(LCHISTORICO) like upper(?)", {"%capital%"}},
-        {"PCORDENACAO", "111", "", FieldType::String, "C", " and PCORDENACAO starting with ?", {"111"}},
+        {"LCDOCUMENTO", "NF 1", "", FieldType::String, "I", " and LCDOCUMENTO = cast(? as varchar(4))", {"NF 1"}},
+        {"LCHISTORICO", "%capital%", "", FieldType::String, "I", " and upper(LCHISTORICO) like upper(cast(? as varchar(9)))", {"%capital%"}},
+        {"PCORDENACAO", "111", "", FieldType::String, "C", " and PCORDENACAO starting with cast(? as varchar(3))", {"111"}},
         {"LCDATALANCAMENTO", "01/03/2024", "15/03/24", FieldType::Date, "F",
          " and LCDATALANCAMENTO >= ? and LCDATALANCAMENTO <= ?", {"2024-03-01", "2024-03-15"}},
         {"LCDATALANCAMENTO", "", "15/03/2024", FieldType::Date, "F", " and LCDATALANCAMENTO <= ?", {"2024-03-15"}},
         {"LCDATALANCAMENTO", "", "", FieldType::Date, "F", "", {}},
         {"LCSEQUENCIA", "10", "0", FieldType::Integer, "F", " and LCSEQUENCIA >= ?", {"10"}},
-        {"X", "o'Brien; drop table T", "", FieldType::String, "I", " and X = ?", {"o'Brien; drop table T"}},
+        {"X", "o'Brien; drop table T", "", FieldType::String, "I", " and X = cast(? as varchar(21))", {"o'Brien; drop table T"}},
     };
     for (const auto& c : cases) {
         const Filtro f = AdicionaFiltro(c.column, c.v1, c.v2, c.type, c.mode);
@@ -219,6 +219,20 @@ TEST_F(BaseTest, ConditionsMergeAheadOfGroupingAndOrder)
     q.close();
     LimpaFiltro(q);
     EXPECT_EQ(q.sql(), "select LCSEQUENCIA from ACBM19LC where PACODIGO = 1 order by LCSEQUENCIA");
+
+    // Texts longer than their column compare instead of failing: a pattern still
+    // matches, an exact text or a huge one matches nothing.
+    const struct {
+        QString value;
+        int rows;
+    } longer[] = {{"%4%", 13}, {"44", 0}, {QString(10000, u'4'), 0}, {"%" + QString(9000, u'%'), 57}};
+    for (const auto& c : longer) {
+        q.setSql("select PCCODIGO from ACBC15PC where PACODIGO = 1");
+        AlocaFiltro(AdicionaFiltro("PCNIVEL", c.value, "", FieldType::String, "I"), q);
+        q.open();
+        EXPECT_EQ(q.recordCount(), c.rows) << c.value.left(10).toStdString();
+        q.close();
+    }
 }
 
 TEST_F(BaseTest, ThePeriodLock)

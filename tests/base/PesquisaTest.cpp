@@ -1,8 +1,10 @@
 #include "BaseFixture.h"
 #include "Controls.h"
 #include "DataSource.h"
+#include "DbError.h"
 #include "Query.h"
 #include "uPesquisa.h"
+#include "uDados.h"
 #include "uPesquisaGeral.h"
 
 #include <QApplication>
@@ -45,6 +47,9 @@ TEST_F(BaseTest, EachLookupKindFindsReturnsAndCancels)
         {33, "5", 1, "hcCodigo", "hcDescricao", "5", "Pagamento de despesa conf. documento ;"},
         {33, "mercadorias", 3, "hcCodigo", "", "3", ""},
         {75, "ref-4", 1, "EdCodigo", "EDNUMREFERENCIA", "4", "REF-44"},
+        {5, "transportes", 1, "FCOD", "FNOME", "00002", "Transportes Rápido Sul Ltda"},
+        {5, "00903", 1, "fcod", "", "00903", ""},
+        {34, "caixa geral", 1, "PCCODIGO", "PCDESCRICAO", "5", "Caixa Geral"},
     };
     for (const auto& c : cases) {
         QString r1, r2, r3 = "untouched";
@@ -98,4 +103,97 @@ TEST_F(BaseTest, TitleClickSortsOnTheServerAndKeepsTheRow)
     EXPECT_TRUE(q.sql().endsWith("order by PCDESCRICAO desc"));
     form->dbgdGeral->setDataSource(nullptr);
     form->Close();
+}
+
+namespace {
+// The values of one column over every row the lookup lists.
+QStringList listed(Form& f, const char* field)
+{
+    QStringList out;
+    db::DataSet* d = grid(f)->dataSet();
+    for (d->first(); !d->eof(); d->next())
+        out << d->fieldByName(field).asString();
+    return out;
+}
+}  // namespace
+
+TEST_F(BaseTest, ACompanyScopedKindListsOnlyTheActiveCompanysRows)
+{
+    // Company 2's accounts hold the same texts and codes; a typed text or number
+    // never widens the kind's own condition to them.
+    dm->Database1.execute("insert into ACBC15PC (PACODIGO, PCCODIGO, PCDESCRICAO, PCTIPO) values (2, 5, 'Caixa da filial', 'A')");
+    dm->Database1.execute("insert into ACBC15PC (PACODIGO, PCCODIGO, PCDESCRICAO, PCTIPO) values (2, 900, 'Conta 5 da filial', 'A')");
+    auto company1 = [&](const char* condition, const ctb::db::Params& p) {
+        QStringList out;
+        db::Query q(dm->Database1);
+        q.setSql(QString("select PCCODIGO from ACBC15PC where PACODIGO = 1 and (%1) order by PCCODIGO").arg(condition));
+        for (const auto& [n, v] : p)
+            q.setParam(n, v);
+        for (q.open(); !q.eof(); q.next())
+            out << q.fieldByName("PCCODIGO").asString();
+        return out;
+    };
+    const struct {
+        const char* typed;
+        QStringList codes;
+    } cases[] = {
+        {"x", company1("upper(PCDESCRICAO) like '%X%'", {})},
+        {"5", company1("PCCODIGO = 5 or PCDESCRICAO like '%5%'", {})},
+        {"filial", {}},
+    };
+    ASSERT_FALSE(cases[0].codes.isEmpty());
+    for (const auto& c : cases) {
+        QString r1, r2, r3;
+        driver.expectForm("fmPesquisaGeral", [&](Form& f) {
+            f.findChild<ui::Edit*>("edFiltro")->setText(c.typed);
+            EXPECT_EQ(listed(f, "PCCODIGO"), c.codes) << c.typed;
+            EXPECT_FALSE(listed(f, "PCDESCRICAO").join(u'|').contains("filial")) << c.typed;
+        }, ModalResult::Cancel);
+        EXPECT_FALSE(ug::SelecionaPesquisaGeral(34, r1, r2, r3, "PCCODIGO"));
+    }
+    // Another company active lists its own.
+    dm->AtivarEmpresa(2);
+    QString r1, r2, r3;
+    driver.expectForm("fmPesquisaGeral", [&](Form& f) {
+        f.findChild<ui::Edit*>("edFiltro")->setText("x");
+        EXPECT_EQ(listed(f, "PCCODIGO"), QStringList{"5"});
+        grid(f)->OnDblClick();
+    }, ModalResult::None);
+    EXPECT_TRUE(ug::SelecionaPesquisaGeral(34, r1, r2, r3, "PCCODIGO", "PCDESCRICAO"));
+    EXPECT_EQ(r2, "Caixa da filial");
+}
+
+TEST_F(BaseTest, TheSupplierSearchReturnsCodeAndNameWhateverItsFlag)
+{
+    for (bool flag : {true, false}) {
+        QString codigo = "c", nome = "n";
+        driver.expectForm("fmPesquisaGeral", [](Form& f) { searchAndTake(f, "prefeitura", 1); });
+        EXPECT_TRUE(ug::SelecionaFornecedor(codigo, nome, flag));
+        EXPECT_EQ(codigo, "00902");
+        EXPECT_EQ(nome, "Prefeitura Municipal de Florianópolis");
+        driver.expectForm("fmPesquisaGeral", [](Form&) {}, ModalResult::Cancel);
+        EXPECT_FALSE(ug::SelecionaFornecedor(codigo, nome, flag));
+        EXPECT_EQ(codigo, "00902");
+    }
+}
+
+TEST_F(BaseTest, ATablesFieldsWithoutItsRows)
+{
+    dm->Database1.execute("insert into AFVT0101 (CODIGO, DESCRICAO, TP_FATURAMENTO) values ('01', 'A vista', 'F')");
+    auto q = ug::AbreEstruturaTabela("afvt0101");
+    ASSERT_TRUE(q->isActive());
+    EXPECT_TRUE(q->isEmpty());
+    QStringList names;
+    for (const db::Field* f : q->fields())
+        names << f->fieldName();
+    EXPECT_EQ(names, (QStringList{"CODIGO", "DESCRICAO", "QUANTAS_VEZES", "DIA__INICIAL", "DIA_VARIAVEIL",
+                                  "DIAS_3_MENSALIDADE", "DESCONTO", "ACRESCIMO", "TP_FATURAMENTO", "VALOR_MINIMO",
+                                  "OBSERVACAO_DA_TABELA"}));
+    EXPECT_EQ(q->fieldByName("DESCRICAO").size(), 30);
+    EXPECT_EQ(q->fieldByName("QUANTAS_VEZES").dataType(), db::FieldType::Integer);
+    // The billing code shows as stored, through the rule the lookups borrow.
+    const db::Field& tp = q->fieldByName("TP_FATURAMENTO");
+    EXPECT_TRUE(bool(tp.onGetText));
+    EXPECT_FALSE(bool(ug::AbreEstruturaTabela("ACBC16HC")->fieldByName("HCTIPO").onGetText));
+    EXPECT_THROW(ug::AbreEstruturaTabela("AFVT0101 where 1=1; --"), db::UsageError);
 }

@@ -1,6 +1,7 @@
 #include "ArgumentosDARF.h"
 #include "Connection.h"
 #include "Controls.h"
+#include "DbGrid.h"
 #include "JanelaPrincipal.h"
 #include "QtPrinters.h"
 #include "SampleDatabase.h"
@@ -337,4 +338,44 @@ TEST_F(HostWindowTest, TheDARFCommandShowsTheModulesDatesAndOpensTheFilledForm)
     QTest::mouseClick(comando, Qt::LeftButton);
     EXPECT_EQ(campos, (QStringList{"Serra Azul Comércio de Alimentos Ltda / (48) 3222-4150", "31/03/2024",
                                    "34.567.891/0001-84", "1708", "20/04/2024", "1.234,50", "1.234,50"}));
+}
+
+TEST_F(HostWindowTest, PesquisaGeralRunsTheModulesLookupAndShowsWhatCameBack)
+{
+    JanelaPrincipal janela(base(), contabil());
+    auto* botao = janela.findChild<ctb::ui::Button*>("btPesquisaGeral");
+    ASSERT_NE(botao, nullptr);
+    EXPECT_EQ(botao->text(), "&Pesquisa geral");
+    // The request: a kind by its name and three column names.
+    auto pedido = [](const char* tipo, QStringList campos) {
+        return [=](ctb::ui::Form& f) {
+            auto* cb = f.findChild<ctb::ui::ComboBox*>("cbTipo");
+            ASSERT_EQ(cb->count(), 40);
+            cb->setCurrentIndex(cb->findText(tipo));
+            for (int i = 0; i < 3; ++i)
+                f.findChild<ctb::ui::Edit*>(QString("edCampo%1").arg(i))->setText(campos[i]);
+        };
+    };
+    driver.expectForm("fmPedidoPesquisaGeral", pedido("tpCtbHistorico", {"hcCodigo", "hcDescricao", "hcTipo"}));
+    driver.expectForm("fmPesquisaGeralCtb", [](ctb::ui::Form& f) {
+        EXPECT_EQ(f.caption(), "Pesquisa de Histórico Padrão");
+        f.findChild<ctb::ui::MaskEdit*>("mdCampo1")->setText("capital");
+        f.findChild<ctb::ui::Button*>("bbPesquisa")->click();
+        f.findChild<ctb::ui::DbGrid*>("dbgdGeral")->OnDblClick();
+    }, ctb::ui::ModalResult::None);
+    driver.expectPlain("hcCodigo: 8\rhcDescricao: Integralização de capital social\rhcTipo: A");
+    botao->click();
+
+    // A lookup left without a choice, and a kind without a configuration.
+    driver.expectForm("fmPedidoPesquisaGeral", pedido("TpLancamentoISSQNctb", {"CODIGO", "", ""}));
+    driver.expectForm("fmPesquisaGeralCtb", [](ctb::ui::Form&) {}, ctb::ui::ModalResult::Cancel);
+    driver.expectPlain("Nenhuma escolha.");
+    botao->click();
+    driver.expectForm("fmPedidoPesquisaGeral", pedido("tpProduto", {"CODIGO", "", ""}));
+    driver.expectPlain("Nenhuma escolha.");
+    botao->click();
+    // The request cancelled: no lookup, no message.
+    driver.expectForm("fmPedidoPesquisaGeral", [](ctb::ui::Form&) {}, ctb::ui::ModalResult::Cancel);
+    botao->click();
+    EXPECT_EQ(driver.seen().size(), 9u);
 }
