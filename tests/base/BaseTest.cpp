@@ -13,6 +13,7 @@
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
+#include "uTextos.h"
 #include "uValores.h"
 #include "uJanela.h"
 #include "ProgressWindow.h"
@@ -421,6 +422,15 @@ TEST(BaseMoney, TruncationAndTheRoundingRule)
         EXPECT_EQ(Arredonda2Monetario(v).toString(), c.arredonda) << c.in;
     }
     EXPECT_EQ(Trunc2Casas(Currency::fromDouble(1.15)).toString(), "1.1500");
+}
+
+TEST(BaseTexts, MonthNames)
+{
+    EXPECT_EQ(RetornaMesExtenso(1), "JANEIRO");
+    EXPECT_EQ(RetornaMesExtenso(3), QString::fromUtf8("MARÇO"));
+    EXPECT_EQ(RetornaMesExtenso(12), "DEZEMBRO");
+    EXPECT_EQ(RetornaMesExtenso(0), "");
+    EXPECT_EQ(RetornaMesExtenso(13), "");
 }
 
 TEST_F(BaseTest, RecordActionsAndFieldHelpers)
