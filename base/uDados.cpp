@@ -16,9 +16,7 @@ namespace ug {
 
 using namespace ctb::db;
 
-namespace {
-
-const QString& name(const QString& identifier)
+const QString& NomeSql(const QString& identifier)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*(\\.[A-Za-z][A-Za-z0-9_$]*)?$"));
     if (!re.match(identifier).hasMatch())
@@ -26,13 +24,15 @@ const QString& name(const QString& identifier)
     return identifier;
 }
 
+namespace {
+
 // The rows of a read. A value longer than the column it is compared with can match
 // no row: the engine refuses such a parameter, and the read finds nothing.
 std::vector<Value> readColumn(const QString& expression, const QString& table, const QString& condition,
                               const Params& params, bool all)
 {
     std::vector<Value> out;
-    Statement s(dmGlobal->Database1, QStringLiteral("select %1 from %2 %3").arg(expression, name(table), condition));
+    Statement s(dmGlobal->Database1, QStringLiteral("select %1 from %2 %3").arg(expression, NomeSql(table), condition));
     s.setParams(params);
     try {
         s.execute();
@@ -98,7 +98,7 @@ QString CarregaVariosDados(const QString& expression, const QString& table, cons
 
 qint64 MaximoDado(const QString& column, const QString& table, const QString& condition, const Params& params)
 {
-    return CarregaNumeroInteiro(QStringLiteral("max(%1)").arg(name(column)), table, condition, params);
+    return CarregaNumeroInteiro(QStringLiteral("max(%1)").arg(NomeSql(column)), table, condition, params);
 }
 
 int ContadorDados(const QString& column, const QString& table, const Value& value, const QString& extraCondition,
@@ -108,7 +108,7 @@ int ContadorDados(const QString& column, const QString& table, const Value& valu
     // No condition at all over a whole table: "1 = 1" would be tested on every row.
     QString where = extraCondition.trimmed().isEmpty() ? QString() : QStringLiteral("where 1 = 1");
     if (!column.isEmpty()) {
-        where = QStringLiteral("where %1 = :pContadorValor").arg(name(column));
+        where = QStringLiteral("where %1 = :pContadorValor").arg(NomeSql(column));
         all.emplace_back(QStringLiteral("pContadorValor"), value);
     }
     return int(CarregaNumeroInteiro(QStringLiteral("count(*)"), table, where + u' ' + extraCondition, all));
@@ -151,7 +151,7 @@ std::unique_ptr<Query> AbreEstruturaTabela(const QString& table)
 {
     auto q = std::make_unique<Query>(dmGlobal->Database1, table);
     // "first 0": a condition that is never true would still read every row.
-    q->setSql(QStringLiteral("select first 0 * from %1").arg(name(table)));
+    q->setSql(QStringLiteral("select first 0 * from %1").arg(NomeSql(table)));
     q->open();
     for (const auto& r : regrasExibicao)
         if (table.compare(QLatin1String(r.table), Qt::CaseInsensitive) == 0)

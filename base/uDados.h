@@ -50,6 +50,10 @@ void CarregaCamposTabela(const ctb::db::DataSet& dataSet, QComboBox& combo);
 // Columns the base module shows through a display rule carry it
 // (AFVT0101.TP_FATURAMENTO shows its stored code).
 std::unique_ptr<ctb::db::Query> AbreEstruturaTabela(const QString& table);
+// The identifier itself when it is a plain table or column name (optionally
+// "table.column"); anything else throws UsageError, so no other text reaches SQL.
+const QString& NomeSql(const QString& identifier);
+
 // The statement with its parameter values written in.
 QString GetSQLtextComParametros(const ctb::db::Query& query, bool = false);
 

@@ -287,6 +287,8 @@ int CalcularDatasDARF(const char* tipo, const char* periodicidade, const char* d
     const QDate calculada = ctb::frame::CalcularDatasDARF(QString::fromUtf8(tipo), QString::fromUtf8(periodicidade), *d)
                                 .value_or(ctb::frame::DataZeroDARF());
     const QByteArray texto = calculada.toString(Qt::ISODate).toLatin1();
+    if (texto.size() != 10)  // a year past 9999 has no such text: no date, not an empty success
+        return 0;
     std::memcpy(resultado, texto.constData(), std::size_t(texto.size()) + 1);
     return 1;
 }

@@ -62,7 +62,7 @@ InstrucaoPesquisa MontaInstrucaoPesquisa(const ConfiguracaoPesquisa& c, const Va
     if (v.alternativo && !vazio(v.textoAlternativo)) {
         const CampoAlternativo& a = *v.alternativo;
         const QString valor = v.textoAlternativo.toUpper();
-        const QString coluna = c.tabela + u'.' + a.nome;
+        const QString coluna = c.tabela + u'.' + ug::NomeSql(a.nome);
         if (campoTexto(a.tipo))
             adiciona(ug::AdicionaFiltro(QStringLiteral("Upper(") + coluna + u')',
                                         comCuringas(valor, a.tamanho, prefixo, sufixo), QString(), a.tipo, igual));

@@ -85,6 +85,7 @@ TEST(DatasDARF, TheExportReadsAndWritesYyyyMmDdOnly)
         {"A", "1", "2024-03-16T00:00", 11, 0, "antes"},
         {"A", "1", "", 11, 0, "antes"},
         {"A", "1", "2024-03-16", 10, 0, "antes"},  // no room for the date and its end
+        {"V", "1", "9999-12-10", 11, 0, "antes"},  // the due date falls past year 9999
     };
     for (const Case& c : cases) {
         char saida[32] = "antes";

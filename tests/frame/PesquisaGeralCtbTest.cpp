@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "DbError.h"
 #include "DbGrid.h"
 #include "FrameFixture.h"
 #include "SearchRows.h"
@@ -167,6 +168,12 @@ TEST(PesquisaGeralCtbInstrucao, AHostileTextStaysAValue)
         EXPECT_EQ(i.valores[0].second.asString(), "%" + hostil.toUpper() + "%");
         EXPECT_EQ(i.valores[1].second.asString(), "%" + hostil.toUpper() + "%");
     }
+    // The alternative field's name comes from another module's dataset: only a plain
+    // column name reaches the statement.
+    ValoresPesquisa v;
+    v.alternativo = CampoAlternativo{"NOME) or (1=1", db::FieldType::String, 5};
+    v.textoAlternativo = "ab";
+    EXPECT_THROW(MontaInstrucaoPesquisa(configuracaoDeTeste(), v), db::UsageError);
 }
 
 namespace {
