@@ -19,6 +19,11 @@ int UgAtivarEmpresa(int empresa, const char* dataProcessamento);
 // The active company's name, and its processing date as "yyyy-mm-dd".
 const char* UgEmpresaNome(void);
 const char* UgDataProcessamento(void);
+// Positions the current payable (tipo "P") or receivable (tipo "R") on the title of
+// that key, for the module's withholding exports. Returns 0, or -1 with
+// UgUltimoErro() saying why (no such title).
+int UgPosicionarTitulo(const char* tipo, const char* filial, const char* numero, const char* emitente,
+                       const char* sequencia);
 // The last error, for the main program to show. Texts returned are UTF-8, owned
 // by the module and valid until the next call of the same function.
 const char* UgUltimoErro(void);

@@ -33,6 +33,8 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
       quContador(Database1, QStringLiteral("quContador")),
       quEmpresa(Database1, QStringLiteral("quEmpresa")),
       quEmpProc(Database1, QStringLiteral("quEmpProc")),
+      quPagarCorrente(Database1, QStringLiteral("quPagarCorrente")),
+      quReceberCorrente(Database1, QStringLiteral("quReceberCorrente")),
       m_machine(std::make_unique<QSettings>(machineSettings, QSettings::IniFormat))
 {
     Database1.open();
@@ -66,6 +68,8 @@ TdmGlobal::~TdmGlobal()
         dmGlobal = nullptr;
     quEmpresa.close();
     quEmpProc.close();
+    quPagarCorrente.close();
+    quReceberCorrente.close();
     try {
         if (Database1.isOpen())
             Database1.shared().commit();

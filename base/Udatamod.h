@@ -39,6 +39,9 @@ public:
     ctb::db::Query quGeral, quGeral2, quContador;
     // The active company (AUGC01PA with its branch row in EA) and the processed company.
     ctb::db::Query quEmpresa, quEmpProc;
+    // The main program's current payable (ACPC6001) and receivable (ACRC5001): one
+    // title each, positioned by its key (uTitulos.h), editable.
+    ctb::db::Query quPagarCorrente, quReceberCorrente;
 
     // Session values.
     int iEmpresaAtiva = 0;

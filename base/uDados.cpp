@@ -116,6 +116,15 @@ int ContadorDados(const QString& column, const QString& table, const Value& valu
 
 int TotalRegistros(const QString& table) { return int(CarregaNumeroInteiro(QStringLiteral("count(*)"), table)); }
 
+void UpdateCampoValor(const QString& table, const QString& column, const Value& value, const QString& condition,
+                      const Params& params)
+{
+    Params all = params;
+    all.emplace_back(QStringLiteral("pValorCampo"), value);
+    dmGlobal->Database1.execute(
+        QStringLiteral("update %1 set %2 = :pValorCampo %3").arg(name(table), name(column), condition), all);
+}
+
 std::unique_ptr<Query> CriarIbQuery() { return std::make_unique<Query>(dmGlobal->Database1); }
 
 void VerificaChavePrimaria(const QString& column, const QString& table, const Value& value)

@@ -39,6 +39,10 @@ qint64 MaximoDado(const QString& column, const QString& table, const QString& co
 int ContadorDados(const QString& column, const QString& table, const ctb::db::Value& value,
                   const QString& extraCondition = {}, const Params& params = {});
 int TotalRegistros(const QString& table);
+// "update <table> set <column> = <value> <condition>" on the shared transaction,
+// the value and the condition's values bound; commits nothing.
+void UpdateCampoValor(const QString& table, const QString& column, const ctb::db::Value& value,
+                      const QString& condition, const Params& params = {});
 // A new query on the shared connection and transaction; the caller owns it.
 std::unique_ptr<ctb::db::Query> CriarIbQuery();
 // On insert: when the key is already used, warns and aborts the post.

@@ -5,6 +5,7 @@
 #include "Udatamod.h"
 #include "uLog.h"
 #include "uMensagens.h"
+#include "uTitulos.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +93,24 @@ const char* UgDataProcessamento(void)
     static QByteArray text;
     text = ug::dmGlobal ? ug::dmGlobal->dDataProcessamento.toString(Qt::ISODate).toUtf8() : QByteArray();
     return text.constData();
+}
+
+int UgPosicionarTitulo(const char* tipo, const char* filial, const char* numero, const char* emitente,
+                       const char* sequencia)
+{
+    if (!ug::dmGlobal)
+        return fail(QStringLiteral("O banco de dados não está aberto."));
+    try {
+        const bool receber = QString::fromUtf8(tipo) == u"R";
+        const QString f = QString::fromUtf8(filial), n = QString::fromUtf8(numero), e = QString::fromUtf8(emitente),
+                      s = QString::fromUtf8(sequencia);
+        if (receber ? ug::CarregaReceberCorrente(f, n, e, s) : ug::CarregaPagarCorrente(f, n, e, s))
+            return 0;
+        return fail(receber ? QStringLiteral("Título a receber não encontrado.")
+                            : QStringLiteral("Título a pagar não encontrado."));
+    } catch (const std::exception& e) {
+        return fail(ug::TratarExcecao(e));
+    }
 }
 
 const char* UgUltimoErro(void) { return lastError().constData(); }

@@ -68,6 +68,10 @@ const std::vector<Tipo>& tipos()
          {{"EDCODIGO", "Código", 70}, {"EDDATA", "Data", 80}, {"EDGRUPO", "Grupo", 50},
           {"EDRECEITACODIGO", "Código Receita", 90}, {"EDNUMREFERENCIA", "Número Referência", 150},
           {"EDVALOR", "Valor", 100}}},
+        {99, "Pesquisa de Impostos", "select IMCODIGO, IMDESCRICAO, IMALIQUOTA, IMTIPOID from ALFC30IM", "IMCODIGO",
+         "IMDESCRICAO", "IMCODIGO",
+         {{"IMCODIGO", "Código", 60}, {"IMDESCRICAO", "Descrição", 250}, {"IMALIQUOTA", "Alíquota %", 70},
+          {"IMTIPOID", "Tipo", 40}}},
     };
     return t;
 }

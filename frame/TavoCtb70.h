@@ -53,6 +53,19 @@ int CalcularDatasDARF(const char* tipo, const char* periodicidade, const char* d
 void ImprimirDARF(const char* codigoReceita, const char* documento, const char* complemento, int64_t valor,
                   const char* dataVencimento, const char* dataApuracao, const char* cnpj,
                   const char* periodicidadeApuracao, const char* periodicidadeVencimento);
+// The taxes withheld on one payable (tipo other than "R": sequencia as text) or
+// receivable (tipo "R": sequencia a whole number) in a modal grid where the user
+// keeps them.
+void LFAbrirRetencaoConta(const char* documento, const char* emitente, const char* sequencia, const char* local,
+                          const char* tipo);
+// The document's withheld total, an amount; 0 when it has none.
+int64_t LFRetornaValorRetidoImposto(const char* documento, const char* emitente, const char* sequencia,
+                                    const char* local, const char* tipo);
+// Turns each withholding of the current payable or receivable (positioned by the
+// base module's UgPosicionarTitulo) not yet turned into a title into one: a
+// payable to the tax's supplier with its DARF, or a receivable from the tax's
+// customer, each with its cash forecast.
+void LFGerarContaRetencaoCorrente(void);
 // The general lookup's kinds, in the order that gives each its value (0 to 39).
 #define CTB_TIPOS_PESQUISA(X)                                                                                   \
     X(tpGrupo) X(tpProduto) X(tpColecao) X(tpMensagem) X(tpTabVenc) X(tpLocal) X(tpRamo) X(tpStatus) X(tpCidade) \

@@ -44,7 +44,8 @@ TdmCtb::TdmCtb()
       quLFLancApuracaoImp(ug::dmGlobal->Database1, QStringLiteral("quLFLancApuracaoImp")),
       quSitApuracaoImp(ug::dmGlobal->Database1, QStringLiteral("quSitApuracaoImp")),
       quTipoImposto(ug::dmGlobal->Database1, QStringLiteral("quTipoImposto")),
-      quLFGuiaEPP(ug::dmGlobal->Database1, QStringLiteral("quLFGuiaEPP"))
+      quLFGuiaEPP(ug::dmGlobal->Database1, QStringLiteral("quLFGuiaEPP")),
+      quLFRet(ug::dmGlobal->Database1, QStringLiteral("quLFRet"))
 {
     ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***INICIO"));
     defineLanc();
@@ -58,6 +59,7 @@ TdmCtb::TdmCtb()
     defineGNRE();
     defineApuracao();
     defineGuiaEPP();
+    defineLFRet();
     for (Query* q : datasets())
         if (!q->beforeOpen)
             traceOpen(*q);
@@ -75,7 +77,7 @@ std::vector<Query*> TdmCtb::datasets()
     return {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
             &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF, &quCtbCtaCC, &quCtbPesqDRE, &quCtbLalur, &quCtbSaldo,
             &quCtbPrevisao, &quLFOperacao, &quLFMovISS, &quLFReceitaGNRE, &QuGNREMov, &quClasRecGNRE,
-            &quLFApuracaoImp, &quLFLancApuracaoImp, &quSitApuracaoImp, &quTipoImposto, &quLFGuiaEPP};
+            &quLFApuracaoImp, &quLFLancApuracaoImp, &quSitApuracaoImp, &quTipoImposto, &quLFGuiaEPP, &quLFRet};
 }
 
 Query* TdmCtb::queryByName(const QString& name)

@@ -42,6 +42,12 @@ public:
     void CarregaApuracaoImpostos(const QString& Codigo);
     // The loaded assessment's totals into the assessment window's status bar.
     void AtualizaStInformacoes();
+    // Taxes withheld on one payable or receivable (uDataLFRetencao.cpp), and the
+    // loader's tag that new rows read: 1 a receivable, 2 a payable.
+    db::Query quLFRet;
+    int quLFRetTag = 0;
+    void CarregaLFRetencao(const QString& Documento, const QString& Emitente, const QString& Sequencia,
+                           const QString& Local, const QString& Tipo);
 
     // Private state, kept between events for as long as the data module lives.
     QDate UltimaDataLancamento;
@@ -91,6 +97,7 @@ private:
     void defineGNRE();
     void defineApuracao();
     void defineGuiaEPP();
+    void defineLFRet();
 };
 
 // "D" for a positive balance, "C" for a negative one, " " for zero, after

@@ -88,18 +88,12 @@ void RegistrarJanelaModal(const QString& nome, std::function<void()> mostrar)
 
 namespace {
 
-struct ColunaGenerica {
-    const char* field;
-    int width;
-    const char* title;
-};
+}  // namespace
 
-// Rows 16 and 17: the base module's grid window, built anew on every call over a
-// dataset of the data module, shown modal under the row's caption; the dataset is
-// closed when it returns.
-void janelaGenerica(const char* nome, db::Query& dataset, int clientWidth, std::initializer_list<ColunaGenerica> columns)
+// Rows 16 and 17, and the withholding grid: the base module's grid window, built
+// anew on every call over a dataset of the data module.
+void janelaGenerica(const QString& caption, db::Query& dataset, int clientWidth, std::vector<ColunaGenerica> columns)
 {
-    const QString caption = TituloJanela(QString::fromLatin1(nome));
     ug::TfmPesquisa* form = ug::CriarFmPesquisa();
     form->setBorderStyle(ui::BorderStyle::Sizeable);
     form->setFormStyle(ui::FormStyle::Normal);
@@ -114,7 +108,18 @@ void janelaGenerica(const char* nome, db::Query& dataset, int clientWidth, std::
         auto& col = form->dbgdGeral->addColumn(QString::fromLatin1(c.field));
         col.setWidth(c.width);
         col.setTitle(QString::fromUtf8(c.title));
+        if (!c.pickList.isEmpty())
+            col.setPickList(c.pickList);
+        if (c.ellipsis)
+            col.setButtonStyle(ui::GridColumn::ButtonStyle::Ellipsis);
     }
+    ui::DbGrid* grid = form->dbgdGeral;
+    grid->OnEditButtonClick = [grid, columns] {
+        const int i = grid->selectedIndex();
+        db::Field* field = grid->selectedField();
+        if (i >= 0 && i < int(columns.size()) && columns[i].ellipsis && field)
+            columns[i].ellipsis(*field);
+    };
     try {
         form->ShowModal();
     } catch (...) {
@@ -125,6 +130,8 @@ void janelaGenerica(const char* nome, db::Query& dataset, int clientWidth, std::
         ug::fmPesquisa->dbgdGeral->setDataSource(nullptr);
     dataset.close();
 }
+
+namespace {
 
 void registrarJanelasConstruidas()
 {
@@ -139,14 +146,14 @@ void registrarJanelasConstruidas()
     });
     RegistrarJanela(QStringLiteral("fmCtbLancamentoLote"), &ledger::InstanciaCtbLancamentoLote);
     RegistrarJanelaModal(QStringLiteral("fmLFCadastroFaixaEPP"), [] {
-        janelaGenerica("fmLFCadastroFaixaEPP", dmCtb->quLFFaixasEPP, 0,
+        janelaGenerica(TituloJanela(QStringLiteral("fmLFCadastroFaixaEPP")), dmCtb->quLFFaixasEPP, 0,
                        {{"efCodigo", 100, "Código"},
                         {"efValorInicial", 100, "Valor inicial UPF"},
                         {"efValorFinal", 100, "Valor Final UPF"},
                         {"efDesconto", 100, "Desconto"}});
     });
     RegistrarJanelaModal(QStringLiteral("fmLFCadastroImposto"), [] {
-        janelaGenerica("fmLFCadastroImposto", dmCtb->quLFImposto, 380,
+        janelaGenerica(TituloJanela(QStringLiteral("fmLFCadastroImposto")), dmCtb->quLFImposto, 380,
                        {{"imDescricao", 200, "Descrição"}, {"imAliquota", 70, "Alíquota %"}, {"imValorMaximo", 70, "Valor Teto"}});
     });
 }

@@ -6,7 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
+namespace ctb::db {
+class Field;
+class Query;
+}  // namespace ctb::db
 namespace ctb::ui {
 class Form;
 }
@@ -24,5 +29,19 @@ void MostrarJanela(const QString& nome);
 void RegistrarJanela(const QString& nome, std::function<ui::Form*()> instancia);
 // Gives a row a window shown modal and built anew on every call.
 void RegistrarJanelaModal(const QString& nome, std::function<void()> mostrar);
+
+// One column of a generic grid window: its field, width and title, and optionally
+// a pick list, or an ellipsis button that acts on the column's field.
+struct ColunaGenerica {
+    const char* field;
+    int width;
+    const char* title;
+    QStringList pickList = {};
+    std::function<void(db::Field&)> ellipsis = {};
+};
+// The base module's grid window over a dataset of the data module, built anew and
+// shown modal under `caption` (client width 0: the window's own); the dataset is
+// opened when closed and closed when the window returns.
+void janelaGenerica(const QString& caption, db::Query& dataset, int clientWidth, std::vector<ColunaGenerica> columns);
 
 }  // namespace ctb::frame

@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "PesquisaGeral.h"
 #include "PtBr.h"
+#include "RetencoesTitulo.h"
 #include "TavoCtb70.h"
 #include "TavoUg70.h"
 
@@ -60,6 +61,14 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
     auto* pesquisaGeral = new ctb::ui::Button(QStringLiteral("btPesquisaGeral"), QStringLiteral("&Pesquisa geral"), this);
     pesquisaGeral->OnClick = [this] { PesquisaGeral(m_contabil); };
     layout->insertWidget(layout->indexOf(m_status), pesquisaGeral, 0, Qt::AlignLeft);
+
+    // "Retenções": the module's withholding exports over a payable or receivable.
+    auto* retencoes = new ctb::ui::Button(QStringLiteral("btRetencoes"), QStringLiteral("&Retenções"), this);
+    retencoes->OnClick = [this] {
+        RetencoesTitulo janela(m_base, m_contabil);
+        janela.ShowModal();
+    };
+    layout->insertWidget(layout->indexOf(m_status), retencoes, 0, Qt::AlignLeft);
 
     m_ativar->OnClick = [this] { ativarEmpresa(); };
     abrirBotao->OnClick = [this] {

@@ -1,9 +1,11 @@
 #include "ArgumentosDARF.h"
 #include "Connection.h"
+#include "DataSet.h"
 #include "Controls.h"
 #include "DbGrid.h"
 #include "JanelaPrincipal.h"
 #include "QtPrinters.h"
+#include "RetencoesTitulo.h"
 #include "SampleDatabase.h"
 #include "UiDriver.h"
 
@@ -378,4 +380,47 @@ TEST_F(HostWindowTest, PesquisaGeralRunsTheModulesLookupAndShowsWhatCameBack)
     driver.expectForm("fmPedidoPesquisaGeral", [](ctb::ui::Form&) {}, ctb::ui::ModalResult::Cancel);
     botao->click();
     EXPECT_EQ(driver.seen().size(), 9u);
+}
+
+TEST_F(HostWindowTest, RetencoesPositionsATitleAndRunsTheModulesWithholdingExports)
+{
+    {
+        ctb::db::ConnectionParams p;
+        p.database = database();
+        ctb::db::Connection c(p);
+        c.open();
+        c.execute("insert into ACPC6001 (PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, SEQUENCIA_DOCUMENTO, "
+                  "DATA_EMISSAO, DATA_VCTO, VALOR_DCTO, PGVALORORIGINAL, OBSERVACAO) "
+                  "values ('01', '0000777', '00002', '1', '2024-03-05', '2024-03-20', 993.5, 1000, 'Frete')");
+        c.execute("insert into ALFM40IC (ICCODIGO, PGEMITENTE, PGDOCUMENTO, PGLOCAL, PGSEQUENCIA, IMCODIGO, "
+                  "ICBASECALCULO, ICALIQUOTA, ICVALOR, ICCONTABILIZAR) "
+                  "values (901, '00002', '0000777', '01', '1', 5, 1000, 0.65, 6.5, 'N')");
+        c.shared().commit();
+    }
+    JanelaPrincipal janela(base(), contabil());
+    auto* comando = janela.findChild<ctb::ui::Button*>("btRetencoes");
+    ASSERT_NE(comando, nullptr);
+    driver.expectForm("fmRetencoesTitulo", [&](ctb::ui::Form& f) {
+        auto& r = dynamic_cast<RetencoesTitulo&>(f);
+        ASSERT_TRUE(r.btRetencoes->isEnabled() && r.btGerar->isEnabled());
+        QTest::keyClicks(r.edFilial, "01");
+        QTest::keyClicks(r.edNumero, "0000777");
+        QTest::keyClicks(r.edEmitente, "00002");
+        QTest::keyClicks(r.edSequencia, "1");
+        driver.expectForm("fmPesquisa", [](ctb::ui::Form& g) {
+            EXPECT_EQ(g.caption(), "Retenção de Impostos");
+            EXPECT_EQ(g.findChild<ctb::ui::DbGrid*>("dbgdGeral")->dataSet()->recordCount(), 1);
+        });
+        r.btRetencoes->click();
+        EXPECT_EQ(r.lbTotal->text(), "6,50");
+        driver.expectWarning("Foram geradas parcelas a pagar das retenções: \rDocumento: 0000001  Sequência: 1\r");
+        r.btGerar->click();
+        // Nothing more to make; and a key that finds no title.
+        r.btGerar->click();
+        r.edNumero->setText("0000778");
+        driver.expectError("Título a pagar não encontrado.");
+        r.btRetencoes->click();
+    });
+    comando->click();
+    EXPECT_EQ(driver.seen().size(), 4u);
 }

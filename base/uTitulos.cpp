@@ -1,0 +1,128 @@
+#include "uTitulos.h"
+
+#include "Udatamod.h"
+
+namespace ug {
+
+using ctb::db::Value;
+
+namespace {
+
+Value textoOuNulo(const QString& s) { return s.isEmpty() ? Value() : Value(s); }
+
+}  // namespace
+
+void InseriParcelaPagar(const DadosParcelaPagar& d)
+{
+    dmGlobal->Database1.execute(
+        QStringLiteral("insert into ACPC6001 (CODIGO_FORNECEDOR, NUMERO_DOCUMENTO, PGLOCAL, SERIE_DCTO, SITUACAO, "
+                       "OBSERVACAO, SEQUENCIA_DOCUMENTO, VALOR_DCTO, PGVALORORIGINAL, DATA_EMISSAO, DATA_VCTO) "
+                       "values (:fornecedor, :numero, :filial, :serie, :situacao, :historico, :sequencia, :valor, "
+                       ":valor, :emissao, :vencimento)"),
+        {{QStringLiteral("fornecedor"), d.fornecedor},
+         {QStringLiteral("numero"), d.numero},
+         {QStringLiteral("filial"), d.filial},
+         {QStringLiteral("serie"), textoOuNulo(d.serie)},
+         {QStringLiteral("situacao"), d.situacao},
+         {QStringLiteral("historico"), d.historico},
+         {QStringLiteral("sequencia"), QString::number(d.sequencia)},
+         {QStringLiteral("valor"), d.valor},
+         {QStringLiteral("emissao"), d.emissao},
+         {QStringLiteral("vencimento"), d.vencimento}});
+}
+
+void InseriParcelaReceber(const DadosParcelaReceber& d)
+{
+    dmGlobal->Database1.execute(
+        QStringLiteral("insert into ACRC5001 (CODIGO_CLIENTE, NUMERO_DOCUMENTO, CODIGO_FILIAL, SITUACAO_DOCUMENTO, "
+                       "OBS10, SEQUENCIA, VALOR_DOCUMENTO, PAG10, DATA_EMISSAO, DATA_VENCIMENTO) "
+                       "values (:cliente, :numero, :filial, :situacao, :historico, :sequencia, :valor, :valor, "
+                       ":emissao, :vencimento)"),
+        {{QStringLiteral("cliente"), d.cliente},
+         {QStringLiteral("numero"), d.numero},
+         {QStringLiteral("filial"), d.filial},
+         {QStringLiteral("situacao"), d.situacao},
+         {QStringLiteral("historico"), d.historico},
+         {QStringLiteral("sequencia"), d.sequencia},
+         {QStringLiteral("valor"), d.valor},
+         {QStringLiteral("emissao"), d.emissao},
+         {QStringLiteral("vencimento"), d.vencimento}});
+}
+
+void InserirCXPrevisao(const DadosPrevisaoCaixa& d)
+{
+    dmGlobal->Database1.execute(
+        QStringLiteral("insert into AUGM10PX (PXCODIGO, PXDOCUMENTO, PXPARCEIRO, PXFILIAL, PXTIPO, PXSEQUENCIA, "
+                       "PXCONTACONTABIL, PXTEXTO, PXQUANTIA, PXVALOR, PXATIVA, PXOBSERVACAO, PXNUMERO1, PXNUMERO2, "
+                       "PXDATAINCLUSAO) values (gen_id(GEN_PXCODIGO, 1), :documento, :parceiro, :filial, :tipo, "
+                       ":sequencia, :conta, :texto, :quantia, :valor, :ativa, :observacao, :numero1, :numero2, :hoje)"),
+        {{QStringLiteral("documento"), d.documento},
+         {QStringLiteral("parceiro"), d.parceiro},
+         {QStringLiteral("filial"), d.filial},
+         {QStringLiteral("tipo"), d.tipo},
+         {QStringLiteral("sequencia"), d.sequencia},
+         {QStringLiteral("conta"), textoOuNulo(d.contaContabil)},
+         {QStringLiteral("texto"), d.texto},
+         {QStringLiteral("quantia"), d.quantia},
+         {QStringLiteral("valor"), d.valor},
+         {QStringLiteral("ativa"), d.ativa ? QStringLiteral("S") : QStringLiteral("N")},
+         {QStringLiteral("observacao"), d.observacao},
+         {QStringLiteral("numero1"), d.numero1},
+         {QStringLiteral("numero2"), d.numero2},
+         {QStringLiteral("hoje"), QDate::currentDate()}});
+}
+
+bool CarregaPagarCorrente(const QString& filial, const QString& numero, const QString& fornecedor,
+                          const QString& sequencia)
+{
+    dmGlobal->quReceberCorrente.close();
+    ctb::db::Query& q = dmGlobal->quPagarCorrente;
+    q.close();
+    q.setSql(QStringLiteral("select PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, SEQUENCIA_DOCUMENTO, DATA_EMISSAO, "
+                            "DATA_VCTO, PGVALORORIGINAL, OBSERVACAO from ACPC6001 where PGLOCAL = :filial "
+                            "and NUMERO_DOCUMENTO = :numero and CODIGO_FORNECEDOR = :fornecedor "
+                            "and SEQUENCIA_DOCUMENTO = :sequencia"));
+    q.setUpdateSql({QStringLiteral("update ACPC6001 set DATA_EMISSAO = :DATA_EMISSAO, DATA_VCTO = :DATA_VCTO, "
+                                   "PGVALORORIGINAL = :PGVALORORIGINAL, OBSERVACAO = :OBSERVACAO "
+                                   "where PGLOCAL = :OLD_PGLOCAL and NUMERO_DOCUMENTO = :OLD_NUMERO_DOCUMENTO "
+                                   "and CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR "
+                                   "and SEQUENCIA_DOCUMENTO = :OLD_SEQUENCIA_DOCUMENTO"),
+                    {},
+                    {},
+                    {}});
+    q.setParam(QStringLiteral("filial"), filial);
+    q.setParam(QStringLiteral("numero"), numero);
+    q.setParam(QStringLiteral("fornecedor"), fornecedor);
+    q.setParam(QStringLiteral("sequencia"), sequencia);
+    q.open();
+    return !q.isEmpty();
+}
+
+bool CarregaReceberCorrente(const QString& filial, const QString& numero, const QString& cliente,
+                            const QString& sequencia)
+{
+    dmGlobal->quPagarCorrente.close();
+    ctb::db::Query& q = dmGlobal->quReceberCorrente;
+    q.close();
+    bool inteira = false;
+    const int seq = sequencia.trimmed().toInt(&inteira);
+    // A sequence that is no number finds no row rather than failing the statement.
+    q.setSql(QStringLiteral("select CODIGO_FILIAL, NUMERO_DOCUMENTO, CODIGO_CLIENTE, SEQUENCIA, DATA_EMISSAO, "
+                            "DATA_VENCIMENTO, PAG10, OBS10 from ACRC5001 where CODIGO_FILIAL = :filial "
+                            "and NUMERO_DOCUMENTO = :numero and CODIGO_CLIENTE = :cliente and SEQUENCIA = :sequencia"));
+    q.setUpdateSql({QStringLiteral("update ACRC5001 set DATA_EMISSAO = :DATA_EMISSAO, DATA_VENCIMENTO = "
+                                   ":DATA_VENCIMENTO, PAG10 = :PAG10, OBS10 = :OBS10 "
+                                   "where CODIGO_FILIAL = :OLD_CODIGO_FILIAL and NUMERO_DOCUMENTO = :OLD_NUMERO_DOCUMENTO "
+                                   "and CODIGO_CLIENTE = :OLD_CODIGO_CLIENTE and SEQUENCIA = :OLD_SEQUENCIA"),
+                    {},
+                    {},
+                    {}});
+    q.setParam(QStringLiteral("filial"), filial);
+    q.setParam(QStringLiteral("numero"), numero);
+    q.setParam(QStringLiteral("cliente"), cliente);
+    q.setParam(QStringLiteral("sequencia"), inteira ? Value(seq) : Value());
+    q.open();
+    return !q.isEmpty();
+}
+
+}  // namespace ug
