@@ -122,7 +122,7 @@ void UpdateCampoValor(const QString& table, const QString& column, const Value& 
     Params all = params;
     all.emplace_back(QStringLiteral("pValorCampo"), value);
     dmGlobal->Database1.execute(
-        QStringLiteral("update %1 set %2 = :pValorCampo %3").arg(name(table), name(column), condition), all);
+        QStringLiteral("update %1 set %2 = :pValorCampo %3").arg(NomeSql(table), NomeSql(column), condition), all);
 }
 
 std::unique_ptr<Query> CriarIbQuery() { return std::make_unique<Query>(dmGlobal->Database1); }
