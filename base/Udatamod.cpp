@@ -64,6 +64,7 @@ TdmGlobal::~TdmGlobal()
 {
     if (dmGlobal == this)
         dmGlobal = nullptr;
+    quModulosIrmaos.clear();
     quEmpresa.close();
     quEmpProc.close();
     try {
