@@ -66,6 +66,7 @@ TdmGlobal::~TdmGlobal()
 {
     if (dmGlobal == this)
         dmGlobal = nullptr;
+    quModulosIrmaos.clear();
     quEmpresa.close();
     quEmpProc.close();
     quPagarCorrente.close();

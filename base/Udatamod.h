@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QHash>
 #include <QSettings>
+#include <map>
 #include <memory>
 
 namespace ug {
@@ -65,6 +66,10 @@ public:
 
     // The shared save dialog (text exports, spreadsheet exports).
     TDialogoSalvar sdGeral;
+
+    // The datasets the sibling modules hand out by name (base/siblings), made on
+    // their first request and freed before the connection closes.
+    std::map<QString, std::unique_ptr<ctb::db::Query>> quModulosIrmaos;
 
     // Makes `company` the active company: name, mask, level, branch, its settings
     // and the processing date (the company's setting, else today).

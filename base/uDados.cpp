@@ -5,6 +5,7 @@
 #include "PtBr.h"
 #include "Statement.h"
 #include "Udatamod.h"
+#include "uLancamento.h"
 #include "uMensagens.h"
 
 #include <QComboBox>
@@ -150,8 +151,22 @@ struct RegraExibicao {
 
 void textoGravado(Field& f, QString& text, bool) { text = f.asString(); }
 
+// "S" and "N" in words; any other code as stored.
+void simNao(Field& f, QString& text, bool)
+{
+    text = RetornaSituacaoEquivalente(f.asString(), QStringLiteral("SIMNAO"));
+    if (text.isEmpty())
+        text = f.asString();
+}
+
+// The codes whose texts are not settled show as stored.
 const RegraExibicao regrasExibicao[] = {
     {"AFVT0101", "TP_FATURAMENTO", &textoGravado},
+    {"AFVC0901", "TIPO_OP", &textoGravado},
+    {"AFVC0901", "ASSUME_ICMS_SN", &simNao},
+    {"ACXC9001", "TIPO_CONTA", &textoGravado},
+    {"ACXC9001", "CONTRA_PARTIDA", &textoGravado},
+    {"ACXC9001", "CONTA_DE_BANCO", &simNao},
 };
 
 }  // namespace

@@ -51,8 +51,10 @@ void VerificaChavePrimaria(const QString& column, const QString& table, const ct
 void CarregaCamposTabela(const ctb::db::DataSet& dataSet, QComboBox& combo);
 // A query over the table that returns no row, left open: its fields are the
 // table's columns (names, types, sizes), for windows that offer them by name.
-// Columns the base module shows through a display rule carry it
-// (AFVT0101.TP_FATURAMENTO shows its stored code).
+// Columns the base module shows through a display rule carry it: the S/N
+// columns AFVC0901.ASSUME_ICMS_SN and ACXC9001.CONTA_DE_BANCO show "Sim" and
+// "Não"; AFVT0101.TP_FATURAMENTO, AFVC0901.TIPO_OP, ACXC9001.TIPO_CONTA and
+// ACXC9001.CONTRA_PARTIDA show their stored code.
 std::unique_ptr<ctb::db::Query> AbreEstruturaTabela(const QString& table);
 // The identifier itself when it is a plain table or column name (optionally
 // "table.column"); anything else throws UsageError, so no other text reaches SQL.

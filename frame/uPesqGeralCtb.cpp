@@ -180,7 +180,8 @@ void TfmPesquisaGeralCtb::configurar(const ConfiguracaoPesquisa& configuracao, c
     }
     rgOrdem->setItems(ordens);
     for (const auto& g : configuracao.grade) {
-        auto& coluna = dbgdGeral->addColumn(g.campo);
+        // A column qualified for the statement comes back under its own name.
+        auto& coluna = dbgdGeral->addColumn(g.campo.section(u'.', -1));
         coluna.setTitle(g.titulo);
         coluna.setWidth(g.largura);
     }

@@ -24,6 +24,8 @@ struct LinhaPesquisa {
     int pesquisa = 0;
 };
 
+// A grid column: its name in the select list (qualified with a table when two
+// joined tables share it; the grid shows it by the bare name), title and width.
 struct ColunaGrade {
     QString campo, titulo;
     int largura = 0;

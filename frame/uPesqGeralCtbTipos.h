@@ -28,6 +28,12 @@ struct TipoPesquisaCtb {
     std::function<void(db::Query& consulta, const db::DataSet* dataSet)> aoAbrir;
 };
 
+// The dataset a module's export hands over for `nome`: an empty query is put in
+// first and stays (with no fields) when the export does not know the name; the
+// lookup frees it when it returns.
+DataSetPesquisa DataSetDeModulo(const std::function<void(const QString&, db::DataSet*&)>& exporta,
+                                const QString& nome);
+
 // The kind's entry; null for a kind without one.
 const TipoPesquisaCtb* TipoPesquisaConfigurado(int tipo);
 

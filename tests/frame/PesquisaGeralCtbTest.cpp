@@ -405,7 +405,7 @@ TEST_F(PesquisaGeralCtbTest, CancelLeavesTheOutputsAndUnconfiguredKindsShowNothi
     EXPECT_FALSE(fmPesquisaGeralCtb);
 
     driver.verify();
-    for (int tipo : {int(tpProduto), int(tpGrupo), int(tpCCusto), int(TpCidadesXTransportadoras), 40, -1}) {
+    for (int tipo : {int(tpProduto), int(tpStatus), int(tpFornecedor), int(tpCtbConta), 40, -1}) {
         EXPECT_FALSE(SelecionaPesquisaGeralCtb(tipo, r1, r2, r3, "codigo", "", "")) << tipo;
         EXPECT_EQ((QStringList{r1, r2, r3}), (QStringList{"a", "b", "c"}));
     }

@@ -380,6 +380,27 @@ TEST_F(HostWindowTest, PesquisaGeralRunsTheModulesLookupAndShowsWhatCameBack)
     driver.expectForm("fmPedidoPesquisaGeral", [](ctb::ui::Form&) {}, ctb::ui::ModalResult::Cancel);
     botao->click();
     EXPECT_EQ(driver.seen().size(), 9u);
+
+    // The suite's registers: the base module's cost centres, a sibling module's vehicles.
+    driver.expectForm("fmPedidoPesquisaGeral", pedido("tpCCusto", {"cccodigo", "ccdescricao", "CCDESCRICAO"}));
+    driver.expectForm("fmPesquisaGeralCtb", [](ctb::ui::Form& f) {
+        EXPECT_EQ(f.caption(), "Pesquisa de Centro de Custo");
+        f.findChild<ctb::ui::MaskEdit*>("mdCampo1")->setText("comer");
+        f.findChild<ctb::ui::Button*>("bbPesquisa")->click();
+        f.findChild<ctb::ui::DbGrid*>("dbgdGeral")->OnDblClick();
+    }, ctb::ui::ModalResult::None);
+    driver.expectPlain("cccodigo: 2\rccdescricao: Comercial\rCCDESCRICAO: Comercial");
+    botao->click();
+    driver.expectForm("fmPedidoPesquisaGeral", pedido("TpVeiculo", {"EVCODIGO", "EVPLACA", ""}));
+    driver.expectForm("fmPesquisaGeralCtb", [](ctb::ui::Form& f) {
+        EXPECT_EQ(f.caption(), "Pesquisa de Veículos e Equipamentos");
+        EXPECT_GT(f.findChild<ctb::ui::ComboBox*>("cbCampos")->count(), 0);
+        f.findChild<ctb::ui::Button*>("bbPesquisa")->click();
+        EXPECT_EQ(f.findChild<ctb::ui::StatusBar*>("stInformacao")->panelText(1), "Registros Encontrados: 0");
+    }, ctb::ui::ModalResult::Cancel);
+    driver.expectPlain("Nenhuma escolha.");
+    botao->click();
+    EXPECT_EQ(driver.seen().size(), 15u);
 }
 
 TEST_F(HostWindowTest, RetencoesPositionsATitleAndRunsTheModulesWithholdingExports)
