@@ -44,7 +44,11 @@ TdmCtb::TdmCtb()
       quLFLancApuracaoImp(ug::dmGlobal->Database1, QStringLiteral("quLFLancApuracaoImp")),
       quSitApuracaoImp(ug::dmGlobal->Database1, QStringLiteral("quSitApuracaoImp")),
       quTipoImposto(ug::dmGlobal->Database1, QStringLiteral("quTipoImposto")),
-      quLFGuiaEPP(ug::dmGlobal->Database1, QStringLiteral("quLFGuiaEPP"))
+      quLFGuiaEPP(ug::dmGlobal->Database1, QStringLiteral("quLFGuiaEPP")),
+      quCtbTermo(ug::dmGlobal->Database1, QStringLiteral("quCtbTermo")),
+      quCtbDLPAFatContab(ug::dmGlobal->Database1, QStringLiteral("quCtbDLPAFatContab")),
+      quCtbDLPADemonstracoes(ug::dmGlobal->Database1, QStringLiteral("quCtbDLPADemonstracoes")),
+      quCtbDLPADemoIte(ug::dmGlobal->Database1, QStringLiteral("quCtbDLPADemoIte"))
 {
     ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***INICIO"));
     defineLanc();
@@ -58,6 +62,8 @@ TdmCtb::TdmCtb()
     defineGNRE();
     defineApuracao();
     defineGuiaEPP();
+    defineTermo();
+    defineDLPA();
     for (Query* q : datasets())
         if (!q->beforeOpen)
             traceOpen(*q);
@@ -75,7 +81,8 @@ std::vector<Query*> TdmCtb::datasets()
     return {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
             &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF, &quCtbCtaCC, &quCtbPesqDRE, &quCtbLalur, &quCtbSaldo,
             &quCtbPrevisao, &quLFOperacao, &quLFMovISS, &quLFReceitaGNRE, &QuGNREMov, &quClasRecGNRE,
-            &quLFApuracaoImp, &quLFLancApuracaoImp, &quSitApuracaoImp, &quTipoImposto, &quLFGuiaEPP};
+            &quLFApuracaoImp, &quLFLancApuracaoImp, &quSitApuracaoImp, &quTipoImposto, &quLFGuiaEPP,
+            &quCtbTermo, &quCtbDLPAFatContab, &quCtbDLPADemonstracoes, &quCtbDLPADemoIte};
 }
 
 Query* TdmCtb::queryByName(const QString& name)

@@ -42,6 +42,11 @@ public:
     void CarregaApuracaoImpostos(const QString& Codigo);
     // The loaded assessment's totals into the assessment window's status bar.
     void AtualizaStInformacoes();
+    // Book terms and the DLPA: facts, statements and their items (uDataCtbTermos.cpp,
+    // uDataCtbDLPA.cpp). The loaders reopen a dataset on one key.
+    db::Query quCtbTermo, quCtbDLPAFatContab, quCtbDLPADemonstracoes, quCtbDLPADemoIte;
+    void CarregaCtbDLPFATContab(int sequencia);
+    void CarregaCtbDLPDemonstracao(int sequencia);
 
     // Private state, kept between events for as long as the data module lives.
     QDate UltimaDataLancamento;
@@ -91,6 +96,8 @@ private:
     void defineGNRE();
     void defineApuracao();
     void defineGuiaEPP();
+    void defineTermo();
+    void defineDLPA();
 };
 
 // "D" for a positive balance, "C" for a negative one, " " for zero, after
