@@ -48,7 +48,7 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
 
     quEmpresa.setSql(QStringLiteral(
         "select p.PACODIGO, p.PAEMPRESAATIVA, p.PAEMPRAZAO, p.PACONTAMASCARA, p.PANIVEL, p.PACODIGOCTARESDRE, "
-        "p.UGSALDOSPEDMES, p.UGSALDOSPEDANO, e.NOME, e.CICCGC, e.INSC_EST, e.ENDERECO, e.CIDADE, e.ESTADO, e.CAE, "
+        "p.UGSALDOSPEDMES, p.UGSALDOSPEDANO, e.NOME, e.CICCGC, e.INSC_EST, e.ENDERECO, e.NUMERO, e.CIDADE, e.ESTADO, e.CAE, "
         "e.FONE from AUGC01PA p left join EA e on e.CODIGO = p.PAEMPLOCAL where p.PACODIGO = :pEmpresaAtiva"));
     quEmpresa.setUpdateSql({QStringLiteral("update AUGC01PA set UGSALDOSPEDMES = :UGSALDOSPEDMES, "
                                            "UGSALDOSPEDANO = :UGSALDOSPEDANO, PACODIGOCTARESDRE = :PACODIGOCTARESDRE "

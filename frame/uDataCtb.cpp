@@ -45,7 +45,11 @@ TdmCtb::TdmCtb()
       quSitApuracaoImp(ug::dmGlobal->Database1, QStringLiteral("quSitApuracaoImp")),
       quTipoImposto(ug::dmGlobal->Database1, QStringLiteral("quTipoImposto")),
       quLFGuiaEPP(ug::dmGlobal->Database1, QStringLiteral("quLFGuiaEPP")),
-      quLFRet(ug::dmGlobal->Database1, QStringLiteral("quLFRet"))
+      quLFRet(ug::dmGlobal->Database1, QStringLiteral("quLFRet")),
+      quCtbTermo(ug::dmGlobal->Database1, QStringLiteral("quCtbTermo")),
+      quCtbDLPAFatContab(ug::dmGlobal->Database1, QStringLiteral("quCtbDLPAFatContab")),
+      quCtbDLPADemonstracoes(ug::dmGlobal->Database1, QStringLiteral("quCtbDLPADemonstracoes")),
+      quCtbDLPADemoIte(ug::dmGlobal->Database1, QStringLiteral("quCtbDLPADemoIte"))
 {
     ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***INICIO"));
     defineLanc();
@@ -60,6 +64,8 @@ TdmCtb::TdmCtb()
     defineApuracao();
     defineGuiaEPP();
     defineLFRet();
+    defineTermo();
+    defineDLPA();
     for (Query* q : datasets())
         if (!q->beforeOpen)
             traceOpen(*q);
@@ -77,7 +83,8 @@ std::vector<Query*> TdmCtb::datasets()
     return {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
             &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF, &quCtbCtaCC, &quCtbPesqDRE, &quCtbLalur, &quCtbSaldo,
             &quCtbPrevisao, &quLFOperacao, &quLFMovISS, &quLFReceitaGNRE, &QuGNREMov, &quClasRecGNRE,
-            &quLFApuracaoImp, &quLFLancApuracaoImp, &quSitApuracaoImp, &quTipoImposto, &quLFGuiaEPP, &quLFRet};
+            &quLFApuracaoImp, &quLFLancApuracaoImp, &quSitApuracaoImp, &quTipoImposto, &quLFGuiaEPP, &quLFRet,
+            &quCtbTermo, &quCtbDLPAFatContab, &quCtbDLPADemonstracoes, &quCtbDLPADemoIte};
 }
 
 Query* TdmCtb::queryByName(const QString& name)

@@ -48,6 +48,11 @@ public:
     int quLFRetTag = 0;
     void CarregaLFRetencao(const QString& Documento, const QString& Emitente, const QString& Sequencia,
                            const QString& Local, const QString& Tipo);
+    // Book terms and the DLPA: facts, statements and their items (uDataCtbTermos.cpp,
+    // uDataCtbDLPA.cpp). The loaders reopen a dataset on one key.
+    db::Query quCtbTermo, quCtbDLPAFatContab, quCtbDLPADemonstracoes, quCtbDLPADemoIte;
+    void CarregaCtbDLPFATContab(int sequencia);
+    void CarregaCtbDLPDemonstracao(int sequencia);
 
     // Private state, kept between events for as long as the data module lives.
     QDate UltimaDataLancamento;
@@ -98,6 +103,8 @@ private:
     void defineApuracao();
     void defineGuiaEPP();
     void defineLFRet();
+    void defineTermo();
+    void defineDLPA();
 };
 
 // "D" for a positive balance, "C" for a negative one, " " for zero, after
