@@ -1,10 +1,10 @@
 #include "uRelLivrosFiscais.h"
 
+#include "uRelCabecalho.h"
 #include "uRelLivrosResumos.h"
 #include "udmRelCTB.h"
 
 #include "PtBr.h"
-#include "Udatamod.h"
 
 namespace ctb::frame {
 
@@ -167,46 +167,6 @@ const Coluna* coluna(const Desenho& d, Papel p)
 Box caixa(const Coluna& c, double linha) { return {c.x, linha * Linha, c.w, Linha}; }
 
 QString texto(const char* s) { return QString::fromUtf8(s); }
-
-// ---------------------------------------------------------------- page header
-
-void cabecalho(Report& r, const Desenho& d, db::DataSet& livro)
-{
-    const double largura = r.bandWidth();
-    db::DataSet& empresa = ug::dmGlobal->quEmpresa;
-    Band& b = r.pageHeader(26);
-    b.system("lbDataHora", {0, 0, 60, 4}, SystemInfo::DateTime, QStringLiteral("dd/mm/yyyy  hh:mm:ss"));
-    b.text("lbTitulo", {0, 0, largura, 6}, texto(d.titulo)).center().bold().size(11);
-    const double esquerda = 0, direita = 128;
-    auto linha = [](double n) { return 8 + n * 4.5; };
-    b.expression("lbEmpresa", {esquerda, linha(0), 125, 4},
-                 [&empresa](Context&) {
-                     return Value(QStringLiteral("Empresa       : ")
-                                  + empresa.fieldByName(QStringLiteral("NOME")).asString().trimmed());
-                 })
-        .font(QStringLiteral("Courier New"), 8);
-    b.field("lbCnpj", {esquerda, linha(1), 125, 4}, QStringLiteral("CICCGC"))
-        .dataSet(empresa)
-        .caption(QStringLiteral("CNPJ          : "))
-        .font(QStringLiteral("Courier New"), 8);
-    b.field("lbInscEstadual", {esquerda, linha(2), 125, 4}, QStringLiteral("INSC_EST"))
-        .dataSet(empresa)
-        .caption(QStringLiteral("Insc. Estadual: "))
-        .font(QStringLiteral("Courier New"), 8);
-    b.field("lbPeriodo", {direita, linha(0), largura - direita, 4}, QStringLiteral("PERIODO"))
-        .dataSet(livro)
-        .caption(QStringLiteral("Período: "))
-        .font(QStringLiteral("Courier New"), 8);
-    b.field("lbLivro", {direita, linha(1), largura - direita, 4}, QStringLiteral("LIVRO"))
-        .dataSet(livro)
-        .caption(QStringLiteral("Livro  : "))
-        .font(QStringLiteral("Courier New"), 8);
-    // Counted from the book's first page, the report's first page number.
-    b.pageNumber("lbPagina", {direita, linha(2), largura - direita, 4}, QStringLiteral("000"))
-        .caption(QStringLiteral("Página : "))
-        .font(QStringLiteral("Courier New"), 8);
-    b.line("lnCabecalho", 0, 24.5, largura, 24.5, 0.3);
-}
 
 // ---------------------------------------------------------------- documents
 
@@ -429,17 +389,7 @@ std::unique_ptr<Report> RelLivroFiscal(TdmRelCTB& dm, LivroFiscal livro)
     }
     const bool icmsIpi = livro == LivroFiscal::SaidaIcmsIpi || livro == LivroFiscal::EntradaIcmsIpi;
 
-    auto r = std::make_unique<Report>(QString::fromLatin1(d.nome));
-    r->setTitle(texto(d.titulo));
-    r->setPage(PageSetup::a4().margins(10, 8, 10, 8));
-    r->setFont(Font{QStringLiteral("Arial"), 7});
-    ug::dmGlobal->AbreEmpresa();
-    // The caller gives the book's first page in every row.
-    livros->open();
-    livros->first();
-    r->setFirstPageNumber(livros->isEmpty() ? 1 : int(livros->fieldByName(QStringLiteral("PAGINA")).asInteger()));
-
-    cabecalho(*r, d, *livros);
+    auto r = NovoRegistro(QString::fromLatin1(d.nome), texto(d.titulo), *livros);
     documentos(*r, d, *livros);
 
     // The totals row, then the summaries the book's flags choose.

@@ -169,10 +169,22 @@ TdmRelCTB::TdmRelCTB()
       quLFIssqnPorUf(ug::dmGlobal->Database1, QStringLiteral("quLFIssqnPorUf")),
       cdsLFTotalIcmsIpi(QStringLiteral("cdsLFTotalIcmsIpi")),
       cdsLFTotalPisCofins(QStringLiteral("cdsLFTotalPisCofins")),
-      cdsLFTotalIssqn(QStringLiteral("cdsLFTotalIssqn"))
+      cdsLFTotalIssqn(QStringLiteral("cdsLFTotalIssqn")),
+      quLFApurIcmsENT(ug::dmGlobal->Database1, QStringLiteral("quLFApurIcmsENT")),
+      quLFApurIcmsSAI(ug::dmGlobal->Database1, QStringLiteral("quLFApurIcmsSAI")),
+      quLFApurIpiENT(ug::dmGlobal->Database1, QStringLiteral("quLFApurIpiENT")),
+      quLFApurIpiSAI(ug::dmGlobal->Database1, QStringLiteral("quLFApurIpiSAI")),
+      quLFApurPisCofins(ug::dmGlobal->Database1, QStringLiteral("quLFApurPisCofins")),
+      quLFApurPisCofinsSAI(ug::dmGlobal->Database1, QStringLiteral("quLFApurPisCofinsSAI")),
+      quLFApurIR(ug::dmGlobal->Database1, QStringLiteral("quLFApurIR")),
+      quLFDIRF(ug::dmGlobal->Database1, QStringLiteral("quLFDIRF")),
+      quLFDIRFTotaisENT(ug::dmGlobal->Database1, QStringLiteral("quLFDIRFTotaisENT")),
+      quLFDIRFTotaisSAI(ug::dmGlobal->Database1, QStringLiteral("quLFDIRFTotaisSAI")),
+      quLFConsPisCofinsPorCST(ug::dmGlobal->Database1, QStringLiteral("quLFConsPisCofinsPorCST"))
 {
     defineLivros();
     defineTotais();
+    defineApuracoes();
     for (Query* q : {&quLFEntSaiIcmsIPI, &quLFIcmsIpiPorOper, &quLFIcmsIpiPorUfOper, &quLFIcmsIpiPorUf,
                      &quLFEntSaiPisCofins, &quLFPisCofinsPorOper, &quLFPisCofinsPorUfOper, &quLFPisCofinsPorUf,
                      &quLFSaidaIssqn, &quLFIssqnPorOper, &quLFISSQNPorUfOper, &quLFIssqnPorUf})

@@ -6,6 +6,7 @@
 // its callers.
 
 #include "ClientDataSet.h"
+#include "Form.h"
 #include "Query.h"
 
 namespace ctb::frame {
@@ -42,12 +43,64 @@ public:
     void AbreFrxLFSaidaIssqn(const db::Query& livro, const db::Query& porOperacao, const db::Query& porUfOperacao,
                              const db::Query& porUf);
 
+    // The assessment registers, the DIRF information, PIS/COFINS by CST and the
+    // ICMS credit adjudication. The queries take the caller's statements (the
+    // entries' rows carry the header values); the client datasets are filled by
+    // the assessment builders before the opener runs.
+    db::Query quLFApurIcmsENT, quLFApurIcmsSAI, quLFApurIpiENT, quLFApurIpiSAI, quLFApurPisCofins,
+        quLFApurPisCofinsSAI, quLFApurIR;
+    db::Query quLFDIRF, quLFDIRFTotaisENT, quLFDIRFTotaisSAI, quLFConsPisCofinsPorCST;
+    db::ClientDataSet cdsLFApurIcmsSubEnt{QStringLiteral("cdsLFApurIcmsSubEnt")},
+        cdsLFApurIcmsTotEnt{QStringLiteral("cdsLFApurIcmsTotEnt")},
+        cdsLFApurIcmsSubSAI{QStringLiteral("cdsLFApurIcmsSubSAI")},
+        cdsLFApurIcmsTotSAI{QStringLiteral("cdsLFApurIcmsTotSAI")};
+    db::ClientDataSet cdsLFApurIpiSubEnt{QStringLiteral("cdsLFApurIpiSubEnt")},
+        cdsLFApurIpiTotEnt{QStringLiteral("cdsLFApurIpiTotEnt")},
+        cdsLFApurIpiSubSai{QStringLiteral("cdsLFApurIpiSubSai")},
+        cdsLFApurIpiTotSai{QStringLiteral("cdsLFApurIpiTotSai")};
+    db::ClientDataSet cdsLFApurPisCofinsSubEnt{QStringLiteral("cdsLFApurPisCofinsSubEnt")},
+        cdsLFApurPisCofinsTotEnt{QStringLiteral("cdsLFApurPisCofinsTotEnt")},
+        cdsLFApurPisCofinsSubSAI{QStringLiteral("cdsLFApurPisCofinsSubSAI")},
+        cdsLFApurPisCofinsTotSAI{QStringLiteral("cdsLFApurPisCofinsTotSAI")};
+    // Credit, debit and balance lines of the assessment (ICMS and IPI share theirs).
+    db::ClientDataSet cdsLFApurIpiIcmsMensCred{QStringLiteral("cdsLFApurIpiIcmsMensCred")},
+        cdsLFApurIpiIcmsMensDeb{QStringLiteral("cdsLFApurIpiIcmsMensDeb")},
+        cdsLFApurIpiIcmsMensApur{QStringLiteral("cdsLFApurIpiIcmsMensApur")},
+        cdsLFApurPisCofinsMensCred{QStringLiteral("cdsLFApurPisCofinsMensCred")},
+        cdsLFApurPisCofinsMensDeb{QStringLiteral("cdsLFApurPisCofinsMensDeb")},
+        cdsLFApurPisCofinsMensApur{QStringLiteral("cdsLFApurPisCofinsMensApur")};
+    // The balances carried to the next period (LINHA) and the differences between
+    // the stored balances and the register (MENSAGEM).
+    db::ClientDataSet cdsLFApurIpiIcmsSaldosTransp{QStringLiteral("cdsLFApurIpiIcmsSaldosTransp")},
+        cdsLFApurIcmsMensDIF{QStringLiteral("cdsLFApurIcmsMensDIF")},
+        cdsLFApurIpiMensDIF{QStringLiteral("cdsLFApurIpiMensDIF")};
+    db::ClientDataSet cdsLFAdjCredICMS{QStringLiteral("cdsLFAdjCredICMS")};
+
+    // Entries and exits of the tax. Each shows its register modal; a statement
+    // that lacks a column, or a database error, reaches the caller.
+    void AbreFrxApurICMS(const db::Query& entradas, const db::Query& saidas);
+    void AbreFrxApurIPI(const db::Query& entradas, const db::Query& saidas);
+    // With "Descrição da Natureza" ticked in the fiscal-book report window, the
+    // CFOP column of both statements carries the operation's description.
+    void AbreFrxApurPisCofins(const db::Query& entradas, const db::Query& saidas);
+    // The IR register prints the first statement; the second is not read.
+    void AbreFrxApurIR(const db::Query& consulta, const db::Query& naoUsada);
+    void AbreFrCPLF_DIRF(const db::Query& documentos, const db::Query& totaisEntradas, const db::Query& totaisSaidas);
+    void AbreFrLFConsPisCofinsPorCST(const db::Query& consulta);
+    // The rows are those of cdsLFAdjCredICMS; a statement given is not read.
+    void AbreFrLFAdjCredICMS(const db::Query* naoUsada = nullptr);
+
 private:
     void defineLivros();
     void defineTotais();
+    void defineApuracoes();
 };
 
 // The one instance, while a caller keeps it.
 extern TdmRelCTB* dmRelCTB;
+
+// The fiscal-book report window while it is open (subsystem 7 makes it); its
+// check list "cklsOpcoesRel" holds the report's options. Empty until then.
+extern ui::FormVar<ui::Form> fmLFRelatorios64;
 
 }  // namespace ctb::frame
