@@ -315,12 +315,7 @@ void TdmCtb::defineDCTF()
               QStringLiteral("ALFM22ED"));
         hook(d, "AFTERDELETE");
     };
-    traceOpen(quLFLancDCTF);
-    auto traceEnd = quLFLancDCTF.afterOpen;
-    quLFLancDCTF.afterOpen = [traceEnd](DataSet& d) {
-        traceEnd(d);
-        ug::SetaMascaraField(d);
-    };
+    traceOpen(quLFLancDCTF, true);
 }
 
 // ---------------------------------------------------------------- taxes and EPP bands

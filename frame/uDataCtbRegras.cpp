@@ -5,6 +5,7 @@
 #include "Statement.h"
 #include "uDados.h"
 #include "uMensagens.h"
+#include "uRegistro.h"
 
 namespace ctb::frame {
 
@@ -52,7 +53,7 @@ QStringList fieldNames(const Query& q)
     return out;
 }
 
-void traceOpen(Query& q)
+void traceOpen(Query& q, bool masks)
 {
     q.beforeOpen = [](DataSet& d) {
         auto& query = static_cast<Query&>(d);
@@ -60,7 +61,11 @@ void traceOpen(Query& q)
         ug::Log(mark, QStringLiteral("***INICIO"));
         ug::Log(mark, ug::GetSQLtextComParametros(query));
     };
-    q.afterOpen = [](DataSet& d) { ug::Log(u'[' + d.name() + QStringLiteral("Open]"), QStringLiteral("***FIM")); };
+    q.afterOpen = [masks](DataSet& d) {
+        ug::Log(u'[' + d.name() + QStringLiteral("Open]"), QStringLiteral("***FIM"));
+        if (masks)
+            ug::SetaMascaraField(d);
+    };
 }
 
 void codeTable(Field& f, QStringList items, bool withCode)

@@ -47,8 +47,9 @@ db::UpdateSql storedUpdates(const QString& table, const QStringList& columns, co
 // The dataset's stored (not calculated) fields, in order.
 QStringList fieldNames(const db::Query& q);
 
-// The trace pair of every open: "***INICIO", the statement with its values, "***FIM".
-void traceOpen(db::Query& q);
+// The trace pair of every open: "***INICIO", the statement with its values, "***FIM";
+// with masks, the base module's display masks are set on the fields after each open.
+void traceOpen(db::Query& q, bool masks = false);
 
 // Shows the code part of a code table ("06" for "06 - PIS/PASEP"), or the text
 // after it when `withCode` is off; values outside the table show blank.

@@ -218,12 +218,7 @@ void TdmCtb::defineLFRet()
         hook(d, "AFTERDELETE");
     };
 
-    traceOpen(q);
-    auto fimDoTrace = q.afterOpen;
-    q.afterOpen = [fimDoTrace](DataSet& d) {
-        fimDoTrace(d);
-        ug::SetaMascaraField(d);
-    };
+    traceOpen(q, true);
 }
 
 void TdmCtb::CarregaLFRetencao(const QString& Documento, const QString& Emitente, const QString& Sequencia,
@@ -394,29 +389,26 @@ QString gerarTitulo(const Lado& lado, const DataSet& ret, const TituloCorrente& 
     auto numero = [&] { return QStringLiteral("%1").arg(n, lado.digitos, 10, QChar(u'0')); };
     for (;;) {
         try {
+            // Both kinds of title take the same values under the same names.
+            auto preenche = [&](auto& t) {
+                t.numero = numero();
+                t.filial = titulo.filial;
+                t.situacao = situacao;
+                t.historico = historico;
+                t.valor = valor;
+                t.emissao = hoje;
+                t.vencimento = vencimento;
+                t.inclusao = hoje;
+            };
             if (lado.pagar) {
                 ug::DadosParcelaPagar p;
                 p.fornecedor = parceiro;
-                p.numero = numero();
-                p.filial = titulo.filial;
-                p.situacao = situacao;
-                p.historico = historico;
-                p.valor = valor;
-                p.emissao = hoje;
-                p.vencimento = vencimento;
-                p.inclusao = hoje;
+                preenche(p);
                 ug::InseriParcelaPagar(p);
             } else {
                 ug::DadosParcelaReceber r;
                 r.cliente = parceiro;
-                r.numero = numero();
-                r.filial = titulo.filial;
-                r.situacao = situacao;
-                r.historico = historico;
-                r.valor = valor;
-                r.emissao = hoje;
-                r.vencimento = vencimento;
-                r.inclusao = hoje;
+                preenche(r);
                 ug::InseriParcelaReceber(r);
             }
             break;
