@@ -51,17 +51,6 @@ protected:
         q.open();
         return q;
     }
-    // The audit lines of a table, "action|detail", oldest first.
-    QStringList auditLines(const QString& table)
-    {
-        QStringList out;
-        Statement s(dm->Database1, "select LGACAO || '|' || LGDETALHE from AUGC04LG where LGTABELA = :t order by LGCODIGO");
-        s.setParam("t", table);
-        s.execute();
-        while (s.fetch())
-            out << s.value(0).asString();
-        return out;
-    }
     qint64 count(const QString& sql) { return scalar(sql).asInt(); }
 };
 

@@ -6,6 +6,7 @@
 #include "Abort.h"
 #include "BaseFixture.h"
 #include "TavoCpr70.h"
+#include "Statement.h"
 #include "TavoCtb70.h"
 #include "uDataCtb.h"
 #include "uLog.h"
@@ -39,6 +40,17 @@ protected:
         return scalar("select count(*) from AUGC04LG where LGTABELA = :t", {{"t", table}}).asInt();
     }
 
+    // The audit lines of a table, "action|detail", oldest first.
+    QStringList auditLines(const QString& table)
+    {
+        QStringList out;
+        ctb::db::Statement s(dm->Database1, "select LGACAO || '|' || LGDETALHE from AUGC04LG where LGTABELA = :t order by LGCODIGO");
+        s.setParam("t", table);
+        s.execute();
+        while (s.fetch())
+            out << s.value(0).asString();
+        return out;
+    }
     // The texts traced under one mark, in order.
     QStringList traceOf(const QString& mark) const
     {

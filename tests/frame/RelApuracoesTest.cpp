@@ -15,6 +15,7 @@
 #include "uRelApuracoes.h"
 #include "udmRelCTB.h"
 #include "ConsultasLivrosFiscais.h"
+#include "TextoRelatorio.h"
 
 #include <QDir>
 #include <QProcess>
@@ -26,6 +27,8 @@
 using namespace ctb;
 using namespace ctb::db;
 using namespace ctb::frame;
+using ctb::test::imprimiu;
+using ctb::test::tudo;
 
 namespace {
 
@@ -128,24 +131,6 @@ QStringList textos(const report::Document& d, const QString& objeto)
                     out << it.text;
             }
     return out;
-}
-
-QString tudo(const report::Document& d)
-{
-    QString out;
-    for (const auto& p : d.pages)
-        out += p.plainText() + "\n";
-    return out;
-}
-
-// Whether anything printed in a band.
-bool imprimiu(const report::Document& d, const QString& banda)
-{
-    for (const auto& p : d.pages)
-        for (const auto& it : p.items)
-            if (it.band == banda)
-                return true;
-    return false;
 }
 
 // The texts of these objects as printed, page after page, a rule as "----".

@@ -12,6 +12,7 @@
 #include "TestDatabase.h"
 #include "udmRelCTB.h"
 #include "ConsultasLivrosFiscais.h"
+#include "TextoRelatorio.h"
 
 #include <QDir>
 #include <QProcess>
@@ -150,24 +151,6 @@ QStringList textos(const report::Document& d, const QString& objeto)
     QStringList out;
     for (const auto& p : d.pages)
         out << p.textsOf(objeto);
-    return out;
-}
-
-// Whether anything printed in a band.
-bool imprimiu(const report::Document& d, const QString& banda)
-{
-    for (const auto& p : d.pages)
-        for (const auto& it : p.items)
-            if (it.band == banda)
-                return true;
-    return false;
-}
-
-QString tudo(const report::Document& d)
-{
-    QString out;
-    for (const auto& p : d.pages)
-        out += p.plainText() + "\n";
     return out;
 }
 

@@ -25,16 +25,6 @@ namespace {
 
 class TermosDLPATest : public FrameTest {
 protected:
-    QStringList auditLines(const QString& table)
-    {
-        QStringList out;
-        Statement s(dm->Database1, "select LGACAO || '|' || LGDETALHE from AUGC04LG where LGTABELA = :t order by LGCODIGO");
-        s.setParam("t", table);
-        s.execute();
-        while (s.fetch())
-            out << s.value(0).asString();
-        return out;
-    }
     qint64 generator(const char* name) { return scalar(QString("select gen_id(%1, 0) from RDB$DATABASE").arg(name)).asInt(); }
     // What another attachment sees, committed.
     qint64 seenByOther(const QString& sql)
