@@ -39,6 +39,13 @@ public:
     ctb::db::Query quGeral, quGeral2, quContador;
     // The active company (AUGC01PA with its branch row in EA) and the processed company.
     ctb::db::Query quEmpresa, quEmpProc;
+    // The cost centres (AUGC19CC) that account windows list in their lookup combo;
+    // the windows open and close it.
+    ctb::db::Query quCentroCusto;
+    // The cash-flow account register (ACXC9001), where rows made from ledger
+    // accounts are appended: CONTA, DESCRICAO, CONTA_CONTABIL, TIPO_CONTA, the
+    // level XCNIVEL and the account it sits under, XCCONTASUPERIOR.
+    ctb::db::Query quCXContas;
 
     // Session values.
     int iEmpresaAtiva = 0;
@@ -83,6 +90,9 @@ public:
     bool SemSaltoDeColunas() const;           // SEM_SALTO: typing aids off in entry grids
     bool PularContagemTotal() const;          // PULAR_CONTAGEM: searches skip "Total de Registros:"
     QString HistoricoLivroFiscal() const;     // HISTORICO_LF: "N", "S", "C" or "T"
+    // EMPRESAS_CONSOLIDACAO: the companies whose rows are summed with the active
+    // company's ("1, 3"), as stored; empty unless whole numbers separated by commas.
+    QString EmpresasConsolidacao() const;
 
     QSettings& ConfigMaquina() { return *m_machine; }
 

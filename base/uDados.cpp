@@ -116,6 +116,22 @@ int ContadorDados(const QString& column, const QString& table, const Value& valu
 
 int TotalRegistros(const QString& table) { return int(CarregaNumeroInteiro(QStringLiteral("count(*)"), table)); }
 
+QString RegistroAnteriorProximo(const QString& table, const QString& keyColumn, const QString& op,
+                                const QString& orderColumn, const Value& current, const QString& condition,
+                                const Params& params)
+{
+    if (op != u"<" && op != u">")
+        throw UsageError("RegistroAnteriorProximo: operator must be < or >, not " + op.toStdString());
+    QString where = QStringLiteral("where %1 %2 :pRegistroAtual").arg(name(orderColumn), op);
+    if (!condition.trimmed().isEmpty())
+        where += QStringLiteral(" and (") + condition + u')';
+    where += QStringLiteral(" order by %1 %2").arg(orderColumn, op == u">" ? QStringLiteral("asc") : QStringLiteral("desc"));
+    Params all = params;
+    all.emplace_back(QStringLiteral("pRegistroAtual"), current);
+    const QString key = CarregaDado(QStringLiteral("first 1 ") + name(keyColumn), table, where, all);
+    return key.isEmpty() ? QStringLiteral("0") : key;
+}
+
 std::unique_ptr<Query> CriarIbQuery() { return std::make_unique<Query>(dmGlobal->Database1); }
 
 void VerificaChavePrimaria(const QString& column, const QString& table, const Value& value)

@@ -39,6 +39,12 @@ qint64 MaximoDado(const QString& column, const QString& table, const QString& co
 int ContadorDados(const QString& column, const QString& table, const ctb::db::Value& value,
                   const QString& extraCondition = {}, const Params& params = {});
 int TotalRegistros(const QString& table);
+// The key of the nearest row before ("<") or after (">") `current` in the order
+// of `orderColumn`, among the rows `condition` lets through ("PACODIGO = :e",
+// its values in `params`); "0" when there is none.
+QString RegistroAnteriorProximo(const QString& table, const QString& keyColumn, const QString& op,
+                                const QString& orderColumn, const ctb::db::Value& current,
+                                const QString& condition = {}, const Params& params = {});
 // A new query on the shared connection and transaction; the caller owns it.
 std::unique_ptr<ctb::db::Query> CriarIbQuery();
 // On insert: when the key is already used, warns and aborts the post.
