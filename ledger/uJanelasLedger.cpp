@@ -2,6 +2,7 @@
 
 #include "uCtbLancamento.h"
 #include "uCtbLancamentoLote.h"
+#include "uCtbPlanoContas.h"
 #include "uPackageCtb.h"
 
 namespace ctb::ledger {
@@ -14,6 +15,7 @@ void RegistrarJanelasLedger()
         return fmCtbLancamento.get();
     });
     frame::RegistrarJanela(QStringLiteral("fmCtbLancamentoLote"), &InstanciaCtbLancamentoLote);
+    frame::RegistrarJanela(QStringLiteral("fmCtbPlanoContas"), &InstanciaCtbPlanoContas);
 }
 
 }  // namespace ctb::ledger
