@@ -6,6 +6,7 @@
 #include "Preview.h"
 #include "uCtbCamposConta.h"
 #include "uCtbPlanoContas.h"
+#include "uPesqCtbConta.h"
 
 #include <QDir>
 
@@ -388,6 +389,15 @@ TEST_F(PlanoContasTest, BalancesOfTheMonthAlsoConsolidated)
         EXPECT_EQ(linhas(), c.esperado) << c.nome;
     }
 
+    // "Período" asks for another month; an unreadable one is refused.
+    driver.expectInput("modificar saldos (formato MM/AA)", QString("02/24"));
+    f.Outros();
+    EXPECT_EQ(f.pcPlanoContas->tabText(1), "Saldos em 02/2024");
+    EXPECT_EQ(linhas(), QStringList{});
+    driver.expectInput("modificar saldos (formato MM/AA)", QString("13/24")).expectWarning("Período Inválido");
+    EXPECT_THROW(f.Outros(), ctb::Abort);
+    EXPECT_EQ(f.pcPlanoContas->tabText(1), "Saldos em 02/2024");
+
     // With the switch on, the statement shows first.
     dm->bDetectarErroSQL = true;
     dm->GravarConfigEmpresa("EMPRESAS_CONSOLIDACAO", "1, 3");
@@ -595,4 +605,47 @@ TEST_F(PlanoContasTest, DetailsPanelFollowsTheAccount)
     EXPECT_EQ(f.height(), 375);
     EXPECT_FALSE(data().quCtbCtaDesc.isActive());
     EXPECT_FALSE(data().quCtbCtaCC.isActive());
+}
+
+TEST_F(PlanoContasTest, LookupsFillTheAccountAndTheBalanceRow)
+{
+    TfmCtbPlanoContas& f = janela();
+    struct Caso {
+        const char* nome;
+        ui::Button* botao;
+        const char* filtro;
+        const char* campo;
+        qint64 esperado;
+    };
+    const Caso casos[] = {
+        {"cost centre", f.frCamposConta->bbPesqCCusto, "Comercial", "CCCODIGO", 2},
+        {"history", f.frCamposConta->bbPesqHist, "Venda de mercadorias", "HCCODIGO", 3},
+        {"debit history", f.frCamposConta->bbPesqHistDeb, "Pagamento", "HCCODIGODEBITO", 2},
+    };
+    for (const Caso& c : casos) {
+        f.CarregaConta(5);
+        driver.expectForm("fmPesquisaGeral", [&](Form& s) {
+            auto* ed = s.findChild<ui::Edit*>("edFiltro");
+            ed->setText(c.filtro);
+            ed->OnChange();
+        });
+        c.botao->click();
+        driver.verify();
+        EXPECT_EQ(contas().state(), db::DataSetState::Edit) << c.nome;
+        EXPECT_EQ(contas().fieldByName(c.campo).asInteger(), c.esperado) << c.nome;
+        contas().cancel();
+    }
+
+    // The account column's button of the balances grid.
+    f.pcPlanoContas->setActivePage(f.tsSaldos);
+    f.MudouAba();
+    f.bbNovo->click();
+    driver.expectForm("fmPesquisaCtbConta", [](Form& form) {
+        auto& s = static_cast<TfmPesquisaCtbConta&>(form);
+        s.Pesquisar("16", "", "", "", "");
+        s.dbgdPlanoContas->OnDblClick();
+    }, ui::ModalResult::None);
+    f.dbgdSaldos->OnEditButtonClick();
+    EXPECT_EQ(data().quCtbSaldo.fieldByName("PCCODIGO").asInteger(), 16);
+    data().quCtbSaldo.cancel();
 }
