@@ -4,6 +4,7 @@
 #include "uLog.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <pwd.h>
@@ -35,6 +36,8 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
       quEmpProc(Database1, QStringLiteral("quEmpProc")),
       quPagarCorrente(Database1, QStringLiteral("quPagarCorrente")),
       quReceberCorrente(Database1, QStringLiteral("quReceberCorrente")),
+      quCentroCusto(Database1, QStringLiteral("quCentroCusto")),
+      quCXContas(Database1, QStringLiteral("quCXContas")),
       m_machine(std::make_unique<QSettings>(machineSettings, QSettings::IniFormat))
 {
     Database1.open();
@@ -59,6 +62,18 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
     quEmpProc.setSql(QStringLiteral(
         "select PACODIGO, PAEMPRAZAO, PAEMPCNPJ, PAEMPINSCESTADUAL, PAEMPBAIRRO, PAEMPCIDADE, PAEMPUF, PAEMPCEP, "
         "PAJUNTADATA, PAEMPLOCAL from AUGC01PA where PACODIGO = :pEmpresaAtiva and PAEMPRESAATIVA = 'S'"));
+    quCentroCusto.setSql(QStringLiteral("select CCCODIGO, CCDESCRICAO from AUGC19CC order by CCCODIGO"));
+    quCXContas.setSql(QStringLiteral("select CONTA, DESCRICAO, CONTA_CONTABIL, TIPO_CONTA, XCNIVEL, XCCONTASUPERIOR "
+                                     "from ACXC9001"));
+    quCXContas.setUpdateSql(
+        {QStringLiteral("update ACXC9001 set CONTA = :CONTA, DESCRICAO = :DESCRICAO, CONTA_CONTABIL = :CONTA_CONTABIL, "
+                        "TIPO_CONTA = :TIPO_CONTA, XCNIVEL = :XCNIVEL, XCCONTASUPERIOR = :XCCONTASUPERIOR "
+                        "where CONTA = :OLD_CONTA"),
+         QStringLiteral("insert into ACXC9001 (CONTA, DESCRICAO, CONTA_CONTABIL, TIPO_CONTA, XCNIVEL, XCCONTASUPERIOR) "
+                        "values (:CONTA, :DESCRICAO, :CONTA_CONTABIL, :TIPO_CONTA, :XCNIVEL, :XCCONTASUPERIOR)"),
+         QStringLiteral("delete from ACXC9001 where CONTA = :OLD_CONTA"),
+         QStringLiteral("select CONTA, DESCRICAO, CONTA_CONTABIL, TIPO_CONTA, XCNIVEL, XCCONTASUPERIOR from ACXC9001 "
+                        "where CONTA = :CONTA")});
     dmGlobal = this;
 }
 
@@ -71,6 +86,8 @@ TdmGlobal::~TdmGlobal()
     quEmpProc.close();
     quPagarCorrente.close();
     quReceberCorrente.close();
+    quCentroCusto.close();
+    quCXContas.close();
     try {
         if (Database1.isOpen())
             Database1.shared().commit();
@@ -165,5 +182,12 @@ bool TdmGlobal::PularContagemTotal() const
     return ConfigEmpresa(QStringLiteral("PULAR_CONTAGEM"), QStringLiteral("N")) == u"S";
 }
 QString TdmGlobal::HistoricoLivroFiscal() const { return ConfigEmpresa(QStringLiteral("HISTORICO_LF"), QStringLiteral("N")); }
+
+QString TdmGlobal::EmpresasConsolidacao() const
+{
+    static const QRegularExpression lista(QStringLiteral("^\\s*[0-9]+\\s*(,\\s*[0-9]+\\s*)*$"));
+    const QString valor = ConfigEmpresa(QStringLiteral("EMPRESAS_CONSOLIDACAO")).trimmed();
+    return lista.match(valor).hasMatch() ? valor : QString();
+}
 
 }  // namespace ug

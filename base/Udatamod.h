@@ -43,6 +43,13 @@ public:
     // The main program's current payable (ACPC6001) and receivable (ACRC5001): one
     // title each, positioned by its key (uTitulos.h), editable.
     ctb::db::Query quPagarCorrente, quReceberCorrente;
+    // The cost centres (AUGC19CC) that account windows list in their lookup combo;
+    // the windows open and close it.
+    ctb::db::Query quCentroCusto;
+    // The cash-flow account register (ACXC9001), where rows made from ledger
+    // accounts are appended: CONTA, DESCRICAO, CONTA_CONTABIL, TIPO_CONTA, the
+    // level XCNIVEL and the account it sits under, XCCONTASUPERIOR.
+    ctb::db::Query quCXContas;
 
     // Session values.
     int iEmpresaAtiva = 0;
@@ -91,6 +98,9 @@ public:
     bool SemSaltoDeColunas() const;           // SEM_SALTO: typing aids off in entry grids
     bool PularContagemTotal() const;          // PULAR_CONTAGEM: searches skip "Total de Registros:"
     QString HistoricoLivroFiscal() const;     // HISTORICO_LF: "N", "S", "C" or "T"
+    // EMPRESAS_CONSOLIDACAO: the companies whose rows are summed with the active
+    // company's ("1, 3"), as stored; empty unless whole numbers separated by commas.
+    QString EmpresasConsolidacao() const;
 
     QSettings& ConfigMaquina() { return *m_machine; }
 

@@ -126,6 +126,22 @@ void UpdateCampoValor(const QString& table, const QString& column, const Value& 
         QStringLiteral("update %1 set %2 = :pValorCampo %3").arg(NomeSql(table), NomeSql(column), condition), all);
 }
 
+QString RegistroAnteriorProximo(const QString& table, const QString& keyColumn, const QString& op,
+                                const QString& orderColumn, const Value& current, const QString& condition,
+                                const Params& params)
+{
+    if (op != u"<" && op != u">")
+        throw UsageError("RegistroAnteriorProximo: operator must be < or >, not " + op.toStdString());
+    QString where = QStringLiteral("where %1 %2 :pRegistroAtual").arg(NomeSql(orderColumn), op);
+    if (!condition.trimmed().isEmpty())
+        where += QStringLiteral(" and (") + condition + u')';
+    where += QStringLiteral(" order by %1 %2").arg(orderColumn, op == u">" ? QStringLiteral("asc") : QStringLiteral("desc"));
+    Params all = params;
+    all.emplace_back(QStringLiteral("pRegistroAtual"), current);
+    const QString key = CarregaDado(QStringLiteral("first 1 ") + NomeSql(keyColumn), table, where, all);
+    return key.isEmpty() ? QStringLiteral("0") : key;
+}
+
 std::unique_ptr<Query> CriarIbQuery() { return std::make_unique<Query>(dmGlobal->Database1); }
 
 void VerificaChavePrimaria(const QString& column, const QString& table, const Value& value)

@@ -43,6 +43,13 @@ int TotalRegistros(const QString& table);
 // the value and the condition's values bound; commits nothing.
 void UpdateCampoValor(const QString& table, const QString& column, const ctb::db::Value& value,
                       const QString& condition, const Params& params = {});
+
+// The key of the nearest row before ("<") or after (">") `current` in the order
+// of `orderColumn`, among the rows `condition` lets through ("PACODIGO = :e",
+// its values in `params`); "0" when there is none.
+QString RegistroAnteriorProximo(const QString& table, const QString& keyColumn, const QString& op,
+                                const QString& orderColumn, const ctb::db::Value& current,
+                                const QString& condition = {}, const Params& params = {});
 // A new query on the shared connection and transaction; the caller owns it.
 std::unique_ptr<ctb::db::Query> CriarIbQuery();
 // On insert: when the key is already used, warns and aborts the post.

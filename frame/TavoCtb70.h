@@ -21,6 +21,10 @@ void ShowJanelaCtb(const char* nome);
 // life. Returns 1, or 0 past the last window with both left as they were.
 int JanelaCtb(int indice, const char** nome, const char** titulo);
 void CarregaCtbConta(int codigoConta, int empresa);
+// Opens the chart-of-accounts window (or brings it forward) and appends a new
+// account described `descricao` (UTF-8), left in insert for the user to complete;
+// an account still being typed there is saved first. Nothing without the data module.
+void AbreCtbContas(const char* descricao);
 // Opens the data module's ISSQN line of that code, a typed line saved first (a
 // refused save leaves it as it was); nothing without the data module.
 void CarregaCtbISS(int codigo);

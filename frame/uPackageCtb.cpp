@@ -6,8 +6,7 @@
 #include "TavoCtb70.h"
 #include "Udatamod.h"
 #include "uDataCtb.h"
-#include "uCtbLancamento.h"
-#include "uCtbLancamentoLote.h"
+#include "uJanelasLedger.h"
 #include "uPesquisa.h"
 
 #include <vector>
@@ -139,12 +138,8 @@ void registrarJanelasConstruidas()
     if (done)
         return;
     done = true;
-    RegistrarJanela(QStringLiteral("fmCtbLancamento"), []() -> ui::Form* {
-        if (!ledger::fmCtbLancamento)
-            ui::createForm(ledger::fmCtbLancamento);
-        return ledger::fmCtbLancamento.get();
-    });
-    RegistrarJanela(QStringLiteral("fmCtbLancamentoLote"), &ledger::InstanciaCtbLancamentoLote);
+    // Each window folder registers its own windows.
+    ledger::RegistrarJanelasLedger();
     RegistrarJanelaModal(QStringLiteral("fmLFCadastroFaixaEPP"), [] {
         janelaGenerica(TituloJanela(QStringLiteral("fmLFCadastroFaixaEPP")), dmCtb->quLFFaixasEPP, 0,
                        {{"efCodigo", 100, "Código"},
@@ -213,12 +208,6 @@ int JanelaCtb(int indice, const char** nome, const char** titulo)
     if (titulo)
         *titulo = rows[indice].titulo;
     return 1;
-}
-
-void CarregaCtbLancamento(int sequencia)
-{
-    if (ctb::ledger::fmCtbLancamento)
-        ctb::ui::guard([&] { ctb::ledger::fmCtbLancamento->CarregaLancamento(sequencia); });
 }
 
 void CarregaCtbConta(int codigoConta, int empresa)

@@ -1,6 +1,8 @@
 #include "uCtbLancamento.h"
 
 #include "Abort.h"
+#include "Guard.h"
+#include "TavoCtb70.h"
 #include "Controls.h"
 #include "DbControls.h"
 #include "DbGrid.h"
@@ -516,3 +518,9 @@ TfmCtbLancamentoHist::TfmCtbLancamentoHist(db::DataSource& source) : Form(QStrin
 }
 
 }  // namespace ctb::ledger
+
+extern "C" void CarregaCtbLancamento(int sequencia)
+{
+    if (ctb::ledger::fmCtbLancamento)
+        ctb::ui::guard([&] { ctb::ledger::fmCtbLancamento->CarregaLancamento(sequencia); });
+}

@@ -1,0 +1,21 @@
+#include "uJanelasLedger.h"
+
+#include "uCtbLancamento.h"
+#include "uCtbLancamentoLote.h"
+#include "uCtbPlanoContas.h"
+#include "uPackageCtb.h"
+
+namespace ctb::ledger {
+
+void RegistrarJanelasLedger()
+{
+    frame::RegistrarJanela(QStringLiteral("fmCtbLancamento"), []() -> ui::Form* {
+        if (!fmCtbLancamento)
+            ui::createForm(fmCtbLancamento);
+        return fmCtbLancamento.get();
+    });
+    frame::RegistrarJanela(QStringLiteral("fmCtbLancamentoLote"), &InstanciaCtbLancamentoLote);
+    frame::RegistrarJanela(QStringLiteral("fmCtbPlanoContas"), &InstanciaCtbPlanoContas);
+}
+
+}  // namespace ctb::ledger
