@@ -447,7 +447,8 @@ void VerificaSaltoGrupoContas(ClientDataSet& dados)
 void AcrescentarFiltroRelatorio(const QString& condicao, DataSet& dados)
 {
     const QString atual = dados.filter().trimmed();
-    dados.setFilter(atual.isEmpty() ? condicao.trimmed() : dados.filter() + QStringLiteral(" and ") + condicao.trimmed());
+    dados.setFilter(atual.isEmpty() ? condicao.trimmed()
+                                    : dados.filter() + QStringLiteral(" and ") + condicao.trimmed());
 }
 
 namespace {
