@@ -13,6 +13,10 @@
 
 namespace ctb::frame {
 
+// The chart's statement up to its where ("... from ACBC15PC pc "): every load of
+// the accounts computes the LALUR type PCTIPOLALUR from the classification's first digit.
+QString SelectPlanoContas();
+
 class TdmCtb {
 public:
     TdmCtb();

@@ -17,6 +17,13 @@
 
 namespace ctb::frame {
 
+QString SelectPlanoContas()
+{
+    return QStringLiteral(
+        "select pc.*, case substring(coalesce(pc.PCORDENACAO, ' ') from 1 for 1) when '2' then 'A' when '3' then 'E' "
+        "end as PCTIPOLALUR from ACBC15PC pc ");
+}
+
 using namespace ctb::db;
 
 namespace {
@@ -76,11 +83,7 @@ void simOuNao(Field& f)
 
 // ---------------------------------------------------------------- accounts
 
-// Every statement that loads the accounts computes the LALUR type from the
-// classification code's first digit.
-const QString SelectContas = QStringLiteral(
-    "select pc.*, case substring(coalesce(pc.PCORDENACAO, ' ') from 1 for 1) when '2' then 'A' when '3' then 'E' "
-    "end as PCTIPOLALUR from ACBC15PC pc ");
+const QString SelectContas = SelectPlanoContas();
 
 void definePlano(Query& q)
 {

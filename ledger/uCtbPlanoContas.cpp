@@ -737,21 +737,31 @@ void TfmCtbPlanoContas::ContaFluxoCaixa()
 
 // ---------------------------------------------------------------- reports
 
+namespace {
+
+// The window's list reports: the area and the screen code of the chart.
+report::ListReport listaDoPlano(db::DataSet& dados, const QString& titulo, const QString& subtitulo)
+{
+    report::ListReport r;
+    r.dataSet = &dados;
+    r.title = titulo;
+    r.subtitle = subtitulo;
+    r.area = QStringLiteral("Contabilidade");
+    r.screenCode = QStringLiteral("Pcb01");
+    return r;
+}
+
+}  // namespace
+
 report::ListReport TfmCtbPlanoContas::ConfiguraRelatorioContas()
 {
     db::Query& q = contas();
     ug::SalvarAlteracoes(q);
     q.close();
-    q.setSql(QStringLiteral("select pc.*, case substring(coalesce(pc.PCORDENACAO, ' ') from 1 for 1) when '2' then 'A' "
-                            "when '3' then 'E' end as PCTIPOLALUR from ACBC15PC pc where pc.PACODIGO = :empresaativa"));
+    q.setSql(frame::SelectPlanoContas() + QStringLiteral("where pc.PACODIGO = :empresaativa"));
     q.setParam(QStringLiteral("empresaativa"), empresa());
     q.open();
-    report::ListReport r;
-    r.dataSet = &q;
-    r.title = QStringLiteral("Cadastro do Plano de Contas");
-    r.subtitle = ug::dmGlobal->sEmpresaNome;
-    r.area = QStringLiteral("Contabilidade");
-    r.screenCode = QStringLiteral("Pcb01");
+    report::ListReport r = listaDoPlano(q, QStringLiteral("Cadastro do Plano de Contas"), ug::dmGlobal->sEmpresaNome);
     r.addColumn(QStringLiteral("Código"), QStringLiteral("pcCODIGO"));
     r.addColumn(QStringLiteral("Descrição"), QStringLiteral("pcdescricao"));
     r.addColumn(QStringLiteral("Nível"), QStringLiteral("pcnivel"));
@@ -763,12 +773,8 @@ report::ListReport TfmCtbPlanoContas::ConfiguraRelatorioContas()
 
 report::ListReport TfmCtbPlanoContas::ConfiguraRelatorioSaldos()
 {
-    report::ListReport r;
-    r.dataSet = &dmCtb->quCtbSaldo;
-    r.title = pcPlanoContas->tabText(pcPlanoContas->indexOf(tsSaldos));
-    r.subtitle = ug::dmGlobal->sEmpresaNome;
-    r.area = QStringLiteral("Contabilidade");
-    r.screenCode = QStringLiteral("Pcb01");
+    report::ListReport r = listaDoPlano(dmCtb->quCtbSaldo, pcPlanoContas->tabText(pcPlanoContas->indexOf(tsSaldos)),
+                                        ug::dmGlobal->sEmpresaNome);
     r.addColumn(QStringLiteral("Código"), QStringLiteral("pcCODIGO"));
     r.addColumn(QStringLiteral("Descrição"), QStringLiteral("pcdescricao"));
     r.addColumn(QStringLiteral("Moeda"), QStringLiteral("moMoeda"));
@@ -779,12 +785,8 @@ report::ListReport TfmCtbPlanoContas::ConfiguraRelatorioSaldos()
 
 report::ListReport TfmCtbPlanoContas::ConfiguraRelatorioPrevisao()
 {
-    report::ListReport r;
-    r.dataSet = &dmCtb->quCtbPrevisao;
-    r.title = QStringLiteral("Previsão do Plano de Contas");
-    r.subtitle = ug::dmGlobal->sEmpresaNome + QStringLiteral(" Moeda: ") + edMoeda->text();
-    r.area = QStringLiteral("Contabilidade");
-    r.screenCode = QStringLiteral("Pcb01");
+    report::ListReport r = listaDoPlano(dmCtb->quCtbPrevisao, QStringLiteral("Previsão do Plano de Contas"),
+                                        ug::dmGlobal->sEmpresaNome + QStringLiteral(" Moeda: ") + edMoeda->text());
     r.addColumn(QStringLiteral("Conta"), QStringLiteral("pccodigo"));
     r.addColumn(QStringLiteral("Descrição"), QStringLiteral("pcdescricao"));
     r.addColumn(QStringLiteral("C.Custo"), QStringLiteral("ccCodigo"));
