@@ -28,8 +28,9 @@ const QStringList OtherModuleTables = {
     "ACEC16NCNT", "ACEM1401", "ACEM14GNRE", "ACEM14IT", "ACEM14NE", "ACVC03TC", "AGPC7601", "AATC01AS",
     "AAFC80PF", "AAFC82PU", "AAFC83PI", "AAFC84PZ", "AAFC86PE", "AAFC87PL", "AAFC89PP", "AAFC90PO",
     "AAFC91PB", "AAFC91PT"};
-// The base module's own: company settings, locked periods, audit log, cash forecasts.
-const QStringList BaseModuleTables = {"AUGC02CF", "AUGC03BP", "AUGC04LG", "AUGM10PX"};
+// The base module's own: company settings, locked periods, audit log, currency rates,
+// cash forecasts.
+const QStringList BaseModuleTables = {"AUGC02CF", "AUGC03BP", "AUGC04LG", "AUGC05CM", "AUGM10PX"};
 const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA",  "GEN_EDCODIGO",
                                 "GEN_EGCODIGO",     "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_GNRERECODIGO",
                                 "GEN_ICCODIGO",     "GEN_LACODIGO",     "GEN_LCSEQUENCIA",  "GEN_LGCODIGO",

@@ -1,0 +1,538 @@
+#include "uCTBRelatoriosNovosSaldos.h"
+
+#include "Abort.h"
+#include "DbError.h"
+#include "PtBr.h"
+#include "Statement.h"
+#include "Transaction.h"
+#include "Udatamod.h"
+#include "uCotacaoMoeda.h"
+#include "uDados.h"
+#include "uJanela.h"
+#include "uLog.h"
+#include "uMensagens.h"
+#include "uTextos.h"
+
+#include <QCoreApplication>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace ctb::reports {
+
+namespace {
+
+using db::Params;
+using db::Value;
+
+const QStringList SimNao = {QStringLiteral("Sim"), QStringLiteral("Não")};
+
+QString dataTexto(const QDate& d) { return ptbr::formatDate(d, QStringLiteral("dd/mm/yyyy")); }
+// Balance periods are timestamps at midnight.
+Value periodo(const QDate& d) { return Value(QDateTime(d, QTime(0, 0))); }
+int empresa() { return ug::dmGlobal->iEmpresaAtiva; }
+db::Connection& banco() { return ug::dmGlobal->Database1; }
+void commit() { ug::dmGlobal->IBTransaction1().commitRetaining(); }
+
+// The SQL a failed statement ran, for the trace.
+QString sqlDoErro(const std::exception& e, const QString& fallback)
+{
+    if (auto* db = dynamic_cast<const db::DbError*>(&e); db && !db->context().isEmpty())
+        return db->context();
+    return fallback;
+}
+
+QDate diaDoMes(int ano, int mes, bool ultimo)
+{
+    const QDate d(ano, mes, 1);
+    if (!d.isValid())
+        throw std::invalid_argument(
+            QStringLiteral("Data inválida: mês %1 de %2.").arg(mes).arg(ano).toStdString());
+    return ultimo ? d.addDays(d.daysInMonth() - 1) : d;
+}
+
+QString textoProgresso(const QDate& mes)
+{
+    return QStringLiteral("Aguarde. Atualizando Saldo das Contas (Mês: ") + ug::RetornaMesExtenso(mes.month()) +
+           u'/' + QStringLiteral("%1").arg(mes.year(), 4, 10, QLatin1Char('0')) + QStringLiteral("..");
+}
+
+// The account bounds of the set-based rebuild; 0 is not applied.
+struct Limites {
+    qint64 codIni = 0, codFin = 0, ordIni = 0, ordFin = 0;
+
+    // " and <col> >= :x ..." over the bounds that apply.
+    QString condicao(const QString& coluna) const
+    {
+        QString c;
+        if (codIni > 0)
+            c += QStringLiteral(" and %1 >= :pCodIni").arg(coluna);
+        if (ordIni > 0)
+            c += QStringLiteral(" and %1 >= :pOrdIni").arg(coluna);
+        if (codFin > 0)
+            c += QStringLiteral(" and %1 <= :pCodFin").arg(coluna);
+        if (ordFin > 0)
+            c += QStringLiteral(" and %1 <= :pOrdFin").arg(coluna);
+        return c;
+    }
+    void ligar(Params& p) const
+    {
+        if (codIni > 0)
+            p.emplace_back(QStringLiteral("pCodIni"), codIni);
+        if (ordIni > 0)
+            p.emplace_back(QStringLiteral("pOrdIni"), ordIni);
+        if (codFin > 0)
+            p.emplace_back(QStringLiteral("pCodFin"), codFin);
+        if (ordFin > 0)
+            p.emplace_back(QStringLiteral("pOrdFin"), ordFin);
+    }
+};
+
+// A typed account code: empty is no bound; anything but a whole number stops the
+// run before it writes.
+qint64 codigoDigitado(const QString& texto, const QString& nome)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 codigo = t.toInt(&ok);
+    if (!ok)
+        ug::MostraAviso(QStringLiteral("Código reduzido %1 inválido: \"%2\" não é um número inteiro.\r"
+                                       "Cálculo de Saldos Cancelado.")
+                            .arg(nome, t),
+                        true);
+    return codigo;
+}
+
+// The code of the active company's account with exactly that classification; 0 when none.
+qint64 codigoDaOrdenacao(const QString& texto)
+{
+    if (texto.trimmed().isEmpty())
+        return 0;
+    return ug::CarregaNumeroInteiro(QStringLiteral("first 1 PCCODIGO"), QStringLiteral("ACBC15PC"),
+                                    QStringLiteral("where PACODIGO = :e and PCORDENACAO = :o order by PCCODIGO"),
+                                    {{QStringLiteral("e"), empresa()}, {QStringLiteral("o"), texto}});
+}
+
+Limites lerLimites(const OpcoesSaldos& o)
+{
+    Limites l;
+    l.codIni = codigoDigitado(o.edCodResumidoIni, QStringLiteral("inicial"));
+    l.codFin = codigoDigitado(o.edCodResumidoFin, QStringLiteral("final"));
+    l.ordIni = codigoDaOrdenacao(o.edOrdenacaoIni);
+    l.ordFin = codigoDaOrdenacao(o.edOrdenacaoFin);
+    return l;
+}
+
+// Currency "00": the month's rows deleted within the bounds (every currency) and
+// written back from one grouped pass over the month's entries, as one unit.
+void reconstruirMoedaPropria(const Limites& l, const QDate& primeiroDia, const QDate& ultimoDia, const QDate& mes)
+{
+    const QString marca = QStringLiteral("[AtualizaSaldoContas]");
+    const QString texto = textoProgresso(mes);
+    ug::PreparaSplashForm(1, texto, QStringLiteral("Mostrar"));
+    QCoreApplication::processEvents();
+    ug::PreparaSplashForm(0, texto, QStringLiteral("Inc"));
+
+    const QString sqlExcluir =
+        QStringLiteral("delete from ACBC21SC where PACODIGO = :pEmpresa and SCPERIODO = :pMes") +
+        l.condicao(QStringLiteral("PCCODIGO"));
+    // Accounts without entries come in through the chart's zero rows; the sums take
+    // the month's entries by the company-and-date index in one pass.
+    const QString moeda = QStringLiteral("coalesce(nullif(trim(pc.MOMOEDA), ''), '00')");
+    const QString sqlIncluir =
+        QStringLiteral(
+            "insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL, "
+            "SCVALORDEBITO, SCVALORCREDITO, UGMODIFICADO) "
+            "select pc.PCCODIGO, pc.PACODIGO, %1, :pMes, coalesce(ant.SCSALDOATUAL, 0), "
+            "coalesce(ant.SCSALDOATUAL, 0) + m.DEBITO - m.CREDITO, m.DEBITO, m.CREDITO, current_timestamp "
+            "from (select x.PCCODIGO, sum(x.DEBITO) DEBITO, sum(x.CREDITO) CREDITO from ("
+            "select pc.PCCODIGO, cast(0 as numeric(18,4)) DEBITO, cast(0 as numeric(18,4)) CREDITO "
+            "from ACBC15PC pc where pc.PACODIGO = :pEmpresa and pc.PCTIPO = 'A'%2 "
+            "union all "
+            "select lc.PCCODIGO, coalesce(lc.LCVALORDEBITO, 0), coalesce(lc.LCVALORCREDITO, 0) "
+            "from ACBM19LC lc where lc.PACODIGO = :pEmpresa "
+            "and lc.LCDATALANCAMENTO between :pPrimeiroDia and :pUltimoDia%3"
+            ") x group by x.PCCODIGO) m "
+            "join ACBC15PC pc on pc.PACODIGO = :pEmpresa and pc.PCCODIGO = m.PCCODIGO "
+            "left join ACBC21SC ant on ant.PCCODIGO = pc.PCCODIGO and ant.PACODIGO = pc.PACODIGO "
+            "and ant.MOMOEDA = %1 and ant.SCPERIODO = :pMesAnterior "
+            "where pc.PCTIPO = 'A'%4")
+            .arg(moeda, l.condicao(QStringLiteral("pc.PCCODIGO")), l.condicao(QStringLiteral("lc.PCCODIGO")),
+                 l.condicao(QStringLiteral("pc.PCCODIGO")));
+
+    Params pExcluir{{QStringLiteral("pEmpresa"), empresa()}, {QStringLiteral("pMes"), periodo(mes)}};
+    l.ligar(pExcluir);
+    Params pIncluir{{QStringLiteral("pEmpresa"), empresa()},
+                    {QStringLiteral("pMes"), periodo(mes)},
+                    {QStringLiteral("pMesAnterior"), periodo(mes.addMonths(-1))},
+                    {QStringLiteral("pPrimeiroDia"), primeiroDia},
+                    {QStringLiteral("pUltimoDia"), ultimoDia}};
+    l.ligar(pIncluir);
+
+    // Delete and insert stand or fall together: a failed insert keeps the old rows.
+    bool excluindo = true;
+    try {
+        db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+        ug::Log(marca, QStringLiteral("Excluindo saldos"), sqlExcluir);
+        banco().execute(sqlExcluir, pExcluir);
+        excluindo = false;
+        ug::Log(marca, QStringLiteral("Incluindo saldos"), sqlIncluir);
+        banco().execute(sqlIncluir, pIncluir);
+        unidade.commit();
+        commit();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ug::TratarExcecaoBanco(QStringLiteral("AtualizaSaldoContas"), e,
+                               sqlDoErro(e, excluindo ? sqlExcluir : sqlIncluir));
+        ug::Log(marca, QStringLiteral("***FIM"));
+        ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
+        if (excluindo)
+            ug::MostraErro(QStringLiteral("Falha ao Excluir os Saldos de ") + dataTexto(primeiroDia) + u'\r' +
+                           QStringLiteral("Cálculo de Saldos Cancelado.") + u'\r' + ug::TratarExcecao(e));
+        ug::MostraErro(QStringLiteral("Falha ao Incluir os Saldos de ") + dataTexto(primeiroDia) + u'\r' +
+                       ug::TratarExcecao(e));
+    }
+    ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
+}
+
+struct ContaMoeda {
+    int conta = 0;
+    QString tipo, ordenacao;
+    Currency debitos, creditos;
+};
+
+// Other currencies: every analytic account with its converted sums of the month,
+// written one by one with its carry.
+void reconstruirOutraMoeda(const QString& moeda, const QDate& primeiroDia, const QDate& ultimoDia, const QDate& mes)
+{
+    std::vector<ContaMoeda> contas;
+    {
+        // quPesqCtbContasMoeda
+        db::Statement q(banco(), QStringLiteral(
+            "select pc.PCCODIGO, pc.PCTIPO, pc.PCORDENACAO, sum(tm.LCVALORDEBITO) TOTDEB, "
+            "sum(tm.LCVALORCREDITO) TOTCRED from ACBC15PC pc "
+            "left join ACBM19TM tm on tm.PCCODIGO = pc.PCCODIGO and tm.PACODIGO = pc.PACODIGO "
+            "and tm.LCDATALANCAMENTO between :pPrimeiroDia and :pUltimoDia "
+            "where pc.PACODIGO = :pEmpresa and pc.PCTIPO = 'A' "
+            "group by pc.PCCODIGO, pc.PCTIPO, pc.PCORDENACAO order by pc.PCCODIGO"));
+        q.setParams({{QStringLiteral("pEmpresa"), empresa()},
+                     {QStringLiteral("pPrimeiroDia"), primeiroDia},
+                     {QStringLiteral("pUltimoDia"), ultimoDia}});
+        ug::Log(QStringLiteral("[quPesqCtbContasMoedaOpen]"), QStringLiteral("***INICIO"));
+        q.execute();
+        while (q.fetch())
+            contas.push_back({int(q.value(0).asInt()), q.value(1).asString(), q.value(2).asString(),
+                              q.value(3).asCurrency(), q.value(4).asCurrency()});
+        ug::Log(QStringLiteral("[quPesqCtbContasMoedaOpen]"), QStringLiteral("***FIM"));
+    }
+
+    const QString texto = textoProgresso(mes);
+    ug::PreparaSplashForm(int(contas.size()), texto, QStringLiteral("Mostrar"));
+    for (const auto& c : contas) {
+        if (c.tipo == u"A") {
+            try {
+                VerificaSaldoAnterior(c.conta, mes, moeda, c.creditos, c.debitos, c.ordenacao);
+            } catch (const Abort&) {
+                throw;
+            } catch (const std::exception& e) {
+                // One account's failure is reported; the others are still written.
+                ug::TratarExcecaoBanco(QStringLiteral("AtualizaSaldoContas"), e, sqlDoErro(e, QString()));
+            }
+        }
+        QCoreApplication::processEvents();
+        ug::PreparaSplashForm(0, QString(), QStringLiteral("Inc"));
+    }
+    ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
+}
+
+// The active company's result-inversion flag: the EA row of its CNPJ with the highest code.
+bool inverteResultado()
+{
+    const Value v = banco().scalar(
+        QStringLiteral("select first 1 e.CBINVERTERESULT from EA e where e.CICCGC = "
+                       "(select trim(p.PAEMPCNPJ) from AUGC01PA p where p.PACODIGO = :pEmpresa) "
+                       "order by e.CODIGO desc"),
+        {{QStringLiteral("pEmpresa"), empresa()}});
+    return !v.isNull() && v.asString().trimmed() == u"S";
+}
+
+}  // namespace
+
+void RetornaPeriodo(QDate& inicio, QDate& fim, int mes, int meses, const QString& ano)
+{
+    try {
+        bool ok = false;
+        const int a = ano.trimmed().toInt(&ok);
+        if (!ok)
+            throw std::invalid_argument(QStringLiteral("Ano inválido: \"%1\".").arg(ano).toStdString());
+        int mesInicio = mes, anoInicio = a;
+        int mesFim = mes + meses - 1, anoFim = a;
+        if (meses == 1) {
+            if (mes > 12) {
+                mesInicio = mes - 12;
+                anoInicio = a + 1;
+            }
+            mesFim = mesInicio;
+            anoFim = anoInicio;
+        } else if (meses == 3 || meses == 6 || meses == 12) {
+            if (mesFim > 12) {
+                mesFim -= 12;
+                anoFim = a + 1;
+            }
+        }
+        // Any other length is a free interval inside the year: past December it fails.
+        const QDate i = diaDoMes(anoInicio, mesInicio, false);
+        const QDate f = diaDoMes(anoFim, mesFim, true);
+        inicio = i;
+        fim = f;
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ug::TratarExcecaoBanco(QStringLiteral("RetornaPeriodo"), e, QString());
+        ug::MostraAviso(QStringLiteral("Falha ao retornar período.\r") + ug::TratarExcecao(e), true);
+    }
+}
+
+void CtbVerificarSaldosPeriodo(const OpcoesSaldos& opcoes, int mes, const QString& ano, const QString& moeda)
+{
+    const QString marca = QStringLiteral("[CtbVerificarSaldosPeriodo]");
+    // Whatever happens, the progress window goes.
+    struct OcultarProgresso {
+        ~OcultarProgresso() { ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar")); }
+    } ocultar;
+    ug::Log(marca, QStringLiteral("***INICIO"));
+
+    bool atualizar = false;
+    if (opcoes.ckEmiteConsolidados) {
+        if (ug::MostraPergunta(QStringLiteral("AVISO - Emissão Consolidada: \rSaldos não serã atualizados.\r"
+                                              "Saldos Individuais estão Atualizados?"),
+                               SimNao) == u"Não")
+            throw Abort();
+    } else if (opcoes.ckDataProc || opcoes.ckAtualizaSaldos) {
+        atualizar = ug::MostraPergunta(QStringLiteral("AVISO: \rAtualização de Saldos das Contas foi Selecionada.\r"
+                                                      "Deseja Realmente Atualizar os Saldos das Contas?"),
+                                       SimNao) == u"Sim";
+    }
+    if (!atualizar) {
+        ug::Log(marca, QStringLiteral("***FIM"));
+        return;
+    }
+
+    const int iAno = ano.trimmed().toInt();  // not a number: the month dates below are invalid
+    auto atualizarMes = [&](int a, int m, bool primeiraPassagem) {
+        const QDate d(a, m, 1);
+        if (!d.isValid())
+            ug::MostraAviso(primeiraPassagem ? QStringLiteral("Data de Atualização Saldo das Contas Inválida!")
+                                             : QStringLiteral("Erro: \rData de Atualização Saldo das Contas Inválida!"),
+                            true);
+        AtualizaSaldoContas(opcoes, moeda, d, d.addDays(d.daysInMonth() - 1), d);
+        if (ug::dmGlobal->bDetectarErroSQL)
+            ug::MostraAviso(QStringLiteral("Calculado: ") + dataTexto(d), false);
+    };
+
+    int primeiroMes = 1;
+    if (opcoes.ckDataProc) {
+        const QDate proc = ug::dmGlobal->dDataProcessamento;
+        const QString aspas = QStringLiteral("\"");
+        if (proc.year() == iAno) {
+            primeiroMes = proc.month();
+        } else if (proc.year() + 1 == iAno) {
+            if (ug::MostraPergunta(
+                    QStringLiteral("Aviso: Atualização de Saldos das Contas pode distorcer saldo entre exercícios.\r"
+                                   "Data de Processamento ") +
+                        aspas + dataTexto(proc) + aspas + u' ' + QStringLiteral(" difere um ano do exercício ") +
+                        aspas + ano + aspas + u'.' + u'\r' + QStringLiteral("Tem certeza de que deseja continuar?"),
+                    SimNao) == u"Não")
+                throw Abort();
+            primeiroMes = proc.month();
+            // The rest of the processing year, then the new year up to the month shown.
+            for (int m = proc.month(); m <= 12; ++m)
+                atualizarMes(proc.year(), m, true);
+            for (int m = 1; m <= opcoes.cbMes; ++m)
+                atualizarMes(iAno, m, true);
+        } else {
+            ug::MostraAviso(QStringLiteral("Aviso: atualização de Saldos das Contas abortada.\r"
+                                           "Data de Processamento: ") +
+                                aspas + dataTexto(proc) + aspas + u' ' + u'\r' +
+                                QStringLiteral("não corresponde ao Exercício selecionado ") + aspas + ano + aspas +
+                                u'.',
+                            true);
+        }
+    }
+    for (int m = primeiroMes; m <= mes; ++m)
+        atualizarMes(iAno, m, false);
+    ug::Log(marca, QStringLiteral("***FIM"));
+}
+
+void AtualizaSaldoContas(const OpcoesSaldos& opcoes, const QString& moeda, const QDate& primeiroDia,
+                         const QDate& ultimoDia, const QDate& mesData)
+{
+    const QString marca = QStringLiteral("[AtualizaSaldoContas]");
+    ug::Log(marca, QStringLiteral("***INICIO"));
+    ug::Log(marca, QStringLiteral("Data Inicial: %1 Data Final: %2 Mês: %3")
+                       .arg(dataTexto(primeiroDia), dataTexto(ultimoDia), dataTexto(mesData)));
+    const Limites limites = lerLimites(opcoes);
+
+    const bool moedaPropria = moeda == u"00";
+    if (!moedaPropria)
+        InserirLancamentosEmMoedaTmp(primeiroDia, ultimoDia, moeda);
+
+    const QDate mes(mesData.year(), mesData.month(), 1);
+    if (!mes.isValid() || primeiroDia != mes || ultimoDia != mes.addDays(mes.daysInMonth() - 1)) {
+        ug::Log(marca, QStringLiteral("Não vai atualizar o saldo pois a data de processamento não é do mês corrente"));
+        ug::Log(marca, QStringLiteral("***FIM"));
+        return;
+    }
+    ug::Log(marca, QStringLiteral("efetua atualização do saldo pois a data de processamento é do mês corrente"));
+
+    if (moedaPropria)
+        reconstruirMoedaPropria(limites, primeiroDia, ultimoDia, mes);
+    else
+        reconstruirOutraMoeda(moeda, primeiroDia, ultimoDia, mes);
+    ug::Log(marca, QStringLiteral("***FIM"));
+}
+
+void InserirLancamentosEmMoedaTmp(const QDate& primeiroDia, const QDate& ultimoDia, const QString& moeda)
+{
+    const QString marca = QStringLiteral("[InserirLancamentosEmMoedaTmp]");
+    ug::Log(marca, QStringLiteral("***INICIO"));
+    // A temporary table of the attachment: this empties only this run's rows.
+    banco().execute(QStringLiteral("delete from ACBM19TM"));
+    commit();
+
+    const Params dias{{QStringLiteral("pEmpresa"), empresa()},
+                      {QStringLiteral("pPrimeiroDia"), primeiroDia},
+                      {QStringLiteral("pUltimoDia"), ultimoDia}};
+    // Whole entry rows: the work table has the entries' columns in their order.
+    banco().execute(QStringLiteral("insert into ACBM19TM select lc.* from ACBM19LC lc "
+                                   "where lc.PACODIGO = :pEmpresa "
+                                   "and lc.LCDATALANCAMENTO between :pPrimeiroDia and :pUltimoDia "
+                                   "and exists (select 1 from ACBC15PC pc where pc.PACODIGO = :pEmpresa "
+                                   "and pc.PCCODIGO = lc.PCCODIGO)"),
+                    dias);
+
+    struct Linha {
+        int sequencia = 0;
+        int conta = 0;
+        QDate data;
+        Currency debito, credito;
+        qint64 descarga = 0;
+        Currency digitadoDebito, digitadoCredito;
+    };
+    std::vector<Linha> linhas;
+    {
+        db::Statement q(banco(), QStringLiteral(
+            "select tm.LCSEQUENCIA, tm.PCCODIGO, tm.LCDATALANCAMENTO, tm.LCVALORDEBITO, tm.LCVALORCREDITO, "
+            "dc.DCCODIGO, vc.VCVALORDEBITO, vc.VCVALORCREDITO from ACBM19TM tm "
+            "left join ACBC15DC dc on dc.DCID = 'D' and dc.PCCODIGO = tm.PCCODIGO "
+            "and dc.PACODIGO = :pEmpresa and dc.MOMOEDA = :pMoeda "
+            "left join ACBM19VC vc on vc.LCSEQUENCIA = tm.LCSEQUENCIA and vc.MOMOEDA = :pMoeda"));
+        q.setParams({{QStringLiteral("pEmpresa"), empresa()}, {QStringLiteral("pMoeda"), moeda}});
+        q.execute();
+        while (q.fetch())
+            linhas.push_back({int(q.value(0).asInt()), int(q.value(1).asInt()), q.value(2).asDate(),
+                              q.value(3).asCurrency(), q.value(4).asCurrency(), q.value(5).asInt(),
+                              q.value(6).asCurrency(), q.value(7).asCurrency()});
+    }
+
+    // Every rate first: a missing one stops the run before any row changes.
+    std::map<QDate, Currency> cotacoes;
+    for (const auto& l : linhas) {
+        if (l.digitadoDebito > Currency() || l.digitadoCredito > Currency() || cotacoes.count(l.data))
+            continue;
+        const auto cotacao = ug::CotacaoMoeda(moeda, l.data);
+        if (!cotacao) {
+            ug::Log(marca, QStringLiteral("***FIM"));
+            ug::MostraAviso(QStringLiteral("Cotação da moeda ") + moeda + QStringLiteral(" não encontrada em ") +
+                                dataTexto(l.data) + QStringLiteral(".\rCálculo de Saldos Cancelado."),
+                            true);
+        }
+        cotacoes.emplace(l.data, *cotacao);
+    }
+
+    db::Statement atualizar(banco(), QStringLiteral(
+        "update ACBM19TM set PCCODIGO = :pConta, LCVALORDEBITO = :pDebito, LCVALORCREDITO = :pCredito "
+        "where LCSEQUENCIA = :pSequencia"));
+    for (const auto& l : linhas) {
+        // Values come from the entry as copied, so a row met twice is converted once.
+        const int conta = l.descarga > 0 ? int(l.descarga) : l.conta;
+        Currency debito = l.debito, credito = l.credito;
+        if (l.digitadoDebito > Currency() || l.digitadoCredito > Currency()) {
+            if (l.digitadoDebito > Currency())
+                debito = l.digitadoDebito;
+            else
+                credito = l.digitadoCredito;
+        } else {
+            const Currency cotacao = cotacoes.at(l.data);
+            if (l.debito > Currency())
+                debito = Currency::divide(l.debito, cotacao, RoundMode::HalfAwayFromZero);
+            else
+                credito = Currency::divide(l.credito, cotacao, RoundMode::HalfAwayFromZero);
+        }
+        atualizar.setParams({{QStringLiteral("pConta"), conta},
+                             {QStringLiteral("pDebito"), debito},
+                             {QStringLiteral("pCredito"), credito},
+                             {QStringLiteral("pSequencia"), l.sequencia}});
+        atualizar.execute();
+    }
+    ug::Log(marca, QStringLiteral("***FIM"));
+}
+
+void VerificaSaldoAnterior(int conta, const QDate& mes, const QString& moeda, Currency creditos, Currency debitos,
+                           const QString& classificacao)
+{
+    const QDate inicio(mes.year(), mes.month(), 1);
+    const Params chave{{QStringLiteral("pConta"), conta},
+                       {QStringLiteral("pEmpresa"), empresa()},
+                       {QStringLiteral("pMoeda"), moeda},
+                       {QStringLiteral("pPeriodo"), periodo(inicio)}};
+    const QString condicao = QStringLiteral(
+        " where PCCODIGO = :pConta and PACODIGO = :pEmpresa and MOMOEDA = :pMoeda and SCPERIODO = :pPeriodo");
+
+    db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+    db::Statement linha(banco(), QStringLiteral("select SCSALDOANTERIOR from ACBC21SC") + condicao);
+    linha.setParams(chave);
+    linha.execute();
+    const bool existe = linha.fetch();
+    const Currency anterior = existe ? linha.value(0).asCurrency() : Currency();
+    linha.close();
+
+    // Result accounts of a company that inverts them take the movement reversed.
+    const bool inverte = inverteResultado() && classificacao.left(1) >= QStringLiteral("3");
+    const Currency movimento = inverte ? creditos - debitos : debitos - creditos;
+    const Currency atual = anterior + movimento;
+
+    Params valores = chave;
+    valores.emplace_back(QStringLiteral("pDebito"), debitos);
+    valores.emplace_back(QStringLiteral("pCredito"), creditos);
+    valores.emplace_back(QStringLiteral("pAtual"), atual);
+    if (existe)
+        banco().execute(QStringLiteral("update ACBC21SC set SCVALORDEBITO = :pDebito, SCVALORCREDITO = :pCredito, "
+                                       "SCSALDOATUAL = :pAtual") +
+                            condicao,
+                        valores);
+    else
+        banco().execute(QStringLiteral("insert into ACBC21SC (PCCODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, "
+                                       "SCSALDOATUAL, SCVALORDEBITO, SCVALORCREDITO, PACODIGO) values (:pConta, "
+                                       ":pMoeda, :pPeriodo, 0, :pAtual, :pDebito, :pCredito, :pEmpresa)"),
+                        valores);
+
+    // The carry: the next month opens with this closing balance.
+    Params seguinte{{QStringLiteral("pConta"), conta},
+                    {QStringLiteral("pEmpresa"), empresa()},
+                    {QStringLiteral("pMoeda"), moeda},
+                    {QStringLiteral("pPeriodo"), periodo(inicio.addMonths(1))},
+                    {QStringLiteral("pAtual"), atual}};
+    if (banco().execute(QStringLiteral("update ACBC21SC set SCSALDOANTERIOR = :pAtual") + condicao, seguinte) == 0)
+        banco().execute(QStringLiteral("insert into ACBC21SC (PCCODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, "
+                                       "SCSALDOATUAL, SCVALORDEBITO, SCVALORCREDITO, PACODIGO) values (:pConta, "
+                                       ":pMoeda, :pPeriodo, :pAtual, 0, 0, 0, :pEmpresa)"),
+                        seguinte);
+    unidade.commit();
+    commit();
+}
+
+}  // namespace ctb::reports

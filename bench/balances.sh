@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The stored-balance rebuild over a year of two-leg postings on 2,000 analytic
+# accounts (fixed seed), at 10,000 and 1,000,000 postings, in a database built as
+# search.sh builds its own and as a plain-text journal. Medians of RUNS runs
+# (default 5; 3 for ledger and hledger at the larger size), whole process each:
+#   floor    isql-fb, one GROUP BY by account and month over the same rows, fetched whole
+#   ours     bench_balances: the twelve-month "00" rebuild (start, attach, rebuild, commit, exit)
+#   ledger   ledger -f journal bal
+#   hledger  hledger -f journal bal -M
+# Sizes may be named: bash bench/balances.sh 10000
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+cmake --build "$build" --target bench_balances >/dev/null
+for tool in ledger hledger; do
+  command -v "$tool" >/dev/null || apt-get install -y -q "$tool" >/dev/null
+done
+runs=${RUNS:-5}
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export QT_QPA_PLATFORM=offscreen
+source bench/timing.sh
+
+sizes=${*:-10000 1000000}
+for size in $sizes; do
+  db="$dir/balances_$size.fdb"
+  echo "create database '$db' user 'SYSDBA' page_size 8192 default character set UTF8;" | isql-fb -q
+  for s in schema/*.sql; do
+    isql-fb -q -ch UTF8 -user SYSDBA -i "$s" "$db"
+  done
+  # 2,000 analytic accounts; each posting pair moves one amount from one account
+  # to another on a day of 2024, drawn from a linear congruential generator.
+  isql-fb -q -ch UTF8 -user SYSDBA "$db" <<SQL
+set term ^ ;
+execute block as declare i integer = 0; begin
+  while (i < 2000) do begin
+    insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCNIVEL, PCTIPO, PCSALDO, PCORDENACAO, PACODIGO)
+      values (1000 + :i, 'Conta ' || :i, '5', 'A', 'D', '9' || lpad(:i, 7, '0'), 1);
+    i = i + 1;
+  end
+end^
+execute block as
+  declare i integer = 0; declare x bigint = 20240101; declare a integer; declare b integer;
+  declare v numeric(18,4); declare d date;
+begin
+  while (i < $size / 2) do begin
+    x = mod(x * 1103515245 + 12345, 2147483648); a = 1000 + mod(x / 65536, 2000);
+    x = mod(x * 1103515245 + 12345, 2147483648); b = 1000 + mod(x / 65536, 1999);
+    if (b >= a) then b = b + 1;
+    x = mod(x * 1103515245 + 12345, 2147483648); v = (mod(x / 16, 1000000) + 1) / 100.00;
+    x = mod(x * 1103515245 + 12345, 2147483648); d = dateadd(mod(x / 65536, 366) day to date '2024-01-01');
+    insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, PACODIGO)
+      values (1000 + 2 * :i, :a, :v, 0, :d, 1);
+    insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, PACODIGO)
+      values (1001 + 2 * :i, :b, 0, :v, :d, 1);
+    i = i + 1;
+  end
+end^
+set term ; ^
+commit;
+SQL
+  # The same postings as a journal.
+  isql-fb -q -ch UTF8 -user SYSDBA "$db" <<'SQL' | sed 's/[[:space:]]*$//' > "$dir/journal_$size"
+set heading off;
+select iif(mod(LCSEQUENCIA, 2) = 0,
+           replace(cast(LCDATALANCAMENTO as varchar(10)), '-', '/') || ' t' || ascii_char(10) ||
+             '    c' || PCCODIGO || '  ' || LCVALORDEBITO,
+           '    c' || PCCODIGO || '  ' || (0 - LCVALORCREDITO) || ascii_char(10))
+  from ACBM19LC where LCSEQUENCIA >= 1000 order by LCSEQUENCIA;
+SQL
+  cat > "$dir/floor.sql" <<'SQL'
+select PCCODIGO, extract(month from LCDATALANCAMENTO), sum(LCVALORDEBITO), sum(LCVALORCREDITO)
+  from ACBM19LC where PACODIGO = 1 and LCDATALANCAMENTO between '2024-01-01' and '2024-12-31'
+  group by 1, 2;
+SQL
+  floor_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/floor.sql" "$db"; }
+  ours_run() { "$build/bin/bench_balances" "$db" 2024; }
+  # One rebuild first, so every timed run replaces a year of stored rows.
+  ours_run >/dev/null
+  floor=$(median_ms floor_run)
+  ours=$(median_ms ours_run)
+  text_runs=$runs
+  (( size > 100000 )) && text_runs=3
+  ledger_t=$(runs=$text_runs median_ms ledger -f "$dir/journal_$size" bal)
+  hledger_t=$(runs=$text_runs median_ms hledger -f "$dir/journal_$size" bal -M)
+  printf '%8s postings  floor %8s ms  ours %8s ms (ratio %s)  ledger %8s ms  hledger %8s ms  (inside: %s)\n' \
+    "$size" "$floor" "$ours" "$(awk -v a="$ours" -v b="$floor" 'BEGIN {printf "%.2f", a/b}')" \
+    "$ledger_t" "$hledger_t" "$(ours_run)"
+  rm -f "$db"
+done
