@@ -50,10 +50,20 @@ create table AUGC05CM (
 create descending index IXD_AUGC05CM_DATA on AUGC05CM (MOEDA, CMDATA);
 commit;
 
--- The sample company's second currency and a few of its values.
-insert into AGPC7601 (MOEDA, DESCRICAO) values ('02', 'Euro');
-insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values ('02', '2024-01-02', 5.3700);
-insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values ('02', '2024-02-01', 5.3500);
-insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values ('02', '2024-03-01', 5.4000);
-insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values ('02', '2024-03-15', 5.5000);
+-- The sample company's second currency and a few of its values. A database whose
+-- company 1 is not the sample, or that already has a currency "02", is left as it is.
+set term ^ ;
+execute block as
+begin
+  if (exists (select 1 from AUGC01PA p where p.PACODIGO = 1 and p.PAEMPCNPJ = '34.567.891/0001-84')
+      and not exists (select 1 from AGPC7601 m where m.MOEDA = '02')) then
+  begin
+    insert into AGPC7601 (MOEDA, DESCRICAO) values ('02', 'Euro');
+    insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values ('02', '2024-01-02', 5.3700);
+    insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values ('02', '2024-02-01', 5.3500);
+    insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values ('02', '2024-03-01', 5.4000);
+    insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values ('02', '2024-03-15', 5.5000);
+  end
+end^
+set term ; ^
 commit;

@@ -193,7 +193,7 @@ TEST_F(PesquisaGeralTiposTest, EveryConfiguredKindSearchesWithNothingAndWithEver
          "05102"},
         {tpOperacao, "Pesquisa de Operações", 2, {"5102", "5102", "venda", "mercadoria", "S"}, "Cod_op", "5102"},
         {tpCFiscal, "Pesquisa de Classificação Fiscal", 3, {"2", "feij", "0713"}, "codigo", "2"},
-        {tpMoeda, "Pesquisa de Moeda", 2, {"01", "lar", "202403"}, "moeda", "01"},
+        {tpMoeda, "Pesquisa de Moeda", 3, {"01", "lar", "202403"}, "moeda", "01"},
         {tpCXConta, "Pesquisa Contas do Fluxo de Caixa", 2, {"000002", "brasil", "1.1.1.02", "C"}, "conta", "000002"},
         {tpCtbHistorico, "Pesquisa de Histórico Padrão", 10, {"3", "mercadorias", "A"}, "hccodigo", "3"},
         {tpPatEspecie, "Pesquisa de Espécie", 2, {"E1", "quinas"}, "pecodigo", "E1"},
