@@ -2,6 +2,8 @@
 
 #include "Udatamod.h"
 
+#include <stdexcept>
+
 namespace ug {
 
 using ctb::db::Value;
@@ -40,6 +42,29 @@ int InserirCtbLancamento(const DadosLancamento& d)
          {QStringLiteral("mov"), textOrNull(d.movimentoTipo)},
          {QStringLiteral("hoje"), QDate::currentDate()}});
     return seq;
+}
+
+int CtbInserirRegistroCorrelacionado(int empresa, int sequencia, int referencia)
+{
+    auto& conn = dmGlobal->Database1;
+    const ctb::db::Params ref{{QStringLiteral("emp"), empresa}, {QStringLiteral("ref"), referencia}};
+    // A generator, so two users opening groups at once never share a code.
+    const int codigo = sequencia == referencia
+                           ? int(conn.scalar(QStringLiteral("select gen_id(GEN_LCRECODIGO, 1) from rdb$database")).asInt())
+                           : int(conn.scalar(QStringLiteral("select first 1 LCRECODIGO from ACBM19LCRE "
+                                                            "where PACODIGO = :emp and LCCODIGO = :ref"),
+                                             ref)
+                                     .asInt());
+    if (codigo <= 0)
+        throw std::runtime_error(
+            QStringLiteral("O lançamento %1 não pertence a um grupo correlacionado.").arg(referencia).toStdString());
+    conn.execute(QStringLiteral("insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO, LCCONTRAPARTIDASEQ) "
+                                "values (:cod, :emp, :seq, :ref)"),
+                 {{QStringLiteral("cod"), codigo},
+                  {QStringLiteral("emp"), empresa},
+                  {QStringLiteral("seq"), sequencia},
+                  {QStringLiteral("ref"), referencia}});
+    return codigo;
 }
 
 QString TipoOperacao(const QString& operation)

@@ -42,6 +42,12 @@ struct DadosLancamento {
 // or undoes it with its own work. LCDATAINCLUSAO is today and LCID "N".
 int InserirCtbLancamento(const DadosLancamento& d);
 
+// Links an entry to a correlated group (ACBM19LCRE). With reference == sequence
+// it opens a group, its code drawn from GEN_LCRECODIGO, and returns that code;
+// otherwise it adds the entry to the reference entry's group and returns the
+// group's code. The caller writes ACBM19LC.LCRECODIGO; nothing is committed.
+int CtbInserirRegistroCorrelacionado(int empresa, int sequencia, int referencia);
+
 // The one-character fiscal type of an operation (AFVC0901.TIPO_OP); "" when unknown.
 QString TipoOperacao(const QString& operation);
 

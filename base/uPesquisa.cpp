@@ -1,6 +1,7 @@
 #include "uPesquisa.h"
 
 #include "Controls.h"
+#include "ClientDataSet.h"
 #include "Query.h"
 #include "uDados.h"
 #include "uRegistro.h"
@@ -98,10 +99,27 @@ void OrdenarPorColuna(ctb::ui::DbGrid& grid, int column)
     static const char* const SortColumn = "ugSortColumn";
     static const char* const SortDescending = "ugSortDescending";
     auto* source = grid.dataSource();
-    auto* query = source ? dynamic_cast<ctb::db::Query*>(source->dataSet()) : nullptr;
-    if (!query || column < 0)
+    if (column < 0 || !source)
         return;
     const QString field = grid.column(column).fieldName();
+    // A memory table is ordered by its index, in place.
+    if (auto* table = dynamic_cast<ctb::db::ClientDataSet*>(source->dataSet())) {
+        if (!table->isActive() || !table->findField(field))
+            return;
+        SalvarAlteracoes(*table);
+        const QVariant last = grid.property(SortColumn);
+        const bool descending = last.isValid() && last.toInt() == column && !grid.property(SortDescending).toBool();
+        const ctb::db::Bookmark here = table->isEmpty() ? ctb::db::Bookmark() : table->bookmark();
+        table->setIndexFieldNames(field, descending ? field : QString());
+        if (here.isValid())
+            table->gotoBookmark(here);
+        grid.setProperty(SortColumn, column);
+        grid.setProperty(SortDescending, descending);
+        return;
+    }
+    auto* query = dynamic_cast<ctb::db::Query*>(source->dataSet());
+    if (!query)
+        return;
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
     if (!plainName.match(field).hasMatch() || !query->findField(field))
         return;

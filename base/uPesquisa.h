@@ -36,6 +36,7 @@ void AnexarPuPesq(ctb::ui::DbGrid& grid);
 // back on the row it was on; a second click on the column sorted last sorts it
 // descending. A typed row is saved first, and a refused save stops the sort and
 // keeps the order as it was. Columns that are not plain names are left alone.
+// A memory table is ordered in place by its index on the column, the same way.
 void OrdenarPorColuna(ctb::ui::DbGrid& grid, int column);
 
 }  // namespace ug

@@ -16,6 +16,10 @@ typedef void* CtbDataSet;
 void CriarDataCtb(void);
 void DestruirDataCtb(void);
 void ShowJanelaCtb(const char* nome);
+// The windows the main program creates itself ("fmCtbLancamentoCorrelacionados"):
+// made into the module's variable when empty and shown modeless, an open one
+// brought forward; an unknown name shows "Janela não encontrada!".
+void CriaJanelaCtb(const char* nome);
 // The dispatcher's window at `indice` (from 0, in its order): its name for
 // ShowJanelaCtb and its initial caption, UTF-8 texts the module keeps for its
 // life. Returns 1, or 0 past the last window with both left as they were.

@@ -155,6 +155,39 @@ void registrarJanelasConstruidas()
 
 }  // namespace
 
+namespace {
+
+// The windows the main program creates itself, beside the dispatcher's table.
+std::vector<std::pair<QString, std::function<ui::Form*()>>>& janelasPrograma()
+{
+    static std::vector<std::pair<QString, std::function<ui::Form*()>>> rows;
+    return rows;
+}
+
+}  // namespace
+
+void RegistrarJanelaPrograma(const QString& nome, std::function<ui::Form*()> instancia)
+{
+    for (auto& [n, i] : janelasPrograma())
+        if (n == nome) {
+            i = std::move(instancia);
+            return;
+        }
+    janelasPrograma().emplace_back(nome, std::move(instancia));
+}
+
+void CriarJanelaPrograma(const QString& nome)
+{
+    registrarJanelasConstruidas();
+    for (const auto& [n, instancia] : janelasPrograma())
+        if (n == nome) {
+            if (ui::Form* f = instancia())
+                f->Show();
+            return;
+        }
+    ui::msg::plain(QStringLiteral("Janela não encontrada!"));
+}
+
 void MostrarJanela(const QString& nome)
 {
     registrarJanelasConstruidas();
@@ -195,6 +228,14 @@ void ShowJanelaCtb(const char* nome)
     ctb::ui::guard([&] {
         CriarDataCtb();
         MostrarJanela(QString::fromUtf8(nome));
+    });
+}
+
+void CriaJanelaCtb(const char* nome)
+{
+    ctb::ui::guard([&] {
+        CriarDataCtb();
+        CriarJanelaPrograma(QString::fromUtf8(nome));
     });
 }
 

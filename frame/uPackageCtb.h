@@ -27,6 +27,13 @@ void MostrarJanela(const QString& nome);
 // Gives a row its window: `instancia` returns the window, creating it into its
 // module variable when that is empty. For tests and for windows as they are built.
 void RegistrarJanela(const QString& nome, std::function<ui::Form*()> instancia);
+// Windows the main program creates itself (CriaJanelaCtb), apart from the
+// dispatcher's names: `instancia` returns the window, creating it into its module
+// variable when that is empty.
+void RegistrarJanelaPrograma(const QString& nome, std::function<ui::Form*()> instancia);
+// Shows that window modeless, or brings an open one forward; an unknown name
+// shows "Janela não encontrada!".
+void CriarJanelaPrograma(const QString& nome);
 // Gives a row a window shown modal and built anew on every call.
 void RegistrarJanelaModal(const QString& nome, std::function<void()> mostrar);
 

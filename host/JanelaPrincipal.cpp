@@ -70,6 +70,14 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
     };
     layout->insertWidget(layout->indexOf(m_status), retencoes, 0, Qt::AlignLeft);
 
+    // The windows the main program creates itself: one command each.
+    if (auto* cria = m_contabil.simbolo<void(const char*)>("CriaJanelaCtb"))
+        for (auto [nome, titulo] : {std::pair{"fmCtbLancamentoCorrelacionados", "Lançamentos &Correlacionados"}}) {
+            auto* botao = new ctb::ui::Button(QStringLiteral("bt") + QLatin1String(nome).mid(2), QString::fromUtf8(titulo), this);
+            botao->OnClick = [cria, nome] { cria(nome); };
+            layout->insertWidget(layout->indexOf(m_status), botao, 0, Qt::AlignLeft);
+        }
+
     m_ativar->OnClick = [this] { ativarEmpresa(); };
     abrirBotao->OnClick = [this] {
         if (auto* item = m_lista->currentItem())

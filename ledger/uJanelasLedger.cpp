@@ -1,6 +1,7 @@
 #include "uJanelasLedger.h"
 
 #include "uCtbLancamento.h"
+#include "uCtbLancamentoCorrelacionados.h"
 #include "uCtbLancamentoLote.h"
 #include "uCtbPlanoContas.h"
 #include "uPackageCtb.h"
@@ -16,6 +17,8 @@ void RegistrarJanelasLedger()
     });
     frame::RegistrarJanela(QStringLiteral("fmCtbLancamentoLote"), &InstanciaCtbLancamentoLote);
     frame::RegistrarJanela(QStringLiteral("fmCtbPlanoContas"), &InstanciaCtbPlanoContas);
+    frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbLancamentoCorrelacionados"),
+                                   &InstanciaCtbLancamentoCorrelacionados);
 }
 
 }  // namespace ctb::ledger

@@ -33,8 +33,8 @@ const QStringList OtherModuleTables = {
 const QStringList BaseModuleTables = {"AUGC02CF", "AUGC03BP", "AUGC04LG", "AUGC05CM", "AUGM10PX"};
 const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA",  "GEN_EDCODIGO",
                                 "GEN_EGCODIGO",     "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_GNRERECODIGO",
-                                "GEN_ICCODIGO",     "GEN_LACODIGO",     "GEN_LCSEQUENCIA",  "GEN_LGCODIGO",
-                                "GEN_PXCODIGO"};
+                                "GEN_ICCODIGO",     "GEN_LACODIGO",     "GEN_LCRECODIGO",   "GEN_LCSEQUENCIA",
+                                "GEN_LGCODIGO",     "GEN_PXCODIGO"};
 
 Value amount(const char* text) { return Value(*Scaled::parse(text)); }
 
