@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string_view>
 
 namespace ctb::ledger {
@@ -430,6 +431,14 @@ void TfmCtbLancamentoCorrelacionados::Executar()
 {
     ug::SalvarAlteracoes(cdsCtbLctosPartida);
     ug::SalvarAlteracoes(cdsCtbLctosCtaPartida);
+    // Rows already written carry their group: registering them again would write
+    // the group twice.
+    int grupo = 0;
+    percorrer(cdsCtbLctosPartida, [&] {
+        grupo = std::max(grupo, int(cdsCtbLctosPartida.fieldByName(QStringLiteral("LCRECODIGO")).asInteger()));
+    });
+    if (grupo > 0)
+        ug::MostraAviso(kAbortada + QStringLiteral("Lançamentos já registrados no grupo %1.").arg(grupo), true);
     atualizarTotais();
     // The period lock tells the user itself.
     for (db::DataSet* d : {static_cast<db::DataSet*>(&cdsCtbLctosPartida), static_cast<db::DataSet*>(&cdsCtbLctosCtaPartida)}) {
@@ -470,11 +479,6 @@ void TfmCtbLancamentoCorrelacionados::Executar()
     if (resposta == u"Não")
         ug::MostraAviso(kAbortada + QStringLiteral("Cancelada pelo usuário!"), true);
     if (resposta != u"Sim")
-        return;
-    // Rows already written carry their group: they are not registered twice.
-    bool gravado = false;
-    percorrer(cdsCtbLctosPartida, [&] { gravado = gravado || cdsCtbLctosPartida.fieldByName(QStringLiteral("LCRECODIGO")).asInteger() > 0; });
-    if (gravado)
         return;
     if (ug::dmGlobal->bDetectarErroSQL)
         ug::MostraAviso(QStringLiteral("Registrar Lançamentos"), false);

@@ -340,9 +340,9 @@ TEST_F(LancamentoCorrelacionadoTest, RegistersThreeMainLegsAgainstOneCounterLeg)
         }
     EXPECT_EQ(naGrade, sequencias);
 
-    // Run again, the stored legs are not written twice.
-    driver.expectQuestion("Confirma os dados abaixo?", "Sim");
-    w->Executar();
+    // Run again: refused with the reason, the stored legs are not written twice.
+    driver.expectWarning(QStringLiteral("Lançamentos já registrados no grupo %1.").arg(codigo));
+    EXPECT_THROW(w->Executar(), Abort);
     EXPECT_EQ(legsStored(), 4);
     EXPECT_EQ(linksStored(), 4);
 }
