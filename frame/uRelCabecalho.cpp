@@ -16,11 +16,14 @@ ReportObject& CampoValor(Band& b, const QString& nome, Box caixa, const QString&
 }
 
 std::unique_ptr<Report> NovoRegistro(const QString& nome, const QString& titulo, db::DataSet& principal,
-                                     const CamposCabecalho& campos)
+                                     const CamposCabecalho& campos, bool paisagem)
 {
     auto r = std::make_unique<Report>(nome);
     r->setTitle(titulo);
-    r->setPage(PageSetup::a4().margins(10, 8, 10, 8));
+    PageSetup pagina = PageSetup::a4().margins(10, 8, 10, 8);
+    if (paisagem)
+        pagina.landscape();
+    r->setPage(pagina);
     r->setFont(Font{QStringLiteral("Arial"), 7});
     ug::dmGlobal->AbreEmpresa();
     // The caller gives the book's first page in every row.

@@ -29,8 +29,9 @@ struct CamposCabecalho {
 };
 
 // A register with its page header over `principal`, which is opened here: its
-// first row gives the first page number (1 when it has no rows).
+// first row gives the first page number (1 when it has no rows). A4, portrait
+// or, with `paisagem`, landscape.
 std::unique_ptr<report::Report> NovoRegistro(const QString& nome, const QString& titulo, db::DataSet& principal,
-                                             const CamposCabecalho& campos = {});
+                                             const CamposCabecalho& campos = {}, bool paisagem = false);
 
 }  // namespace ctb::frame

@@ -185,6 +185,7 @@ TdmRelCTB::TdmRelCTB()
     defineLivros();
     defineTotais();
     defineApuracoes();
+    defineEstados();
     for (Query* q : {&quLFEntSaiIcmsIPI, &quLFIcmsIpiPorOper, &quLFIcmsIpiPorUfOper, &quLFIcmsIpiPorUf,
                      &quLFEntSaiPisCofins, &quLFPisCofinsPorOper, &quLFPisCofinsPorUfOper, &quLFPisCofinsPorUf,
                      &quLFSaidaIssqn, &quLFIssqnPorOper, &quLFISSQNPorUfOper, &quLFIssqnPorUf})

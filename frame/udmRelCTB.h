@@ -9,6 +9,9 @@
 #include "Form.h"
 #include "Query.h"
 
+#include <QDate>
+#include <functional>
+
 namespace ctb::frame {
 
 class TdmRelCTB {
@@ -94,6 +97,45 @@ private:
     void defineLivros();
     void defineTotais();
     void defineApuracoes();
+
+    // ---- The registers by state and by municipality, the GARE and the dynamic
+    // list (udmRelCTBEstados.cpp).
+    static db::Connection& banco();
+    void defineEstados();
+
+public:
+    // Entries, entries summary, exits, exits summary; the entries' rows carry the
+    // header values (PERIODO, and LIVRO and PAGINA as whole numbers).
+    db::Query quLFApurPorMunicENT{banco(), QStringLiteral("quLFApurPorMunicENT")},
+        quLFApurPorMunicResENT{banco(), QStringLiteral("quLFApurPorMunicResENT")},
+        quLFApurPorMunicSAI{banco(), QStringLiteral("quLFApurPorMunicSAI")},
+        quLFApurPorMunicResSAI{banco(), QStringLiteral("quLFApurPorMunicResSAI")};
+    db::Query quLFApurPorUfENT{banco(), QStringLiteral("quLFApurPorUfENT")},
+        quLFApurPorUfResENT{banco(), QStringLiteral("quLFApurPorUfResENT")},
+        quLFApurPorUfSAI{banco(), QStringLiteral("quLFApurPorUfSAI")},
+        quLFApurPorUFResSAI{banco(), QStringLiteral("quLFApurPorUFResSAI")};
+    // Each shows its register (landscape) modal; a statement that lacks a column,
+    // or a database error, reaches the caller.
+    void AbreFrLFApurPorMunic(const db::Query& entradas, const db::Query& resumoEntradas, const db::Query& saidas,
+                              const db::Query& resumoSaidas);
+    void AbreFrLFApurPorUF(const db::Query& entradas, const db::Query& resumoEntradas, const db::Query& saidas,
+                           const db::Query& resumoSaidas);
+
+    // The GARE of an assessment: its lines (the first is the one printed), its
+    // tax and its payable, with the calculated due date DTVCTO.
+    db::Query quGare{banco(), QStringLiteral("quGare")};
+    // The clock DTVCTO follows.
+    std::function<QDate()> relogio = [] { return QDate::currentDate(); };
+    // Loads the assessment `codigo` and shows its GARE modal; an error is shown,
+    // without abort, and goes no further.
+    void AbreFrGare(int codigo);
+
+    // The grouped list the monthly routines fill (Descricao, Quebra, tipo,
+    // titulo), rows in the order added; the caller shows it (RelDinamico).
+    db::ClientDataSet JvMDDinamico{QStringLiteral("JvMDDinamico")};
+    void LimpaJvDinamico();
+    void AdcionaJvDinamico(const QString& Descricao, const QString& Quebra, const QString& Titulo,
+                           const QString& Tipo);
 };
 
 // The one instance, while a caller keeps it.

@@ -29,8 +29,8 @@ const QStringList OtherModuleTables = {
     "AAFC80PF", "AAFC82PU", "AAFC83PI", "AAFC84PZ", "AAFC86PE", "AAFC87PL", "AAFC89PP", "AAFC90PO",
     "AAFC91PB", "AAFC91PT"};
 // The base module's own: company settings, locked periods, audit log, currency rates,
-// cash forecasts.
-const QStringList BaseModuleTables = {"AUGC02CF", "AUGC03BP", "AUGC04LG", "AUGC05CM", "AUGM10PX"};
+// holidays, cash forecasts.
+const QStringList BaseModuleTables = {"AUGC02CF", "AUGC03BP", "AUGC04LG", "AUGC05CM", "AUGC06FE", "AUGM10PX"};
 const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA",  "GEN_EDCODIGO",
                                 "GEN_EGCODIGO",     "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_GNRERECODIGO",
                                 "GEN_ICCODIGO",     "GEN_LACODIGO",     "GEN_LCRECODIGO",   "GEN_LCSEQUENCIA",
