@@ -1,4 +1,5 @@
 #include "Udatamod.h"
+#include "uModoEmpresa.h"
 
 #include "Statement.h"
 #include "uLog.h"
@@ -182,6 +183,11 @@ bool TdmGlobal::PularContagemTotal() const
     return ConfigEmpresa(QStringLiteral("PULAR_CONTAGEM"), QStringLiteral("N")) == u"S";
 }
 QString TdmGlobal::HistoricoLivroFiscal() const { return ConfigEmpresa(QStringLiteral("HISTORICO_LF"), QStringLiteral("N")); }
+
+bool RelatoriosPorListaDeEmpresas()
+{
+    return dmGlobal->ConfigEmpresa(QStringLiteral("RELATORIOS_LISTA_EMPRESAS"), QStringLiteral("N")) == u"S";
+}
 
 QString TdmGlobal::EmpresasConsolidacao() const
 {

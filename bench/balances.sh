@@ -20,45 +20,12 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export QT_QPA_PLATFORM=offscreen
 source bench/timing.sh
+source bench/balances_db.sh
 
 sizes=${*:-10000 1000000}
 for size in $sizes; do
   db="$dir/balances_$size.fdb"
-  echo "create database '$db' user 'SYSDBA' page_size 8192 default character set UTF8;" | isql-fb -q
-  for s in schema/*.sql; do
-    isql-fb -q -ch UTF8 -user SYSDBA -i "$s" "$db"
-  done
-  # 2,000 analytic accounts; each posting pair moves one amount from one account
-  # to another on a day of 2024, drawn from a linear congruential generator.
-  isql-fb -q -ch UTF8 -user SYSDBA "$db" <<SQL
-set term ^ ;
-execute block as declare i integer = 0; begin
-  while (i < 2000) do begin
-    insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCNIVEL, PCTIPO, PCSALDO, PCORDENACAO, PACODIGO)
-      values (1000 + :i, 'Conta ' || :i, '5', 'A', 'D', '9' || lpad(:i, 7, '0'), 1);
-    i = i + 1;
-  end
-end^
-execute block as
-  declare i integer = 0; declare x bigint = 20240101; declare a integer; declare b integer;
-  declare v numeric(18,4); declare d date;
-begin
-  while (i < $size / 2) do begin
-    x = mod(x * 1103515245 + 12345, 2147483648); a = 1000 + mod(x / 65536, 2000);
-    x = mod(x * 1103515245 + 12345, 2147483648); b = 1000 + mod(x / 65536, 1999);
-    if (b >= a) then b = b + 1;
-    x = mod(x * 1103515245 + 12345, 2147483648); v = (mod(x / 16, 1000000) + 1) / 100.00;
-    x = mod(x * 1103515245 + 12345, 2147483648); d = dateadd(mod(x / 65536, 366) day to date '2024-01-01');
-    insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, PACODIGO)
-      values (1000 + 2 * :i, :a, :v, 0, :d, 1);
-    insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, PACODIGO)
-      values (1001 + 2 * :i, :b, 0, :v, :d, 1);
-    i = i + 1;
-  end
-end^
-set term ; ^
-commit;
-SQL
+  build_balances_db "$db" "$size"
   # The same postings as a journal.
   isql-fb -q -ch UTF8 -user SYSDBA "$db" <<'SQL' | sed 's/[[:space:]]*$//' > "$dir/journal_$size"
 set heading off;

@@ -1,0 +1,75 @@
+#pragma once
+// The trial balance generator: one block of rows per month of the period in
+// cdsBalancete, read from the chart and the stored monthly balances, each block
+// rolled up into its synthetic accounts; for one company, a typed company list
+// or a consolidation into company 999. Plain functions, so the report window and
+// tests call them alike.
+
+#include "Currency.h"
+#include "uCTBRelatoriosNovosLinhas.h"
+#include "uDados.h"
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace ctb::reports {
+
+// The report window's options the generator reads, as they stand.
+struct OpcoesBalancete {
+    bool ckEmiteConsolidados = false;    // "Emite Consolidados"
+    bool ckBalanceteComOrdeDRE = false;  // "Balancete c/ Ordenação DRE"
+    bool ckDetalharCentroCusto = false;  // "Detalhar Centro de Custo"
+    bool ckComOrdeDRE = false;           // "Somente c/ Ordenação DRE"
+    QString cbTipoConta = QStringLiteral("Todas as Contas");
+    QString cbLancamentos = QStringLiteral("Todos Lançamentos");
+};
+
+// The companies a statement reads: one company, a list of companies each with its
+// own rows, or a list merged into company 999.
+struct SelecaoEmpresas {
+    std::vector<int> empresas;
+    bool consolidado = false;
+    bool lista = false;  // company-list mode: rows per company
+
+    // "pc.pacodigo = :E0" or "pc.pacodigo in (:E0, :E1, ...)", codes bound.
+    ug::Filtro condicao(const QString& alias = QStringLiteral("pc")) const;
+};
+
+// The selection for a statement: the consolidation list of the active company
+// when asked; the typed list in company-list mode (RELATORIOS_LISTA_EMPRESAS);
+// else the company alone. A list that is not whole numbers separated by commas
+// warns and aborts.
+SelecaoEmpresas SelecionarEmpresas(int empresa, const QString& listaDigitada, bool consolidado);
+
+// The account query's two balance columns turned into the opening balance stored
+// for the month of `inicio` and the closing balance stored for the month of
+// `fim`, read from the rows the statement joins as `sc` (the same rows its
+// movements sum); the months are bound as :SC_PERIODO_INI and :SC_PERIODO_FIM.
+ug::Filtro MudaSqlSaldo(const ug::Filtro& instrucao, const QDate& inicio, const QDate& fim);
+
+// Fills cdsBalancete with one block per month from `mesInicial` of `exercicio`
+// for `meses` months, for "Balancete", "Balanço" and "Previsão"; then applies
+// the selection. An exercise that is not a whole number aborts with
+// "Erro: Exercício informado inválido!".
+void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int empresa, int mesInicial, int meses,
+                    const QString& listaEmpresas, const QString& exercicio, const QString& tipoRelatorio,
+                    qint64 codResumidoIni, qint64 codResumidoFin, int nivel, const QString& ordenacaoIni,
+                    const QString& ordenacaoFin, const QString& tipoCodigo, const QString& movimento,
+                    const QString& tipoConta, bool comporLetras);
+
+// One month's stored row of an account (quSaldos).
+struct SaldoMes {
+    int empresa = 0;  // 999 when consolidated
+    QDate periodo;
+    QString moeda;
+    ctb::Currency anterior, atual, debito, credito;
+};
+
+// The stored rows of an analytic account from `inicio` to `fim`, oldest first, so
+// the last is the latest month; in the account's own currency ("00" when it has
+// none), one row per month. Consolidated: the companies' rows of a month summed.
+std::vector<SaldoMes> quSaldos(const SelecaoEmpresas& empresas, int empresa, qint64 conta, const QDate& inicio,
+                               const QDate& fim);
+
+}  // namespace ctb::reports
