@@ -1,5 +1,7 @@
 #include "uJanelasLedger.h"
 
+#include "uCtbHistorico.h"
+#include "uCtbImpTermo.h"
 #include "uCtbLancamento.h"
 #include "uCtbLancamentoLote.h"
 #include "uCtbPlanoContas.h"
@@ -16,6 +18,9 @@ void RegistrarJanelasLedger()
     });
     frame::RegistrarJanela(QStringLiteral("fmCtbLancamentoLote"), &InstanciaCtbLancamentoLote);
     frame::RegistrarJanela(QStringLiteral("fmCtbPlanoContas"), &InstanciaCtbPlanoContas);
+    // The register windows.
+    frame::RegistrarJanela(QStringLiteral("fmCtbHistorico"), &InstanciaCtbHistorico);
+    frame::RegistrarJanela(QStringLiteral("fmCtbTermo"), &InstanciaCtbTermo);
 }
 
 }  // namespace ctb::ledger
