@@ -75,6 +75,15 @@ const std::vector<Tipo>& tipos()
          "IMDESCRICAO", "IMCODIGO",
          {{"IMCODIGO", "Código", 60}, {"IMDESCRICAO", "Descrição", 250}, {"IMALIQUOTA", "Alíquota %", 70},
           {"IMTIPOID", "Tipo", 40}}},
+        {141, "Pesquisa de Fatos Contábeis", "select DLPASEQUENCIA, DLPACODHISTFATO, DLPADESCFATO from ACBC01DLPA",
+         "DLPASEQUENCIA", "DLPADESCFATO", "DLPASEQUENCIA",
+         {{"DLPASEQUENCIA", "Sequência", 70}, {"DLPACODHISTFATO", "Cód. Fato", 100}, {"DLPADESCFATO", "Descrição", 300}}},
+        {142, "Pesquisa de Demonstrações DLPA",
+         "select dl.DLSEQUENCIA, dl.DLPERIODO, dl.PCCODIGO, pc.PCDESCRICAO, dl.DLINDDLPADMPL, dl.PACODIGO "
+         "from ACBM01DLPA dl left join ACBC15PC pc on pc.PACODIGO = dl.PACODIGO and pc.PCCODIGO = dl.PCCODIGO",
+         "dl.DLSEQUENCIA", "pc.PCDESCRICAO", "dl.DLSEQUENCIA",
+         {{"DLSEQUENCIA", "Sequência", 70}, {"DLPERIODO", "Período", 80}, {"PCCODIGO", "Conta", 70},
+          {"PCDESCRICAO", "Descrição", 250}, {"DLINDDLPADMPL", "DLPA/DMPL", 60}, {"PACODIGO", "Empresa", 60}}},
     };
     return t;
 }

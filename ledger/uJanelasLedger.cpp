@@ -1,5 +1,9 @@
 #include "uJanelasLedger.h"
 
+#include "uCtbDLPADemonstracao.h"
+#include "uCtbDLPAFatContab.h"
+#include "uCtbHistorico.h"
+#include "uCtbImpTermo.h"
 #include "uCtbLancamento.h"
 #include "uCtbLancamentoCorrelacionados.h"
 #include "uCtbLancamentoLote.h"
@@ -19,6 +23,11 @@ void RegistrarJanelasLedger()
     frame::RegistrarJanela(QStringLiteral("fmCtbPlanoContas"), &InstanciaCtbPlanoContas);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbLancamentoCorrelacionados"),
                                    &InstanciaCtbLancamentoCorrelacionados);
+    // The register windows.
+    frame::RegistrarJanela(QStringLiteral("fmCtbHistorico"), &InstanciaCtbHistorico);
+    frame::RegistrarJanela(QStringLiteral("fmCtbTermo"), &InstanciaCtbTermo);
+    frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbDLPAFatContab"), &InstanciaCtbDLPAFatContab);
+    frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbDLPADemonstracao"), &InstanciaCtbDLPADemonstracao);
 }
 
 }  // namespace ctb::ledger

@@ -34,6 +34,10 @@ void searchAndTake(Form& f, const QString& filter, int expectedRows)
 TEST_F(BaseTest, EachLookupKindFindsReturnsAndCancels)
 {
     dm->Database1.execute("insert into ALFM22ED (EDCODIGO, EDNUMREFERENCIA, PACODIGO) values (4, 'REF-44', 1)");
+    dm->Database1.execute("insert into ACBC01DLPA (DLPASEQUENCIA, DLPACODHISTFATO, DLPADESCFATO) "
+                          "values (7, 'F7', 'Reserva legal')");
+    dm->Database1.execute("insert into ACBM01DLPA (DLSEQUENCIA, PCCODIGO, PACODIGO) values (3, 5, 1)");
+    dm->Database1.execute("insert into ACBM01DLPA (DLSEQUENCIA, PCCODIGO, PACODIGO) values (4, 5, 2)");
     struct Case {
         int kind;
         const char* filter;
@@ -50,6 +54,9 @@ TEST_F(BaseTest, EachLookupKindFindsReturnsAndCancels)
         {5, "transportes", 1, "FCOD", "FNOME", "00002", "Transportes Rápido Sul Ltda"},
         {5, "00903", 1, "fcod", "", "00903", ""},
         {34, "caixa geral", 1, "PCCODIGO", "PCDESCRICAO", "5", "Caixa Geral"},
+        {141, "reserva", 1, "DLPASEQUENCIA", "DLPACODHISTFATO", "7", "F7"},
+        {142, "caixa geral", 1, "DLSEQUENCIA", "PCDESCRICAO", "3", "Caixa Geral"},  // company 2 has no account 5
+        {142, "4", 1, "DLSEQUENCIA", "PACODIGO", "4", "2"},
     };
     for (const auto& c : cases) {
         QString r1, r2, r3 = "untouched";

@@ -1,5 +1,6 @@
 #include "Abort.h"
 #include "FrameFixture.h"
+#include "uCtbImpTermo.h"
 #include "DbGrid.h"
 #include "Form.h"
 #include "Statement.h"
@@ -68,7 +69,8 @@ TEST_F(FrameTest, TheDispatcherShowsEachWindowOnceAndRebuildsItAfterRelease)
     ShowJanelaCtb("fmCtbTermo");
     EXPECT_EQ(created, 2);
     fmCtbTermo->Close();
-    RegistrarJanela("fmCtbTermo", nullptr);
+    // The ledger's own window back for the tests that follow.
+    RegistrarJanela("fmCtbTermo", &ctb::ledger::InstanciaCtbTermo);
 }
 
 TEST_F(FrameTest, TheTaxRegisterRules)

@@ -1,0 +1,219 @@
+#include "uCtbDLPADemonstracao.h"
+
+#include "Controls.h"
+#include "DbControls.h"
+#include "DbGrid.h"
+#include "Udatamod.h"
+#include "uDataCtb.h"
+#include "uJanela.h"
+#include "uPesquisa.h"
+#include "uPesquisaGeral.h"
+#include "uRegistro.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ctb::ledger {
+
+using frame::dmCtb;
+
+ui::FormVar<TfmCtbDLPADemonstracao> fmCtbDLPADemonstracao;
+
+namespace {
+
+db::Query& demonstracoes() { return dmCtb->quCtbDLPADemonstracoes; }
+db::Query& itens() { return dmCtb->quCtbDLPADemoIte; }
+
+void editar(db::DataSet& d)
+{
+    if (d.state() == db::DataSetState::Browse)
+        d.edit();
+}
+
+}  // namespace
+
+TfmCtbDLPADemonstracao::TfmCtbDLPADemonstracao()
+    : Form(QStringLiteral("fmCtbDLPADemonstracao")),
+      dsDLPADemonstracoes(&dmCtb->quCtbDLPADemonstracoes),
+      dsDLPADemoITE(&dmCtb->quCtbDLPADemoIte)
+{
+    setCaption(QStringLiteral("DLPA Demonstração de Lucros ou Prejuízos Acumulados "));
+    setFormStyle(ui::FormStyle::StayOnTop);
+    setPosition(ui::Position::ScreenCenter);
+    setDefaultCloseAction(ui::CloseAction::Free);
+
+    auto edit = [this](const char* name, const char* field) {
+        auto* e = new ui::DbEdit(QString::fromLatin1(name), this);
+        e->setDataSource(&dsDLPADemonstracoes);
+        e->setDataField(QString::fromLatin1(field));
+        return e;
+    };
+    // The item's text begins with the code the one-letter field keeps.
+    auto lista = [this](const char* name, const char* field, const QStringList& items) {
+        auto* c = new ui::DbComboBox(QString::fromLatin1(name), ui::ComboStyle::DropDownList, this);
+        c->setItems(items);
+        c->setDataSource(&dsDLPADemonstracoes);
+        c->setDataField(QString::fromLatin1(field));
+        return c;
+    };
+    auto botao = [this](const char* name, const char* caption, const char* hint) {
+        auto* b = new ui::Button(QString::fromLatin1(name), QString::fromUtf8(caption), this);
+        b->setToolTip(QString::fromUtf8(hint));
+        return b;
+    };
+    const QString debito = QStringLiteral("D - Débito"), credito = QStringLiteral("C - Crédito");
+    dbedCodigo = edit("dbedCodigo", "DLSEQUENCIA");
+    dbedCodigo->setReadOnly(true);
+    dbedRXPeriodo = edit("dbedRXPeriodo", "DLPERIODO");
+    dbedCodigoConta = edit("dbedCodigoConta", "PCCODIGO");
+    bbPesquisarConta = botao("bbPesquisarConta", "...", "Pesquisar");
+    dbedValorSaldoInicial = edit("dbedValorSaldoInicial", "DLVALORSALDOINICIAL");
+    dbcbIndSaldoIni = lista("dbcbIndSaldoIni", "DLINDCTAINI", {debito, credito, QString()});
+    dbedValorSaldoFinal = edit("dbedValorSaldoFinal", "DLVALORSALDOFINAL");
+    dbcbIndSaldoFinal = lista("dbcbIndSaldoFinal", "DLINDCTAFIN", {debito, credito});
+    dbedEmpProcessada = edit("dbedEmpProcessada", "PACODIGO");
+    dbedEmpProcessada->setReadOnly(true);
+    dbCbTipo = lista("dbCbTipo", "DLINDDLPADMPL", {QStringLiteral("0 - DLPA"), QStringLiteral("1 - DMPL"), QString()});
+    dbedOrdenacao = edit("dbedOrdenacao", "PCORDENACAO");
+    dbedOrdenacao->setVisible(false);
+    dbedDescricao = edit("dbedDescricao", "PCDESCRICAO");
+    dbedDescricao->setVisible(false);
+    bbPesquisar = botao("bbPesquisar", "...", "Pesquisar");
+    bbNovo = botao("bbNovo", "&Novo", "Novo");
+    bbSalvar = botao("bbSalvar", "&Salvar", "Salvar alterações");
+    bbCancelar = botao("bbCancelar", "&Cancelar", "Cancelar Alterações");
+    bbExcluir = botao("bbExcluir", "&Excluir", "Excluir Registro Corrente");
+    bbSair = botao("bbSair", "S&air", "Sair");
+
+    dbgdDLPAItensMovimento = new ui::DbGrid(QStringLiteral("dbgdDLPAItensMovimento"), this);
+    dbgdDLPAItensMovimento->setDataSource(&dsDLPADemoITE);
+    struct Coluna {
+        const char* field;
+        const char* title;
+        bool somenteLeitura;
+        bool reticencias;
+    };
+    for (const Coluna& c : {Coluna{"DLSEQUENCIA", "Cód. Movimento", true, false},
+                            Coluna{"DLITSEQUENCIA", "Item", true, false},
+                            Coluna{"DLPASEQUENCIA", "Seq. Fato Contábil", false, true},
+                            Coluna{"DLPADESCFATO", "Descrição Fato Ctb.", false, false},
+                            Coluna{"DLPACODHISTFATO", "Cód. Fato Contábil", false, false},
+                            Coluna{"DLITVALORFATO", "Valor", false, false},
+                            Coluna{"DLITINDDCFATO", "Ind.", false, false}}) {
+        auto& col = dbgdDLPAItensMovimento->addColumn(QString::fromLatin1(c.field));
+        col.setTitle(QString::fromUtf8(c.title));
+        col.setReadOnly(c.somenteLeitura);
+        if (c.reticencias)
+            col.setButtonStyle(ui::GridColumn::ButtonStyle::Ellipsis);
+    }
+    dbgdDLPAItensMovimento->column(6).setPickList(
+        {QStringLiteral("D - Devedor"), QStringLiteral("C - Credor"), QStringLiteral("P - Subtotal ou total positivo"),
+         QStringLiteral("N - Subtotal ou total negativo")});
+
+    auto* campos = new QGridLayout;
+    auto rotulo = [this](const char* texto) { return new QLabel(QString::fromUtf8(texto), this); };
+    auto par = [&](int linha, int coluna, const char* texto, std::initializer_list<QWidget*> controles) {
+        campos->addWidget(rotulo(texto), linha, coluna * 2);
+        auto* caixa = new QHBoxLayout;
+        for (QWidget* w : controles)
+            caixa->addWidget(w, w == *controles.begin() ? 1 : 0);
+        campos->addLayout(caixa, linha, coluna * 2 + 1);
+    };
+    par(0, 0, "Código", {dbedCodigo, bbPesquisar});
+    par(0, 1, "Período", {dbedRXPeriodo});
+    par(1, 0, "Código Conta ", {dbedCodigoConta, bbPesquisarConta});
+    par(1, 1, "DLPA/DMPL", {dbCbTipo});
+    par(2, 0, "Saldo Inicial", {dbedValorSaldoInicial, dbcbIndSaldoIni});
+    par(2, 1, "Saldo Final", {dbedValorSaldoFinal, dbcbIndSaldoFinal});
+    par(3, 0, "Empresa Processada", {dbedEmpProcessada, dbedOrdenacao, dbedDescricao});
+    for (ui::Button* b : {bbPesquisar, bbPesquisarConta})
+        b->setFixedWidth(28);
+    auto* detalhes = new QGroupBox(QStringLiteral("Detalhes: "), this);
+    (new QVBoxLayout(detalhes))->addWidget(dbgdDLPAItensMovimento);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    for (auto* b : {bbNovo, bbSalvar, bbCancelar, bbExcluir, bbSair})
+        botoes->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(campos);
+    layout->addWidget(detalhes, 1);
+    layout->addLayout(botoes);
+    resize(760, 480);
+
+    bbPesquisarConta->OnClick = [this] { PesquisarConta(); };
+    bbPesquisar->OnClick = [this] { Pesquisar(); };
+    bbNovo->OnClick = [this] {
+        ug::InserirRegistro(demonstracoes());
+        dbCbTipo->setFocus();
+    };
+    bbSalvar->OnClick = [] { ug::SalvarAlteracoes(demonstracoes()); };
+    bbCancelar->OnClick = [] { ug::CancelarAlteracoes(demonstracoes()); };
+    bbExcluir->OnClick = [] { ug::ExcluirRegistro(demonstracoes()); };
+    bbSair->OnClick = [this] { Close(); };
+    dbgdDLPAItensMovimento->OnEditButtonClick = [this] { FatoDoItem(); };
+    dbgdDLPAItensMovimento->OnTitleClick = [this](int coluna) {
+        ug::OrdenarPorColuna(*dbgdDLPAItensMovimento, coluna);
+        ug::SalvarConfiguracaoDBGrid(*dbgdDLPAItensMovimento, false);
+    };
+
+    OnActivate = [] {
+        // As last loaded: every company's statements until a search loads one.
+        if (!demonstracoes().isActive())
+            demonstracoes().open();
+    };
+    OnShow = [this] {
+        ug::CarregarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
+        ug::SalvarConfiguracaoDBGrid(*dbgdDLPAItensMovimento, true);
+    };
+    OnClose = [this](ui::CloseAction& action) {
+        for (db::Query* q : {&itens(), &demonstracoes()})
+            if (!ug::SalvarAntesDeFechar(*q)) {
+                action = ui::CloseAction::None;
+                return;
+            }
+        itens().close();
+        demonstracoes().close();
+        ug::SalvarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
+        ug::SalvarConfiguracaoDBGrid(*dbgdDLPAItensMovimento, false);
+        action = ui::CloseAction::Free;
+    };
+}
+
+TfmCtbDLPADemonstracao::~TfmCtbDLPADemonstracao() = default;
+
+void TfmCtbDLPADemonstracao::PesquisarConta()
+{
+    QString conta, nada1, nada2;
+    if (!ug::SelecionaPesquisaGeral(34, conta, nada1, nada2, QStringLiteral("PCCODIGO")))
+        return;
+    editar(demonstracoes());
+    demonstracoes().fieldByName(QStringLiteral("PCCODIGO")).setAsString(conta);
+}
+
+void TfmCtbDLPADemonstracao::Pesquisar()
+{
+    QString sequencia, nada1, nada2;
+    if (ug::SelecionaPesquisaGeral(142, sequencia, nada1, nada2, QStringLiteral("DLSEQUENCIA")))
+        dmCtb->CarregaCtbDLPDemonstracao(sequencia.toInt());
+}
+
+void TfmCtbDLPADemonstracao::FatoDoItem()
+{
+    QString sequencia, nada1, nada2;
+    if (!ug::SelecionaPesquisaGeral(141, sequencia, nada1, nada2, QStringLiteral("DLPASEQUENCIA")))
+        return;
+    editar(itens());
+    itens().fieldByName(QStringLiteral("DLPASEQUENCIA")).setAsString(sequencia);
+}
+
+ui::Form* InstanciaCtbDLPADemonstracao()
+{
+    if (!fmCtbDLPADemonstracao)
+        ui::createForm(fmCtbDLPADemonstracao);
+    return fmCtbDLPADemonstracao.get();
+}
+
+}  // namespace ctb::ledger

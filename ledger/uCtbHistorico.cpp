@@ -1,0 +1,226 @@
+#include "uCtbHistorico.h"
+
+#include "Abort.h"
+#include "Controls.h"
+#include "DbControls.h"
+#include "Udatamod.h"
+#include "uDados.h"
+#include "uDataCtb.h"
+#include "uJanela.h"
+#include "uMensagens.h"
+#include "uPackageCtb.h"
+#include "uPesqCtbConta.h"
+#include "uPesquisaGeral.h"
+#include "uRegistro.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ctb::ledger {
+
+using frame::dmCtb;
+
+ui::FormVar<TfmCtbHistorico> fmCtbHistorico;
+
+namespace {
+
+db::Query& historicos() { return dmCtb->quCtbHistorico; }
+
+int historicoAtual()
+{
+    db::Query& q = historicos();
+    if (!q.isActive() || q.isEmpty())
+        return 0;
+    return int(q.fieldByName(QStringLiteral("HCCODIGO")).asInteger());
+}
+
+}  // namespace
+
+TfmCtbHistorico::TfmCtbHistorico() : Form(QStringLiteral("fmCtbHistorico"))
+{
+    setCaption(frame::TituloJanela(QStringLiteral("fmCtbHistorico")));
+    setFormStyle(ui::FormStyle::StayOnTop);
+    setPosition(ui::Position::ScreenCenter);
+    setDefaultCloseAction(ui::CloseAction::Free);
+
+    db::DataSource* ds = &dmCtb->dsCtbHistorico;
+    auto botao = [this](const char* name, const char* caption, const char* hint) {
+        auto* b = new ui::Button(QString::fromLatin1(name), QString::fromUtf8(caption), this);
+        b->setToolTip(QString::fromUtf8(hint));
+        return b;
+    };
+    auto edit = [&](const char* name, const char* field) {
+        auto* e = new ui::DbEdit(QString::fromLatin1(name), this);
+        e->setDataSource(ds);
+        e->setDataField(QString::fromLatin1(field));
+        return e;
+    };
+    dbedCodigo = edit("dbedCodigo", "HCCODIGO");
+    sbProxReg = botao("sbProxReg", "+", "Procurar Código Disponível");
+    bbPesquisar = botao("bbPesquisar", "...", "Pesquisar");
+    dbmeDescricao = new ui::DbMemo(QStringLiteral("dbmeDescricao"), this);
+    dbmeDescricao->setDataSource(ds);
+    dbmeDescricao->setDataField(QStringLiteral("HCDESCRICAO"));
+    dbcbTipo = new ui::DbComboBox(QStringLiteral("dbcbTipo"), ui::ComboStyle::DropDownList, this);
+    dbcbTipo->setItems({QStringLiteral("Débito"), QStringLiteral("Crédito"), QStringLiteral("Ambos")});
+    dbcbTipo->setDataSource(ds);
+    dbcbTipo->setDataField(QStringLiteral("HCTIPO"));
+    dbedCodigoConta = edit("dbedCodigoConta", "PCCODIGO");
+    bbPesqHist = botao("bbPesqHist", "...", "Pesquisar");
+    stStatus = new ui::StatusBar(QStringLiteral("stStatus"), this);
+    stStatus->addPanel(-1, QStringLiteral("Inserindo \";\" (ponto-e-vírgula)  na descrição o cursor se "
+                                          "posicionará automaticamente neste."));
+
+    bbNovo = botao("bbNovo", "&Novo", "Novo");
+    bbExcluir = botao("bbExcluir", "&Excluir", "Excluir Registro Corrente");
+    bbSair = botao("bbSair", "S&air", "Sair");
+    bbCancelar = botao("bbCancelar", "&Cancelar", "Cancelar Alterações");
+    bbSalvar = botao("bbSalvar", "&Salvar", "Salvar alterações");
+    bbRelatorio = botao("bbRelatorio", "&Relatório", "Relatório");
+
+    auto* campos = new QGridLayout;
+    auto linha = [&](int row, const char* rotulo, std::initializer_list<QWidget*> controles) {
+        campos->addWidget(new QLabel(QString::fromUtf8(rotulo), this), row, 0);
+        auto* caixa = new QHBoxLayout;
+        for (QWidget* w : controles)
+            caixa->addWidget(w, w == *controles.begin() ? 1 : 0);
+        campos->addLayout(caixa, row, 1);
+    };
+    linha(0, "Código", {dbedCodigo, sbProxReg, bbPesquisar});
+    linha(1, "Descrição", {dbmeDescricao});
+    linha(2, "Tipo", {dbcbTipo});
+    linha(3, "Código Conta ", {dbedCodigoConta, bbPesqHist});
+    for (ui::Button* b : {sbProxReg, bbPesquisar, bbPesqHist})
+        b->setFixedWidth(28);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    for (auto* b : {bbNovo, bbSalvar, bbRelatorio, bbCancelar, bbExcluir, bbSair})
+        botoes->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(campos, 1);
+    layout->addLayout(botoes);
+    layout->addWidget(stStatus);
+    resize(560, 300);
+
+    bbNovo->OnClick = [this] {
+        ug::InserirRegistro(historicos());
+        dbedCodigo->setFocus();
+    };
+    bbSalvar->OnClick = [] { ug::SalvarAlteracoes(historicos()); };
+    bbCancelar->OnClick = [] { ug::CancelarAlteracoes(historicos()); };
+    bbExcluir->OnClick = [] { ug::ExcluirRegistro(historicos()); };
+    bbSair->OnClick = [this] { Close(); };
+    sbProxReg->OnClick = [this] { ProximoCodigoDisponivel(); };
+    bbPesquisar->OnClick = [this] { Pesquisar(); };
+    bbPesqHist->OnClick = [this] { PesquisarConta(); };
+    bbRelatorio->OnClick = [this] { Relatorio(); };
+
+    // The code is typed only on a new history; a stored one keeps its key.
+    auto codigoEditavel = [this] { dbedCodigo->setEnabled(historicos().state() == db::DataSetState::Insert); };
+    ds->onStateChange = [codigoEditavel](db::DataSource&) { codigoEditavel(); };
+    ds->onDataChange = [codigoEditavel](db::DataSource&, db::Field*) { codigoEditavel(); };
+
+    OnCreate = [this, codigoEditavel] {
+        db::Query& q = historicos();
+        q.close();
+        q.setSql(QStringLiteral("select * from ACBC16HC where HCCODIGO is null"));
+        q.open();
+        codigoEditavel();
+        ug::CarregarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
+    };
+    OnClose = [this](ui::CloseAction& action) {
+        // A refused save keeps the window open with the row in edit.
+        if (!ug::SalvarAntesDeFechar(historicos())) {
+            action = ui::CloseAction::None;
+            return;
+        }
+        historicos().close();
+        ug::SalvarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
+        action = ui::CloseAction::Free;
+    };
+}
+
+TfmCtbHistorico::~TfmCtbHistorico()
+{
+    if (dmCtb) {
+        dmCtb->dsCtbHistorico.onStateChange = nullptr;
+        dmCtb->dsCtbHistorico.onDataChange = nullptr;
+    }
+}
+
+void TfmCtbHistorico::ProximoCodigoDisponivel()
+{
+    try {
+        db::Query& q = historicos();
+        if (q.state() != db::DataSetState::Insert)
+            ug::InserirRegistro(q);
+        // A code another user takes meanwhile is refused at post by the key check.
+        const qint64 maior = ug::MaximoDado(QStringLiteral("HCCODIGO"), QStringLiteral("ACBC16HC"));
+        q.fieldByName(QStringLiteral("HCCODIGO")).setValue(maior + 1);
+        dbmeDescricao->setFocus();
+    } catch (const ctb::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        ug::MostraAviso(QStringLiteral("Não foi possível localizar codigo disponível."), true);
+    }
+}
+
+void TfmCtbHistorico::Pesquisar()
+{
+    QString codigo, nada1, nada2;
+    if (ug::SelecionaPesquisaGeral(33, codigo, nada1, nada2, QStringLiteral("hcCodigo")))
+        dmCtb->CarregaCtbHistorico(codigo.toInt());
+}
+
+void TfmCtbHistorico::PesquisarConta()
+{
+    int conta = 0;
+    QString descricao;
+    if (!SelecionaCtbConta(conta, descricao))
+        return;
+    db::Query& q = historicos();
+    if (q.state() == db::DataSetState::Browse)
+        q.edit();
+    q.fieldByName(QStringLiteral("PCCODIGO")).setValue(conta);
+}
+
+report::ListReport TfmCtbHistorico::ConfiguraRelatorio()
+{
+    db::Query& q = historicos();
+    ug::SalvarAlteracoes(q);
+    q.close();
+    q.setSql(QStringLiteral("select * from acbc16hc "));
+    q.open();
+    report::ListReport r;
+    r.dataSet = &q;
+    r.title = QStringLiteral("Cadastro de Histórico Contábil");
+    r.area = QStringLiteral("Contabilidade");
+    r.screenCode = QStringLiteral("Pcb01");
+    r.addColumn(QStringLiteral("Código"), QStringLiteral("hCCODIGO"));
+    r.addColumn(QStringLiteral("Descrição"), QStringLiteral("hcdescricao"));
+    r.addColumn(QStringLiteral("Tipo"), QStringLiteral("hcTipo"));
+    return r;
+}
+
+void TfmCtbHistorico::Relatorio()
+{
+    const int mostrado = historicoAtual();
+    try {
+        ConfiguraRelatorio().preview();
+    } catch (...) {
+        dmCtb->CarregaCtbHistorico(mostrado);
+        throw;
+    }
+    dmCtb->CarregaCtbHistorico(mostrado);
+}
+
+ui::Form* InstanciaCtbHistorico()
+{
+    if (!fmCtbHistorico)
+        ui::createForm(fmCtbHistorico);
+    return fmCtbHistorico.get();
+}
+
+}  // namespace ctb::ledger

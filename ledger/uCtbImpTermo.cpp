@@ -1,0 +1,165 @@
+#include "uCtbImpTermo.h"
+
+#include "Abort.h"
+#include "Controls.h"
+#include "DbControls.h"
+#include "DbGrid.h"
+#include "uDataCtb.h"
+#include "uPackageCtb.h"
+#include "uPesquisa.h"
+#include "uRegistro.h"
+#include "uRelTermoLivro.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ctb::ledger {
+
+using frame::dmCtb;
+
+ui::FormVar<TfmCtbTermo> fmCtbTermo;
+
+namespace {
+
+db::Query& termos() { return dmCtb->quCtbTermo; }
+
+}  // namespace
+
+TfmCtbTermo::TfmCtbTermo() : Form(QStringLiteral("fmCtbTermo")), dsTermo(&dmCtb->quCtbTermo)
+{
+    setCaption(frame::TituloJanela(QStringLiteral("fmCtbTermo")));
+    setFormStyle(ui::FormStyle::StayOnTop);
+    setPosition(ui::Position::ScreenCenter);
+    setDefaultCloseAction(ui::CloseAction::Free);
+
+    auto edit = [this](const char* name, const char* field) {
+        auto* e = new ui::DbEdit(QString::fromLatin1(name), this);
+        e->setDataSource(&dsTermo);
+        e->setDataField(QString::fromLatin1(field));
+        return e;
+    };
+    auto botao = [this](const char* name, const char* caption, const char* hint) {
+        auto* b = new ui::Button(QString::fromLatin1(name), QString::fromUtf8(caption), this);
+        b->setToolTip(QString::fromUtf8(hint));
+        return b;
+    };
+    dbedNome = edit("dbedNome", "CICODIGOCORRECAO");
+    dbmeTexto = new ui::DbMemo(QStringLiteral("dbmeTexto"), this);
+    dbmeTexto->setDataSource(&dsTermo);
+    dbmeTexto->setDataField(QStringLiteral("CIOBSERVACAO"));
+    dbedUltLanc = edit("dbedUltLanc", "CIDATA");
+    dbedUltLanc->setMaxLength(8);
+    dbedNLivro = edit("dbedNLivro", "CLCODIGO");
+    dbedPinicial = edit("dbedPinicial", "CIDOCUMENTO");
+    sbant = botao("sbant", "<", "Produto Anterior");
+    sbProx = botao("sbProx", ">", "Próximo Produto");
+    bbNovo = botao("bbNovo", "&Novo", "Novo");
+    bbExcluir = botao("bbExcluir", "&Excluir", "Excluir Registro Corrente");
+    bbCancelar = botao("bbCancelar", "&Cancelar", "Cancelar Alterações");
+    bbSalvar = botao("bbSalvar", "&Salvar", "Salvar alterações");
+    bbRelatorio = botao("bbRelatorio", "&Imprimir", "Imprimir");
+    bbSair = botao("bbSair", "S&air", "Sair");
+
+    dbgdTermo = new ui::DbGrid(QStringLiteral("dbgdTermo"), this);
+    dbgdTermo->setReadOnly(true);
+    dbgdTermo->setRowSelect(true);
+    dbgdTermo->setDataSource(&dsTermo);
+    for (auto [field, title] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"CLCODIGO", nullptr}, {"CIDOCUMENTO", nullptr}, {"CIDATA", "Últ.Lanc."}, {"CICODIGOCORRECAO", nullptr}}) {
+        auto& c = dbgdTermo->addColumn(QString::fromLatin1(field));
+        if (title)
+            c.setTitle(QString::fromUtf8(title));
+    }
+    ug::AnexarPuGeral(*dbgdTermo);
+
+    auto* campos = new QGridLayout;
+    auto rotulo = [this](const char* texto) { return new QLabel(QString::fromUtf8(texto), this); };
+    campos->addWidget(rotulo("Nome do Termo"), 0, 0);
+    auto* nome = new QHBoxLayout;
+    nome->addWidget(dbedNome, 1);
+    nome->addWidget(sbant);
+    nome->addWidget(sbProx);
+    campos->addLayout(nome, 0, 1, 1, 5);
+    campos->addWidget(rotulo("Texto do Termo"), 1, 0);
+    campos->addWidget(dbmeTexto, 1, 1, 1, 5);
+    campos->addWidget(rotulo("Último Lançamento"), 2, 0);
+    campos->addWidget(dbedUltLanc, 2, 1);
+    campos->addWidget(rotulo("Nº Livro"), 2, 2);
+    campos->addWidget(dbedNLivro, 2, 3);
+    campos->addWidget(rotulo("Página Inicial"), 2, 4);
+    campos->addWidget(dbedPinicial, 2, 5);
+    for (ui::Button* b : {sbant, sbProx})
+        b->setFixedWidth(28);
+    auto* grupo = new QGroupBox(QStringLiteral("Registros Encontrados"), this);
+    (new QVBoxLayout(grupo))->addWidget(dbgdTermo);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    for (auto* b : {bbNovo, bbSalvar, bbRelatorio, bbCancelar, bbExcluir, bbSair})
+        botoes->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(campos);
+    layout->addWidget(grupo, 1);
+    layout->addLayout(botoes);
+    resize(620, 480);
+
+    sbant->OnClick = [this] { TermoVizinho(false); };
+    sbProx->OnClick = [this] { TermoVizinho(true); };
+    bbNovo->OnClick = [this] {
+        ug::InserirRegistro(termos());
+        dbedNome->setFocus();
+    };
+    bbExcluir->OnClick = [] { ug::ExcluirRegistro(termos()); };
+    bbCancelar->OnClick = [] { ug::CancelarAlteracoes(termos()); };
+    bbSalvar->OnClick = [] { ug::SalvarAlteracoes(termos()); };
+    bbRelatorio->OnClick = [this] { ImprimirTermos(); };
+    bbSair->OnClick = [this] { Close(); };
+
+    OnShow = [] {
+        db::Query& q = termos();
+        if (!q.isActive())
+            q.open();
+    };
+    OnClose = [](ui::CloseAction& action) {
+        // A refused save keeps the window open with the row in edit.
+        if (!ug::SalvarAntesDeFechar(termos())) {
+            action = ui::CloseAction::None;
+            return;
+        }
+        termos().close();
+        action = ui::CloseAction::Free;
+    };
+}
+
+TfmCtbTermo::~TfmCtbTermo() = default;
+
+void TfmCtbTermo::TermoVizinho(bool proximo)
+{
+    db::Query& q = termos();
+    ug::SalvarAlteracoes(q);
+    if (proximo)
+        q.next();
+    else
+        q.prior();
+}
+
+void TfmCtbTermo::ImprimirTermos()
+{
+    // The closing term is asked for even when the opening one stops with its message.
+    try {
+        frame::ImprimirAberturaFast(QStringLiteral("A"));
+    } catch (const ctb::Abort&) {
+    }
+    frame::ImprimirAberturaFast(QStringLiteral("F"));
+}
+
+ui::Form* InstanciaCtbTermo()
+{
+    if (!fmCtbTermo)
+        ui::createForm(fmCtbTermo);
+    return fmCtbTermo.get();
+}
+
+}  // namespace ctb::ledger
