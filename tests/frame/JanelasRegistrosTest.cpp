@@ -12,6 +12,8 @@
 #include "uPackageCtb.h"
 #include "uPesqCtbConta.h"
 
+#include <QApplication>
+
 using namespace ctb;
 using namespace ctb::ledger;
 using ctb::ui::Form;
@@ -426,4 +428,19 @@ TEST_F(JanelasRegistrosTest, AStatementWithoutCompanyIsRefusedAndStaysInEdit)
     driver.expectWarning("Empresa Processada não informada.");
     d.bbSalvar->click();
     EXPECT_EQ(quDemonstracoes().state(), db::DataSetState::Edit);
+}
+
+TEST_F(JanelasRegistrosTest, TheMainProgramOpensTheDlpaWindows)
+{
+    CriaJanelaCtb("fmCtbDLPAFatContab");
+    ASSERT_TRUE(fmCtbDLPAFatContab);
+    EXPECT_TRUE(fmCtbDLPAFatContab->isVisible());
+    EXPECT_EQ(fmCtbDLPAFatContab->windowTitle(), "DLPA - Fatos Contábeis");
+    CriaJanelaCtb("fmCtbDLPADemonstracao");
+    ASSERT_TRUE(fmCtbDLPADemonstracao);
+    EXPECT_TRUE(fmCtbDLPADemonstracao->isVisible());
+    EXPECT_EQ(fmCtbDLPADemonstracao->windowTitle(), "DLPA Demonstração de Lucros ou Prejuízos Acumulados ");
+    fmCtbDLPAFatContab->Close();
+    fmCtbDLPADemonstracao->Close();
+    QApplication::processEvents();
 }
