@@ -47,4 +47,15 @@ void GridtoRelatorio(ui::DbGrid& grid)
     report::preview(std::move(doc));
 }
 
+void VisualizarERecarregar(const ctb::report::ListReport& report, const std::function<void()>& recarregar)
+{
+    try {
+        report.preview();
+    } catch (...) {
+        recarregar();
+        throw;
+    }
+    recarregar();
+}
+
 }  // namespace ug

@@ -2,6 +2,8 @@
 // A grid printed as a list report: what the grid shows, previewed and printed
 // from the preview.
 
+#include <functional>
+
 namespace ctb::ui {
 class DbGrid;
 }
@@ -18,5 +20,9 @@ namespace ug {
 void GridtoRelatorio(ctb::ui::DbGrid& grid);
 // The report it previews.
 ctb::report::ListReport RelatorioDaGrade(ctb::ui::DbGrid& grid);
+
+// Previews a window's list report, then has the window load again the record it
+// showed (the report walks its dataset), also when the preview fails.
+void VisualizarERecarregar(const ctb::report::ListReport& report, const std::function<void()>& recarregar);
 
 }  // namespace ug

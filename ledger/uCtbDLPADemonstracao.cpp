@@ -209,11 +209,6 @@ void TfmCtbDLPADemonstracao::FatoDoItem()
     itens().fieldByName(QStringLiteral("DLPASEQUENCIA")).setAsString(sequencia);
 }
 
-ui::Form* InstanciaCtbDLPADemonstracao()
-{
-    if (!fmCtbDLPADemonstracao)
-        ui::createForm(fmCtbDLPADemonstracao);
-    return fmCtbDLPADemonstracao.get();
-}
+ui::Form* InstanciaCtbDLPADemonstracao() { return ui::formInstance(fmCtbDLPADemonstracao); }
 
 }  // namespace ctb::ledger

@@ -4,6 +4,7 @@
 #include "DbControls.h"
 #include "Udatamod.h"
 #include "uDataCtb.h"
+#include "uRelatorioGrade.h"
 #include "uJanela.h"
 #include "uPesquisaGeral.h"
 #include "uRegistro.h"
@@ -149,20 +150,9 @@ report::ListReport TfmCtbDLPAFatContab::ConfiguraRelatorio()
 void TfmCtbDLPAFatContab::Relatorio()
 {
     const int atual = fatoAtual();
-    try {
-        ConfiguraRelatorio().preview();
-    } catch (...) {
-        dmCtb->CarregaCtbDLPFATContab(atual);
-        throw;
-    }
-    dmCtb->CarregaCtbDLPFATContab(atual);
+    ug::VisualizarERecarregar(ConfiguraRelatorio(), [atual] { dmCtb->CarregaCtbDLPFATContab(atual); });
 }
 
-ui::Form* InstanciaCtbDLPAFatContab()
-{
-    if (!fmCtbDLPAFatContab)
-        ui::createForm(fmCtbDLPAFatContab);
-    return fmCtbDLPAFatContab.get();
-}
+ui::Form* InstanciaCtbDLPAFatContab() { return ui::formInstance(fmCtbDLPAFatContab); }
 
 }  // namespace ctb::ledger

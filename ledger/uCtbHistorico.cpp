@@ -6,6 +6,7 @@
 #include "Udatamod.h"
 #include "uDados.h"
 #include "uDataCtb.h"
+#include "uRelatorioGrade.h"
 #include "uJanela.h"
 #include "uMensagens.h"
 #include "uPackageCtb.h"
@@ -207,20 +208,9 @@ report::ListReport TfmCtbHistorico::ConfiguraRelatorio()
 void TfmCtbHistorico::Relatorio()
 {
     const int mostrado = historicoAtual();
-    try {
-        ConfiguraRelatorio().preview();
-    } catch (...) {
-        dmCtb->CarregaCtbHistorico(mostrado);
-        throw;
-    }
-    dmCtb->CarregaCtbHistorico(mostrado);
+    ug::VisualizarERecarregar(ConfiguraRelatorio(), [mostrado] { dmCtb->CarregaCtbHistorico(mostrado); });
 }
 
-ui::Form* InstanciaCtbHistorico()
-{
-    if (!fmCtbHistorico)
-        ui::createForm(fmCtbHistorico);
-    return fmCtbHistorico.get();
-}
+ui::Form* InstanciaCtbHistorico() { return ui::formInstance(fmCtbHistorico); }
 
 }  // namespace ctb::ledger

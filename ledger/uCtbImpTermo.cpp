@@ -155,11 +155,6 @@ void TfmCtbTermo::ImprimirTermos()
     frame::ImprimirAberturaFast(QStringLiteral("F"));
 }
 
-ui::Form* InstanciaCtbTermo()
-{
-    if (!fmCtbTermo)
-        ui::createForm(fmCtbTermo);
-    return fmCtbTermo.get();
-}
+ui::Form* InstanciaCtbTermo() { return ui::formInstance(fmCtbTermo); }
 
 }  // namespace ctb::ledger

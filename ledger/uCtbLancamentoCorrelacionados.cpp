@@ -583,11 +583,6 @@ void TfmCtbLancamentoCorrelacionados::registrarLancamentos()
     ug::MostraAviso(QStringLiteral("Lançamentos Registrados com Sucesso!"), false);
 }
 
-ui::Form* InstanciaCtbLancamentoCorrelacionados()
-{
-    if (!fmCtbLancamentoCorrelacionados)
-        ui::createForm(fmCtbLancamentoCorrelacionados);
-    return fmCtbLancamentoCorrelacionados.get();
-}
+ui::Form* InstanciaCtbLancamentoCorrelacionados() { return ui::formInstance(fmCtbLancamentoCorrelacionados); }
 
 }  // namespace ctb::ledger

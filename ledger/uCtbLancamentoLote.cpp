@@ -195,12 +195,7 @@ void TfmCtbLancamentoLote::EmiteRelatorioCtbLote(bool imprimir)
         r.preview();
 }
 
-ui::Form* InstanciaCtbLancamentoLote()
-{
-    if (!fmCtbLancamentoLote)
-        ui::createForm(fmCtbLancamentoLote);
-    return fmCtbLancamentoLote.get();
-}
+ui::Form* InstanciaCtbLancamentoLote() { return ui::formInstance(fmCtbLancamentoLote); }
 
 bool SelecionaCtbLote(int& lote)
 {

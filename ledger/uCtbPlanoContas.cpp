@@ -14,6 +14,7 @@
 #include "uCtbCamposConta.h"
 #include "uDados.h"
 #include "uDataCtb.h"
+#include "uRelatorioGrade.h"
 #include "uJanela.h"
 #include "uLog.h"
 #include "uMensagens.h"
@@ -806,21 +807,10 @@ void TfmCtbPlanoContas::Relatorio()
         return;
     }
     const int shown = contaAtual();
-    try {
-        ConfiguraRelatorioContas().preview();
-    } catch (...) {
-        CarregaConta(shown);
-        throw;
-    }
-    CarregaConta(shown);
+    ug::VisualizarERecarregar(ConfiguraRelatorioContas(), [this, shown] { CarregaConta(shown); });
 }
 
-ui::Form* InstanciaCtbPlanoContas()
-{
-    if (!fmCtbPlanoContas)
-        ui::createForm(fmCtbPlanoContas);
-    return fmCtbPlanoContas.get();
-}
+ui::Form* InstanciaCtbPlanoContas() { return ui::formInstance(fmCtbPlanoContas); }
 
 }  // namespace ctb::ledger
 

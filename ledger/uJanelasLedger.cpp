@@ -14,11 +14,7 @@ namespace ctb::ledger {
 
 void RegistrarJanelasLedger()
 {
-    frame::RegistrarJanela(QStringLiteral("fmCtbLancamento"), []() -> ui::Form* {
-        if (!fmCtbLancamento)
-            ui::createForm(fmCtbLancamento);
-        return fmCtbLancamento.get();
-    });
+    frame::RegistrarJanela(QStringLiteral("fmCtbLancamento"), []() -> ui::Form* { return ui::formInstance(fmCtbLancamento); });
     frame::RegistrarJanela(QStringLiteral("fmCtbLancamentoLote"), &InstanciaCtbLancamentoLote);
     frame::RegistrarJanela(QStringLiteral("fmCtbPlanoContas"), &InstanciaCtbPlanoContas);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbLancamentoCorrelacionados"),

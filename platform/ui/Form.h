@@ -146,6 +146,15 @@ T* createForm(Args&&... args)
     return createForm(var, std::forward<Args>(args)...);
 }
 
+// The window in its variable, created there on first use.
+template <class T>
+T* formInstance(FormVar<T>& var)
+{
+    if (!var)
+        createForm(var);
+    return var.get();
+}
+
 // The active window of ours and its name ("" when none).
 Form* activeForm();
 QString activeFormName();
