@@ -207,6 +207,9 @@ TEST_F(LalurRelatoriosTest, TheTermCountsItsPagesInFiguresAndFeminineWords)
         EXPECT_EQ(texto(d, "rllTitulo"), QString("LIVRO DE APURAÇÃO DO LUCRO REAL - LALUR Nº 000003"));
         EXPECT_EQ(texto(d, "rllSubTitulo"), c.titulo);
     }
+    fm().PaginaInicial = 1;
+    fm().PaginaFinal = 12;
+    fm().Titulo = "Termo de Abertura";
     const report::Document d = fm().rlrpImpTermos()->prepare();
     EXPECT_EQ(texto(d, "rlRazaoSocial"), "Serra Azul Comércio de Alimentos Ltda");
     EXPECT_EQ(texto(d, "rlEndereco"), "Rua Felipe Schmidt 315 Sala 2");
