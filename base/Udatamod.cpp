@@ -196,4 +196,11 @@ QString TdmGlobal::EmpresasConsolidacao() const
     return lista.match(valor).hasMatch() ? valor : QString();
 }
 
+TdmGlobal::SignatariosEmpresa TdmGlobal::Signatarios() const
+{
+    auto c = [this](const char* chave) { return ConfigEmpresa(QLatin1String(chave)); };
+    return {c("RESPONSAVEL_NOME"), c("RESPONSAVEL_CARGO"), c("RESPONSAVEL_CPF"), c("CONTADOR_NOME"), c("CONTADOR_CRC"),
+            c("ENDERECO_1"),       c("ENDERECO_2"),        c("ENDERECO_3"),      c("CIDADE"),        c("UF")};
+}
+
 }  // namespace ug

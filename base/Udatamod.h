@@ -101,6 +101,14 @@ public:
     // EMPRESAS_CONSOLIDACAO: the companies whose rows are summed with the active
     // company's ("1, 3"), as stored; empty unless whole numbers separated by commas.
     QString EmpresasConsolidacao() const;
+    // Who signs the company's books and the address they print (empty when unset).
+    struct SignatariosEmpresa {
+        QString ResponsavelNome, ResponsavelCargo, ResponsavelCPF;  // RESPONSAVEL_NOME, _CARGO, _CPF
+        QString ContadorNome, ContadorCRC;                          // CONTADOR_NOME, CONTADOR_CRC
+        QString Endereco1, Endereco2, Endereco3;                    // ENDERECO_1 .. ENDERECO_3
+        QString Cidade, UF;                                         // CIDADE, UF
+    };
+    SignatariosEmpresa Signatarios() const;
 
     QSettings& ConfigMaquina() { return *m_machine; }
 
