@@ -1,5 +1,6 @@
 #include "uJanelasLedger.h"
 
+#include "uCtbConciliacaoBancaria.h"
 #include "uCtbLancamento.h"
 #include "uCtbLancamentoLote.h"
 #include "uCtbPlanoContas.h"
@@ -16,6 +17,7 @@ void RegistrarJanelasLedger()
     });
     frame::RegistrarJanela(QStringLiteral("fmCtbLancamentoLote"), &InstanciaCtbLancamentoLote);
     frame::RegistrarJanela(QStringLiteral("fmCtbPlanoContas"), &InstanciaCtbPlanoContas);
+    frame::RegistrarJanela(QStringLiteral("fmCtbConciliacaoBancaria"), &InstanciaCtbConciliacaoBancaria);
 }
 
 }  // namespace ctb::ledger

@@ -50,6 +50,7 @@ TEST_F(BaseTest, EachLookupKindFindsReturnsAndCancels)
         {5, "transportes", 1, "FCOD", "FNOME", "00002", "Transportes Rápido Sul Ltda"},
         {5, "00903", 1, "fcod", "", "00903", ""},
         {34, "caixa geral", 1, "PCCODIGO", "PCDESCRICAO", "5", "Caixa Geral"},
+        {23, "brasil", 1, "codigo_banco", "NOME_BANCO", "001", "Banco do Brasil S.A."},
     };
     for (const auto& c : cases) {
         QString r1, r2, r3 = "untouched";
