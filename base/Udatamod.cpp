@@ -39,6 +39,8 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
       quReceberCorrente(Database1, QStringLiteral("quReceberCorrente")),
       quCentroCusto(Database1, QStringLiteral("quCentroCusto")),
       quCXContas(Database1, QStringLiteral("quCXContas")),
+      quBanco(Database1, QStringLiteral("quBanco")),
+      quCXMov(Database1, QStringLiteral("quCXMov")),
       m_machine(std::make_unique<QSettings>(machineSettings, QSettings::IniFormat))
 {
     Database1.open();
@@ -75,6 +77,19 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
          QStringLiteral("delete from ACXC9001 where CONTA = :OLD_CONTA"),
          QStringLiteral("select CONTA, DESCRICAO, CONTA_CONTABIL, TIPO_CONTA, XCNIVEL, XCCONTASUPERIOR from ACXC9001 "
                         "where CONTA = :CONTA")});
+    quBanco.setSql(QStringLiteral("select CODIGO_BANCO, NOME_BANCO from AUGC0901 order by NOME_BANCO"));
+    const QString cxMov = QStringLiteral(
+        "select Cx.CONTROLE, Cx.DATA_MVTO, Cx.CODIGO_BANCO, d.DESCRICAO NOMEDESTINO, Cx.NUMERO_DOCUMENTO, "
+        "Cx.VALOR_ENTRADA, Cx.VALOR_SAIDA, Cx.HCCODIGO, Cx.HISTORICO, Cx.CCCODIGO, Cx.CONTA, o.DESCRICAO NOMEORIGEM, "
+        "Cx.LOCAL, Cx.XMHISTORICOADICIONAL, Cx.XMCONCILIADO from ACXM9201 Cx "
+        "left join ACXC9001 o on o.CONTA = Cx.CONTA left join ACXM9201 p on p.CONTROLE = Cx.LANCAMENTO "
+        "left join ACXC9001 d on d.CONTA = p.CONTA");
+    quCXMov.setSql(cxMov + QStringLiteral(" order by Cx.DATA_MVTO, Cx.CONTROLE"));
+    quCXMov.setUpdateSql({QStringLiteral("update ACXM9201 set XMCONCILIADO = :XMCONCILIADO, HISTORICO = :HISTORICO "
+                                         "where CONTROLE = :OLD_CONTROLE"),
+                          {},
+                          {},
+                          cxMov + QStringLiteral(" where Cx.CONTROLE = :CONTROLE")});
     dmGlobal = this;
 }
 
@@ -89,6 +104,8 @@ TdmGlobal::~TdmGlobal()
     quReceberCorrente.close();
     quCentroCusto.close();
     quCXContas.close();
+    quBanco.close();
+    quCXMov.close();
     try {
         if (Database1.isOpen())
             Database1.shared().commit();
@@ -201,6 +218,12 @@ TdmGlobal::SignatariosEmpresa TdmGlobal::Signatarios() const
     auto c = [this](const char* chave) { return ConfigEmpresa(QLatin1String(chave)); };
     return {c("RESPONSAVEL_NOME"), c("RESPONSAVEL_CARGO"), c("RESPONSAVEL_CPF"), c("CONTADOR_NOME"), c("CONTADOR_CRC"),
             c("ENDERECO_1"),       c("ENDERECO_2"),        c("ENDERECO_3"),      c("CIDADE"),        c("UF")};
+}
+
+bool TdmGlobal::FiltrarCaixaPorFilial() const
+{
+    const QString v = ConfigEmpresa(QStringLiteral("FILIAL_CAIXA"), QStringLiteral("N"));
+    return v == u"T" || v == u"S";
 }
 
 }  // namespace ug

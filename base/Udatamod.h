@@ -50,6 +50,13 @@ public:
     // accounts are appended: CONTA, DESCRICAO, CONTA_CONTABIL, TIPO_CONTA, the
     // level XCNIVEL and the account it sits under, XCCONTASUPERIOR.
     ctb::db::Query quCXContas;
+    // The banks (AUGC0901: CODIGO_BANCO, NOME_BANCO), for bank lookup lists.
+    ctb::db::Query quBanco;
+    // The cash movements (ACXM9201) of one account, loaded by CarregaCXMov (uCaixa.h),
+    // with the names of the account (NOMEORIGEM) and of the account of the
+    // counterpart movement, LANCAMENTO (NOMEDESTINO);
+    // the reconciled flag XMCONCILIADO and HISTORICO are editable.
+    ctb::db::Query quCXMov;
 
     // Session values.
     int iEmpresaAtiva = 0;
@@ -109,6 +116,9 @@ public:
         QString Cidade, UF;                                         // CIDADE, UF
     };
     SignatariosEmpresa Signatarios() const;
+
+    // FILIAL_CAIXA "T" or "S": cash searches keep to the current branch.
+    bool FiltrarCaixaPorFilial() const;
 
     QSettings& ConfigMaquina() { return *m_machine; }
 

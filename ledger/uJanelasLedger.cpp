@@ -4,6 +4,7 @@
 #include "uCtbDLPAFatContab.h"
 #include "uCtbHistorico.h"
 #include "uCtbImpTermo.h"
+#include "uCtbConciliacaoBancaria.h"
 #include "uCtbLancamento.h"
 #include "uCtbLancamentoCorrelacionados.h"
 #include "uCtbLancamentoLote.h"
@@ -24,6 +25,7 @@ void RegistrarJanelasLedger()
     frame::RegistrarJanela(QStringLiteral("fmCtbTermo"), &InstanciaCtbTermo);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbDLPAFatContab"), &InstanciaCtbDLPAFatContab);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbDLPADemonstracao"), &InstanciaCtbDLPADemonstracao);
+    frame::RegistrarJanela(QStringLiteral("fmCtbConciliacaoBancaria"), &InstanciaCtbConciliacaoBancaria);
 }
 
 }  // namespace ctb::ledger

@@ -57,6 +57,7 @@ TEST_F(BaseTest, EachLookupKindFindsReturnsAndCancels)
         {141, "reserva", 1, "DLPASEQUENCIA", "DLPACODHISTFATO", "7", "F7"},
         {142, "caixa geral", 1, "DLSEQUENCIA", "PCDESCRICAO", "3", "Caixa Geral"},  // company 2 has no account 5
         {142, "4", 1, "DLSEQUENCIA", "PACODIGO", "4", "2"},
+        {23, "brasil", 1, "codigo_banco", "NOME_BANCO", "001", "Banco do Brasil S.A."},
     };
     for (const auto& c : cases) {
         QString r1, r2, r3 = "untouched";
