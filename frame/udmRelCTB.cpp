@@ -151,6 +151,12 @@ const std::vector<Soma> SomasIcmsIpi = {
     {"TotalBaseICMS", "BASE_CALCULO"}, {"TotalBaseIPI", "BASE_CALCULO_IPI"}, {"TotalICMS", "VL_ICMS"},
     {"TotalIPI", "VALOR_IPI"},         {"IsentasICMS", "VL_ISENTO"},         {"IsentasIPI", "ISENTO_IPI"},
     {"OutrasICMS", "VL_OUTRAS"},       {"OutrasIPI", "OUTRAS_IPI"}};
+// The entries register also totals the accounting value.
+const std::vector<Soma> SomasIcmsIpiEntradas = [] {
+    auto somas = SomasIcmsIpi;
+    somas.push_back({"TotalContabil", "VALOR_CONTABIL"});
+    return somas;
+}();
 
 }  // namespace
 
@@ -267,10 +273,7 @@ void TdmRelCTB::AbreFrxLFEntradaIcmsIpi(const Query& livro, const Query& porOper
     abrir(*this, LivroFiscal::EntradaIcmsIpi,
           {{&quLFEntSaiIcmsIPI, &livro}, {&quLFIcmsIpiPorOper, &porOperacao},
            {&quLFIcmsIpiPorUfOper, &porUfOperacao}, {&quLFIcmsIpiPorUf, &porUf}},
-          cdsLFTotalIcmsIpi,
-          {{"TotalBaseICMS", "BASE_CALCULO"}, {"TotalBaseIPI", "BASE_CALCULO_IPI"}, {"TotalICMS", "VL_ICMS"},
-           {"TotalIPI", "VALOR_IPI"}, {"IsentasICMS", "VL_ISENTO"}, {"IsentasIPI", "ISENTO_IPI"},
-           {"OutrasICMS", "VL_OUTRAS"}, {"OutrasIPI", "OUTRAS_IPI"}, {"TotalContabil", "VALOR_CONTABIL"}});
+          cdsLFTotalIcmsIpi, SomasIcmsIpiEntradas);
 }
 
 namespace {
