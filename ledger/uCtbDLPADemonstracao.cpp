@@ -1,4 +1,5 @@
 #include "uCtbDLPADemonstracao.h"
+#include "uControlesJanela.h"
 
 #include "Controls.h"
 #include "DbControls.h"
@@ -45,12 +46,7 @@ TfmCtbDLPADemonstracao::TfmCtbDLPADemonstracao()
     setPosition(ui::Position::ScreenCenter);
     setDefaultCloseAction(ui::CloseAction::Free);
 
-    auto edit = [this](const char* name, const char* field) {
-        auto* e = new ui::DbEdit(QString::fromLatin1(name), this);
-        e->setDataSource(&dsDLPADemonstracoes);
-        e->setDataField(QString::fromLatin1(field));
-        return e;
-    };
+    auto edit = [this](const char* name, const char* field) { return CampoLigado(this, &dsDLPADemonstracoes, name, field); };
     // The item's text begins with the code the one-letter field keeps.
     auto lista = [this](const char* name, const char* field, const QStringList& items) {
         auto* c = new ui::DbComboBox(QString::fromLatin1(name), ui::ComboStyle::DropDownList, this);
@@ -60,9 +56,7 @@ TfmCtbDLPADemonstracao::TfmCtbDLPADemonstracao()
         return c;
     };
     auto botao = [this](const char* name, const char* caption, const char* hint) {
-        auto* b = new ui::Button(QString::fromLatin1(name), QString::fromUtf8(caption), this);
-        b->setToolTip(QString::fromUtf8(hint));
-        return b;
+        return BotaoComDica(this, name, caption, hint);
     };
     const QString debito = QStringLiteral("D - Débito"), credito = QStringLiteral("C - Crédito");
     dbedCodigo = edit("dbedCodigo", "DLSEQUENCIA");

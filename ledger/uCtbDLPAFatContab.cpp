@@ -1,4 +1,5 @@
 #include "uCtbDLPAFatContab.h"
+#include "uControlesJanela.h"
 
 #include "Controls.h"
 #include "DbControls.h"
@@ -24,13 +25,7 @@ namespace {
 
 db::Query& fatos() { return dmCtb->quCtbDLPAFatContab; }
 
-int fatoAtual()
-{
-    db::Query& q = fatos();
-    if (!q.isActive() || q.isEmpty())
-        return 0;
-    return int(q.fieldByName(QStringLiteral("DLPASEQUENCIA")).asInteger());
-}
+int fatoAtual() { return ChaveAtual(fatos(), "DLPASEQUENCIA"); }
 
 }  // namespace
 
@@ -42,16 +37,9 @@ TfmCtbDLPAFatContab::TfmCtbDLPAFatContab()
     setPosition(ui::Position::ScreenCenter);
     setDefaultCloseAction(ui::CloseAction::Free);
 
-    auto edit = [this](const char* name, const char* field) {
-        auto* e = new ui::DbEdit(QString::fromLatin1(name), this);
-        e->setDataSource(&dsDLPA);
-        e->setDataField(QString::fromLatin1(field));
-        return e;
-    };
+    auto edit = [this](const char* name, const char* field) { return CampoLigado(this, &dsDLPA, name, field); };
     auto botao = [this](const char* name, const char* caption, const char* hint) {
-        auto* b = new ui::Button(QString::fromLatin1(name), QString::fromUtf8(caption), this);
-        b->setToolTip(QString::fromUtf8(hint));
-        return b;
+        return BotaoComDica(this, name, caption, hint);
     };
     dbedCodigo = edit("dbedCodigo", "DLPASEQUENCIA");
     dbedCodigo->setReadOnly(true);

@@ -1,4 +1,5 @@
 #include "uCtbHistorico.h"
+#include "uControlesJanela.h"
 
 #include "Abort.h"
 #include "Controls.h"
@@ -29,13 +30,7 @@ namespace {
 
 db::Query& historicos() { return dmCtb->quCtbHistorico; }
 
-int historicoAtual()
-{
-    db::Query& q = historicos();
-    if (!q.isActive() || q.isEmpty())
-        return 0;
-    return int(q.fieldByName(QStringLiteral("HCCODIGO")).asInteger());
-}
+int historicoAtual() { return ChaveAtual(historicos(), "HCCODIGO"); }
 
 }  // namespace
 
@@ -48,9 +43,7 @@ TfmCtbHistorico::TfmCtbHistorico() : Form(QStringLiteral("fmCtbHistorico"))
 
     db::DataSource* ds = &dmCtb->dsCtbHistorico;
     auto botao = [this](const char* name, const char* caption, const char* hint) {
-        auto* b = new ui::Button(QString::fromLatin1(name), QString::fromUtf8(caption), this);
-        b->setToolTip(QString::fromUtf8(hint));
-        return b;
+        return BotaoComDica(this, name, caption, hint);
     };
     auto edit = [&](const char* name, const char* field) {
         auto* e = new ui::DbEdit(QString::fromLatin1(name), this);

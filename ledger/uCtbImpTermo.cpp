@@ -1,4 +1,5 @@
 #include "uCtbImpTermo.h"
+#include "uControlesJanela.h"
 
 #include "Abort.h"
 #include "Controls.h"
@@ -35,16 +36,9 @@ TfmCtbTermo::TfmCtbTermo() : Form(QStringLiteral("fmCtbTermo")), dsTermo(&dmCtb-
     setPosition(ui::Position::ScreenCenter);
     setDefaultCloseAction(ui::CloseAction::Free);
 
-    auto edit = [this](const char* name, const char* field) {
-        auto* e = new ui::DbEdit(QString::fromLatin1(name), this);
-        e->setDataSource(&dsTermo);
-        e->setDataField(QString::fromLatin1(field));
-        return e;
-    };
+    auto edit = [this](const char* name, const char* field) { return CampoLigado(this, &dsTermo, name, field); };
     auto botao = [this](const char* name, const char* caption, const char* hint) {
-        auto* b = new ui::Button(QString::fromLatin1(name), QString::fromUtf8(caption), this);
-        b->setToolTip(QString::fromUtf8(hint));
-        return b;
+        return BotaoComDica(this, name, caption, hint);
     };
     dbedNome = edit("dbedNome", "CICODIGOCORRECAO");
     dbmeTexto = new ui::DbMemo(QStringLiteral("dbmeTexto"), this);

@@ -1,4 +1,5 @@
 #include "uCtbPlanoContas.h"
+#include "uControlesJanela.h"
 
 #include "Abort.h"
 #include "Controls.h"
@@ -52,13 +53,7 @@ bool editando(const db::DataSet& d)
 }
 
 // The account shown, 0 when none.
-int contaAtual()
-{
-    db::Query& q = contas();
-    if (!q.isActive() || q.isEmpty())
-        return 0;
-    return int(q.fieldByName(QStringLiteral("PCCODIGO")).asInteger());
-}
+int contaAtual() { return ChaveAtual(contas(), "PCCODIGO"); }
 
 ui::GridColumn& coluna(ui::DbGrid* grade, const char* field, const char* title = nullptr, bool somenteLeitura = false,
                        bool reticencias = false)
@@ -235,9 +230,7 @@ TfmCtbPlanoContas::TfmCtbPlanoContas()
 
     // The button bar.
     auto botao = [this](const char* name, const char* caption, const char* hint) {
-        auto* b = new ui::Button(QString::fromLatin1(name), QString::fromUtf8(caption), this);
-        b->setToolTip(QString::fromUtf8(hint));
-        return b;
+        return BotaoComDica(this, name, caption, hint);
     };
     bbNovo = botao("bbNovo", "&Novo", "Novo");
     bbSalvar = botao("bbSalvar", "&Salvar", "Salvar alterações");
