@@ -125,8 +125,11 @@ Limites lerLimites(const OpcoesSaldos& o)
     return l;
 }
 
-// Currency "00": the month's rows deleted within the bounds (every currency) and
-// written back from one grouped pass over the month's entries, as one unit.
+// Currency "00": the month written from one grouped pass over its entries, as one
+// unit. Rows of the month within the bounds that are not an analytic account's row
+// in its own currency go (whatever their currency); the others are merged, and a
+// row whose figures did not change is not written, so a rebuild over unchanged
+// entries writes nothing.
 void reconstruirMoedaPropria(const Limites& l, const QDate& primeiroDia, const QDate& ultimoDia, const QDate& mes)
 {
     const QString marca = QStringLiteral("[AtualizaSaldoContas]");
@@ -135,18 +138,19 @@ void reconstruirMoedaPropria(const Limites& l, const QDate& primeiroDia, const Q
     QCoreApplication::processEvents();
     ug::PreparaSplashForm(0, texto, QStringLiteral("Inc"));
 
+    const QString moeda = QStringLiteral("coalesce(nullif(trim(pc.MOMOEDA), ''), '00')");
     const QString sqlExcluir =
-        QStringLiteral("delete from ACBC21SC where PACODIGO = :pEmpresa and SCPERIODO = :pMes") +
-        l.condicao(QStringLiteral("PCCODIGO"));
+        QStringLiteral("delete from ACBC21SC s where s.PACODIGO = :pEmpresa and s.SCPERIODO = :pMes%1 "
+                       "and not exists (select 1 from ACBC15PC pc where pc.PACODIGO = s.PACODIGO "
+                       "and pc.PCCODIGO = s.PCCODIGO and pc.PCTIPO = 'A' and %2 = s.MOMOEDA)")
+            .arg(l.condicao(QStringLiteral("s.PCCODIGO")), moeda);
     // Accounts without entries come in through the chart's zero rows; the sums take
     // the month's entries by the company-and-date index in one pass.
-    const QString moeda = QStringLiteral("coalesce(nullif(trim(pc.MOMOEDA), ''), '00')");
     const QString sqlIncluir =
         QStringLiteral(
-            "insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL, "
-            "SCVALORDEBITO, SCVALORCREDITO, UGMODIFICADO) "
-            "select pc.PCCODIGO, pc.PACODIGO, %1, :pMes, coalesce(ant.SCSALDOATUAL, 0), "
-            "coalesce(ant.SCSALDOATUAL, 0) + m.DEBITO - m.CREDITO, m.DEBITO, m.CREDITO, current_timestamp "
+            "merge into ACBC21SC t using ("
+            "select pc.PCCODIGO, pc.PACODIGO, %1 MOMOEDA, coalesce(ant.SCSALDOATUAL, 0) ANTERIOR, "
+            "coalesce(ant.SCSALDOATUAL, 0) + m.DEBITO - m.CREDITO ATUAL, m.DEBITO, m.CREDITO "
             "from (select x.PCCODIGO, sum(x.DEBITO) DEBITO, sum(x.CREDITO) CREDITO from ("
             "select pc.PCCODIGO, cast(0 as numeric(18,4)) DEBITO, cast(0 as numeric(18,4)) CREDITO "
             "from ACBC15PC pc where pc.PACODIGO = :pEmpresa and pc.PCTIPO = 'A'%2 "
@@ -158,7 +162,17 @@ void reconstruirMoedaPropria(const Limites& l, const QDate& primeiroDia, const Q
             "join ACBC15PC pc on pc.PACODIGO = :pEmpresa and pc.PCCODIGO = m.PCCODIGO "
             "left join ACBC21SC ant on ant.PCCODIGO = pc.PCCODIGO and ant.PACODIGO = pc.PACODIGO "
             "and ant.MOMOEDA = %1 and ant.SCPERIODO = :pMesAnterior "
-            "where pc.PCTIPO = 'A'%4")
+            "where pc.PCTIPO = 'A'%4) s "
+            "on t.PCCODIGO = s.PCCODIGO and t.PACODIGO = s.PACODIGO and t.MOMOEDA = s.MOMOEDA "
+            "and t.SCPERIODO = :pMes "
+            "when matched and (t.SCSALDOANTERIOR is distinct from s.ANTERIOR "
+            "or t.SCSALDOATUAL is distinct from s.ATUAL or t.SCVALORDEBITO is distinct from s.DEBITO "
+            "or t.SCVALORCREDITO is distinct from s.CREDITO) then update set SCSALDOANTERIOR = s.ANTERIOR, "
+            "SCSALDOATUAL = s.ATUAL, SCVALORDEBITO = s.DEBITO, SCVALORCREDITO = s.CREDITO, "
+            "UGMODIFICADO = current_timestamp "
+            "when not matched then insert (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, "
+            "SCSALDOATUAL, SCVALORDEBITO, SCVALORCREDITO, UGMODIFICADO) values (s.PCCODIGO, s.PACODIGO, "
+            "s.MOMOEDA, :pMes, s.ANTERIOR, s.ATUAL, s.DEBITO, s.CREDITO, current_timestamp)")
             .arg(moeda, l.condicao(QStringLiteral("pc.PCCODIGO")), l.condicao(QStringLiteral("lc.PCCODIGO")),
                  l.condicao(QStringLiteral("pc.PCCODIGO")));
 

@@ -219,15 +219,40 @@ TEST_F(SaldosTest, OwnCurrencyOverThreeMonthsKeepsTheInvariantAndContinuity)
               scalar("select sum(LCVALORDEBITO) from ACBM19LC where PACODIGO = 1").asCurrency());
 }
 
-TEST_F(SaldosTest, AFailedInsertLeavesTheMonthsOldRows)
+TEST_F(SaldosTest, ARebuildWritesOnlyTheRowsWhoseFiguresChanged)
+{
+    lancar(5, dia("10/03/2024"), "100", "0");
+    lancar(30, dia("10/03/2024"), "0", "100");
+    gravarSaldo(2, "00", Marco, "7", "7");  // a synthetic account's row does not belong
+    mes(opcoes, "00", Marco);
+    EXPECT_FALSE(saldo(2, "00", Marco).existe);
+    const qint64 total = linhas("SCPERIODO = '2024-03-01'");
+    dm->Database1.execute("update ACBC21SC set UGMODIFICADO = null");
+
+    mes(opcoes, "00", Marco);  // nothing changed: nothing written
+    EXPECT_EQ(linhas("UGMODIFICADO is not null"), 0);
+    EXPECT_EQ(linhas("SCPERIODO = '2024-03-01'"), total);
+
+    const Saldo antes = saldo(30, "00", Marco);
+    lancar(30, dia("11/03/2024"), "40", "0");
+    mes(opcoes, "00", Marco);
+    const Saldo s30 = saldo(30, "00", Marco);
+    EXPECT_TRUE(s30.modificado);
+    EXPECT_EQ(s30.debito, antes.debito + valor("40"));
+    EXPECT_EQ(s30.atual, antes.atual + valor("40"));
+    EXPECT_EQ(linhas("UGMODIFICADO is not null"), 1);
+    EXPECT_EQ(linhas("SCPERIODO = '2024-03-01'"), total);
+}
+
+TEST_F(SaldosTest, AFailedWriteLeavesTheMonthsOldRows)
 {
     mes(opcoes, "00", Marco);
     const Saldo antes = saldo(6, "00", Marco);
     const qint64 total = linhas("SCPERIODO = '2024-03-01'");
     lancar(6, dia("20/03/2024"), "999", "0");
     ddl({"create exception E_SALDO_TESTE 'Saldo recusado pelo teste'",
-         "create trigger TR_SALDO_TESTE for ACBC21SC before insert as begin "
-         "if (new.PCCODIGO = 9) then exception E_SALDO_TESTE; end"});
+         "create trigger TR_SALDO_TESTE for ACBC21SC before insert or update as begin "
+         "if (new.PCCODIGO = 6) then exception E_SALDO_TESTE; end"});
     driver.expectError("Saldo recusado pelo teste");
     driver.expectError("Falha ao Incluir os Saldos de 01/03/2024\r");
     EXPECT_THROW(mes(opcoes, "00", Marco), Abort);
@@ -461,7 +486,7 @@ TEST_F(SaldosTest, AnInvalidMonthStopsTheSecondPass)
 TEST_F(SaldosTest, AFailingAccountIsReportedAndLeavesNeitherHalf)
 {
     ddl({"create exception E_SALDO_TESTE 'Saldo recusado pelo teste'",
-         "create trigger TR_SALDO_TESTE for ACBC21SC before insert as begin "
+         "create trigger TR_SALDO_TESTE for ACBC21SC before insert or update as begin "
          "if (new.PCCODIGO = 12 and new.SCPERIODO = '2024-04-01') then exception E_SALDO_TESTE; end"});
     driver.expectError("Saldo recusado pelo teste");
     mes(opcoes, "02", Marco);
