@@ -62,20 +62,26 @@ void recusarLista()
 
 // The account query of a block: chart rows joined to the block's stored rows in
 // the account's currency, movements summed, balances from the first and last
-// month. Every value is bound.
+// month. The stored rows are summed by account in a derived table, so only the
+// consolidation groups the chart's wide columns. Every value is bound.
 void montarContas(Query& q, const SelecaoEmpresas& sel, const QString& tipo, bool ordemDRE, const QDate& d1,
                   const QDate& d2)
 {
     const QString colunas =
         sel.consolidado
             ? QStringLiteral("999 as pacodigo, pc.pccodigo, max(pc.pcdescricao) as pcdescricao, pc.pcordenacao, "
-                             "pc.pcordenacaodre, pc.pctipo, pc.pcnivel, pc.pcletra, pc.pcletraconta, pc.cccodigo")
+                             "pc.pcordenacaodre, pc.pctipo, pc.pcnivel, pc.pcletra, pc.pcletraconta, pc.cccodigo, "
+                             "coalesce(sum(s.SldAnterior),0) as SldAnterior, coalesce(sum(s.movDebitos),0) as "
+                             "movDebitos, coalesce(sum(s.movCreditos),0) as movCreditos, "
+                             "coalesce(sum(s.SldAtual),0) as SldAtual")
             : QStringLiteral("pc.pacodigo, pc.pccodigo, pc.pcdescricao, pc.pcordenacao, pc.pcordenacaodre, "
-                             "pc.pctipo, pc.pcnivel, pc.pcletra, pc.pcletraconta, pc.cccodigo");
+                             "pc.pctipo, pc.pcnivel, pc.pcletra, pc.pcletraconta, pc.cccodigo, "
+                             "coalesce(s.SldAnterior,0) as SldAnterior, coalesce(s.movDebitos,0) as movDebitos, "
+                             "coalesce(s.movCreditos,0) as movCreditos, coalesce(s.SldAtual,0) as SldAtual");
     const QString grupo = sel.consolidado
                               ? QStringLiteral(" group by pc.pccodigo, pc.pcordenacao, pc.pcordenacaodre, pc.pctipo, "
                                                "pc.pcnivel, pc.pcletra, pc.pcletraconta, pc.cccodigo")
-                              : QStringLiteral(" group by 1,2,3,4,5,6,7,8,9,10");
+                              : QString();
     // In company-list mode each company's chart follows the other's.
     const QString ordem = (sel.lista ? QStringLiteral(" order by pc.pacodigo, ") : QStringLiteral(" order by ")) +
                           (ordemDRE ? QStringLiteral("pc.pcordenacaodre, pc.pcnivel ")
@@ -83,15 +89,15 @@ void montarContas(Query& q, const SelecaoEmpresas& sel, const QString& tipo, boo
     const ug::Filtro empresas = sel.condicao();
     ug::Filtro instrucao;
     instrucao.sql = QStringLiteral("select ") + colunas +
-                    QStringLiteral(", coalesce(sum(sc.scsaldoanterior),0) as SldAnterior, "
+                    QStringLiteral(" from ACBC15PC pc left join (select sc.pacodigo, sc.pccodigo, sc.momoeda, "
+                                   "coalesce(sum(sc.scsaldoanterior),0) as SldAnterior, "
                                    "coalesce(sum(sc.scvalordebito),0) as movDebitos, "
                                    "coalesce(sum(sc.scvalorcredito),0) as movCreditos, "
                                    "coalesce(sum(sc.scsaldoatual),0) as SldAtual "
-                                   "from ACBC15PC pc "
-                                   "left join acbc21sc sc on sc.pacodigo = pc.pacodigo and sc.pccodigo = pc.pccodigo "
-                                   "and sc.momoeda = ") +
-                    MoedaConta.arg(QStringLiteral("pc")) +
-                    QStringLiteral(" and sc.scperiodo between :DT_INI and :DT_FIN where ") + empresas.sql +
+                                   "from acbc21sc sc where sc.scperiodo between :DT_INI and :DT_FIN "
+                                   "group by sc.pacodigo, sc.pccodigo, sc.momoeda) s "
+                                   "on s.pacodigo = pc.pacodigo and s.pccodigo = pc.pccodigo and s.momoeda = ") +
+                    MoedaConta.arg(QStringLiteral("pc")) + QStringLiteral(" where ") + empresas.sql +
                     QStringLiteral(" and coalesce(pc.pcordenacao, '') <> '' and coalesce(pc.pcdescricao, '') <> '' ") +
                     grupo + ordem;
     instrucao.params = empresas.params;
@@ -152,9 +158,10 @@ std::vector<qint64> superiores(const std::vector<ContaConsulta>& contas, const S
             fim = contas.size();
         const std::vector<ContaConsulta> trecho(contas.begin() + qsizetype(inicio), contas.begin() + qsizetype(fim));
         const int dona = sel.lista ? contas[inicio].empresa : empresa;
+        const std::vector<SinteticaPlano> sinteticas = SinteticasPlano(dona);
         for (std::size_t i = 0; i < trecho.size(); ++i)
             if (trecho[i].nivel.trimmed() != u"1")
-                r[inicio + i] = RetornaCodContaSuperiorPlano(dona, trecho, i);
+                r[inicio + i] = RetornaCodContaSuperiorPlano(dona, trecho, i, &sinteticas);
         inicio = fim;
     }
     return r;

@@ -1,6 +1,7 @@
 #include "uCTBRelatoriosNovosLinhas.h"
 
 #include "Abort.h"
+#include "Statement.h"
 #include "Udatamod.h"
 #include "uDataCtb.h"
 #include "uJanela.h"
@@ -168,39 +169,51 @@ void LimparClientDataSet(ClientDataSet& dados)
 
 namespace {
 
-// The nearest preceding synthetic account of the company with a level below
-// `nivel`; 0 when there is none. The walk ends at the first preceding account.
-qint64 superiorSintetica(int empresa, const QString& ordenacao, int nivel)
+// Classifications compare as the database compares them: trailing blanks do not count.
+QString semBrancosFinais(const QString& s)
 {
-    Query& q = ug::dmGlobal->quGeral;
-    q.close();
-    q.setSql(QStringLiteral("select pc.PCCODIGO, pc.PCORDENACAO, coalesce(pc.pcnivel, 0) as PCNIVEL "
-                            "from ACBC15PC pc "
-                            "where pc.PCTIPO = 'S' and pc.PCORDENACAO < :ordenacao and pc.PACODIGO = :empresa "
-                            "order by pc.PCORDENACAO"));
-    q.setParam(QStringLiteral("ordenacao"), ordenacao);
-    q.setParam(QStringLiteral("empresa"), empresa);
-    q.open();
-    qint64 superior = 0;
-    if (!q.isEmpty()) {
-        const Field& codigo = q.fieldByName(QStringLiteral("PCCODIGO"));
-        const Field& nivelLido = q.fieldByName(QStringLiteral("PCNIVEL"));
-        for (q.last(); !q.bof(); q.prior()) {
-            if (nivelLido.asString().trimmed().toInt() < nivel) {
-                superior = codigo.asInteger();
-                break;
-            }
-            if (q.recNo() == 1)
-                break;
-        }
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ')
+        --n;
+    return s.left(n);
+}
+
+// The nearest synthetic account before `ordenacao` (in classification order)
+// with a level below `nivel`; 0 when there is none.
+qint64 superiorSintetica(const std::vector<SinteticaPlano>& sinteticas, const QString& ordenacao, int nivel)
+{
+    const QString chave = semBrancosFinais(ordenacao);
+    auto i = std::lower_bound(sinteticas.begin(), sinteticas.end(), chave,
+                              [](const SinteticaPlano& s, const QString& k) { return s.ordenacao < k; });
+    while (i != sinteticas.begin()) {
+        --i;
+        if (i->nivel.trimmed().toInt() < nivel)
+            return i->codigo;
     }
-    q.close();
-    return superior;
+    return 0;
 }
 
 }  // namespace
 
-qint64 RetornaCodContaSuperiorPlano(int empresa, const std::vector<ContaConsulta>& contas, std::size_t atual)
+std::vector<SinteticaPlano> SinteticasPlano(int empresa)
+{
+    std::vector<SinteticaPlano> r;
+    Statement s(ug::dmGlobal->Database1,
+                QStringLiteral("select pc.PCCODIGO, pc.PCORDENACAO, coalesce(pc.pcnivel, 0) as PCNIVEL "
+                               "from ACBC15PC pc where pc.PCTIPO = 'S' and pc.PACODIGO = :empresa "
+                               "and pc.PCORDENACAO is not null order by pc.PCORDENACAO"));
+    s.setParam(QStringLiteral("empresa"), empresa);
+    s.execute();
+    while (s.fetch())
+        r.push_back({semBrancosFinais(s.value(1).asString()), s.value(0).asInt(), s.value(2).asString()});
+    // The walk searches by this order: the same comparison sorts.
+    std::stable_sort(r.begin(), r.end(),
+                     [](const SinteticaPlano& a, const SinteticaPlano& b) { return a.ordenacao < b.ordenacao; });
+    return r;
+}
+
+qint64 RetornaCodContaSuperiorPlano(int empresa, const std::vector<ContaConsulta>& contas, std::size_t atual,
+                                   const std::vector<SinteticaPlano>* sinteticas)
 {
     const QString mark = marca("RetornaCodContaSuperiorPlano");
     ug::Log(mark, QStringLiteral("***INICIO"));
@@ -224,7 +237,7 @@ qint64 RetornaCodContaSuperiorPlano(int empresa, const std::vector<ContaConsulta
         bool numero = false;
         const int nivel = conta.nivel.trimmed().toInt(&numero);
         if (numero && nivel > 1)
-            superior = superiorSintetica(empresa, conta.ordenacao, nivel);
+            superior = superiorSintetica(sinteticas ? *sinteticas : SinteticasPlano(empresa), conta.ordenacao, nivel);
     }
     ug::Log(mark, QStringLiteral("***FIM"));
     return superior;

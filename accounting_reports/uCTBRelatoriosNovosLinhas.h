@@ -45,7 +45,16 @@ struct ContaConsulta {
 // non-analytic row (or the first row); a synthetic account's nearest preceding
 // synthetic account of the company with a lower level, 0 when there is none; -1
 // for anything else. A blank or "0" classification warns and gives 0.
-qint64 RetornaCodContaSuperiorPlano(int empresa, const std::vector<ContaConsulta>& contas, std::size_t atual);
+// `sinteticas`, the company's synthetic accounts as SinteticasPlano reads them,
+// spares a read of the chart for each synthetic account of a long list.
+struct SinteticaPlano {
+    QString ordenacao;  // trailing blanks dropped
+    qint64 codigo = 0;
+    QString nivel;
+};
+std::vector<SinteticaPlano> SinteticasPlano(int empresa);
+qint64 RetornaCodContaSuperiorPlano(int empresa, const std::vector<ContaConsulta>& contas, std::size_t atual,
+                                   const std::vector<SinteticaPlano>* sinteticas = nullptr);
 
 // Adds each row of the block (ANO = year, MES = month) into its parent, from the
 // last row to the first, and refreshes the balance sides. Datasets without MES

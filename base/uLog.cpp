@@ -27,10 +27,15 @@ QString ArquivoLog()
 
 void Log(const QString& mark, const QString& text, const QString& detail)
 {
+    const bool arquivo =
+        dmGlobal && dmGlobal->ConfigMaquina().value(QStringLiteral("Rastreamento/Ativo"), false).toBool();
+    // Reading the clock costs more than the rest of a line nobody keeps.
+    if (!sink() && !arquivo)
+        return;
     const LinhaLog line{QDateTime::currentDateTime(), mark, text, detail};
     if (sink())
         sink()(line);
-    if (!dmGlobal || !dmGlobal->ConfigMaquina().value(QStringLiteral("Rastreamento/Ativo"), false).toBool())
+    if (!arquivo)
         return;
     const QString path = ArquivoLog();
     QDir().mkpath(QFileInfo(path).path());

@@ -28,6 +28,8 @@ void ProgressWindow::start(int maximum, const QString& text)
     m_text->setText(text);
     m_gauge->setRange(0, std::max(0, maximum));
     m_gauge->setValue(0);
+    m_position = 0;
+    m_shown.start();
     if (!isVisible()) {
         // Shown without a modal loop of its own, yet blocking the other windows.
         setWindowModality(Qt::ApplicationModal);
@@ -40,8 +42,17 @@ void ProgressWindow::step(const QString& text)
 {
     if (!text.isEmpty())
         m_text->setText(text);
-    if (m_gauge->value() < m_gauge->maximum())
-        m_gauge->setValue(m_gauge->value() + 1);
+    const int maximum = m_gauge->maximum();
+    if (m_position >= maximum)
+        return;
+    ++m_position;
+    // The gauge repaints at once on each change: it is moved a few times a
+    // second and at the last step, so a run of thousands of rows is not spent
+    // drawing it.
+    if (m_position == maximum || m_shown.elapsed() >= IntervaloGaugeMs) {
+        m_gauge->setValue(m_position);
+        m_shown.start();
+    }
 }
 
 void ProgressWindow::finish()
@@ -50,6 +61,7 @@ void ProgressWindow::finish()
     setWindowModality(Qt::NonModal);
     m_text->clear();
     m_gauge->setValue(0);
+    m_position = 0;
 }
 
 QString ProgressWindow::text() const { return m_text->text(); }

@@ -5,6 +5,8 @@
 
 #include "Form.h"
 
+#include <QElapsedTimer>
+
 class QLabel;
 class QProgressBar;
 
@@ -16,16 +18,21 @@ public:
 
     // Shows the window with the gauge at 0 of maximum.
     void start(int maximum, const QString& text);
-    // One step further; a non-empty text replaces the current one.
+    // One step further; a non-empty text replaces the current one. The gauge
+    // shows the steps every IntervaloGaugeMs and at the last one.
     void step(const QString& text = QString());
     void finish();
 
     QString text() const;
+    int position() const { return m_position; }
+    static constexpr int IntervaloGaugeMs = 100;
     QProgressBar* gauge() const { return m_gauge; }
 
 private:
     QLabel* m_text;
     QProgressBar* m_gauge;
+    int m_position = 0;  // steps taken
+    QElapsedTimer m_shown;  // since the gauge last moved
 };
 
 }  // namespace ctb::ui

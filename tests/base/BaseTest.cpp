@@ -522,7 +522,7 @@ TEST_F(BaseTest, PlacementGridLayoutAndTheProgressWindow)
     EXPECT_EQ(SplashForm().gauge()->maximum(), 3);
     PreparaSplashForm(0, "Passo 1", "Incrementar");
     PreparaSplashForm(0, "Passo 2", "Inc");
-    EXPECT_EQ(SplashForm().gauge()->value(), 2);
+    EXPECT_EQ(SplashForm().position(), 2);
     EXPECT_EQ(SplashForm().text(), "Passo 2");
     PreparaSplashForm(0, "", "Ocultar");
     EXPECT_FALSE(SplashForm().isVisible());

@@ -342,6 +342,27 @@ TEST_F(Controls, StatusBarPopupMenuAndFileName)
     EXPECT_EQ(driver.seen().back().shown.buttons, QStringList{QStringLiteral("Arquivos OFX (*.ofx)")});
 }
 
+TEST_F(Controls, ProgressGaugeMovesAFewTimesASecondAndEndsAtTheMaximum)
+{
+    ProgressWindow splash;
+    splash.start(1000, QStringLiteral("Aguarde."));
+    for (int i = 0; i < 10; ++i)
+        splash.step();
+    EXPECT_EQ(splash.position(), 10);
+    EXPECT_EQ(splash.gauge()->value(), 0);  // a few milliseconds: not drawn yet
+    QTest::qWait(ProgressWindow::IntervaloGaugeMs + 20);
+    splash.step();
+    EXPECT_EQ(splash.gauge()->value(), 11);
+    for (int i = 0; i < 995; ++i)
+        splash.step();
+    EXPECT_EQ(splash.gauge()->value(), 1000);  // the last step always shows
+    EXPECT_EQ(splash.position(), 1000);
+    splash.start(7, QStringLiteral("Aguarde."));
+    EXPECT_EQ(splash.gauge()->value(), 0);
+    EXPECT_EQ(splash.position(), 0);
+    splash.finish();
+}
+
 TEST_F(Controls, ProgressWindowRepaintsWhileOtherWindowsWait)
 {
     int clicks = 0;
@@ -362,7 +383,7 @@ TEST_F(Controls, ProgressWindowRepaintsWhileOtherWindowsWait)
     }
     EXPECT_TRUE(timerRan);
     EXPECT_EQ(clicks, 0);
-    EXPECT_EQ(splash.gauge()->value(), 3);
+    EXPECT_EQ(splash.gauge()->value(), 3);  // the last step shows
     EXPECT_EQ(splash.text(), QStringLiteral("Linha 2"));
     splash.Close();  // not the user's to close
     EXPECT_TRUE(splash.isVisible());
