@@ -144,8 +144,8 @@ void DataSet::afterFieldChange(Field& f)
 {
     if (!f.isCalculated())
         m_modified = true;
-    Record probe{m_buffer, 0};
     if (onCalcFields) {
+        Record probe{m_buffer, 0};
         computeCalcFields(probe);
         m_buffer = std::move(probe.values);
     }
