@@ -247,8 +247,16 @@ TEST_F(CorrelacionadosGrupoTest, UpdateRewritesInsertsAndDeletesLegs)
     EXPECT_EQ(cp.fieldByName("LCRECODIGO").asInteger(), g);
     EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
 
-    // Twice in a row: rewritten, not added to.
-    executarAtualizacao();
+    // Twice in a row: rewritten, not added to; the SQL switch names the update and each main leg's group.
+    ug::dmGlobal->bDetectarErroSQL = true;
+    driver.expectQuestion("Confirma os dados abaixo?", "Sim");
+    driver.expectWarning("Atualizar Lançamentos");
+    driver.expectWarning(QStringLiteral("LCRECODIGO=%1").arg(g));
+    driver.expectWarning(QStringLiteral("LCRECODIGO=%1").arg(g));
+    driver.expectWarning("Lançamentos Atualizados com Sucesso!");
+    w->Executar();
+    driver.verify();
+    ug::dmGlobal->bDetectarErroSQL = false;
     EXPECT_EQ(legsStored(), 4);
     expectLinks(g, 4);
     EXPECT_EQ(audits("ACBM19LC"), 3);
@@ -438,5 +446,17 @@ TEST_F(CorrelacionadosDocumentoTest, ReturnsTheGroupWrittenOrLoaded)
     EXPECT_EQ(documento("E", "00300", "", 0,
                         [](TfmCtbLancamentoCorrelacionados& f) { lancar(f.cdsCtbLctosPartida, {12, "100", "0"}); }),
               0);
+    EXPECT_EQ(legsStored(), 2);
+}
+
+TEST_F(CorrelacionadosDocumentoTest, AGroupThatCannotLoadFreesTheWindow)
+{
+    const int g = registrar({{12, "100", "0"}}, {{21, "0", "100"}});
+    dm->dDataProcessamento = QDate(2024, 3, 20);
+    // The checks stop the loading before the window shows; the export answers 0.
+    driver.expectWarning(kAnterior);
+    EXPECT_EQ(::SelecionaCtbLancamentoDocumento(0, 0, "NF123", "00300", "", "E", "2024-03-12", g), 0);
+    driver.verify();
+    EXPECT_FALSE(fmCtbLancamentoCorrelacionados);
     EXPECT_EQ(legsStored(), 2);
 }
