@@ -67,6 +67,38 @@ int CtbInserirRegistroCorrelacionado(int empresa, int sequencia, int referencia)
     return codigo;
 }
 
+void CtbAtualizarLancamentoCorrelacionado(const DadosLancamento& d, int sequencia, const QString& id)
+{
+    auto orNull = [](int v) { return v > 0 ? Value(v) : Value(); };
+    const int linhas = dmGlobal->Database1.execute(
+        QStringLiteral("update ACBM19LC set PCCODIGO = :conta, LCLOTE = :lote, CCCODIGO = :cc, LCVALORDEBITO = :deb, "
+                       "LCVALORCREDITO = :cred, LCDATALANCAMENTO = :data, LCDOCUMENTO = :doc, LCHISTORICO = :hist, "
+                       "HCCODIGO = :hc, LCID = :id where PACODIGO = :emp and LCSEQUENCIA = :seq"),
+        {{QStringLiteral("conta"), d.conta},
+         {QStringLiteral("lote"), d.lote},
+         {QStringLiteral("cc"), orNull(d.centroCusto)},
+         {QStringLiteral("deb"), d.debito},
+         {QStringLiteral("cred"), d.credito},
+         {QStringLiteral("data"), d.data},
+         {QStringLiteral("doc"), d.documento.left(8)},
+         {QStringLiteral("hist"), d.historico.left(400)},
+         {QStringLiteral("hc"), orNull(d.historicoCodigo)},
+         {QStringLiteral("id"), id.left(1)},
+         {QStringLiteral("emp"), d.empresa},
+         {QStringLiteral("seq"), sequencia}});
+    // Another user deleted the leg since it was read: the group would be written half.
+    if (linhas == 0)
+        throw std::runtime_error(QStringLiteral("O lançamento %1 não existe mais.").arg(sequencia).toStdString());
+}
+
+void CtbExcluirLancamentoCorrelacionado(int empresa, int sequencia)
+{
+    auto& conn = dmGlobal->Database1;
+    const ctb::db::Params chave{{QStringLiteral("emp"), empresa}, {QStringLiteral("seq"), sequencia}};
+    conn.execute(QStringLiteral("delete from ACBM19LCRE where PACODIGO = :emp and LCCODIGO = :seq"), chave);
+    conn.execute(QStringLiteral("delete from ACBM19LC where PACODIGO = :emp and LCSEQUENCIA = :seq"), chave);
+}
+
 QString TipoOperacao(const QString& operation)
 {
     if (operation.size() > 5)

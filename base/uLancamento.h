@@ -48,6 +48,15 @@ int InserirCtbLancamento(const DadosLancamento& d);
 // group's code. The caller writes ACBM19LC.LCRECODIGO; nothing is committed.
 int CtbInserirRegistroCorrelacionado(int empresa, int sequencia, int referencia);
 
+// Rewrites a stored entry of the company found by its sequence: account, lot,
+// cost centre, values, date, document, history, history code and `id` ("N" or
+// "E"). A sequence that no longer exists raises; nothing is committed.
+void CtbAtualizarLancamentoCorrelacionado(const DadosLancamento& d, int sequencia, const QString& id);
+
+// Deletes a stored entry of the company with its correlated-group link rows;
+// nothing is committed.
+void CtbExcluirLancamentoCorrelacionado(int empresa, int sequencia);
+
 // The one-character fiscal type of an operation (AFVC0901.TIPO_OP); "" when unknown.
 QString TipoOperacao(const QString& operation);
 

@@ -45,6 +45,16 @@ int SelecionaCtbConta(int* codigoConta, char* descricao, int descricaoSize);
 // Modal entry search. On confirm *sequencia takes the entry's sequence and the
 // result is 1; on cancel 0, *sequencia as it was.
 int SelecionaCtbLancamento(int* sequencia);
+// The correlated-entries window, modal, for one document of the suite: new legs
+// take the document's number (UTF-8) and start on `data` ("yyyy-mm-dd"; none when
+// empty or no date), new main legs the default account of the participant (the
+// supplier's for tipoMovimento "E", the operation's for "S"; none for a blank
+// participant); a valorDocumento above 0 (ten-thousandths) must match the main
+// legs' totals; `grupo` above 0 is loaded. Returns the group of the current main
+// leg when the window closes, 0 when none was written. `montante` is not used.
+int SelecionaCtbLancamentoDocumento(int64_t montante, int64_t valorDocumento, const char* documento,
+                                    const char* participante, const char* operacao, const char* tipoMovimento,
+                                    const char* data, int grupo);
 // The DARF date of `tipo` ("A" the end of the assessment period, "V" the due
 // date) under the tax's rule code `periodicidade` ("1" or "2") for `data`,
 // written into resultado as "yyyy-mm-dd" with its NUL (11 bytes). A kind or rule

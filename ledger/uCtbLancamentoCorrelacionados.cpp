@@ -1,6 +1,7 @@
 #include "uCtbLancamentoCorrelacionados.h"
 
 #include "Abort.h"
+#include "uCtbCorrelacionadosComum.h"
 #include "Controls.h"
 #include "DbGrid.h"
 #include "Field.h"
@@ -19,8 +20,10 @@
 #include "uRegistro.h"
 #include "uValores.h"
 
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string_view>
@@ -32,10 +35,11 @@ ui::FormVar<TfmCtbLancamentoCorrelacionados> fmCtbLancamentoCorrelacionados;
 namespace {
 
 using db::FieldType;
+using correlacionados::kAbortada;
+using correlacionados::percorrer;
 
 const QString kFormatoValor = QStringLiteral("###,###,##0.00");
 const QString kFormatoDocumento = QStringLiteral("###,###,###,###,##0.00##");
-const QString kAbortada = QStringLiteral("Aviso: operação abortada.\r");
 const QString kContaSintetica = kAbortada + QStringLiteral("A Conta para Lançamento Contábil deve ser Analítica!");
 
 // Grid column of each value field (both grids show the same columns).
@@ -57,26 +61,6 @@ bool contaSintetica(int empresa, int conta)
                .asString()
                .trimmed()
            == u"S";
-}
-
-// The rows of a memory table walked with its controls disabled, back on its row.
-void percorrer(db::DataSet& d, const std::function<void()>& fn)
-{
-    if (!d.isActive() || d.isEmpty())
-        return;
-    d.disableControls();
-    const db::Bookmark aqui = d.bookmark();
-    struct Volta {
-        db::DataSet& d;
-        const db::Bookmark& b;
-        ~Volta()
-        {
-            d.gotoBookmark(b);
-            d.enableControls();
-        }
-    } volta{d, aqui};
-    for (d.first(); !d.eof(); d.next())
-        fn();
 }
 
 TfmCtbLancamentoCorrelacionados::Totais somar(db::DataSet& d)
@@ -116,7 +100,8 @@ TfmCtbLancamentoCorrelacionados::TfmCtbLancamentoCorrelacionados()
       cdsCtbLctosPartida(QStringLiteral("cdsCtbLctosPartida")),
       cdsCtbLctosCtaPartida(QStringLiteral("cdsCtbLctosCtaPartida")),
       dsCtbLctosPartida(&cdsCtbLctosPartida),
-      dsCtbLctosCtaPartida(&cdsCtbLctosCtaPartida)
+      dsCtbLctosCtaPartida(&cdsCtbLctosCtaPartida),
+      cdsArvore(QStringLiteral("cdsArvore"))
 {
     setCaption(QStringLiteral("Pcb18 - Lançamentos Contábeis Correlacionados"));
     setFormStyle(ui::FormStyle::StayOnTop);
@@ -145,9 +130,36 @@ TfmCtbLancamentoCorrelacionados::TfmCtbLancamentoCorrelacionados()
     for (int i = 0; i < 4; ++i)
         stbrCtbLctosCorrelacionados->addPanel(i == 3 ? -1 : 200);
 
+    btPesquisar = new ui::Button(QStringLiteral("btPesquisar"), QStringLiteral("Pesquisar"), this);
     btNovo = new ui::Button(QStringLiteral("btNovo"), QStringLiteral("Novo"), this);
     btExecutar = new ui::Button(QStringLiteral("btExecutar"), QStringLiteral("Executar"), this);
+    btExcluir = new ui::Button(QStringLiteral("btExcluir"), QStringLiteral("Excluir"), this);
     bbSair = new ui::Button(QStringLiteral("bbSair"), QStringLiteral("&Sair"), this);
+
+    // The tree of groups on the left.
+    cdsArvore.addField(QStringLiteral("Nodo"), FieldType::Integer);
+    cdsArvore.addField(QStringLiteral("ReCodigo"), FieldType::Integer);
+    cdsArvore.createDataSet();
+    SplitterV = new QSplitter(Qt::Horizontal, this);
+    SplitterV->setObjectName(QStringLiteral("SplitterV"));
+    paPesqLctos = new QWidget;
+    SplitterV->addWidget(paPesqLctos);
+    paPesqLctos->setObjectName(QStringLiteral("paPesqLctos"));
+    auto* gbFiltro = new QGroupBox(QStringLiteral("Data/Lote Lançamenos"), paPesqLctos);
+    deFiltDataIni = new ui::DateEdit(QStringLiteral("deFiltDataIni"), gbFiltro);
+    deFiltDataFin = new ui::DateEdit(QStringLiteral("deFiltDataFin"), gbFiltro);
+    spLote = new ui::SpinEdit(QStringLiteral("spLote"), 0, 999999999, gbFiltro);
+    btOk = new ui::Button(QStringLiteral("btOk"), QStringLiteral("&OK"), gbFiltro);
+    auto* filtro = new QFormLayout(gbFiltro);
+    filtro->addRow(QStringLiteral("De:"), deFiltDataIni);
+    filtro->addRow(QStringLiteral("Até:"), deFiltDataFin);
+    filtro->addRow(QStringLiteral("Lote:"), spLote);
+    filtro->addRow(btOk);
+    tvLctos = new ui::TreeView(QStringLiteral("tvLctos"), paPesqLctos);
+    auto* arvore = new QVBoxLayout(paPesqLctos);
+    arvore->setContentsMargins(0, 0, 0, 0);
+    arvore->addWidget(gbFiltro);
+    arvore->addWidget(tvLctos, 1);
 
     for (auto [box, grid, barra] : {std::tuple{gbPartida, dbgdCtbLancamentoCorrelacionadosPart, stbrPartida},
                                     std::tuple{gbCtaPartida, dbgdCtbLancamentoCorrelacionadosCP, stbrCtaPartida}}) {
@@ -157,14 +169,20 @@ TfmCtbLancamentoCorrelacionados::TfmCtbLancamentoCorrelacionados()
     }
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    for (auto* b : {btNovo, btExecutar, bbSair})
+    for (auto* b : {btPesquisar, btNovo, btExecutar, btExcluir, bbSair})
         botoes->addWidget(b);
+    auto* grades = new QWidget;
+    SplitterV->addWidget(grades);
+    auto* direita = new QVBoxLayout(grades);
+    direita->setContentsMargins(0, 0, 0, 0);
+    direita->addWidget(gbPartida, 1);
+    direita->addWidget(gbCtaPartida, 1);
+    direita->addLayout(botoes);
+    SplitterV->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(gbPartida, 1);
-    layout->addWidget(gbCtaPartida, 1);
-    layout->addLayout(botoes);
+    layout->addWidget(SplitterV, 1);
     layout->addWidget(stbrCtbLctosCorrelacionados);
-    resize(900, 600);
+    resize(1100, 600);
 
     // Main legs: the read-only value side in button-face colour.
     dbgdCtbLancamentoCorrelacionadosPart->OnCellStyle = [this](int, int column, bool, ui::CellStyle& style) {
@@ -181,9 +199,24 @@ TfmCtbLancamentoCorrelacionados::TfmCtbLancamentoCorrelacionados()
         style.text = Qt::black;
     };
 
+    btPesquisar->OnClick = [this] { Pesquisar(); };
     btNovo->OnClick = [this] { Novo(); };
     btExecutar->OnClick = [this] { Executar(); };
+    btExcluir->OnClick = [this] { Excluir(); };
     bbSair->OnClick = [this] { Close(); };
+    btOk->OnClick = [this] {
+        MontarArvore(deFiltDataIni->date().value_or(QDate()), deFiltDataFin->date().value_or(QDate()), spLote->value());
+    };
+    tvLctos->OnDblClick = [this](QTreeWidgetItem* nodo) { AbrirNodo(nodo); };
+    OnShow = [this] {
+        if (m_documento)
+            return;
+        const QDate hoje = QDate::currentDate();
+        deFiltDataIni->setDate(hoje);
+        deFiltDataFin->setDate(hoje);
+        spLote->setValue(0);
+        MontarArvore(hoje, hoje, 0);
+    };
 
     ug::dmGlobal->AbreEmpresa();
     ug::SalvarConfiguracaoDBGrid(*dbgdCtbLancamentoCorrelacionadosPart, true);
@@ -192,6 +225,11 @@ TfmCtbLancamentoCorrelacionados::TfmCtbLancamentoCorrelacionados()
     OnClose = [this](ui::CloseAction& action) {
         ug::SalvarConfiguracaoDBGrid(*dbgdCtbLancamentoCorrelacionadosPart, false);
         ug::SalvarConfiguracaoDBGrid(*dbgdCtbLancamentoCorrelacionadosCP, false);
+        // The document mode's caller reads the result and frees the window itself.
+        if (m_documento) {
+            action = ui::CloseAction::Hide;
+            return;
+        }
         action = ui::CloseAction::Free;
         fmCtbLancamentoCorrelacionados = nullptr;
     };
@@ -237,7 +275,7 @@ void TfmCtbLancamentoCorrelacionados::declararCampos(db::ClientDataSet& d, bool 
     };
     id.onSetText = [](db::Field& f, const QString& text) { f.setAsString(text.trimmed().left(1)); };
 
-    d.onNewRecord = [this](db::DataSet& ds) {
+    d.onNewRecord = [this, partida](db::DataSet& ds) {
         ds.fieldByName(QStringLiteral("PACODIGO")).setAsInteger(ug::dmGlobal->iEmpresaAtiva);
         if (dataLancamento.isValid())
             ds.fieldByName(QStringLiteral("LCDATALANCAMENTO")).setValue(dataLancamento);
@@ -247,6 +285,9 @@ void TfmCtbLancamentoCorrelacionados::declararCampos(db::ClientDataSet& d, bool 
             ds.fieldByName(QLatin1String(z)).setAsInteger(0);
         ds.fieldByName(QStringLiteral("LCDOCUMENTO")).setAsString(documento);
         ds.fieldByName(QStringLiteral("LCID")).setAsString(QStringLiteral("N"));
+        // Typed as the user would, so the account rule fills the description.
+        if (partida && contaPadrao > 0)
+            ds.fieldByName(QStringLiteral("PCCODIGO")).setAsInteger(contaPadrao);
     };
     d.fieldByName(QStringLiteral("PCCODIGO")).onChange = [this](db::Field& f) { contaAlterada(f); };
     d.fieldByName(QStringLiteral("HCCODIGO")).onChange = [](db::Field& f) {
@@ -418,6 +459,7 @@ void TfmCtbLancamentoCorrelacionados::Novo()
     cdsCtbLctosCtaPartida.cancel();
     cdsCtbLctosPartida.emptyDataSet();
     cdsCtbLctosCtaPartida.emptyDataSet();
+    m_carregadas.clear();
     m_debitoSomenteLeitura = m_creditoSomenteLeitura = false;
     for (ui::DbGrid* g : {dbgdCtbLancamentoCorrelacionadosPart, dbgdCtbLancamentoCorrelacionadosCP})
         for (int c : {kColunaDebito, kColunaCredito}) {
@@ -431,26 +473,8 @@ void TfmCtbLancamentoCorrelacionados::Executar()
 {
     ug::SalvarAlteracoes(cdsCtbLctosPartida);
     ug::SalvarAlteracoes(cdsCtbLctosCtaPartida);
-    // Rows already written carry their group: registering them again would write
-    // the group twice.
-    int grupo = 0;
-    percorrer(cdsCtbLctosPartida, [&] {
-        grupo = std::max(grupo, int(cdsCtbLctosPartida.fieldByName(QStringLiteral("LCRECODIGO")).asInteger()));
-    });
-    if (grupo > 0)
-        ug::MostraAviso(kAbortada + QStringLiteral("Lançamentos já registrados no grupo %1.").arg(grupo), true);
     atualizarTotais();
-    // The period lock tells the user itself.
-    for (db::DataSet* d : {static_cast<db::DataSet*>(&cdsCtbLctosPartida), static_cast<db::DataSet*>(&cdsCtbLctosCtaPartida)}) {
-        bool bloqueado = false;
-        percorrer(*d, [&] {
-            if (!bloqueado)
-                bloqueado = ug::VerificaBloqueioAlteracao(d->fieldByName(QStringLiteral("LCDATALANCAMENTO")).asDate(),
-                                                          QStringLiteral("CB"));
-        });
-        if (bloqueado)
-            throw Abort();
-    }
+    verificarBloqueios();
     if (valorDocumento > Currency()) {
         const Currency valor = ug::Trunc2Casas(valorDocumento);
         const Currency debito = ug::Trunc2Casas(m_partida.debito);
@@ -480,9 +504,17 @@ void TfmCtbLancamentoCorrelacionados::Executar()
         ug::MostraAviso(kAbortada + QStringLiteral("Cancelada pelo usuário!"), true);
     if (resposta != u"Sim")
         return;
-    if (ug::dmGlobal->bDetectarErroSQL)
-        ug::MostraAviso(QStringLiteral("Registrar Lançamentos"), false);
-    registrarLancamentos();
+    // Rows that carry a group stand for stored legs: the group is rewritten.
+    const int grupo = grupoCarregado();
+    if (grupo > 0) {
+        if (ug::dmGlobal->bDetectarErroSQL)
+            ug::MostraAviso(QStringLiteral("Atualizar Lançamentos"), false);
+        atualizarLancamentos(grupo);
+    } else {
+        if (ug::dmGlobal->bDetectarErroSQL)
+            ug::MostraAviso(QStringLiteral("Registrar Lançamentos"), false);
+        registrarLancamentos();
+    }
     dataLancamento = QDate();
 }
 
@@ -491,41 +523,25 @@ void TfmCtbLancamentoCorrelacionados::Executar()
 void TfmCtbLancamentoCorrelacionados::registrarLancamentos()
 {
     struct Perna {
+        db::DataSet* grade;
         db::Bookmark linha;
         ug::DadosLancamento dados;
-        int sequencia = 0, contraPartida = 0;
+        int sequencia = 0;
     };
-    auto ler = [](db::DataSet& d, const QString& tipo) {
-        std::vector<Perna> pernas;
-        percorrer(d, [&] {
-            Perna p;
-            p.linha = d.bookmark();
-            auto& x = p.dados;
-            auto campo = [&](const char* n) -> db::Field& { return d.fieldByName(QLatin1String(n)); };
-            x.conta = int(campo("PCCODIGO").asInteger());
-            x.lote = int(campo("LCLOTE").asInteger());
-            x.historico = campo("LCHISTORICO").asString();
-            x.debito = campo("LCVALORDEBITO").asCurrency();
-            x.credito = campo("LCVALORCREDITO").asCurrency();
-            x.data = campo("LCDATALANCAMENTO").asDate();
-            x.documento = campo("LCDOCUMENTO").asString();
-            x.empresa = int(campo("PACODIGO").asInteger());
-            x.historicoCodigo = int(campo("HCCODIGO").asInteger());
-            x.centroCusto = int(campo("CCCODIGO").asInteger());
-            x.tipo = tipo;
-            x.movimentoTipo = QStringLiteral("MA");
-            pernas.push_back(p);
-        });
-        return pernas;
-    };
-    std::vector<Perna> partidas = ler(cdsCtbLctosPartida, QStringLiteral("P"));
-    std::vector<Perna> ctaPartidas = ler(cdsCtbLctosCtaPartida, QStringLiteral("C"));
+    std::vector<Perna> pernas;
+    for (auto [d, tipo] : {std::pair{&cdsCtbLctosPartida, QStringLiteral("P")}, std::pair{&cdsCtbLctosCtaPartida, QStringLiteral("C")}})
+        percorrer(*d, [&, d = d, tipo = tipo] { pernas.push_back({d, d->bookmark(), correlacionados::dadosPerna(*d, tipo)}); });
     const int empresa = ug::dmGlobal->iEmpresaAtiva;
     auto& conn = ug::dmGlobal->Database1;
     int codigo = 0, primeira = 0, ultimaPartida = 0;
+    std::vector<Gravada> gravadas;
     try {
         db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
-        auto gravar = [&](Perna& p) {
+        const ug::DadosLancamento* ultima = nullptr;
+        for (Perna& p : pernas) {
+            const bool partida = p.grade == &cdsCtbLctosPartida;
+            // Counter legs stand against the last main leg.
+            p.dados.contraPartidaSequencia = partida ? 0 : ultimaPartida;
             p.sequencia = ug::InserirCtbLancamento(p.dados);
             if (primeira == 0) {
                 primeira = p.sequencia;
@@ -539,48 +555,48 @@ void TfmCtbLancamentoCorrelacionados::registrarLancamentos()
                           {QStringLiteral("emp"), p.dados.empresa},
                           {QStringLiteral("conta"), p.dados.conta},
                           {QStringLiteral("seq"), p.sequencia}});
-        };
-        for (Perna& p : partidas) {
-            gravar(p);
-            ultimaPartida = p.sequencia;
+            if (partida) {
+                ultimaPartida = p.sequencia;
+                ultima = &p.dados;
+            }
+            gravadas.push_back({p.grade, p.linha, p.sequencia, p.dados.contraPartidaSequencia});
         }
-        for (Perna& p : ctaPartidas) {
-            p.dados.contraPartidaSequencia = p.contraPartida = ultimaPartida;
-            gravar(p);
-        }
-        const ug::DadosLancamento& ultima = partidas.empty() ? ug::DadosLancamento() : partidas.back().dados;
+        const ug::DadosLancamento semPartida;
+        const ug::DadosLancamento& u = ultima ? *ultima : semPartida;
         ug::GravaLog(ug::dmGlobal->IbUserName,
                      QStringLiteral("Lançamento(s) Correlacionado(s) inserido(s):") + QString::number(codigo),
-                     QStringLiteral("Lote: ") + QString::number(ultima.lote) + QStringLiteral(" Data Lcto.: ")
-                         + ultima.data.toString(QStringLiteral("dd/MM/yyyy")),
+                     QStringLiteral("Lote: ") + QString::number(u.lote) + QStringLiteral(" Data Lcto.: ")
+                         + u.data.toString(QStringLiteral("dd/MM/yyyy")),
                      QStringLiteral("ACBM19LC"));
         unidade.commit();
     } catch (const std::exception& e) {
-        if (ug::OperacaoAbortada(e))
-            throw;
-        ug::MostraErro(QStringLiteral("Erro: ") + ug::TratarExcecao(e));
+        correlacionados::mostrarFalha(e);
     }
     ug::dmGlobal->IBTransaction1().commitRetaining();
+    marcarGravadas(gravadas, codigo);
+    ug::MostraAviso(QStringLiteral("Lançamentos Registrados com Sucesso!"), false);
+}
 
-    // The rows now stand for the stored legs, so the next run finds them.
+// The rows now stand for the stored legs, so the next "Executar" rewrites them.
+void TfmCtbLancamentoCorrelacionados::marcarGravadas(const std::vector<Gravada>& gravadas, int grupo)
+{
     m_semRegras = true;
     struct Volta {
         bool& b;
         ~Volta() { b = false; }
     } volta{m_semRegras};
-    for (auto [d, pernas] : {std::pair{&cdsCtbLctosPartida, &partidas}, std::pair{&cdsCtbLctosCtaPartida, &ctaPartidas}}) {
-        for (const Perna& p : *pernas) {
-            d->gotoBookmark(p.linha);
-            d->edit();
-            d->fieldByName(QStringLiteral("LCSEQUENCIA")).setAsInteger(p.sequencia);
-            d->fieldByName(QStringLiteral("LCRECODIGO")).setAsInteger(codigo);
-            d->fieldByName(QStringLiteral("LCCONTRAPARTIDASEQ")).setAsInteger(p.contraPartida);
-            d->post();
-        }
+    for (const Gravada& g : gravadas) {
+        g.grade->gotoBookmark(g.linha);
+        g.grade->edit();
+        g.grade->fieldByName(QStringLiteral("LCSEQUENCIA")).setAsInteger(g.sequencia);
+        g.grade->fieldByName(QStringLiteral("LCRECODIGO")).setAsInteger(grupo);
+        g.grade->fieldByName(QStringLiteral("LCCONTRAPARTIDASEQ")).setAsInteger(g.contraPartida);
+        g.grade->post();
+        m_carregadas.insert(g.sequencia);
+    }
+    for (db::DataSet* d : {static_cast<db::DataSet*>(&cdsCtbLctosPartida), static_cast<db::DataSet*>(&cdsCtbLctosCtaPartida)})
         if (!d->isEmpty())
             d->first();
-    }
-    ug::MostraAviso(QStringLiteral("Lançamentos Registrados com Sucesso!"), false);
 }
 
 ui::Form* InstanciaCtbLancamentoCorrelacionados() { return ui::formInstance(fmCtbLancamentoCorrelacionados); }

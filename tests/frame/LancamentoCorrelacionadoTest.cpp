@@ -2,10 +2,8 @@
 #include "Connection.h"
 #include "Controls.h"
 #include "DbGrid.h"
-#include "FrameFixture.h"
+#include "CorrelacionadosFixture.h"
 #include "PtBr.h"
-#include "Scaled.h"
-#include "uCtbLancamentoCorrelacionados.h"
 #include "uLancamento.h"
 
 #include <QApplication>
@@ -13,40 +11,11 @@
 using namespace ctb;
 using namespace ctb::ledger;
 
+using namespace correlacionados_teste;
+
 namespace {
 
-const QString kAbortada = QStringLiteral("Aviso: operação abortada.\r");
 const QString kSintetica = kAbortada + QStringLiteral("A Conta para Lançamento Contábil deve ser Analítica!");
-const QDate kDia(2024, 3, 12);
-
-// A leg as the user types it, left in insert unless posted.
-struct Perna {
-    int conta;
-    const char* debito;
-    const char* credito;
-    QDate data = kDia;
-    const char* historico = "";
-};
-
-void digitar(db::DataSet& d, const Perna& p)
-{
-    d.append();
-    if (p.conta)
-        d.fieldByName("PCCODIGO").setAsInteger(p.conta);
-    d.fieldByName("LCVALORDEBITO").setValue(*Scaled::parse(p.debito));
-    d.fieldByName("LCVALORCREDITO").setValue(*Scaled::parse(p.credito));
-    if (p.data.isValid())
-        d.fieldByName("LCDATALANCAMENTO").setValue(p.data);
-    d.fieldByName("LCLOTE").setAsInteger(7);
-    if (*p.historico)
-        d.fieldByName("LCHISTORICO").setAsString(QString::fromUtf8(p.historico));
-}
-
-void lancar(db::DataSet& d, const Perna& p)
-{
-    digitar(d, p);
-    d.post();
-}
 
 QStringList paineis(const ui::StatusBar& s)
 {
@@ -58,24 +27,7 @@ QStringList paineis(const ui::StatusBar& s)
 
 }  // namespace
 
-class LancamentoCorrelacionadoTest : public FrameTest {
-protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        if (IsSkipped())
-            return;
-        data();
-        w = static_cast<TfmCtbLancamentoCorrelacionados*>(InstanciaCtbLancamentoCorrelacionados());
-        base = int(scalar("select coalesce(max(LCSEQUENCIA), 0) from ACBM19LC").asInt());
-    }
-    // The sample's own entries come before `base`.
-    qint64 legsStored() { return scalar("select count(*) from ACBM19LC where LCSEQUENCIA > :b", {{"b", base}}).asInt(); }
-    qint64 linksStored() { return scalar("select count(*) from ACBM19LCRE").asInt(); }
-
-    TfmCtbLancamentoCorrelacionados* w = nullptr;
-    int base = 0;
-};
+using LancamentoCorrelacionadoTest = CorrelacionadosTest;
 
 TEST_F(LancamentoCorrelacionadoTest, LegChecksInOrder)
 {
@@ -340,9 +292,10 @@ TEST_F(LancamentoCorrelacionadoTest, RegistersThreeMainLegsAgainstOneCounterLeg)
         }
     EXPECT_EQ(naGrade, sequencias);
 
-    // Run again: refused with the reason, the stored legs are not written twice.
-    driver.expectWarning(QStringLiteral("Lançamentos já registrados no grupo %1.").arg(codigo));
-    EXPECT_THROW(w->Executar(), Abort);
+    // Run again: the stored legs are rewritten, not written twice.
+    driver.expectQuestion("Confirma os dados abaixo?", "Sim");
+    driver.expectWarning("Lançamentos Atualizados com Sucesso!");
+    w->Executar();
     EXPECT_EQ(legsStored(), 4);
     EXPECT_EQ(linksStored(), 4);
 }
