@@ -335,3 +335,95 @@ TEST_F(ConciliacaoAcoesTest, AutomaticInsertUsesAndLearnsDestinationsByText)
     EXPECT_EQ(inseridos().size(), 3);
     EXPECT_EQ(inseridos().last(), QString(Aplicacao) + "|100.0000|0.0000|Conciliação Bancária");
 }
+
+TEST_F(ConciliacaoAcoesTest, AFailureIsReportedAndWritesNothing)
+{
+    const char* const Alterado = "O registro foi alterado ou excluído por outro usuário.";
+    struct Caso {
+        const char* metodo;
+        const char* falha;
+        const char* erro;
+        // Makes the failure ready and queues the dialogs before it.
+        std::function<void(TfmCtbConciliacaoBancaria&)> preparar;
+        ui::Button* TfmCtbConciliacaoBancaria::*botao;
+    };
+    const Caso casos[] = {
+        {"bbConciliarClick", "Falha ao realizar a conciliação Bancária\r", Alterado,
+         [this](TfmCtbConciliacaoBancaria& f) {
+             Q_UNUSED(f);
+             dm->Database1.execute("delete from ACXM9201 where CONTROLE = 1");
+         },
+         &TfmCtbConciliacaoBancaria::bbConciliar},
+        {"bbDesfazerClick", "Falha ao desfazer a conciliação Bancária\r", Alterado,
+         [this](TfmCtbConciliacaoBancaria& f) {
+             selecionar(*f.dbgdCXMovimentoConciliacao, {0, 1});
+             dm->Database1.execute("delete from ACXM9201 where CONTROLE = 2");
+         },
+         &TfmCtbConciliacaoBancaria::bbDesfazer},
+        // The next key is taken by a movement written past the generator.
+        {"bbInserirNovoLancamentoClick", "Falha ao Inserir Lançamentos\r", "",
+         [this](TfmCtbConciliacaoBancaria& f) {
+             selecionar(*f.dbgdArquivoOFX, {0, 1});
+             const qint64 proximo = scalar("select gen_id(GEN_XMCONTROLE, 10) + 2 from rdb$database").asInt();
+             movimento(int(proximo), OutraConta, QDate(2024, 2, 1), "1", "0", dm->sFilial);
+             driver.expectWarning("Informe a conta Destino.");
+             conta(OutraConta);
+         },
+         &TfmCtbConciliacaoBancaria::bbInserirNovoLancamento},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.metodo);
+        dm->Database1.execute("delete from ACXM9201");
+        movimento(1, ContaBanco, QDate(2024, 3, 5), "1500", "0", dm->sFilial);
+        movimento(2, ContaBanco, QDate(2024, 3, 10), "0", "200.10", dm->sFilial);
+        dm->Database1.execute("update ACXM9201 set XMCONCILIADO = 'S' where CONTROLE = 1");
+        auto& f = carregada();
+        trace.clear();
+        c.preparar(f);
+        driver.expectError(c.erro);
+        driver.expectWarning(QString(c.falha) + c.erro);
+        (f.*c.botao)->click();
+        driver.verify();
+        const QStringList linhas = traceOf(QString("[TfmCtbConciliacaoBancaria.%1]").arg(c.metodo));
+        ASSERT_EQ(linhas.size(), 3);
+        EXPECT_EQ(linhas.first(), "***INICIO");
+        EXPECT_TRUE(linhas.at(1).startsWith(" EXCEPTION --> "));
+        EXPECT_EQ(linhas.last(), "***FIM");
+        const auto excecao = std::find_if(trace.begin(), trace.end(), [](const ug::LinhaLog& l) {
+            return l.text.startsWith(" EXCEPTION --> ");
+        });
+        EXPECT_TRUE(excecao->detail.startsWith("Geral"));
+        // No movement inserted, no line marked, and an undo undone whole.
+        EXPECT_EQ(scalar("select count(*) from ACXM9201 where CONTA = :c and XMCONTADESTINO is not null", {{"c", ContaBanco}})
+                      .asInt(),
+                  0);
+        EXPECT_EQ(conciliadas(f), std::vector<bool>({false, false}));
+        if (std::string(c.metodo) == "bbDesfazerClick")
+            EXPECT_EQ(coluna(1, "XMCONCILIADO"), "S");
+        EXPECT_TRUE(botoesLigados(f));
+        f.Close();
+    }
+}
+
+TEST_F(ConciliacaoAcoesTest, ABankWithoutCashAccountAsksForTheOrigin)
+{
+    dm->Database1.execute("update ACXC9001 set BCCODIGO = null");
+    auto& f = carregada();
+    driver.expectWarning("Informe a conta Destino.");
+    driver.expectForm("fmPesquisaGeral", [&f](ui::Form& s) {
+        // The writing buttons and "S&air" are off while the action runs.
+        EXPECT_FALSE(f.bbConciliar->isEnabled() || f.bbDesfazer->isEnabled() || f.bbInserirNovoLancamento->isEnabled()
+                     || f.bbSair->isEnabled());
+        auto* ed = s.findChild<ui::Edit*>("edFiltro");
+        ed->setText(OutraConta);
+        ed->OnChange();
+    });
+    driver.expectWarning("Conta banco não encontrada. Seleciona conta Origem.");
+    conta(Aplicacao);
+    driver.expectWarning("Lançamento efetuado com sucesso.");
+    f.bbInserirNovoLancamento->click();
+    driver.verify();
+    EXPECT_EQ(scalar("select CONTA || '|' || XMCONTADESTINO || '|' || VALOR_ENTRADA from ACXM9201").asString(),
+              QString(Aplicacao) + "|" + OutraConta + "|1500.0000");
+    EXPECT_TRUE(botoesLigados(f));
+}
