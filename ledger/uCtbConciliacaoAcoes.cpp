@@ -55,6 +55,34 @@ private:
     std::vector<ui::Button*> m_botoes;
 };
 
+// Each movement of `movimentos` changed by `alterar` and posted, all of them in one
+// unit of work (the query's posts commit nothing by themselves), then made durable.
+// On a failure none is kept, and the list is read again as the database kept it.
+void GravarMovimentos(const std::vector<db::Bookmark>& movimentos, const std::function<void(db::Query&)>& alterar)
+{
+    if (movimentos.empty())
+        return;
+    db::Query& q = ug::dmGlobal->quCXMov;
+    try {
+        db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+        ControlesDesligados desligados(q);
+        for (const db::Bookmark& b : movimentos) {
+            q.gotoBookmark(b);
+            q.edit();
+            alterar(q);
+            q.post();
+        }
+        unidade.commit();
+    } catch (...) {
+        if (q.isEditing())
+            q.cancel();
+        q.close();
+        q.open();
+        throw;
+    }
+    ug::dmGlobal->IBTransaction1().commitRetaining();
+}
+
 QString valorTexto(Currency v) { return ptbr::formatNumber(v, QStringLiteral("#,##0.00")); }
 
 // A cash-flow account from the general lookup; empty when cancelled.
@@ -155,10 +183,7 @@ void TfmCtbConciliacaoBancaria::ConciliarAtual()
     // The movement first: a line shows reconciled only once its movement is.
     q.edit();
     try {
-        q.fieldByName(QStringLiteral("XMCONCILIADO")).setAsString(QStringLiteral("S"));
-        auto& historico = q.fieldByName(QStringLiteral("HISTORICO"));
-        historico.setAsString(
-            HistoricoConciliacao(q.fieldByName(QStringLiteral("CONTA")).asString(), texto, historico.asString()));
+        MarcarConciliado(q, texto);
         q.post();
     } catch (...) {
         q.cancel();
@@ -169,6 +194,14 @@ void TfmCtbConciliacaoBancaria::ConciliarAtual()
     cdsArquivo.fieldByName(QStringLiteral("Conciliado")).setValue(true);
     cdsArquivo.post();
     ug::MostraAviso(QStringLiteral("Lançamento Conciliado com Sucesso!"), false);
+}
+
+void TfmCtbConciliacaoBancaria::MarcarConciliado(db::Query& q, const QString& texto) const
+{
+    q.fieldByName(QStringLiteral("XMCONCILIADO")).setAsString(QStringLiteral("S"));
+    auto& historico = q.fieldByName(QStringLiteral("HISTORICO"));
+    historico.setAsString(
+        HistoricoConciliacao(q.fieldByName(QStringLiteral("CONTA")).asString(), texto, historico.asString()));
 }
 
 bool TfmCtbConciliacaoBancaria::ValidaConciliacao()
@@ -221,33 +254,8 @@ void TfmCtbConciliacaoBancaria::ConciliarSelecionados()
     if (!ValidaConciliacao())
         return;
     const QString texto = cdsArquivo.fieldByName(QStringLiteral("descricao")).asString();
-    const std::vector<db::Bookmark> movimentos = dbgdCXMovimentoConciliacao->selectedRows();
-    if (!movimentos.empty()) {
-        db::Query& q = ug::dmGlobal->quCXMov;
-        try {
-            // All of them or none: the query's posts commit nothing by themselves.
-            db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
-            ControlesDesligados desligados(q);
-            for (const db::Bookmark& b : movimentos) {
-                q.gotoBookmark(b);
-                q.edit();
-                q.fieldByName(QStringLiteral("XMCONCILIADO")).setAsString(QStringLiteral("S"));
-                auto& historico = q.fieldByName(QStringLiteral("HISTORICO"));
-                historico.setAsString(
-                    HistoricoConciliacao(q.fieldByName(QStringLiteral("CONTA")).asString(), texto, historico.asString()));
-                q.post();
-            }
-            unidade.commit();
-        } catch (...) {
-            // The rows read again, as the database kept them.
-            if (q.isEditing())
-                q.cancel();
-            q.close();
-            q.open();
-            throw;
-        }
-        ug::dmGlobal->IBTransaction1().commitRetaining();
-    }
+    GravarMovimentos(dbgdCXMovimentoConciliacao->selectedRows(),
+                     [&](db::Query& q) { MarcarConciliado(q, texto); });
     {
         ControlesDesligados desligados(cdsArquivo);
         for (const db::Bookmark& b : dbgdArquivoOFX->selectedRows()) {
@@ -265,43 +273,26 @@ void TfmCtbConciliacaoBancaria::ConciliarSelecionados()
 void TfmCtbConciliacaoBancaria::Desfazer()
 {
     Executar(QStringLiteral("bbDesfazerClick"), QStringLiteral("Geral"),
-             QStringLiteral("Falha ao desfazer a conciliação Bancária\r"), [this] {
-                 const std::vector<db::Bookmark> movimentos = dbgdCXMovimentoConciliacao->selectedRows();
-                 if (!movimentos.empty()) {
-                     db::Query& q = ug::dmGlobal->quCXMov;
-                     try {
-                         db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
-                         ControlesDesligados desligados(q);
-                         for (const db::Bookmark& b : movimentos) {
-                             q.gotoBookmark(b);
-                             q.edit();
-                             q.fieldByName(QStringLiteral("XMCONCILIADO")).setAsString(QString());
-                             q.post();
-                         }
-                         unidade.commit();
-                     } catch (...) {
-                         if (q.isEditing())
-                             q.cancel();
-                         q.close();
-                         q.open();
-                         throw;
-                     }
-                     ug::dmGlobal->IBTransaction1().commitRetaining();
-                 }
-                 if (!cdsArquivo.isEmpty()) {
-                     ControlesDesligados desligados(cdsArquivo);
-                     const db::Bookmark atual = cdsArquivo.bookmark();
-                     std::vector<db::Bookmark> linhas = dbgdArquivoOFX->selectedRows();
-                     linhas.push_back(atual);
-                     for (const db::Bookmark& b : linhas) {
-                         cdsArquivo.gotoBookmark(b);
-                         cdsArquivo.edit();
-                         cdsArquivo.fieldByName(QStringLiteral("Conciliado")).setValue(false);
-                         cdsArquivo.post();
-                     }
-                 }
-                 ug::MostraAviso(QStringLiteral("Alteração efetuada com Sucesso!"), false);
-             });
+             QStringLiteral("Falha ao desfazer a conciliação Bancária\r"), [this] { DesfazerSelecionados(); });
+}
+
+void TfmCtbConciliacaoBancaria::DesfazerSelecionados()
+{
+    GravarMovimentos(dbgdCXMovimentoConciliacao->selectedRows(), [](db::Query& q) {
+        q.fieldByName(QStringLiteral("XMCONCILIADO")).setAsString(QString());
+    });
+    if (!cdsArquivo.isEmpty()) {
+        ControlesDesligados desligados(cdsArquivo);
+        std::vector<db::Bookmark> linhas = dbgdArquivoOFX->selectedRows();
+        linhas.push_back(cdsArquivo.bookmark());  // the current line too, last, so it stays current
+        for (const db::Bookmark& b : linhas) {
+            cdsArquivo.gotoBookmark(b);
+            cdsArquivo.edit();
+            cdsArquivo.fieldByName(QStringLiteral("Conciliado")).setValue(false);
+            cdsArquivo.post();
+        }
+    }
+    ug::MostraAviso(QStringLiteral("Alteração efetuada com Sucesso!"), false);
 }
 
 // ---- insert

@@ -27,6 +27,10 @@ class TabSheet;
 
 class QAction;
 
+namespace ctb::db {
+class Query;
+}
+
 namespace ctb::ledger {
 
 class TfmCtbConciliacaoBancaria : public ui::Form {
@@ -91,6 +95,9 @@ private:
                   const std::function<void()>& acao);
     void ConciliarAtual();
     void ConciliarSelecionados();
+    // The current movement of `q` reconciled, its history as the option says for `texto`.
+    void MarcarConciliado(db::Query& q, const QString& texto) const;
+    void DesfazerSelecionados();
     // The selection check of multiple mode; false (with its message) when the sums differ.
     bool ValidaConciliacao();
     // The history a reconciled movement of `conta` takes; `atual` when the option keeps it.
