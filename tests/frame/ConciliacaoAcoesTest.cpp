@@ -427,3 +427,42 @@ TEST_F(ConciliacaoAcoesTest, ABankWithoutCashAccountAsksForTheOrigin)
               QString(Aplicacao) + "|" + OutraConta + "|1500.0000");
     EXPECT_TRUE(botoesLigados(f));
 }
+
+TEST_F(ConciliacaoAcoesTest, UndoWithNothingSelectedWritesNothing)
+{
+    movimento(1, ContaBanco, QDate(2024, 3, 5), "1500", "0", dm->sFilial);
+    dm->Database1.execute("update ACXM9201 set XMCONCILIADO = 'S'");
+    auto& f = carregada();
+    driver.expectWarning("Lançamento Conciliado com Sucesso!");
+    f.bbConciliar->click();  // the current line, reconciled
+    ASSERT_EQ(conciliadas(f), std::vector<bool>({true, false}));
+    driver.expectWarning("Alteração efetuada com Sucesso!");
+    f.bbDesfazer->click();
+    driver.verify();
+    EXPECT_EQ(coluna(1, "XMCONCILIADO"), "S");
+    EXPECT_EQ(conciliadas(f), std::vector<bool>({false, false}));  // the current line is cleared
+}
+
+// A statement text that looks like SQL is learned, found and written as it is; a line
+// already reconciled is inserted again.
+TEST_F(ConciliacaoAcoesTest, StatementTextsAreDataAndALineCanBeInsertedAgain)
+{
+    const QString texto = QString::fromUtf8(test::extratoPadrao().at(1).memo);
+    auto& f = carregada();
+    f.cbHistorico->setItemIndex(1);  // option 2: the line's text
+    selecionar(*f.dbgdArquivoOFX, {1});
+    driver.expectWarning("Conta destino não encontrada. Seleciona conta destino para:\r--> " + texto);
+    conta(OutraConta);
+    driver.expectWarning("Lançamento efetuado com sucesso.");
+    f.MmiLancamentoAutomatica->trigger();
+    driver.verify();
+    ASSERT_EQ(conciliadas(f), std::vector<bool>({false, true}));
+    EXPECT_EQ(scalar("select HSHISTCONCILIACAO from ACXC90HS").asString(), texto);
+
+    driver.expectWarning("Lançamento efetuado com sucesso.");
+    f.MmiLancamentoAutomatica->trigger();
+    driver.verify();
+    const QString esperado = QString(OutraConta) + "|0.0000|200.1000|" + texto;
+    EXPECT_EQ(inseridos(), QStringList({esperado, esperado}));
+    EXPECT_EQ(scalar("select count(*) from ACXC9001").asInt(), 3);
+}
