@@ -466,3 +466,20 @@ TEST_F(ConciliacaoAcoesTest, StatementTextsAreDataAndALineCanBeInsertedAgain)
     EXPECT_EQ(inseridos(), QStringList({esperado, esperado}));
     EXPECT_EQ(scalar("select count(*) from ACXC9001").asInt(), 3);
 }
+
+TEST_F(ConciliacaoAcoesTest, ALineOfNoValueIsNotInserted)
+{
+    const QList<test::LinhaExtrato> linhas = {
+        {"CREDIT", "20240311", "0.00", "F010", "", "Aviso sem valor"},
+        {"DEBIT", "20240312", "-40.00", "F011", "", "Tarifa"},
+    };
+    auto& f = carregada(linhas);
+    selecionar(*f.dbgdArquivoOFX, {0, 1});
+    driver.expectWarning("Informe a conta Destino.");
+    conta(OutraConta);
+    driver.expectWarning("Lançamentos efetuados com sucesso.");
+    f.bbInserirNovoLancamento->click();
+    driver.verify();
+    EXPECT_EQ(inseridos(), QStringList({QString(OutraConta) + "|0.0000|40.0000|Conciliação Bancária"}));
+    EXPECT_EQ(conciliadas(f), std::vector<bool>({false, true}));
+}
