@@ -83,7 +83,7 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
         "Cx.VALOR_ENTRADA, Cx.VALOR_SAIDA, Cx.HCCODIGO, Cx.HISTORICO, Cx.CCCODIGO, Cx.CONTA, o.DESCRICAO NOMEORIGEM, "
         "Cx.LOCAL, Cx.XMHISTORICOADICIONAL, Cx.XMCONCILIADO from ACXM9201 Cx "
         "left join ACXC9001 o on o.CONTA = Cx.CONTA left join ACXM9201 p on p.CONTROLE = Cx.LANCAMENTO "
-        "left join ACXC9001 d on d.CONTA = p.CONTA");
+        "left join ACXC9001 d on d.CONTA = coalesce(p.CONTA, Cx.XMCONTADESTINO)");
     quCXMov.setSql(cxMov + QStringLiteral(" order by Cx.DATA_MVTO, Cx.CONTROLE"));
     quCXMov.setUpdateSql({QStringLiteral("update ACXM9201 set XMCONCILIADO = :XMCONCILIADO, HISTORICO = :HISTORICO "
                                          "where CONTROLE = :OLD_CONTROLE"),

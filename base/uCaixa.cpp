@@ -6,6 +6,16 @@ namespace ug {
 
 namespace {
 
+ctb::db::Value textoOuNulo(const QString& s)
+{
+    return s.isEmpty() ? ctb::db::Value() : ctb::db::Value(s);
+}
+
+ctb::db::Value codigoOuNulo(int codigo)
+{
+    return codigo == 0 ? ctb::db::Value() : ctb::db::Value(codigo);
+}
+
 void acrescenta(Filtro& f, const QString& cond, const QString& nome, const ctb::db::Value& valor)
 {
     f.sql += QStringLiteral(" and ") + cond;
@@ -60,6 +70,58 @@ bool VerificaContaCxBanco(const QString& conta)
     return CarregaDado(QStringLiteral("CONTA_DE_BANCO"), QStringLiteral("ACXC9001"),
                        QStringLiteral("where CONTA = :pConta"), {{QStringLiteral("pConta"), conta.trimmed()}})
            == u"S";
+}
+
+int InseriCXLancamentoCompleto(const DadosCXLancamento& d)
+{
+    auto& conn = dmGlobal->Database1;
+    const QString conta = d.conta.trimmed();
+    const bool entreBancos = VerificaContaCxBanco(conta) && VerificaContaCxBanco(d.contaDestino);
+    const ctb::Currency saida = entreBancos ? d.valorA : d.valorB;
+    const ctb::Currency entrada = entreBancos ? d.valorB : d.valorA;
+    const QString banco = CarregaDado(QStringLiteral("BCCODIGO"), QStringLiteral("ACXC9001"),
+                                      QStringLiteral("where CONTA = :pConta"), {{QStringLiteral("pConta"), conta}});
+    const int controle = int(conn.scalar(QStringLiteral("select gen_id(GEN_XMCONTROLE, 1) from rdb$database")).asInt());
+    conn.execute(
+        QStringLiteral("insert into ACXM9201 (CONTROLE, CONTA, XMCONTADESTINO, CODIGO_BANCO, LOCAL, NUMERO_DOCUMENTO, "
+                       "HISTORICO, DATA_MVTO, VALOR_SAIDA, VALOR_ENTRADA, HCCODIGO, CODIGO_HISTORICO, CHNUMERO, "
+                       "CLFOCODIGO, CCCODIGO, LCSEQUENCIA, XMCONTABILIZA, XMHISTORICOADICIONAL) "
+                       "values (:controle, :conta, :destino, :banco, :local, :documento, :historico, :data, :saida, "
+                       ":entrada, :hc, :codHist, :cheque, :clfo, :cc, :lc, :contabiliza, :adicional)"),
+        {{QStringLiteral("controle"), controle},
+         {QStringLiteral("conta"), conta},
+         {QStringLiteral("destino"), textoOuNulo(d.contaDestino.trimmed())},
+         {QStringLiteral("banco"), textoOuNulo(banco)},
+         {QStringLiteral("local"), textoOuNulo(d.local)},
+         {QStringLiteral("documento"), textoOuNulo(d.documento)},
+         {QStringLiteral("historico"), d.historico},
+         {QStringLiteral("data"), d.data},
+         {QStringLiteral("saida"), saida},
+         {QStringLiteral("entrada"), entrada},
+         {QStringLiteral("hc"), codigoOuNulo(d.hcCodigo)},
+         {QStringLiteral("codHist"), textoOuNulo(d.codigoHistorico)},
+         {QStringLiteral("cheque"), textoOuNulo(d.cheque)},
+         {QStringLiteral("clfo"), textoOuNulo(d.clfoCodigo)},
+         {QStringLiteral("cc"), codigoOuNulo(d.ccCodigo)},
+         {QStringLiteral("lc"), codigoOuNulo(d.lcSequencia)},
+         {QStringLiteral("contabiliza"), textoOuNulo(d.contabiliza)},
+         {QStringLiteral("adicional"), textoOuNulo(d.historicoAdicional)}});
+    return controle;
+}
+
+void InsereACXC90HS(const QString& conta, const QString& filial, const QString& texto, const QString& historicoFluxo,
+                    const QString& banco, const QString& contaDestino)
+{
+    Q_UNUSED(filial);
+    dmGlobal->Database1.execute(
+        QStringLiteral("update or insert into ACXC90HS (CONTA, CODIGO_BANCO, HSHISTCONCILIACAO, HSCONTADESTINO, "
+                       "HSHISTFLUXO) values (:conta, :banco, :texto, :destino, :historico) "
+                       "matching (CONTA, CODIGO_BANCO, HSHISTCONCILIACAO)"),
+        {{QStringLiteral("conta"), conta.trimmed()},
+         {QStringLiteral("banco"), banco.trimmed()},
+         {QStringLiteral("texto"), texto},
+         {QStringLiteral("destino"), contaDestino.trimmed()},
+         {QStringLiteral("historico"), textoOuNulo(historicoFluxo)}});
 }
 
 }  // namespace ug

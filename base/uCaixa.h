@@ -1,8 +1,10 @@
 #pragma once
 // The cash module's routines the ledger calls: the movement list of one cash
-// account (dmGlobal->quCXMov), the branch condition of cash searches and the bank
-// check of a cash-flow account.
+// account (dmGlobal->quCXMov), the branch condition of cash searches, the bank
+// check of a cash-flow account, a new movement, and the destination learned for a
+// bank statement text.
 
+#include "Currency.h"
 #include "uDados.h"
 
 #include <QDate>
@@ -27,5 +29,41 @@ Filtro SQLFiltroFilial(const QString& tabela, const QString& alias);
 
 // True when the cash-flow account is a bank account (CONTA_DE_BANCO "S").
 bool VerificaContaCxBanco(const QString& conta);
+
+// The 25 positions of InseriCXLancamentoCompleto, by name. Empty texts and zero
+// codes are stored as null.
+struct DadosCXLancamento {
+    QString conta;                                              // 1 CONTA, the movement's account
+    QString contaDestino;                                       // 2 XMCONTADESTINO, the other account
+    QString local;                                              // 3 LOCAL
+    QString documento;                                          // 4 NUMERO_DOCUMENTO
+    QString historico;                                          // 5 HISTORICO
+    QDate data;                                                 // 6 DATA_MVTO
+    ctb::Currency valorA, valorB;                               // 7-8 see InseriCXLancamentoCompleto
+    int hcCodigo = 0;                                           // 9 HCCODIGO
+    QString codigoHistorico;                                    // 10 CODIGO_HISTORICO
+    QString cheque;                                             // 11 CHNUMERO
+    QString clfoCodigo;                                         // 12 CLFOCODIGO
+    int ccCodigo = 0;                                           // 13 CCCODIGO
+    int lcSequencia = 0;                                        // 14 LCSEQUENCIA
+    int inteiro15 = 0;                                          // 15 (not stored)
+    ctb::Currency valor16, valor17, valor18, valor19, valor20;  // 16-20 (not stored)
+    QDate data21;                                               // 21 (not stored)
+    QString texto22;                                            // 22 (not stored)
+    QString contabiliza;                                        // 23 XMCONTABILIZA
+    QString historicoAdicional;                                 // 24 XMHISTORICOADICIONAL
+    int inteiro25 = 0;                                          // 25 (not stored)
+};
+// Inserts one ACXM9201 row on `conta` alone (nothing on the other account's side),
+// its key from GEN_XMCONTROLE and its bank the account's; returns the key. When
+// both accounts are cash or bank accounts, amount A is the exit (VALOR_SAIDA) and
+// B the entry; otherwise A is the entry and B the exit. Commits nothing.
+int InseriCXLancamentoCompleto(const DadosCXLancamento& d);
+
+// Learns `contaDestino` (and `historicoFluxo`, null when empty) for the bank
+// statement text `texto` of `conta` and `banco` in ACXC90HS, replacing what was
+// learned before. The branch is not kept: the table has no branch. Commits nothing.
+void InsereACXC90HS(const QString& conta, const QString& filial, const QString& texto, const QString& historicoFluxo,
+                    const QString& banco, const QString& contaDestino);
 
 }  // namespace ug

@@ -153,6 +153,9 @@ TfmCtbConciliacaoBancaria::TfmCtbConciliacaoBancaria()
     pmArquivo = new ui::PopupMenu(QStringLiteral("pmArquivo"), this);
     MiSelecionarTodos = pmArquivo->addItem(QStringLiteral("MiSelecionarTodos"), QStringLiteral("Selecionar Todos"),
                                            [this] { AlternarSelecaoExtrato(); });
+    MmiLancamentoAutomatica = pmArquivo->addItem(QStringLiteral("MmiLancamentoAutomatica"),
+                                                 QStringLiteral("Lançamento Automático Pela Conta do Fluxo"),
+                                                 [this] { LancamentoAutomatico(); });
     pmArquivo->attachTo(dbgdArquivoOFX);
 
     // The cash movements.
@@ -171,10 +174,15 @@ TfmCtbConciliacaoBancaria::TfmCtbConciliacaoBancaria()
         for (int i = 0; i < 4; ++i)
             barra->addPanel(220);
 
+    bbConciliar = new ui::Button(QStringLiteral("bbConciliar"), QStringLiteral("&Conciliar"), this);
+    bbDesfazer = new ui::Button(QStringLiteral("bbDesfazer"), QStringLiteral("&Desfazer"), this);
+    bbInserirNovoLancamento =
+        new ui::Button(QStringLiteral("bbInserirNovoLancamento"), QStringLiteral("&Inserir Lançamento"), this);
     bbSair = new ui::Button(QStringLiteral("bbSair"), QStringLiteral("S&air"), this);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch(1);
-    botoes->addWidget(bbSair);
+    for (ui::Button* b : {bbConciliar, bbDesfazer, bbInserirNovoLancamento, bbSair})
+        botoes->addWidget(b);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -187,6 +195,9 @@ TfmCtbConciliacaoBancaria::TfmCtbConciliacaoBancaria()
     edCaminhoArquivo->OnChange = [this] { CarregarArquivo(); };
     BtPesqFluxo->OnClick = [this] { Pesquisar(); };
     bbSair->OnClick = [this] { Close(); };
+    bbConciliar->OnClick = [this] { Conciliar(); };
+    bbDesfazer->OnClick = [this] { Desfazer(); };
+    bbInserirNovoLancamento->OnClick = [this] { InserirLancamentos(); };
     bbPesqBanco->OnClick = [this] {
         QString codigo, unused2, unused3;
         if (ug::SelecionaPesquisaGeral(23, codigo, unused2, unused3, QStringLiteral("codigo_banco")))

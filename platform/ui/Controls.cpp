@@ -576,7 +576,12 @@ void FileNameEdit::browse()
 {
     const msg::FileDialog options{m_title, m_filter, fileName(), m_defaultExtension};
     const auto chosen = m_kind == Kind::Open ? msg::openFile(options) : msg::saveFile(options);
-    if (chosen)
+    if (!chosen)
+        return;
+    // A file chosen again is news too: its contents may have changed since.
+    if (*chosen == m_edit->text())
+        fire(OnChange);
+    else
         setFileName(*chosen);
 }
 

@@ -277,6 +277,7 @@ public:
     void setDefaultExtension(const QString& extension) { m_defaultExtension = extension; }
     // Opens the dialog, as the button does.
     void browse();
+    // A new name, or a file chosen in the dialog (the same one again included).
     std::function<void()> OnChange;
 
 private:

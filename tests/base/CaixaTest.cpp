@@ -68,3 +68,64 @@ TEST_F(BaseTest, CarregaCXMovBindsEachConditionGiven)
         EXPECT_EQ(lidos, k.controles);
     }
 }
+
+// A movement is written on the first account alone; which of its columns takes
+// amount A depends on both accounts being cash or bank accounts.
+TEST_F(BaseTest, InseriCXLancamentoCompletoWritesOneMovementOnTheFirstAccount)
+{
+    dm->Database1.execute("insert into ACXC9001 (CONTA, DESCRICAO, CONTA_DE_BANCO, BCCODIGO) "
+                          "values ('000101', 'Banco', 'S', '001')");
+    dm->Database1.execute("insert into ACXC9001 (CONTA, DESCRICAO, CONTA_DE_BANCO) values ('000102', 'Aplicação', 'S')");
+    dm->Database1.execute("insert into ACXC9001 (CONTA, DESCRICAO, CONTA_DE_BANCO) values ('000103', 'Tarifas', 'N')");
+    struct Caso {
+        const char* destino;
+        const char* saida;  // of amount A 100, amount B 40
+        const char* entrada;
+    };
+    const Caso casos[] = {{"000102", "100", "40"}, {"000103", "40", "100"}};
+    int anterior = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.destino);
+        ug::DadosCXLancamento d;
+        d.conta = " 000101 ";
+        d.contaDestino = c.destino;
+        d.local = dm->sFilial;
+        d.historico = "Tarifa d'água";
+        d.data = QDate(2024, 3, 5);
+        d.valorA = ctb::Currency(100);
+        d.valorB = ctb::Currency(40);
+        d.data21 = d.data;
+        d.contabiliza = "N";
+        const int controle = ug::InseriCXLancamentoCompleto(d);
+        EXPECT_GT(controle, anterior);
+        anterior = controle;
+        EXPECT_EQ(scalar("select count(*) from ACXM9201").asInt(), qint64(&c - casos) + 1);  // nothing on the other side
+        const ctb::db::Params k{{"k", controle}};
+        EXPECT_EQ(scalar("select CONTA || '|' || XMCONTADESTINO || '|' || CODIGO_BANCO || '|' || LOCAL || '|' || "
+                         "HISTORICO || '|' || DATA_MVTO || '|' || XMCONTABILIZA from ACXM9201 where CONTROLE = :k",
+                         k)
+                      .asString(),
+                  QString("000101|%1|001|%2|Tarifa d'água|2024-03-05|N").arg(c.destino, dm->sFilial));
+        EXPECT_EQ(scalar("select VALOR_SAIDA from ACXM9201 where CONTROLE = :k", k).asCurrency(),
+                  *ctb::Currency::parse(c.saida));
+        EXPECT_EQ(scalar("select VALOR_ENTRADA from ACXM9201 where CONTROLE = :k", k).asCurrency(),
+                  *ctb::Currency::parse(c.entrada));
+        // The movement list names the other account.
+        ug::CarregaCXMov("000101", controle, {}, {}, false, 0, 0, "", "", "");
+        EXPECT_EQ(dm->quCXMov.fieldByName("NOMEDESTINO").asString(), c.destino == QString("000102") ? "Aplicação" : "Tarifas");
+    }
+}
+
+TEST_F(BaseTest, InsereACXC90HSLearnsADestinationPerAccountBankAndText)
+{
+    ug::InsereACXC90HS("000101", dm->sFilial, "Tarifa d'água", "", "001", "000103");
+    ug::InsereACXC90HS("000101", dm->sFilial, "Tarifa d'água", "", "237", "000104");
+    ug::InsereACXC90HS("000101", dm->sFilial, "Tarifa d'água", "Tarifas bancárias", "001", "000105");  // learned again
+    EXPECT_EQ(scalar("select count(*) from ACXC90HS").asInt(), 2);
+    EXPECT_EQ(scalar("select HSCONTADESTINO || '|' || HSHISTFLUXO from ACXC90HS where CODIGO_BANCO = '001'").asString(),
+              "000105|Tarifas bancárias");
+    EXPECT_EQ(scalar("select HSCONTADESTINO || '|' || coalesce(HSHISTFLUXO, '-') from ACXC90HS "
+                     "where CODIGO_BANCO = '237' and HSHISTCONCILIACAO = 'Tarifa d''água'")
+                  .asString(),
+              "000104|-");
+}

@@ -1,114 +1,6 @@
 // The bank reconciliation window: loading a statement, searching the bank's cash
 // movements, and narrowing them to a statement line's candidates.
-#include "Controls.h"
-#include "DbGrid.h"
-#include "ExtratosOFX.h"
-#include "FrameFixture.h"
-#include "uCtbConciliacaoBancaria.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <functional>
-
-using namespace ctb;
-using namespace ctb::ledger;
-
-namespace {
-
-// The bank's cash account and another one, for movements that must never show.
-const char* const ContaBanco = "000101";
-const char* const OutraConta = "000102";
-
-}  // namespace
-
-class ConciliacaoBancariaTest : public FrameTest {
-protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        if (IsSkipped())
-            return;
-        dm->Database1.execute("insert into ACXC9001 (CONTA, DESCRICAO, TIPO_CONTA, CONTA_DE_BANCO, BCCODIGO) "
-                              "values (:c, 'Banco do Brasil c/c', 'A', 'S', '001')",
-                              {{"c", ContaBanco}});
-        dm->Database1.execute("insert into ACXC9001 (CONTA, DESCRICAO, TIPO_CONTA, CONTA_DE_BANCO) "
-                              "values (:c, 'Fornecedores', 'A', 'N')",
-                              {{"c", OutraConta}});
-    }
-    void TearDown() override
-    {
-        if (fmCtbConciliacaoBancaria)
-            fmCtbConciliacaoBancaria->Close();
-        FrameTest::TearDown();
-    }
-
-    // A movement of `conta`; `contrapartida`, when given, is the movement on the other side.
-    void movimento(int controle, const char* conta, const QDate& data, const char* entrada, const char* saida,
-                   const QString& local, const QString& historico = QStringLiteral("Movimento"), int contrapartida = 0)
-    {
-        dm->Database1.execute(
-            "insert into ACXM9201 (CONTROLE, CONTA, CODIGO_BANCO, LOCAL, DATA_MVTO, VALOR_ENTRADA, VALOR_SAIDA, HISTORICO, "
-            "LANCAMENTO) values (:k, :c, '001', :l, :dt, :e, :s, :h, :p)",
-            {{"k", controle},
-             {"c", conta},
-             {"p", contrapartida ? db::Value(contrapartida) : db::Value()},
-             {"l", local},
-             {"dt", data},
-             {"e", *Currency::parse(entrada)},
-             {"s", *Currency::parse(saida)},
-             {"h", historico}});
-    }
-
-    TfmCtbConciliacaoBancaria& janela()
-    {
-        ShowJanelaCtb("fmCtbConciliacaoBancaria");
-        EXPECT_TRUE(fmCtbConciliacaoBancaria);
-        return *fmCtbConciliacaoBancaria;
-    }
-    // The window with the bank and March 2024 chosen.
-    TfmCtbConciliacaoBancaria& janelaDoBanco()
-    {
-        auto& f = janela();
-        f.DefinirBanco("001");
-        f.deDataIni->setDate(QDate(2024, 3, 1));
-        f.deDataFim->setDate(QDate(2024, 3, 31));
-        return f;
-    }
-    // Chooses the file in the window's dialog; the warnings it should bring, in order.
-    void escolher(TfmCtbConciliacaoBancaria& f, const QString& arquivo, const std::vector<const char*>& avisos = {})
-    {
-        driver.expectOpenFile(arquivo);
-        for (const char* a : avisos)
-            driver.expectWarning(QString::fromUtf8(a));
-        f.edCaminhoArquivo->browse();
-    }
-    QString ofxPadrao()
-    {
-        const QString caminho = dir.filePath("extrato.ofx");
-        test::escreverOFX1(caminho, test::extratoPadrao());
-        return caminho;
-    }
-    QStringList barra(const ui::StatusBar& b)
-    {
-        QStringList t;
-        for (int i = 0; i < b.panelCount(); ++i)
-            t << b.panelText(i);
-        return t;
-    }
-    // The movements listed, as "CONTROLE" texts in list order.
-    QStringList movimentos()
-    {
-        QStringList out;
-        auto& q = dm->quCXMov;
-        if (!q.isActive())
-            return out;
-        q.recordCount();  // every row
-        for (int r = 0; r < q.rowCount(); ++r)
-            out << q.rowValue(r, q.fieldByName("CONTROLE")).asString();
-        return out;
-    }
-};
+#include "ConciliacaoFixture.h"
 
 TEST_F(ConciliacaoBancariaTest, OpensAsTheDispatcherNamesIt)
 {
@@ -144,6 +36,80 @@ TEST_F(ConciliacaoBancariaTest, LoadingFillsTheLinesAndTheStatementBar)
     EXPECT_EQ(barra(*f.stbInfoExtrato),
               QStringList({"Total de Lançamentos: 2", "Total de Saídas: R$ 200,10", "Total de Entradas: R$ 1.500,00",
                            "Saldo: R$ 1.299,90"}));
+}
+
+TEST_F(ConciliacaoBancariaTest, AFileThatGivesNoLinesStopsTheLoad)
+{
+    movimento(1, ContaBanco, QDate(2024, 3, 5), "1500", "0", dm->sFilial);
+    const QString vazio = dir.filePath("vazio.ofx");
+    test::escreverOFX1(vazio, {});
+    const QString truncado = dir.filePath("truncado.ofx");
+    test::escreverOFXTruncado(truncado, test::extratoPadrao());
+    const QString ausente = dir.filePath("ausente.ofx");
+    struct Caso {
+        const char* nome;
+        QString arquivo;
+        QStringList avisos;
+        int linhas;  // left in the statement: a missing file leaves the last one loaded
+    };
+    const Caso casos[] = {
+        {"missing", ausente, {"Arquivo " + ausente + " não encontrado."}, 2},
+        {"no transactions", vazio, {"Não foram encontradas transações Bancárias no Arquivo."}, 0},
+        {"truncated", truncado,
+         {"Erro ao converter transações Bancárias do Arquivo.\r", "Não foram encontradas transações Bancárias no Arquivo."},
+         0},
+    };
+    const QString padrao = ofxPadrao();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto& f = janelaDoBanco();
+        escolher(f, padrao);
+        dm->quCXMov.close();
+        // The dialog picks existing files only: a missing one is named as the dialog names it.
+        if (c.arquivo != ausente)
+            driver.expectOpenFile(c.arquivo);
+        for (const QString& a : c.avisos)
+            driver.expectWarning(a);
+        if (c.arquivo != ausente)
+            f.edCaminhoArquivo->browse();
+        else
+            f.edCaminhoArquivo->setFileName(ausente);
+        driver.verify();
+        EXPECT_EQ(f.cdsArquivo.recordCount(), c.linhas);
+        EXPECT_FALSE(dm->quCXMov.isActive());  // no search after a failed load
+        f.Close();
+    }
+}
+
+TEST_F(ConciliacaoBancariaTest, ALineThatFailsIsReportedAndTheNextIsRead)
+{
+    auto& f = janelaDoBanco();
+    f.cdsArquivo.beforePost = [](db::DataSet& d) {
+        if (d.fieldByName("descricao").asString().startsWith("Depósito"))
+            throw std::runtime_error("linha recusada");
+    };
+    escolher(f, ofxPadrao(), {"Erro ao carregar transações Bancárias do Arquivo.\rlinha recusada"});
+    ASSERT_EQ(f.cdsArquivo.recordCount(), 1);
+    f.cdsArquivo.first();
+    EXPECT_EQ(f.cdsArquivo.fieldByName("FTID").asString(), "F002");
+    EXPECT_EQ(barra(*f.stbInfoExtrato),
+              QStringList({"Total de Lançamentos: 1", "Total de Saídas: R$ 200,10", "Total de Entradas: R$ 0,00",
+                           "Saldo: R$ -200,10"}));
+    EXPECT_TRUE(dm->quCXMov.isActive());
+}
+
+TEST_F(ConciliacaoBancariaTest, ChoosingTheSameFileAgainReadsItAgain)
+{
+    auto& f = janelaDoBanco();
+    const QString arquivo = ofxPadrao();
+    escolher(f, arquivo);
+    ASSERT_EQ(f.cdsArquivo.recordCount(), 2);
+    QList<test::LinhaExtrato> linhas = test::extratoPadrao();
+    linhas.append({"CREDIT", "20240320", "10.00", "F003", "", "Estorno"});
+    test::escreverOFX1(arquivo, linhas);
+    escolher(f, arquivo);
+    EXPECT_EQ(f.cdsArquivo.recordCount(), 3);
+    EXPECT_EQ(barra(*f.stbInfoExtrato).first(), "Total de Lançamentos: 3");
 }
 
 TEST_F(ConciliacaoBancariaTest, SearchAsksForBankAndDatesOnlyWithStatementLines)

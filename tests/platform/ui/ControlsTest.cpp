@@ -340,6 +340,14 @@ TEST_F(Controls, StatusBarPopupMenuAndFileName)
     EXPECT_EQ(edArquivo->fileName(), path);
     EXPECT_EQ(fileChanges, 1);
     EXPECT_EQ(driver.seen().back().shown.buttons, QStringList{QStringLiteral("Arquivos OFX (*.ofx)")});
+    // The same file chosen again is reported again; a cancelled dialog is not.
+    driver.expectOpenFile(path);
+    edArquivo->browse();
+    EXPECT_EQ(fileChanges, 2);
+    driver.expectOpenFile(std::nullopt);
+    edArquivo->browse();
+    EXPECT_EQ(fileChanges, 2);
+    EXPECT_EQ(edArquivo->fileName(), path);
 }
 
 TEST_F(Controls, ProgressGaugeMovesAFewTimesASecondAndEndsAtTheMaximum)

@@ -1,0 +1,410 @@
+// The reconciliation window's writing actions: reconcile, undo, and the cash
+// movements inserted from statement lines.
+#include "uCtbConciliacaoBancaria.h"
+
+#include "Controls.h"
+#include "DbGrid.h"
+#include "PtBr.h"
+#include "Transaction.h"
+#include "Udatamod.h"
+#include "uCaixa.h"
+#include "uDados.h"
+#include "uLog.h"
+#include "uMensagens.h"
+#include "uPesquisaGeral.h"
+#include "uValores.h"
+
+#include <QAction>
+
+namespace ctb::ledger {
+
+namespace {
+
+const QString Classe = QStringLiteral("TfmCtbConciliacaoBancaria.");
+const QString HistoricoPadrao = QStringLiteral("Conciliação Bancária");
+
+// Controls of a dataset off for a walk, on again however it ends.
+class ControlesDesligados {
+public:
+    explicit ControlesDesligados(db::DataSet& d) : m_d(d) { m_d.disableControls(); }
+    ~ControlesDesligados() { m_d.enableControls(); }
+    ControlesDesligados(const ControlesDesligados&) = delete;
+    ControlesDesligados& operator=(const ControlesDesligados&) = delete;
+
+private:
+    db::DataSet& m_d;
+};
+
+// The buttons that write, and "S&air", off while one of them runs.
+class BotoesDesligados {
+public:
+    explicit BotoesDesligados(std::initializer_list<ui::Button*> botoes) : m_botoes(botoes)
+    {
+        for (ui::Button* b : m_botoes)
+            b->setEnabled(false);
+    }
+    ~BotoesDesligados()
+    {
+        for (ui::Button* b : m_botoes)
+            b->setEnabled(true);
+    }
+    BotoesDesligados(const BotoesDesligados&) = delete;
+    BotoesDesligados& operator=(const BotoesDesligados&) = delete;
+
+private:
+    std::vector<ui::Button*> m_botoes;
+};
+
+// Each movement of `movimentos` changed by `alterar` and posted, all of them in one
+// unit of work (the query's posts commit nothing by themselves), then made durable.
+// On a failure none is kept, and the list is read again as the database kept it.
+void GravarMovimentos(const std::vector<db::Bookmark>& movimentos, const std::function<void(db::Query&)>& alterar)
+{
+    if (movimentos.empty())
+        return;
+    db::Query& q = ug::dmGlobal->quCXMov;
+    try {
+        db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+        ControlesDesligados desligados(q);
+        for (const db::Bookmark& b : movimentos) {
+            q.gotoBookmark(b);
+            q.edit();
+            alterar(q);
+            q.post();
+        }
+        unidade.commit();
+    } catch (...) {
+        if (q.isEditing())
+            q.cancel();
+        q.close();
+        q.open();
+        throw;
+    }
+    ug::dmGlobal->IBTransaction1().commitRetaining();
+}
+
+QString valorTexto(Currency v) { return ptbr::formatNumber(v, QStringLiteral("#,##0.00")); }
+
+// A cash-flow account from the general lookup; empty when cancelled.
+QString escolherConta()
+{
+    QString conta, descricao, nada;
+    if (!ug::SelecionaPesquisaGeral(31, conta, descricao, nada, QStringLiteral("conta"), QStringLiteral("descricao")))
+        return {};
+    return conta.trimmed();
+}
+
+}  // namespace
+
+int TfmCtbConciliacaoBancaria::OpcaoHistorico() const
+{
+    const QString texto = cbHistorico->text();
+    return texto.isEmpty() || !texto.at(0).isDigit() ? 0 : texto.at(0).digitValue();
+}
+
+void TfmCtbConciliacaoBancaria::Executar(const QString& metodo, const QString& textoFalhaBanco, const QString& falha,
+                                         const std::function<void()>& acao)
+{
+    const QString marca = u'[' + Classe + metodo + u']';
+    ug::Log(marca, QStringLiteral("***INICIO"));
+    {
+        BotoesDesligados desligados{bbConciliar, bbDesfazer, bbInserirNovoLancamento, bbSair};
+        try {
+            acao();
+        } catch (const std::exception& e) {
+            // A message's abort was shown already and ends the action quietly.
+            if (!ug::OperacaoAbortada(e)) {
+                ug::TratarExcecaoBanco(Classe + metodo, e, textoFalhaBanco);
+                ug::MostraAviso(falha + ug::TratarExcecao(e), false);
+            }
+        }
+    }
+    ug::Log(marca, QStringLiteral("***FIM"));
+}
+
+QString TfmCtbConciliacaoBancaria::HistoricoAprendido(const QString& conta, const QString& texto) const
+{
+    return ug::CarregaDado(QStringLiteral("HSHISTFLUXO"), QStringLiteral("ACXC90HS"),
+                           QStringLiteral("where CONTA = :pConta and CODIGO_BANCO = :pBanco and HSHISTCONCILIACAO = :pTexto"),
+                           {{QStringLiteral("pConta"), conta.trimmed()},
+                            {QStringLiteral("pBanco"), Banco()},
+                            {QStringLiteral("pTexto"), texto}});
+}
+
+QString TfmCtbConciliacaoBancaria::HistoricoConciliacao(const QString& conta, const QString& texto,
+                                                         const QString& atual) const
+{
+    switch (OpcaoHistorico()) {
+    case 1:
+    case 3:
+        return texto;
+    case 5:
+    case 6: {
+        const QString aprendido = HistoricoAprendido(conta, texto);
+        return aprendido.isEmpty() ? texto : aprendido;
+    }
+    default:
+        return atual;
+    }
+}
+
+QString TfmCtbConciliacaoBancaria::HistoricoInsercao(const QString& destino, const QString& texto) const
+{
+    switch (OpcaoHistorico()) {
+    case 2:
+    case 3:
+        return texto;
+    case 4:
+    case 6: {
+        const QString aprendido = HistoricoAprendido(destino, texto);
+        return aprendido.isEmpty() ? texto : aprendido;
+    }
+    default:
+        return HistoricoPadrao;
+    }
+}
+
+// ---- reconcile
+
+void TfmCtbConciliacaoBancaria::Conciliar()
+{
+    if (CkMultiplaSelecao->isChecked())
+        Executar(QStringLiteral("bbConciliarClick"), QString(),
+                 QStringLiteral("Falha ao realizar conciliação Bancária\r"), [this] { ConciliarSelecionados(); });
+    else
+        Executar(QStringLiteral("bbConciliarClick"), QStringLiteral("Geral"),
+                 QStringLiteral("Falha ao realizar a conciliação Bancária\r"), [this] { ConciliarAtual(); });
+}
+
+void TfmCtbConciliacaoBancaria::ConciliarAtual()
+{
+    db::Query& q = ug::dmGlobal->quCXMov;
+    const QString texto = cdsArquivo.fieldByName(QStringLiteral("descricao")).asString();
+    // The movement first: a line shows reconciled only once its movement is.
+    q.edit();
+    try {
+        MarcarConciliado(q, texto);
+        q.post();
+    } catch (...) {
+        q.cancel();
+        throw;
+    }
+    ug::dmGlobal->IBTransaction1().commitRetaining();
+    cdsArquivo.edit();
+    cdsArquivo.fieldByName(QStringLiteral("Conciliado")).setValue(true);
+    cdsArquivo.post();
+    ug::MostraAviso(QStringLiteral("Lançamento Conciliado com Sucesso!"), false);
+}
+
+void TfmCtbConciliacaoBancaria::MarcarConciliado(db::Query& q, const QString& texto) const
+{
+    q.fieldByName(QStringLiteral("XMCONCILIADO")).setAsString(QStringLiteral("S"));
+    auto& historico = q.fieldByName(QStringLiteral("HISTORICO"));
+    historico.setAsString(
+        HistoricoConciliacao(q.fieldByName(QStringLiteral("CONTA")).asString(), texto, historico.asString()));
+}
+
+bool TfmCtbConciliacaoBancaria::ValidaConciliacao()
+{
+    const QString marca = u'[' + Classe + QStringLiteral("ValidaConciliacao]");
+    try {
+        Currency arquivoEntradas, arquivoSaidas, fluxoEntradas, fluxoSaidas;
+        {
+            ControlesDesligados desligados(cdsArquivo);
+            const db::Bookmark onde = cdsArquivo.bookmark();
+            for (const db::Bookmark& b : dbgdArquivoOFX->selectedRows()) {
+                cdsArquivo.gotoBookmark(b);
+                const Currency v = cdsArquivo.fieldByName(QStringLiteral("Valor")).asCurrency();
+                (cdsArquivo.fieldByName(QStringLiteral("CredDeb")).asString() == u"D" ? arquivoSaidas : arquivoEntradas) += v;
+            }
+            cdsArquivo.gotoBookmark(onde);
+        }
+        const std::vector<db::Bookmark> movimentos = dbgdCXMovimentoConciliacao->selectedRows();
+        if (!movimentos.empty()) {
+            db::Query& q = ug::dmGlobal->quCXMov;
+            ControlesDesligados desligados(q);
+            const db::Bookmark onde = q.bookmark();
+            for (const db::Bookmark& b : movimentos) {
+                q.gotoBookmark(b);
+                fluxoEntradas += q.fieldByName(QStringLiteral("VALOR_ENTRADA")).asCurrency();
+                fluxoSaidas += q.fieldByName(QStringLiteral("VALOR_SAIDA")).asCurrency();
+            }
+            q.gotoBookmark(onde);
+        }
+        const bool iguais = arquivoEntradas == fluxoEntradas && arquivoSaidas == fluxoSaidas;
+        ug::Log(marca, QStringLiteral("Resultado: ") + (iguais ? QStringLiteral("True") : QStringLiteral("False")));
+        if (!iguais)
+            ug::MostraAviso(QStringLiteral("Valores com diferença.\rNão é possível realizar conciliação\r\r"
+                                           "Valores selecionados no arquivo:\r    Saída:")
+                                + valorTexto(arquivoSaidas) + QStringLiteral("\r    Entrada:") + valorTexto(arquivoEntradas)
+                                + QStringLiteral("\rValores selecionados no fluxo de caixa:\r    Saída:")
+                                + valorTexto(fluxoSaidas) + QStringLiteral("\r    Entrada:") + valorTexto(fluxoEntradas),
+                            false);
+        return iguais;
+    } catch (const std::exception& e) {
+        if (ug::OperacaoAbortada(e))
+            throw;
+        ug::MostraAviso(QStringLiteral("Falha ao Validar Conciliaçao.\r") + ug::TratarExcecao(e), false);
+        return false;
+    }
+}
+
+void TfmCtbConciliacaoBancaria::ConciliarSelecionados()
+{
+    if (!ValidaConciliacao())
+        return;
+    const QString texto = cdsArquivo.fieldByName(QStringLiteral("descricao")).asString();
+    GravarMovimentos(dbgdCXMovimentoConciliacao->selectedRows(),
+                     [&](db::Query& q) { MarcarConciliado(q, texto); });
+    {
+        ControlesDesligados desligados(cdsArquivo);
+        for (const db::Bookmark& b : dbgdArquivoOFX->selectedRows()) {
+            cdsArquivo.gotoBookmark(b);
+            cdsArquivo.edit();
+            cdsArquivo.fieldByName(QStringLiteral("Conciliado")).setValue(true);
+            cdsArquivo.post();
+        }
+    }
+    ug::MostraAviso(QStringLiteral("Lançamento Conciliado com Sucesso!"), false);
+}
+
+// ---- undo
+
+void TfmCtbConciliacaoBancaria::Desfazer()
+{
+    Executar(QStringLiteral("bbDesfazerClick"), QStringLiteral("Geral"),
+             QStringLiteral("Falha ao desfazer a conciliação Bancária\r"), [this] { DesfazerSelecionados(); });
+}
+
+void TfmCtbConciliacaoBancaria::DesfazerSelecionados()
+{
+    GravarMovimentos(dbgdCXMovimentoConciliacao->selectedRows(), [](db::Query& q) {
+        q.fieldByName(QStringLiteral("XMCONCILIADO")).setAsString(QString());
+    });
+    if (!cdsArquivo.isEmpty()) {
+        ControlesDesligados desligados(cdsArquivo);
+        std::vector<db::Bookmark> linhas = dbgdArquivoOFX->selectedRows();
+        linhas.push_back(cdsArquivo.bookmark());  // the current line too, last, so it stays current
+        for (const db::Bookmark& b : linhas) {
+            cdsArquivo.gotoBookmark(b);
+            cdsArquivo.edit();
+            cdsArquivo.fieldByName(QStringLiteral("Conciliado")).setValue(false);
+            cdsArquivo.post();
+        }
+    }
+    ug::MostraAviso(QStringLiteral("Alteração efetuada com Sucesso!"), false);
+}
+
+// ---- insert
+
+QString TfmCtbConciliacaoBancaria::ContaOrigem()
+{
+    QString conta = ContaDoBanco().trimmed();
+    if (conta.isEmpty()) {
+        ug::MostraAviso(QStringLiteral("Conta banco não encontrada. Seleciona conta Origem."), false);
+        conta = escolherConta();
+    }
+    return conta;
+}
+
+void TfmCtbConciliacaoBancaria::InserirLancamentos()
+{
+    Executar(QStringLiteral("bbInserirNovoLancamentoClick"), QStringLiteral("Geral"),
+             QStringLiteral("Falha ao Inserir Lançamentos\r"), [this] {
+                 ug::MostraAviso(QStringLiteral("Informe a conta Destino."), false);
+                 const QString destino = escolherConta();
+                 if (destino.isEmpty())
+                     return;
+                 const QString contaBanco = ContaOrigem();
+                 if (contaBanco.isEmpty())
+                     return;
+                 InserirLinhas(contaBanco, [&destino](const QString&) { return destino; });
+             });
+}
+
+void TfmCtbConciliacaoBancaria::LancamentoAutomatico()
+{
+    Executar(QStringLiteral("MmiLancamentoAutomaticaClick"), QStringLiteral("Geral"),
+             QStringLiteral("Falha ao Inserir Lançamentos\r"), [this] {
+                 const QString contaBanco = ContaOrigem();
+                 if (contaBanco.isEmpty())
+                     return;
+                 InserirLinhas(contaBanco, [this, &contaBanco](const QString& texto) {
+                     QString destino = ug::CarregaDado(
+                         QStringLiteral("HSCONTADESTINO"), QStringLiteral("ACXC90HS"),
+                         QStringLiteral("where CONTA = :pConta and CODIGO_BANCO = :pBanco and HSHISTCONCILIACAO = :pTexto"),
+                         {{QStringLiteral("pConta"), contaBanco},
+                          {QStringLiteral("pBanco"), Banco()},
+                          {QStringLiteral("pTexto"), texto}})
+                                           .trimmed();
+                     if (destino.isEmpty()) {
+                         ug::MostraAviso(
+                             QStringLiteral("Conta destino não encontrada. Seleciona conta destino para:\r--> ") + texto,
+                             false);
+                         destino = escolherConta();
+                         if (!destino.isEmpty())
+                             ug::InsereACXC90HS(contaBanco, ug::dmGlobal->sFilial, texto, QString(), Banco(), destino);
+                     }
+                     return destino;
+                 });
+             });
+}
+
+void TfmCtbConciliacaoBancaria::InserirLinhas(const QString& contaBanco,
+                                              const std::function<QString(const QString&)>& destinoDe)
+{
+    if (cdsArquivo.isEmpty())
+        return;
+    std::vector<db::Bookmark> linhas = dbgdArquivoOFX->selectedRows();
+    const bool varias = linhas.size() > 1;
+    if (linhas.empty())
+        linhas.push_back(cdsArquivo.bookmark());
+    std::vector<db::Bookmark> inseridas;
+    {
+        // The movements and what was learned, all or none.
+        db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+        for (const db::Bookmark& b : linhas) {
+            cdsArquivo.gotoBookmark(b);
+            const QString texto = cdsArquivo.fieldByName(QStringLiteral("descricao")).asString();
+            const Currency valor = cdsArquivo.fieldByName(QStringLiteral("Valor")).asCurrency();
+            const bool debito = cdsArquivo.fieldByName(QStringLiteral("CredDeb")).asString() == u"D";
+            const QDate data = cdsArquivo.fieldByName(QStringLiteral("Data")).asDate();
+            const QString destino = destinoDe(texto);
+            const Currency entrada = debito ? Currency() : valor;
+            const Currency saida = debito ? valor : Currency();
+            if (destino.isEmpty() || (ug::Trunc2Casas(entrada) <= Currency() && ug::Trunc2Casas(saida) <= Currency()))
+                continue;
+            ug::DadosCXLancamento d;
+            d.conta = contaBanco;
+            d.contaDestino = destino;
+            d.local = ug::dmGlobal->sFilial;
+            d.historico = HistoricoInsercao(destino, texto);
+            d.data = data;
+            const bool entreBancos = ug::VerificaContaCxBanco(destino) && ug::VerificaContaCxBanco(contaBanco);
+            d.valorA = entreBancos ? saida : entrada;
+            d.valorB = entreBancos ? entrada : saida;
+            d.data21 = data;
+            d.contabiliza = QStringLiteral("N");
+            ug::InseriCXLancamentoCompleto(d);
+            inseridas.push_back(b);
+        }
+        unidade.commit();
+    }
+    ug::dmGlobal->IBTransaction1().commitRetaining();
+    {
+        ControlesDesligados desligados(cdsArquivo);
+        for (const db::Bookmark& b : inseridas) {
+            cdsArquivo.gotoBookmark(b);
+            cdsArquivo.edit();
+            cdsArquivo.fieldByName(QStringLiteral("Conciliado")).setValue(true);
+            cdsArquivo.post();
+        }
+    }
+    if (varias)
+        ug::MostraAviso(QStringLiteral("Lançamentos efetuados com sucesso."), false);
+    else if (!inseridas.empty())
+        ug::MostraAviso(QStringLiteral("Lançamento efetuado com sucesso."), false);
+    Pesquisar();
+}
+
+}  // namespace ctb::ledger
