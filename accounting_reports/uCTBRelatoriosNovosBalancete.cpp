@@ -4,6 +4,7 @@
 #include "Query.h"
 #include "Statement.h"
 #include "Udatamod.h"
+#include "uCTBRelatoriosNovosDRE.h"
 #include "uCTBRelatoriosNovosSaldos.h"
 #include "uDataCtb.h"
 #include "uJanela.h"
@@ -293,7 +294,7 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
                     const QString& listaEmpresas, const QString& exercicio, const QString& tipoRelatorio,
                     qint64 codResumidoIni, qint64 codResumidoFin, int nivel, const QString& ordenacaoIni,
                     const QString& ordenacaoFin, const QString& tipoCodigo, const QString& movimento,
-                    const QString& tipoConta, [[maybe_unused]] bool comporLetras)
+                    const QString& tipoConta, bool comporLetras)
 {
     ug::Log(Marca, QStringLiteral("***INICIO"));
     ug::Log(Marca, QStringLiteral("sOpcao:") + tipoRelatorio);
@@ -308,6 +309,13 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
         ug::MostraAviso(QStringLiteral("Erro: Exercício informado inválido!"), true);
     QDate inicio, fim;
     RetornaPeriodo(inicio, fim, mesInicial, meses, anoTexto(ano));
+    // The income statements of a month or of a period have blocks of their own.
+    if (GerarDRE(dados, opcoes, sel, empresa, mesInicial, meses, ano, tipoRelatorio,
+                 {nivel, tipoCodigo, codResumidoIni, codResumidoFin, ordenacaoIni, ordenacaoFin, movimento, tipoConta},
+                 comporLetras)) {
+        ug::Log(Marca, QStringLiteral("***FIM"));
+        return;
+    }
 
     ug::Log(Marca, QStringLiteral("sOpcao <> \"DRE Acumulativo\""));
     ug::Log(Marca, QStringLiteral("iMeses:") + QString::number(meses));
@@ -455,6 +463,7 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
     s.cbTipoConta = tipoConta;
     AplicarFiltrosRelatorios(tipoRelatorio, cds, s);
     cds.first();
+    MontarDRE(dados, opcoes, tipoRelatorio, s, comporLetras);
     ug::Log(Marca, QStringLiteral("***FIM"));
 }
 
