@@ -36,8 +36,8 @@ void mostrarSql(const QString& titulo, const QString& sql, const ug::Params& par
     ug::MostraAvisoExtenso(titulo, texto, false);
 }
 
-// One block of an income statement: its month number, year and days, and the
-// day whose closing entries tell that it was closed.
+// One block of an income statement: its month number, year and days; its last
+// day's closing entries tell whether it was closed.
 struct BlocoDRE {
     int mes = 0, ano = 0;
     QDate inicio, fim;

@@ -29,7 +29,7 @@ public:
     db::ClientDataSet cdsTmp;                 // analytic layouts
 
     // The printed period of the last "DRE Acumulativo", "Período: dd/mm/yyyy a
-    // dd/mm/yyyy"; every generation clears it first.
+    // dd/mm/yyyy"; GerarBalancete clears it first, whatever the kind.
     QString sPeriodoIMPRESSAO_DRE_ACUMULATIVO;
 };
 

@@ -154,3 +154,16 @@ TEST_F(DRETest, ForecastTotalsSumEveryMonthPresent)
     EXPECT_EQ(linhas(dados.cdsDRE), QStringList({"1/10: 0 0 1000 -1000", "1/10: -1000 0 0 -1000",
                                                  "1/13: -1000 0 1000 -2000", "1/13: -1000 0 1000 -2000"}));
 }
+
+TEST_F(DRETest, CompanyListRebuildsOnlyTheCompaniesThatClosed)
+{
+    // Company 3 sells in December 2023 and does not close it.
+    partida(3, 3, 10, QDate(2023, 12, 15), "70");
+    reconstruir(3);
+    dm->GravarConfigEmpresa("RELATORIOS_LISTA_EMPRESAS", "S");
+    gerar("DRE Gerencial", 12, 1, "2023", "1, 3");
+    const QStringList l = linhas(dados.cdsDRE);
+    EXPECT_TRUE(l.contains("1/10: 0 0 500 -500")) << l.join('\n').toStdString();
+    EXPECT_TRUE(l.contains("3/10: 0 0 70 -70")) << l.join('\n').toStdString();
+    EXPECT_TRUE(l.contains("3/8: 0 0 70 -70")) << l.join('\n').toStdString();
+}
