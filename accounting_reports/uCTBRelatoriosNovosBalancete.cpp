@@ -138,29 +138,6 @@ std::vector<ContaConsulta> lerContas(Query& q)
     return contas;
 }
 
-// Each account's parent. In company-list mode a row's parent is looked for
-// among its own company's rows and in its own company's chart.
-std::vector<qint64> superiores(const std::vector<ContaConsulta>& contas, const SelecaoEmpresas& sel, int empresa)
-{
-    std::vector<qint64> r(contas.size(), 0);
-    std::size_t inicio = 0;
-    while (inicio < contas.size()) {
-        std::size_t fim = inicio + 1;
-        if (sel.lista)
-            while (fim < contas.size() && contas[fim].empresa == contas[inicio].empresa)
-                ++fim;
-        else
-            fim = contas.size();
-        const std::vector<ContaConsulta> trecho(contas.begin() + qsizetype(inicio), contas.begin() + qsizetype(fim));
-        const int dona = sel.lista ? contas[inicio].empresa : empresa;
-        for (std::size_t i = 0; i < trecho.size(); ++i)
-            if (trecho[i].nivel.trimmed() != u"1")
-                r[inicio + i] = RetornaCodContaSuperiorPlano(dona, trecho, i);
-        inicio = fim;
-    }
-    return r;
-}
-
 // The month's forecasts by account code as stored (text), in one read.
 QHash<QString, Currency> previsoes(const QString& documento)
 {
@@ -372,7 +349,7 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
             for (const ContaConsulta& c : contas)
                 chaves.emplace_back(c.empresa, c.codigo);
             if (chaves != chavesAnteriores) {
-                pais = superiores(contas, sel, empresa);
+                pais = RetornaSuperioresContas(contas, sel, empresa);
                 chavesAnteriores = std::move(chaves);
             }
             const QHash<QString, Currency> previsto =
