@@ -156,6 +156,15 @@ TEST_F(ComparativosTest, FailureShowsItsMessageAndEndsTheGeneration)
     EXPECT_TRUE(marcas.at(marcas.size() - 2).startsWith(" EXCEPTION --> ")) << marcas.join('|').toStdString();
     EXPECT_EQ(marcas.last(), "***FIM");
     ASSERT_FALSE(driver.seen().empty());
-    EXPECT_EQ(driver.seen().back().shown.text,
-              "Erro: " + marcas.at(marcas.size() - 2).mid(QString(" EXCEPTION --> ").size()));
+    const QString mensagem = driver.seen().back().shown.text;
+    EXPECT_EQ(mensagem, "Erro: " + marcas.at(marcas.size() - 2).mid(QString(" EXCEPTION --> ").size()));
+
+    // The income statement fails alike, on its own rows.
+    saldo(1, 11, 2024, "900000000000000");
+    dm->Database1.execute("update ACBC21SC set SCSALDOATUAL = 900000000000000 where PCCODIGO = 10 and PACODIGO = 1 "
+                          "and SCPERIODO = :p",
+                          {{"p", QDateTime(QDate(2024, 12, 1), QTime(0, 0))}});
+    driver.expectError("Erro: ");
+    EXPECT_THROW(dre(false), Abort);
+    EXPECT_EQ(driver.seen().back().shown.text, mensagem);
 }
