@@ -4,6 +4,7 @@
 #include "Query.h"
 #include "Statement.h"
 #include "Udatamod.h"
+#include "uCTBRelatoriosNovosDRE.h"
 #include "uCTBRelatoriosNovosSaldos.h"
 #include "uDataCtb.h"
 #include "uJanela.h"
@@ -143,30 +144,6 @@ std::vector<ContaConsulta> lerContas(Query& q)
     return contas;
 }
 
-// Each account's parent. In company-list mode a row's parent is looked for
-// among its own company's rows and in its own company's chart.
-std::vector<qint64> superiores(const std::vector<ContaConsulta>& contas, const SelecaoEmpresas& sel, int empresa)
-{
-    std::vector<qint64> r(contas.size(), 0);
-    std::size_t inicio = 0;
-    while (inicio < contas.size()) {
-        std::size_t fim = inicio + 1;
-        if (sel.lista)
-            while (fim < contas.size() && contas[fim].empresa == contas[inicio].empresa)
-                ++fim;
-        else
-            fim = contas.size();
-        const std::vector<ContaConsulta> trecho(contas.begin() + qsizetype(inicio), contas.begin() + qsizetype(fim));
-        const int dona = sel.lista ? contas[inicio].empresa : empresa;
-        const std::vector<SinteticaPlano> sinteticas = SinteticasPlano(dona);
-        for (std::size_t i = 0; i < trecho.size(); ++i)
-            if (trecho[i].nivel.trimmed() != u"1")
-                r[inicio + i] = RetornaCodContaSuperiorPlano(dona, trecho, i, &sinteticas);
-        inicio = fim;
-    }
-    return r;
-}
-
 // The month's forecasts by account code as stored (text), in one read.
 QHash<QString, Currency> previsoes(const QString& documento)
 {
@@ -300,7 +277,7 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
                     const QString& listaEmpresas, const QString& exercicio, const QString& tipoRelatorio,
                     qint64 codResumidoIni, qint64 codResumidoFin, int nivel, const QString& ordenacaoIni,
                     const QString& ordenacaoFin, const QString& tipoCodigo, const QString& movimento,
-                    const QString& tipoConta, [[maybe_unused]] bool comporLetras)
+                    const QString& tipoConta, bool comporLetras)
 {
     ug::Log(Marca, QStringLiteral("***INICIO"));
     ug::Log(Marca, QStringLiteral("sOpcao:") + tipoRelatorio);
@@ -315,6 +292,13 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
         ug::MostraAviso(QStringLiteral("Erro: Exercício informado inválido!"), true);
     QDate inicio, fim;
     RetornaPeriodo(inicio, fim, mesInicial, meses, anoTexto(ano));
+    // The income statements of a month or of a period have blocks of their own.
+    if (GerarDRE(dados, opcoes, sel, empresa, mesInicial, meses, ano, tipoRelatorio,
+                 {nivel, tipoCodigo, codResumidoIni, codResumidoFin, ordenacaoIni, ordenacaoFin, movimento, tipoConta},
+                 comporLetras)) {
+        ug::Log(Marca, QStringLiteral("***FIM"));
+        return;
+    }
 
     ug::Log(Marca, QStringLiteral("sOpcao <> \"DRE Acumulativo\""));
     ug::Log(Marca, QStringLiteral("iMeses:") + QString::number(meses));
@@ -371,7 +355,7 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
             for (const ContaConsulta& c : contas)
                 chaves.emplace_back(c.empresa, c.codigo);
             if (chaves != chavesAnteriores) {
-                pais = superiores(contas, sel, empresa);
+                pais = RetornaSuperioresContas(contas, sel, empresa);
                 chavesAnteriores = std::move(chaves);
             }
             const QHash<QString, Currency> previsto =
@@ -462,6 +446,7 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
     s.cbTipoConta = tipoConta;
     AplicarFiltrosRelatorios(tipoRelatorio, cds, s);
     cds.first();
+    MontarDRE(dados, opcoes, tipoRelatorio, s, comporLetras);
     ug::Log(Marca, QStringLiteral("***FIM"));
 }
 

@@ -49,9 +49,10 @@ SelecaoEmpresas SelecionarEmpresas(int empresa, const QString& listaDigitada, bo
 ug::Filtro MudaSqlSaldo(const ug::Filtro& instrucao, const QDate& inicio, const QDate& fim);
 
 // Fills cdsBalancete with one block per month from `mesInicial` of `exercicio`
-// for `meses` months, for "Balancete", "Balanço" and "Previsão"; then applies
-// the selection. An exercise that is not a whole number aborts with
-// "Erro: Exercício informado inválido!".
+// for `meses` months, for "Balancete", "Balanço", "Previsão" and "DRE Gerencial",
+// or one block for the period for "DRE Acumulativo"; then applies the selection,
+// and for the last three fills cdsDRE. An exercise that is not a whole number
+// aborts with "Erro: Exercício informado inválido!".
 void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int empresa, int mesInicial, int meses,
                     const QString& listaEmpresas, const QString& exercicio, const QString& tipoRelatorio,
                     qint64 codResumidoIni, qint64 codResumidoFin, int nivel, const QString& ordenacaoIni,

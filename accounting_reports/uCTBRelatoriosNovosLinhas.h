@@ -27,6 +27,10 @@ public:
     db::ClientDataSet cdsBalanco;             // comparative balance sheet
     db::ClientDataSet cdsBalancoComparativo;  // comparative balance sheet, ITG 1000
     db::ClientDataSet cdsTmp;                 // analytic layouts
+
+    // The printed period of the last "DRE Acumulativo", "Período: dd/mm/yyyy a
+    // dd/mm/yyyy"; GerarBalancete clears it first, whatever the kind.
+    QString sPeriodoIMPRESSAO_DRE_ACUMULATIVO;
 };
 
 // Switches the filter off and removes every row; a failure is shown and aborts.
