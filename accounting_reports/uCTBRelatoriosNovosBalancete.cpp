@@ -500,4 +500,20 @@ std::vector<SaldoMes> quSaldos(const SelecaoEmpresas& empresas, int empresa, qin
     return r;
 }
 
+// ---------------------------------------------------------------- for the other statements
+
+std::vector<ContaConsulta> ContasDoPeriodo(const SelecaoEmpresas& empresas, const QString& tipoRelatorio,
+                                           const QDate& inicio, const QDate& fim)
+{
+    const auto quContas = ug::CriarIbQuery();
+    montarContas(*quContas, empresas, tipoRelatorio, false, inicio, fim);
+    return lerContas(*quContas);
+}
+
+std::vector<qint64> SuperioresDasContas(const std::vector<ContaConsulta>& contas, const SelecaoEmpresas& empresas,
+                                        int empresa)
+{
+    return superiores(contas, empresas, empresa);
+}
+
 }  // namespace ctb::reports
