@@ -5,6 +5,7 @@
 #include "Statement.h"
 #include "Udatamod.h"
 #include "uCTBRelatoriosNovosDRE.h"
+#include "uCTBRelatoriosNovosContas.h"
 #include "uCTBRelatoriosNovosSaldos.h"
 #include "uDataCtb.h"
 #include "uJanela.h"
@@ -304,7 +305,6 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
     ug::Log(Marca, QStringLiteral("iMeses:") + QString::number(meses));
 
     const auto quContas = ug::CriarIbQuery();
-    const QString mascara = ug::dmGlobal->sMascaraConta.trimmed() + QStringLiteral(";0;_");
     Field& fEmpresa = cds.fieldByName(QStringLiteral("PACODIGO"));
     Field& fCodigo = cds.fieldByName(QStringLiteral("PCCODIGO"));
     Field& fSuperior = cds.fieldByName(QStringLiteral("CONTA_SUPERIOR"));
@@ -325,8 +325,7 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
     Field& fAno = cds.fieldByName(QStringLiteral("ANO"));
     Field& fPrevisao = cds.fieldByName(QStringLiteral("VALORPREVISAO"));
     Field& fPeriodo = cds.fieldByName(QStringLiteral("Periodo"));
-    fOrdenacao.setEditMask(mascara);
-    fOrdenacaoDRE.setEditMask(QStringLiteral("9.99.99.99.99;0;_"));
+    MascararOrdenacoes(cds);
 
     std::vector<std::pair<int, qint64>> chavesAnteriores;
     std::vector<qint64> pais;
@@ -491,5 +490,16 @@ std::vector<SaldoMes> quSaldos(const SelecaoEmpresas& empresas, int empresa, qin
                      s.value(6).asCurrency()});
     return r;
 }
+
+// ---------------------------------------------------------------- for the other statements
+
+std::vector<ContaConsulta> ContasDoPeriodo(const SelecaoEmpresas& empresas, const QString& tipoRelatorio,
+                                           const QDate& inicio, const QDate& fim)
+{
+    const auto quContas = ug::CriarIbQuery();
+    montarContas(*quContas, empresas, tipoRelatorio, false, inicio, fim);
+    return lerContas(*quContas);
+}
+
 
 }  // namespace ctb::reports

@@ -73,4 +73,10 @@ struct SaldoMes {
 std::vector<SaldoMes> quSaldos(const SelecaoEmpresas& empresas, int empresa, qint64 conta, const QDate& inicio,
                                const QDate& fim);
 
+// The generator's account query for the period `inicio` to `fim`, fetched whole
+// (its values: the first month's opening, the months' movements, the last
+// month's closing, as stored), for the statements built over the same chart.
+std::vector<ContaConsulta> ContasDoPeriodo(const SelecaoEmpresas& empresas, const QString& tipoRelatorio,
+                                           const QDate& inicio, const QDate& fim);
+
 }  // namespace ctb::reports

@@ -65,8 +65,7 @@ void gerarBalanco(ClientDataSet& cds, const QString& metodo, const OpcoesCompara
         LimparClientDataSet(cds);
         const SelecaoEmpresas empresas = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
         const int ano = opcoes.rxspExercicio;
-        cds.fieldByName(QStringLiteral("PCORDENACAO"))
-            .setEditMask(ug::dmGlobal->sMascaraConta.trimmed() + QStringLiteral(";0;_"));
+        MascararOrdenacoes(cds);
         const std::vector<ContaConsulta> contas = ContasDemonstracao(empresas, ClassesContas::Patrimoniais, false);
         const std::vector<qint64> pais = RetornaSuperioresContas(contas, empresas, empresa);
         {
@@ -130,9 +129,7 @@ void gerarDRE(DadosRelatorio& dados, ClientDataSet& dre, const OpcoesComparativo
         if (!ok)
             throw std::invalid_argument(QStringLiteral("Exercício inválido: \"%1\".").arg(exercicio).toStdString());
         const QString ano4 = anoTexto(ano);
-        cds.fieldByName(QStringLiteral("PCORDENACAO"))
-            .setEditMask(ug::dmGlobal->sMascaraConta.trimmed() + QStringLiteral(";0;_"));
-        cds.fieldByName(QStringLiteral("PCORDENACAODRE")).setEditMask(QStringLiteral("9.99.99.99.99;0;_"));
+        MascararOrdenacoes(cds);
         const std::vector<ContaConsulta> contas = ContasDemonstracao(empresas, ClassesContas::Resultado, false);
         const std::vector<qint64> pais = RetornaSuperioresContas(contas, empresas, empresa);
 

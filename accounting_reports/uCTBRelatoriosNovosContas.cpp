@@ -89,8 +89,17 @@ std::vector<qint64> RetornaSuperioresContas(const std::vector<ContaConsulta>& co
     return r;
 }
 
+void MascararOrdenacoes(ClientDataSet& dados)
+{
+    if (Field* f = dados.findField(QStringLiteral("PCORDENACAO")))
+        f->setEditMask(ug::dmGlobal->sMascaraConta.trimmed() + QStringLiteral(";0;_"));
+    if (Field* f = dados.findField(QStringLiteral("PCORDENACAODRE")))
+        f->setEditMask(QStringLiteral("9.99.99.99.99;0;_"));
+}
+
 void AcrescentarLinhaConta(ClientDataSet& dados, const ContaConsulta& conta, qint64 superior,
-                           const ValoresConta& valores, int mes, const QString& ano, const QString& periodo)
+                           const ValoresConta& valores, int mes, const QString& ano, const QString& periodo,
+                           bool postar)
 {
     auto texto = [&](const char* nome, const QString& valor) {
         if (Field* f = dados.findField(QLatin1String(nome)))
@@ -122,7 +131,8 @@ void AcrescentarLinhaConta(ClientDataSet& dados, const ContaConsulta& conta, qin
         texto("ANO", ano);
     if (!periodo.isEmpty())
         texto("Periodo", periodo);
-    dados.post();
+    if (postar)
+        dados.post();
 }
 
 }  // namespace ctb::reports

@@ -37,11 +37,17 @@ struct ValoresConta {
     std::optional<Currency> debito, credito;
 };
 
+// The display masks of a statement dataset's classification columns (the
+// company's account mask; the income-statement ordering's fixed one), where the
+// dataset has them.
+void MascararOrdenacoes(db::ClientDataSet& dados);
+
 // Appends one account's row: the chart's columns the dataset has, the parent
 // (level-1 accounts keep none), the figures with their sides, and the block's
-// month, year and period text where the dataset has them.
+// month, year and period text where the dataset has them. Without `postar` the
+// row is left in insert for the caller to complete and post.
 void AcrescentarLinhaConta(db::ClientDataSet& dados, const ContaConsulta& conta, qint64 superior,
                            const ValoresConta& valores, int mes = 0, const QString& ano = {},
-                           const QString& periodo = {});
+                           const QString& periodo = {}, bool postar = true);
 
 }  // namespace ctb::reports

@@ -142,9 +142,7 @@ bool GerarDRE(DadosRelatorio& dados, const OpcoesBalancete& opcoes, const Seleca
     }
 
     ClientDataSet& cds = dados.cdsBalancete;
-    cds.fieldByName(QStringLiteral("PCORDENACAO")).setEditMask(ug::dmGlobal->sMascaraConta.trimmed() +
-                                                              QStringLiteral(";0;_"));
-    cds.fieldByName(QStringLiteral("PCORDENACAODRE")).setEditMask(QStringLiteral("9.99.99.99.99;0;_"));
+    MascararOrdenacoes(cds);
     const std::vector<ContaConsulta> contas =
         ContasDemonstracao(empresas, ClassesContas::Resultado, opcoes.ckBalanceteComOrdeDRE);
     const std::vector<qint64> pais = RetornaSuperioresContas(contas, empresas, empresa);

@@ -47,6 +47,14 @@ Field& DataSet::addCalculatedField(const QString& name, FieldType type, int size
     return f;
 }
 
+void DataSet::clearFields()
+{
+    if (isActive())
+        throw UsageError("fields are cleared while the dataset is closed");
+    m_fields.clear();
+    layoutSlots();
+}
+
 Field& DataSet::addDynamicField(const QString& name, FieldType type, int size, int scale)
 {
     m_fields.push_back(std::make_unique<Field>(*this, name, type, size, scale, FieldKind::Data));

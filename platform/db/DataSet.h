@@ -77,6 +77,8 @@ public:
     // reopen. Without them, fields are made from what the data offers on open.
     Field& addField(const QString& name, FieldType type, int size = 0, int scale = 0);
     Field& addCalculatedField(const QString& name, FieldType type, int size = 0, int scale = 0);
+    // Drops every declared field, so that a closed dataset is defined anew.
+    void clearFields();
     Field* findField(const QString& name) const;
     Field& fieldByName(const QString& name) const;  // raises DataSetError naming the field
     Field& field(int i) const { return *m_fields.at(i); }

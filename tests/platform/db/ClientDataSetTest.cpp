@@ -310,6 +310,31 @@ TEST(ClientDataSet, CalculatedFieldsRulesLocateEmptyAndCopy)
     EXPECT_EQ(r.cds.recordCount(), 0);
 }
 
+TEST(ClientDataSet, DefinedAnewAtRunTimeOnlyWhileClosed)
+{
+    ClientDataSet cds("cdsTmp");
+    cds.addField("CONTA", FieldType::String, 60);
+    cds.addField("MES01", FieldType::Numeric, 0, 4);
+    cds.createDataSet();
+    cds.append();
+    cds.fieldByName("CONTA").setValue(QString("CAIXA"));
+    cds.post();
+    EXPECT_THROW(cds.clearFields(), UsageError);
+
+    cds.close();
+    cds.clearFields();
+    EXPECT_EQ(cds.fieldCount(), 0);
+    cds.addField("CONTA", FieldType::String, 60);
+    cds.addField("12-2020", FieldType::Numeric, 0, 4);
+    cds.createDataSet();
+    EXPECT_TRUE(cds.isEmpty());
+    EXPECT_EQ(cds.findField("MES01"), nullptr);
+    cds.append();
+    cds.fieldByName("12-2020").setValue(*Scaled::parse("10.5"));
+    cds.post();
+    EXPECT_EQ(cds.fieldByName("12-2020").asCurrency(), *Currency::parse("10.5"));
+}
+
 TEST(ClientDataSet, AHundredThousandRowsSortedAndFiltered)
 {
     ClientDataSet cds("cdsBig");
