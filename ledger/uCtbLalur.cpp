@@ -85,7 +85,10 @@ TfmCtbLalur::~TfmCtbLalur() = default;
 bool TfmCtbLalur::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowDeactivate) {
+        // The dialog is either registered as modal already or the window taking the focus.
         QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && QApplication::activeWindow() && QApplication::activeWindow()->isModal())
+            modal = QApplication::activeWindow();
         m_deDialogo = modal && modal != this;
     }
     return Form::event(e);

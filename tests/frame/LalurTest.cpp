@@ -16,6 +16,7 @@
 
 using namespace ctb;
 using namespace ctb::ledger;
+using ctb::test::waitFor;
 
 namespace {
 
@@ -478,11 +479,60 @@ TEST_F(LalurTest, ActivationLoadsTheYearAndF4ThePeriodAsked)
     EXPECT_EQ(w.pcLalur->activePage(), w.tsLctos);
     EXPECT_EQ(codigos(), QStringList({"1", "2"}));
 
+    // F4 over the active window: coming back from its prompts keeps the period.
+    w.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &w; }));
     driver.expectForm("fmSelecionaData", dia(QDate(2024, 3, 1))).expectForm("fmSelecionaData", dia(QDate(2024, 3, 31)));
     QTest::keyClick(w.dbgdLctosLalur, Qt::Key_F4);
     EXPECT_EQ(codigos(), QStringList({"4", "5"}));
+    // The window manager gives the focus back once the prompt is gone.
+    auto evento = [&](QEvent::Type tipo) {
+        QEvent e(tipo);
+        QApplication::sendEvent(&w, &e);
+    };
+    evento(QEvent::WindowActivate);
+    EXPECT_EQ(codigos(), QStringList({"4", "5"}));
 
-    w.FormActivate();
+    // A visit from another window reloads the year.
+    evento(QEvent::WindowDeactivate);
+    evento(QEvent::WindowActivate);
     EXPECT_EQ(codigos(), QStringList({"1", "2"}));
     EXPECT_EQ(w.stInfoLctos->panelText(1), "F4 - Pesquisa Período");
+}
+
+TEST_F(LalurTest, AlterarOrdenacaoAndExcluirContaFromTheTreeMenu)
+{
+    planoLalur();
+    inserir({9100, "De outra empresa", "3", "A", "6301", "L", 2});
+    TfmCtbLalur& w = plano();
+    w.tvPlanoCtas->setCurrentItem(no(w, "3/6.1.01"));
+    struct Caso {
+        const char* codigo;  // typed; empty cancels
+        const char* aviso;
+        const char* gravado;
+    } casos[] = {{"6201", "Aviso: Ordenação Contábil já existe no Plano de Contas!", "6101"},
+                 {"6301", "Aviso: Ordenação Contábil já existe no Plano de Contas!", "6101"},
+                 {"", nullptr, "6101"},
+                 {"6102", nullptr, "6102"}};
+    for (const Caso& c : casos) {
+        if (*c.codigo)
+            driver.expectForm("fmSelecionaMascara", mascara(c.codigo));
+        else
+            driver.expectForm("fmSelecionaMascara", {}, ui::ModalResult::Cancel);
+        if (c.aviso)
+            driver.expectWarning(QString::fromUtf8(c.aviso));
+        menu(w, "miAlterarOrdenacao");
+        EXPECT_EQ(gravado(9003, "PCORDENACAO"), c.gravado) << c.codigo;
+        EXPECT_EQ(data().quCtbContas.state(), db::DataSetState::Browse) << c.codigo;
+    }
+    // The tree is not rebuilt by the change.
+    EXPECT_NE(no(w, "3/6.1.01 - Multas"), nullptr);
+
+    w.tvPlanoCtas->setCurrentItem(no(w, "3/6.2.01"));
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
+    menu(w, "miExcluirConta");
+    EXPECT_EQ(scalar("select count(*) from ACBC15PC where PACODIGO = 1 and PCCODIGO = 9005").asInt(), 0);
+    EXPECT_EQ(no(w, "3/6.2.01"), nullptr);
+    EXPECT_NE(no(w, "3/6.1.02 - Multas"), nullptr);
+    EXPECT_EQ(w.stInfoPlanoCtas->panelText(0), "Total de Registros: 4");
 }
