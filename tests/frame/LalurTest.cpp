@@ -9,6 +9,7 @@
 #include "TavoCtb70.h"
 #include "uCtbLalur.h"
 #include "uCtbLalurRelatorios.h"
+#include "uPesqCtbConta.h"
 
 #include <QApplication>
 #include <QTest>
@@ -535,4 +536,58 @@ TEST_F(LalurTest, AlterarOrdenacaoAndExcluirContaFromTheTreeMenu)
     EXPECT_EQ(no(w, "3/6.2.01"), nullptr);
     EXPECT_NE(no(w, "3/6.1.02 - Multas"), nullptr);
     EXPECT_EQ(w.stInfoPlanoCtas->panelText(0), "Total de Registros: 4");
+}
+
+namespace {
+
+// The account search answered with the account of that code.
+std::function<void(ui::Form&)> contaEscolhida(const char* codigo)
+{
+    return [codigo](ui::Form& form) {
+        auto& s = static_cast<TfmPesquisaCtbConta&>(form);
+        s.Pesquisar(codigo, "", "", "", "");
+        s.dbgdPlanoContas->OnDblClick();
+    };
+}
+
+}  // namespace
+
+TEST_F(LalurTest, GridEllipsesStoreTheChosenAccountOrHistory)
+{
+    planoLalur();
+    lancar(1, QDateTime(QDate(QDate::currentDate().year(), 2, 1), QTime(0, 0)), 0, "10");
+    TfmCtbLalur& w = janela();
+    db::Query& q = data().quCtbLalur;
+    ASSERT_EQ(q.recordCount(), 1);
+    struct Caso {
+        int coluna;
+        const char* campo;
+        const char* conta;
+    } casos[] = {{2, "LAPARTEA", "9003"}, {3, "LAPARTEBDEBITO", "9005"}, {4, "LAPARTEBCREDITO", "9001"}};
+    for (const Caso& c : casos) {
+        w.dbgdLctosLalur->setSelectedIndex(c.coluna);
+        driver.expectForm("fmPesquisaCtbConta", contaEscolhida(c.conta), ui::ModalResult::None);
+        w.dbgdLctosLalur->OnEditButtonClick();
+        EXPECT_EQ(q.fieldByName(c.campo).asString(), c.conta) << c.campo;
+    }
+    // Standard histories: the general lookup of kind 33, its first row chosen.
+    w.dbgdLctosLalur->setSelectedIndex(5);
+    driver.expectForm("fmPesquisaGeral", {});
+    w.dbgdLctosLalur->OnEditButtonClick();
+    EXPECT_EQ(q.fieldByName("HCCODIGO").asInteger(), 1);
+    q.post();
+    EXPECT_EQ(scalar("select LAPARTEA || '|' || LAPARTEBDEBITO || '|' || LAPARTEBCREDITO || '|' || HCCODIGO "
+                     "from ACBM30LA where LACODIGO = 1")
+                  .asString(),
+              "9003|9005|9001|1");
+}
+
+TEST_F(LalurTest, LocalizarContaSelectsItsNode)
+{
+    planoLalur();
+    TfmCtbLalur& w = plano();
+    driver.expectForm("fmPesquisaCtbConta", contaEscolhida("9005"), ui::ModalResult::None);
+    menu(w, "miLocalizarConta");
+    EXPECT_EQ(w.tvPlanoCtas->currentItem(), no(w, "3/6.2.01"));
+    EXPECT_EQ(campo("PCCODIGO"), "9005");
 }
