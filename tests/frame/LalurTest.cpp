@@ -591,3 +591,29 @@ TEST_F(LalurTest, LocalizarContaSelectsItsNode)
     EXPECT_EQ(w.tvPlanoCtas->currentItem(), no(w, "3/6.2.01"));
     EXPECT_EQ(campo("PCCODIGO"), "9005");
 }
+
+TEST_F(LalurTest, ANewAccountWhoseCodeWasTakenMeanwhileIsRefusedAtSave)
+{
+    planoLalur();
+    TfmCtbLalur& w = plano();
+    w.tvPlanoCtas->setCurrentItem(no(w, "Plano de Contas"));
+    driver.expectQuestion("Deseja adicionar uma Nova Conta de Primeiro Nível?", "Sim")
+        .expectForm("fmSelecionaMascara", mascara("8"));
+    menu(w, "miAdicionarConta");
+    db::Query& q = data().quCtbContas;
+    ASSERT_EQ(q.state(), db::DataSetState::Insert);
+    const int codigo = int(q.fieldByName("PCCODIGO").asInteger());
+    q.fieldByName("PCDESCRICAO").setValue("Nova conta");
+    // Another user takes the same code before the save.
+    inserir({codigo, "De outro usuário", "1", "S", "9"});
+    driver.expectWarning("Código já cadastrado para Empresa corrente.");
+    w.bbSalvar->click();
+    EXPECT_EQ(q.state(), db::DataSetState::Insert);
+    EXPECT_EQ(gravado(codigo, "PCDESCRICAO"), "De outro usuário");
+
+    // With a free code it saves, and the tree shows it.
+    q.fieldByName("PCCODIGO").setValue(codigo + 1);
+    w.bbSalvar->click();
+    EXPECT_EQ(gravado(codigo + 1, "PCORDENACAO"), "8");
+    EXPECT_NE(no(w, "1/8 - Nova conta"), nullptr);
+}
