@@ -92,6 +92,20 @@ bool SelecionaValorNumerico(const QString& caption, const QString& prompt, ctb::
     return ok;
 }
 
+bool SelecionaMascara(const QString& title, const QString& prompt, const QString& mask, QString& text)
+{
+    auto* edit = new ctb::ui::MaskEdit(QStringLiteral("meValor"), mask);
+    edit->setStoredText(text);
+    QString typed;
+    const bool ok = runPrompt(QStringLiteral("fmSelecionaMascara"), title, prompt, edit, [&] {
+        typed = edit->storedText();
+        return true;
+    });
+    if (ok)
+        text = typed;
+    return ok;
+}
+
 bool SelecionaFitraLista(const QString& title, const QString& prompt, const QStringList& names, QString& chosen)
 {
     auto* combo = new ctb::ui::ComboBox(QStringLiteral("cbLista"), ctb::ui::ComboStyle::DropDownList);

@@ -14,6 +14,9 @@ namespace ug {
 bool SelecionaData(const QString& caption, const QString& prompt, QDate& value);
 bool SelecionaValorInteiro(const QString& caption, const QString& prompt, qint64& value);
 bool SelecionaValorNumerico(const QString& caption, const QString& prompt, ctb::Currency& value);
+// A text typed under an edit mask ("9.9.9.99.999;0;_"): the stored text comes
+// back, without the literals the mask does not keep.
+bool SelecionaMascara(const QString& title, const QString& prompt, const QString& mask, QString& text);
 // A name from the list ("Pesquisa de Campo", "Filtro", the field names).
 bool SelecionaFitraLista(const QString& title, const QString& prompt, const QStringList& names, QString& chosen);
 

@@ -146,6 +146,15 @@ TfrCamposConta::TfrCamposConta(db::DataSource& source, QWidget* parent)
     bbPesqHistDeb->OnClick = [this] { historico(QStringLiteral("HCCODIGODEBITO")); };
 }
 
+void TfrCamposConta::AbrirCentrosCusto()
+{
+    db::Query& cc = ug::dmGlobal->quCentroCusto;
+    if (!cc.isActive())
+        cc.open();
+    for (int i = 0; i < 3 && !cc.eof(); ++i)
+        cc.next();
+}
+
 void TfrCamposConta::historico(const QString& field)
 {
     QString codigo, descricao, nada;

@@ -55,6 +55,9 @@ public:
     ui::Button* bbCaixa;
     // The list of dblcCCusto: the base module's cost centres.
     db::DataSource dsCentroCusto;
+    // Opens that list when closed and moves three rows forward in it, as the
+    // windows holding the panel do on every activation.
+    void AbrirCentrosCusto();
 
 private:
     db::DataSource& m_source;

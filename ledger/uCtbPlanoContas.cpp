@@ -326,11 +326,7 @@ bool TfmCtbPlanoContas::event(QEvent* e)
 void TfmCtbPlanoContas::FormActivate()
 {
     setCaption(QStringLiteral("Pcb01 - Plano de Contas da Empresa: ") + ug::dmGlobal->sEmpresaNome);
-    db::Query& cc = ug::dmGlobal->quCentroCusto;
-    if (!cc.isActive())
-        cc.open();
-    for (int i = 0; i < 3 && !cc.eof(); ++i)
-        cc.next();
+    frCamposConta->AbrirCentrosCusto();
 }
 
 void TfmCtbPlanoContas::FormDeactivate() { ug::dmGlobal->quCentroCusto.close(); }

@@ -5,6 +5,7 @@
 #include "uCtbHistorico.h"
 #include "uCtbImpTermo.h"
 #include "uCtbConciliacaoBancaria.h"
+#include "uCtbLalur.h"
 #include "uCtbLancamento.h"
 #include "uCtbLancamentoCorrelacionados.h"
 #include "uCtbLancamentoLote.h"
@@ -20,6 +21,7 @@ void RegistrarJanelasLedger()
     frame::RegistrarJanela(QStringLiteral("fmCtbPlanoContas"), &InstanciaCtbPlanoContas);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbLancamentoCorrelacionados"),
                                    &InstanciaCtbLancamentoCorrelacionados);
+    frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbLalur"), &InstanciaCtbLalur);
     // The register windows.
     frame::RegistrarJanela(QStringLiteral("fmCtbHistorico"), &InstanciaCtbHistorico);
     frame::RegistrarJanela(QStringLiteral("fmCtbTermo"), &InstanciaCtbTermo);
