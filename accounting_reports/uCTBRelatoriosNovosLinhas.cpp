@@ -1,4 +1,5 @@
 #include "uCTBRelatoriosNovosLinhas.h"
+#include "uCTBRelatoriosNovosListagens.h"
 
 #include "Abort.h"
 #include "Udatamod.h"
@@ -140,6 +141,7 @@ DadosRelatorio::DadosRelatorio()
 
     for (ClientDataSet* d : {&cdsBalancete, &cdsDRE, &cdsDREComparativo, &cdsBalanco, &cdsBalancoComparativo})
         d->createDataSet();
+    CriarDadosListagens(*this);
 }
 
 // ---------------------------------------------------------------- clearing

@@ -27,6 +27,12 @@ public:
     db::ClientDataSet cdsBalanco;             // comparative balance sheet
     db::ClientDataSet cdsBalancoComparativo;  // comparative balance sheet, ITG 1000
     db::ClientDataSet cdsTmp;                 // analytic layouts
+
+    // The listings (uCTBRelatoriosNovosListagens.h), declared there.
+    db::ClientDataSet cdsRazao;      // general ledger
+    db::ClientDataSet cdsDiario;     // journal
+    db::ClientDataSet cdsMvtoCCus;   // movement by cost centre and account
+    db::ClientDataSet cdsPlanoCtas;  // chart of accounts
 };
 
 // Switches the filter off and removes every row; a failure is shown and aborts.
