@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <stdexcept>
 
 namespace ctb::reports {
 
@@ -30,6 +31,16 @@ struct ContaRazao {
     Currency saldoInicial;
     bool comSaldo;
 };
+
+// The order of the accounts: by classification and level, each company's
+// chart after the other's in company-list mode; company and code make it total,
+// so the movement of every account can be read in the same order.
+QString ordemContas(const SelecaoEmpresas& sel)
+{
+    return sel.lista         ? QStringLiteral("pc.pacodigo, pc.pcordenacao, pc.pcnivel, pc.pccodigo")
+           : sel.consolidado ? QStringLiteral("pc.pcordenacao, pc.pcnivel, pc.pccodigo")
+                             : QStringLiteral("pc.pcordenacao, pc.pcnivel, pc.pacodigo, pc.pccodigo");
+}
 
 // The account query: analytic accounts of the run's companies (999 when
 // consolidated) with the start month's stored opening and the closing check,
@@ -55,8 +66,7 @@ std::vector<ContaRazao> lerContas(Query& q, const SelecaoEmpresas& sel, const Fi
                        "as ComSaldo from ACBC15PC pc left join acbc21sc sc on sc.pacodigo = pc.pacodigo "
                        "and sc.pccodigo = pc.pccodigo and sc.momoeda = ") +
         MoedaConta + QStringLiteral(" and sc.scperiodo between :DT_INI and :DT_FIN where 1 = 1") + c.sql + grupo +
-        (sel.lista ? QStringLiteral(" order by pc.pacodigo, pc.pcordenacao, pc.pcnivel")
-                   : QStringLiteral(" order by pc.pcordenacao, pc.pcnivel"));
+        QStringLiteral(" order by ") + ordemContas(sel);
     instrucao.params = c.params;
     instrucao.params.emplace_back(QStringLiteral("DT_INI"), periodo(f.dataInicial));
     instrucao.params.emplace_back(QStringLiteral("DT_FIN"), periodo(f.dataFinal));
@@ -105,27 +115,38 @@ QHash<QPair<int, qint64>, Currency> movimentoAntesDoInicio(const SelecaoEmpresas
     return r;
 }
 
-// The movement statement of one account, by the grouping chosen.
-QString instrucaoMovimento(Agrupamento agrupamento, const QString& condicoes)
+// The movement statement by the grouping chosen: of one account (:CONTA) when
+// `ordem` is empty, else of every account of the run in the accounts' order,
+// each row ending with its company.
+QString instrucaoMovimento(Agrupamento agrupamento, const QString& condicoes, const QString& ordem)
 {
-    const QString de = QStringLiteral(
-        " from acbm19lc lc left join acbc15pc pc on pc.pacodigo = lc.pacodigo and pc.pccodigo = lc.pccodigo "
-        "left join acbc15pc cp on cp.pacodigo = lc.pacodigo and cp.pccodigo = lc.lccontrapartida "
-        "where lc.pccodigo = :CONTA and lc.lcdatalancamento between :DATA_INI and :DATA_FIN");
+    const bool porConta = ordem.isEmpty();
+    const QString de =
+        QStringLiteral(" from acbm19lc lc ") + (porConta ? QStringLiteral("left join") : QStringLiteral("join")) +
+        QStringLiteral(" acbc15pc pc on pc.pacodigo = lc.pacodigo and pc.pccodigo = lc.pccodigo "
+                       "left join acbc15pc cp on cp.pacodigo = lc.pacodigo and cp.pccodigo = lc.lccontrapartida "
+                       "where ") +
+        (porConta ? QStringLiteral("lc.pccodigo = :CONTA and ") : QString()) +
+        QStringLiteral("lc.lcdatalancamento between :DATA_INI and :DATA_FIN");
+    const QString chave = porConta ? QString() : ordem + QStringLiteral(", ");
     if (agrupamento == Agrupamento::NaoAgrupar)
         return QStringLiteral("select lc.pccodigo, pc.pcdescricao, pc.pcordenacao, lc.lccontrapartida, "
                               "cp.pcdescricao, lc.lcdatalancamento, lc.lcdocumento, lc.lclote, lc.cccodigo, "
-                              "lc.lchistorico, lc.lcvalordebito, lc.lcvalorcredito") +
-               de + condicoes + QStringLiteral(" order by lc.lcdatalancamento, lc.lcsequencia");
+                              "lc.lchistorico, lc.lcvalordebito, lc.lcvalorcredito, pc.pacodigo") +
+               de + condicoes + QStringLiteral(" order by ") + chave +
+               QStringLiteral("lc.lcdatalancamento, lc.lcsequencia");
     const bool documento = agrupamento == Agrupamento::DataContaDocumento;
-    return QStringLiteral("select lc.pccodigo, max(pc.pcdescricao), max(pc.pcordenacao), lc.lccontrapartida, "
-                          "max(cp.pcdescricao), lc.lcdatalancamento, ") +
+    return QStringLiteral("select ") + (porConta ? QStringLiteral("lc.pccodigo") : QStringLiteral("pc.pccodigo")) +
+           QStringLiteral(", max(pc.pcdescricao), max(pc.pcordenacao), lc.lccontrapartida, max(cp.pcdescricao), "
+                          "lc.lcdatalancamento, ") +
            (documento ? QStringLiteral("lc.lcdocumento") : QStringLiteral("cast('' as varchar(8))")) +
            QStringLiteral(", 0, 0, cast('' as varchar(400)), coalesce(sum(lc.lcvalordebito), 0), "
-                          "coalesce(sum(lc.lcvalorcredito), 0)") +
-           de + condicoes + QStringLiteral(" group by lc.lcdatalancamento, lc.pccodigo, lc.lccontrapartida") +
-           (documento ? QStringLiteral(", lc.lcdocumento") : QString()) +
-           QStringLiteral(" order by lc.lcdatalancamento, lc.pccodigo, lc.lccontrapartida") +
+                          "coalesce(sum(lc.lcvalorcredito), 0), ") +
+           (porConta ? QStringLiteral("0") : QStringLiteral("pc.pacodigo")) + de + condicoes +
+           QStringLiteral(" group by ") + (porConta ? QStringLiteral("lc.pccodigo, ") : chave) +
+           QStringLiteral("lc.lcdatalancamento, lc.lccontrapartida") +
+           (documento ? QStringLiteral(", lc.lcdocumento") : QString()) + QStringLiteral(" order by ") + chave +
+           QStringLiteral("lc.lcdatalancamento, lc.lccontrapartida") +
            (documento ? QStringLiteral(", lc.lcdocumento") : QString());
 }
 
@@ -150,15 +171,20 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
     const std::vector<ContaRazao> contas = lerContas(*quContas, sel, f);
     const auto antes = movimentoAntesDoInicio(sel, dataInicial);
 
-    // One statement for every account: its company (the list when consolidated)
-    // is a parameter like the account.
+    // Each account's own company: one pass over the movement of every account
+    // of the account query, in its order. Consolidated, an account code takes
+    // the entries of every listed company: a statement per account.
+    const bool porConta = sel.consolidado;
     ledger::Condicoes c;
-    if (sel.consolidado)
-        CondicaoEmpresas(c, sel, QStringLiteral("lc"));
-    else
-        c.sql += QStringLiteral(" and lc.pacodigo = :EMPRESA");
+    CondicaoEmpresas(c, sel, QStringLiteral("lc"));
+    if (!porConta) {
+        c.sql += QStringLiteral(" and coalesce(pc.pcordenacao, '') <> '' and coalesce(pc.pcdescricao, '') <> '' "
+                                "and pc.pctipo = 'A'");
+        CondicoesConta(c, f);
+    }
     CondicoesLancamento(c, f, Listagem::Razao);
-    Statement quMvto(ug::dmGlobal->Database1, instrucaoMovimento(opcoes.razao, c.sql));
+    Statement quMvto(ug::dmGlobal->Database1,
+                     instrucaoMovimento(opcoes.razao, c.sql, porConta ? QString() : ordemContas(sel)));
     quMvto.setParams(c.params);
     quMvto.setParam(QStringLiteral("DATA_INI"), dataInicial);
     quMvto.setParam(QStringLiteral("DATA_FIN"), dataFinal);
@@ -179,15 +205,39 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
     Field& fAnterior = cds.fieldByName(QStringLiteral("SLD_ANTERIOR"));
     Field& fAtual = cds.fieldByName(QStringLiteral("SLD_ATUAL"));
 
+    // A year has few days and a ledger many rows: each day's midnight is made once.
+    QHash<QDate, QDateTime> meiasNoites;
+    const auto meiaNoite = [&](const QDate& d) -> const QDateTime& {
+        auto it = meiasNoites.find(d);
+        if (it == meiasNoites.end())
+            it = meiasNoites.insert(d, QDateTime(d, QTime(0, 0)));
+        return *it;
+    };
+
     Progresso progresso(int(contas.size()));
     cds.disableControls();
     try {
-        for (const ContaRazao& conta : contas) {
-            if (!sel.consolidado)
-                quMvto.setParam(QStringLiteral("EMPRESA"), conta.empresa);
-            quMvto.setParam(QStringLiteral("CONTA"), conta.codigo);
+        // One pass: the row read and not yet written, of this or a later account.
+        bool pendente = false;
+        if (!porConta) {
             quMvto.execute();
-            bool linha = quMvto.fetch();
+            pendente = quMvto.fetch();
+        }
+        const auto daConta = [&](const ContaRazao& conta) {
+            return pendente && quMvto.value(12).asInt() == conta.empresa && quMvto.value(0).asInt() == conta.codigo;
+        };
+        const auto proxima = [&](const ContaRazao& conta) {
+            if (porConta)
+                return quMvto.fetch();
+            pendente = quMvto.fetch();
+            return daConta(conta);
+        };
+        for (const ContaRazao& conta : contas) {
+            if (porConta) {
+                quMvto.setParam(QStringLiteral("CONTA"), conta.codigo);
+                quMvto.execute();
+            }
+            bool linha = porConta ? quMvto.fetch() : daConta(conta);
             // An account without movement shows once, with its balance, when a
             // month of the period closes other than 0.
             const bool semLancamentos = !linha && movimento != u"C" && conta.comSaldo;
@@ -205,7 +255,7 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
                     fTipo.setAsString(conta.tipo);
                     fContra.setValue(contra);
                     fDescricaoContra.setValue(descricaoContra);
-                    fData.setAsDateTime(QDateTime(data, QTime(0, 0)));
+                    fData.setAsDateTime(meiaNoite(data));
                     fDocumento.setValue(documento);
                     fLote.setValue(lote);
                     fCentroCusto.setValue(centroCusto);
@@ -220,15 +270,19 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
                 if (!linha)
                     acrescentar(conta.codigo, conta.descricao, conta.ordenacao, 0, QString(), dataInicial, QString(),
                                 0, 0, QStringLiteral("*Conta sem lançamentos no período"), Currency(), Currency());
-                for (; linha; linha = quMvto.fetch())
+                for (; linha; linha = proxima(conta))
                     acrescentar(quMvto.value(0), quMvto.value(1), quMvto.value(2), quMvto.value(3), quMvto.value(4),
                                 quMvto.value(5).asDate(), quMvto.value(6), quMvto.value(7), quMvto.value(8),
                                 quMvto.value(9), quMvto.value(10).asCurrency(), quMvto.value(11).asCurrency());
             }
-            quMvto.close();
+            if (porConta)
+                quMvto.close();
             QCoreApplication::processEvents();
             progresso.avancar();
         }
+        // Both statements list the same accounts in the same order.
+        if (pendente)
+            throw std::logic_error("GerarRazao: movimento fora da ordem das contas");
     } catch (...) {
         if (cds.isEditing())
             cds.cancel();

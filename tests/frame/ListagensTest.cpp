@@ -229,6 +229,11 @@ TEST_F(ListagensTest, ConsolidatedLedgerReadsTheListedCompanies)
     razao(3, QDate(2024, 1, 1), QDate(2024, 1, 31), {}, {}, 4);
     EXPECT_EQ(linhasRazao(), QStringList({"3 () 10/01    : 1000 0 800 1800", "3 () 10/01    : 100 0 1800 1900",
                                           "4 0() 01/01  0 0 " + SemLancamentos + ": 0 0 5 5"}));
+    // Grouped, the two companies' entries of a day on one contra-account are one row.
+    opcoes.razao = Agrupamento::DataConta;
+    razao(3, QDate(2024, 1, 1), QDate(2024, 1, 31));
+    EXPECT_EQ(linhasRazao(), QStringList({"3 () 10/01  0 0 : 1100 0 800 1900"}));
+    opcoes.razao = Agrupamento::NaoAgrupar;
     // From the 11th: both companies' first ten days join the stored opening.
     razao(10, QDate(2024, 1, 11), QDate(2024, 1, 31));
     EXPECT_EQ(linhasRazao(), QStringList());
@@ -270,7 +275,7 @@ TEST_F(ListagensTest, ClassificationBoundsAreBoundAsData)
     EXPECT_EQ(scalar("select count(*) from ACBC15PC").asInt(), 22);
 }
 
-TEST_F(ListagensTest, SqlSwitchShowsTheAccountQueryFirst)
+TEST_F(ListagensTest, SqlSwitchShowsEachListingsStatementFirst)
 {
     dm->bDetectarErroSQL = true;
     driver.expectWarning("Contas: \r");
@@ -278,6 +283,13 @@ TEST_F(ListagensTest, SqlSwitchShowsTheAccountQueryFirst)
     EXPECT_TRUE(driver.seen().back().shown.text.contains("ACBC15PC"));
     driver.expectWarning("Movimento: \r");
     diario(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    // The sums' statement shows once; the openings' only for account 15.
+    driver.expectWarning("Contas do Mvto. Centro de Custo: \r").expectWarning("Lançamentos: \r");
+    centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    EXPECT_EQ(dados.cdsMvtoCCus.recordCount(), 5);
+    driver.expectLongText("ACBC15PC");
+    GerarPlanoContas(dados, opcoes, 1, {}, OrdemPlanoOrdenacao);
+    EXPECT_EQ(driver.seen().back().shown.title, "SQL Plano de Contas");
 }
 
 // ---------------------------------------------------------------- journal
