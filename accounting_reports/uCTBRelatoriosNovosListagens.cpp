@@ -156,9 +156,10 @@ void CondicoesCentroCustoLote(ledger::Condicoes& c, const Filtros& f)
 void CondicaoMovimento(ledger::Condicoes& c, const QString& movimento, Listagem listagem)
 {
     if (movimento == u"C")
-        c.sql += listagem == Listagem::Razao    ? QStringLiteral(" and (lc.LCVALORDEBITO <> 0 or lc.LCVALORCREDITO <> 0)")
-                 : listagem == Listagem::Diario ? QStringLiteral(" and (lc.LCVALORDEBITO > 0 or lc.LCVALORCREDITO > 0)")
-                                                : QStringLiteral(" and (lc.lcvalordebito > 0 or lc.lcvalorcredito > 0)");
+        c.sql += QStringLiteral(" and ") +
+                 (listagem == Listagem::Razao    ? QStringLiteral("(lc.LCVALORDEBITO <> 0 or lc.LCVALORCREDITO <> 0)")
+                  : listagem == Listagem::Diario ? QStringLiteral("(lc.LCVALORDEBITO > 0 or lc.LCVALORCREDITO > 0)")
+                                                 : QStringLiteral("(lc.lcvalordebito > 0 or lc.lcvalorcredito > 0)"));
     else if (movimento == u"S")
         c.sql += QStringLiteral(" and coalesce(lc.lcvalordebito, 0) = 0 and coalesce(lc.lcvalorcredito, 0) = 0");
 }
@@ -197,7 +198,8 @@ void AbrirComCondicoes(Query& q, const QString& sql, const ledger::Condicoes& c,
 
 Progresso::Progresso(int maximo)
 {
-    ug::PreparaSplashForm(maximo, QStringLiteral("Aguarde. Consultando Dados do Relatório.. "), QStringLiteral("Mostrar"));
+    ug::PreparaSplashForm(maximo, QStringLiteral("Aguarde. Consultando Dados do Relatório.. "),
+                          QStringLiteral("Mostrar"));
 }
 Progresso::~Progresso() { ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar")); }
 void Progresso::avancar() { ug::PreparaSplashForm(0, QString(), QStringLiteral("Incrementar")); }

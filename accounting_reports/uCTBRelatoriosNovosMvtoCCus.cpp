@@ -43,7 +43,8 @@ Soma somar(Query& q, const SelecaoEmpresas& empresas, qint64 conta, const Value&
                                      "and lc.lcdatalancamento between :DATA_INI and :DATA_FIN") +
                           c.sql,
                       c, titulo);
-    const Soma s{q.fieldByName(QStringLiteral("DEBITO")).asCurrency(), q.fieldByName(QStringLiteral("CREDITO")).asCurrency()};
+    const Soma s{q.fieldByName(QStringLiteral("DEBITO")).asCurrency(),
+                 q.fieldByName(QStringLiteral("CREDITO")).asCurrency()};
     q.close();
     return s;
 }
@@ -81,7 +82,8 @@ void GravarRegistroMvtoCentroCusto(DadosRelatorio& dados, int sequencia, int emp
     cds.fieldByName(QStringLiteral("SALDO")).setAsCurrency(saldo);
     cds.fieldByName(QStringLiteral("ID_SLD_ATUAL")).setAsString(frame::RetornaIDSaldo(saldo));
     cds.fieldByName(QStringLiteral("MES")).setAsInteger(dataInicial.month());
-    cds.fieldByName(QStringLiteral("ANO")).setAsString(QStringLiteral("%1").arg(dataInicial.year(), 4, 10, QLatin1Char('0')));
+    cds.fieldByName(QStringLiteral("ANO"))
+        .setAsString(QStringLiteral("%1").arg(dataInicial.year(), 4, 10, QLatin1Char('0')));
     cds.post();
 }
 
@@ -121,8 +123,8 @@ void GerarMvtoCentroCustoConta(DadosRelatorio& dados, const OpcoesListagens& opc
     } catch (const std::exception& e) {
         lista.close();
         ug::Log(Marca, QStringLiteral(" EXCEPTION --> ") + ug::TratarExcecao(e));
-        ug::MostraAviso(QStringLiteral("Erro: operação abortada.\rAo abrir consulta Contas do Movimento Centro Custo!"),
-                        true);
+        ug::MostraAviso(
+            QStringLiteral("Erro: operação abortada.\rAo abrir consulta Contas do Movimento Centro Custo!"), true);
     }
 
     // The sums follow the list's lot and movement conditions too, so a range of

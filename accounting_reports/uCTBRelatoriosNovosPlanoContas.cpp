@@ -60,8 +60,8 @@ void gerar(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empresa, co
     // In company-list mode each company's chart follows the other's.
     const QString sql = QStringLiteral("select pc.pccodigo, pc.pcdescricao, pc.pcnivel, pc.pctipo, pc.pcordenacao, "
                                        "pc.cccodigo from ACBC15PC pc where 1 = 1") +
-                        c.sql + QStringLiteral(" order by ") + (sel.lista ? QStringLiteral("pc.pacodigo, ") : QString()) +
-                        clausulaOrdem(ordem);
+                        c.sql + QStringLiteral(" order by ") +
+                        (sel.lista ? QStringLiteral("pc.pacodigo, ") : QString()) + clausulaOrdem(ordem);
     q.setSql(sql);
     c.applyTo(q);
     if (ug::dmGlobal->bDetectarErroSQL)

@@ -50,8 +50,9 @@ std::vector<ContaRazao> lerContas(Query& q, const SelecaoEmpresas& sel, const Fi
     const QString colunas = sel.consolidado
                                 ? QStringLiteral("999 as pacodigo, pc.pccodigo, max(pc.pcdescricao) as pcdescricao")
                                 : QStringLiteral("pc.pacodigo, pc.pccodigo, pc.pcdescricao");
-    const QString grupo = sel.consolidado ? QStringLiteral(" group by pc.pccodigo, pc.pcordenacao, pc.pctipo, pc.pcnivel")
-                                          : QStringLiteral(" group by 1, 2, 3, 4, 5, 6");
+    const QString grupo = sel.consolidado
+                              ? QStringLiteral(" group by pc.pccodigo, pc.pcordenacao, pc.pctipo, pc.pcnivel")
+                              : QStringLiteral(" group by 1, 2, 3, 4, 5, 6");
     ledger::Condicoes c;
     CondicaoEmpresas(c, sel, QStringLiteral("pc"));
     c.sql += QStringLiteral(" and coalesce(pc.pcordenacao, '') <> '' and coalesce(pc.pcdescricao, '') <> '' "
