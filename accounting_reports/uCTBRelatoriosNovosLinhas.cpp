@@ -1,4 +1,5 @@
 #include "uCTBRelatoriosNovosLinhas.h"
+#include "uCTBRelatoriosNovosListagens.h"
 
 #include "Abort.h"
 #include "Statement.h"
@@ -141,6 +142,7 @@ DadosRelatorio::DadosRelatorio()
 
     for (ClientDataSet* d : {&cdsBalancete, &cdsDRE, &cdsDREComparativo, &cdsBalanco, &cdsBalancoComparativo})
         d->createDataSet();
+    CriarDadosListagens(*this);
 }
 
 // ---------------------------------------------------------------- clearing

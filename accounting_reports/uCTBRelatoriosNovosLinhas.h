@@ -31,6 +31,11 @@ public:
     // The printed period of the last "DRE Acumulativo", "Período: dd/mm/yyyy a
     // dd/mm/yyyy"; GerarBalancete clears it first, whatever the kind.
     QString sPeriodoIMPRESSAO_DRE_ACUMULATIVO;
+    // The listings (uCTBRelatoriosNovosListagens.h), declared there.
+    db::ClientDataSet cdsRazao;      // general ledger
+    db::ClientDataSet cdsDiario;     // journal
+    db::ClientDataSet cdsMvtoCCus;   // movement by cost centre and account
+    db::ClientDataSet cdsPlanoCtas;  // chart of accounts
 };
 
 // Switches the filter off and removes every row; a failure is shown and aborts.

@@ -153,6 +153,7 @@ void DataSet::afterFieldChange(Field& f)
     if (!f.isCalculated())
         m_modified = true;
     if (onCalcFields) {
+        // Only a dataset with calculated fields pays for the probe's copy.
         Record probe{m_buffer, 0};
         computeCalcFields(probe);
         m_buffer = std::move(probe.values);

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A year's general ledger of every account, ungrouped, over the databases of
+# bench/balances_db.sh (10,000 and 1,000,000 postings) with the stored balances
+# the rebuild makes. Medians of RUNS runs (default 5), whole process each:
+#   floor  isql-fb fetching the same entries with their account and contra-account
+#          descriptions, ordered by classification, date and sequence
+#   ours   bench_razao: "Razão" from 1 January to 31 December (start, attach,
+#          generate, exit)
+# Sizes may be named: bash bench/razao.sh 10000
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+cmake --build "$build" --target bench_balances bench_razao >/dev/null
+runs=${RUNS:-5}
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export QT_QPA_PLATFORM=offscreen
+source bench/timing.sh
+source bench/balances_db.sh
+
+sizes=${*:-10000 1000000}
+for size in $sizes; do
+  db="$dir/razao_$size.fdb"
+  build_balances_db "$db" "$size"
+  "$build/bin/bench_balances" "$db" 2024 >/dev/null
+  cat > "$dir/floor.sql" <<'SQL'
+select pc.PCCODIGO, pc.PCDESCRICAO, pc.PCORDENACAO, lc.LCCONTRAPARTIDA, cp.PCDESCRICAO, lc.LCDATALANCAMENTO,
+       lc.LCDOCUMENTO, lc.LCLOTE, lc.CCCODIGO, lc.LCHISTORICO, lc.LCVALORDEBITO, lc.LCVALORCREDITO
+  from ACBM19LC lc
+  join ACBC15PC pc on pc.PACODIGO = lc.PACODIGO and pc.PCCODIGO = lc.PCCODIGO
+  left join ACBC15PC cp on cp.PACODIGO = lc.PACODIGO and cp.PCCODIGO = lc.LCCONTRAPARTIDA
+ where lc.PACODIGO = 1 and lc.LCDATALANCAMENTO between '2024-01-01' and '2024-12-31'
+ order by pc.PCORDENACAO, lc.LCDATALANCAMENTO, lc.LCSEQUENCIA;
+SQL
+  floor_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/floor.sql" "$db"; }
+  ours_run() { "$build/bin/bench_razao" "$db" 2024; }
+  ours_run >/dev/null
+  floor=$(median_ms floor_run)
+  ours=$(median_ms ours_run)
+  printf '%8s postings  floor %8s ms  ours %8s ms (ratio %s)  (inside: %s)\n' \
+    "$size" "$floor" "$ours" "$(awk -v a="$ours" -v b="$floor" 'BEGIN {printf "%.2f", a/b}')" "$(ours_run)"
+  rm -f "$db"
+done
