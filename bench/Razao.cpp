@@ -3,30 +3,17 @@
 // generation took inside the process.
 //
 //   bench_razao DATABASE YEAR
-#include "Application.h"
-#include "Udatamod.h"
+#include "InicioBench.h"
 #include "uCTBRelatoriosNovosListagens.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s DATABASE YEAR\n", argv[0]);
-        return 2;
-    }
-    QApplication app(argc, argv);
-    ctb::ui::setupApplication(app);
-    QTemporaryDir dir;
-    ctb::db::ConnectionParams p;
-    p.database = QString::fromLocal8Bit(argv[1]);
-    ug::TdmGlobal dm(p, dir.filePath("maquina.ini"));
-    dm.AtivarEmpresa(1);
+    InicioBench inicio(argc, argv);
 
-    const int ano = QString::fromLocal8Bit(argv[2]).toInt();
+    const int ano = inicio.ano();
     QElapsedTimer clock;
     clock.start();
     ctb::reports::DadosRelatorio dados;

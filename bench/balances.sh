@@ -10,17 +10,10 @@
 # Sizes may be named: bash bench/balances.sh 10000
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build}
-cmake --build "$build" --target bench_balances >/dev/null
+source bench/setup.sh bench_balances
 for tool in ledger hledger; do
   command -v "$tool" >/dev/null || apt-get install -y -q "$tool" >/dev/null
 done
-runs=${RUNS:-5}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-export QT_QPA_PLATFORM=offscreen
-source bench/timing.sh
-source bench/balances_db.sh
 
 sizes=${*:-10000 1000000}
 for size in $sizes; do

@@ -9,14 +9,7 @@
 # Sizes may be named: bash bench/razao.sh 10000
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build}
-cmake --build "$build" --target bench_balances bench_razao >/dev/null
-runs=${RUNS:-5}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-export QT_QPA_PLATFORM=offscreen
-source bench/timing.sh
-source bench/balances_db.sh
+source bench/setup.sh bench_balances bench_razao
 
 sizes=${*:-10000 1000000}
 for size in $sizes; do

@@ -9,13 +9,9 @@
 # in ten of them ISS. The modes to run may be named: bash bench/search.sh iss
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build}
-cmake --build "$build" --target bench_search >/dev/null
-runs=${RUNS:-9}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+runs_default=9
+source bench/setup.sh bench_search
 db="$dir/search.fdb"
-export QT_QPA_PLATFORM=offscreen
 
 echo "create database '$db' user 'SYSDBA' page_size 8192 default character set UTF8;" | isql-fb -q
 for s in schema/*.sql; do
@@ -69,7 +65,6 @@ commit;
 SQL
 fi
 
-source bench/timing.sh
 
 for mode in $modes; do
   "$build/bin/bench_search" "$mode" "$db" --sql > "$dir/$mode.sql"
