@@ -102,39 +102,37 @@ void GerarBalanceteAcumulativo(DadosRelatorio& dados, const OpcoesBalancete& opc
     ug::PreparaSplashForm(int(contas.size()), QStringLiteral("Aguarde. Consultando Dados do Relatório.. "),
                           QStringLiteral("Mostrar"));
     Field& fPrint = cds.fieldByName(QStringLiteral("PRINT"));
-    cds.disableControls();
-    try {
-        for (std::size_t i = 0; i < contas.size(); ++i) {
-            const ContaConsulta& c = contas[i];
-            Currency anterior, debito, credito, atual;
-            const auto linhas = saldos.find({c.empresa, c.codigo});
-            if (linhas != saldos.end())
-                for (const SaldoMes& m : linhas->second) {
-                    if (m.periodo == primeiroMes)
-                        anterior = m.anterior;
-                    if (m.periodo == ultimoMes)
-                        atual = m.atual;
-                    debito += m.debito;
-                    credito += m.credito;
-                }
-            AcrescentarLinhaConta(cds, c, pais[i], {anterior, atual, debito, credito}, fim.month(), ano4, {}, false);
-            // The movement choice looks at the closing balance alone.
-            const bool fechaZero = ug::Trunc2Casas(atual).isZero();
-            fPrint.setValue(escolha == u"Com Movimento"   ? !fechaZero
-                            : escolha == u"Sem Movimento" ? fechaZero
-                                                          : true);
-            cds.post();
-            QCoreApplication::processEvents();
-            ug::PreparaSplashForm(0, QString(), QStringLiteral("Incrementar"));
+    {
+        db::ControlsDisabled semControles(cds);
+        try {
+            for (std::size_t i = 0; i < contas.size(); ++i) {
+                const ContaConsulta& c = contas[i];
+                Currency anterior, debito, credito, atual;
+                const auto linhas = saldos.find({c.empresa, c.codigo});
+                if (linhas != saldos.end())
+                    for (const SaldoMes& m : linhas->second) {
+                        if (m.periodo == primeiroMes)
+                            anterior = m.anterior;
+                        if (m.periodo == ultimoMes)
+                            atual = m.atual;
+                        debito += m.debito;
+                        credito += m.credito;
+                    }
+                AcrescentarLinhaConta(cds, c, pais[i], {anterior, atual, debito, credito}, fim.month(), ano4, {}, false);
+                // The movement choice looks at the closing balance alone.
+                const bool fechaZero = ug::Trunc2Casas(atual).isZero();
+                fPrint.setValue(escolha == u"Com Movimento"   ? !fechaZero
+                                : escolha == u"Sem Movimento" ? fechaZero
+                                                              : true);
+                cds.post();
+                QCoreApplication::processEvents();
+                ug::PreparaSplashForm(0, QString(), QStringLiteral("Incrementar"));
+            }
+        } catch (...) {
+            ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
+            throw;
         }
-    } catch (...) {
-        if (cds.isEditing())
-            cds.cancel();
-        cds.enableControls();
-        ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
-        throw;
     }
-    cds.enableControls();
     ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
     if (!cds.isEmpty())
         CalcularSaldosContas(cds, fim.month(), ano);

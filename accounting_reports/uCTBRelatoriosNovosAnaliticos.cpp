@@ -80,8 +80,8 @@ void preencher(ClientDataSet& tmp, const std::vector<Coluna>& colunas, const std
         campos.push_back(&tmp.fieldByName(c.nome));
     Field& conta = tmp.fieldByName(QStringLiteral("CONTA"));
     Field& tipo = tmp.fieldByName(QStringLiteral("TIPO"));
-    tmp.disableControls();
-    try {
+    {
+        db::ControlsDisabled semControles(tmp);
         for (const LinhaLayout& l : linhas) {
             tmp.append();
             conta.setAsString(l.conta);
@@ -98,13 +98,7 @@ void preencher(ClientDataSet& tmp, const std::vector<Coluna>& colunas, const std
             }
             tmp.post();
         }
-    } catch (...) {
-        if (tmp.isEditing())
-            tmp.cancel();
-        tmp.enableControls();
-        throw;
     }
-    tmp.enableControls();
     tmp.first();
 }
 
@@ -193,8 +187,8 @@ std::vector<LinhaLayout> gerarBlocos(DadosRelatorio& dados, int empresa, const Q
             meses.push_back(b.mes);
     const SaldosPorConta saldos = SaldosDoPeriodo(sel, primeiro, ultimo, meses);
 
-    cds.disableControls();
-    try {
+    {
+        db::ControlsDisabled semControles(cds);
         for (const Bloco& b : blocos) {
             const QDate periodo(b.ano, b.mes, 1);
             for (std::size_t i = 0; i < contas.size(); ++i) {
@@ -212,13 +206,7 @@ std::vector<LinhaLayout> gerarBlocos(DadosRelatorio& dados, int empresa, const Q
             }
             CalcularSaldosContas(cds, b.mes, b.ano);
         }
-    } catch (...) {
-        if (cds.isEditing())
-            cds.cancel();
-        cds.enableControls();
-        throw;
     }
-    cds.enableControls();
 
     std::vector<LinhaLayout> linhas;
     std::vector<std::size_t> posicao(blocos.size(), 0);

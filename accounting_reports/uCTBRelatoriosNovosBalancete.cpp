@@ -330,109 +330,107 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
     std::vector<std::pair<int, qint64>> chavesAnteriores;
     std::vector<qint64> pais;
     bool progresso = false;
-    cds.disableControls();
-    try {
-        int mes = mesInicial;
-        for (int n = 0; n < meses; ++n) {
-            const QString ano4 = anoTexto(ano);
-            QDate d1, d2;
-            RetornaPeriodo(d1, d2, mes, 1, ano4);
-            const QString textoPeriodo = dataTexto(d1) + QStringLiteral(" Até ") + dataTexto(d2);
+    {
+        db::ControlsDisabled semControles(cds);
+        try {
+            int mes = mesInicial;
+            for (int n = 0; n < meses; ++n) {
+                const QString ano4 = anoTexto(ano);
+                QDate d1, d2;
+                RetornaPeriodo(d1, d2, mes, 1, ano4);
+                const QString textoPeriodo = dataTexto(d1) + QStringLiteral(" Até ") + dataTexto(d2);
 
-            montarContas(*quContas, sel, tipoRelatorio, opcoes.ckBalanceteComOrdeDRE, d1, d2);
-            const std::vector<ContaConsulta> contas = lerContas(*quContas);
-            ug::PreparaSplashForm(int(contas.size()),
-                                  QStringLiteral("Aguarde. Consultando Dados do Relatório (") +
-                                      ug::RetornaMesExtenso(mes) + u'/' + ano4 + QStringLiteral(").. "),
-                                  QStringLiteral("Mostrar"));
-            progresso = true;
-            ug::Log(Marca, QStringLiteral("Vai fazer laço nas contas"));
+                montarContas(*quContas, sel, tipoRelatorio, opcoes.ckBalanceteComOrdeDRE, d1, d2);
+                const std::vector<ContaConsulta> contas = lerContas(*quContas);
+                ug::PreparaSplashForm(int(contas.size()),
+                                      QStringLiteral("Aguarde. Consultando Dados do Relatório (") +
+                                          ug::RetornaMesExtenso(mes) + u'/' + ano4 + QStringLiteral(").. "),
+                                      QStringLiteral("Mostrar"));
+                progresso = true;
+                ug::Log(Marca, QStringLiteral("Vai fazer laço nas contas"));
 
-            // Each block lists the same chart: its parents are found once.
-            std::vector<std::pair<int, qint64>> chaves;
-            chaves.reserve(contas.size());
-            for (const ContaConsulta& c : contas)
-                chaves.emplace_back(c.empresa, c.codigo);
-            if (chaves != chavesAnteriores) {
-                pais = RetornaSuperioresContas(contas, sel, empresa);
-                chavesAnteriores = std::move(chaves);
-            }
-            const QHash<QString, Currency> previsto =
-                tipoRelatorio == u"Previsão"
-                    ? previsoes(QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano4))
-                    : QHash<QString, Currency>();
-            const auto detalhes = opcoes.ckDetalharCentroCusto
-                                      ? centrosCusto(sel, d1, d2)
-                                      : std::map<ChaveConta, std::vector<LinhaCentroCusto>>();
+                // Each block lists the same chart: its parents are found once.
+                std::vector<std::pair<int, qint64>> chaves;
+                chaves.reserve(contas.size());
+                for (const ContaConsulta& c : contas)
+                    chaves.emplace_back(c.empresa, c.codigo);
+                if (chaves != chavesAnteriores) {
+                    pais = RetornaSuperioresContas(contas, sel, empresa);
+                    chavesAnteriores = std::move(chaves);
+                }
+                const QHash<QString, Currency> previsto =
+                    tipoRelatorio == u"Previsão"
+                        ? previsoes(QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano4))
+                        : QHash<QString, Currency>();
+                const auto detalhes = opcoes.ckDetalharCentroCusto
+                                          ? centrosCusto(sel, d1, d2)
+                                          : std::map<ChaveConta, std::vector<LinhaCentroCusto>>();
 
-            for (std::size_t i = 0; i < contas.size(); ++i) {
-                const ContaConsulta& c = contas[i];
-                cds.append();
-                fAno.setAsString(ano4);
-                fMes.setAsInteger(mes);
-                fPeriodo.setAsString(textoPeriodo);
-                fEmpresa.setAsInteger(c.empresa);
-                fCodigo.setAsInteger(c.codigo);
-                fOrdenacao.setAsString(c.ordenacao);
-                fOrdenacaoDRE.setAsString(c.ordenacaoDRE);
-                fLetra.setAsString(c.letra);
-                fLetraConta.setAsString(c.letraConta);
-                fDescricao.setAsString(c.descricao);
-                fNivel.setAsString(c.nivel);
-                fTipo.setAsString(c.tipo);
-                fPrevisao.setAsCurrency(previsto.value(QString::number(c.codigo)));
-                const Currency anterior = ug::Trunc2Casas(c.sldAnterior);
-                const Currency atual = ug::Trunc2Casas(c.sldAtual);
-                fAnterior.setAsCurrency(anterior);
-                fDebito.setAsCurrency(ug::Trunc2Casas(c.movDebitos));
-                fCredito.setAsCurrency(ug::Trunc2Casas(c.movCreditos));
-                fAtual.setAsCurrency(atual);
-                fIdAnterior.setAsString(ctb::frame::RetornaIDSaldo(anterior));
-                fIdAtual.setAsString(ctb::frame::RetornaIDSaldo(atual));
-                if (c.nivel.trimmed() != u"1")
-                    fSuperior.setAsInteger(pais[i]);
-                cds.post();
-                ug::Log(Marca, QStringLiteral("cdsBalancete.RecordCount:") + QString::number(cds.recordCount()));
-                QCoreApplication::processEvents();
-                ug::PreparaSplashForm(0, QString(), QStringLiteral("Incrementar"));
-
-                if (!opcoes.ckDetalharCentroCusto || c.tipo != u"A" || c.ordenacao.left(1) < QStringLiteral("3"))
-                    continue;
-                const auto linhas = detalhes.find({c.empresa, c.codigo});
-                if (linhas == detalhes.end())
-                    continue;
-                const QString nivelDetalhe = QString::number(c.nivel.trimmed().toInt() + 1);
-                for (const LinhaCentroCusto& l : linhas->second) {
+                for (std::size_t i = 0; i < contas.size(); ++i) {
+                    const ContaConsulta& c = contas[i];
                     cds.append();
-                    fDescricao.setAsString(l.descricao);
-                    fNivel.setAsString(nivelDetalhe);
-                    fDebito.setAsCurrency(l.debito);
-                    fCredito.setAsCurrency(l.credito);
-                    fAtual.setAsCurrency(l.credito - l.debito);
                     fAno.setAsString(ano4);
                     fMes.setAsInteger(mes);
                     fPeriodo.setAsString(textoPeriodo);
+                    fEmpresa.setAsInteger(c.empresa);
+                    fCodigo.setAsInteger(c.codigo);
+                    fOrdenacao.setAsString(c.ordenacao);
+                    fOrdenacaoDRE.setAsString(c.ordenacaoDRE);
+                    fLetra.setAsString(c.letra);
+                    fLetraConta.setAsString(c.letraConta);
+                    fDescricao.setAsString(c.descricao);
+                    fNivel.setAsString(c.nivel);
+                    fTipo.setAsString(c.tipo);
+                    fPrevisao.setAsCurrency(previsto.value(QString::number(c.codigo)));
+                    const Currency anterior = ug::Trunc2Casas(c.sldAnterior);
+                    const Currency atual = ug::Trunc2Casas(c.sldAtual);
+                    fAnterior.setAsCurrency(anterior);
+                    fDebito.setAsCurrency(ug::Trunc2Casas(c.movDebitos));
+                    fCredito.setAsCurrency(ug::Trunc2Casas(c.movCreditos));
+                    fAtual.setAsCurrency(atual);
+                    fIdAnterior.setAsString(ctb::frame::RetornaIDSaldo(anterior));
+                    fIdAtual.setAsString(ctb::frame::RetornaIDSaldo(atual));
+                    if (c.nivel.trimmed() != u"1")
+                        fSuperior.setAsInteger(pais[i]);
                     cds.post();
+                    ug::Log(Marca, QStringLiteral("cdsBalancete.RecordCount:") + QString::number(cds.recordCount()));
+                    QCoreApplication::processEvents();
+                    ug::PreparaSplashForm(0, QString(), QStringLiteral("Incrementar"));
+
+                    if (!opcoes.ckDetalharCentroCusto || c.tipo != u"A" || c.ordenacao.left(1) < QStringLiteral("3"))
+                        continue;
+                    const auto linhas = detalhes.find({c.empresa, c.codigo});
+                    if (linhas == detalhes.end())
+                        continue;
+                    const QString nivelDetalhe = QString::number(c.nivel.trimmed().toInt() + 1);
+                    for (const LinhaCentroCusto& l : linhas->second) {
+                        cds.append();
+                        fDescricao.setAsString(l.descricao);
+                        fNivel.setAsString(nivelDetalhe);
+                        fDebito.setAsCurrency(l.debito);
+                        fCredito.setAsCurrency(l.credito);
+                        fAtual.setAsCurrency(l.credito - l.debito);
+                        fAno.setAsString(ano4);
+                        fMes.setAsInteger(mes);
+                        fPeriodo.setAsString(textoPeriodo);
+                        cds.post();
+                    }
+                }
+                ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
+                progresso = false;
+                if (!cds.isEmpty())
+                    CalcularSaldosContas(cds, mes, ano);
+                if (++mes > 12) {
+                    mes = 1;
+                    ++ano;
                 }
             }
-            ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
-            progresso = false;
-            if (!cds.isEmpty())
-                CalcularSaldosContas(cds, mes, ano);
-            if (++mes > 12) {
-                mes = 1;
-                ++ano;
-            }
+        } catch (...) {
+            if (progresso)
+                ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
+            throw;
         }
-    } catch (...) {
-        if (cds.isEditing())
-            cds.cancel();
-        cds.enableControls();
-        if (progresso)
-            ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
-        throw;
     }
-    cds.enableControls();
 
     SelecaoRelatorio s;
     s.cbNivel = nivel;

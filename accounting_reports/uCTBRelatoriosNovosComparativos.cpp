@@ -60,8 +60,8 @@ void gerarBalanco(ClientDataSet& cds, const QString& metodo, const OpcoesCompara
 {
     const QString marca = QStringLiteral("[TfmCTBRelatoriosNovos.%1]").arg(metodo);
     ug::Log(marca, QStringLiteral("***INICIO"));
-    cds.disableControls();
     try {
+        db::ControlsDisabled semControles(cds);
         LimparClientDataSet(cds);
         const SelecaoEmpresas empresas = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
         const int ano = opcoes.rxspExercicio;
@@ -87,20 +87,13 @@ void gerarBalanco(ClientDataSet& cds, const QString& metodo, const OpcoesCompara
         AplicarFiltrosRelatorios(tipoRelatorio, cds, sel);
         cds.first();
     } catch (const Abort&) {
-        if (cds.isEditing())
-            cds.cancel();
-        cds.enableControls();
         throw;
     } catch (const std::exception& e) {
-        if (cds.isEditing())
-            cds.cancel();
-        cds.enableControls();
         const QString mensagem = QString::fromUtf8(e.what());
         ug::Log(marca, QStringLiteral(" EXCEPTION --> ") + mensagem);
         ug::Log(marca, QStringLiteral("***FIM"));
         ug::MostraErro(QStringLiteral("Erro: ") + mensagem);
     }
-    cds.enableControls();
     ug::Log(marca, QStringLiteral("***FIM"));
 }
 
@@ -146,8 +139,8 @@ void gerarDRE(DadosRelatorio& dados, ClientDataSet& dre, const OpcoesComparativo
                 a.encerramento = quSldAnterior(empresas, primeiroDezembro(a.ano), ultimoDezembro(a.ano));
         }
 
-        cds.disableControls();
-        try {
+        {
+            db::ControlsDisabled semControles(cds);
             {
                 Progresso progresso(contas.size(), ano4);
                 for (std::size_t i = 0; i < contas.size(); ++i) {
@@ -163,13 +156,7 @@ void gerarDRE(DadosRelatorio& dados, ClientDataSet& dre, const OpcoesComparativo
             }
             if (!cds.isEmpty())
                 CalcularSaldosContas(cds, 12, ano);
-        } catch (...) {
-            if (cds.isEditing())
-                cds.cancel();
-            cds.enableControls();
-            throw;
         }
-        cds.enableControls();
 
         LimparClientDataSet(dre);
         CopiarContasResultado(cds, dre, opcoes, false, false);

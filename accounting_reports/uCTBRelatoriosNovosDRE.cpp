@@ -148,62 +148,60 @@ bool GerarDRE(DadosRelatorio& dados, const OpcoesBalancete& opcoes, const Seleca
     const std::vector<qint64> pais = RetornaSuperioresContas(contas, empresas, empresa);
 
     bool progresso = false;
-    cds.disableControls();
-    try {
-        for (const BlocoDRE& b : blocos) {
-            const QString ano4 = anoTexto(b.ano);
-            const int mesTexto = gerencial ? b.mes : fim.month();
-            ug::PreparaSplashForm(int(contas.size()),
-                                  QStringLiteral("Aguarde. Consultando Dados do Relatório (") +
-                                      ug::RetornaMesExtenso(mesTexto) + u'/' + anoTexto(b.fim.year()) +
-                                      QStringLiteral(").. "),
-                                  QStringLiteral("Mostrar"));
-            progresso = true;
-            const QString periodo = dataTexto(b.inicio) + QStringLiteral(" Até ") + dataTexto(b.fim);
-            const std::set<int> encerradas = EmpresasComEncerramento(empresas, b.fim, b.fim);
-            // The month's own closing, or every closing of the period.
-            const auto encerramento = encerradas.empty() ? std::map<std::pair<int, qint64>, SomaEncerramento>()
-                                                         : quSldAnterior(empresas, gerencial ? b.fim : b.inicio, b.fim);
-            ug::Log(Marca, QStringLiteral("Vai fazer laço nas contas"));
-            for (std::size_t i = 0; i < contas.size(); ++i) {
-                const ContaConsulta& c = contas[i];
-                ValoresConta v;
-                v.debito = Currency();
-                v.credito = Currency();
-                if (c.tipo == u"A" && encerradas.count(c.empresa)) {
-                    const auto soma = encerramento.find({c.empresa, c.codigo});
-                    v = ValoresEncerramento(soma == encerramento.end() ? SomaEncerramento() : soma->second);
-                } else if (c.tipo == u"A") {
-                    const std::vector<SaldoMes> saldos =
-                        quSaldos(empresas, c.empresa, c.codigo, gerencial ? b.fim : b.inicio, b.fim);
-                    if (!saldos.empty()) {
-                        const SaldoMes& s = saldos.back();
-                        v.debito = ug::Trunc2Casas(s.debito);
-                        v.credito = ug::Trunc2Casas(s.credito);
-                        // The month's movement alone, or the latest month's row.
-                        v.anterior = gerencial ? Currency() : ug::Trunc2Casas(s.anterior);
-                        v.atual = ug::Trunc2Casas(gerencial ? s.debito - s.credito : s.atual);
+    {
+        db::ControlsDisabled semControles(cds);
+        try {
+            for (const BlocoDRE& b : blocos) {
+                const QString ano4 = anoTexto(b.ano);
+                const int mesTexto = gerencial ? b.mes : fim.month();
+                ug::PreparaSplashForm(int(contas.size()),
+                                      QStringLiteral("Aguarde. Consultando Dados do Relatório (") +
+                                          ug::RetornaMesExtenso(mesTexto) + u'/' + anoTexto(b.fim.year()) +
+                                          QStringLiteral(").. "),
+                                      QStringLiteral("Mostrar"));
+                progresso = true;
+                const QString periodo = dataTexto(b.inicio) + QStringLiteral(" Até ") + dataTexto(b.fim);
+                const std::set<int> encerradas = EmpresasComEncerramento(empresas, b.fim, b.fim);
+                // The month's own closing, or every closing of the period.
+                const auto encerramento = encerradas.empty() ? std::map<std::pair<int, qint64>, SomaEncerramento>()
+                                                             : quSldAnterior(empresas, gerencial ? b.fim : b.inicio, b.fim);
+                ug::Log(Marca, QStringLiteral("Vai fazer laço nas contas"));
+                for (std::size_t i = 0; i < contas.size(); ++i) {
+                    const ContaConsulta& c = contas[i];
+                    ValoresConta v;
+                    v.debito = Currency();
+                    v.credito = Currency();
+                    if (c.tipo == u"A" && encerradas.count(c.empresa)) {
+                        const auto soma = encerramento.find({c.empresa, c.codigo});
+                        v = ValoresEncerramento(soma == encerramento.end() ? SomaEncerramento() : soma->second);
+                    } else if (c.tipo == u"A") {
+                        const std::vector<SaldoMes> saldos =
+                            quSaldos(empresas, c.empresa, c.codigo, gerencial ? b.fim : b.inicio, b.fim);
+                        if (!saldos.empty()) {
+                            const SaldoMes& s = saldos.back();
+                            v.debito = ug::Trunc2Casas(s.debito);
+                            v.credito = ug::Trunc2Casas(s.credito);
+                            // The month's movement alone, or the latest month's row.
+                            v.anterior = gerencial ? Currency() : ug::Trunc2Casas(s.anterior);
+                            v.atual = ug::Trunc2Casas(gerencial ? s.debito - s.credito : s.atual);
+                        }
                     }
+                    AcrescentarLinhaConta(cds, c, pais[i], v, b.mes, ano4, periodo);
+                    ug::Log(Marca, QStringLiteral("cdsBalancete.RecordCount:") + QString::number(cds.recordCount()));
+                    QCoreApplication::processEvents();
+                    ug::PreparaSplashForm(0, QString(), QStringLiteral("Incrementar"));
                 }
-                AcrescentarLinhaConta(cds, c, pais[i], v, b.mes, ano4, periodo);
-                ug::Log(Marca, QStringLiteral("cdsBalancete.RecordCount:") + QString::number(cds.recordCount()));
-                QCoreApplication::processEvents();
-                ug::PreparaSplashForm(0, QString(), QStringLiteral("Incrementar"));
+                ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
+                progresso = false;
+                if (!cds.isEmpty())
+                    CalcularSaldosContas(cds, b.mes, b.ano);
             }
-            ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
-            progresso = false;
-            if (!cds.isEmpty())
-                CalcularSaldosContas(cds, b.mes, b.ano);
+        } catch (...) {
+            if (progresso)
+                ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
+            throw;
         }
-    } catch (...) {
-        if (cds.isEditing())
-            cds.cancel();
-        cds.enableControls();
-        if (progresso)
-            ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
-        throw;
     }
-    cds.enableControls();
     AplicarFiltrosRelatorios(tipoRelatorio, cds, selecao);
     cds.first();
     MontarDRE(dados, opcoes, tipoRelatorio, selecao, comporLetras);
@@ -329,8 +327,8 @@ void ComporLetrasDRE(ClientDataSet& dre, RegraLetras regra)
     Field& credito = dre.fieldByName(QStringLiteral("MVTO_CREDITO"));
     Field& atual = dre.fieldByName(QStringLiteral("SLD_ATUAL"));
     Field& idAtual = dre.fieldByName(QStringLiteral("ID_SLD_ATUAL"));
-    dre.disableControls();
-    try {
+    {
+        db::ControlsDisabled semControles(dre);
         for (dre.first(); !dre.eof(); dre.next()) {
             const QString lista = letras.asString().trimmed();
             if (lista.isEmpty() || lista == SemLetras)
@@ -370,14 +368,8 @@ void ComporLetrasDRE(ClientDataSet& dre, RegraLetras regra)
             }
             dre.post();
         }
-    } catch (...) {
-        if (dre.isEditing())
-            dre.cancel();
-        dre.enableControls();
-        throw;
+        dre.first();
     }
-    dre.first();
-    dre.enableControls();
 }
 
 }  // namespace ctb::reports

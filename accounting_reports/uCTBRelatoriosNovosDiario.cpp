@@ -68,8 +68,8 @@ void GerarDiario(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empre
     std::vector<std::pair<Field*, const Field*>> pares;
     for (Field* destino : cds.fields())
         pares.emplace_back(destino, &quMvto->fieldByName(destino->fieldName()));
-    cds.disableControls();
-    try {
+    {
+        db::ControlsDisabled semControles(cds);
         for (quMvto->first(); !quMvto->eof(); quMvto->next()) {
             cds.append();
             for (auto& [destino, origem] : pares)
@@ -77,13 +77,7 @@ void GerarDiario(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empre
             cds.post();
             QCoreApplication::processEvents();
         }
-    } catch (...) {
-        if (cds.isEditing())
-            cds.cancel();
-        cds.enableControls();
-        throw;
     }
-    cds.enableControls();
     progresso.avancar();
     cds.first();
 }

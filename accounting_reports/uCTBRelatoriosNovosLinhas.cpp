@@ -294,9 +294,9 @@ void CalcularSaldosContas(ClientDataSet& dados, int mes, int ano)
     // filter is left on the dataset.
     dados.setFiltered(false);
     dados.setFilter(QString());
-    dados.disableControls();
     bool mostrado = false;
     try {
+        db::ControlsDisabled semControles(dados);
         std::vector<LinhaBloco> bloco;
         std::vector<int> posicao;  // of each block row among the dataset's rows
         int pos = 0;
@@ -366,14 +366,10 @@ void CalcularSaldosContas(ClientDataSet& dados, int mes, int ano)
             }
         }
     } catch (...) {
-        if (dados.isEditing())
-            dados.cancel();
-        dados.enableControls();
         if (mostrado)
             ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
         throw;
     }
-    dados.enableControls();
     if (mostrado)
         ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
     ug::Log(mark, QStringLiteral("***FIM"));
@@ -433,8 +429,8 @@ void VerificaSaltoGrupoContas(ClientDataSet& dados)
     ug::Log(mark, QStringLiteral("***INICIO"));
     const Field& tipo = dados.fieldByName(QStringLiteral("PCTIPO"));
     Field& salto = dados.fieldByName(QStringLiteral("SALTO"));
-    dados.disableControls();
-    try {
+    {
+        db::ControlsDisabled semControles(dados);
         // Each row looks at the type of the next one.
         std::vector<QString> tipos;
         for (dados.first(); !dados.eof(); dados.next())
@@ -447,13 +443,7 @@ void VerificaSaltoGrupoContas(ClientDataSet& dados)
             dados.post();
         }
         dados.first();
-    } catch (...) {
-        if (dados.isEditing())
-            dados.cancel();
-        dados.enableControls();
-        throw;
     }
-    dados.enableControls();
     ug::Log(mark, QStringLiteral("***FIM"));
 }
 
@@ -484,8 +474,8 @@ QStringList codigosReduzidos(ClientDataSet& dados, qint64 inicial, qint64 final)
     QHash<qint64, qint64> marcador;   // code of the range -> its marker, once it moved
     QHash<qint64, int> marcadores;    // marker -> how many codes hold it
     QSet<qint64> tomados;
-    dados.disableControls();
-    try {
+    {
+        db::ControlsDisabled semControles(dados);
         for (dados.first(); !dados.eof(); dados.next()) {
             const qint64 c = codigo.asInteger(), p = superior.asInteger();
             const bool toma = naFaixa(c) || naFaixa(p) || marcadores.value(p) > 0;
@@ -501,11 +491,7 @@ QStringList codigosReduzidos(ClientDataSet& dados, qint64 inicial, qint64 final)
                 codigos << QString::number(c);
             }
         }
-    } catch (...) {
-        dados.enableControls();
-        throw;
     }
-    dados.enableControls();
     return codigos;
 }
 

@@ -133,31 +133,29 @@ void GerarMvtoCentroCustoConta(DadosRelatorio& dados, const OpcoesListagens& opc
     CondicoesLancamento(extras, f, Listagem::CentroCusto);
     const auto quSoma = ug::CriarIbQuery();
     Progresso progresso(lista.recordCount());
-    cds.disableControls();
-    try {
-        int sequencia = 0;
-        bool mostrada = false;
-        for (lista.first(); !lista.eof(); lista.next()) {
-            const qint64 conta = lista.fieldByName(QStringLiteral("PCCODIGO")).asInteger();
-            const Value centroCusto = lista.fieldByName(QStringLiteral("CCCODIGO")).value();
-            const Soma s = somar(*quSoma, sel, conta, centroCusto, dataInicial, dataFinal, extras,
-                                 mostrada ? QString() : QStringLiteral("Lançamentos: \r"));
-            mostrada = true;
-            GravarRegistroMvtoCentroCusto(dados, ++sequencia, empresa, centroCusto, conta,
-                                          lista.fieldByName(QStringLiteral("CCDESCRICAO")).asString(),
-                                          lista.fieldByName(QStringLiteral("PCDESCRICAO")).asString(), sel, s.debito,
-                                          s.credito, dataInicial, dataFinal);
-            QCoreApplication::processEvents();
-            progresso.avancar();
+    {
+        db::ControlsDisabled semControles(cds);
+        try {
+            int sequencia = 0;
+            bool mostrada = false;
+            for (lista.first(); !lista.eof(); lista.next()) {
+                const qint64 conta = lista.fieldByName(QStringLiteral("PCCODIGO")).asInteger();
+                const Value centroCusto = lista.fieldByName(QStringLiteral("CCCODIGO")).value();
+                const Soma s = somar(*quSoma, sel, conta, centroCusto, dataInicial, dataFinal, extras,
+                                     mostrada ? QString() : QStringLiteral("Lançamentos: \r"));
+                mostrada = true;
+                GravarRegistroMvtoCentroCusto(dados, ++sequencia, empresa, centroCusto, conta,
+                                              lista.fieldByName(QStringLiteral("CCDESCRICAO")).asString(),
+                                              lista.fieldByName(QStringLiteral("PCDESCRICAO")).asString(), sel, s.debito,
+                                              s.credito, dataInicial, dataFinal);
+                QCoreApplication::processEvents();
+                progresso.avancar();
+            }
+        } catch (...) {
+            lista.close();
+            throw;
         }
-    } catch (...) {
-        if (cds.isEditing())
-            cds.cancel();
-        cds.enableControls();
-        lista.close();
-        throw;
     }
-    cds.enableControls();
     lista.close();
     cds.first();
 }

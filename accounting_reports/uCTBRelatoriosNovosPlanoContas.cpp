@@ -92,8 +92,8 @@ void gerar(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empresa, co
     // A listed account is written; the rows right after it one level down are
     // left out, up to the first row of another level.
     int nivelPulado = 0;  // 0: none
-    cds.disableControls();
-    try {
+    {
+        db::ControlsDisabled semControles(cds);
         for (q.first(); !q.eof(); q.next()) {
             const int n = nivel.asString().trimmed().toInt();
             const bool pular = nivelPulado != 0 && n == nivelPulado;
@@ -111,13 +111,7 @@ void gerar(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empresa, co
             if (excluir.contains(codigo.asInteger()))
                 nivelPulado = n + 1;
         }
-    } catch (...) {
-        if (cds.isEditing())
-            cds.cancel();
-        cds.enableControls();
-        throw;
     }
-    cds.enableControls();
     cds.first();
 }
 

@@ -216,8 +216,8 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
     };
 
     Progresso progresso(int(contas.size()));
-    cds.disableControls();
-    try {
+    {
+        db::ControlsDisabled semControles(cds);
         // One pass: the row read and not yet written, of this or a later account.
         bool pendente = false;
         if (!porConta) {
@@ -284,13 +284,7 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
         // Both statements list the same accounts in the same order.
         if (pendente)
             throw std::logic_error("GerarRazao: movimento fora da ordem das contas");
-    } catch (...) {
-        if (cds.isEditing())
-            cds.cancel();
-        cds.enableControls();
-        throw;
     }
-    cds.enableControls();
     cds.first();
 }
 

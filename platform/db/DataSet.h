@@ -282,4 +282,27 @@ private:
     Handler m_saved;
 };
 
+// Controls off for a pass that fills or walks a dataset: when the scope ends, also
+// by an exception, a row still being edited is cancelled and the controls come
+// back on.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(DataSet& d) : m_d(d) { m_d.disableControls(); }
+    ~ControlsDisabled()
+    {
+        try {
+            if (m_d.isEditing())
+                m_d.cancel();
+        } catch (...) {
+            // the pass's own failure is the one that matters
+        }
+        m_d.enableControls();
+    }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    DataSet& m_d;
+};
+
 }  // namespace ctb::db
