@@ -526,3 +526,49 @@ TEST_F(RelatoriosLegadoTest, OpensFromTheDispatcherWithTheProcessingMonth)
     f.Close();
     EXPECT_FALSE(fmCtbRelatorios);
 }
+
+TEST_F(RelatoriosLegadoTest, AnotherCurrencyGoesThroughTheWorkTableWithinTheSelection)
+{
+    // March in euros: the entries converted at the month's rates, the classification
+    // range narrowing both the rebuild and the files.
+    selecao({2024, 3, 1}, {2024, 3, 31});
+    fm().edMoeda->setText("02");
+    fm().VerificarMoeda();
+    fm().edOrdIni->setText("11101");
+    fm().edOrdFim->setText("11101999");
+    driver.expectWarning("Programa de relatórios não configurado.");
+    fm().bbVisualiza->click();
+
+    const qint64 caixaEBancos = scalar("select count(*) from ACBC15PC where PACODIGO = 1 and PCTIPO = 'A' "
+                                       "and PCORDENACAO between '11101' and '11101999'").asInt();
+    ASSERT_GT(caixaEBancos, 0);
+    EXPECT_EQ(saldos("MOMOEDA = '02' and SCPERIODO = '2024-03-01'"), caixaEBancos);
+    EXPECT_EQ(saldos("MOMOEDA = '00'"), 0);
+    // Account 6's debits, each at the sample's rate of its day (5,40 from 01/03, 5,50 from 15/03).
+    Currency esperado;
+    db::Statement d(dm->Database1, "select LCVALORDEBITO, LCDATALANCAMENTO from ACBM19LC where PACODIGO = 1 "
+                                   "and PCCODIGO = 6 and LCVALORDEBITO > 0 "
+                                   "and LCDATALANCAMENTO between '2024-03-01' and '2024-03-31'");
+    d.execute();
+    while (d.fetch()) {
+        const Currency taxa = *Currency::parse(d.value(1).asDate() >= QDate(2024, 3, 15) ? "5.5" : "5.4");
+        esperado = esperado + Currency::divide(d.value(0).asCurrency(), taxa, RoundMode::HalfAwayFromZero);
+    }
+    EXPECT_GT(esperado, Currency());
+    EXPECT_EQ(scalar("select SCVALORDEBITO from ACBC21SC where PACODIGO = 1 and PCCODIGO = 6 and MOMOEDA = '02' "
+                     "and SCPERIODO = '2024-03-01'")
+                  .asCurrency(),
+              esperado);
+
+    const QStringList contas = linhas(arquivo("acbc15.txt"));
+    EXPECT_EQ(contas.size() - 1, scalar("select count(*) from ACBC15PC where PACODIGO = 1 "
+                                        "and PCORDENACAO between '11101' and '11101999'").asInt());
+    const QStringList lanc = linhas(arquivo("acbm19.txt"));
+    const qint64 entradas = scalar("select count(*) from ACBM19LC lc join ACBC15PC pc on pc.PACODIGO = 1 and "
+                                   "pc.PCCODIGO = lc.PCCODIGO where lc.PACODIGO = 1 and pc.PCORDENACAO between "
+                                   "'11101' and '11101999' and lc.LCDATALANCAMENTO between '2024-03-01' and '2024-03-31'")
+                                .asInt();
+    ASSERT_EQ(lanc.size(), entradas + 36);
+    EXPECT_TRUE(lanc.last(36).first().startsWith("+ Relatorio    : 03"));
+    EXPECT_EQ(lanc.value(int(entradas) + 9), "+ Moeda        : 02 - Euro");
+}
