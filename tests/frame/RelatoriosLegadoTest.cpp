@@ -5,7 +5,9 @@
 #include "FrameFixture.h"
 #include "Output.h"
 #include "PtBr.h"
+#include "DbGrid.h"
 #include "uCtbRelatorios.h"
+#include "uPesqCtbConta.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -488,7 +490,7 @@ TEST_F(RelatoriosLegadoTest, SearchBindsEveryValueAndRefusesBadInput)
     EXPECT_EQ(t[2], "***FIM");
 }
 
-TEST_F(RelatoriosLegadoTest, CurrencyCheckAndAccountSearches)
+TEST_F(RelatoriosLegadoTest, CurrencyCheckAndTheCodeLabelSwitch)
 {
     fm().edMoeda->setText("77");
     driver.expectWarning("Moeda Desconhecida");
@@ -571,4 +573,30 @@ TEST_F(RelatoriosLegadoTest, AnotherCurrencyGoesThroughTheWorkTableWithinTheSele
     ASSERT_EQ(lanc.size(), entradas + 36);
     EXPECT_TRUE(lanc.last(36).first().startsWith("+ Relatorio    : 03"));
     EXPECT_EQ(lanc.value(int(entradas) + 9), "+ Moeda        : 02 - Euro");
+}
+
+TEST_F(RelatoriosLegadoTest, AccountSearchesFillTheClassificationTheRangeOrTheList)
+{
+    auto escolher = [this](const char* codigo) {
+        driver.expectForm("fmPesquisaCtbConta", [codigo](ui::Form& form) {
+            auto& s = static_cast<ledger::TfmPesquisaCtbConta&>(form);
+            s.Pesquisar(codigo, "", "", "", "");
+            s.dbgdPlanoContas->OnDblClick();
+        }, ui::ModalResult::None);
+    };
+    escolher("5");
+    fm().bbPesqConta->click();
+    EXPECT_EQ(fm().edOrdIni->text(), "11101001");
+    EXPECT_EQ(fm().edOrdFim->text(), "11101001");
+    escolher("6");
+    fm().bbPesqCodRed->click();
+    EXPECT_EQ(fm().edCodRedInicio->text(), "6");
+    EXPECT_EQ(fm().edCodRedFim->text(), "6");
+    // The list takes each choice after a comma.
+    fm().AlternarCodigos();
+    escolher("5");
+    fm().bbPesqCodRed->click();
+    escolher("9");
+    fm().bbPesqCodRed->click();
+    EXPECT_EQ(fm().edCodRedAleatorio->text(), "5,9");
 }
