@@ -525,8 +525,12 @@ TEST_F(RelatoriosLegadoTest, OpensFromTheDispatcherWithTheProcessingMonth)
     EXPECT_EQ(f.mdDataLFinal->storedText(), "31/03/24");
     EXPECT_EQ(f.cbNivel->text(), "5");
     EXPECT_EQ(f.formStyle(), ui::FormStyle::StayOnTop);
+    // The lines per page live in NumLinha.ini from one window to the next.
+    f.edLinhaPagina->setText("60");
     f.Close();
     EXPECT_FALSE(fmCtbRelatorios);
+    EXPECT_EQ(ler(arquivo("NumLinha.ini")), QByteArray("60\r\n"));
+    EXPECT_EQ(fm().edLinhaPagina->text(), "60");
 }
 
 TEST_F(RelatoriosLegadoTest, AnotherCurrencyGoesThroughTheWorkTableWithinTheSelection)
