@@ -604,3 +604,18 @@ TEST_F(RelatoriosLegadoTest, AccountSearchesFillTheClassificationTheRangeOrTheLi
     fm().bbPesqCodRed->click();
     EXPECT_EQ(fm().edCodRedAleatorio->text(), "5,9");
 }
+
+TEST_F(RelatoriosLegadoTest, AnAccountThatCannotBeWrittenIsCountedAndTheOthersAreWritten)
+{
+    // The database refuses account 6's month row.
+    dm->Database1.execute("alter table ACBC21SC add constraint CK_SEM_CONTA_6 check (PCCODIGO <> 6)");
+    dm->IBTransaction1().commitRetaining();
+    selecao({2024, 3, 1}, {2024, 3, 31});
+    driver.expectWarning("Saldos não atualizados para 1 conta(s).");
+    fm().bbAtualizaSaldo->click();
+    const qint64 analiticas = scalar("select count(*) from ACBC15PC where PACODIGO = 1 and PCTIPO = 'A'").asInt();
+    EXPECT_EQ(saldos("SCPERIODO = '2024-03-01'"), analiticas - 1);
+    // None of its rows; every other account carried into April.
+    EXPECT_EQ(saldos("PCCODIGO = 6"), 0);
+    EXPECT_EQ(saldos("SCPERIODO = '2024-04-01'"), analiticas - 1);
+}
