@@ -409,7 +409,8 @@ void AtualizaSaldoContas(const OpcoesSaldos& opcoes, const QString& moeda, const
     ug::Log(marca, QStringLiteral("***FIM"));
 }
 
-void InserirLancamentosEmMoedaTmp(const QDate& primeiroDia, const QDate& ultimoDia, const QString& moeda)
+void InserirLancamentosEmMoedaTmp(const QDate& primeiroDia, const QDate& ultimoDia, const QString& moeda,
+                                  const QString& filtroCopia, const db::Params& valoresCopia)
 {
     const QString marca = QStringLiteral("[InserirLancamentosEmMoedaTmp]");
     ug::Log(marca, QStringLiteral("***INICIO"));
@@ -417,15 +418,17 @@ void InserirLancamentosEmMoedaTmp(const QDate& primeiroDia, const QDate& ultimoD
     banco().execute(QStringLiteral("delete from ACBM19TM"));
     commit();
 
-    const Params dias{{QStringLiteral("pEmpresa"), empresa()},
-                      {QStringLiteral("pPrimeiroDia"), primeiroDia},
-                      {QStringLiteral("pUltimoDia"), ultimoDia}};
+    Params dias{{QStringLiteral("pEmpresa"), empresa()},
+                {QStringLiteral("pPrimeiroDia"), primeiroDia},
+                {QStringLiteral("pUltimoDia"), ultimoDia}};
+    dias.insert(dias.end(), valoresCopia.begin(), valoresCopia.end());
     // Whole entry rows: the work table has the entries' columns in their order.
     banco().execute(QStringLiteral("insert into ACBM19TM select lc.* from ACBM19LC lc "
                                    "where lc.PACODIGO = :pEmpresa "
                                    "and lc.LCDATALANCAMENTO between :pPrimeiroDia and :pUltimoDia "
                                    "and exists (select 1 from ACBC15PC pc where pc.PACODIGO = :pEmpresa "
-                                   "and pc.PCCODIGO = lc.PCCODIGO)"),
+                                   "and pc.PCCODIGO = lc.PCCODIGO)") +
+                        filtroCopia,
                     dias);
 
     struct Linha {
@@ -498,6 +501,12 @@ void InserirLancamentosEmMoedaTmp(const QDate& primeiroDia, const QDate& ultimoD
 void VerificaSaldoAnterior(int conta, const QDate& mes, const QString& moeda, Currency creditos, Currency debitos,
                            const QString& classificacao)
 {
+    VerificaSaldoAnterior(conta, mes, moeda, creditos, debitos, classificacao, inverteResultado());
+}
+
+void VerificaSaldoAnterior(int conta, const QDate& mes, const QString& moeda, Currency creditos, Currency debitos,
+                           const QString& classificacao, bool inverterResultado)
+{
     const QDate inicio(mes.year(), mes.month(), 1);
     const Params chave{{QStringLiteral("pConta"), conta},
                        {QStringLiteral("pEmpresa"), empresa()},
@@ -515,7 +524,7 @@ void VerificaSaldoAnterior(int conta, const QDate& mes, const QString& moeda, Cu
     linha.close();
 
     // Result accounts of a company that inverts them take the movement reversed.
-    const bool inverte = inverteResultado() && classificacao.left(1) >= QStringLiteral("3");
+    const bool inverte = inverterResultado && classificacao.left(1) >= QStringLiteral("3");
     const Currency movimento = inverte ? creditos - debitos : debitos - creditos;
     const Currency atual = anterior + movimento;
 

@@ -4,6 +4,7 @@
 // with. Plain routines: the report window and the tests hand them the window's
 // option controls as they stand.
 
+#include "Connection.h"
 #include "Currency.h"
 
 #include <QDate>
@@ -44,11 +45,17 @@ void AtualizaSaldoContas(const OpcoesSaldos& opcoes, const QString& moeda, const
 // converted to `moeda`: a discharge account takes the entry, a value typed in the
 // currency wins, else the value is divided by the currency's rate of the entry's
 // date. A missing rate stops the run before any balance is written.
-void InserirLancamentosEmMoedaTmp(const QDate& primeiroDia, const QDate& ultimoDia, const QString& moeda);
+// `filtroCopia` (" and <cond>" over the entries as `lc`, with its values) narrows
+// the entries copied.
+void InserirLancamentosEmMoedaTmp(const QDate& primeiroDia, const QDate& ultimoDia, const QString& moeda,
+                                  const QString& filtroCopia = {}, const db::Params& valoresCopia = {});
 
 // Writes one account's month row in `moeda` and carries its closing balance into
 // the next month's opening, as one unit: a failure leaves neither.
 void VerificaSaldoAnterior(int conta, const QDate& mes, const QString& moeda, Currency creditos, Currency debitos,
                            const QString& classificacao);
+// The same with the company's result inversion given by the caller.
+void VerificaSaldoAnterior(int conta, const QDate& mes, const QString& moeda, Currency creditos, Currency debitos,
+                           const QString& classificacao, bool inverterResultado);
 
 }  // namespace ctb::reports

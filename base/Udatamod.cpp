@@ -226,4 +226,28 @@ bool TdmGlobal::FiltrarCaixaPorFilial() const
     return v == u"T" || v == u"S";
 }
 
+TdmGlobal::ParametrosRelatorioExterno TdmGlobal::ParametrosRelatorio() const
+{
+    auto c = [this](const char* chave) { return ConfigEmpresa(QLatin1String(chave)); };
+    return {c("EMP_PROC"),      c("JUNTA_DT"),       c("TITULAR_NOME"), c("NIRC"),         c("CONTADOR_FONE"),
+            c("CONTADOR_FAX"),  c("CONTADOR_CPF"),   c("COMPLEMENTO"),  c("INSC_MUNICIPAL"), c("CTA_PARAM"),
+            c("CTA_LIQ_DRE"),   c("CTA_CHAVE_DRE"),  c("LINHAS_PAGINA"), c("BASE_CALC_IR"), c("USAR_IPI")};
+}
+bool TdmGlobal::InverterResultadoRelatorioExterno() const
+{
+    return ConfigEmpresa(QStringLiteral("INVERTER_RESULTADO"), QStringLiteral("N")) == u"S";
+}
+bool TdmGlobal::SaldosMesAMesRelatorioExterno() const
+{
+    return ConfigEmpresa(QStringLiteral("SALDOS_MES_A_MES"), QStringLiteral("N")) == u"S";
+}
+QString TdmGlobal::ProgramaRelatorios() const
+{
+    return m_machine->value(QStringLiteral("Relatorios/Programa")).toString().trimmed();
+}
+QString TdmGlobal::VisualizadorRelatorios() const
+{
+    return m_machine->value(QStringLiteral("Relatorios/Visualizador")).toString().trimmed();
+}
+
 }  // namespace ug

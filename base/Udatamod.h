@@ -120,6 +120,23 @@ public:
     // FILIAL_CAIXA "T" or "S": cash searches keep to the current branch.
     bool FiltrarCaixaPorFilial() const;
 
+    // The outside report program's parameter block: settings printed as held
+    // (EMP_PROC, JUNTA_DT, TITULAR_NOME, NIRC, CONTADOR_FONE, _FAX, _CPF, COMPLEMENTO,
+    // INSC_MUNICIPAL, CTA_PARAM, CTA_LIQ_DRE, CTA_CHAVE_DRE, LINHAS_PAGINA,
+    // BASE_CALC_IR, USAR_IPI; empty when unset); INVERTER_RESULTADO "S": the legacy
+    // report window's rebuild inverts result accounts; SALDOS_MES_A_MES "S": it
+    // rebuilds month by month. Per machine, Relatorios/Programa runs the outside
+    // report program and Relatorios/Visualizador shows its listing.
+    struct ParametrosRelatorioExterno {
+        QString EmpProc, JuntaDt, TitularNome, NIRC, ContadorFone, ContadorFax, ContadorCPF, Complemento,
+            InscMunicipal, CtaParam, CtaLiqDRE, CtaChaveDRE, LinhasPagina, BaseCalcIR, UsarIPI;
+    };
+    ParametrosRelatorioExterno ParametrosRelatorio() const;
+    bool InverterResultadoRelatorioExterno() const;
+    bool SaldosMesAMesRelatorioExterno() const;
+    QString ProgramaRelatorios() const;
+    QString VisualizadorRelatorios() const;
+
     QSettings& ConfigMaquina() { return *m_machine; }
 
 private:

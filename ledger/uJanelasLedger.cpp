@@ -10,6 +10,7 @@
 #include "uCtbLancamentoCorrelacionados.h"
 #include "uCtbLancamentoLote.h"
 #include "uCtbPlanoContas.h"
+#include "uCtbRelatorios.h"
 #include "uPackageCtb.h"
 
 namespace ctb::ledger {
@@ -28,6 +29,7 @@ void RegistrarJanelasLedger()
     frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbDLPAFatContab"), &InstanciaCtbDLPAFatContab);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbDLPADemonstracao"), &InstanciaCtbDLPADemonstracao);
     frame::RegistrarJanela(QStringLiteral("fmCtbConciliacaoBancaria"), &InstanciaCtbConciliacaoBancaria);
+    frame::RegistrarJanela(QStringLiteral("fmCtbRelatorios"), &reports::InstanciaCtbRelatorios);
 }
 
 }  // namespace ctb::ledger

@@ -251,9 +251,33 @@ bool detail::saveWhole(const QString& path, const QByteArray& bytes)
 
 bool saveText(const Document& doc, const QString& path, const TextGrid& grid)
 {
-    QString text = toText(doc, grid);
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    return detail::saveWhole(path, windows1252(text + QStringLiteral("\r\n")));
+    return saveTextFile(toText(doc, grid) + u'\n', path);
+}
+
+bool saveTextFile(const QString& text, const QString& path)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    t.replace(u'\n', QStringLiteral("\r\n"));
+    return detail::saveWhole(path, windows1252(t));
+}
+
+QByteArray toWindows1252(const QString& text) { return windows1252(text); }
+
+QString fromWindows1252(const QByteArray& bytes)
+{
+    // Every byte has its character (the five holes of the code page read as Latin-1).
+    static const char16_t alto[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += (b >= 0x80 && b < 0xA0) ? QChar(alto[b - 0x80]) : QChar(b);
+    }
+    return out;
 }
 
 }  // namespace ctb::report

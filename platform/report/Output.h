@@ -53,6 +53,11 @@ QString toText(const Document& doc, const TextGrid& grid = {});
 // The text in Windows-1252 with CR LF line ends, written whole and then moved
 // into place; false when it cannot be written.
 bool saveText(const Document& doc, const QString& path, const TextGrid& grid = {});
+// The same for any text (files other programs read): Windows-1252 ('?' for a
+// character it lacks), every line break as CR LF, written whole and moved into place.
+bool saveTextFile(const QString& text, const QString& path);
+QByteArray toWindows1252(const QString& text);
+QString fromWindows1252(const QByteArray& bytes);
 
 // The report as one continuous list on one sheet of an .xlsx file: the first
 // page's headers once at the top, no repeated headers, page or column footers;

@@ -41,7 +41,7 @@ TEST_F(FrameTest, TheDispatcherShowsEachWindowOnceAndRebuildsItAfterRelease)
 {
     EXPECT_EQ(NomesJanelas().size(), 20);
     EXPECT_EQ(NomesJanelas().at(16), "fmLFCadastroImposto");
-    for (const char* name : {"fmctblancamento", "nada", "fmCtbRelatorios"}) {
+    for (const char* name : {"fmctblancamento", "nada", "fmCtbRotinaMensal"}) {
         driver.expectPlain("Janela não encontrada!");
         ShowJanelaCtb(name);
     }

@@ -8,6 +8,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 
 namespace ctb::test {
@@ -143,6 +145,18 @@ UiDriver& UiDriver::expectPrint(bool accept)
         else
             dialog.reject();
         return accept ? QStringLiteral("(printed)") : QStringLiteral("(cancelled)");
+    });
+}
+
+UiDriver& UiDriver::expectPrintToPdf(const QString& pdf)
+{
+    return expect({DialogKind::Print}, QString(), [pdf](QDialog& dialog) {
+        dialog.accept();
+        // After accept, which copies the dialog's choices into the printer.
+        QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return QStringLiteral("(printed to ") + pdf + u')';
     });
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+// Plain-text files of outside programs (Windows-1252): printed, shown and edited.
+
+#include <QString>
+
+class QPrinter;
+
+namespace ug {
+
+// The file's text decoded from Windows-1252, line breaks as "\n"; raises
+// "Relatório não encontrado: <name>." when it cannot be read.
+QString LerArquivoTexto(const QString& arquivo);
+
+// Prints the listing in a monospace font through the print dialog (form feeds
+// start a new page); false when the user cancelled.
+bool ImprimirArquivo(const QString& arquivo);
+bool ImprimirArquivo(const QString& arquivo, QPrinter& impressora);
+
+// The listing in the read-only viewer "fmVisualizadorTexto" (modeless, monospace,
+// freed on close).
+void VisualizarArquivo(const QString& arquivo);
+
+// The modal editor "fmEditorTexto" on the file (empty when missing): "&Salvar"
+// writes it back in Windows-1252 with CR LF; true when saved.
+bool EditarArquivo(const QString& arquivo, const QString& titulo);
+
+}  // namespace ug

@@ -1,0 +1,28 @@
+#pragma once
+// The rows of a dataset as a fixed-width text file, the form the outside report
+// programs read (layout in README, "Files for outside report programs").
+
+#include <QString>
+
+namespace ctb::db {
+class DataSet;
+}
+
+namespace ug {
+
+// Writes the dataset's rows to `arquivo`, one line per row, each field at its
+// width in the dataset's order: texts at their size, money (four-place numerics)
+// right-aligned with `casasValor` places, other numbers with `casasNumero` places,
+// whole numbers without places, dates "dd/mm/yyyy". `todasLinhas`: from the first
+// row (otherwise from the current one); `nomesCampos`: a first line of field
+// names at the same widths. The cursor stays where it was. Windows-1252, CR LF,
+// written whole and moved into place; a file that cannot be written raises
+// "Não foi possível gravar o arquivo <path>.".
+void GeraTexto(ctb::db::DataSet& dados, const QString& arquivo, int casasValor, int casasNumero, bool todasLinhas,
+               bool nomesCampos);
+// The same lines as one text ("\n" after each), for a caller that adds to them.
+QString TextoGerado(ctb::db::DataSet& dados, int casasValor, int casasNumero, bool todasLinhas, bool nomesCampos);
+// Writes a text as GeraTexto writes its files, raising the same error.
+void GravaTexto(const QString& texto, const QString& arquivo);
+
+}  // namespace ug
