@@ -283,7 +283,9 @@ void TfmCtbRelatorios::Ativar()
     const QDate proc = ug::dmGlobal->dDataProcessamento;
     const QDate inicio(proc.year(), proc.month(), 1);
     mdDataLInicio->setDate(inicio);
-    mdDataLFinal->setDate(proc.addMonths(1).addDays(-1));
+    // The whole processing month, so the default run rebuilds that month's
+    // balances: counted from the processing day it would run into the next one.
+    mdDataLFinal->setDate(inicio.addMonths(1).addDays(-1));
     const int nivel = ug::dmGlobal->iNivelMaximo;
     if (nivel >= 1 && nivel <= cbNivel->count())
         cbNivel->setItemIndex(nivel - 1);

@@ -19,6 +19,7 @@ ProgressWindow::ProgressWindow(const QString& name)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
     layout->addWidget(m_gauge);
+    m_shown.start();
     // Closing it is not the user's business: the run hides it.
     OnCloseQuery = [](bool& canClose) { canClose = false; };
 }

@@ -514,6 +514,7 @@ TEST_F(RelatoriosLegadoTest, CurrencyCheckAndTheCodeLabelSwitch)
 
 TEST_F(RelatoriosLegadoTest, OpensFromTheDispatcherWithTheProcessingMonth)
 {
+    dm->dDataProcessamento = QDate(2024, 3, 15);  // mid-month: still the whole month
     ShowJanelaCtb("fmCtbRelatorios");
     ASSERT_TRUE(fmCtbRelatorios);
     QCoreApplication::processEvents();
