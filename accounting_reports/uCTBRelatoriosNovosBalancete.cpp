@@ -161,59 +161,6 @@ QHash<QString, Currency> previsoes(const QString& documento)
     return r;
 }
 
-// One cost-centre line of an account.
-struct LinhaCentroCusto {
-    QString descricao;
-    Currency debito, credito;
-};
-struct ChaveConta {
-    int empresa;
-    qint64 conta;
-    bool operator<(const ChaveConta& o) const { return std::tie(empresa, conta) < std::tie(o.empresa, o.conta); }
-};
-
-// The block's entries by account and cost centre, for the accounts of class 3 and
-// above that have stored rows in the block. The stored rows are only tested for
-// existence: several currencies of a month never multiply the sums.
-std::map<ChaveConta, std::vector<LinhaCentroCusto>> centrosCusto(const SelecaoEmpresas& sel, const QDate& d1,
-                                                                 const QDate& d2)
-{
-    const ug::Filtro empresas = sel.condicao(QStringLiteral("lc"));
-    const QString empresa = sel.consolidado ? QStringLiteral("999") : QStringLiteral("lc.pacodigo");
-    const QString sql =
-        QStringLiteral("select ") + empresa +
-        QStringLiteral(" as pacodigo, lc.pccodigo, cc.cccodigo, coalesce(cc.ccdescricao, 'Não Especificado') "
-                       "as centro_custo, sum(coalesce(lc.lcvalordebito, 0)), sum(coalesce(lc.lcvalorcredito, 0)) "
-                       "from acbm19lc lc left join augc19cc cc on cc.cccodigo = lc.cccodigo where ") +
-        empresas.sql +
-        QStringLiteral(" and lc.lcdatalancamento between :dataini and :datafin "
-                       "and exists (select 1 from acbc21sc sc where sc.pacodigo = lc.pacodigo "
-                       "and sc.pccodigo = lc.pccodigo and sc.scperiodo between :scini and :scfim) "
-                       "group by ") +
-        (sel.consolidado ? QStringLiteral("2, 3, 4") : QStringLiteral("1, 2, 3, 4")) +
-        QStringLiteral(" order by 1, 2, 4");
-    Statement s(ug::dmGlobal->Database1, sql);
-    for (const auto& [nome, valor] : empresas.params)
-        s.setParam(nome, valor);
-    s.setParam(QStringLiteral("dataini"), d1);
-    s.setParam(QStringLiteral("datafin"), d2);
-    s.setParam(QStringLiteral("scini"), periodo(d1));
-    s.setParam(QStringLiteral("scfim"), periodo(d2));
-    s.execute();
-    std::map<ChaveConta, std::vector<LinhaCentroCusto>> r;
-    while (s.fetch()) {
-        LinhaCentroCusto l;
-        l.descricao = s.value(2).isNull()
-                          ? s.value(3).asString()
-                          : QStringLiteral("   ") + QString::number(s.value(2).asInt()) + QStringLiteral(" - ") +
-                                s.value(3).asString();
-        l.debito = ug::Trunc2Casas(s.value(4).asCurrency());
-        l.credito = ug::Trunc2Casas(s.value(5).asCurrency());
-        r[{int(s.value(0).asInt()), s.value(1).asInt()}].push_back(l);
-    }
-    return r;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- companies
@@ -252,6 +199,72 @@ SelecaoEmpresas SelecionarEmpresas(int empresa, const QString& listaDigitada, bo
         sel.empresas = {empresa};
     }
     return sel;
+}
+
+// ---------------------------------------------------------------- cost centres
+
+// The block's entries by account and cost centre, for the accounts of class 3 and
+// above that have stored rows in the block. The stored rows are only tested for
+// existence: several currencies of a month never multiply the sums.
+CentrosCustoBloco CentrosCustoDoBloco(const SelecaoEmpresas& sel, const QDate& d1, const QDate& d2)
+{
+    const ug::Filtro empresas = sel.condicao(QStringLiteral("lc"));
+    const QString empresa = sel.consolidado ? QStringLiteral("999") : QStringLiteral("lc.pacodigo");
+    const QString sql =
+        QStringLiteral("select ") + empresa +
+        QStringLiteral(" as pacodigo, lc.pccodigo, cc.cccodigo, coalesce(cc.ccdescricao, 'Não Especificado') "
+                       "as centro_custo, sum(coalesce(lc.lcvalordebito, 0)), sum(coalesce(lc.lcvalorcredito, 0)) "
+                       "from acbm19lc lc left join augc19cc cc on cc.cccodigo = lc.cccodigo where ") +
+        empresas.sql +
+        QStringLiteral(" and lc.lcdatalancamento between :dataini and :datafin "
+                       "and exists (select 1 from acbc21sc sc where sc.pacodigo = lc.pacodigo "
+                       "and sc.pccodigo = lc.pccodigo and sc.scperiodo between :scini and :scfim) "
+                       "group by ") +
+        (sel.consolidado ? QStringLiteral("2, 3, 4") : QStringLiteral("1, 2, 3, 4")) +
+        QStringLiteral(" order by 1, 2, 4");
+    Statement s(ug::dmGlobal->Database1, sql);
+    for (const auto& [nome, valor] : empresas.params)
+        s.setParam(nome, valor);
+    s.setParam(QStringLiteral("dataini"), d1);
+    s.setParam(QStringLiteral("datafin"), d2);
+    s.setParam(QStringLiteral("scini"), periodo(d1));
+    s.setParam(QStringLiteral("scfim"), periodo(d2));
+    s.execute();
+    CentrosCustoBloco r;
+    while (s.fetch()) {
+        LinhaCentroCusto l;
+        l.descricao = s.value(2).isNull()
+                          ? s.value(3).asString()
+                          : QStringLiteral("   ") + QString::number(s.value(2).asInt()) + QStringLiteral(" - ") +
+                                s.value(3).asString();
+        l.debito = ug::Trunc2Casas(s.value(4).asCurrency());
+        l.credito = ug::Trunc2Casas(s.value(5).asCurrency());
+        r[{int(s.value(0).asInt()), qint64(s.value(1).asInt())}].push_back(l);
+    }
+    return r;
+}
+
+void AcrescentarCentrosCusto(ClientDataSet& cds, const CentrosCustoBloco& centros, const ContaConsulta& c, int mes,
+                             const QString& ano, const QString& periodo)
+{
+    if (c.tipo != u"A" || c.ordenacao.left(1) < QStringLiteral("3"))
+        return;
+    const auto linhas = centros.find({c.empresa, c.codigo});
+    if (linhas == centros.end())
+        return;
+    const QString nivelDetalhe = QString::number(c.nivel.trimmed().toInt() + 1);
+    for (const LinhaCentroCusto& l : linhas->second) {
+        cds.append();
+        cds.fieldByName(QStringLiteral("PCDESCRICAO")).setAsString(l.descricao);
+        cds.fieldByName(QStringLiteral("PCNIVEL")).setAsString(nivelDetalhe);
+        cds.fieldByName(QStringLiteral("MVTO_DEBITO")).setAsCurrency(l.debito);
+        cds.fieldByName(QStringLiteral("MVTO_CREDITO")).setAsCurrency(l.credito);
+        cds.fieldByName(QStringLiteral("SLD_ATUAL")).setAsCurrency(l.credito - l.debito);
+        cds.fieldByName(QStringLiteral("ANO")).setAsString(ano);
+        cds.fieldByName(QStringLiteral("MES")).setAsInteger(mes);
+        cds.fieldByName(QStringLiteral("Periodo")).setAsString(periodo);
+        cds.post();
+    }
 }
 
 // ---------------------------------------------------------------- balances
@@ -362,9 +375,8 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
                     tipoRelatorio == u"Previsão"
                         ? previsoes(QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano4))
                         : QHash<QString, Currency>();
-                const auto detalhes = opcoes.ckDetalharCentroCusto
-                                          ? centrosCusto(sel, d1, d2)
-                                          : std::map<ChaveConta, std::vector<LinhaCentroCusto>>();
+                const CentrosCustoBloco detalhes =
+                    opcoes.ckDetalharCentroCusto ? CentrosCustoDoBloco(sel, d1, d2) : CentrosCustoBloco();
 
                 for (std::size_t i = 0; i < contas.size(); ++i) {
                     const ContaConsulta& c = contas[i];
@@ -397,24 +409,7 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
                     QCoreApplication::processEvents();
                     ug::PreparaSplashForm(0, QString(), QStringLiteral("Incrementar"));
 
-                    if (!opcoes.ckDetalharCentroCusto || c.tipo != u"A" || c.ordenacao.left(1) < QStringLiteral("3"))
-                        continue;
-                    const auto linhas = detalhes.find({c.empresa, c.codigo});
-                    if (linhas == detalhes.end())
-                        continue;
-                    const QString nivelDetalhe = QString::number(c.nivel.trimmed().toInt() + 1);
-                    for (const LinhaCentroCusto& l : linhas->second) {
-                        cds.append();
-                        fDescricao.setAsString(l.descricao);
-                        fNivel.setAsString(nivelDetalhe);
-                        fDebito.setAsCurrency(l.debito);
-                        fCredito.setAsCurrency(l.credito);
-                        fAtual.setAsCurrency(l.credito - l.debito);
-                        fAno.setAsString(ano4);
-                        fMes.setAsInteger(mes);
-                        fPeriodo.setAsString(textoPeriodo);
-                        cds.post();
-                    }
+                    AcrescentarCentrosCusto(cds, detalhes, c, mes, ano4, textoPeriodo);
                 }
                 ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
                 progresso = false;

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <map>
 #include <vector>
 
 namespace ctb::reports {
@@ -58,6 +59,21 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
                     qint64 codResumidoIni, qint64 codResumidoFin, int nivel, const QString& ordenacaoIni,
                     const QString& ordenacaoFin, const QString& tipoCodigo, const QString& movimento,
                     const QString& tipoConta, bool comporLetras);
+
+// "Detalhar Centro de Custo": a block's entries summed by account and cost
+// centre, for the accounts that have stored rows in the block (tested for
+// existence only, so several currencies never multiply the sums), truncated.
+struct LinhaCentroCusto {
+    QString descricao;  // "   code - description", or "Não Especificado"
+    ctb::Currency debito, credito;
+};
+using CentrosCustoBloco = std::map<std::pair<int, qint64>, std::vector<LinhaCentroCusto>>;
+CentrosCustoBloco CentrosCustoDoBloco(const SelecaoEmpresas& empresas, const QDate& inicio, const QDate& fim);
+// Appends, after an analytic result account's row (class 3 and above), its
+// cost-centre lines: one level below, debit, credit, credit − debit, and the
+// block's year, month and period text; nothing for other accounts.
+void AcrescentarCentrosCusto(db::ClientDataSet& cds, const CentrosCustoBloco& centros, const ContaConsulta& conta,
+                             int mes, const QString& ano, const QString& periodo);
 
 // One month's stored row of an account (quSaldos).
 struct SaldoMes {

@@ -165,6 +165,9 @@ bool GerarDRE(DadosRelatorio& dados, const OpcoesBalancete& opcoes, const Seleca
                 // The month's own closing, or every closing of the period.
                 const auto encerramento = encerradas.empty() ? std::map<std::pair<int, qint64>, SomaEncerramento>()
                                                              : quSldAnterior(empresas, gerencial ? b.fim : b.inicio, b.fim);
+                const CentrosCustoBloco detalhes = opcoes.ckDetalharCentroCusto
+                                                       ? CentrosCustoDoBloco(empresas, b.inicio, b.fim)
+                                                       : CentrosCustoBloco();
                 ug::Log(Marca, QStringLiteral("Vai fazer laço nas contas"));
                 for (std::size_t i = 0; i < contas.size(); ++i) {
                     const ContaConsulta& c = contas[i];
@@ -190,6 +193,7 @@ bool GerarDRE(DadosRelatorio& dados, const OpcoesBalancete& opcoes, const Seleca
                     ug::Log(Marca, QStringLiteral("cdsBalancete.RecordCount:") + QString::number(cds.recordCount()));
                     QCoreApplication::processEvents();
                     ug::PreparaSplashForm(0, QString(), QStringLiteral("Incrementar"));
+                    AcrescentarCentrosCusto(cds, detalhes, c, b.mes, ano4, periodo);
                 }
                 ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
                 progresso = false;

@@ -56,6 +56,19 @@ TEST_F(DRETest, GerencialShowsTheMonthsMovementOrItsClosingUndone)
     EXPECT_TRUE(traceOf("[TfmCTBRelatoriosNovos.GerarBalancete]").contains("sOpcao <> \"DRE Acumulativo\""));
 }
 
+TEST_F(DRETest, CostCentreDetailFollowsEachResultAccountOfTheMonth)
+{
+    opcoes.ckDetalharCentroCusto = true;
+    gerar("DRE Gerencial", 3, 1);
+    const QStringList marco = bloco(3);
+    const auto vendas = marco.indexOf("1/10: 0 0 190 -190");
+    ASSERT_GE(vendas, 0) << marco.join('\n').toStdString();
+    EXPECT_EQ(marco.mid(vendas + 1, 2),
+              QStringList({"   9001 - LOJA CENTRO: 0 0 150 150", "Não Especificado: 0 0 40 40"}));
+    // Detail lines never reach the income statement.
+    EXPECT_EQ(linhas(dados.cdsDRE).filter("LOJA").size(), 0);
+}
+
 TEST_F(DRETest, AcumulativoIsOneBlockOfThePeriodsLatestMonthOrOfItsClosing)
 {
     const QStringList marco = {"1/8: -1300 0 190 -1490", "1/9: -1300 0 190 -1490", "1/10: -1000 0 190 -1190",
