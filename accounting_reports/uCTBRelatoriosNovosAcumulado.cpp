@@ -137,15 +137,8 @@ void GerarBalanceteAcumulativo(DadosRelatorio& dados, const OpcoesBalancete& opc
     if (!cds.isEmpty())
         CalcularSaldosContas(cds, fim.month(), ano);
 
-    SelecaoRelatorio s;
-    s.cbNivel = nivel;
-    s.cbCodConta = tipoCodigo;
-    s.edCodResumidoIni = codResumidoIni;
-    s.edCodResumidoFin = codResumidoFin;
-    s.edOrdenacaoIni = ordenacaoIni;
-    s.edOrdenacaoFin = ordenacaoFin;
-    s.cbLancamentos = movimento;
-    s.cbTipoConta = tipoConta;
+    const SelecaoRelatorio s{nivel,          tipoCodigo,   codResumidoIni, codResumidoFin,
+                             ordenacaoIni,   ordenacaoFin, movimento,      tipoConta};
     AplicarFiltrosRelatorios(tipoRelatorio, cds, s);
     cds.first();
     ug::Log(marca, QStringLiteral("***FIM"));

@@ -427,15 +427,8 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
         }
     }
 
-    SelecaoRelatorio s;
-    s.cbNivel = nivel;
-    s.cbCodConta = tipoCodigo;
-    s.edCodResumidoIni = codResumidoIni;
-    s.edCodResumidoFin = codResumidoFin;
-    s.edOrdenacaoIni = ordenacaoIni;
-    s.edOrdenacaoFin = ordenacaoFin;
-    s.cbLancamentos = movimento;
-    s.cbTipoConta = tipoConta;
+    const SelecaoRelatorio s{nivel,          tipoCodigo,   codResumidoIni, codResumidoFin,
+                             ordenacaoIni,   ordenacaoFin, movimento,      tipoConta};
     AplicarFiltrosRelatorios(tipoRelatorio, cds, s);
     cds.first();
     MontarDRE(dados, opcoes, tipoRelatorio, s, comporLetras);
