@@ -1,11 +1,17 @@
-# Sourced by the balance benchmarks: a database built from schema/ with 2,000
-# analytic accounts of company 1 and SIZE postings of 2024 in two legs each.
-build_balances_db() {  # db size
-  local db=$1 size=$2 s
+# Sourced by the benchmarks: an empty database built from schema/, and the
+# balance benchmarks' one with 2,000 analytic accounts of company 1 and SIZE
+# postings of 2024 in two legs each.
+build_schema_db() {  # db
+  local db=$1 s
   echo "create database '$db' user 'SYSDBA' page_size 8192 default character set UTF8;" | isql-fb -q
   for s in schema/*.sql; do
     isql-fb -q -ch UTF8 -user SYSDBA -i "$s" "$db"
   done
+}
+
+build_balances_db() {  # db size
+  local db=$1 size=$2
+  build_schema_db "$db"
   # 2,000 analytic accounts; each posting pair moves one amount from one account
   # to another on a day of 2024, drawn from a linear congruential generator.
   isql-fb -q -ch UTF8 -user SYSDBA "$db" <<SQL

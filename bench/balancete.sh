@@ -48,12 +48,6 @@ select pc.PCCODIGO, extract(month from sc.SCPERIODO), sum(sc.SCSALDOANTERIOR), s
  where pc.PACODIGO = 1 and sc.SCPERIODO between '2024-01-01' and '2024-12-01'
  group by 1, 2;
 SQL
-  floor_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/floor.sql" "$db"; }
-  ours_run() { "$build/bin/bench_balancete" "$db" 2024; }
-  ours_run >/dev/null
-  floor=$(median_ms floor_run)
-  ours=$(median_ms ours_run)
-  printf '%8s postings  floor %8s ms  ours %8s ms (ratio %s)  (inside: %s)\n' \
-    "$size" "$floor" "$ours" "$(awk -v a="$ours" -v b="$floor" 'BEGIN {printf "%.2f", a/b}')" "$(ours_run)"
+  against_floor "$size" "$db" bench_balancete
   rm -f "$db"
 done

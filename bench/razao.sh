@@ -25,12 +25,6 @@ select pc.PCCODIGO, pc.PCDESCRICAO, pc.PCORDENACAO, lc.LCCONTRAPARTIDA, cp.PCDES
  where lc.PACODIGO = 1 and lc.LCDATALANCAMENTO between '2024-01-01' and '2024-12-31'
  order by pc.PCORDENACAO, lc.LCDATALANCAMENTO, lc.LCSEQUENCIA;
 SQL
-  floor_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/floor.sql" "$db"; }
-  ours_run() { "$build/bin/bench_razao" "$db" 2024; }
-  ours_run >/dev/null
-  floor=$(median_ms floor_run)
-  ours=$(median_ms ours_run)
-  printf '%8s postings  floor %8s ms  ours %8s ms (ratio %s)  (inside: %s)\n' \
-    "$size" "$floor" "$ours" "$(awk -v a="$ours" -v b="$floor" 'BEGIN {printf "%.2f", a/b}')" "$(ours_run)"
+  against_floor "$size" "$db" bench_razao
   rm -f "$db"
 done

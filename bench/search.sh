@@ -13,10 +13,7 @@ runs_default=9
 source bench/setup.sh bench_search
 db="$dir/search.fdb"
 
-echo "create database '$db' user 'SYSDBA' page_size 8192 default character set UTF8;" | isql-fb -q
-for s in schema/*.sql; do
-  isql-fb -q -ch UTF8 -user SYSDBA -i "$s" "$db"
-done
+build_schema_db "$db"
 modes=${*:-conta lanc f4 f4lote iss}
 needs() { for m in "$@"; do [[ " $modes " == *" $m "* ]] && return 0; done; return 1; }
 # 1,000,000 fiscal-book lines, one in ten of them ISS.
