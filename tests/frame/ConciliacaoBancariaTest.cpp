@@ -1,5 +1,6 @@
 // The bank reconciliation window: loading a statement, searching the bank's cash
 // movements, and narrowing them to a statement line's candidates.
+#include "TestDirs.h"
 #include "ConciliacaoFixture.h"
 
 TEST_F(ConciliacaoBancariaTest, OpensAsTheDispatcherNamesIt)

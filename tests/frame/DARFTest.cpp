@@ -1,5 +1,6 @@
 // The DARF: its dates, the dialog with its two openers, the print of two copies
 // and the two exports.
+#include "TestDirs.h"
 #include "Controls.h"
 #include "FrameFixture.h"
 #include "Output.h"

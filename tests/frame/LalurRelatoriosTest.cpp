@@ -1,5 +1,6 @@
 // The LALUR report form: the Part A lines made from the window's rows, the terms,
 // Part A and Part B laid out from handed-over data, and their preview and print.
+#include "TestDirs.h"
 #include "FrameFixture.h"
 #include "Output.h"
 #include "Preview.h"
@@ -322,7 +323,7 @@ TEST_F(LalurRelatoriosTest, PartAPrintedGoesThroughThePrintDialogAndReadsBackAsP
     driver.expectPrint(false);
     fm().ImprimirParteA(false);
 
-    const QString pasta = QStringLiteral(CTB_REGISTERS_DIR);
+    const QString pasta = QString(CTB_REGISTERS_DIR);
     QDir().mkpath(pasta);
     const QString pdf = QDir(pasta).filePath(QString("LalurParteA") + (serverRun() ? "-servidor" : "") + ".pdf");
     ASSERT_TRUE(report::savePdf(fm().rlrpImpParteA()->prepare(), pdf));

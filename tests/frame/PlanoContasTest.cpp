@@ -1,3 +1,4 @@
+#include "TestDirs.h"
 #include "Controls.h"
 #include "DbControls.h"
 #include "DbGrid.h"

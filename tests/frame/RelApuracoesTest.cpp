@@ -3,6 +3,7 @@
 // openers take the callers' statements with their values, the layouts print
 // them with the rows the assessment builders leave, read here through the
 // preview's page model.
+#include "TestDirs.h"
 #include "Controls.h"
 #include "DataSet.h"
 #include "DbError.h"
@@ -850,7 +851,7 @@ TEST_F(RelApuracoesTest, EveryRegisterSavedAsPdfFromThePreview)
          }},
         {"AdjudicacaoCreditoICMS", [](RelApuracoesTest& t) { t.rel->AbreFrLFAdjCredICMS(); }},
     };
-    const QString pasta = QStringLiteral(CTB_REGISTERS_DIR);
+    const QString pasta = QString(CTB_REGISTERS_DIR);
     QDir().mkpath(pasta);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

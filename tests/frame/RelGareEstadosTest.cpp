@@ -1,6 +1,7 @@
 // The report data module's registers by state and by municipality, the GARE
 // payment form with its due date, and the dynamic list of the monthly routines,
 // read through the preview's page model; a PDF of each under build/registers.
+#include "TestDirs.h"
 #include "Controls.h"
 #include "FrameFixture.h"
 #include "Output.h"
@@ -100,7 +101,7 @@ public:
     // Runs the opener, saving what its preview shows as a PDF under build/registers.
     QString salvarPdf(const QString& nome, const std::function<void()>& abrir)
     {
-        const QString pasta = QStringLiteral(CTB_REGISTERS_DIR);
+        const QString pasta = QString(CTB_REGISTERS_DIR);
         QDir().mkpath(pasta);
         // The server run of the same tests may run at once: a file of its own.
         const QString pdf = QDir(pasta).filePath(nome + (test::serverRun() ? "-servidor" : "") + ".pdf");

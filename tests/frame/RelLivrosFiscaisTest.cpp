@@ -1,6 +1,7 @@
 // The report data module's book registers: the openers take the callers'
 // statements with their values, total the valid documents and show the
 // register, read here through the preview's page model.
+#include "TestDirs.h"
 #include "Controls.h"
 #include "DataSet.h"
 #include "DbError.h"
@@ -439,7 +440,7 @@ TEST_F(RelLivrosTest, EveryRegisterSavedAsPdfFromThePreview)
                   {"EMITENTE", "00003"}});
         linha(l, {{"NUMERO_DOCUMENTO", "000703"}, {"FMCANCELADO", "S"}});
     }
-    const QString pasta = QStringLiteral(CTB_REGISTERS_DIR);
+    const QString pasta = QString(CTB_REGISTERS_DIR);
     QDir().mkpath(pasta);
     for (Livro l : Todos) {
         SCOPED_TRACE(nomeLivro(l));

@@ -1,5 +1,6 @@
 // The book terms (quCtbTermo) and their print, and the DLPA datasets: facts,
 // statements and their items.
+#include "TestDirs.h"
 #include "Controls.h"
 #include "DataSet.h"
 #include "DbError.h"
@@ -477,7 +478,7 @@ TEST_F(TermosDLPATest, ABookOrFirstPageThatIsNoWholeNumberPrintsNothing)
 TEST_F(TermosDLPATest, TheTermSavedAsPdfFromThePreview)
 {
     termo("30", "4", "Termo de Abertura do Livro Diário");
-    const QString pasta = QStringLiteral(CTB_REGISTERS_DIR);
+    const QString pasta = QString(CTB_REGISTERS_DIR);
     QDir().mkpath(pasta);
     // The server run of the same tests may run at once: a file of its own.
     const QString pdf = QDir(pasta).filePath(QString("TermoAbertura") + (serverRun() ? "-servidor" : "") + ".pdf");

@@ -1,6 +1,7 @@
 // Outputs drawn from the page model: PDF read back with pdftotext, printing to
 // a PDF through the print dialog, the text for character printers, the web page
 // read back as XML, RTF read back with unrtf, the picture.
+#include "TestDirs.h"
 #include "SampleRegister.h"
 #include "SampleReport.h"
 
@@ -152,7 +153,7 @@ TEST(Output, PictureOfTheRegistersFirstPage)
     };
     EXPECT_GT(darkIn(QRectF(70, 8, 70, 6)), 50);
     EXPECT_EQ(darkIn(QRectF(203, 0, 6, 280)), 0);
-    const QString dir = QStringLiteral(CTB_SCREENSHOT_DIR);
+    const QString dir = QString(CTB_SCREENSHOT_DIR);
     QDir().mkpath(dir);
     ASSERT_TRUE(image.save(dir + "/register_page1.png"));
 }

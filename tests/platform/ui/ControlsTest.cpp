@@ -1,5 +1,6 @@
 // The controls, acted on as a user would, the progress window, and a screenshot
 // of a sample window.
+#include "TestDirs.h"
 #include "Controls.h"
 #include "Form.h"
 #include "ProgressWindow.h"
@@ -442,7 +443,7 @@ TEST_F(Controls, ScreenshotOfASampleWindow)
     form->setClientSize(520, 460);
     show();
 
-    const QString dir = QStringLiteral(CTB_SCREENSHOT_DIR);
+    const QString dir = QString(CTB_SCREENSHOT_DIR);
     QDir().mkpath(dir);
     const QString file = dir + QStringLiteral("/sample_form.png");
     QFile::remove(file);

@@ -1,6 +1,7 @@
 // The data-aware grid over the journal entries of the sample database: the
 // cursor both ways, refused posts, keyboard editing, column events, pick lists,
 // fetching on demand, multi-select, columns and layouts, and a screenshot.
+#include "TestDirs.h"
 #include "DbGrid.h"
 
 #include "Abort.h"
@@ -617,7 +618,7 @@ TEST_F(DbGridTest, ScreenshotOfTheEntryGrid)
     grid->setSelectedIndex(cDebito);
     grid->setFocus();
     type("8600");
-    const QString dirName = QStringLiteral(CTB_SCREENSHOT_DIR);
+    const QString dirName = QString(CTB_SCREENSHOT_DIR);
     QDir().mkpath(dirName);
     const QString file = dirName + QStringLiteral("/entry_grid.png");
     QFile::remove(file);

@@ -1,0 +1,44 @@
+#pragma once
+// What the accounting report window hands to its print forms: its settings as
+// they stand when printing starts. The forms and their band handlers read this,
+// never the window, so they print the same from the window and from tests.
+#include <QDate>
+#include <QString>
+
+namespace ctb::reports {
+
+struct OpcoesImpressao {
+    int tipoRelatorio = -1;  // cbTipoRelatorio index, 0 to 11
+
+    // Page and header settings (tab "Configurações").
+    QString cbTamFonte;                          // "Pequena", "Normal", "Grande" or empty
+    QString cbPagIndicador = QStringLiteral("Folha");  // "Nenhum", "Folha", "Página"
+    QString cbPagina;                            // "Custom", "A4", "Carta" or empty
+    int rxspPagLargura = 210, rxspPagAltura = 297;  // mm, for "Custom"
+    int rxspLivro = 0, rxspFolha = 1;
+
+    // The searched period (tab "Opções") and the window's period state.
+    QDate dDataInicial, dDataFinal;
+    int iMeses = 1;
+    QString cbPeriodo;       // "Mensal" ... "Intervalo de Meses"
+    QString cbMes, cbMesFinal;  // month names as shown ("Janeiro")
+    int rxspExercicio = 0;
+    QString cbLancamentos;   // "Todos Lançamentos", "Com Movimento", "Sem Movimento"
+    QString cbTipoConta;     // "Todas as Contas", "Contas Sintéticas", "Contas Analíticas"
+
+    // "Balancete"
+    bool ckImpSldAnteriorBalancete = true, ckImpMvtoDebBalancete = true, ckImpMvtoCreBalancete = true,
+         ckImpSldAtualBalancete = true, ckIdentaCtaBalancete = true, ckIdentaVertCtaBalancete = true,
+         ckQuebraDescCtaBalancete = true;
+    bool ImpBalancoColITG1000 = true;
+    // "Balanço"
+    bool ckImpSldAnteriorBalanco = true, ckImpMvtoDebBalanco = true, ckImpMvtoCreBalanco = true,
+         ckImpSldAtualBalanco = true, ckIdentaCtaBalanco = true;
+    // "DRE"
+    bool ckComOrdeDRE = false, ckLetrasDRE = false, ckDREOrdenacao = true, ckImpPadraoDRE = true,
+         ckIdentaCtaDRE = true, ckIdentaVertDRE = true;
+    // "Razão"
+    bool ckRazaoSimples = false;
+};
+
+}  // namespace ctb::reports
