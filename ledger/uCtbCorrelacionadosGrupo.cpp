@@ -124,6 +124,7 @@ void TfmCtbLancamentoCorrelacionados::CarregarGrupo(int codigo, bool verificar)
         ~Volta()
         {
             semRegras = false;
+            w.m_alterado = false;  // the legs as loaded
             for (int i = 0; i < 2; ++i) {
                 db::DataSet& d = *grades(w, i);
                 // A leg the checks refused is not half loaded.

@@ -223,6 +223,14 @@ TfmCtbLancamentoCorrelacionados::TfmCtbLancamentoCorrelacionados()
     ug::SalvarConfiguracaoDBGrid(*dbgdCtbLancamentoCorrelacionadosCP, true);
     setDefaultCloseAction(ui::CloseAction::Free);
     OnClose = [this](ui::CloseAction& action) {
+        if (legsPendentes()
+            && ug::MostraPergunta(QStringLiteral("Há lançamentos digitados que não foram registrados.\r"
+                                                 "Deseja sair sem registrá-los?"),
+                                  {QStringLiteral("Sim"), QStringLiteral("Não")})
+                   != QStringLiteral("Sim")) {
+            action = ui::CloseAction::None;
+            return;
+        }
         ug::SalvarConfiguracaoDBGrid(*dbgdCtbLancamentoCorrelacionadosPart, false);
         ug::SalvarConfiguracaoDBGrid(*dbgdCtbLancamentoCorrelacionadosCP, false);
         // The document mode's caller reads the result and frees the window itself.
@@ -314,15 +322,24 @@ void TfmCtbLancamentoCorrelacionados::declararCampos(db::ClientDataSet& d, bool 
         for (const char* v : {"LCVALORDEBITO", "LCVALORCREDITO"})
             d.fieldByName(QLatin1String(v)).onChange = [this](db::Field& f) { regraDebitoCredito(&f); };
         d.afterPost = [this](db::DataSet& ds) {
-            if (!m_semRegras)
+            if (!m_semRegras) {
                 dataLancamento = ds.fieldByName(QStringLiteral("LCDATALANCAMENTO")).asDate();
+                m_alterado = true;
+            }
             atualizarTotais();
             regraDebitoCredito(nullptr);
         };
     } else {
-        d.afterPost = [this](db::DataSet&) { atualizarTotais(); };
+        d.afterPost = [this](db::DataSet&) {
+            if (!m_semRegras)
+                m_alterado = true;
+            atualizarTotais();
+        };
     }
-    d.afterDelete = [this](db::DataSet&) { atualizarTotais(); };
+    d.afterDelete = [this](db::DataSet&) {
+        m_alterado = true;
+        atualizarTotais();
+    };
 }
 
 void TfmCtbLancamentoCorrelacionados::montarGrade(ui::DbGrid& grid)
@@ -460,6 +477,7 @@ void TfmCtbLancamentoCorrelacionados::Novo()
     cdsCtbLctosPartida.emptyDataSet();
     cdsCtbLctosCtaPartida.emptyDataSet();
     m_carregadas.clear();
+    m_alterado = false;
     m_debitoSomenteLeitura = m_creditoSomenteLeitura = false;
     for (ui::DbGrid* g : {dbgdCtbLancamentoCorrelacionadosPart, dbgdCtbLancamentoCorrelacionadosCP})
         for (int c : {kColunaDebito, kColunaCredito}) {
@@ -577,6 +595,17 @@ void TfmCtbLancamentoCorrelacionados::registrarLancamentos()
     ug::MostraAviso(QStringLiteral("Lançamentos Registrados com Sucesso!"), false);
 }
 
+bool TfmCtbLancamentoCorrelacionados::legsPendentes() const
+{
+    if (m_alterado)
+        return true;
+    for (const db::DataSet* d : {static_cast<const db::DataSet*>(&cdsCtbLctosPartida),
+                                 static_cast<const db::DataSet*>(&cdsCtbLctosCtaPartida)})
+        if (d->isEditing() && d->isModified())
+            return true;
+    return false;
+}
+
 // The rows now stand for the stored legs, so the next "Executar" rewrites them.
 void TfmCtbLancamentoCorrelacionados::marcarGravadas(const std::vector<Gravada>& gravadas, int grupo)
 {
@@ -594,6 +623,7 @@ void TfmCtbLancamentoCorrelacionados::marcarGravadas(const std::vector<Gravada>&
         g.grade->post();
         m_carregadas.insert(g.sequencia);
     }
+    m_alterado = false;
     for (db::DataSet* d : {static_cast<db::DataSet*>(&cdsCtbLctosPartida), static_cast<db::DataSet*>(&cdsCtbLctosCtaPartida)})
         if (!d->isEmpty())
             d->first();

@@ -118,6 +118,10 @@ private:
     Totais m_partida, m_ctaPartida;
     bool m_debitoSomenteLeitura = false, m_creditoSomenteLeitura = false;
     bool m_semRegras = false;  // rows written back after a registration skip the leg checks
+    // Legs typed, changed or taken out since the group was started, loaded or
+    // registered: closing asks before they are lost.
+    bool m_alterado = false;
+    bool legsPendentes() const;
     bool m_documento = false;
 };
 

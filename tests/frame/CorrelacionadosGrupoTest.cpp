@@ -442,9 +442,12 @@ TEST_F(CorrelacionadosDocumentoTest, ReturnsTheGroupWrittenOrLoaded)
                         }),
               escrito);
 
-    // A new document closed without "Executar".
+    // A new document closed without "Executar": asked first, then nothing returned.
     EXPECT_EQ(documento("E", "00300", "", 0,
-                        [](TfmCtbLancamentoCorrelacionados& f) { lancar(f.cdsCtbLctosPartida, {12, "100", "0"}); }),
+                        [&](TfmCtbLancamentoCorrelacionados& f) {
+                            lancar(f.cdsCtbLctosPartida, {12, "100", "0"});
+                            driver.expectQuestion("Deseja sair sem registrá-los?", "Sim");
+                        }),
               0);
     EXPECT_EQ(legsStored(), 2);
 }

@@ -391,3 +391,30 @@ TEST_F(LancamentoCorrelacionadoTest, CriaJanelaCtbKeepsOneWindow)
     driver.expectPlain("Janela não encontrada!");
     CriaJanelaCtb("fmNaoExiste");
 }
+
+TEST_F(LancamentoCorrelacionadoTest, ClosingAsksBeforeLegsNotRegisteredAreLost)
+{
+    const QString pergunta = QStringLiteral("Deseja sair sem registrá-los?");
+    // A posted leg: "Não" keeps the window and the leg.
+    lancar(w->cdsCtbLctosPartida, {12, "10", "0"});
+    driver.expectQuestion(pergunta, "Não");
+    w->Close();
+    QApplication::processEvents();
+    ASSERT_EQ(fmCtbLancamentoCorrelacionados.get(), w);
+    EXPECT_EQ(w->cdsCtbLctosPartida.recordCount(), 1);
+
+    // Registered: nothing is pending, so no question.
+    registrar({{12, "10", "0"}}, {{21, "0", "10", QDate(2024, 3, 13)}});
+    w->Close();
+    QApplication::processEvents();
+    EXPECT_EQ(fmCtbLancamentoCorrelacionados.get(), nullptr);
+
+    // A row typed and not yet posted counts; "Sim" closes and drops it.
+    w = static_cast<TfmCtbLancamentoCorrelacionados*>(InstanciaCtbLancamentoCorrelacionados());
+    digitar(w->cdsCtbLctosCtaPartida, {21, "0", "5"});
+    driver.expectQuestion(pergunta, "Sim");
+    w->Close();
+    QApplication::processEvents();
+    EXPECT_EQ(fmCtbLancamentoCorrelacionados.get(), nullptr);
+    EXPECT_EQ(legsStored(), 2);
+}
