@@ -1,4 +1,5 @@
 #include "uCtbDLPADemonstracao.h"
+#include "uBotoesRegistro.h"
 #include "uControlesJanela.h"
 
 #include "Controls.h"
@@ -76,11 +77,8 @@ TfmCtbDLPADemonstracao::TfmCtbDLPADemonstracao()
     dbedDescricao = edit("dbedDescricao", "PCDESCRICAO");
     dbedDescricao->setVisible(false);
     bbPesquisar = botao("bbPesquisar", "...", "Pesquisar");
-    bbNovo = botao("bbNovo", "&Novo", "Novo");
-    bbSalvar = botao("bbSalvar", "&Salvar", "Salvar alterações");
-    bbCancelar = botao("bbCancelar", "&Cancelar", "Cancelar Alterações");
-    bbExcluir = botao("bbExcluir", "&Excluir", "Excluir Registro Corrente");
-    bbSair = botao("bbSair", "S&air", "Sair");
+    CriarBotoesRegistro(this, demonstracoes, [this] { return dbCbTipo; }, bbNovo, bbSalvar, bbCancelar, bbExcluir,
+                        bbSair);
 
     dbgdDLPAItensMovimento = new ui::DbGrid(QStringLiteral("dbgdDLPAItensMovimento"), this);
     dbgdDLPAItensMovimento->setDataSource(&dsDLPADemoITE);
@@ -139,14 +137,6 @@ TfmCtbDLPADemonstracao::TfmCtbDLPADemonstracao()
 
     bbPesquisarConta->OnClick = [this] { PesquisarConta(); };
     bbPesquisar->OnClick = [this] { Pesquisar(); };
-    bbNovo->OnClick = [this] {
-        ug::InserirRegistro(demonstracoes());
-        dbCbTipo->setFocus();
-    };
-    bbSalvar->OnClick = [] { ug::SalvarAlteracoes(demonstracoes()); };
-    bbCancelar->OnClick = [] { ug::CancelarAlteracoes(demonstracoes()); };
-    bbExcluir->OnClick = [] { ug::ExcluirRegistro(demonstracoes()); };
-    bbSair->OnClick = [this] { Close(); };
     dbgdDLPAItensMovimento->OnEditButtonClick = [this] { FatoDoItem(); };
     dbgdDLPAItensMovimento->OnTitleClick = [this](int coluna) {
         ug::OrdenarPorColuna(*dbgdDLPAItensMovimento, coluna);
@@ -163,13 +153,10 @@ TfmCtbDLPADemonstracao::TfmCtbDLPADemonstracao()
         ug::SalvarConfiguracaoDBGrid(*dbgdDLPAItensMovimento, true);
     };
     OnClose = [this](ui::CloseAction& action) {
-        for (db::Query* q : {&itens(), &demonstracoes()})
-            if (!ug::SalvarAntesDeFechar(*q)) {
-                action = ui::CloseAction::None;
-                return;
-            }
-        itens().close();
-        demonstracoes().close();
+        if (!SalvarEFecharDados({&itens(), &demonstracoes()})) {
+            action = ui::CloseAction::None;
+            return;
+        }
         ug::SalvarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
         ug::SalvarConfiguracaoDBGrid(*dbgdDLPAItensMovimento, false);
         action = ui::CloseAction::Free;

@@ -1,4 +1,5 @@
 #include "uCtbDLPAFatContab.h"
+#include "uBotoesRegistro.h"
 #include "uControlesJanela.h"
 
 #include "Controls.h"
@@ -48,12 +49,8 @@ TfmCtbDLPAFatContab::TfmCtbDLPAFatContab()
     dbmeDescricao->setDataField(QStringLiteral("DLPADESCFATO"));
     dbedCodigoConta = edit("dbedCodigoConta", "DLPACODHISTFATO");
     bbPesquisar = botao("bbPesquisar", "...", "Pesquisar");
-    bbNovo = botao("bbNovo", "&Novo", "Novo");
-    bbSalvar = botao("bbSalvar", "&Salvar", "Salvar alterações");
-    bbCancelar = botao("bbCancelar", "&Cancelar", "Cancelar Alterações");
-    bbExcluir = botao("bbExcluir", "&Excluir", "Excluir Registro Corrente");
+    CriarBotoesRegistro(this, fatos, [this] { return dbedCodigo; }, bbNovo, bbSalvar, bbCancelar, bbExcluir, bbSair);
     bbRelatorio = botao("bbRelatorio", "&Relatório", "Relatório");
-    bbSair = botao("bbSair", "S&air", "Sair");
     stStatus = new ui::StatusBar(QStringLiteral("stStatus"), this);
     stStatus->addPanel(-1, QStringLiteral("Inserindo \";\" (ponto-e-vírgula)  na descrição o cursor se "
                                           "posicionará automaticamente neste."));
@@ -81,15 +78,7 @@ TfmCtbDLPAFatContab::TfmCtbDLPAFatContab()
     resize(560, 280);
 
     bbPesquisar->OnClick = [this] { Pesquisar(); };
-    bbNovo->OnClick = [this] {
-        ug::InserirRegistro(fatos());
-        dbedCodigo->setFocus();
-    };
-    bbSalvar->OnClick = [] { ug::SalvarAlteracoes(fatos()); };
-    bbCancelar->OnClick = [] { ug::CancelarAlteracoes(fatos()); };
-    bbExcluir->OnClick = [] { ug::ExcluirRegistro(fatos()); };
     bbRelatorio->OnClick = [this] { Relatorio(); };
-    bbSair->OnClick = [this] { Close(); };
 
     OnCreate = [this] {
         // As last loaded: every fact until a search or the list loads one.
@@ -98,11 +87,10 @@ TfmCtbDLPAFatContab::TfmCtbDLPAFatContab()
         ug::CarregarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
     };
     OnClose = [this](ui::CloseAction& action) {
-        if (!ug::SalvarAntesDeFechar(fatos())) {
+        if (!SalvarEFecharDados({&fatos()})) {
             action = ui::CloseAction::None;
             return;
         }
-        fatos().close();
         ug::SalvarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
         action = ui::CloseAction::Free;
     };

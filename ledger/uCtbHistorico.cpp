@@ -1,4 +1,5 @@
 #include "uCtbHistorico.h"
+#include "uBotoesRegistro.h"
 #include "uControlesJanela.h"
 
 #include "Abort.h"
@@ -45,12 +46,7 @@ TfmCtbHistorico::TfmCtbHistorico() : Form(QStringLiteral("fmCtbHistorico"))
     auto botao = [this](const char* name, const char* caption, const char* hint) {
         return BotaoComDica(this, name, caption, hint);
     };
-    auto edit = [&](const char* name, const char* field) {
-        auto* e = new ui::DbEdit(QString::fromLatin1(name), this);
-        e->setDataSource(ds);
-        e->setDataField(QString::fromLatin1(field));
-        return e;
-    };
+    auto edit = [&](const char* name, const char* field) { return CampoLigado(this, ds, name, field); };
     dbedCodigo = edit("dbedCodigo", "HCCODIGO");
     sbProxReg = botao("sbProxReg", "+", "Procurar Código Disponível");
     bbPesquisar = botao("bbPesquisar", "...", "Pesquisar");
@@ -67,11 +63,7 @@ TfmCtbHistorico::TfmCtbHistorico() : Form(QStringLiteral("fmCtbHistorico"))
     stStatus->addPanel(-1, QStringLiteral("Inserindo \";\" (ponto-e-vírgula)  na descrição o cursor se "
                                           "posicionará automaticamente neste."));
 
-    bbNovo = botao("bbNovo", "&Novo", "Novo");
-    bbExcluir = botao("bbExcluir", "&Excluir", "Excluir Registro Corrente");
-    bbSair = botao("bbSair", "S&air", "Sair");
-    bbCancelar = botao("bbCancelar", "&Cancelar", "Cancelar Alterações");
-    bbSalvar = botao("bbSalvar", "&Salvar", "Salvar alterações");
+    CriarBotoesRegistro(this, historicos, [this] { return dbedCodigo; }, bbNovo, bbSalvar, bbCancelar, bbExcluir, bbSair);
     bbRelatorio = botao("bbRelatorio", "&Relatório", "Relatório");
 
     auto* campos = new QGridLayout;
@@ -98,14 +90,6 @@ TfmCtbHistorico::TfmCtbHistorico() : Form(QStringLiteral("fmCtbHistorico"))
     layout->addWidget(stStatus);
     resize(560, 300);
 
-    bbNovo->OnClick = [this] {
-        ug::InserirRegistro(historicos());
-        dbedCodigo->setFocus();
-    };
-    bbSalvar->OnClick = [] { ug::SalvarAlteracoes(historicos()); };
-    bbCancelar->OnClick = [] { ug::CancelarAlteracoes(historicos()); };
-    bbExcluir->OnClick = [] { ug::ExcluirRegistro(historicos()); };
-    bbSair->OnClick = [this] { Close(); };
     sbProxReg->OnClick = [this] { ProximoCodigoDisponivel(); };
     bbPesquisar->OnClick = [this] { Pesquisar(); };
     bbPesqHist->OnClick = [this] { PesquisarConta(); };
@@ -125,12 +109,10 @@ TfmCtbHistorico::TfmCtbHistorico() : Form(QStringLiteral("fmCtbHistorico"))
         ug::CarregarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
     };
     OnClose = [this](ui::CloseAction& action) {
-        // A refused save keeps the window open with the row in edit.
-        if (!ug::SalvarAntesDeFechar(historicos())) {
+        if (!SalvarEFecharDados({&historicos()})) {
             action = ui::CloseAction::None;
             return;
         }
-        historicos().close();
         ug::SalvarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
         action = ui::CloseAction::Free;
     };

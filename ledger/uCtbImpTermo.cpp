@@ -1,4 +1,5 @@
 #include "uCtbImpTermo.h"
+#include "uBotoesRegistro.h"
 #include "uControlesJanela.h"
 
 #include "Abort.h"
@@ -50,12 +51,8 @@ TfmCtbTermo::TfmCtbTermo() : Form(QStringLiteral("fmCtbTermo")), dsTermo(&dmCtb-
     dbedPinicial = edit("dbedPinicial", "CIDOCUMENTO");
     sbant = botao("sbant", "<", "Produto Anterior");
     sbProx = botao("sbProx", ">", "Próximo Produto");
-    bbNovo = botao("bbNovo", "&Novo", "Novo");
-    bbExcluir = botao("bbExcluir", "&Excluir", "Excluir Registro Corrente");
-    bbCancelar = botao("bbCancelar", "&Cancelar", "Cancelar Alterações");
-    bbSalvar = botao("bbSalvar", "&Salvar", "Salvar alterações");
+    CriarBotoesRegistro(this, termos, [this] { return dbedNome; }, bbNovo, bbSalvar, bbCancelar, bbExcluir, bbSair);
     bbRelatorio = botao("bbRelatorio", "&Imprimir", "Imprimir");
-    bbSair = botao("bbSair", "S&air", "Sair");
 
     dbgdTermo = new ui::DbGrid(QStringLiteral("dbgdTermo"), this);
     dbgdTermo->setReadOnly(true);
@@ -101,15 +98,7 @@ TfmCtbTermo::TfmCtbTermo() : Form(QStringLiteral("fmCtbTermo")), dsTermo(&dmCtb-
 
     sbant->OnClick = [this] { TermoVizinho(false); };
     sbProx->OnClick = [this] { TermoVizinho(true); };
-    bbNovo->OnClick = [this] {
-        ug::InserirRegistro(termos());
-        dbedNome->setFocus();
-    };
-    bbExcluir->OnClick = [] { ug::ExcluirRegistro(termos()); };
-    bbCancelar->OnClick = [] { ug::CancelarAlteracoes(termos()); };
-    bbSalvar->OnClick = [] { ug::SalvarAlteracoes(termos()); };
     bbRelatorio->OnClick = [this] { ImprimirTermos(); };
-    bbSair->OnClick = [this] { Close(); };
 
     OnShow = [] {
         db::Query& q = termos();
@@ -117,12 +106,10 @@ TfmCtbTermo::TfmCtbTermo() : Form(QStringLiteral("fmCtbTermo")), dsTermo(&dmCtb-
             q.open();
     };
     OnClose = [](ui::CloseAction& action) {
-        // A refused save keeps the window open with the row in edit.
-        if (!ug::SalvarAntesDeFechar(termos())) {
+        if (!SalvarEFecharDados({&termos()})) {
             action = ui::CloseAction::None;
             return;
         }
-        termos().close();
         action = ui::CloseAction::Free;
     };
 }
