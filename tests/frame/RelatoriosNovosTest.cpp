@@ -8,6 +8,7 @@
 #include "DbGrid.h"
 #include "PtBr.h"
 #include "Output.h"
+#include "TestDirs.h"
 #include "XlsxSheet.h"
 #include "uCTBRelatoriosNovos.h"
 
@@ -559,4 +560,18 @@ TEST_F(RelatoriosNovosTest, ShowAndTheDispatcherRow)
     EXPECT_EQ(NumeroMes("março"), 0);
     EXPECT_EQ(ExtensoMes(12), "Dezembro");
     EXPECT_EQ(ExtensoMes(13), "");
+}
+
+TEST_F(RelatoriosNovosTest, Screenshot)
+{
+    preparar(0);
+    escolher(fm().cbPeriodo, "Trimestral");
+    escolher(fm().cbMes, "Janeiro");
+    pesquisar();
+    ASSERT_EQ(fm().DadosGrade(), &fm().dados.cdsBalancete);
+    fm().showNormal();
+    fm().resize(1280, 800);
+    QCoreApplication::processEvents();
+    QDir().mkpath(CTB_SCREENSHOT_DIR);
+    EXPECT_TRUE(fm().grab().save(QString(CTB_SCREENSHOT_DIR) + "/accounting_report_window.png"));
 }
