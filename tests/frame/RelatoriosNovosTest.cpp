@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -574,4 +575,126 @@ TEST_F(RelatoriosNovosTest, Screenshot)
     QCoreApplication::processEvents();
     QDir().mkpath(CTB_SCREENSHOT_DIR);
     EXPECT_TRUE(fm().grab().save(QString(CTB_SCREENSHOT_DIR) + "/accounting_report_window.png"));
+}
+
+TEST_F(RelatoriosNovosTest, TheReportQueriesAreTracedWheneverTheyOpen)
+{
+    struct Caso {
+        int tipo;
+        bool centrosCusto;
+        QStringList consultas;
+        int exercicio = 2024;
+        const char* mes = "Março";
+    };
+    const std::vector<Caso> casos = {
+        {0, false, {"quContas"}},
+        {0, true, {"quContas", "quCentroCusto"}},
+        {1, false, {"quContas", "quSaldos"}},
+        // December 2023 carries closing entries: the statement reads them.
+        {5, false, {"quContas", "quSldAnterior"}, 2023, "Dezembro"},
+        {4, false, {"quContas", "quMvto"}},
+        {8, false, {"quMvto"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        preparar(c.tipo, c.mes);
+        fm().rxspExercicio->setValue(c.exercicio);
+        fm().ckDetalharCentroCusto->setChecked(c.centrosCusto);
+        fm().deDtInicial->setDate(QDate(2024, 1, 1));
+        fm().deDtFinal->setDate(QDate(2024, 3, 31));
+        trace.clear();
+        pesquisar();
+        ASSERT_NE(fm().DadosGrade(), nullptr);
+        for (const QString& consulta : c.consultas) {
+            const QStringList linhas = traceOf("[" + consulta + "Open]");
+            ASSERT_GE(linhas.size(), 3) << consulta.toStdString();
+            ASSERT_EQ(linhas.size() % 3, 0) << consulta.toStdString();
+            for (int i = 0; i < linhas.size(); i += 3) {
+                EXPECT_EQ(linhas[i], "***INICIO");
+                EXPECT_TRUE(linhas[i + 1].startsWith("select", Qt::CaseInsensitive)) << linhas[i + 1].toStdString();
+                // Every parameter written in as its value.
+                EXPECT_FALSE(linhas[i + 1].contains(QRegularExpression(" :[A-Za-z]"))) << linhas[i + 1].toStdString();
+                EXPECT_EQ(linhas[i + 2], "***FIM");
+            }
+        }
+    }
+}
+
+TEST_F(RelatoriosNovosTest, EachStatementGoesToItsDatasetWithItsColumns)
+{
+    using Dados = db::ClientDataSet DadosRelatorio::*;
+    struct Caso {
+        int tipo;
+        bool itg;
+        const char* nivel;
+        Dados esperado;
+        std::function<void(db::ClientDataSet&)> verificar;
+    };
+    auto colunas = [](std::vector<std::pair<const char*, bool>> visiveis) {
+        return [visiveis](db::ClientDataSet& d) {
+            for (const auto& [campo, visivel] : visiveis)
+                EXPECT_EQ(d.fieldByName(campo).visible(), visivel) << campo;
+        };
+    };
+    const std::vector<Caso> casos = {
+        {7, false, "", &DadosRelatorio::cdsDRE,
+         [&](db::ClientDataSet& d) {
+             colunas({{"SLD_ANTERIOR", false}, {"ID_SLD_ANTERIOR", false}, {"MVTO_DEBITO", true}})(d);
+             EXPECT_EQ(d.fieldByName("PCDESCRICAO").displayWidth(), 50);
+             EXPECT_EQ(d.fieldByName("SLD_ATUAL").displayWidth(), 15);
+         }},
+        {5, false, "", &DadosRelatorio::cdsDRE,
+         [&](db::ClientDataSet& d) {
+             colunas({{"SLD_ANTERIOR", true}, {"ID_SLD_ANTERIOR", true}, {"MVTO_CREDITO", true}})(d);
+             EXPECT_EQ(d.fieldByName("PCDESCRICAO").displayWidth(), 40);
+         }},
+        {6, false, "", &DadosRelatorio::cdsDRE,
+         colunas({{"SLD_ANTERIOR", true}, {"MVTO_DEBITO", false}, {"MVTO_CREDITO", false}})},
+        {6, true, "", &DadosRelatorio::cdsDREComparativo,
+         colunas({{"SLD_ANTERIOR", true}, {"ID_SLD_ANTERIOR", true}, {"MVTO_DEBITO", false}})},
+        {3, true, "", &DadosRelatorio::cdsBalancoComparativo, {}},
+        {3, false, "1", &DadosRelatorio::cdsBalanco,
+         [](db::ClientDataSet& d) {
+             for (d.first(); !d.eof(); d.next())
+                 EXPECT_EQ(d.fieldByName("PCNIVEL").asString().trimmed(), "1");
+         }},
+        {2, false, "", &DadosRelatorio::cdsBalancete, {}},
+        {9, false, "", &DadosRelatorio::cdsMvtoCCus, {}},
+        {11, false, "", &DadosRelatorio::cdsBalancete, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        preparar(c.tipo);
+        fm().rxspExercicio->setValue(2024);
+        fm().ImpBalancoColITG1000->setChecked(c.itg);
+        fm().cbNivel->setText(c.nivel);
+        fm().deDtInicial->setDate(QDate(2024, 1, 1));
+        fm().deDtFinal->setDate(QDate(2024, 3, 31));
+        pesquisar();
+        db::ClientDataSet& d = fm().dados.*c.esperado;
+        ASSERT_EQ(fm().DadosGrade(), &d);
+        EXPECT_GT(d.recordCount(), 0);
+        if (c.verificar)
+            c.verificar(d);
+        if (&d == &fm().dados.cdsDRE)
+            for (d.first(); !d.eof(); d.next())
+                EXPECT_EQ(d.fieldByName("ID_SLD_ATUAL").asString(),
+                          frame::RetornaIDSaldo(d.fieldByName("SLD_ATUAL").asCurrency()));
+    }
+}
+
+TEST_F(RelatoriosNovosTest, DisabledBoxesTakeTheButtonFaceBesidesThoseOfTheComparatives)
+{
+    const QColor janela = QApplication::palette().color(QPalette::Base);
+    const QColor botao = QApplication::palette().color(QPalette::Button);
+    tipo(4);
+    EXPECT_EQ(fm().cbPeriodo->palette().color(QPalette::Base), botao);
+    EXPECT_EQ(fm().rxspExercicio->palette().color(QPalette::Base), botao);
+    EXPECT_EQ(fm().deDtInicial->palette().color(QPalette::Base), janela);
+    tipo(3);
+    EXPECT_FALSE(fm().cbPeriodo->isEnabled());
+    EXPECT_EQ(fm().cbPeriodo->palette().color(QPalette::Base), janela);
+    EXPECT_EQ(fm().cbMes->palette().color(QPalette::Base), janela);
+    EXPECT_EQ(fm().deDtInicial->palette().color(QPalette::Base), botao);
+    EXPECT_EQ(fm().edLotesIni->palette().color(QPalette::Base), botao);
 }
