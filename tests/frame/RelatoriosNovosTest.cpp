@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -278,6 +279,16 @@ TEST_F(RelatoriosNovosTest, CostCentreRowsShowCCAndTheCompanyLookupPutsTheNewCod
     dm->GravarConfigEmpresa("RELATORIOS_LISTA_EMPRESAS", "S");
     if (scalar("select count(*) from AUGC01PA where PACODIGO = 3").asInt() == 0)
         dm->Database1.execute("insert into AUGC01PA (PACODIGO, PAEMPRAZAO) values (3, 'TERCEIRA')");
+    // The typed companies each with their own rows.
+    preparar(0, "Janeiro");
+    fm().edEmpresaProc->setText("1, 3");
+    pesquisar();
+    QSet<int> empresas;
+    db::DataSet& d = *fm().DadosGrade();
+    for (d.first(); !d.eof(); d.next())
+        empresas << int(d.fieldByName("PACODIGO").asInteger());
+    EXPECT_EQ(empresas, QSet<int>({1, 3}));
+
     fm().edEmpresaProc->setText("1, 2");
     driver.expectForm("fmPesquisaGeral", [](ui::Form& s) {
         auto* ed = s.findChild<ui::Edit*>("edFiltro");
@@ -470,6 +481,15 @@ TEST_F(RelatoriosNovosTest, ALayoutChosenForTheTrialBalanceFillsTheTmpTabAndOthe
         fm().dbgdTmp->OnCellStyle(0, 0, false, s);
         EXPECT_EQ(s.background, tmp.fieldByName("TIPO").asString() == "S" ? QColor(0x87, 0xCE, 0xEB) : QColor(Qt::white));
     }
+
+    // The tab's popup exports the layout grid.
+    const QString caminho = dir.filePath("horizontal.xlsx");
+    driver.expectSaveFile(caminho);
+    ASSERT_EQ(fm().puTmp->actions().size(), 1);
+    EXPECT_EQ(fm().puTmp->actions().at(0)->text(), "Exportar Excel");
+    fm().puTmp->actions().at(0)->trigger();
+    driver.verify();
+    EXPECT_EQ(test::XlsxSheet::read(caminho).rows.size(), std::size_t(tmp.recordCount() + 1));
 
     tipo(5);
     EXPECT_EQ(fm().cbOptRelatorio->text(), "Normal");
