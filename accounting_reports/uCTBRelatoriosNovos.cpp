@@ -4,7 +4,6 @@
 #include "DbControls.h"
 #include "DbGrid.h"
 #include "Udatamod.h"
-#include "uCTBRelatoriosNovosListagens.h"
 #include "uJanela.h"
 #include "uModoEmpresa.h"
 
@@ -100,6 +99,7 @@ TfmCTBRelatoriosNovos::TfmCTBRelatoriosNovos()
     setPosition(ui::Position::ScreenCenter);
     setDefaultCloseAction(ui::CloseAction::Free);
     CriarControles();
+    LimparCampos();
     LigarEventos();
 
     OnCreate = [this] {
