@@ -718,3 +718,23 @@ TEST_F(RelatoriosNovosTest, DisabledBoxesTakeTheButtonFaceBesidesThoseOfTheCompa
     EXPECT_EQ(fm().deDtInicial->palette().color(QPalette::Base), botao);
     EXPECT_EQ(fm().edLotesIni->palette().color(QPalette::Base), botao);
 }
+
+TEST_F(RelatoriosNovosTest, WithRowsPrintingAsksItsKindAndPreviewAndPrintWaitForThePrintRoad)
+{
+    preparar(0);
+    pesquisar();
+    ASSERT_FALSE(fm().DadosGrade()->isEmpty());
+    EXPECT_TRUE(fm().btExportar->isEnabled());
+    EXPECT_FALSE(fm().btImprimir->isEnabled());
+    EXPECT_FALSE(fm().btVisualizar->isEnabled());
+
+    driver.expectQuestion("Selecione o Tipo de Impressão Desejada.", "");
+    fm().btImprimirClick();
+    driver.verify();
+    ASSERT_FALSE(driver.seen().empty());
+    EXPECT_EQ(driver.seen().back().buttons, QStringList({"Rápida", "Normal"}));
+    // With rows the preview has nothing to say.
+    const std::size_t vistos = driver.seen().size();
+    fm().btVisualizarClick();
+    EXPECT_EQ(driver.seen().size(), vistos);
+}
