@@ -9,6 +9,7 @@
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uValores.h"
+#include "uCTBRelatoriosNovosRastreio.h"
 
 #include <QCoreApplication>
 
@@ -50,12 +51,13 @@ SaldosPorConta SaldosDoPeriodo(const SelecaoEmpresas& empresas, const QDate& ini
     }
     sql += empresas.consolidado ? QStringLiteral(" group by sc.pccodigo, sc.scperiodo order by 2, 3")
                                 : QStringLiteral(" order by 1, 2, 3");
+    valores.emplace_back(QStringLiteral("DT_INI"), periodo(inicio));
+    valores.emplace_back(QStringLiteral("DT_FIN"), periodo(fim));
+    const AberturaRastreada rastreio(QStringLiteral("quSaldos"), sql, valores);
     Statement s(ug::dmGlobal->Database1, sql);
-    for (const auto& [nome, valor] : valores)
-        s.setParam(nome, valor);
-    s.setParam(QStringLiteral("DT_INI"), periodo(inicio));
-    s.setParam(QStringLiteral("DT_FIN"), periodo(fim));
+    s.setParams(valores);
     s.execute();
+    rastreio.aberta();
     SaldosPorConta r;
     while (s.fetch()) {
         SaldoMes m;

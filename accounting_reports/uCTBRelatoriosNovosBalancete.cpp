@@ -14,6 +14,7 @@
 #include "uMensagens.h"
 #include "uTextos.h"
 #include "uValores.h"
+#include "uCTBRelatoriosNovosRastreio.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -222,14 +223,16 @@ CentrosCustoBloco CentrosCustoDoBloco(const SelecaoEmpresas& sel, const QDate& d
                        "group by ") +
         (sel.consolidado ? QStringLiteral("2, 3, 4") : QStringLiteral("1, 2, 3, 4")) +
         QStringLiteral(" order by 1, 2, 4");
+    db::Params valores = empresas.params;
+    valores.emplace_back(QStringLiteral("dataini"), d1);
+    valores.emplace_back(QStringLiteral("datafin"), d2);
+    valores.emplace_back(QStringLiteral("scini"), periodo(d1));
+    valores.emplace_back(QStringLiteral("scfim"), periodo(d2));
+    const AberturaRastreada rastreio(QStringLiteral("quCentroCusto"), sql, valores);
     Statement s(ug::dmGlobal->Database1, sql);
-    for (const auto& [nome, valor] : empresas.params)
-        s.setParam(nome, valor);
-    s.setParam(QStringLiteral("dataini"), d1);
-    s.setParam(QStringLiteral("datafin"), d2);
-    s.setParam(QStringLiteral("scini"), periodo(d1));
-    s.setParam(QStringLiteral("scfim"), periodo(d2));
+    s.setParams(valores);
     s.execute();
+    rastreio.aberta();
     CentrosCustoBloco r;
     while (s.fetch()) {
         LinhaCentroCusto l;
@@ -318,6 +321,7 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
     ug::Log(Marca, QStringLiteral("iMeses:") + QString::number(meses));
 
     const auto quContas = ug::CriarIbQuery();
+    RastrearConsulta(*quContas, QStringLiteral("quContas"));
     Field& fEmpresa = cds.fieldByName(QStringLiteral("PACODIGO"));
     Field& fCodigo = cds.fieldByName(QStringLiteral("PCCODIGO"));
     Field& fSuperior = cds.fieldByName(QStringLiteral("CONTA_SUPERIOR"));
@@ -462,13 +466,15 @@ std::vector<SaldoMes> quSaldos(const SelecaoEmpresas& empresas, int empresa, qin
                         (empresas.consolidado ? QStringLiteral(" group by sc.pccodigo, sc.scperiodo, sc.momoeda")
                                               : QString()) +
                         QStringLiteral(" order by 2");
+    db::Params valores = condicao.params;
+    valores.emplace_back(QStringLiteral("PCCODIGO"), conta);
+    valores.emplace_back(QStringLiteral("DT_INI"), periodo(inicio));
+    valores.emplace_back(QStringLiteral("DT_FIN"), periodo(fim));
+    const AberturaRastreada rastreio(QStringLiteral("quSaldos"), sql, valores);
     Statement s(ug::dmGlobal->Database1, sql);
-    for (const auto& [nome, valor] : condicao.params)
-        s.setParam(nome, valor);
-    s.setParam(QStringLiteral("PCCODIGO"), conta);
-    s.setParam(QStringLiteral("DT_INI"), periodo(inicio));
-    s.setParam(QStringLiteral("DT_FIN"), periodo(fim));
+    s.setParams(valores);
     s.execute();
+    rastreio.aberta();
     std::vector<SaldoMes> r;
     while (s.fetch())
         r.push_back({int(s.value(0).asInt()), s.value(1).asDateTime().date(), s.value(2).asString(),
@@ -483,6 +489,7 @@ std::vector<ContaConsulta> ContasDoPeriodo(const SelecaoEmpresas& empresas, cons
                                            const QDate& inicio, const QDate& fim)
 {
     const auto quContas = ug::CriarIbQuery();
+    RastrearConsulta(*quContas, QStringLiteral("quContas"));
     montarContas(*quContas, empresas, tipoRelatorio, false, inicio, fim);
     return lerContas(*quContas);
 }

@@ -5,6 +5,7 @@
 #include "uDados.h"
 #include "uDataCtb.h"
 #include "uMensagens.h"
+#include "uCTBRelatoriosNovosRastreio.h"
 
 namespace ctb::reports {
 
@@ -30,6 +31,7 @@ std::vector<ContaConsulta> ContasDemonstracao(const SelecaoEmpresas& empresas, C
                           (ordemDRE ? QStringLiteral("pc.pcordenacaodre, pc.pcnivel")
                                     : QStringLiteral("pc.pcordenacao, pc.pcnivel"));
     const auto q = ug::CriarIbQuery();
+    RastrearConsulta(*q, QStringLiteral("quContas"));
     q->setSql(QStringLiteral("select ") + colunas + QStringLiteral(" from ACBC15PC pc where ") + condicao.sql +
               QStringLiteral(" and coalesce(pc.pcordenacao, '') <> '' and coalesce(pc.pcdescricao, '') <> ''") +
               classe + grupo + ordem);

@@ -3,6 +3,7 @@
 #include "uCTBRelatoriosNovosListagens.h"
 #include "uCTBRelatoriosNovosListagensComum.h"
 #include "uDados.h"
+#include "uCTBRelatoriosNovosRastreio.h"
 
 #include <QCoreApplication>
 
@@ -60,6 +61,7 @@ void GerarDiario(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empre
     CondicoesConta(c, f);
     CondicoesLancamento(c, f, Listagem::Diario);
     const auto quMvto = ug::CriarIbQuery();
+    RastrearConsulta(*quMvto, QStringLiteral("quMvto"));
     c.params.emplace_back(QStringLiteral("DATA_INI"), dataInicial);
     c.params.emplace_back(QStringLiteral("DATA_FIN"), dataFinal);
     AbrirComCondicoes(*quMvto, instrucaoDiario(opcoes.diario, c.sql), c, QStringLiteral("Movimento: \r"));

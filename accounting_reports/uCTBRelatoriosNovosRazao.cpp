@@ -5,6 +5,7 @@
 #include "uCTBRelatoriosNovosListagensComum.h"
 #include "uDados.h"
 #include "uValores.h"
+#include "uCTBRelatoriosNovosRastreio.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -169,6 +170,7 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
     const SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
 
     const auto quContas = ug::CriarIbQuery();
+    RastrearConsulta(*quContas, QStringLiteral("quContas"));
     const std::vector<ContaRazao> contas = lerContas(*quContas, sel, f);
     const auto antes = movimentoAntesDoInicio(sel, dataInicial);
 
@@ -186,9 +188,17 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
     CondicoesLancamento(c, f, Listagem::Razao);
     Statement quMvto(ug::dmGlobal->Database1,
                      instrucaoMovimento(opcoes.razao, c.sql, porConta ? QString() : ordemContas(sel)));
-    quMvto.setParams(c.params);
-    quMvto.setParam(QStringLiteral("DATA_INI"), dataInicial);
-    quMvto.setParam(QStringLiteral("DATA_FIN"), dataFinal);
+    db::Params valoresMvto = c.params;
+    valoresMvto.emplace_back(QStringLiteral("DATA_INI"), dataInicial);
+    valoresMvto.emplace_back(QStringLiteral("DATA_FIN"), dataFinal);
+    quMvto.setParams(valoresMvto);
+    const auto abrirMvto = [&](const db::Params& extras) {
+        db::Params valores = valoresMvto;
+        valores.insert(valores.end(), extras.begin(), extras.end());
+        const AberturaRastreada rastreio(QStringLiteral("quMvto"), quMvto.sql(), valores);
+        quMvto.execute();
+        rastreio.aberta();
+    };
 
     Field& fCodigo = cds.fieldByName(QStringLiteral("PCCODIGO"));
     Field& fDescricao = cds.fieldByName(QStringLiteral("PCDESCRICAO"));
@@ -221,7 +231,7 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
         // One pass: the row read and not yet written, of this or a later account.
         bool pendente = false;
         if (!porConta) {
-            quMvto.execute();
+            abrirMvto({});
             pendente = quMvto.fetch();
         }
         const auto daConta = [&](const ContaRazao& conta) {
@@ -236,7 +246,7 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
         for (const ContaRazao& conta : contas) {
             if (porConta) {
                 quMvto.setParam(QStringLiteral("CONTA"), conta.codigo);
-                quMvto.execute();
+                abrirMvto({{QStringLiteral("CONTA"), conta.codigo}});
             }
             bool linha = porConta ? quMvto.fetch() : daConta(conta);
             // An account without movement shows once, with its balance, when a

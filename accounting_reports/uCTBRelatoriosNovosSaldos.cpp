@@ -12,6 +12,7 @@
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uTextos.h"
+#include "uCTBRelatoriosNovosRastreio.h"
 
 #include <QCoreApplication>
 #include <map>
@@ -224,23 +225,24 @@ void reconstruirOutraMoeda(const QString& moeda, const QDate& primeiroDia, const
 {
     std::vector<ContaMoeda> contas;
     {
-        // quPesqCtbContasMoeda
-        db::Statement q(banco(), QStringLiteral(
+        const QString sql = QStringLiteral(
             "select pc.PCCODIGO, pc.PCTIPO, pc.PCORDENACAO, sum(tm.LCVALORDEBITO) TOTDEB, "
             "sum(tm.LCVALORCREDITO) TOTCRED from ACBC15PC pc "
             "left join ACBM19TM tm on tm.PCCODIGO = pc.PCCODIGO and tm.PACODIGO = pc.PACODIGO "
             "and tm.LCDATALANCAMENTO between :pPrimeiroDia and :pUltimoDia "
             "where pc.PACODIGO = :pEmpresa and pc.PCTIPO = 'A' "
-            "group by pc.PCCODIGO, pc.PCTIPO, pc.PCORDENACAO order by pc.PCCODIGO"));
-        q.setParams({{QStringLiteral("pEmpresa"), empresa()},
-                     {QStringLiteral("pPrimeiroDia"), primeiroDia},
-                     {QStringLiteral("pUltimoDia"), ultimoDia}});
-        ug::Log(QStringLiteral("[quPesqCtbContasMoedaOpen]"), QStringLiteral("***INICIO"));
+            "group by pc.PCCODIGO, pc.PCTIPO, pc.PCORDENACAO order by pc.PCCODIGO");
+        const db::Params valores = {{QStringLiteral("pEmpresa"), empresa()},
+                                    {QStringLiteral("pPrimeiroDia"), primeiroDia},
+                                    {QStringLiteral("pUltimoDia"), ultimoDia}};
+        const AberturaRastreada rastreio(QStringLiteral("quPesqCtbContasMoeda"), sql, valores);
+        db::Statement q(banco(), sql);
+        q.setParams(valores);
         q.execute();
+        rastreio.aberta();
         while (q.fetch())
             contas.push_back({int(q.value(0).asInt()), q.value(1).asString(), q.value(2).asString(),
                               q.value(3).asCurrency(), q.value(4).asCurrency()});
-        ug::Log(QStringLiteral("[quPesqCtbContasMoedaOpen]"), QStringLiteral("***FIM"));
     }
 
     const QString texto = textoProgresso(mes);

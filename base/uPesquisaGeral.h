@@ -11,7 +11,7 @@ class QWidget;
 namespace ug {
 
 // Kinds 5 suppliers, 20 cost centres, 31 cash-flow accounts, 33 standard histories, 34 the active
-// company's chart of accounts, 75 DCTF records, 99 taxes. On confirm the three named fields
+// company's chart of accounts, 75 DCTF records, 93 companies, 99 taxes. On confirm the three named fields
 // of the chosen row come back as texts (an empty name leaves its result alone)
 // and the answer is true; on cancel false, results untouched.
 bool SelecionaPesquisaGeral(int kind, QString& result1, QString& result2, QString& result3, const QString& field1,

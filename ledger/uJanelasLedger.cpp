@@ -10,6 +10,7 @@
 #include "uCtbLancamentoCorrelacionados.h"
 #include "uCtbLancamentoLote.h"
 #include "uCtbPlanoContas.h"
+#include "uCTBRelatoriosNovos.h"
 #include "uCtbRelatorios.h"
 #include "uPackageCtb.h"
 
@@ -30,6 +31,7 @@ void RegistrarJanelasLedger()
     frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbDLPADemonstracao"), &InstanciaCtbDLPADemonstracao);
     frame::RegistrarJanela(QStringLiteral("fmCtbConciliacaoBancaria"), &InstanciaCtbConciliacaoBancaria);
     frame::RegistrarJanela(QStringLiteral("fmCtbRelatorios"), &reports::InstanciaCtbRelatorios);
+    frame::RegistrarJanela(QStringLiteral("fmCtbRelatoriosNovo"), &reports::InstanciaCTBRelatoriosNovos);
 }
 
 }  // namespace ctb::ledger
