@@ -200,6 +200,9 @@ void TfmCTBRelatoriosNovos::CriarAbaOpcoes()
     rxspMoeda = new ui::SpinEdit(QStringLiteral("rxspMoeda"), 0, 9999, grupo);
     deDtInicial = new ui::DateEdit(QStringLiteral("deDtInicial"), grupo);
     deDtFinal = new ui::DateEdit(QStringLiteral("deDtFinal"), grupo);
+    // Only the ledger, journal and cost-centre reports take dates.
+    deDtInicial->setEnabled(false);
+    deDtFinal->setEnabled(false);
     laEmpresa = rotulo(QStringLiteral("laEmpresa"), QStringLiteral("Empresa:"), grupo);
     dbteEmpresaProc = new ui::DbText(QStringLiteral("dbteEmpresaProc"), grupo);
     ui::setFontBold(dbteEmpresaProc, true);

@@ -150,7 +150,8 @@ private:
     void Fechar();
 
     // Search road.
-    void PesquisarDados();
+    // False when the debit/credit check stopped the report.
+    bool PesquisarDados();
     void Validacoes();
     void ValidarListaEmpresas();
     void GerarDadosRelatorio(const QString& nomeRelatorio);

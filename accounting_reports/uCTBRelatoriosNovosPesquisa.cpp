@@ -113,7 +113,8 @@ void TfmCTBRelatoriosNovos::btPesquisarClick()
                                        "Operação Cancelada."),
                         true);
     dados.sPeriodoIMPRESSAO_DRE_ACUMULATIVO.clear();
-    PesquisarDados();
+    if (!PesquisarDados())
+        return;
     FiltrarNiveisBalancoComparativo();
     AplicarFiltrosIntervalo();
 }
@@ -137,7 +138,7 @@ void TfmCTBRelatoriosNovos::ValidarListaEmpresas()
                         true);
 }
 
-void TfmCTBRelatoriosNovos::PesquisarDados()
+bool TfmCTBRelatoriosNovos::PesquisarDados()
 {
     btPesquisar->setEnabled(false);
     Validacoes();
@@ -176,7 +177,7 @@ void TfmCTBRelatoriosNovos::PesquisarDados()
         o.ckEmiteConsolidados = ckEmiteConsolidados->isChecked();
         o.ckDataProc = ckDataProc->isChecked();
         o.ckAtualizaSaldos = true;
-        o.cbMes = mes;
+        o.cbMes = cbMes->itemIndex() + 1;  // the month shown, whatever the dates
         o.edCodResumidoIni = edCodResumidoIni->text();
         o.edCodResumidoFin = edCodResumidoFin->text();
         o.edOrdenacaoIni = edOrdenacaoIni->text();
@@ -198,11 +199,12 @@ void TfmCTBRelatoriosNovos::PesquisarDados()
         if (r.parar) {
             HabilitarSaidas(false);
             MostrarNaGrade(nullptr);
-            return;
+            return false;
         }
     }
     GerarDadosRelatorio(nome);
     btPesquisar->setEnabled(true);
+    return true;
 }
 
 void TfmCTBRelatoriosNovos::GerarDadosRelatorio(const QString& nome)
@@ -320,16 +322,16 @@ void TfmCTBRelatoriosNovos::GerarDadosRelatorio(const QString& nome)
                 mostrarCampo(dre, c, true, 15);
             mostrarCampo(dre, "ID_SLD_ANTERIOR", true);
         }
-        MostrarNaGrade(gerencial || acumulativo ? &dre : &dados.cdsBalancete);
-        if (dre.isActive())
+        if (dre.isActive()) {
+            const db::ControlsDisabled parado(dre);
             for (dre.first(); !dre.eof(); dre.next()) {
                 dre.edit();
                 dre.fieldByName(QStringLiteral("ID_SLD_ATUAL"))
                     .setAsString(frame::RetornaIDSaldo(dre.fieldByName(QStringLiteral("SLD_ATUAL")).asCurrency()));
                 dre.post();
             }
-        if (gerencial || acumulativo)
-            dre.first();
+        }
+        MostrarNaGrade(gerencial || acumulativo ? &dre : &dados.cdsBalancete);
         GerarDadosAnaliticos();
     }
 }
@@ -413,6 +415,9 @@ void TfmCTBRelatoriosNovos::AplicarFiltrosIntervalo()
             }
         }
         if (filtrar && d->isActive()) {
+            // Switched off and on, so a dataset the generator filtered already
+            // takes the new conditions.
+            d->setFiltered(false);
             d->setFiltered(true);
             d->first();
         }

@@ -265,6 +265,19 @@ TEST_F(RelatoriosNovosTest, TheFirstClassificationHidesWhatSortsBeforeItAsText)
         codigos << l.section(' ', 0, 0);
     codigos.removeDuplicates();
     EXPECT_EQ(codigos, QStringList({"3", "4", "5", "6", "7", "8", "9", "10", "11"}));
+
+    // Over the generator's own filter ("Com Movimento"), an upper bound alone
+    // still reaches the rows the grid shows.
+    fm().edCodResumidoIni->setText("");
+    fm().edCodResumidoFin->setText("");
+    fm().cbLancamentos->setText("Com Movimento");
+    fm().edOrdenacaoFin->setText("1");
+    pesquisar();
+    const QStringList ate1 = linhasGrade();
+    ASSERT_FALSE(ate1.isEmpty());
+    for (const QString& l : ate1)
+        EXPECT_LE(l.section(' ', 1), "1") << l.toStdString();
+    EXPECT_EQ(fm().dbgdBalancete->model()->rowCount(), ate1.size());
 }
 
 TEST_F(RelatoriosNovosTest, CostCentreRowsShowCCAndTheCompanyLookupPutsTheNewCodeFirst)
