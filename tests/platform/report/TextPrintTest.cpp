@@ -101,3 +101,14 @@ TEST_F(TextPrint, ThePreviewPrintsTheTextWhenGivenACommand)
     preview(doc, {}, command());
     EXPECT_EQ(bytes(), textForPrinter(doc));
 }
+
+TEST_F(TextPrint, ARuleOnATextsLineLeavesTheTextsBlanksAlone)
+{
+    Report r(QStringLiteral("rlRodape"));
+    r.setPage(PageSetup::a4().margins(10, 10, 10, 10));
+    Band& b = r.pageFooter(5);
+    b.line("rldrRegra", 0, 0, 190, 0);
+    b.text("rllbVersao", {140, 0.5, 50, 4}, QStringLiteral("(Versão: 110713.11)")).right();
+    const QString texto = toText(r.prepare());
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("-(Versão: 110713.11)"))) << texto.toStdString();
+}
