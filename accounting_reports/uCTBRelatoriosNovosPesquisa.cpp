@@ -2,6 +2,7 @@
 // debit/credit check, the report's generator into its dataset, the layouts and
 // the typed ranges; the preview and print checks; the print forms' options.
 #include "uCTBRelatoriosNovos.h"
+#include "uImprRelatorio.h"
 
 #include "Abort.h"
 #include "Controls.h"
@@ -68,10 +69,9 @@ db::DataSet* TfmCTBRelatoriosNovos::DadosGrade() const { return dsBalancete.data
 
 void TfmCTBRelatoriosNovos::HabilitarSaidas(bool on)
 {
-    // Preview and print stay off after a search until the print road hands
-    // the rows to the print forms.
-    btImprimir->setEnabled(false);
-    btVisualizar->setEnabled(false);
+    const bool imprime = on && TemFormImpressao(cbTipoRelatorio->itemIndex());
+    btImprimir->setEnabled(imprime);
+    btVisualizar->setEnabled(imprime);
     btExportar->setEnabled(on);
 }
 
@@ -440,12 +440,15 @@ QString TfmCTBRelatoriosNovos::PerguntarTipoImpressao() const
 void TfmCTBRelatoriosNovos::btVisualizarClick()
 {
     VerificarDadosGrade(QStringLiteral("Aviso: \rNão Existem Dados para Visualização do Relatório!"));
+    VisualizarRelatorio(dados, OpcoesImpressaoJanela(), QString(), dados.sPeriodoIMPRESSAO_DRE_ACUMULATIVO);
 }
 
 void TfmCTBRelatoriosNovos::btImprimirClick()
 {
     VerificarDadosGrade(QStringLiteral("Aviso: \rNão Existem Dados para Impressão do Relatório!"));
-    PerguntarTipoImpressao();
+    const QString modo = PerguntarTipoImpressao();
+    if (!modo.isEmpty())
+        VisualizarRelatorio(dados, OpcoesImpressaoJanela(), modo, dados.sPeriodoIMPRESSAO_DRE_ACUMULATIVO);
 }
 
 void TfmCTBRelatoriosNovos::btExportarClick()

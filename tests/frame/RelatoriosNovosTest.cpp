@@ -7,6 +7,8 @@
 #include "DbControls.h"
 #include "DbGrid.h"
 #include "PtBr.h"
+#include "uImprComum.h"
+#include "Preview.h"
 #include "Output.h"
 #include "TestDirs.h"
 #include "XlsxSheet.h"
@@ -732,22 +734,41 @@ TEST_F(RelatoriosNovosTest, DisabledBoxesTakeTheButtonFaceBesidesThoseOfTheCompa
     EXPECT_EQ(fm().edLotesIni->palette().color(QPalette::Base), botao);
 }
 
-TEST_F(RelatoriosNovosTest, WithRowsPrintingAsksItsKindAndPreviewAndPrintWaitForThePrintRoad)
+TEST_F(RelatoriosNovosTest, WithRowsPreviewAndPrintGoThroughThePrintFormOfTheType)
 {
-    preparar(0);
+    preparar(4);
+    fm().deDtInicial->setDate(QDate(2024, 3, 1));
+    fm().deDtFinal->setDate(QDate(2024, 3, 31));
+    fm().rxspFolha->setValue(7);
     pesquisar();
     ASSERT_FALSE(fm().DadosGrade()->isEmpty());
-    EXPECT_TRUE(fm().btExportar->isEnabled());
-    EXPECT_FALSE(fm().btImprimir->isEnabled());
-    EXPECT_FALSE(fm().btVisualizar->isEnabled());
+    for (ui::Button* b : {fm().btImprimir, fm().btVisualizar, fm().btExportar})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 
+    // The print question closed, or the print dialog cancelled: nothing printed.
     driver.expectQuestion("Selecione o Tipo de Impressão Desejada.", "");
-    fm().btImprimirClick();
+    fm().btImprimir->click();
     driver.verify();
     ASSERT_FALSE(driver.seen().empty());
     EXPECT_EQ(driver.seen().back().buttons, QStringList({"Rápida", "Normal"}));
-    // With rows the preview has nothing to say.
-    const std::size_t vistos = driver.seen().size();
-    fm().btVisualizarClick();
-    EXPECT_EQ(driver.seen().size(), vistos);
+    driver.expectQuestion("Selecione o Tipo de Impressão Desejada.", "Normal");
+    driver.expectPrint(false);
+    fm().btImprimir->click();
+    driver.verify();
+
+    // The preview: the ledger's form with the window's period and first sheet,
+    // the grid's dataset not following the printing.
+    bool mostrou = false;
+    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
+        const auto& pagina = dynamic_cast<report::PreviewWindow&>(f).document().pages.at(0);
+        EXPECT_EQ(pagina.textsOf(reports::objimpr::Titulo), QStringList{"RAZÃO ANALÍTICO"});
+        EXPECT_EQ(pagina.textsOf(reports::objimpr::Periodo), QStringList{"Período: 01/03/2024 à 31/03/2024"});
+        EXPECT_EQ(pagina.textsOf(reports::objimpr::Folha), QStringList{"007"});
+        EXPECT_TRUE(fm().dados.cdsRazao.controlsDisabled());
+        mostrou = true;
+    });
+    fm().btVisualizar->click();
+    driver.verify();
+    EXPECT_TRUE(mostrou);
+    EXPECT_FALSE(fm().dados.cdsRazao.controlsDisabled());
 }
