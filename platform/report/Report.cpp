@@ -46,6 +46,13 @@ ReportObject& ReportObject::italic(bool on)
     m_font->italic = on;
     return *this;
 }
+ReportObject& ReportObject::underline(bool on)
+{
+    if (!m_font)
+        m_font = Font{};
+    m_font->underline = on;
+    return *this;
+}
 ReportObject& ReportObject::right()
 {
     m_align = Align::Right;
@@ -987,6 +994,13 @@ Document Engine::run()
     for (const auto& a : m_r.m_aggregates)
         m_aggs.push_back({a.get(), Currency(), 0});
     validate();
+    if (!m_r.m_printEmpty) {
+        bool empty = true;
+        for (const auto& s : m_r.m_sections)
+            empty = empty && s->m_dataSet && s->m_dataSet->isEmpty();
+        if (empty)
+            return std::move(m_doc);
+    }
     startPage();
     for (const auto& s : m_r.m_sections)
         printSection(*s);
