@@ -36,8 +36,9 @@ TEST(EngineEmpty, PrintEmptyOffGivesNoPageOnlyWhenThereAreNoRows)
         sample::load(cds, sample::entries(c.rows, 1));
         const Document d = run(cds, c.printEmpty);
         EXPECT_EQ(d.pageCount(), c.pages) << c.rows << " " << c.printEmpty;
-        if (d.pageCount())
+        if (d.pageCount()) {
             EXPECT_NE(d.pages[0].findText("TÍTULO"), nullptr);
+        }
     }
 }
 
