@@ -1,0 +1,157 @@
+#include "uImprComum.h"
+
+#include "DataSet.h"
+#include "Udatamod.h"
+
+namespace ctb::reports {
+
+using namespace ctb::report;
+using db::Value;
+
+double TamanhoFonteImpr(const QString& cbTamFonte)
+{
+    if (cbTamFonte == QStringLiteral("Pequena"))
+        return 7;
+    if (cbTamFonte == QStringLiteral("Grande"))
+        return 9;
+    return 8;
+}
+
+QString LegendaIndicador(const QString& cbPagIndicador)
+{
+    if (cbPagIndicador == QStringLiteral("Nenhum"))
+        return {};
+    return cbPagIndicador.trimmed() + u':';
+}
+
+PageSetup PapelImpressao(const OpcoesImpressao& opcoes, const PageSetup& desenho)
+{
+    PageSetup p = desenho;
+    if (opcoes.cbPagina == QStringLiteral("Custom"))
+        p.widthMm = opcoes.rxspPagLargura, p.heightMm = opcoes.rxspPagAltura;
+    else if (opcoes.cbPagina == QStringLiteral("A4"))
+        p.widthMm = PageSetup::a4().widthMm, p.heightMm = PageSetup::a4().heightMm;
+    else if (opcoes.cbPagina == QStringLiteral("Carta"))
+        p.widthMm = PageSetup::letter().widthMm, p.heightMm = PageSetup::letter().heightMm;
+    return p;
+}
+
+QString SemSinal(QString texto) { return texto.remove(u'-'); }
+
+QString TextoPeriodo(const QDate& inicio, const QDate& fim)
+{
+    return QStringLiteral("Período: ") + inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") +
+           fim.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+void ImprimirSemSinal(ReportObject& objeto)
+{
+    objeto.onPrint([](ObjectPrint& o) { o.setText(SemSinal(o.text())); });
+}
+
+namespace {
+// The header's lines, mm from the band's top: one text line each at 6 lines per
+// inch, so the text printing keeps them apart.
+constexpr double LinhaEmpresa = 0, LinhaCNPJ = 4.2, LinhaTitulo = 8.5, LinhaPeriodo = 12.7;
+constexpr double AlturaCabecalho = 17;
+constexpr double AlturaTexto = 4;
+}  // namespace
+
+FormImpressao::FormImpressao(const DesenhoForm& desenho, const OpcoesImpressao& opcoes)
+    : m_desenho(desenho), m_opcoes(opcoes), m_fonte(TamanhoFonteImpr(opcoes.cbTamFonte)),
+      m_relatorio(std::make_unique<Report>(desenho.nome)),
+      m_periodo(std::make_shared<std::function<QString(BandPrint&)>>())
+{
+    Report& r = *m_relatorio;
+    r.setTitle(desenho.titulo.trimmed());
+    r.setFont(Font{QStringLiteral("Arial"), 8});
+    const PageSetup papel =
+        PageSetup::custom(desenho.larguraPapel, desenho.alturaPapel).margins(5, 5, desenho.margemDireita, 5);
+    r.setPage(PapelImpressao(opcoes, papel));
+    // The sheet typed in the window is the first page's; each header after it one more.
+    r.setFirstPageNumber(opcoes.rxspFolha);
+
+    ug::dmGlobal->AbreEmpProc();
+    db::DataSet& empresa = ug::dmGlobal->quEmpProc;
+    const double w = largura();
+    Band& b = r.pageHeader(AlturaCabecalho);
+    b.field(objimpr::Empresa, {0, LinhaEmpresa, w * 0.6, AlturaTexto}, QStringLiteral("PAEMPRAZAO"))
+        .dataSet(empresa)
+        .bold();
+    b.field(objimpr::CNPJ, {0, LinhaCNPJ, w * 0.6, AlturaTexto}, QStringLiteral("PAEMPCNPJ")).dataSet(empresa);
+    b.text(objimpr::Titulo, {0, LinhaTitulo, w, AlturaTexto + 0.5}, desenho.titulo.trimmed()).center().bold().size(10);
+    b.text(objimpr::Periodo, {0, LinhaPeriodo, w * 0.6, AlturaTexto}, QStringLiteral("Período:"));
+    b.system(objimpr::Emissao, {w - 60, LinhaPeriodo, 60, AlturaTexto}, SystemInfo::DateTime,
+             QStringLiteral("dd/mm/yyyy hh:mm"))
+        .caption(QStringLiteral("Emissão: "))
+        .right();
+    // "Livro:" and the indicator in one column, their numbers right-aligned after it.
+    const double rotulo = w - 36, numero = w - 12;
+    b.text(objimpr::Livro, {rotulo, LinhaEmpresa, 24, AlturaTexto}, QStringLiteral("Livro:"));
+    const int livro = opcoes.rxspLivro;
+    b.expression(objimpr::NumLivro, {numero, LinhaEmpresa, 12, AlturaTexto},
+                 [livro](Context&) { return Value(qint64(livro)); }, QStringLiteral("000"))
+        .right();
+    b.text(objimpr::Indicador, {rotulo, LinhaCNPJ, 24, AlturaTexto}, LegendaIndicador(opcoes.cbPagIndicador));
+    b.pageNumber(objimpr::Folha, {numero, LinhaCNPJ, 12, AlturaTexto}, QStringLiteral("000")).right();
+
+    const QDate inicio = opcoes.dDataInicial, fim = opcoes.dDataFinal;
+    b.beforePrint = [periodo = m_periodo, inicio, fim](BandPrint& p) {
+        if (*periodo) {
+            const QString texto = (*periodo)(p);
+            p.object(objimpr::Periodo).setText(texto.isEmpty() ? QStringLiteral("Período:") : texto);
+        } else {
+            p.object(objimpr::Periodo).setText(TextoPeriodo(inicio, fim));
+        }
+    };
+}
+
+FormImpressao::~FormImpressao() = default;
+
+double FormImpressao::largura() const { return m_relatorio->bandWidth(); }
+
+Band& FormImpressao::cabecalho() { return m_relatorio->pageHeader(AlturaCabecalho); }
+
+void FormImpressao::definirPeriodo(std::function<QString(BandPrint&)> periodo) { *m_periodo = std::move(periodo); }
+
+double FormImpressao::titulosColunas(Band& banda, double topo, const std::vector<TituloColuna>& titulos)
+{
+    const double w = largura();
+    const double texto = topo + 1, baixo = topo + 1 + AlturaTexto + 0.5;
+    banda.line(objimpr::RegraAcima, 0, topo, w, topo);
+    for (const TituloColuna& t : titulos) {
+        ReportObject& o = banda.text(t.nome, {t.x, texto, t.largura, AlturaTexto}, t.legenda).bold();
+        if (t.direita)
+            o.right();
+    }
+    banda.line(objimpr::RegraAbaixo, 0, baixo, w, baixo);
+    return baixo + 0.5;
+}
+
+double FormImpressao::rodape(Band& banda, double topo)
+{
+    const double w = largura();
+    banda.line(objimpr::RegraRodape, 0, topo, w, topo);
+    banda.text(objimpr::Versao, {w - 50, topo + 0.5, 50, AlturaTexto}, m_desenho.versao).right().size(6);
+    return topo + 0.5 + AlturaTexto;
+}
+
+Band& FormImpressao::rodapePagina()
+{
+    Band& b = m_relatorio->pageFooter(AlturaTexto + 1);
+    rodape(b, 0);
+    return b;
+}
+
+ReportObject& FormImpressao::fonteDetalhe(ReportObject& objeto) { return objeto.size(m_fonte); }
+
+ReportObject& FormImpressao::valorSemSinal(Band& banda, const QString& nome, Box caixa, const QString& campo)
+{
+    ReportObject& o = fonteDetalhe(banda.field(nome, caixa, campo, FormatoValorImpr).right());
+    ImprimirSemSinal(o);
+    return o;
+}
+
+std::unique_ptr<Report> FormImpressao::pronto() { return std::move(m_relatorio); }
+
+}  // namespace ctb::reports

@@ -1,0 +1,138 @@
+#pragma once
+// What the six accounting print forms share: the design paper and margins, the
+// page header (company, title, period, emission, book and sheet), the column
+// titles between rules, the footer rule with the layout's version label, and the
+// settings of the report window applied to all of them (font size of the detail
+// fields, page indicator, paper, book and first sheet).
+//
+// A form is a function that lays out a report on the window's datasets:
+//
+//   std::unique_ptr<report::Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& opcoes)
+//   {
+//       FormImpressao f({QStringLiteral("RLImpRazao"), TituloRazao, 210, 297, 6, VersaoRazao}, opcoes);
+//       auto& s = f.relatorio().addSection(QStringLiteral("rlbDetalhe"), &dados.cdsRazao, 4);
+//       f.titulosColunas(f.relatorio().columnHeader(6), 0, {{"rllbData", "Data", 0, 16}, ...});
+//       f.fonteDetalhe(s.detail().field("rldbData", {0, 0, 16, 4}, "DATA"));
+//       f.rodapePagina();
+//       return f.pronto();
+//   }
+//
+// The report's callbacks copy what they read (title, dates, settings): nothing of
+// FormImpressao is needed once pronto() handed the report over. They may read the
+// OpcoesImpressao given, which the caller keeps alive while the report runs.
+
+#include "Report.h"
+#include "uImprOpcoes.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ctb::reports {
+
+// The layout versions printed at the foot of each page.
+inline const QString VersaoRazao = QStringLiteral("(Versão: 160713.14)");
+inline const QString VersaoPadrao = QStringLiteral("(Versão: 110713.11)");
+
+// Amounts and sums of the forms.
+inline const QString FormatoValorImpr = QStringLiteral("###,###,##0.00");
+
+// Names of the shared objects, for the forms' own handlers.
+namespace objimpr {
+inline const QString Empresa = QStringLiteral("rldbEmpresa");
+inline const QString CNPJ = QStringLiteral("rldbCNPJ");
+inline const QString Titulo = QStringLiteral("rllbTitulo");
+inline const QString Periodo = QStringLiteral("rllbPeriodo");
+inline const QString Emissao = QStringLiteral("rlsiEmissao");
+inline const QString Livro = QStringLiteral("rllbLivro");
+inline const QString NumLivro = QStringLiteral("rllbNumLivro");
+inline const QString Indicador = QStringLiteral("rllbPagIndicador");
+inline const QString Folha = QStringLiteral("rlsiFolha");
+inline const QString Versao = QStringLiteral("rllbVersao");
+inline const QString RegraAcima = QStringLiteral("rldrTitulosAcima");  // the rules around column titles
+inline const QString RegraAbaixo = QStringLiteral("rldrTitulosAbaixo");
+inline const QString RegraRodape = QStringLiteral("rldrRodape");
+}  // namespace objimpr
+
+// Font size of the detail fields: "Pequena" 7, "Normal" 8, "Grande" 9, else 8.
+double TamanhoFonteImpr(const QString& cbTamFonte);
+// Caption of the page indicator: "Nenhum" gives none, any other its trimmed text + ":".
+QString LegendaIndicador(const QString& cbPagIndicador);
+// The paper the report prints on: "Custom" in the window's millimetres, "A4",
+// "Carta" (US Letter), anything else the form's design paper, margins kept.
+report::PageSetup PapelImpressao(const OpcoesImpressao& opcoes, const report::PageSetup& desenho);
+// An amount's text printed unsigned: every "-" removed.
+QString SemSinal(QString texto);
+// "Período: dd/mm/yyyy à dd/mm/yyyy".
+QString TextoPeriodo(const QDate& inicio, const QDate& fim);
+
+// How a form is designed.
+struct DesenhoForm {
+    QString nome;    // the report component ("RLImpRazao")
+    QString titulo;  // centred, bold, in the page header
+    double larguraPapel = 210, alturaPapel = 280;  // mm
+    double margemDireita = 5;                      // mm; the other margins are 5 mm
+    QString versao = VersaoPadrao;
+};
+
+// One column title: object name, caption, left edge and width in mm.
+struct TituloColuna {
+    QString nome, legenda;
+    double x = 0, largura = 0;
+    bool direita = false;  // over a right-aligned amount
+};
+
+class FormImpressao {
+public:
+    // A report with the design paper (or the window's), its page header and the
+    // sheet numbers counted from the window's first sheet.
+    FormImpressao(const DesenhoForm& desenho, const OpcoesImpressao& opcoes);
+    ~FormImpressao();
+    FormImpressao(const FormImpressao&) = delete;
+    FormImpressao& operator=(const FormImpressao&) = delete;
+
+    report::Report& relatorio() { return *m_relatorio; }
+    const OpcoesImpressao& opcoes() const { return m_opcoes; }
+    const DesenhoForm& desenho() const { return m_desenho; }
+    // Width inside the margins of the paper printed on.
+    double largura() const;
+    // The font size of the detail fields, from the window.
+    double tamanhoFonte() const { return m_fonte; }
+
+    // The page header band. Its handler fills the period from the window's dates;
+    // a form that prints another period gives `periodo`, called at each print of
+    // the header with the row at the top of the page (empty result: the
+    // design caption "Período:" alone). A form with more to do per page wraps the
+    // band's beforePrint, calling the one it found first.
+    report::Band& cabecalho();
+    void definirPeriodo(std::function<QString(report::BandPrint&)> periodo);
+
+    // Column titles on `banda` between two rules, from `topo`; gives the bottom.
+    double titulosColunas(report::Band& banda, double topo, const std::vector<TituloColuna>& titulos);
+    // A rule and the version label at the right, from `topo` of `banda`; gives the bottom.
+    double rodape(report::Band& banda, double topo);
+    // The page footer band with the rule and the version label.
+    report::Band& rodapePagina();
+
+    // A detail field whose size follows the window's font choice.
+    report::ReportObject& fonteDetalhe(report::ReportObject& objeto);
+    // An amount field of the band's dataset printed unsigned, right-aligned.
+    report::ReportObject& valorSemSinal(report::Band& banda, const QString& nome, report::Box caixa,
+                                        const QString& campo);
+
+    // Hands the laid-out report over.
+    std::unique_ptr<report::Report> pronto();
+
+private:
+    DesenhoForm m_desenho;
+    const OpcoesImpressao& m_opcoes;
+    double m_fonte;
+    std::unique_ptr<report::Report> m_relatorio;
+    std::shared_ptr<std::function<QString(report::BandPrint&)>> m_periodo;
+};
+
+// Removes every "-" from the object's printed text (a field, a sum).
+void ImprimirSemSinal(report::ReportObject& objeto);
+
+}  // namespace ctb::reports
