@@ -107,7 +107,8 @@ TEST_F(ImpBalanceteTest, IndentationMovesTheAccountFivePointsPerBlankAndNarrowsI
     gerar("Balancete", 1, 1);
     for (bool identar : {true, false}) {
         o.ckIdentaCtaBalancete = identar;
-        const std::vector<const Item*> c = contas(imprimir().pages.at(0));
+        const Page p = imprimir().pages.at(0);
+        const std::vector<const Item*> c = contas(p);
         ASSERT_EQ(c.size(), 4u);
         // ATIVO level 1, CIRCULANTE level 2, CAIXA level 3.
         const double nivel2 = identar ? Pontos(25) : 0, nivel3 = identar ? Pontos(35) : 0;
@@ -129,7 +130,8 @@ TEST_F(ImpBalanceteTest, VerticalSpacingLeavesTwentyPointsAfterAGroupAndBoldsSyn
                     {"4 - BANCO", false},   {"14 - NÃO CIRCULANTE", true}, {"15 - IMOBILIZADO", false}};
     for (bool vertical : {true, false}) {
         o.ckIdentaVertCtaBalancete = vertical;
-        const std::vector<const Item*> c = contas(imprimir().pages.at(0));
+        const Page p = imprimir().pages.at(0);
+        const std::vector<const Item*> c = contas(p);
         ASSERT_EQ(c.size(), std::size(esperado));
         for (std::size_t i = 0; i < c.size(); ++i) {
             EXPECT_EQ(c[i]->text, QString::fromUtf8(esperado[i].conta));
@@ -143,7 +145,8 @@ TEST_F(ImpBalanceteTest, VerticalSpacingLeavesTwentyPointsAfterAGroupAndBoldsSyn
     // The first row printed is bold whatever its type.
     o.ckIdentaVertCtaBalancete = true;
     o.cbTipoConta = "Contas Analíticas";
-    const std::vector<const Item*> c = contas(imprimir().pages.at(0));
+    const Page p = imprimir().pages.at(0);
+        const std::vector<const Item*> c = contas(p);
     ASSERT_GE(c.size(), 2u);
     EXPECT_EQ(c[0]->text, "3 - CAIXA");
     EXPECT_TRUE(c[0]->font.bold);
