@@ -173,7 +173,7 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
         if (!e->plano)
             e->quebras.imprimiu();
         if (o.ckIdentaVertCtaBalancete) {
-            if (linha.fieldByName(QStringLiteral("SALTO")).asString() == u"S" && !e->plano) {
+            if (linha.fieldByName(QStringLiteral("SALTO")).asString() == u"S") {
                 b.setHeight(b.height() + Pontos(20));
                 e->espaco = true;
             }

@@ -153,6 +153,27 @@ TEST_F(ImpBalanceteTest, VerticalSpacingLeavesTwentyPointsAfterAGroupAndBoldsSyn
     EXPECT_FALSE(c[1]->font.bold);
 }
 
+TEST_F(ImpBalanceteTest, LongDescriptionsWrapOnlyWhenAsked)
+{
+    dm->Database1.execute("update ACBC15PC set PCDESCRICAO = :d where PCCODIGO = 3",
+                          {{"d", QString("CAIXA GERAL DA MATRIZ E DAS FILIAIS NO ESTADO DE SANTA CATA")}});
+    gerar("Balancete", 1, 1);
+    for (bool quebrar : {true, false}) {
+        o.ckQuebraDescCtaBalancete = quebrar;
+        const Page p = imprimir().pages.at(0);
+        const std::vector<const Item*> c = contas(p);
+        const QStringList linhas = p.textsOf("rlmeConta");
+        ASSERT_EQ(linhas.size(), quebrar ? 5 : 4) << linhas.join('|').toStdString();
+        EXPECT_TRUE(linhas[2].startsWith("3 - CAIXA GERAL"));
+        if (quebrar) {
+            EXPECT_TRUE(QString("3 - CAIXA GERAL DA MATRIZ E DAS FILIAIS NO ESTADO DE SANTA CATA")
+                            .endsWith(linhas[3]));
+            // BANCO moves down by the second line.
+            EXPECT_GT(c[4]->rect.top() - c[2]->rect.top(), c[2]->rect.top() - c[1]->rect.top());
+        }
+    }
+}
+
 TEST_F(ImpBalanceteTest, RowFiltersByAccountTypeAndMovement)
 {
     gerar("Balancete", 1, 1);
