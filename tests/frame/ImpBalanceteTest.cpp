@@ -254,6 +254,28 @@ TEST_F(ImpBalanceteTest, DifferencesOfThePeriodsEntriesPrintOnlyWhenTheyDoNotBal
     }
 }
 
+TEST_F(ImpBalanceteTest, AMonthThatIsNoDateWarnsOnEachPageAndLeavesTheDifferencesOut)
+{
+    gerar("Balancete", 3, 1);
+    // An unbalanced entry in March would show if the days could be formed.
+    dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, "
+                          "LCDATALANCAMENTO) values (999, 1, 3, 100, 0, '2024-03-10')");
+    ClientDataSet& b = dados.cdsBalancete;
+    for (b.first(); !b.eof(); b.next()) {
+        b.edit();
+        b.fieldByName("MES").setAsInteger(0);
+        b.post();
+    }
+    for (int pagina = 0; pagina < 3; ++pagina)
+        driver.expectWarning("Erro ao gerar data inicial para verificação de diferenças.")
+            .expectWarning("Erro ao gerar data final para verificação de diferenças.");
+    const Document d = imprimir();
+    // The class breaks stay; the header keeps the row's own period text.
+    ASSERT_EQ(d.pageCount(), 3);
+    EXPECT_EQ(d.pages[2].textsOf(objimpr::Periodo), QStringList{"Período: 01/03/2024 Até 31/03/2024"});
+    EXPECT_EQ(d.pages[2].find("rllbAtencao"), nullptr);
+}
+
 TEST_F(ImpBalanceteTest, ChartLayoutShowsItsTitleAndColumnsWithoutPeriodOrClassBreaks)
 {
     GerarPlanoContas(dados, OpcoesListagens{}, 1, {}, OrdemPlanoOrdenacao);
