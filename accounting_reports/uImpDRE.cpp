@@ -32,9 +32,8 @@ struct Estado {
     int anterior = 8;  // the level of the previous row printed
     int ano = 0;       // the year of the first row
     bool espaco = false, negrito = true;
-    QStringList objetosLinha;  // what prints bold with its row
-    QString primeiraColuna, segundaColuna;  // the comparative's titles, by year
-    bool primeiraAnterior = true;          // the first comparative column is the previous year
+    QStringList objetosLinha;      // what prints bold with its row
+    bool primeiraAnterior = true;  // the comparative's first column is the previous year
 };
 
 // December: the whole year; any other month: the month. Nothing for a month
