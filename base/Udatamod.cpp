@@ -249,5 +249,10 @@ QString TdmGlobal::VisualizadorRelatorios() const
 {
     return m_machine->value(QStringLiteral("Relatorios/Visualizador")).toString().trimmed();
 }
+QString TdmGlobal::ComandoImpressaoTexto() const
+{
+    const QString c = m_machine->value(QStringLiteral("Relatorios/ComandoImpressao")).toString().trimmed();
+    return c.isEmpty() ? QStringLiteral("lp -d %p -o raw") : c;
+}
 
 }  // namespace ug

@@ -136,6 +136,9 @@ public:
     bool SaldosMesAMesRelatorioExterno() const;
     QString ProgramaRelatorios() const;
     QString VisualizadorRelatorios() const;
+    // Per machine, Relatorios/ComandoImpressao takes the text of a report printed
+    // fast to a character printer, "%p" the printer chosen ("lp -d %p -o raw").
+    QString ComandoImpressaoTexto() const;
 
     QSettings& ConfigMaquina() { return *m_machine; }
 

@@ -161,18 +161,28 @@ QString toText(const Document& doc, const TextGrid& grid)
     const double left = doc.setup.leftMm, top = doc.setup.topMm;
     for (const Page& page : doc.pages) {
         QStringList rows;
-        auto put = [&rows](int row, int col, const QString& text, bool onlyBlank) {
+        std::vector<std::vector<bool>> taken;  // cells a text stands on, its blanks too
+        auto put = [&rows, &taken](int row, int col, const QString& text, bool rule) {
             if (row < 0 || text.isEmpty())
                 return;
             col = std::max(col, 0);
-            while (rows.size() <= row)
+            while (rows.size() <= row) {
                 rows << QString();
+                taken.emplace_back();
+            }
             QString& r = rows[row];
+            std::vector<bool>& t = taken[row];
             if (r.size() < col + text.size())
                 r = r.leftJustified(col + int(text.size()), u' ');
-            for (int i = 0; i < text.size(); ++i)
-                if (!onlyBlank || r[col + i] == u' ')
-                    r[col + i] = text[i];
+            if (t.size() < std::size_t(r.size()))
+                t.resize(r.size(), false);
+            for (int i = 0; i < text.size(); ++i) {
+                if (rule && t[col + i])
+                    continue;
+                r[col + i] = text[i];
+                if (!rule)
+                    t[col + i] = true;
+            }
         };
         auto column = [&](double x) { return int(std::floor((x - left) / grid.columnMm + 0.5)); };
         auto lineOf = [&](double y) { return int(std::floor((y - top) / grid.lineMm + 0.5)); };

@@ -53,6 +53,14 @@ QString toText(const Document& doc, const TextGrid& grid = {});
 // The text in Windows-1252 with CR LF line ends, written whole and then moved
 // into place; false when it cannot be written.
 bool saveText(const Document& doc, const QString& path, const TextGrid& grid = {});
+// Character printers. The bytes they get: the text above in Windows-1252, every
+// line ended by CR LF and every page by a form feed.
+QByteArray textForPrinter(const Document& doc, const TextGrid& grid = {});
+// The print dialog on the printer, then those bytes (of the pages the dialog
+// chose) on the standard input of the print command: a program and its
+// arguments, "%p" standing for the printer chosen ("lp -d %p -o raw"). False when
+// the user cancelled; a command that cannot start or fails raises ReportError.
+bool printText(const Document& doc, QPrinter& printer, const QString& command, const TextGrid& grid = {});
 // The same for any text (files other programs read): Windows-1252 ('?' for a
 // character it lacks), every line break as CR LF, written whole and moved into place.
 bool saveTextFile(const QString& text, const QString& path);

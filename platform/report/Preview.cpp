@@ -180,7 +180,10 @@ void PreviewWindow::render()
 
 QImage PreviewWindow::shownImage() const { return m_sheet->pixmap().toImage(); }
 
-bool PreviewWindow::printReport() { return print(m_doc, *m_printer); }
+bool PreviewWindow::printReport()
+{
+    return m_textCommand.isEmpty() ? print(m_doc, *m_printer) : printText(m_doc, *m_printer, m_textCommand);
+}
 
 bool PreviewWindow::saveReport()
 {
@@ -196,7 +199,7 @@ bool PreviewWindow::saveReport()
     return true;
 }
 
-PreviewWindow* preview(Document doc, const PreviewOptions& options)
+PreviewWindow* preview(Document doc, const PreviewOptions& options, const QString& textPrintCommand)
 {
     auto* w = new PreviewWindow(std::move(doc));
     if (!options.caption.isEmpty())
@@ -204,6 +207,7 @@ PreviewWindow* preview(Document doc, const PreviewOptions& options)
     if (options.stayOnTop)
         w->setFormStyle(ui::FormStyle::StayOnTop);
     w->onClosed = options.onClosed;
+    w->setTextPrintCommand(textPrintCommand);
     if (!options.modal) {
         w->Show();
         return w;

@@ -43,6 +43,9 @@ public:
     QPrinter& printer() { return *m_printer; }
     // The print dialog, then the printer; false when cancelled.
     bool printReport();
+    // With a command, "Imprimir" sends the report's text to it (printText)
+    // instead of printing graphically; empty: graphically.
+    void setTextPrintCommand(const QString& command) { m_textCommand = command; }
     // The save dialog; the file's extension chooses the format. False when
     // cancelled or when the file could not be written (said in a message).
     bool saveReport();
@@ -56,7 +59,7 @@ public:
     ui::Label* lbPagina;
 
 private:
-    friend PreviewWindow* preview(Document doc, const struct PreviewOptions& options);
+    friend PreviewWindow* preview(Document doc, const struct PreviewOptions& options, const QString& textPrintCommand);
     void notifyClosed();
     void render();
     void zoomChosen();
@@ -66,6 +69,7 @@ private:
     double m_zoom = 1.0;
     bool m_notified = false;
     std::unique_ptr<QPrinter> m_printer;
+    QString m_textCommand;
     QScrollArea* m_scroll;
     QLabel* m_sheet;
 };
@@ -79,6 +83,8 @@ struct PreviewOptions {
 
 // Modal: runs the window and frees it, returning nullptr. Modeless: shows the
 // window, which frees itself when closed, and returns it.
-PreviewWindow* preview(Document doc, const PreviewOptions& options = {});
+// With a print command, the window's "Imprimir" prints the report's text through
+// it (PreviewWindow::setTextPrintCommand).
+PreviewWindow* preview(Document doc, const PreviewOptions& options = {}, const QString& textPrintCommand = {});
 
 }  // namespace ctb::report

@@ -1,0 +1,150 @@
+// Previewing and printing the listings as the report window does: the form by
+// report type, the preview on top with the datasets' controls off, the fast
+// print's text handed to the machine's print command, the graphic print read
+// back from a PDF, cancelled dialogs, and the types still without a form.
+#include "ListagensFixture.h"
+#include "Controls.h"
+#include "Preview.h"
+#include "Report.h"
+#include "uImprComum.h"
+#include "uImprRelatorio.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ctb::report;
+
+namespace {
+
+class ImprRelatorioTest : public ListagensFixture {
+protected:
+    void SetUp() override
+    {
+        ListagensFixture::SetUp();
+        if (IsSkipped())
+            return;
+        // A print command that keeps the bytes it is given.
+        QFile s(dir.filePath("lp.sh"));
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+        s.write("cat > \"$1/bytes\"\n");
+        s.close();
+        dm->ConfigMaquina().setValue("Relatorios/ComandoImpressao",
+                                     QStringLiteral("/bin/sh \"%1\" \"%2\"").arg(dir.filePath("lp.sh"), dir.path()));
+        impressao.dDataInicial = QDate(2024, 3, 1);
+        impressao.dDataFinal = QDate(2024, 3, 31);
+    }
+    void TearDown() override
+    {
+        if (dm)
+            dm->ConfigMaquina().remove("Relatorios/ComandoImpressao");
+        ListagensFixture::TearDown();
+    }
+    QByteArray impresso() const
+    {
+        QFile f(dir.filePath("bytes"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+    OpcoesImpressao impressao;
+};
+
+}  // namespace
+
+TEST_F(ImprRelatorioTest, OnlyTheListingsHaveAFormUntilTheStatementFormsCome)
+{
+    for (int tipo = 0; tipo <= 11; ++tipo)
+        EXPECT_EQ(TemFormImpressao(tipo), tipo == 4 || tipo == 8 || tipo == 9) << tipo;
+    // Nothing shows for a type without one (the driver fails on anything shown).
+    impressao.tipoRelatorio = 0;
+    VisualizarRelatorio(dados, impressao, QString(), QString());
+}
+
+TEST_F(ImprRelatorioTest, ThePreviewShowsTheTypesFormOnTopWithTheDatasetsControlsOff)
+{
+    const struct {
+        int tipo;
+        ClientDataSet* conjunto;
+        const char* titulo;
+    } casos[] = {
+        {4, &dados.cdsRazao, "RAZÃO ANALÍTICO"},
+        {8, &dados.cdsDiario, "DIÁRIO GERAL CONTÁBIL"},
+        {9, &dados.cdsMvtoCCus, "MOVIMENTO CENTRO CUSTO/CONTA"},
+    };
+    razao(3, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    diario(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    for (const auto& c : casos) {
+        impressao.tipoRelatorio = c.tipo;
+        bool mostrou = false;
+        driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
+            auto& w = dynamic_cast<PreviewWindow&>(f);
+            mostrou = true;
+            EXPECT_EQ(w.formStyle(), ui::FormStyle::StayOnTop) << c.tipo;
+            EXPECT_EQ(w.document().pages.at(0).textsOf(objimpr::Titulo), QStringList{c.titulo}) << c.tipo;
+            EXPECT_TRUE(c.conjunto->controlsDisabled()) << c.tipo;
+        });
+        VisualizarRelatorio(dados, impressao, "  ", dados.sPeriodoIMPRESSAO_DRE_ACUMULATIVO);
+        EXPECT_TRUE(mostrou) << c.tipo;
+        EXPECT_FALSE(c.conjunto->controlsDisabled()) << c.tipo;
+    }
+}
+
+TEST_F(ImprRelatorioTest, FastPrintHandsTheTextToThePrintCommandAndSoDoesThePreview)
+{
+    diario(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    impressao.tipoRelatorio = 8;
+    impressao.rxspFolha = 5;
+    driver.expectPrint(true);
+    VisualizarRelatorio(dados, impressao, QStringLiteral("Rápida"), QString());
+    const QByteArray b = impresso();
+    EXPECT_TRUE(b.contains("DI\xC1RIO GERAL CONT\xC1" "BIL\r\n")) << QString::fromLatin1(b).toStdString();
+    EXPECT_TRUE(b.contains("Per\xEDodo: 01/03/2024 \xE0 31/03/2024"));
+    EXPECT_TRUE(b.contains("005\r\n"));
+    EXPECT_TRUE(b.contains("(Vers\xE3o: 110713.11)"));
+    EXPECT_TRUE(b.endsWith("\r\n\f"));
+    EXPECT_EQ(b.count('\f'), 1);
+    EXPECT_FALSE(dados.cdsDiario.controlsDisabled());
+
+    QFile::remove(dir.filePath("bytes"));
+    driver.expectForm("fmVisualizadorRelatorio", [](ui::Form& f) {
+        QTest::mouseClick(dynamic_cast<PreviewWindow&>(f).bbImprimir, Qt::LeftButton);
+    });
+    driver.expectPrint(true);
+    VisualizarRelatorio(dados, impressao, QString(), QString());
+    EXPECT_TRUE(impresso().contains("DI\xC1RIO GERAL CONT\xC1" "BIL\r\n"));
+}
+
+TEST_F(ImprRelatorioTest, NormalPrintGoesGraphicallyToThePrinterChosen)
+{
+    razao(3, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    impressao.tipoRelatorio = 4;
+    const QString pdf = dir.filePath("razao.pdf");
+    driver.expectPrintToPdf(pdf);
+    VisualizarRelatorio(dados, impressao, QStringLiteral("Normal"), QString());
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished());
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* t : {"RAZÃO ANALÍTICO", "Período: 01/03/2024 à 31/03/2024", "Totais/Saldo Atual", "1.590,00",
+                          "(Versão: 160713.14)"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("bytes")));
+}
+
+TEST_F(ImprRelatorioTest, ACancelledPrintDialogPrintsNothingAndAFailedPrintLeavesTheControlsOn)
+{
+    centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    impressao.tipoRelatorio = 9;
+    for (const char* modo : {"Normal", "Rápida"}) {
+        driver.expectPrint(false);
+        VisualizarRelatorio(dados, impressao, QString::fromUtf8(modo), QString());
+        EXPECT_FALSE(QFile::exists(dir.filePath("bytes"))) << modo;
+        EXPECT_FALSE(dados.cdsMvtoCCus.controlsDisabled()) << modo;
+    }
+    dm->ConfigMaquina().setValue("Relatorios/ComandoImpressao", "/bin/false %p");
+    driver.expectPrint(true);
+    EXPECT_THROW(VisualizarRelatorio(dados, impressao, QStringLiteral("Rápida"), QString()), ReportError);
+    EXPECT_FALSE(dados.cdsMvtoCCus.controlsDisabled());
+}

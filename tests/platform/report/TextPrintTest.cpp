@@ -1,0 +1,114 @@
+// Printing a report's text to a character printer: the bytes it gets, the print
+// dialog before it, the print command that takes them, and the preview printing
+// through it.
+#include "SampleRegister.h"
+
+#include "Controls.h"
+#include "Output.h"
+#include "Preview.h"
+#include "QtPrinters.h"
+#include "Report.h"
+#include "UiDriver.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ctb;
+using namespace ctb::report;
+using test::UiTest;
+
+namespace {
+
+Document twoPages()
+{
+    db::ClientDataSet cds(QStringLiteral("cdsDiario"));
+    sample::load(cds, sample::entries(90, 3));
+    Report r(QStringLiteral("rlDiario"));
+    sample::buildRegister(r, cds, 1);
+    return r.prepare();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A print command that keeps what it is given: its printer argument and the bytes.
+class TextPrint : public UiTest {
+protected:
+    void SetUp() override
+    {
+        QFile s(dir.filePath("lp.sh"));
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+        s.write("printf '%s' \"$1\" > \"$2/printer\"\ncat > \"$2/bytes\"\nexit \"$3\"\n");
+    }
+    QString command(int exitCode = 0) const
+    {
+        return QStringLiteral("/bin/sh \"%1\" %p \"%2\" %3").arg(dir.filePath("lp.sh"), dir.path()).arg(exitCode);
+    }
+    QByteArray bytes() const { return readAll(dir.filePath("bytes")); }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(TextPrint, ThePrinterGetsWindows1252LinesEndedByCrLfAndAFormFeedPerPage)
+{
+    const Document doc = twoPages();
+    ASSERT_GE(doc.pageCount(), 2);
+    const QByteArray b = textForPrinter(doc);
+    EXPECT_EQ(b.count('\f'), doc.pageCount());
+    EXPECT_TRUE(b.endsWith("\r\n\f"));
+    EXPECT_EQ(b.count('\n'), b.count("\r\n"));
+    EXPECT_TRUE(b.contains("DI\xC1RIO GERAL CONT\xC1" "BIL"));
+    EXPECT_EQ(fromWindows1252(b).remove('\r').remove('\f'), toText(doc).remove('\f') + "\n");
+}
+
+TEST_F(TextPrint, TheChosenPrinterAndTheBytesGoToThePrintCommand)
+{
+    const Document doc = twoPages();
+    QPrinter printer;
+    driver.expectPrint(true);
+    EXPECT_TRUE(printText(doc, printer, command()));
+    EXPECT_EQ(bytes(), textForPrinter(doc));
+    EXPECT_EQ(QString::fromUtf8(readAll(dir.filePath("printer"))), printer.printerName());
+}
+
+TEST_F(TextPrint, ACancelledDialogPrintsNothingAndAFailingCommandRaises)
+{
+    const Document doc = twoPages();
+    QPrinter printer;
+    driver.expectPrint(false);
+    EXPECT_FALSE(printText(doc, printer, command()));
+    EXPECT_FALSE(QFile::exists(dir.filePath("bytes")));
+
+    driver.expectPrint(true);
+    EXPECT_THROW(printText(doc, printer, command(3)), ReportError);
+    driver.expectPrint(true);
+    EXPECT_THROW(printText(doc, printer, QStringLiteral("/nao/existe/lp %p")), ReportError);
+}
+
+TEST_F(TextPrint, ThePreviewPrintsTheTextWhenGivenACommand)
+{
+    const Document doc = twoPages();
+    driver.expectForm("fmVisualizadorRelatorio", [](ui::Form& f) {
+        QTest::mouseClick(dynamic_cast<PreviewWindow&>(f).bbImprimir, Qt::LeftButton);
+    });
+    driver.expectPrint(true);
+    preview(doc, {}, command());
+    EXPECT_EQ(bytes(), textForPrinter(doc));
+}
+
+TEST_F(TextPrint, ARuleOnATextsLineLeavesTheTextsBlanksAlone)
+{
+    Report r(QStringLiteral("rlRodape"));
+    r.setPage(PageSetup::a4().margins(10, 10, 10, 10));
+    Band& b = r.pageFooter(5);
+    b.line("rldrRegra", 0, 0, 190, 0);
+    b.text("rllbVersao", {140, 0.5, 50, 4}, QStringLiteral("(Versão: 110713.11)")).right();
+    const QString texto = toText(r.prepare());
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("-(Versão: 110713.11)"))) << texto.toStdString();
+}
