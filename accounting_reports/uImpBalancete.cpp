@@ -104,8 +104,11 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
     const double larguraConta = e->plano ? 100 : 86;
     ReportObject& conta = f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
                                                       [](Context& c) { return Value(TextoConta(*c.dataSet(), false)); }));
+    // A long account wraps when asked, else it is cut at its column.
     if (quebrar)
         conta.wrap();
+    else
+        conta.cut();
     std::vector<TituloColuna> titulos{{QStringLiteral("rllbConta"), QStringLiteral("Código/Descrição da Conta"), 0,
                                        larguraConta}};
     if (e->plano) {

@@ -48,7 +48,8 @@ std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao
     const double larguraConta = e->comparativo ? 110 : 86;
     const bool identar = opcoes.ckIdentaCtaBalanco;
     f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
-                                [identar](Context& c) { return Value(TextoConta(*c.dataSet(), identar)); }));
+                                [identar](Context& c) { return Value(TextoConta(*c.dataSet(), identar)); })
+                       .cut());  // a long account stops at its column
     std::vector<TituloColuna> titulos{
         {QStringLiteral("rllbConta"), QStringLiteral("Código/Descrição da Conta"), 0, larguraConta}};
     double x = larguraConta + 1;

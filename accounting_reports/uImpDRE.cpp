@@ -110,7 +110,8 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
         titulos.push_back({QStringLiteral("rllbConta"), QStringLiteral("Código/Descrição da Conta"), 0, larguraConta});
     const bool identar = opcoes.ckIdentaCtaDRE;
     f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
-                                [identar](Context& c) { return Value(TextoConta(*c.dataSet(), identar)); }));
+                                [identar](Context& c) { return Value(TextoConta(*c.dataSet(), identar)); })
+                       .cut());  // a long account stops at its column
     e->objetosLinha << QStringLiteral("rlmeConta");
     double x = larguraConta + 1;
     if (opcoes.ckLetrasDRE) {

@@ -46,6 +46,11 @@ ReportObject& ReportObject::italic(bool on)
     m_font->italic = on;
     return *this;
 }
+ReportObject& ReportObject::cut()
+{
+    m_cut = true;
+    return *this;
+}
 ReportObject& ReportObject::underline(bool on)
 {
     if (!m_font)
@@ -832,6 +837,8 @@ void Engine::printOne(const Band& band, Mode mode, double fixedY)
             continue;
         }
         it.text = op.m_text ? *op.m_text : evaluate(o, bp, &it.value);
+        if (o.m_cut && !it.text.isEmpty())
+            it.text = m_measure.wrap(it.text, op.m_font, op.m_box.w * m_k).value(0);
         if (it.text.isEmpty())
             continue;
         it.rect = r;

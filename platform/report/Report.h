@@ -87,6 +87,8 @@ public:
     ReportObject& format(const QString& pattern);
     // Wraps at the object's width and stretches its band downwards (memos).
     ReportObject& wrap();
+    // One line cut at the object's width, at a word boundary where it can be.
+    ReportObject& cut();
     ReportObject& hidden();
     ReportObject& caption(const QString& prefix);  // printed before the value ("Folha: ")
     ReportObject& pen(double mm);
@@ -106,7 +108,7 @@ private:
     Box m_box;
     std::optional<Font> m_font;  // the report's font when not set
     Align m_align = Align::Left;
-    bool m_visible = true, m_wrap = false;
+    bool m_visible = true, m_wrap = false, m_cut = false;
     QString m_text;     // Text: the text; Field: the field; Aggregate: its name
     QString m_format, m_caption;
     SystemInfo m_info = SystemInfo::PageNumber;

@@ -165,6 +165,8 @@ TEST_F(ImpBalanceteTest, LongDescriptionsWrapOnlyWhenAsked)
         const QStringList linhas = p.textsOf("rlmeConta");
         ASSERT_EQ(linhas.size(), quebrar ? 5 : 4) << linhas.join('|').toStdString();
         EXPECT_TRUE(linhas[2].startsWith("3 - CAIXA GERAL"));
+        // Cut at its column otherwise.
+        EXPECT_EQ(linhas[2].endsWith("SANTA CATA"), false);
         if (quebrar) {
             EXPECT_TRUE(QString("3 - CAIXA GERAL DA MATRIZ E DAS FILIAIS NO ESTADO DE SANTA CATA")
                             .endsWith(linhas[3]));

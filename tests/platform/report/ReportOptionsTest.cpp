@@ -1,4 +1,5 @@
-// A report that prints nothing for empty data, and underlined texts.
+// Options of a report and its objects: no page for empty data, underlined
+// texts, texts cut at their width.
 #include "SampleRegister.h"
 
 #include "ClientDataSet.h"
@@ -63,4 +64,25 @@ TEST(EngineEmpty, UnderlinedTextKeepsItsOtherSettings)
     const Item* conta = d.pages.at(0).find("rldbConta");
     ASSERT_NE(conta, nullptr);
     EXPECT_FALSE(conta->font.underline);
+}
+
+TEST(EngineCut, ALongTextIsCutAtItsWidthAndAShortOneKept)
+{
+    db::ClientDataSet cds(QStringLiteral("cdsLinhas"));
+    sample::load(cds, sample::entries(1, 1));
+    Report r(QStringLiteral("rlCorte"));
+    Band& d = r.addSection("bdLinhas", &cds, 4).detail();
+    d.field("rldbCortado", {0, 0, 30, 4}, "HISTORICO").cut();
+    d.field("rldbInteiro", {40, 0, 200, 4}, "HISTORICO").cut();
+    d.field("rldbLivre", {0, 10, 30, 4}, "HISTORICO");
+    const Document doc = r.prepare();
+    const Page& p = doc.pages.at(0);
+    const QString historico = cds.fieldByName("HISTORICO").asString();
+    const QString cortado = p.find("rldbCortado")->text;
+    EXPECT_FALSE(cortado.isEmpty());
+    EXPECT_LT(cortado.size(), historico.size());
+    EXPECT_TRUE(historico.startsWith(cortado)) << cortado.toStdString();
+    EXPECT_EQ(p.find("rldbInteiro")->text, historico);
+    EXPECT_EQ(p.find("rldbLivre")->text, historico);
+    EXPECT_EQ(p.textsOf("rldbCortado").size(), 1);
 }
