@@ -50,10 +50,11 @@ void ImprimirSemSinal(ReportObject& objeto)
 }
 
 namespace {
-// The header's lines, mm from the band's top: one text line each at 6 lines per
-// inch, so the text printing keeps them apart.
-constexpr double LinhaEmpresa = 0, LinhaCNPJ = 4.2, LinhaTitulo = 8.5, LinhaPeriodo = 12.7;
-constexpr double AlturaCabecalho = 17;
+// The header's lines, mm from the band's top: a text line of the character
+// printers each, so that the text printing keeps them apart.
+constexpr double LinhaEmpresa = 0, LinhaCNPJ = LinhaTextoImpr, LinhaTitulo = 2 * LinhaTextoImpr,
+                 LinhaPeriodo = 3 * LinhaTextoImpr;
+constexpr double AlturaCabecalho = 4 * LinhaTextoImpr;
 constexpr double AlturaTexto = 4;
 }  // namespace
 
@@ -117,7 +118,7 @@ void FormImpressao::definirPeriodo(std::function<QString(BandPrint&)> periodo) {
 double FormImpressao::titulosColunas(Band& banda, double topo, const std::vector<TituloColuna>& titulos)
 {
     const double w = largura();
-    const double texto = topo + 1, baixo = topo + 1 + AlturaTexto + 0.5;
+    const double texto = topo + LinhaTextoImpr, baixo = texto + LinhaTextoImpr;
     banda.line(objimpr::RegraAcima, 0, topo, w, topo);
     for (const TituloColuna& t : titulos) {
         ReportObject& o = banda.text(t.nome, {t.x, texto, t.largura, AlturaTexto}, t.legenda).bold();
@@ -125,20 +126,20 @@ double FormImpressao::titulosColunas(Band& banda, double topo, const std::vector
             o.right();
     }
     banda.line(objimpr::RegraAbaixo, 0, baixo, w, baixo);
-    return baixo + 0.5;
+    return topo + AlturaTitulosColunas;
 }
 
 double FormImpressao::rodape(Band& banda, double topo)
 {
     const double w = largura();
     banda.line(objimpr::RegraRodape, 0, topo, w, topo);
-    banda.text(objimpr::Versao, {w - 50, topo + 0.5, 50, AlturaTexto}, m_desenho.versao).right().size(6);
-    return topo + 0.5 + AlturaTexto;
+    banda.text(objimpr::Versao, {w - 50, topo + LinhaTextoImpr, 50, AlturaTexto}, m_desenho.versao).right().size(6);
+    return topo + AlturaRodape;
 }
 
 Band& FormImpressao::rodapePagina()
 {
-    Band& b = m_relatorio->pageFooter(AlturaTexto + 1);
+    Band& b = m_relatorio->pageFooter(AlturaRodape);
     rodape(b, 0);
     return b;
 }

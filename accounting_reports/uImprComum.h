@@ -11,8 +11,8 @@
 //   {
 //       FormImpressao f({QStringLiteral("RLImpRazao"), TituloRazao, 210, 297, 6, VersaoRazao}, opcoes);
 //       auto& s = f.relatorio().addSection(QStringLiteral("rlbDetalhe"), &dados.cdsRazao, 4);
-//       f.titulosColunas(f.relatorio().columnHeader(6), 0, {{"rllbData", "Data", 0, 16}, ...});
-//       f.fonteDetalhe(s.detail().field("rldbData", {0, 0, 16, 4}, "DATA"));
+//       f.titulosColunas(f.relatorio().columnHeader(AlturaTitulosColunas), 0, {{"rllbData", "Data", 0, 16}, ...});
+//       f.fonteDetalhe(s.detail().field("rldbData", {0, 0, 16, LinhaTextoImpr}, "DATA"));
 //       f.rodapePagina();
 //       return f.pronto();
 //   }
@@ -37,6 +37,14 @@ inline const QString VersaoPadrao = QStringLiteral("(Versão: 110713.11)");
 
 // Amounts and sums of the forms.
 inline const QString FormatoValorImpr = QStringLiteral("###,###,##0.00");
+
+// One line of the text printed to character printers (6 lines per inch). Rules
+// stand a whole line away from texts, so that in that text each keeps its own line.
+inline constexpr double LinhaTextoImpr = 25.4 / 6;
+// Heights, mm, of the column titles with their rules (titulosColunas) and of the
+// footer's rule with the version label (rodape).
+inline constexpr double AlturaTitulosColunas = 3 * LinhaTextoImpr;
+inline constexpr double AlturaRodape = LinhaTextoImpr + 4;
 
 // Names of the shared objects, for the forms' own handlers.
 namespace objimpr {

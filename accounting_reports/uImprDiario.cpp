@@ -8,9 +8,31 @@ namespace ctb::reports {
 using namespace ctb::report;
 
 namespace {
-constexpr double Linha = 4;
-// Where the two amounts stand, mm from the left margin (200 mm between the margins).
-constexpr double XDebito = 136, XCredito = 168, WValor = 30;
+// A text line of the character printers, so that rows keep their own lines there too.
+constexpr double Linha = LinhaTextoImpr;
+// Columns set on the character printers' columns (10 per inch), so that in the
+// text printing a date, codes, document and lot each keep their own place.
+constexpr double Coluna = 25.4 / 10;
+
+struct Campo {
+    const char* titulo;
+    const char* legenda;
+    const char* objeto;
+    const char* campo;
+    int coluna, largura;  // in characters
+    bool valor;
+};
+const Campo Campos[] = {
+    {"rllbData", "Data Mvto.", "rldbData", "DATA", 0, 10, false},
+    {"rllbConta", "Conta", "rldbConta", "CONTA", 11, 5, false},
+    {"rllbCtaPar", "Cta. Part.", "rldbCtaPar", "CONTA_PART", 16, 5, false},
+    {"rllbDocumento", "Documento", "rldbDocumento", "DOCUMENTO", 22, 8, false},
+    {"rllbLote", "Lote", "rldbLote", "LOTE", 31, 4, false},
+    {"rllbHistorico", "Histórico", "rldbmeHistorico", "HISTORICO", 36, 17, false},
+    {"rllbVlrDeb", "Vlr. Débito", "rldbVlrDeb", "VLR_DEB", 53, 12, true},
+    {"rllbVlrCred", "Vlr. Crédito", "rldbVlrCred", "VLR_CRED", 66, 12, true},
+};
+report::Box caixa(const Campo& c, double topo = 0) { return {c.coluna * Coluna, topo, c.largura * Coluna, Linha}; }
 }  // namespace
 
 std::unique_ptr<Report> FormDiario(DadosRelatorio& dados, const OpcoesImpressao& opcoes)
@@ -20,41 +42,39 @@ std::unique_ptr<Report> FormDiario(DadosRelatorio& dados, const OpcoesImpressao&
 
     Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsDiario, Linha);
     Group& g = s.addGroup(QStringLiteral("rlgData"), QStringLiteral("DATA"));
-    f.titulosColunas(g.header(Linha + 3), 0,
-                     {{"rllbData", "Data Mvto.", 0, 17},
-                      {"rllbConta", "Conta", 18, 12},
-                      {"rllbCtaPar", "Cta. Part.", 31, 14},
-                      {"rllbDocumento", "Documento", 46, 16},
-                      {"rllbLote", "Lote", 63, 10},
-                      {"rllbHistorico", "Histórico", 74, 61},
-                      {"rllbVlrDeb", "Vlr. Débito", XDebito, WValor, true},
-                      {"rllbVlrCred", "Vlr. Crédito", XCredito, WValor, true}});
+    std::vector<TituloColuna> titulos;
+    for (const Campo& c : Campos)
+        titulos.push_back({c.titulo, c.legenda, caixa(c).x, caixa(c).w, c.valor});
+    f.titulosColunas(g.header(AlturaTitulosColunas), 0, titulos);
 
     Band& d = s.detail();
-    f.fonteDetalhe(d.field("rldbData", {0, 0, 17, Linha}, QStringLiteral("DATA"), QStringLiteral("dd/mm/yyyy")));
-    f.fonteDetalhe(d.field("rldbConta", {18, 0, 12, Linha}, QStringLiteral("CONTA")));
-    f.fonteDetalhe(d.field("rldbCtaPar", {31, 0, 14, Linha}, QStringLiteral("CONTA_PART")));
-    f.fonteDetalhe(d.field("rldbDocumento", {46, 0, 16, Linha}, QStringLiteral("DOCUMENTO")));
-    f.fonteDetalhe(d.field("rldbLote", {63, 0, 10, Linha}, QStringLiteral("LOTE")));
-    f.fonteDetalhe(d.memo("rldbmeHistorico", {74, 0, 61, Linha}, QStringLiteral("HISTORICO")));
-    f.valorSemSinal(d, "rldbVlrDeb", {XDebito, 0, WValor, Linha}, QStringLiteral("VLR_DEB"));
-    f.valorSemSinal(d, "rldbVlrCred", {XCredito, 0, WValor, Linha}, QStringLiteral("VLR_CRED"));
+    for (const Campo& c : Campos) {
+        const QString campo = QString::fromLatin1(c.campo);
+        if (c.valor)
+            f.valorSemSinal(d, c.objeto, caixa(c), campo);
+        else if (campo == QStringLiteral("HISTORICO"))
+            f.fonteDetalhe(d.memo(c.objeto, caixa(c), campo));
+        else if (campo == QStringLiteral("DATA"))
+            f.fonteDetalhe(d.field(c.objeto, caixa(c), campo, QStringLiteral("dd/mm/yyyy")));
+        else
+            f.fonteDetalhe(d.field(c.objeto, caixa(c), campo));
+    }
+    const report::Box debito = caixa(Campos[6], 1), credito = caixa(Campos[7], 1);
 
     // The day's sums.
     r.sum(QStringLiteral("smDebDia"), d, QStringLiteral("VLR_DEB")).perGroup(g);
     r.sum(QStringLiteral("smCredDia"), d, QStringLiteral("VLR_CRED")).perGroup(g);
     Band& dia = g.footer(Linha + 2);
-    dia.line("rldrDia", XDebito, 0, f.largura(), 0);
-    ImprimirSemSinal(dia.sum("rlsmDebDia", {XDebito, 1, WValor, Linha}, "smDebDia", FormatoValorImpr).right().bold());
-    ImprimirSemSinal(dia.sum("rlsmCredDia", {XCredito, 1, WValor, Linha}, "smCredDia", FormatoValorImpr).right().bold());
+    ImprimirSemSinal(dia.sum("rlsmDebDia", debito, "smDebDia", FormatoValorImpr).right().bold());
+    ImprimirSemSinal(dia.sum("rlsmCredDia", credito, "smCredDia", FormatoValorImpr).right().bold());
 
     // Each page's foot: the sums carried from the start of the report, the rule and the version.
     r.sum(QStringLiteral("smDebAcum"), d, QStringLiteral("VLR_DEB"));
     r.sum(QStringLiteral("smCredAcum"), d, QStringLiteral("VLR_CRED"));
-    Band& rodape = r.columnFooter(Linha * 2 + 2);
-    ImprimirSemSinal(rodape.sum("rlsmDebAcum", {XDebito, 0, WValor, Linha}, "smDebAcum", FormatoValorImpr).right().bold());
+    Band& rodape = r.columnFooter(Linha + 1 + AlturaRodape);
+    ImprimirSemSinal(rodape.sum("rlsmDebAcum", caixa(Campos[6]), "smDebAcum", FormatoValorImpr).right().bold());
     ImprimirSemSinal(
-        rodape.sum("rlsmCredAcum", {XCredito, 0, WValor, Linha}, "smCredAcum", FormatoValorImpr).right().bold());
+        rodape.sum("rlsmCredAcum", caixa(Campos[7]), "smCredAcum", FormatoValorImpr).right().bold());
     f.rodape(rodape, Linha + 1);
     return f.pronto();
 }

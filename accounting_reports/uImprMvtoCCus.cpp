@@ -9,7 +9,8 @@ namespace ctb::reports {
 using namespace ctb::report;
 
 namespace {
-constexpr double Linha = 4;
+// A text line of the character printers, so that rows keep their own lines there too.
+constexpr double Linha = LinhaTextoImpr;
 
 // A balance and its side letter, mm from the left margin (200 mm between the margins).
 struct Saldo {
@@ -47,7 +48,7 @@ std::unique_ptr<Report> FormMvtoCCus(DadosRelatorio& dados, const OpcoesImpressa
 
     Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsMvtoCCus, Linha);
     Group& g = s.addGroup(QStringLiteral("rlgCentroCusto"), QStringLiteral("CCCODIGO"));
-    Band& cabecalho = g.header(Linha * 2 + 7);
+    Band& cabecalho = g.header(Linha + 2 + AlturaTitulosColunas);
     cabecalho.field("rldbCCusto", {0, 1, 40, Linha}, QStringLiteral("CCCODIGO")).caption(QStringLiteral("Código: ")).bold();
     cabecalho.field("rldbCCDescricao", {42, 1, 120, Linha}, QStringLiteral("CCDESCRICAO"))
         .caption(QStringLiteral("C. Custo: "))
@@ -61,7 +62,6 @@ std::unique_ptr<Report> FormMvtoCCus(DadosRelatorio& dados, const OpcoesImpressa
     f.fonteDetalhe(d.field("rldbCodConta", {0, 0, 14, Linha}, QStringLiteral("PCCODIGO")));
     f.fonteDetalhe(d.memo("rldbmeConta", {15, 0, 60, Linha}, QStringLiteral("PCDESCRICAO")));
     Band& somas = g.footer(Linha + 2);
-    somas.line("rldrSomas", Saldos[0].x, 0, f.largura(), 0);
     for (const Saldo& c : Saldos) {
         ReportObject& valor = f.valorSemSinal(d, c.objeto, {c.x, 0, WValor, Linha}, QString::fromLatin1(c.campo));
         if (!c.fonte)

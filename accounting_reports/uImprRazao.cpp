@@ -12,7 +12,8 @@ namespace {
 // The placeholder row of an account without entries in the period.
 const QString SemLancamentos = QStringLiteral("*Conta sem lançamentos no período");
 
-constexpr double Linha = 4;
+// A text line of the character printers, so that rows keep their own lines there too.
+constexpr double Linha = LinhaTextoImpr;
 
 // Columns, mm from the left margin (199 mm between the margins).
 struct Coluna {
@@ -60,7 +61,7 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
     Group& g = s.addGroup(QStringLiteral("rlgConta"), QStringLiteral("PCCODIGO"));
 
     // The account's title, then the column titles.
-    Band& titulo = g.header(Linha * 2 + 7);
+    Band& titulo = g.header(Linha + 2 + AlturaTitulosColunas);
     titulo.field("rldbConta", {0, 1, 33, Linha}, QStringLiteral("PCCODIGO")).caption(QStringLiteral("Conta: ")).bold();
     titulo.field("rldbDescConta", {34, 1, 98, Linha}, QStringLiteral("PCDESCRICAO")).bold();
     titulo.field("rldbOrdenacao", {133, 1, 34, Linha}, QStringLiteral("PCORDENACAO"))
@@ -99,7 +100,6 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
     r.sum(QStringLiteral("smVlrDebito"), d, QStringLiteral("VLR_DEBITO")).perGroup(g);
     r.sum(QStringLiteral("smVlrCredito"), d, QStringLiteral("VLR_CREDITO")).perGroup(g);
     Band& totais = g.footer(Linha + 2);
-    totais.line("rldrTotais", coluna("rldbVlrDebito").x, 0, f.largura(), 0);
     totais.text("rllbTotais", {69, 1, 63, Linha}, QStringLiteral("Totais/Saldo Atual")).bold();
     const auto& deb = coluna("rldbVlrDebito");
     const auto& cre = coluna("rldbVlrCredito");

@@ -161,7 +161,7 @@ TEST_F(ImprListagensTest, LedgerPageAsAPicture)
 
 TEST_F(ImprListagensTest, JournalSheetsCountFromTheTypedOneAndEachFootCarriesTheSumsSoFar)
 {
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 30; ++i)
         par(1, 3, 4, QDate(2024, 3, 10 + i % 5), QString::number(10 + i).toLatin1().constData());
     diario(QDate(2024, 3, 1), QDate(2024, 3, 31));
     impressao.rxspFolha = 5;
@@ -183,8 +183,8 @@ TEST_F(ImprListagensTest, JournalSheetsCountFromTheTypedOneAndEachFootCarriesThe
     }
     // The second page carries the first page's sum and more.
     EXPECT_GT(valorImpresso(d.pages[1].textsOf("rlsmDebAcum")[0]), valorImpresso(d.pages[0].textsOf("rlsmDebAcum")[0]));
-    // The last foot holds the whole month (the fixture's 390 and the 40 pairs); each of the 8 days its own sums.
-    EXPECT_EQ(valorImpresso(d.pages[1].textsOf("rlsmCredAcum")[0]), R("390") + R("1180"));
+    // The last foot holds the whole month (the fixture's 390 and the 30 pairs); each of the 8 days its own sums.
+    EXPECT_EQ(valorImpresso(d.pages[1].textsOf("rlsmCredAcum")[0]), R("390") + R("735"));
     EXPECT_EQ(textos(d, "rlsmDebDia").size(), 8);
 }
 
