@@ -16,7 +16,8 @@ using db::Value;
 
 namespace {
 
-constexpr double AlturaLinha = 4;
+// A row per text line of the character printers.
+constexpr double AlturaLinha = LinhaTextoImpr;
 
 // The detail's objects that print bold with their row.
 const QStringList ObjetosLinha = {"rlmeConta", "rldbNivel",    "rldbSldAnterior", "rldbIDSldAnterior",
@@ -151,8 +152,7 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
             f.fonteDetalhe(
                 d.field(QStringLiteral("rldbIDSldAtual"), {192.5, 0, 3, AlturaLinha}, QStringLiteral("ID_SLD_ATUAL")));
     }
-    Band& colunas = r.columnHeader(10);
-    r.columnHeader(f.titulosColunas(colunas, 0, titulos));
+    f.titulosColunas(r.columnHeader(AlturaTitulosColunas), 0, titulos);
 
     d.beforePrint = [e](BandPrint& b) {
         db::DataSet& linha = *b.dataSet();
@@ -209,16 +209,18 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
     if (!e->plano)
         f.definirPeriodo([e, ds](BandPrint&) { return periodoPagina(*e, *ds); });
 
-    Band& soma = r.summary(14);
+    // A blank line, the warning, the titles and the values, a text line each.
+    const double l = LinhaTextoImpr;
+    Band& soma = r.summary(4 * l);
     const double w = f.largura();
-    soma.text(QStringLiteral("rllbAtencao"), {0, 1, w, 4}, AtencaoDiferencas).center().bold().underline();
+    soma.text(QStringLiteral("rllbAtencao"), {0, l, w, 4}, AtencaoDiferencas).center().bold().underline();
     const char* legendas[][3] = {{"rllbDebitos", "Débitos", "rllbVlrDebitos"},
                                  {"rllbCreditos", "Créditos", "rllbVlrCreditos"},
                                  {"rllbDiferencas", "Diferenças", "rllbVlrDiferencas"}};
     for (int i = 0; i < 3; ++i) {
         const double x = 40 + i * 42;
-        soma.text(QLatin1String(legendas[i][0]), {x, 6, 38, 4}, QString::fromUtf8(legendas[i][1])).right().bold();
-        soma.text(QLatin1String(legendas[i][2]), {x, 10, 38, 4}, {}).right();
+        soma.text(QLatin1String(legendas[i][0]), {x, 2 * l, 38, 4}, QString::fromUtf8(legendas[i][1])).right().bold();
+        soma.text(QLatin1String(legendas[i][2]), {x, 3 * l, 38, 4}, {}).right();
     }
     soma.beforePrint = [e](BandPrint& b) { diferencas(*e, b); };
 

@@ -11,7 +11,8 @@ using db::Value;
 
 namespace {
 
-constexpr double AlturaLinha = 4;
+// A row per text line of the character printers.
+constexpr double AlturaLinha = LinhaTextoImpr;
 const QStringList Saldos = {"SLD_ANTERIOR", "SLD_ATUAL"};
 
 // What the form's handlers keep while it prints.
@@ -117,8 +118,7 @@ std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao
             x += w + (c.lado ? 4 : 1);
         }
     }
-    Band& colunas = r.columnHeader(10);
-    r.columnHeader(f.titulosColunas(colunas, 0, titulos));
+    f.titulosColunas(r.columnHeader(AlturaTitulosColunas), 0, titulos);
 
     d.beforePrint = [e](BandPrint& b) {
         db::DataSet& linha = *b.dataSet();

@@ -12,7 +12,8 @@ using db::Value;
 
 namespace {
 
-constexpr double AlturaLinha = 4;
+// A row per text line of the character printers.
+constexpr double AlturaLinha = LinhaTextoImpr;
 constexpr double LarguraValor = 24, LarguraLado = 3;
 
 // A value column with its side letter and its title.
@@ -148,8 +149,8 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
         x += std::max(lado, LarguraValor + 0.5) + LarguraLado + 1;
     }
     if (!titulos.empty()) {
-        Band& colunas = r.columnHeader(10);
-        r.columnHeader(f.titulosColunas(colunas, 0, titulos));
+        Band& colunas = r.columnHeader(AlturaTitulosColunas);
+        f.titulosColunas(colunas, 0, titulos);
         if (e->comparativo) {
             // "Saldo " + year, from the first row's year.
             colunas.beforePrint = [e](BandPrint& b) {

@@ -322,6 +322,10 @@ TEST_F(ImpBalanceteTest, SavedAsPdfAndPicture)
     for (const char* t : {"BALANCETE DE VERIFICAÇÃO", "Período: 01/03/2024 Até 31/03/2024", "3 - CAIXA",
                           "1.590,00", "(Versão: 110713.11)"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    // The character printers' text keeps each account on a line of its own.
+    const QStringList linhas = toText(d).split('\n');
+    for (const char* conta : {"1 - ATIVO", "2 - CIRCULANTE", "3 - CAIXA", "4 - BANCO"})
+        EXPECT_EQ(linhas.filter(conta).size(), 1) << conta;
     QDir().mkpath(CTB_SCREENSHOT_DIR);
     EXPECT_TRUE(renderPage(d.pages[0], 100).save(QString(CTB_SCREENSHOT_DIR) + "/balancete_page.png"));
 }

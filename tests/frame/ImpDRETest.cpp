@@ -125,7 +125,7 @@ TEST_F(ImpDRETest, VerticalSpacingLooksOneRowAheadAndBoldsSyntheticRows)
         const Page p = imprimir(7).pages.at(0);
         const std::vector<const Item*> c = itens(p, "rlmeConta");
         ASSERT_EQ(c.size(), std::size(esperado));
-        const double linha = 4;
+        const double linha = LinhaTextoImpr;
         for (std::size_t i = 0; i < c.size(); ++i) {
             EXPECT_EQ(c[i]->text.trimmed(), QString::fromUtf8(esperado[i].conta));
             EXPECT_EQ(c[i]->font.bold, vertical && esperado[i].negrito) << esperado[i].conta;
