@@ -5,6 +5,7 @@
 #include "Preview.h"
 #include "Udatamod.h"
 #include "uCTBRelatoriosNovosLinhas.h"
+#include "uImprDemonstrativos.h"
 #include "uImprDiario.h"
 #include "uImprMvtoCCus.h"
 #include "uImprRazao.h"
@@ -27,13 +28,16 @@ ImpressaoTipo listagem(Form form, db::ClientDataSet DadosRelatorio::*conjunto)
             false};
 }
 
-// By cbTipoRelatorio index. The statement forms take types 0-3, 5-7, 10 and 11.
+// By cbTipoRelatorio index: the listings, then the statements.
 const std::map<int, ImpressaoTipo>& Tipos()
 {
     static const std::map<int, ImpressaoTipo> tipos = {
         {4, listagem(FormRazao, &DadosRelatorio::cdsRazao)},
         {8, listagem(FormDiario, &DadosRelatorio::cdsDiario)},
         {9, listagem(FormMvtoCCus, &DadosRelatorio::cdsMvtoCCus)},
+        {0, ImpressaoDemonstrativo(0)},   {1, ImpressaoDemonstrativo(1)},   {2, ImpressaoDemonstrativo(2)},
+        {3, ImpressaoDemonstrativo(3)},   {5, ImpressaoDemonstrativo(5)},   {6, ImpressaoDemonstrativo(6)},
+        {7, ImpressaoDemonstrativo(7)},   {10, ImpressaoDemonstrativo(10)}, {11, ImpressaoDemonstrativo(11)},
     };
     return tipos;
 }
@@ -64,7 +68,9 @@ void VisualizarRelatorio(DadosRelatorio& dados, const OpcoesImpressao& opcoes, c
     report::Document pagina = tipo->form(dados, opcoes, periodo)->prepare();
     const QString m = modo.trimmed();
     const QString comando = ug::dmGlobal->ComandoImpressaoTexto();
-    if (m.isEmpty()) {
+    // An empty statement has no page: nothing shows and nothing prints.
+    if (pagina.pages.empty()) {
+    } else if (m.isEmpty()) {
         // Printing from the preview goes to the character printer too.
         report::preview(std::move(pagina), {true, true, QString(), {}}, comando);
     } else if (m == QStringLiteral("Normal") || m == QStringLiteral("Rápida")) {

@@ -46,6 +46,18 @@ ReportObject& ReportObject::italic(bool on)
     m_font->italic = on;
     return *this;
 }
+ReportObject& ReportObject::cut()
+{
+    m_cut = true;
+    return *this;
+}
+ReportObject& ReportObject::underline(bool on)
+{
+    if (!m_font)
+        m_font = Font{};
+    m_font->underline = on;
+    return *this;
+}
 ReportObject& ReportObject::right()
 {
     m_align = Align::Right;
@@ -825,6 +837,8 @@ void Engine::printOne(const Band& band, Mode mode, double fixedY)
             continue;
         }
         it.text = op.m_text ? *op.m_text : evaluate(o, bp, &it.value);
+        if (o.m_cut && !it.text.isEmpty())
+            it.text = m_measure.wrap(it.text, op.m_font, op.m_box.w * m_k).value(0);
         if (it.text.isEmpty())
             continue;
         it.rect = r;
@@ -987,6 +1001,13 @@ Document Engine::run()
     for (const auto& a : m_r.m_aggregates)
         m_aggs.push_back({a.get(), Currency(), 0});
     validate();
+    if (!m_r.m_printEmpty) {
+        bool empty = true;
+        for (const auto& s : m_r.m_sections)
+            empty = empty && s->m_dataSet && s->m_dataSet->isEmpty();
+        if (empty)
+            return std::move(m_doc);
+    }
     startPage();
     for (const auto& s : m_r.m_sections)
         printSection(*s);

@@ -79,6 +79,7 @@ public:
     ReportObject& size(double points);
     ReportObject& bold(bool on = true);
     ReportObject& italic(bool on = true);
+    ReportObject& underline(bool on = true);
     ReportObject& right();
     ReportObject& center();
     // Number and date patterns of the pt-BR module ("###,###,##0.00", "%2.2n",
@@ -86,6 +87,8 @@ public:
     ReportObject& format(const QString& pattern);
     // Wraps at the object's width and stretches its band downwards (memos).
     ReportObject& wrap();
+    // One line cut at the object's width, at a word boundary where it can be.
+    ReportObject& cut();
     ReportObject& hidden();
     ReportObject& caption(const QString& prefix);  // printed before the value ("Folha: ")
     ReportObject& pen(double mm);
@@ -105,7 +108,7 @@ private:
     Box m_box;
     std::optional<Font> m_font;  // the report's font when not set
     Align m_align = Align::Left;
-    bool m_visible = true, m_wrap = false;
+    bool m_visible = true, m_wrap = false, m_cut = false;
     QString m_text;     // Text: the text; Field: the field; Aggregate: its name
     QString m_format, m_caption;
     SystemInfo m_info = SystemInfo::PageNumber;
@@ -361,6 +364,10 @@ public:
     void setFont(const Font& f) { m_font = f; }
     int firstPageNumber() const { return m_firstPage; }
     void setFirstPageNumber(int n) { m_firstPage = n; }
+    // Off: a report whose data bands all have no rows gives no page at all (the
+    // statement forms print nothing for an empty statement).
+    void setPrintEmpty(bool on) { m_printEmpty = on; }
+    bool printEmpty() const { return m_printEmpty; }
     // What date and time objects print; the moment prepare starts unless set.
     void setPrintDateTime(const QDateTime& dt) { m_printTime = dt; }
     // Width inside the margins, in the report's unit.
@@ -396,6 +403,7 @@ private:
     Unit m_unit = Unit::Millimetre;
     Font m_font;
     int m_firstPage = 1;
+    bool m_printEmpty = true;
     QDateTime m_printTime;
     std::unique_ptr<Band> m_titleBand, m_pageHeader, m_columnHeader, m_summary, m_columnFooter, m_pageFooter;
     std::vector<std::unique_ptr<Section>> m_sections;

@@ -1,7 +1,7 @@
 // Previewing and printing the listings as the report window does: the form by
 // report type, the preview on top with the datasets' controls off, the fast
 // print's text handed to the machine's print command, the graphic print read
-// back from a PDF, cancelled dialogs, and the types still without a form.
+// back from a PDF, cancelled dialogs, and a type without a form.
 #include "ListagensFixture.h"
 #include "Controls.h"
 #include "Preview.h"
@@ -52,12 +52,13 @@ protected:
 
 }  // namespace
 
-TEST_F(ImprRelatorioTest, OnlyTheListingsHaveAFormUntilTheStatementFormsCome)
+TEST_F(ImprRelatorioTest, EveryReportTypeHasAForm)
 {
     for (int tipo = 0; tipo <= 11; ++tipo)
-        EXPECT_EQ(TemFormImpressao(tipo), tipo == 4 || tipo == 8 || tipo == 9) << tipo;
+        EXPECT_TRUE(TemFormImpressao(tipo)) << tipo;
+    EXPECT_FALSE(TemFormImpressao(12));
     // Nothing shows for a type without one (the driver fails on anything shown).
-    impressao.tipoRelatorio = 0;
+    impressao.tipoRelatorio = 12;
     VisualizarRelatorio(dados, impressao, QString(), QString());
 }
 

@@ -1,0 +1,169 @@
+#include "uImpBalanco.h"
+
+#include "DataSet.h"
+#include "uImpDemonstrativos.h"
+#include "uImprComum.h"
+
+namespace ctb::reports {
+
+using namespace ctb::report;
+using db::Value;
+
+namespace {
+
+// A row per text line of the character printers.
+constexpr double AlturaLinha = LinhaTextoImpr;
+const QStringList Saldos = {"SLD_ANTERIOR", "SLD_ATUAL"};
+
+// What the form's handlers keep while it prints.
+struct Estado {
+    OpcoesImpressao opcoes;
+    bool comparativo = false;
+    QuebraPaginas quebras;
+    QStringList objetosLinha;  // what prints bold with its row
+};
+
+// A value column: the amount, its side letter and its title.
+struct Coluna {
+    const char *titulo, *valor, *campo, *lado, *campoLado;
+    QString legenda;
+};
+
+}  // namespace
+
+std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao& opcoes)
+{
+    auto e = std::make_shared<Estado>();
+    e->opcoes = opcoes;
+    e->comparativo = opcoes.tipoRelatorio == 3;
+    db::DataSet* ds = !e->comparativo              ? &dados.cdsBalancete
+                      : opcoes.ImpBalancoColITG1000 ? &dados.cdsBalancoComparativo
+                                                    : &dados.cdsBalanco;
+
+    FormImpressao f({QStringLiteral("RLImpBalanco"), TituloBalanco}, opcoes);
+    Report& r = f.relatorio();
+    r.setPrintEmpty(false);
+    auto& s = r.addSection(QStringLiteral("rlbDetalhe"), ds, AlturaLinha);
+    Band& d = s.detail();
+
+    const double larguraConta = e->comparativo ? 110 : 86;
+    const bool identar = opcoes.ckIdentaCtaBalanco;
+    f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
+                                [identar](Context& c) { return Value(TextoConta(*c.dataSet(), identar)); })
+                       .cut());  // a long account stops at its column
+    std::vector<TituloColuna> titulos{
+        {QStringLiteral("rllbConta"), QStringLiteral("Código/Descrição da Conta"), 0, larguraConta}};
+    double x = larguraConta + 1;
+    titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), x, 8});
+    f.fonteDetalhe(d.field(QStringLiteral("rldbNivel"), {x, 0, 8, AlturaLinha}, QStringLiteral("PCNIVEL")));
+    x += 9;
+    e->objetosLinha << QStringLiteral("rlmeConta") << QStringLiteral("rldbNivel");
+
+    if (e->comparativo) {
+        // Two Decembers: the previous year left of the exercise, or right of it for ITG 1000.
+        const QString ano = QStringLiteral("%1").arg(opcoes.rxspExercicio, 4, 10, QLatin1Char('0'));
+        const QString anterior = QStringLiteral("%1").arg(opcoes.rxspExercicio - 1, 4, 10, QLatin1Char('0'));
+        const Coluna colAnterior{"rllbSldAnterior", "rldbSldAnterior", "SLD_ANTERIOR", "rldbIDSldAnterior",
+                                 "ID_SLD_ANTERIOR", QStringLiteral("Saldo ") + anterior};
+        const Coluna colAtual{"rllbSldAtual", "rldbSldAtual", "SLD_ATUAL", "rldbIDSldAtual", "ID_SLD_ATUAL",
+                              QStringLiteral("Saldo ") + ano};
+        std::vector<std::pair<Coluna, bool>> colunas{{colAnterior, opcoes.ckImpSldAnteriorBalanco},
+                                                     {colAtual, opcoes.ckImpSldAtualBalanco}};
+        if (opcoes.ImpBalancoColITG1000)
+            std::swap(colunas[0], colunas[1]);
+        for (const auto& [c, ver] : colunas) {
+            if (ver) {
+                titulos.push_back({QLatin1String(c.titulo), c.legenda, x, 26, true});
+                f.valorSemSinal(d, QLatin1String(c.valor), {x, 0, 26, AlturaLinha}, QLatin1String(c.campo));
+                // The side letter 5 points after its value.
+                f.fonteDetalhe(d.field(QLatin1String(c.lado), {x + 26 + Pontos(5), 0, 3, AlturaLinha},
+                                       QLatin1String(c.campoLado)));
+                e->objetosLinha << QLatin1String(c.valor) << QLatin1String(c.lado);
+            }
+            x += 26 + Pontos(5) + 5;
+        }
+    } else {
+        const struct {
+            bool ver;
+            Coluna c;
+            double w;
+        } colunas[] = {
+            {opcoes.ckImpSldAnteriorBalanco,
+             {"rllbSldAnterior", "rldbSldAnterior", "SLD_ANTERIOR", "rldbIDSldAnterior", "ID_SLD_ANTERIOR",
+              QStringLiteral("Sld. Anterior")},
+             22},
+            {opcoes.ckImpMvtoDebBalanco,
+             {"rllbMvtoDebito", "rldbMvtoDebito", "MVTO_DEBITO", nullptr, nullptr, QStringLiteral("Mvto. Débito")},
+             22},
+            {opcoes.ckImpMvtoCreBalanco,
+             {"rllbMvtoCredito", "rldbMvtoCredito", "MVTO_CREDITO", nullptr, nullptr, QStringLiteral("Mvto. Crédito")},
+             22},
+            {opcoes.ckImpSldAtualBalanco,
+             {"rllbSldAtual", "rldbSldAtual", "SLD_ATUAL", "rldbIDSldAtual", "ID_SLD_ATUAL",
+              QStringLiteral("Sld. Atual")},
+             24},
+        };
+        for (const auto& [ver, c, w] : colunas) {
+            // Movement titles print with their values.
+            if (ver) {
+                titulos.push_back({QLatin1String(c.titulo), c.legenda, x, w, true});
+                f.valorSemSinal(d, QLatin1String(c.valor), {x, 0, w, AlturaLinha}, QLatin1String(c.campo));
+                e->objetosLinha << QLatin1String(c.valor);
+            }
+            if (c.lado && (ver || qstrcmp(c.campoLado, "ID_SLD_ANTERIOR") == 0)) {
+                f.fonteDetalhe(
+                    d.field(QLatin1String(c.lado), {x + w + 0.5, 0, 3, AlturaLinha}, QLatin1String(c.campoLado)));
+                e->objetosLinha << QLatin1String(c.lado);
+            }
+            x += w + (c.lado ? 4 : 1);
+        }
+    }
+    f.titulosColunas(r.columnHeader(AlturaTitulosColunas), 0, titulos);
+
+    d.beforePrint = [e](BandPrint& b) {
+        db::DataSet& linha = *b.dataSet();
+        const OpcoesImpressao& o = e->opcoes;
+        if (!e->comparativo && e->quebras.avaliar(linha))
+            b.newPage();
+        const bool imprime =
+            TipoContaImprime(linha, o.cbTipoConta) && MovimentoImprime(linha, o.cbLancamentos, Saldos);
+        b.setVisible(imprime);
+        if (!imprime)
+            return;
+        e->quebras.imprimiu();
+        NegritoObjetos(b, e->objetosLinha, linha.fieldByName(QStringLiteral("PCTIPO")).asString() == u"S");
+    };
+
+    const bool intervalo = opcoes.cbPeriodo == QStringLiteral("Intervalo de Meses") && ds->findField("ANO");
+    Band& cabecalho = f.cabecalho();
+    cabecalho.beforePrint = [e, ds, intervalo, anterior = cabecalho.beforePrint](BandPrint& b) {
+        if (b.pageNumber() == b.report().firstPageNumber()) {
+            ds->first();
+            if (!e->comparativo)
+                e->quebras.iniciar(*ds);
+        }
+        anterior(b);
+        if (intervalo && b.report().title().startsWith(TituloBalanco)) {
+            // Each page names the month of its rows.
+            const int mes = int(ds->fieldByName(QStringLiteral("MES")).asInteger());
+            b.object(objimpr::Titulo)
+                .setText(TituloBalanco + QStringLiteral(" (") + NomeMes(mes) + u'/' +
+                         ds->fieldByName(QStringLiteral("ANO")).asString() + u')');
+        }
+    };
+    f.definirPeriodo([e, ds, intervalo](BandPrint&) -> QString {
+        const OpcoesImpressao& o = e->opcoes;
+        if (intervalo)
+            return QStringLiteral("Período: ") + o.cbMes + QStringLiteral(" a ") + o.cbMesFinal +
+                   QStringLiteral(" de ") + ds->fieldByName(QStringLiteral("ANO")).asString();
+        if (e->comparativo)
+            return TextoPeriodo(QDate(o.rxspExercicio, 1, 1), QDate(o.rxspExercicio, 12, 31));
+        const QDate primeiro(AnoLinha(*ds), int(ds->fieldByName(QStringLiteral("MES")).asInteger()), 1);
+        return primeiro.isValid() ? TextoPeriodo(primeiro, primeiro.addDays(primeiro.daysInMonth() - 1)) : QString();
+    });
+
+    f.rodapePagina();
+    return f.pronto();
+}
+
+}  // namespace ctb::reports

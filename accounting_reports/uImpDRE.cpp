@@ -1,0 +1,215 @@
+#include "uImpDRE.h"
+
+#include "DataSet.h"
+#include "Udatamod.h"
+#include "uImpDemonstrativos.h"
+#include "uImprComum.h"
+
+namespace ctb::reports {
+
+using namespace ctb::report;
+using db::Value;
+
+namespace {
+
+// A row per text line of the character printers.
+constexpr double AlturaLinha = LinhaTextoImpr;
+constexpr double LarguraValor = 24, LarguraLado = 3;
+
+// A value column with its side letter and its title.
+struct ColunaValor {
+    QString valor, campo;     // the amount's object and field
+    QString lado, campoLado;  // its side letter; none when empty
+    QString titulo, legenda;  // its title; none when empty
+    bool semSinal = true;
+};
+
+// What the form's handlers keep while it prints.
+struct Estado {
+    OpcoesImpressao opcoes;
+    int tipo = 5;
+    bool comparativo = false, padrao = false;
+    QString periodo;  // type 5's period line
+    int anterior = 8;  // the level of the previous row printed
+    int ano = 0;       // the year of the first row
+    bool espaco = false, negrito = true;
+    QStringList objetosLinha;      // what prints bold with its row
+    bool primeiraAnterior = true;  // the comparative's first column is the previous year
+};
+
+// December: the whole year; any other month: the month. Nothing for a month
+// that is no date (the accumulated statement's month after its last).
+QString periodoMes(db::DataSet& linha)
+{
+    const int mes = int(linha.fieldByName(QStringLiteral("MES")).asInteger()), ano = AnoLinha(linha);
+    const QDate primeiro(ano, mes == 12 ? 1 : mes, 1);
+    if (!primeiro.isValid())
+        return {};
+    const QDate ultimo = mes == 12 ? QDate(ano, 12, 31) : primeiro.addDays(primeiro.daysInMonth() - 1);
+    return TextoPeriodo(primeiro, ultimo);
+}
+
+// The value columns of the layout, left to right.
+std::vector<ColunaValor> colunasValor(const Estado& e)
+{
+    const ColunaValor atual{"rldbSldAcumulado", "SLD_ATUAL", "rldbIDSldAcumulado", "ID_SLD_ATUAL",
+                            "rllbSldAcumulado", "Diferença"};
+    if (e.tipo == 11) {
+        ColunaValor previsao{"rldbPrevisao", "VALORPREVISAO", {}, {}, "rllbPrevisao", "Previsão", false};
+        ColunaValor debito{"rldbSldAtual", "MVTO_DEBITO", "rldbIDSldAtual", "ID_SLD_ANTERIOR", "rllbSldAtual",
+                           "Mov.Débito"};
+        if (e.padrao) {
+            // The debit movement in the balance's place, without titles.
+            debito.titulo.clear();
+            return {previsao, debito};
+        }
+        return {previsao, debito, atual};
+    }
+    if (e.comparativo) {
+        const ColunaValor anterior{"rldbSldAnterior", "SLD_ANTERIOR", "rldbIDSldAnterior", "ID_SLD_ANTERIOR",
+                                   "rllbSldAnterior", {}};
+        const ColunaValor corrente{"rldbSldAcumulado", "SLD_ATUAL", "rldbIDSldAcumulado", "ID_SLD_ATUAL",
+                                   "rllbSldAcumulado", {}};
+        return e.primeiraAnterior ? std::vector{anterior, corrente} : std::vector{corrente, anterior};
+    }
+    if (e.padrao) {
+        ColunaValor so = atual;
+        so.titulo.clear();
+        return {so};
+    }
+    // Every column of the management statement; the debit's side letter hidden.
+    return {{"rldbSldAtual", "MVTO_DEBITO", {}, {}, "rllbSldAtual", "Mov.Débito"},
+            {"rldbMovCredito", "MVTO_CREDITO", {}, {}, "rllbMovCredito", "Mov.Crédito"},
+            atual};
+}
+
+}  // namespace
+
+std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& opcoes, const QString& periodo)
+{
+    auto e = std::make_shared<Estado>();
+    e->opcoes = opcoes;
+    e->tipo = opcoes.tipoRelatorio;
+    e->comparativo = e->tipo == 6;
+    e->padrao = opcoes.ckImpPadraoDRE || e->tipo == 5 || e->tipo == 6;
+    e->periodo = e->tipo == 5 ? periodo : QString();
+    // ITG 1000 puts the current year first.
+    e->primeiraAnterior = !(e->comparativo && opcoes.ImpBalancoColITG1000);
+    db::DataSet* ds = e->tipo == 11 ? &dados.cdsBalancete
+                      : e->comparativo && opcoes.ImpBalancoColITG1000 ? &dados.cdsDREComparativo
+                                                                       : &dados.cdsDRE;
+
+    FormImpressao f({QStringLiteral("RLImpDRE"), TituloDRE}, opcoes);
+    Report& r = f.relatorio();
+    r.setPrintEmpty(false);
+    auto& s = r.addSection(QStringLiteral("rlbDetalhe"), ds, AlturaLinha);
+    Band& d = s.detail();
+
+    const double larguraConta = e->padrao ? 110 : 80;
+    std::vector<TituloColuna> titulos;
+    if (!e->padrao)
+        titulos.push_back({QStringLiteral("rllbConta"), QStringLiteral("Código/Descrição da Conta"), 0, larguraConta});
+    const bool identar = opcoes.ckIdentaCtaDRE;
+    f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
+                                [identar](Context& c) { return Value(TextoConta(*c.dataSet(), identar)); })
+                       .cut());  // a long account stops at its column
+    e->objetosLinha << QStringLiteral("rlmeConta");
+    double x = larguraConta + 1;
+    if (opcoes.ckLetrasDRE) {
+        f.fonteDetalhe(d.field(QStringLiteral("rldbLetraConta"), {x, 0, 4, AlturaLinha}, QStringLiteral("PCLETRACONTA")));
+        e->objetosLinha << QStringLiteral("rldbLetraConta");
+    }
+    x += 5;
+    if (!e->padrao) {
+        titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), x, 8});
+        f.fonteDetalhe(d.field(QStringLiteral("rldbNivel"), {x, 0, 8, AlturaLinha}, QStringLiteral("PCNIVEL")));
+        x += 9;
+        const bool padraoOrdem = opcoes.ckDREOrdenacao;
+        titulos.push_back({QStringLiteral("rllbOrdenacao"),
+                           padraoOrdem ? QStringLiteral("Ordenação") : QStringLiteral("Ordenação DRE"), x, 22});
+        f.fonteDetalhe(d.field(QStringLiteral("rldbOrdenacao"), {x, 0, 22, AlturaLinha},
+                               padraoOrdem ? QStringLiteral("PCORDENACAO") : QStringLiteral("PCORDENACAODRE")));
+        e->objetosLinha << QStringLiteral("rldbNivel") << QStringLiteral("rldbOrdenacao");
+        x += 23;
+    }
+    // Type 5's side letters stand 80 points right of their values.
+    const double lado = e->tipo == 5 ? Pontos(80) : LarguraValor + 0.5;
+    for (const ColunaValor& c : colunasValor(*e)) {
+        if (c.semSinal)
+            f.valorSemSinal(d, c.valor, {x, 0, LarguraValor, AlturaLinha}, c.campo);
+        else
+            f.fonteDetalhe(d.field(c.valor, {x, 0, LarguraValor, AlturaLinha}, c.campo, FormatoValorImpr).right());
+        e->objetosLinha << c.valor;
+        if (!c.lado.isEmpty()) {
+            f.fonteDetalhe(d.field(c.lado, {x + lado, 0, LarguraLado, AlturaLinha}, c.campoLado));
+            e->objetosLinha << c.lado;
+        }
+        if (!c.titulo.isEmpty())
+            titulos.push_back({c.titulo, c.legenda, x, LarguraValor, true});
+        x += std::max(lado, LarguraValor + 0.5) + LarguraLado + 1;
+    }
+    if (!titulos.empty()) {
+        Band& colunas = r.columnHeader(AlturaTitulosColunas);
+        f.titulosColunas(colunas, 0, titulos);
+        if (e->comparativo) {
+            // "Saldo " + year, from the first row's year.
+            colunas.beforePrint = [e](BandPrint& b) {
+                b.object(QStringLiteral("rllbSldAnterior")).setText(QStringLiteral("Saldo %1").arg(e->ano - 1));
+                b.object(QStringLiteral("rllbSldAcumulado")).setText(QStringLiteral("Saldo %1").arg(e->ano));
+            };
+        }
+    }
+
+    d.beforePrint = [e](BandPrint& b) {
+        db::DataSet& linha = *b.dataSet();
+        const OpcoesImpressao& o = e->opcoes;
+        const int nivel = NivelConta(linha);
+        e->espaco = false;
+        if (e->tipo == 5 && e->padrao && o.ckIdentaCtaDRE && nivel > 1) {
+            // A stepped value column.
+            const int brancos = BrancosNivel(nivel);
+            b.object(QStringLiteral("rldbSldAcumulado")).moveBy(Pontos(4 * brancos), 0);
+            b.object(QStringLiteral("rldbIDSldAcumulado")).moveBy(Pontos(5 * brancos), 0);
+        }
+        if (o.ckIdentaVertDRE) {
+            const Value seguinte = b.next(QStringLiteral("PCNIVEL"));
+            bool ok = false;
+            int proximo = seguinte.isNull() ? nivel : seguinte.asString().trimmed().toInt(&ok);
+            if (!seguinte.isNull() && !ok)
+                proximo = 0;
+            if (proximo < nivel || (nivel < e->anterior && nivel == proximo)) {
+                b.setHeight(b.height() + Pontos(20));
+                e->espaco = true;
+            }
+            if (linha.fieldByName(QStringLiteral("PCTIPO")).asString() == u"S")
+                e->negrito = true;
+            NegritoObjetos(b, e->objetosLinha, e->negrito);
+        }
+        // After the row.
+        e->anterior = nivel;
+        e->negrito = e->espaco;
+    };
+
+    Band& cabecalho = f.cabecalho();
+    cabecalho.beforePrint = [e, ds, anterior = cabecalho.beforePrint](BandPrint& b) {
+        if (b.pageNumber() == b.report().firstPageNumber()) {
+            ds->first();
+            e->anterior = ug::dmGlobal->iNivelMaximo;
+            e->negrito = true;
+            e->ano = AnoLinha(*ds);
+        }
+        anterior(b);
+    };
+    f.definirPeriodo([e, ds](BandPrint&) -> QString {
+        if (e->tipo == 11)
+            return {};
+        if (!e->periodo.isEmpty())
+            return e->periodo;
+        return periodoMes(*ds);
+    });
+
+    f.rodapePagina();
+    return f.pronto();
+}
+
+}  // namespace ctb::reports
