@@ -21,11 +21,6 @@ ui::Form* InstanciaCTBRelatoriosNovos() { return ui::formInstance(fmCTBRelatorio
 
 namespace {
 
-const QStringList Meses = {QStringLiteral("Janeiro"),  QStringLiteral("Fevereiro"), QStringLiteral("Março"),
-                           QStringLiteral("Abril"),    QStringLiteral("Maio"),      QStringLiteral("Junho"),
-                           QStringLiteral("Julho"),    QStringLiteral("Agosto"),    QStringLiteral("Setembro"),
-                           QStringLiteral("Outubro"),  QStringLiteral("Novembro"),  QStringLiteral("Dezembro")};
-
 struct TipoRelatorio {
     const char* item;
     const char* nome;
@@ -80,10 +75,6 @@ QRadioButton* opcao(const char* nome, const char* legenda, bool marcada, QWidget
 }
 
 }  // namespace
-
-int NumeroMes(const QString& mes) { return int(Meses.indexOf(mes)) + 1; }
-
-QString ExtensoMes(int mes) { return mes >= 1 && mes <= 12 ? Meses.at(mes - 1) : QString(); }
 
 QString NomeRelatorioNovo(int tipo)
 {
@@ -184,9 +175,9 @@ void TfmCTBRelatoriosNovos::CriarAbaOpcoes()
                        QStringLiteral("Anual"), QStringLiteral("Intervalo de Meses")},
                       grupo);
     cbPeriodo->setItemIndex(0);
-    cbMes = lista("cbMes", ui::ComboStyle::DropDown, Meses, grupo);
+    cbMes = lista("cbMes", ui::ComboStyle::DropDown, NomesMeses(), grupo);
     cbMes->setItemIndex(0);
-    cbMesFinal = lista("cbMesFinal", ui::ComboStyle::DropDown, Meses, grupo);
+    cbMesFinal = lista("cbMesFinal", ui::ComboStyle::DropDown, NomesMeses(), grupo);
     cbMesFinal->setItemIndex(0);
     cbMesFinal->setVisible(false);
     cbMesFinal->setEnabled(false);

@@ -10,6 +10,7 @@
 #include "uCTBRelatoriosNovosBalancete.h"
 #include "uCTBRelatoriosNovosLinhas.h"
 #include "uImprOpcoes.h"
+#include "uMeses.h"
 
 #include <QDate>
 #include <QString>
@@ -35,10 +36,6 @@ struct CellStyle;
 
 namespace ctb::reports {
 
-// 1 to 12 for "Janeiro" ... "Dezembro" (exact text), 0 for anything else.
-int NumeroMes(const QString& mes);
-// The month's name for 1 to 12, empty otherwise.
-QString ExtensoMes(int mes);
 
 // The report types, by their index in cbTipoRelatorio.
 enum TipoRelatorioNovo {

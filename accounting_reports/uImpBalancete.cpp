@@ -5,6 +5,7 @@
 #include "Statement.h"
 #include "Udatamod.h"
 #include "uImpDemonstrativos.h"
+#include "uMeses.h"
 #include "uImprComum.h"
 #include "uMensagens.h"
 #include "uValores.h"
@@ -90,7 +91,7 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
     e->plano = opcoes.tipoRelatorio == 10;
     if (opcoes.tipoRelatorio == 1) {
         e->meses = opcoes.iMeses;
-        e->mesAcumulado = NumeroMesNome(opcoes.cbMes);
+        e->mesAcumulado = NumeroMes(opcoes.cbMes);
     }
     db::DataSet* ds = e->plano ? static_cast<db::DataSet*>(&dados.cdsPlanoCtas) : &dados.cdsBalancete;
 

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "uImpDemonstrativos.h"
+#include "uMeses.h"
 #include "uImprComum.h"
 
 namespace ctb::reports {
@@ -147,7 +148,7 @@ std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao
             // Each page names the month of its rows.
             const int mes = int(ds->fieldByName(QStringLiteral("MES")).asInteger());
             b.object(objimpr::Titulo)
-                .setText(TituloBalanco + QStringLiteral(" (") + NomeMes(mes) + u'/' +
+                .setText(TituloBalanco + QStringLiteral(" (") + ExtensoMes(mes) + u'/' +
                          ds->fieldByName(QStringLiteral("ANO")).asString() + u')');
         }
     };

@@ -60,20 +60,6 @@ bool MovimentoImprime(db::DataSet& linha, const QString& cbLancamentos, const QS
     return com ? algum : !algum;
 }
 
-QString NomeMes(int mes)
-{
-    const QString nome = ug::RetornaMesExtenso(mes);
-    return nome.left(1) + nome.mid(1).toLower();
-}
-
-int NumeroMesNome(const QString& nome)
-{
-    for (int mes = 1; mes <= 12; ++mes)
-        if (nome.trimmed().compare(ug::RetornaMesExtenso(mes), Qt::CaseInsensitive) == 0)
-            return mes;
-    return 0;
-}
-
 void QuebraPaginas::iniciar(db::DataSet& primeira)
 {
     m_mes = int(primeira.fieldByName(QStringLiteral("MES")).asInteger());

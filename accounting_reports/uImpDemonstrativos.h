@@ -38,10 +38,6 @@ bool TipoContaImprime(db::DataSet& linha, const QString& cbTipoConta);
 // other than zero; "Sem Movimento" one with all of them zero; anything else all.
 bool MovimentoImprime(db::DataSet& linha, const QString& cbLancamentos, const QStringList& valores);
 
-// "Janeiro" .. "Dezembro"; empty outside 1..12.
-QString NomeMes(int mes);
-// 1..12 for a month's name in any case; 0 for anything else.
-int NumeroMesNome(const QString& nome);
 
 // A new page for each month block and, inside a month, for each account class
 // above the page's: the page class counter with the month and year of the page.
