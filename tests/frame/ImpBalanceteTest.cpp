@@ -153,6 +153,43 @@ TEST_F(ImpBalanceteTest, VerticalSpacingLeavesTwentyPointsAfterAGroupAndBoldsSyn
     EXPECT_FALSE(c[1]->font.bold);
 }
 
+TEST_F(ImpBalanceteTest, EachBoxHidesItsTitleAndValueWithOrWithoutVerticalSpacing)
+{
+    gerar("Balancete", 1, 1);
+    const struct {
+        bool OpcoesImpressao::*caixa;
+        const char *titulo, *valor;
+    } colunas[] = {{&OpcoesImpressao::ckImpSldAnteriorBalancete, "rllbSldAnterior", "rldbSldAnterior"},
+                   {&OpcoesImpressao::ckImpMvtoDebBalancete, "rllbMvtoDebito", "rldbMvtoDebito"},
+                   {&OpcoesImpressao::ckImpMvtoCreBalancete, "rllbMvtoCredito", "rldbMvtoCredito"},
+                   {&OpcoesImpressao::ckImpSldAtualBalancete, "rllbSldAtual", "rldbSldAtual"}};
+    for (bool vertical : {true, false}) {
+        for (const auto& desligada : colunas) {
+            o = OpcoesImpressao{};
+            o.ckIdentaVertCtaBalancete = vertical;
+            o.*desligada.caixa = false;
+            const Page p = imprimir().pages.at(0);
+            SCOPED_TRACE(std::string(desligada.valor) + (vertical ? " vertical" : ""));
+            const qsizetype linhas = p.textsOf("rlmeConta").size();
+            ASSERT_EQ(linhas, 4);
+            for (const auto& c : colunas) {
+                const bool ver = c.caixa != desligada.caixa;
+                EXPECT_EQ(p.textsOf(c.titulo).size(), ver ? 1 : 0) << c.titulo;
+                EXPECT_EQ(p.textsOf(c.valor).size(), ver ? linhas : 0) << c.valor;
+                // The synthetic first row bolds what prints of it.
+                if (ver) {
+                    EXPECT_EQ(p.find(c.valor)->font.bold, vertical) << c.valor;
+                }
+            }
+            // The previous balance's side always prints; the current one's with its balance.
+            EXPECT_EQ(p.textsOf("rldbIDSldAnterior").size(), linhas);
+            EXPECT_EQ(p.textsOf("rldbIDSldAtual").size(),
+                      desligada.caixa == &OpcoesImpressao::ckImpSldAtualBalancete ? 0 : linhas);
+            EXPECT_EQ(p.find("rldbIDSldAnterior")->font.bold, vertical);
+        }
+    }
+}
+
 TEST_F(ImpBalanceteTest, LongDescriptionsWrapOnlyWhenAsked)
 {
     dm->Database1.execute("update ACBC15PC set PCDESCRICAO = :d where PCCODIGO = 3",
