@@ -37,9 +37,9 @@ std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao
     auto e = std::make_shared<Estado>();
     e->opcoes = opcoes;
     e->comparativo = opcoes.tipoRelatorio == 3;
-    db::DataSet* ds = !e->comparativo              ? &dados.cdsBalancete
-                      : opcoes.ImpBalancoColITG1000 ? &dados.cdsBalancoComparativo
-                                                    : &dados.cdsBalanco;
+    db::DataSet* ds = !e->comparativo      ? &dados.cdsBalancete
+                      : opcoes.gradeITG1000 ? &dados.cdsBalancoComparativo
+                                            : &dados.cdsBalanco;
 
     FormImpressao f({QStringLiteral("RLImpBalanco"), TituloBalanco}, opcoes);
     Report& r = f.relatorio();
@@ -70,7 +70,7 @@ std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao
                               QStringLiteral("Saldo ") + ano};
         std::vector<std::pair<Coluna, bool>> colunas{{colAnterior, opcoes.ckImpSldAnteriorBalanco},
                                                      {colAtual, opcoes.ckImpSldAtualBalanco}};
-        if (opcoes.ImpBalancoColITG1000)
+        if (opcoes.gradeITG1000)
             std::swap(colunas[0], colunas[1]);
         for (const auto& [c, ver] : colunas) {
             if (ver) {

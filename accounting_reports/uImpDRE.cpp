@@ -94,10 +94,10 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
     e->padrao = opcoes.ckImpPadraoDRE || e->tipo == 5 || e->tipo == 6;
     e->periodo = e->tipo == 5 ? periodo : QString();
     // ITG 1000 puts the current year first.
-    e->primeiraAnterior = !(e->comparativo && opcoes.ImpBalancoColITG1000);
-    db::DataSet* ds = e->tipo == 11 ? &dados.cdsBalancete
-                      : e->comparativo && opcoes.ImpBalancoColITG1000 ? &dados.cdsDREComparativo
-                                                                       : &dados.cdsDRE;
+    e->primeiraAnterior = !(e->comparativo && opcoes.gradeITG1000);
+    db::DataSet* ds = e->tipo == 11                          ? &dados.cdsBalancete
+                      : e->comparativo && opcoes.gradeITG1000 ? &dados.cdsDREComparativo
+                                                              : &dados.cdsDRE;
 
     FormImpressao f({QStringLiteral("RLImpDRE"), TituloDRE}, opcoes);
     Report& r = f.relatorio();

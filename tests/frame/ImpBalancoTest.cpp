@@ -28,7 +28,7 @@ protected:
         auto gerar = itg ? GerarBalancoComparativoITG1000 : GerarBalancoComparativo;
         gerar(dados, c, 1, 1, 1, {}, "2024", "Balanço Comparativo", 0, 0, 0, {}, {}, "Reduzido", "Todos Lançamentos",
               "Todas as Contas");
-        o.ImpBalancoColITG1000 = itg;
+        o.gradeITG1000 = itg;
         o.rxspExercicio = 2024;
     }
     static QStringList codigos(const Document& d)

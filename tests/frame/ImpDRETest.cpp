@@ -34,7 +34,7 @@ protected:
         auto gerar = itg ? GerarDREComparativoITG1000 : GerarDREComparativo;
         gerar(dados, c, 1, 3, 1, {}, "2024", "DRE Comparativo", 0, 0, 0, {}, {}, "Reduzido", "Todos Lançamentos",
               "Todas as Contas", false);
-        o.ImpBalancoColITG1000 = itg;
+        o.gradeITG1000 = itg;
         o.rxspExercicio = 2024;
     }
     // Items of one object on a page, top to bottom.

@@ -49,7 +49,7 @@ TEST_F(ImprDemonstrativosTest, ThePreviewShowsEachStatementTypesFormOnItsDataset
         {10, [&] { GerarPlanoContas(dados, OpcoesListagens{}, 1, {}, OrdemPlanoOrdenacao); }, &dados.cdsPlanoCtas,
          TituloPlanoContas, "1 - ATIVO"},
     };
-    impressao.ImpBalancoColITG1000 = false;
+    impressao.gradeITG1000 = false;
     dm->Database1.execute("update ACBC15PC set PCDISPONIVELDFC = 'S' where PCCODIGO = 3");
     for (const auto& c : casos) {
         c.gerar();
