@@ -148,16 +148,15 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
             titulos.push_back({c.titulo, c.legenda, x, LarguraValor, true});
         x += std::max(lado, LarguraValor + 0.5) + LarguraLado + 1;
     }
-    if (!titulos.empty()) {
-        Band& colunas = r.columnHeader(AlturaTitulosColunas);
-        f.titulosColunas(colunas, 0, titulos);
-        if (e->comparativo) {
-            // "Saldo " + year, from the first row's year.
-            colunas.beforePrint = [e](BandPrint& b) {
-                b.object(QStringLiteral("rllbSldAnterior")).setText(QStringLiteral("Saldo %1").arg(e->ano - 1));
-                b.object(QStringLiteral("rllbSldAcumulado")).setText(QStringLiteral("Saldo %1").arg(e->ano));
-            };
-        }
+    // The band and its rules print even when the layout leaves no title.
+    Band& colunas = r.columnHeader(AlturaTitulosColunas);
+    f.titulosColunas(colunas, 0, titulos);
+    if (e->comparativo) {
+        // "Saldo " + year, from the first row's year.
+        colunas.beforePrint = [e](BandPrint& b) {
+            b.object(QStringLiteral("rllbSldAnterior")).setText(QStringLiteral("Saldo %1").arg(e->ano - 1));
+            b.object(QStringLiteral("rllbSldAcumulado")).setText(QStringLiteral("Saldo %1").arg(e->ano));
+        };
     }
 
     d.beforePrint = [e](BandPrint& b) {

@@ -203,6 +203,39 @@ TEST_F(ImpDRETest, ForecastShowsTheForecastAndTheDebitMovement)
     }
 }
 
+TEST_F(ImpDRETest, TheColumnTitlesBandPrintsBetweenItsRulesInEveryLayout)
+{
+    const struct {
+        int tipo;
+        const char* relatorio;
+        bool padrao;
+        QStringList titulos;  // what the layout leaves
+    } casos[] = {
+        {5, "DRE Acumulativo", true, {}},
+        {7, "DRE Gerencial", true, {}},
+        {7, "DRE Gerencial", false,
+         {"Código/Descrição da Conta", "Nível", "Ordenação", "Mov.Débito", "Mov.Crédito", "Diferença"}},
+        {11, "Previsão", true, {"Previsão"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.tipo) + (c.padrao ? " padrão" : ""));
+        gerar(c.relatorio, 3, c.tipo == 5 ? 3 : 1);
+        o.ckImpPadraoDRE = c.padrao;
+        const Page p = imprimir(c.tipo, dados.sPeriodoIMPRESSAO_DRE_ACUMULATIVO).pages.at(0);
+        const Item* acima = p.find(objimpr::RegraAcima);
+        const Item* abaixo = p.find(objimpr::RegraAbaixo);
+        ASSERT_TRUE(acima && abaixo);
+        EXPECT_GT(abaixo->rect.top(), acima->rect.top());
+        // The rules stand between the header and the first row.
+        EXPECT_LT(abaixo->rect.top(), p.find("rlmeConta")->rect.top());
+        QStringList titulos;
+        for (const Item& it : p.items)
+            if (it.bandType == BandType::ColumnHeader && it.kind == Item::Kind::Text)
+                titulos << it.text;
+        EXPECT_EQ(titulos, c.titulos);
+    }
+}
+
 TEST_F(ImpDRETest, AnEmptyStatementPrintsNoPage)
 {
     gerar("DRE Gerencial", 3, 1);
