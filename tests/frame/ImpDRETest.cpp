@@ -236,6 +236,31 @@ TEST_F(ImpDRETest, TheColumnTitlesBandPrintsBetweenItsRulesInEveryLayout)
     }
 }
 
+TEST_F(ImpDRETest, ForecastColumnStandsRightOfTheAccountBeforeLetterLevelAndOrdering)
+{
+    gerar("Previsão", 1, 1);
+    o.ckLetrasDRE = true;
+    for (bool padrao : {true, false}) {
+        o.ckImpPadraoDRE = padrao;
+        const Page p = imprimir(11).pages.at(0);
+        QStringList colunas = {"rlmeConta", "rldbPrevisao", "rldbLetraConta"};
+        if (!padrao)
+            colunas << "rldbNivel" << "rldbOrdenacao";
+        colunas << "rldbSldAtual";
+        if (!padrao)
+            colunas << "rldbSldAcumulado";
+        for (qsizetype i = 1; i < colunas.size(); ++i) {
+            const Item* antes = p.find(colunas[i - 1]);
+            const Item* depois = p.find(colunas[i]);
+            ASSERT_TRUE(antes && depois) << colunas[i].toStdString() << " " << padrao;
+            EXPECT_LE(antes->rect.right(), depois->rect.left())
+                << colunas[i - 1].toStdString() << " / " << colunas[i].toStdString() << " " << padrao;
+        }
+        // "Previsão" over its column.
+        EXPECT_NEAR(p.find("rllbPrevisao")->rect.right(), p.find("rldbPrevisao")->rect.right(), 1e-6);
+    }
+}
+
 TEST_F(ImpDRETest, AnEmptyStatementPrintsNoPage)
 {
     gerar("DRE Gerencial", 3, 1);
