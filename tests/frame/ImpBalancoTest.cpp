@@ -145,6 +145,36 @@ TEST_F(ImpBalancoTest, ComparativeTitlesEachYearWithTheCurrentYearFirstForITG100
     }
 }
 
+TEST_F(ImpBalancoTest, ThePreviousBalancesSideAlwaysPrintsTheCurrentOnesWithItsBalance)
+{
+    const struct {
+        int tipo;
+        bool itg;
+    } formas[] = {{2, false}, {3, false}, {3, true}};
+    for (const auto& forma : formas) {
+        if (forma.tipo == 2)
+            gerar("Balanço", 1, 1);
+        else
+            comparativo(forma.itg);
+        for (bool anterior : {true, false}) {
+            for (bool atual : {true, false}) {
+                SCOPED_TRACE(std::to_string(forma.tipo) + (forma.itg ? " ITG" : "") + (anterior ? " anterior" : "") +
+                             (atual ? " atual" : ""));
+                o.ckImpSldAnteriorBalanco = anterior;
+                o.ckImpSldAtualBalanco = atual;
+                const Page p = imprimir(forma.tipo).pages.at(0);
+                const qsizetype linhas = p.textsOf("rlmeConta").size();
+                ASSERT_GT(linhas, 0);
+                EXPECT_EQ(p.textsOf("rllbSldAnterior").size(), anterior ? 1 : 0);
+                EXPECT_EQ(p.textsOf("rldbSldAnterior").size(), anterior ? linhas : 0);
+                EXPECT_EQ(p.textsOf("rldbIDSldAnterior").size(), linhas);
+                EXPECT_EQ(p.textsOf("rldbSldAtual").size(), atual ? linhas : 0);
+                EXPECT_EQ(p.textsOf("rldbIDSldAtual").size(), atual ? linhas : 0);
+            }
+        }
+    }
+}
+
 TEST_F(ImpBalancoTest, AnEmptyStatementPrintsNoPage)
 {
     gerar("Balanço", 1, 1);
