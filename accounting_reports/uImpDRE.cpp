@@ -53,6 +53,10 @@ QString periodoMes(db::DataSet& linha)
     return TextoPeriodo(primeiro, ultimo);
 }
 
+// Of the value columns only this one, the debit movement, follows the window's
+// font size, with its side letter; the others keep the design size.
+const QString ValorFonteJanela = QStringLiteral("rldbSldAtual");
+
 // The forecast's column, right of the account text.
 const ColunaValor Previsao{"rldbPrevisao", "VALORPREVISAO", {}, {}, "rllbPrevisao", "Previsão", false};
 
@@ -136,13 +140,17 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
     e->objetosLinha << QStringLiteral("rlmeConta");
     double x = larguraConta + 1;
     const auto colocarValor = [&](const ColunaValor& c) {
+        const bool fonte = c.valor == ValorFonteJanela;
+        ReportObject& valor = d.field(c.valor, {x, 0, LarguraValor, AlturaLinha}, c.campo, FormatoValorImpr).right();
         if (c.semSinal)
-            f.valorSemSinal(d, c.valor, {x, 0, LarguraValor, AlturaLinha}, c.campo);
-        else
-            f.fonteDetalhe(d.field(c.valor, {x, 0, LarguraValor, AlturaLinha}, c.campo, FormatoValorImpr).right());
+            ImprimirSemSinal(valor);
+        if (fonte)
+            f.fonteDetalhe(valor);
         e->objetosLinha << c.valor;
         if (!c.lado.isEmpty()) {
-            f.fonteDetalhe(d.field(c.lado, {x + lado, 0, LarguraLado, AlturaLinha}, c.campoLado));
+            ReportObject& letra = d.field(c.lado, {x + lado, 0, LarguraLado, AlturaLinha}, c.campoLado);
+            if (fonte)
+                f.fonteDetalhe(letra);
             e->objetosLinha << c.lado;
         }
         if (!c.titulo.isEmpty())
@@ -166,8 +174,8 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
         titulos.push_back({QStringLiteral("rllbOrdenacao"),
                            padraoOrdem ? QStringLiteral("Ordenação") : QStringLiteral("Ordenação DRE"), x,
                            LarguraOrdem - 1});
-        f.fonteDetalhe(d.field(QStringLiteral("rldbOrdenacao"), {x, 0, LarguraOrdem - 1, AlturaLinha},
-                               padraoOrdem ? QStringLiteral("PCORDENACAO") : QStringLiteral("PCORDENACAODRE")));
+        d.field(QStringLiteral("rldbOrdenacao"), {x, 0, LarguraOrdem - 1, AlturaLinha},
+                padraoOrdem ? QStringLiteral("PCORDENACAO") : QStringLiteral("PCORDENACAODRE"));
         e->objetosLinha << QStringLiteral("rldbNivel") << QStringLiteral("rldbOrdenacao");
         x += LarguraOrdem;
     }

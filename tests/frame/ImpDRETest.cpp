@@ -261,6 +261,47 @@ TEST_F(ImpDRETest, ForecastColumnStandsRightOfTheAccountBeforeLetterLevelAndOrde
     }
 }
 
+TEST_F(ImpDRETest, OnlyTheAccountLevelLetterAndDebitColumnsFollowTheWindowsFontSize)
+{
+    const struct {
+        int tipo;
+        const char* relatorio;
+        bool padrao;
+        QStringList janela, desenho;  // objects at the window's size, at the design size
+    } casos[] = {
+        {7, "DRE Gerencial", false, {"rlmeConta", "rldbLetraConta", "rldbNivel", "rldbSldAtual"},
+         {"rldbOrdenacao", "rldbMovCredito", "rldbSldAcumulado", "rldbIDSldAcumulado"}},
+        {11, "Previsão", false, {"rlmeConta", "rldbLetraConta", "rldbNivel", "rldbSldAtual", "rldbIDSldAtual"},
+         {"rldbPrevisao", "rldbOrdenacao", "rldbSldAcumulado", "rldbIDSldAcumulado"}},
+        {5, "DRE Acumulativo", true, {"rlmeConta", "rldbLetraConta"}, {"rldbSldAcumulado", "rldbIDSldAcumulado"}},
+    };
+    o.cbTamFonte = "Grande";
+    o.ckLetrasDRE = true;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        gerar(c.relatorio, 3, c.tipo == 5 ? 3 : 1);
+        o.ckImpPadraoDRE = c.padrao;
+        const Page p = imprimir(c.tipo, dados.sPeriodoIMPRESSAO_DRE_ACUMULATIVO).pages.at(0);
+        for (const QString& nome : c.janela) {
+            ASSERT_NE(p.find(nome), nullptr) << nome.toStdString();
+            EXPECT_EQ(p.find(nome)->font.size, 9) << nome.toStdString();
+        }
+        for (const QString& nome : c.desenho) {
+            ASSERT_NE(p.find(nome), nullptr) << nome.toStdString();
+            EXPECT_EQ(p.find(nome)->font.size, 8) << nome.toStdString();
+        }
+    }
+    // The comparative's two years keep the design size, unsigned.
+    comparativo(false);
+    const Page p = imprimir(6).pages.at(0);
+    for (const char* nome : {"rldbSldAnterior", "rldbIDSldAnterior", "rldbSldAcumulado", "rldbIDSldAcumulado"}) {
+        ASSERT_NE(p.find(nome), nullptr) << nome;
+        EXPECT_EQ(p.find(nome)->font.size, 8) << nome;
+    }
+    for (const QString& valor : p.textsOf("rldbSldAnterior") + p.textsOf("rldbSldAcumulado"))
+        EXPECT_FALSE(valor.contains('-')) << valor.toStdString();
+}
+
 TEST_F(ImpDRETest, AnEmptyStatementPrintsNoPage)
 {
     gerar("DRE Gerencial", 3, 1);
