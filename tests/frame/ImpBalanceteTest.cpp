@@ -47,20 +47,14 @@ protected:
             out << p.textsOf("rlmeConta");
         return out;
     }
-    // Account code → class, from the fixture's chart.
-    static int classe(const QString& conta)
+    // Account code → class, from company 1's chart.
+    int classe(const QString& conta)
     {
-        const int codigo = conta.section(" - ", 0, 0).toInt();
-        for (const Conta& c : Plano)
-            if (c.codigo == codigo)
-                return QString(c.ordenacao).left(1).toInt();
-        return -1;
-    }
-    void contaNova(int codigo, const char* ordenacao, const char* tipo, const char* nivel, const char* descricao)
-    {
-        dm->Database1.execute("insert into ACBC15PC (PACODIGO, PCCODIGO, PCORDENACAO, PCTIPO, PCNIVEL, PCDESCRICAO, "
-                              "PCDISPONIVELDFC) values (1, :c, :o, :t, :n, :d, 'N')",
-                              {{"c", codigo}, {"o", ordenacao}, {"t", tipo}, {"n", nivel}, {"d", descricao}});
+        return scalar("select PCORDENACAO from ACBC15PC where PACODIGO = 1 and PCCODIGO = :c",
+                      {{"c", conta.section(" - ", 0, 0).toInt()}})
+            .asString()
+            .left(1)
+            .toInt();
     }
     OpcoesImpressao o;
 };
@@ -215,17 +209,19 @@ TEST_F(ImpBalanceteTest, LongDescriptionsWrapOnlyWhenAsked)
 
 TEST_F(ImpBalanceteTest, RowFiltersByAccountTypeAndMovement)
 {
+    // 14 moves in January and ends where it began, at zero: it has movement.
+    contaMovimentoAnulado();
     gerar("Balancete", 1, 1);
     const struct {
         const char* lancamentos;
         const char* tipo;
         QStringList codigos;
     } casos[] = {
-        {"Todos Lançamentos", "Todas as Contas", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}},
+        {"Todos Lançamentos", "Todas as Contas", {"1", "2", "3", "4", "14", "5", "6", "7", "8", "9", "10", "11"}},
         {"Sem Movimento", "Todas as Contas", {"4", "11"}},
-        {"Com Movimento", "Todas as Contas", {"1", "2", "3", "5", "6", "7", "8", "9", "10"}},
+        {"Com Movimento", "Todas as Contas", {"1", "2", "3", "14", "5", "6", "7", "8", "9", "10"}},
         {"Todos Lançamentos", "Contas Sintéticas", {"1", "2", "5", "6", "8", "9"}},
-        {"Com Movimento", "Contas Analíticas", {"3", "7", "10"}},
+        {"Com Movimento", "Contas Analíticas", {"3", "14", "7", "10"}},
         {"Sem Movimento", "Contas Sintéticas", {}},
     };
     for (const auto& c : casos) {

@@ -72,14 +72,16 @@ TEST_F(ImpBalancoTest, MonthIntervalTitlesEachPageWithTheMonthOfItsRows)
 
 TEST_F(ImpBalancoTest, RowFiltersLookAtTheTwoBalances)
 {
+    // 14 moves in January but both its balances are zero: no movement here.
+    contaMovimentoAnulado();
     gerar("Balanço", 1, 1);
     const struct {
         const char* lancamentos;
         const char* tipo;
         QStringList codigos;
     } casos[] = {
-        {"Todos Lançamentos", "Todas as Contas", {"1", "2", "3", "4", "5", "6", "7"}},
-        {"Sem Movimento", "Todas as Contas", {"4"}},
+        {"Todos Lançamentos", "Todas as Contas", {"1", "2", "3", "4", "14", "5", "6", "7"}},
+        {"Sem Movimento", "Todas as Contas", {"4", "14"}},
         {"Com Movimento", "Todas as Contas", {"1", "2", "3", "5", "6", "7"}},
         {"Todos Lançamentos", "Contas Sintéticas", {"1", "2", "5", "6"}},
         {"Com Movimento", "Contas Analíticas", {"3", "7"}},
