@@ -486,7 +486,7 @@ OpcoesImpressao TfmCTBRelatoriosNovos::OpcoesImpressaoJanela() const
     o.ckIdentaCtaBalancete = ckIdentaCtaBalancete->isChecked();
     o.ckIdentaVertCtaBalancete = ckIdentaVertCtaBalancete->isChecked();
     o.ckQuebraDescCtaBalancete = ckQuebraDescCtaBalancete->isChecked();
-    o.ImpBalancoColITG1000 = ImpBalancoColITG1000->isChecked();
+    o.gradeITG1000 = DadosGrade() == &dados.cdsBalancoComparativo || DadosGrade() == &dados.cdsDREComparativo;
     o.ckImpSldAnteriorBalanco = ckImpSldAnteriorBalanco->isChecked();
     o.ckImpMvtoDebBalanco = ckImpMvtoDebBalanco->isChecked();
     o.ckImpMvtoCreBalanco = ckImpMvtoCreBalanco->isChecked();

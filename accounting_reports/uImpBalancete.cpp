@@ -20,10 +20,6 @@ namespace {
 // A row per text line of the character printers.
 constexpr double AlturaLinha = LinhaTextoImpr;
 
-// The detail's objects that print bold with their row.
-const QStringList ObjetosLinha = {"rlmeConta", "rldbNivel",    "rldbSldAnterior", "rldbIDSldAnterior",
-                                  "rldbMvtoDebito", "rldbMvtoCredito", "rldbSldAtual",    "rldbIDSldAtual"};
-const QStringList ObjetosPlano = {"rlmeConta", "rldbNivel", "rldbTipo", "rldbOrdenacao", "rldbCCusto"};
 const QStringList ObjetosDiferencas = {"rllbAtencao",     "rllbDebitos",     "rllbCreditos",     "rllbDiferencas",
                                        "rllbVlrDebitos",  "rllbVlrCreditos", "rllbVlrDiferencas"};
 const QStringList ValoresLinha = {"SLD_ANTERIOR", "MVTO_DEBITO", "MVTO_CREDITO", "SLD_ATUAL"};
@@ -36,6 +32,7 @@ struct Estado {
     QuebraPaginas quebras;
     QDate inicio, fim;  // the period of the last header, for the differences
     bool espaco = false, negrito = true, imprimiu = false;
+    QStringList objetosLinha;  // what prints bold with its row: the detail's objects laid out
 };
 
 // The period of the row at the top of the page: its month, or from the window's
@@ -154,6 +151,8 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
                 d.field(QStringLiteral("rldbIDSldAtual"), {192.5, 0, 3, AlturaLinha}, QStringLiteral("ID_SLD_ATUAL")));
     }
     f.titulosColunas(r.columnHeader(AlturaTitulosColunas), 0, titulos);
+    for (const auto& objeto : d.objects())
+        e->objetosLinha << objeto->name();
 
     d.beforePrint = [e](BandPrint& b) {
         db::DataSet& linha = *b.dataSet();
@@ -183,7 +182,7 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
             }
             if (linha.fieldByName(QStringLiteral("PCTIPO")).asString() == u"S")
                 e->negrito = true;
-            NegritoObjetos(b, e->plano ? ObjetosPlano : ObjetosLinha, e->negrito);
+            NegritoObjetos(b, e->objetosLinha, e->negrito);
         }
         // After the row: the row under a gap starts bold.
         e->negrito = e->espaco;

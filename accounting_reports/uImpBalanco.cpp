@@ -30,6 +30,12 @@ struct Coluna {
     QString legenda;
 };
 
+// A side letter prints with its value; the previous balance's always does.
+bool ladoImprime(const Coluna& c, bool ver)
+{
+    return c.lado && (ver || qstrcmp(c.campoLado, "ID_SLD_ANTERIOR") == 0);
+}
+
 }  // namespace
 
 std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao& opcoes)
@@ -37,9 +43,9 @@ std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao
     auto e = std::make_shared<Estado>();
     e->opcoes = opcoes;
     e->comparativo = opcoes.tipoRelatorio == 3;
-    db::DataSet* ds = !e->comparativo              ? &dados.cdsBalancete
-                      : opcoes.ImpBalancoColITG1000 ? &dados.cdsBalancoComparativo
-                                                    : &dados.cdsBalanco;
+    db::DataSet* ds = !e->comparativo      ? &dados.cdsBalancete
+                      : opcoes.gradeITG1000 ? &dados.cdsBalancoComparativo
+                                            : &dados.cdsBalanco;
 
     FormImpressao f({QStringLiteral("RLImpBalanco"), TituloBalanco}, opcoes);
     Report& r = f.relatorio();
@@ -70,16 +76,19 @@ std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao
                               QStringLiteral("Saldo ") + ano};
         std::vector<std::pair<Coluna, bool>> colunas{{colAnterior, opcoes.ckImpSldAnteriorBalanco},
                                                      {colAtual, opcoes.ckImpSldAtualBalanco}};
-        if (opcoes.ImpBalancoColITG1000)
+        if (opcoes.gradeITG1000)
             std::swap(colunas[0], colunas[1]);
         for (const auto& [c, ver] : colunas) {
             if (ver) {
                 titulos.push_back({QLatin1String(c.titulo), c.legenda, x, 26, true});
                 f.valorSemSinal(d, QLatin1String(c.valor), {x, 0, 26, AlturaLinha}, QLatin1String(c.campo));
+                e->objetosLinha << QLatin1String(c.valor);
+            }
+            if (ladoImprime(c, ver)) {
                 // The side letter 5 points after its value.
                 f.fonteDetalhe(d.field(QLatin1String(c.lado), {x + 26 + Pontos(5), 0, 3, AlturaLinha},
                                        QLatin1String(c.campoLado)));
-                e->objetosLinha << QLatin1String(c.valor) << QLatin1String(c.lado);
+                e->objetosLinha << QLatin1String(c.lado);
             }
             x += 26 + Pontos(5) + 5;
         }
@@ -111,7 +120,7 @@ std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao
                 f.valorSemSinal(d, QLatin1String(c.valor), {x, 0, w, AlturaLinha}, QLatin1String(c.campo));
                 e->objetosLinha << QLatin1String(c.valor);
             }
-            if (c.lado && (ver || qstrcmp(c.campoLado, "ID_SLD_ANTERIOR") == 0)) {
+            if (ladoImprime(c, ver)) {
                 f.fonteDetalhe(
                     d.field(QLatin1String(c.lado), {x + w + 0.5, 0, 3, AlturaLinha}, QLatin1String(c.campoLado)));
                 e->objetosLinha << QLatin1String(c.lado);

@@ -15,6 +15,10 @@ namespace {
 // A row per text line of the character printers.
 constexpr double AlturaLinha = LinhaTextoImpr;
 constexpr double LarguraValor = 24, LarguraLado = 3;
+// The letter, level and ordering columns with the gap after each.
+constexpr double LarguraLetra = 5, LarguraNivel = 9, LarguraOrdem = 23;
+// The account text's design width; narrower when the columns right of it need the room.
+constexpr double LarguraContaDesenho = 110;
 
 // A value column with its side letter and its title.
 struct ColunaValor {
@@ -49,21 +53,27 @@ QString periodoMes(db::DataSet& linha)
     return TextoPeriodo(primeiro, ultimo);
 }
 
-// The value columns of the layout, left to right.
+// Of the value columns only this one, the debit movement, follows the window's
+// font size, with its side letter; the others keep the design size.
+const QString ValorFonteJanela = QStringLiteral("rldbSldAtual");
+
+// The forecast's column, right of the account text.
+const ColunaValor Previsao{"rldbPrevisao", "VALORPREVISAO", {}, {}, "rllbPrevisao", "Previsão", false};
+
+// The value columns of the layout right of the ordering, left to right.
 std::vector<ColunaValor> colunasValor(const Estado& e)
 {
     const ColunaValor atual{"rldbSldAcumulado", "SLD_ATUAL", "rldbIDSldAcumulado", "ID_SLD_ATUAL",
                             "rllbSldAcumulado", "Diferença"};
     if (e.tipo == 11) {
-        ColunaValor previsao{"rldbPrevisao", "VALORPREVISAO", {}, {}, "rllbPrevisao", "Previsão", false};
         ColunaValor debito{"rldbSldAtual", "MVTO_DEBITO", "rldbIDSldAtual", "ID_SLD_ANTERIOR", "rllbSldAtual",
                            "Mov.Débito"};
         if (e.padrao) {
             // The debit movement in the balance's place, without titles.
             debito.titulo.clear();
-            return {previsao, debito};
+            return {debito};
         }
-        return {previsao, debito, atual};
+        return {debito, atual};
     }
     if (e.comparativo) {
         const ColunaValor anterior{"rldbSldAnterior", "SLD_ANTERIOR", "rldbIDSldAnterior", "ID_SLD_ANTERIOR",
@@ -94,10 +104,10 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
     e->padrao = opcoes.ckImpPadraoDRE || e->tipo == 5 || e->tipo == 6;
     e->periodo = e->tipo == 5 ? periodo : QString();
     // ITG 1000 puts the current year first.
-    e->primeiraAnterior = !(e->comparativo && opcoes.ImpBalancoColITG1000);
-    db::DataSet* ds = e->tipo == 11 ? &dados.cdsBalancete
-                      : e->comparativo && opcoes.ImpBalancoColITG1000 ? &dados.cdsDREComparativo
-                                                                       : &dados.cdsDRE;
+    e->primeiraAnterior = !(e->comparativo && opcoes.gradeITG1000);
+    db::DataSet* ds = e->tipo == 11                          ? &dados.cdsBalancete
+                      : e->comparativo && opcoes.gradeITG1000 ? &dados.cdsDREComparativo
+                                                              : &dados.cdsDRE;
 
     FormImpressao f({QStringLiteral("RLImpDRE"), TituloDRE}, opcoes);
     Report& r = f.relatorio();
@@ -105,7 +115,21 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
     auto& s = r.addSection(QStringLiteral("rlbDetalhe"), ds, AlturaLinha);
     Band& d = s.detail();
 
-    const double larguraConta = e->padrao ? 110 : 80;
+    // Type 5's side letters stand 80 points right of their values.
+    const double lado = e->tipo == 5 ? Pontos(80) : LarguraValor + 0.5;
+    // What a value column takes, with its side letter when it has one.
+    const auto larguraColuna = [lado](const ColunaValor& c) {
+        return c.lado.isEmpty() ? LarguraValor + 1 : std::max(lado, LarguraValor + 0.5) + LarguraLado + 1;
+    };
+    const bool previsao = e->tipo == 11;
+    const std::vector<ColunaValor> valores = colunasValor(*e);
+    double direita = (previsao ? larguraColuna(Previsao) : 0) + LarguraLetra +
+                     (e->padrao ? 0 : LarguraNivel + LarguraOrdem);
+    for (const ColunaValor& c : valores)
+        direita += larguraColuna(c);
+    // Every column within the printable width.
+    const double larguraConta = std::min(LarguraContaDesenho, f.largura() - 1 - direita);
+
     std::vector<TituloColuna> titulos;
     if (!e->padrao)
         titulos.push_back({QStringLiteral("rllbConta"), QStringLiteral("Código/Descrição da Conta"), 0, larguraConta});
@@ -115,49 +139,57 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
                        .cut());  // a long account stops at its column
     e->objetosLinha << QStringLiteral("rlmeConta");
     double x = larguraConta + 1;
-    if (opcoes.ckLetrasDRE) {
-        f.fonteDetalhe(d.field(QStringLiteral("rldbLetraConta"), {x, 0, 4, AlturaLinha}, QStringLiteral("PCLETRACONTA")));
-        e->objetosLinha << QStringLiteral("rldbLetraConta");
-    }
-    x += 5;
-    if (!e->padrao) {
-        titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), x, 8});
-        f.fonteDetalhe(d.field(QStringLiteral("rldbNivel"), {x, 0, 8, AlturaLinha}, QStringLiteral("PCNIVEL")));
-        x += 9;
-        const bool padraoOrdem = opcoes.ckDREOrdenacao;
-        titulos.push_back({QStringLiteral("rllbOrdenacao"),
-                           padraoOrdem ? QStringLiteral("Ordenação") : QStringLiteral("Ordenação DRE"), x, 22});
-        f.fonteDetalhe(d.field(QStringLiteral("rldbOrdenacao"), {x, 0, 22, AlturaLinha},
-                               padraoOrdem ? QStringLiteral("PCORDENACAO") : QStringLiteral("PCORDENACAODRE")));
-        e->objetosLinha << QStringLiteral("rldbNivel") << QStringLiteral("rldbOrdenacao");
-        x += 23;
-    }
-    // Type 5's side letters stand 80 points right of their values.
-    const double lado = e->tipo == 5 ? Pontos(80) : LarguraValor + 0.5;
-    for (const ColunaValor& c : colunasValor(*e)) {
+    const auto colocarValor = [&](const ColunaValor& c) {
+        const bool fonte = c.valor == ValorFonteJanela;
+        ReportObject& valor = d.field(c.valor, {x, 0, LarguraValor, AlturaLinha}, c.campo, FormatoValorImpr).right();
         if (c.semSinal)
-            f.valorSemSinal(d, c.valor, {x, 0, LarguraValor, AlturaLinha}, c.campo);
-        else
-            f.fonteDetalhe(d.field(c.valor, {x, 0, LarguraValor, AlturaLinha}, c.campo, FormatoValorImpr).right());
+            ImprimirSemSinal(valor);
+        if (fonte)
+            f.fonteDetalhe(valor);
         e->objetosLinha << c.valor;
         if (!c.lado.isEmpty()) {
-            f.fonteDetalhe(d.field(c.lado, {x + lado, 0, LarguraLado, AlturaLinha}, c.campoLado));
+            ReportObject& letra = d.field(c.lado, {x + lado, 0, LarguraLado, AlturaLinha}, c.campoLado);
+            if (fonte)
+                f.fonteDetalhe(letra);
             e->objetosLinha << c.lado;
         }
         if (!c.titulo.isEmpty())
             titulos.push_back({c.titulo, c.legenda, x, LarguraValor, true});
-        x += std::max(lado, LarguraValor + 0.5) + LarguraLado + 1;
+        x += larguraColuna(c);
+    };
+    if (previsao)
+        colocarValor(Previsao);
+    if (opcoes.ckLetrasDRE) {
+        f.fonteDetalhe(d.field(QStringLiteral("rldbLetraConta"), {x, 0, LarguraLetra - 1, AlturaLinha},
+                               QStringLiteral("PCLETRACONTA")));
+        e->objetosLinha << QStringLiteral("rldbLetraConta");
     }
-    if (!titulos.empty()) {
-        Band& colunas = r.columnHeader(AlturaTitulosColunas);
-        f.titulosColunas(colunas, 0, titulos);
-        if (e->comparativo) {
-            // "Saldo " + year, from the first row's year.
-            colunas.beforePrint = [e](BandPrint& b) {
-                b.object(QStringLiteral("rllbSldAnterior")).setText(QStringLiteral("Saldo %1").arg(e->ano - 1));
-                b.object(QStringLiteral("rllbSldAcumulado")).setText(QStringLiteral("Saldo %1").arg(e->ano));
-            };
-        }
+    x += LarguraLetra;
+    if (!e->padrao) {
+        titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), x, LarguraNivel - 1});
+        f.fonteDetalhe(
+            d.field(QStringLiteral("rldbNivel"), {x, 0, LarguraNivel - 1, AlturaLinha}, QStringLiteral("PCNIVEL")));
+        x += LarguraNivel;
+        const bool padraoOrdem = opcoes.ckDREOrdenacao;
+        titulos.push_back({QStringLiteral("rllbOrdenacao"),
+                           padraoOrdem ? QStringLiteral("Ordenação") : QStringLiteral("Ordenação DRE"), x,
+                           LarguraOrdem - 1});
+        d.field(QStringLiteral("rldbOrdenacao"), {x, 0, LarguraOrdem - 1, AlturaLinha},
+                padraoOrdem ? QStringLiteral("PCORDENACAO") : QStringLiteral("PCORDENACAODRE"));
+        e->objetosLinha << QStringLiteral("rldbNivel") << QStringLiteral("rldbOrdenacao");
+        x += LarguraOrdem;
+    }
+    for (const ColunaValor& c : valores)
+        colocarValor(c);
+    // The band and its rules print even when the layout leaves no title.
+    Band& colunas = r.columnHeader(AlturaTitulosColunas);
+    f.titulosColunas(colunas, 0, titulos);
+    if (e->comparativo) {
+        // "Saldo " + year, from the first row's year.
+        colunas.beforePrint = [e](BandPrint& b) {
+            b.object(QStringLiteral("rllbSldAnterior")).setText(QStringLiteral("Saldo %1").arg(e->ano - 1));
+            b.object(QStringLiteral("rllbSldAcumulado")).setText(QStringLiteral("Saldo %1").arg(e->ano));
+        };
     }
 
     d.beforePrint = [e](BandPrint& b) {

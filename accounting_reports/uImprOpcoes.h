@@ -30,7 +30,10 @@ struct OpcoesImpressao {
     bool ckImpSldAnteriorBalancete = true, ckImpMvtoDebBalancete = true, ckImpMvtoCreBalancete = true,
          ckImpSldAtualBalancete = true, ckIdentaCtaBalancete = true, ckIdentaVertCtaBalancete = true,
          ckQuebraDescCtaBalancete = true;
-    bool ImpBalancoColITG1000 = true;
+    // The grid shows a comparative's ITG 1000 dataset (cdsBalancoComparativo,
+    // cdsDREComparativo): the forms print what was searched, in its column order,
+    // even when "Balanço Comparativo conforme ITG1000" changed since.
+    bool gradeITG1000 = true;
     // "Balanço"
     bool ckImpSldAnteriorBalanco = true, ckImpMvtoDebBalanco = true, ckImpMvtoCreBalanco = true,
          ckImpSldAtualBalanco = true, ckIdentaCtaBalanco = true;

@@ -104,6 +104,22 @@ protected:
                  {"id", id ? Value(QString(id)) : Value()}});
         }
     }
+    // An account of company 1's chart.
+    void contaNova(int codigo, const char* ordenacao, const char* tipo, const char* nivel, const char* descricao)
+    {
+        dm->Database1.execute("insert into ACBC15PC (PACODIGO, PCCODIGO, PCORDENACAO, PCTIPO, PCNIVEL, PCDESCRICAO, "
+                              "PCDISPONIVELDFC) values (1, :c, :o, :t, :n, :d, 'N')",
+                              {{"c", codigo}, {"o", ordenacao}, {"t", tipo}, {"n", nivel}, {"d", descricao}});
+    }
+    // Account 14 (1103) of company 1 takes 60,00 from CAIXA and gives it back in
+    // January: movement both ways, zero before and after.
+    void contaMovimentoAnulado()
+    {
+        contaNova(14, "1103", "A", "3", "APLICAÇÕES");
+        partida(1, 14, 3, QDate(2024, 1, 5), "60");
+        partida(1, 3, 14, QDate(2024, 1, 25), "60");
+        reconstruir(1);
+    }
     // November 2023 to March 2024 through the balance rebuild of the company.
     void reconstruir(int empresa)
     {

@@ -47,20 +47,14 @@ protected:
             out << p.textsOf("rlmeConta");
         return out;
     }
-    // Account code → class, from the fixture's chart.
-    static int classe(const QString& conta)
+    // Account code → class, from company 1's chart.
+    int classe(const QString& conta)
     {
-        const int codigo = conta.section(" - ", 0, 0).toInt();
-        for (const Conta& c : Plano)
-            if (c.codigo == codigo)
-                return QString(c.ordenacao).left(1).toInt();
-        return -1;
-    }
-    void contaNova(int codigo, const char* ordenacao, const char* tipo, const char* nivel, const char* descricao)
-    {
-        dm->Database1.execute("insert into ACBC15PC (PACODIGO, PCCODIGO, PCORDENACAO, PCTIPO, PCNIVEL, PCDESCRICAO, "
-                              "PCDISPONIVELDFC) values (1, :c, :o, :t, :n, :d, 'N')",
-                              {{"c", codigo}, {"o", ordenacao}, {"t", tipo}, {"n", nivel}, {"d", descricao}});
+        return scalar("select PCORDENACAO from ACBC15PC where PACODIGO = 1 and PCCODIGO = :c",
+                      {{"c", conta.section(" - ", 0, 0).toInt()}})
+            .asString()
+            .left(1)
+            .toInt();
     }
     OpcoesImpressao o;
 };
@@ -153,6 +147,43 @@ TEST_F(ImpBalanceteTest, VerticalSpacingLeavesTwentyPointsAfterAGroupAndBoldsSyn
     EXPECT_FALSE(c[1]->font.bold);
 }
 
+TEST_F(ImpBalanceteTest, EachBoxHidesItsTitleAndValueWithOrWithoutVerticalSpacing)
+{
+    gerar("Balancete", 1, 1);
+    const struct {
+        bool OpcoesImpressao::*caixa;
+        const char *titulo, *valor;
+    } colunas[] = {{&OpcoesImpressao::ckImpSldAnteriorBalancete, "rllbSldAnterior", "rldbSldAnterior"},
+                   {&OpcoesImpressao::ckImpMvtoDebBalancete, "rllbMvtoDebito", "rldbMvtoDebito"},
+                   {&OpcoesImpressao::ckImpMvtoCreBalancete, "rllbMvtoCredito", "rldbMvtoCredito"},
+                   {&OpcoesImpressao::ckImpSldAtualBalancete, "rllbSldAtual", "rldbSldAtual"}};
+    for (bool vertical : {true, false}) {
+        for (const auto& desligada : colunas) {
+            o = OpcoesImpressao{};
+            o.ckIdentaVertCtaBalancete = vertical;
+            o.*desligada.caixa = false;
+            const Page p = imprimir().pages.at(0);
+            SCOPED_TRACE(std::string(desligada.valor) + (vertical ? " vertical" : ""));
+            const qsizetype linhas = p.textsOf("rlmeConta").size();
+            ASSERT_EQ(linhas, 4);
+            for (const auto& c : colunas) {
+                const bool ver = c.caixa != desligada.caixa;
+                EXPECT_EQ(p.textsOf(c.titulo).size(), ver ? 1 : 0) << c.titulo;
+                EXPECT_EQ(p.textsOf(c.valor).size(), ver ? linhas : 0) << c.valor;
+                // The synthetic first row bolds what prints of it.
+                if (ver) {
+                    EXPECT_EQ(p.find(c.valor)->font.bold, vertical) << c.valor;
+                }
+            }
+            // The previous balance's side always prints; the current one's with its balance.
+            EXPECT_EQ(p.textsOf("rldbIDSldAnterior").size(), linhas);
+            EXPECT_EQ(p.textsOf("rldbIDSldAtual").size(),
+                      desligada.caixa == &OpcoesImpressao::ckImpSldAtualBalancete ? 0 : linhas);
+            EXPECT_EQ(p.find("rldbIDSldAnterior")->font.bold, vertical);
+        }
+    }
+}
+
 TEST_F(ImpBalanceteTest, LongDescriptionsWrapOnlyWhenAsked)
 {
     dm->Database1.execute("update ACBC15PC set PCDESCRICAO = :d where PCCODIGO = 3",
@@ -178,17 +209,19 @@ TEST_F(ImpBalanceteTest, LongDescriptionsWrapOnlyWhenAsked)
 
 TEST_F(ImpBalanceteTest, RowFiltersByAccountTypeAndMovement)
 {
+    // 14 moves in January and ends where it began, at zero: it has movement.
+    contaMovimentoAnulado();
     gerar("Balancete", 1, 1);
     const struct {
         const char* lancamentos;
         const char* tipo;
         QStringList codigos;
     } casos[] = {
-        {"Todos Lançamentos", "Todas as Contas", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}},
+        {"Todos Lançamentos", "Todas as Contas", {"1", "2", "3", "4", "14", "5", "6", "7", "8", "9", "10", "11"}},
         {"Sem Movimento", "Todas as Contas", {"4", "11"}},
-        {"Com Movimento", "Todas as Contas", {"1", "2", "3", "5", "6", "7", "8", "9", "10"}},
+        {"Com Movimento", "Todas as Contas", {"1", "2", "3", "14", "5", "6", "7", "8", "9", "10"}},
         {"Todos Lançamentos", "Contas Sintéticas", {"1", "2", "5", "6", "8", "9"}},
-        {"Com Movimento", "Contas Analíticas", {"3", "7", "10"}},
+        {"Com Movimento", "Contas Analíticas", {"3", "14", "7", "10"}},
         {"Sem Movimento", "Contas Sintéticas", {}},
     };
     for (const auto& c : casos) {

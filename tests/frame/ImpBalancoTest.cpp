@@ -28,7 +28,7 @@ protected:
         auto gerar = itg ? GerarBalancoComparativoITG1000 : GerarBalancoComparativo;
         gerar(dados, c, 1, 1, 1, {}, "2024", "Balanço Comparativo", 0, 0, 0, {}, {}, "Reduzido", "Todos Lançamentos",
               "Todas as Contas");
-        o.ImpBalancoColITG1000 = itg;
+        o.gradeITG1000 = itg;
         o.rxspExercicio = 2024;
     }
     static QStringList codigos(const Document& d)
@@ -72,14 +72,16 @@ TEST_F(ImpBalancoTest, MonthIntervalTitlesEachPageWithTheMonthOfItsRows)
 
 TEST_F(ImpBalancoTest, RowFiltersLookAtTheTwoBalances)
 {
+    // 14 moves in January but both its balances are zero: no movement here.
+    contaMovimentoAnulado();
     gerar("Balanço", 1, 1);
     const struct {
         const char* lancamentos;
         const char* tipo;
         QStringList codigos;
     } casos[] = {
-        {"Todos Lançamentos", "Todas as Contas", {"1", "2", "3", "4", "5", "6", "7"}},
-        {"Sem Movimento", "Todas as Contas", {"4"}},
+        {"Todos Lançamentos", "Todas as Contas", {"1", "2", "3", "4", "14", "5", "6", "7"}},
+        {"Sem Movimento", "Todas as Contas", {"4", "14"}},
         {"Com Movimento", "Todas as Contas", {"1", "2", "3", "5", "6", "7"}},
         {"Todos Lançamentos", "Contas Sintéticas", {"1", "2", "5", "6"}},
         {"Com Movimento", "Contas Analíticas", {"3", "7"}},
@@ -142,6 +144,36 @@ TEST_F(ImpBalancoTest, ComparativeTitlesEachYearWithTheCurrentYearFirstForITG100
         EXPECT_EQ(codigos(d), QStringList({"1", "2", "3", "4", "5", "6", "7"}));
         EXPECT_EQ(p.textsOf("rldbSldAnterior").at(2), "800,00") << itg;
         EXPECT_EQ(p.textsOf("rldbIDSldAnterior").at(2), "D");
+    }
+}
+
+TEST_F(ImpBalancoTest, ThePreviousBalancesSideAlwaysPrintsTheCurrentOnesWithItsBalance)
+{
+    const struct {
+        int tipo;
+        bool itg;
+    } formas[] = {{2, false}, {3, false}, {3, true}};
+    for (const auto& forma : formas) {
+        if (forma.tipo == 2)
+            gerar("Balanço", 1, 1);
+        else
+            comparativo(forma.itg);
+        for (bool anterior : {true, false}) {
+            for (bool atual : {true, false}) {
+                SCOPED_TRACE(std::to_string(forma.tipo) + (forma.itg ? " ITG" : "") + (anterior ? " anterior" : "") +
+                             (atual ? " atual" : ""));
+                o.ckImpSldAnteriorBalanco = anterior;
+                o.ckImpSldAtualBalanco = atual;
+                const Page p = imprimir(forma.tipo).pages.at(0);
+                const qsizetype linhas = p.textsOf("rlmeConta").size();
+                ASSERT_GT(linhas, 0);
+                EXPECT_EQ(p.textsOf("rllbSldAnterior").size(), anterior ? 1 : 0);
+                EXPECT_EQ(p.textsOf("rldbSldAnterior").size(), anterior ? linhas : 0);
+                EXPECT_EQ(p.textsOf("rldbIDSldAnterior").size(), linhas);
+                EXPECT_EQ(p.textsOf("rldbSldAtual").size(), atual ? linhas : 0);
+                EXPECT_EQ(p.textsOf("rldbIDSldAtual").size(), atual ? linhas : 0);
+            }
+        }
     }
 }
 

@@ -34,7 +34,7 @@ protected:
         auto gerar = itg ? GerarDREComparativoITG1000 : GerarDREComparativo;
         gerar(dados, c, 1, 3, 1, {}, "2024", "DRE Comparativo", 0, 0, 0, {}, {}, "Reduzido", "Todos Lançamentos",
               "Todas as Contas", false);
-        o.ImpBalancoColITG1000 = itg;
+        o.gradeITG1000 = itg;
         o.rxspExercicio = 2024;
     }
     // Items of one object on a page, top to bottom.
@@ -201,6 +201,105 @@ TEST_F(ImpDRETest, ForecastShowsTheForecastAndTheDebitMovement)
         EXPECT_EQ(p.findText("Mov.Débito") != nullptr, !padrao);
         EXPECT_EQ(p.find("rldbSldAcumulado") != nullptr, !padrao);
     }
+}
+
+TEST_F(ImpDRETest, TheColumnTitlesBandPrintsBetweenItsRulesInEveryLayout)
+{
+    const struct {
+        int tipo;
+        const char* relatorio;
+        bool padrao;
+        QStringList titulos;  // what the layout leaves
+    } casos[] = {
+        {5, "DRE Acumulativo", true, {}},
+        {7, "DRE Gerencial", true, {}},
+        {7, "DRE Gerencial", false,
+         {"Código/Descrição da Conta", "Nível", "Ordenação", "Mov.Débito", "Mov.Crédito", "Diferença"}},
+        {11, "Previsão", true, {"Previsão"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.tipo) + (c.padrao ? " padrão" : ""));
+        gerar(c.relatorio, 3, c.tipo == 5 ? 3 : 1);
+        o.ckImpPadraoDRE = c.padrao;
+        const Page p = imprimir(c.tipo, dados.sPeriodoIMPRESSAO_DRE_ACUMULATIVO).pages.at(0);
+        const Item* acima = p.find(objimpr::RegraAcima);
+        const Item* abaixo = p.find(objimpr::RegraAbaixo);
+        ASSERT_TRUE(acima && abaixo);
+        EXPECT_GT(abaixo->rect.top(), acima->rect.top());
+        // The rules stand between the header and the first row.
+        EXPECT_LT(abaixo->rect.top(), p.find("rlmeConta")->rect.top());
+        QStringList titulos;
+        for (const Item& it : p.items)
+            if (it.bandType == BandType::ColumnHeader && it.kind == Item::Kind::Text)
+                titulos << it.text;
+        EXPECT_EQ(titulos, c.titulos);
+    }
+}
+
+TEST_F(ImpDRETest, ForecastColumnStandsRightOfTheAccountBeforeLetterLevelAndOrdering)
+{
+    gerar("Previsão", 1, 1);
+    o.ckLetrasDRE = true;
+    for (bool padrao : {true, false}) {
+        o.ckImpPadraoDRE = padrao;
+        const Page p = imprimir(11).pages.at(0);
+        QStringList colunas = {"rlmeConta", "rldbPrevisao", "rldbLetraConta"};
+        if (!padrao)
+            colunas << "rldbNivel" << "rldbOrdenacao";
+        colunas << "rldbSldAtual";
+        if (!padrao)
+            colunas << "rldbSldAcumulado";
+        for (qsizetype i = 1; i < colunas.size(); ++i) {
+            const Item* antes = p.find(colunas[i - 1]);
+            const Item* depois = p.find(colunas[i]);
+            ASSERT_TRUE(antes && depois) << colunas[i].toStdString() << " " << padrao;
+            EXPECT_LE(antes->rect.right(), depois->rect.left())
+                << colunas[i - 1].toStdString() << " / " << colunas[i].toStdString() << " " << padrao;
+        }
+        // "Previsão" over its column.
+        EXPECT_NEAR(p.find("rllbPrevisao")->rect.right(), p.find("rldbPrevisao")->rect.right(), 1e-6);
+    }
+}
+
+TEST_F(ImpDRETest, OnlyTheAccountLevelLetterAndDebitColumnsFollowTheWindowsFontSize)
+{
+    const struct {
+        int tipo;
+        const char* relatorio;
+        bool padrao;
+        QStringList janela, desenho;  // objects at the window's size, at the design size
+    } casos[] = {
+        {7, "DRE Gerencial", false, {"rlmeConta", "rldbLetraConta", "rldbNivel", "rldbSldAtual"},
+         {"rldbOrdenacao", "rldbMovCredito", "rldbSldAcumulado", "rldbIDSldAcumulado"}},
+        {11, "Previsão", false, {"rlmeConta", "rldbLetraConta", "rldbNivel", "rldbSldAtual", "rldbIDSldAtual"},
+         {"rldbPrevisao", "rldbOrdenacao", "rldbSldAcumulado", "rldbIDSldAcumulado"}},
+        {5, "DRE Acumulativo", true, {"rlmeConta", "rldbLetraConta"}, {"rldbSldAcumulado", "rldbIDSldAcumulado"}},
+    };
+    o.cbTamFonte = "Grande";
+    o.ckLetrasDRE = true;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        gerar(c.relatorio, 3, c.tipo == 5 ? 3 : 1);
+        o.ckImpPadraoDRE = c.padrao;
+        const Page p = imprimir(c.tipo, dados.sPeriodoIMPRESSAO_DRE_ACUMULATIVO).pages.at(0);
+        for (const QString& nome : c.janela) {
+            ASSERT_NE(p.find(nome), nullptr) << nome.toStdString();
+            EXPECT_EQ(p.find(nome)->font.size, 9) << nome.toStdString();
+        }
+        for (const QString& nome : c.desenho) {
+            ASSERT_NE(p.find(nome), nullptr) << nome.toStdString();
+            EXPECT_EQ(p.find(nome)->font.size, 8) << nome.toStdString();
+        }
+    }
+    // The comparative's two years keep the design size, unsigned.
+    comparativo(false);
+    const Page p = imprimir(6).pages.at(0);
+    for (const char* nome : {"rldbSldAnterior", "rldbIDSldAnterior", "rldbSldAcumulado", "rldbIDSldAcumulado"}) {
+        ASSERT_NE(p.find(nome), nullptr) << nome;
+        EXPECT_EQ(p.find(nome)->font.size, 8) << nome;
+    }
+    for (const QString& valor : p.textsOf("rldbSldAnterior") + p.textsOf("rldbSldAcumulado"))
+        EXPECT_FALSE(valor.contains('-')) << valor.toStdString();
 }
 
 TEST_F(ImpDRETest, AnEmptyStatementPrintsNoPage)

@@ -49,7 +49,7 @@ TEST_F(ImprDemonstrativosTest, ThePreviewShowsEachStatementTypesFormOnItsDataset
         {10, [&] { GerarPlanoContas(dados, OpcoesListagens{}, 1, {}, OrdemPlanoOrdenacao); }, &dados.cdsPlanoCtas,
          TituloPlanoContas, "1 - ATIVO"},
     };
-    impressao.ImpBalancoColITG1000 = false;
+    impressao.gradeITG1000 = false;
     dm->Database1.execute("update ACBC15PC set PCDISPONIVELDFC = 'S' where PCCODIGO = 3");
     for (const auto& c : casos) {
         c.gerar();
@@ -69,6 +69,71 @@ TEST_F(ImprDemonstrativosTest, ThePreviewShowsEachStatementTypesFormOnItsDataset
         EXPECT_FALSE(c.conjunto->controlsDisabled()) << c.tipo;
         // The trial balance, balance sheet and chart go back to their first row.
         EXPECT_EQ(c.conjunto->recNo() == 1, c.tipo != 7 && c.tipo != 11) << c.tipo;
+    }
+}
+
+TEST_F(ImprDemonstrativosTest, EveryLayoutKeepsItsObjectsWithinThePrintableWidth)
+{
+    OpcoesComparativos comparativos;
+    comparativos.rxspExercicio = 2024;
+    using Form = std::function<std::unique_ptr<Report>()>;
+    const auto balancete = [&] { return FormBalancete(dados, impressao); };
+    const auto balanco = [&] { return FormBalanco(dados, impressao); };
+    const auto dre = [&] { return FormDRE(dados, impressao, dados.sPeriodoIMPRESSAO_DRE_ACUMULATIVO); };
+    const struct {
+        int tipo;
+        bool padrao, itg;
+        std::function<void()> gerar;
+        Form form;
+    } casos[] = {
+        {0, true, false, [&] { gerar("Balancete", 3, 1); }, balancete},
+        {10, true, false, [&] { GerarPlanoContas(dados, OpcoesListagens{}, 1, {}, OrdemPlanoOrdenacao); }, balancete},
+        {2, true, false, [&] { gerar("Balanço", 3, 1); }, balanco},
+        {3, true, false,
+         [&] {
+             GerarBalancoComparativo(dados, comparativos, 1, 1, 1, {}, "2024", "Balanço Comparativo", 0, 0, 0, {}, {},
+                                     "Reduzido", "Todos Lançamentos", "Todas as Contas");
+         },
+         balanco},
+        {3, true, true,
+         [&] {
+             GerarBalancoComparativoITG1000(dados, comparativos, 1, 1, 1, {}, "2024", "Balanço Comparativo", 0, 0, 0,
+                                            {}, {}, "Reduzido", "Todos Lançamentos", "Todas as Contas");
+         },
+         balanco},
+        {5, true, false, [&] { gerar("DRE Acumulativo", 1, 3); }, dre},
+        {6, true, false,
+         [&] {
+             GerarDREComparativo(dados, comparativos, 1, 3, 1, {}, "2024", "DRE Comparativo", 0, 0, 0, {}, {},
+                                 "Reduzido", "Todos Lançamentos", "Todas as Contas", false);
+         },
+         dre},
+        {6, true, true,
+         [&] {
+             GerarDREComparativoITG1000(dados, comparativos, 1, 3, 1, {}, "2024", "DRE Comparativo", 0, 0, 0, {}, {},
+                                        "Reduzido", "Todos Lançamentos", "Todas as Contas", false);
+         },
+         dre},
+        {7, true, false, [&] { gerar("DRE Gerencial", 3, 1); }, dre},
+        {7, false, false, [&] { gerar("DRE Gerencial", 3, 1); }, dre},
+        {11, true, false, [&] { gerar("Previsão", 3, 1); }, dre},
+        {11, false, false, [&] { gerar("Previsão", 3, 1); }, dre},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.tipo) + (c.padrao ? " padrão" : "") + (c.itg ? " ITG" : ""));
+        c.gerar();
+        impressao = OpcoesImpressao{};
+        impressao.tipoRelatorio = c.tipo;
+        impressao.ckImpPadraoDRE = c.padrao;
+        impressao.gradeITG1000 = c.itg;
+        impressao.rxspExercicio = 2024;
+        impressao.ckLetrasDRE = true;
+        const Document d = c.form()->prepare();
+        ASSERT_GT(d.pageCount(), 0);
+        const double direita = d.setup.pageWidth() - d.setup.rightMm;
+        for (const Page& p : d.pages)
+            for (const Item& it : p.items)
+                EXPECT_LE(it.rect.right(), direita + 1e-6) << it.name.toStdString() << " " << it.text.toStdString();
     }
 }
 

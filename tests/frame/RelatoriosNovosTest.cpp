@@ -556,7 +556,7 @@ TEST_F(RelatoriosNovosTest, ThePrintOptionsAreTheWindowsControlsAndPeriod)
     EXPECT_FALSE(o.ckIdentaCtaBalanco);
     EXPECT_TRUE(o.ckLetrasDRE);
     EXPECT_TRUE(o.ckRazaoSimples);
-    EXPECT_FALSE(o.ImpBalancoColITG1000);
+    EXPECT_FALSE(o.gradeITG1000);
 }
 
 TEST_F(RelatoriosNovosTest, ShowAndTheDispatcherRow)
@@ -771,4 +771,43 @@ TEST_F(RelatoriosNovosTest, WithRowsPreviewAndPrintGoThroughThePrintFormOfTheTyp
     driver.verify();
     EXPECT_TRUE(mostrou);
     EXPECT_FALSE(fm().dados.cdsRazao.controlsDisabled());
+}
+
+TEST_F(RelatoriosNovosTest, TheComparativesPrintTheDatasetTheGridShowsWhateverTheITG1000BoxSaysSince)
+{
+    const struct {
+        int tipo;
+        bool itg;  // the box at the search; the opposite when printing
+        db::ClientDataSet DadosRelatorio::*grade;
+        const char *atual, *anterior;  // the two year columns' titles
+    } casos[] = {
+        {3, true, &DadosRelatorio::cdsBalancoComparativo, "rllbSldAtual", "rllbSldAnterior"},
+        {3, false, &DadosRelatorio::cdsBalanco, "rllbSldAtual", "rllbSldAnterior"},
+        {6, true, &DadosRelatorio::cdsDREComparativo, "rllbSldAcumulado", "rllbSldAnterior"},
+        {6, false, &DadosRelatorio::cdsDRE, "rllbSldAcumulado", "rllbSldAnterior"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.tipo) + (c.itg ? " ITG" : ""));
+        preparar(c.tipo, "Dezembro");
+        fm().ImpBalancoColITG1000->setChecked(c.itg);
+        pesquisar();
+        ASSERT_EQ(fm().DadosGrade(), &(fm().dados.*c.grade));
+        fm().ImpBalancoColITG1000->setChecked(!c.itg);
+        EXPECT_EQ(fm().OpcoesImpressaoJanela().gradeITG1000, c.itg);
+        bool mostrou = false;
+        driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
+            const auto& pagina = dynamic_cast<report::PreviewWindow&>(f).document().pages.at(0);
+            EXPECT_FALSE(pagina.textsOf("rlmeConta").isEmpty());
+            const report::Item* atual = pagina.find(c.atual);
+            const report::Item* anterior = pagina.find(c.anterior);
+            ASSERT_TRUE(atual && anterior);
+            EXPECT_EQ(atual->text, "Saldo 2024");
+            // ITG 1000 puts the current year first.
+            EXPECT_EQ(atual->rect.left() < anterior->rect.left(), c.itg);
+            mostrou = true;
+        });
+        fm().btVisualizar->click();
+        driver.verify();
+        EXPECT_TRUE(mostrou);
+    }
 }
