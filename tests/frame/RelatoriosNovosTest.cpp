@@ -711,10 +711,11 @@ TEST_F(RelatoriosNovosTest, EachStatementGoesToItsDatasetWithItsColumns)
         EXPECT_GT(d.recordCount(), 0);
         if (c.verificar)
             c.verificar(d);
-        if (&d == &fm().dados.cdsDRE)
+        if (&d == &fm().dados.cdsDRE) {
             for (d.first(); !d.eof(); d.next())
                 EXPECT_EQ(d.fieldByName("ID_SLD_ATUAL").asString(),
                           frame::RetornaIDSaldo(d.fieldByName("SLD_ATUAL").asCurrency()));
+        }
     }
 }
 
