@@ -42,9 +42,13 @@ bool print(const Document& doc, QPrinter& printer);
 // its top left corner, measured from the page's left and top margins:
 //   column = round((x - left margin) / columnMm), line = round((y - top margin) / lineMm)
 // A right-aligned text ends at the column of its right edge; a centred one is
-// centred on the column of its middle. The lines of a wrapped text take one text
-// line each. Horizontal rules become '-' where no text stands; vertical rules,
-// frames and pictures are left out. Pages are separated by a form feed.
+// centred on the column of its middle. A wrapped text is wrapped again in the
+// columns of its box (words kept whole where they fit), a line each, and a text
+// cut to its box (ReportObject::cut) is cut to those columns. Rows keep their
+// order and move down where the lines of a text above reach into their columns,
+// so that no text prints over another's lines. Horizontal rules become '-' where
+// no text stands; vertical rules, frames and pictures are left out. Pages are
+// separated by a form feed.
 struct TextGrid {
     double columnMm = 25.4 / 10;  // 10 characters per inch
     double lineMm = 25.4 / 6;     // 6 lines per inch
