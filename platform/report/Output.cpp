@@ -1,5 +1,6 @@
 #include "Output.h"
 
+#include "Report.h"
 #include "SaveWhole.h"
 #include "Typeset.h"
 
@@ -152,7 +153,12 @@ bool print(const Document& doc, QPrinter& printer)
     // The dialog chooses printer, copies and pages; the paper stays the report's.
     printer.setFullPage(true);
     printer.setPageLayout(layoutOf(doc));
-    return printDocument(doc, printer);
+    if (!printDocument(doc, printer))
+        throw ReportError(printer.outputFileName().isEmpty()
+                              ? QStringLiteral("Não foi possível imprimir na impressora %1.").arg(printer.printerName())
+                              : QStringLiteral("Não foi possível gravar a impressão em %1.")
+                                    .arg(printer.outputFileName()));
+    return true;
 }
 
 // ---------------------------------------------------------------- text

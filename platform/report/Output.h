@@ -36,6 +36,8 @@ void setUpPrinter(const Document& doc, QPrinter& printer);
 // Sends the pages to the printer (the range the print dialog chose, if any).
 bool printDocument(const Document& doc, QPrinter& printer);
 // The print dialog on the printer, then the pages; false when the user cancelled.
+// A print that cannot start or finish (no printer, a file that cannot be
+// written) raises ReportError.
 bool print(const Document& doc, QPrinter& printer);
 
 // Plain text for character printers. Every text goes to the column and line of

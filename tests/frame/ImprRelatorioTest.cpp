@@ -134,6 +134,22 @@ TEST_F(ImprRelatorioTest, NormalPrintGoesGraphicallyToThePrinterChosen)
     EXPECT_FALSE(QFile::exists(dir.filePath("bytes")));
 }
 
+TEST_F(ImprRelatorioTest, ANormalPrintThatCannotBeWrittenRaisesAndLeavesTheControlsOn)
+{
+    razao(3, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    impressao.tipoRelatorio = 4;
+    const QString pdf = dir.filePath("nao/existe/razao.pdf");
+    driver.expectPrintToPdf(pdf);
+    try {
+        VisualizarRelatorio(dados, impressao, QStringLiteral("Normal"), QString());
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), "Não foi possível gravar a impressão em " + pdf + ".");
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(dados.cdsRazao.controlsDisabled());
+}
+
 TEST_F(ImprRelatorioTest, ACancelledPrintDialogPrintsNothingAndAFailedPrintLeavesTheControlsOn)
 {
     centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));

@@ -93,6 +93,27 @@ TEST_F(Printing, ToAPdfThroughThePrintDialog)
     EXPECT_TRUE(info.contains(QRegularExpression("595(\\.\\d+)? x 79[34](\\.\\d+)? pts"))) << info.toStdString();
 }
 
+TEST_F(Printing, APrintThatCannotBeWrittenRaisesWithItsPathButACancelDoesNot)
+{
+    const Document d = sampleRegister(10);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nao/existe/impresso.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+
+    driver.expectPrint(false);
+    EXPECT_FALSE(print(d, printer));
+    driver.expectPrint(true);
+    try {
+        print(d, printer);
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), "Não foi possível gravar a impressão em " + path + ".");
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST(Output, TextInFixedColumnsForCharacterPrinters)
 {
     Report r(QStringLiteral("rlTexto"));
