@@ -63,10 +63,21 @@ bool saveText(const Document& doc, const QString& path, const TextGrid& grid = {
 // line ended by CR LF and every page by a form feed.
 QByteArray textForPrinter(const Document& doc, const TextGrid& grid = {});
 // The print dialog on the printer, then those bytes (of the pages the dialog
-// chose) on the standard input of the print command: a program and its
-// arguments, "%p" standing for the printer chosen ("lp -d %p -o raw"). False when
-// the user cancelled; a command that cannot start or fails raises ReportError.
+// chose) sent as sendText does to what the dialog chose. False when the user
+// cancelled.
 bool printText(const Document& doc, QPrinter& printer, const QString& command, const TextGrid& grid = {});
+// Where the print dialog sends a text: its printer, or the file it names, and how many copies.
+struct TextTarget {
+    QString printerName;
+    QString outputFile;  // empty: the printer
+    int copies = 1;
+};
+// The bytes, once per copy, written whole to the target's file, or else on the
+// standard input of the print command for its printer: a program and its
+// arguments, "%p" standing for the printer ("lp -d %p -o raw"). No printer and no
+// file, a file that cannot be written, or a command that cannot start or fails
+// raise ReportError.
+void sendText(const QByteArray& bytes, const TextTarget& target, const QString& command);
 // The same for any text (files other programs read): Windows-1252 ('?' for a
 // character it lacks), every line break as CR LF, written whole and moved into place.
 bool saveTextFile(const QString& text, const QString& path);

@@ -41,7 +41,8 @@ public:
     UiDriver& expectOpenFile(const std::optional<QString>& path);
     UiDriver& expectSaveFile(const std::optional<QString>& path);
     UiDriver& expectPrint(bool accept);
-    // Confirms the print dialog with its printer writing a PDF to `pdf`.
+    // Confirms the print dialog with its printer writing to the file `pdf`: a
+    // graphic print writes a PDF there, a text print its bytes.
     UiDriver& expectPrintToPdf(const QString& pdf);
     // A modal window by name: act runs on it inside its modal loop, then the
     // window closes with result unless act closed it already.
