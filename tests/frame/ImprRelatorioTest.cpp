@@ -156,8 +156,11 @@ TEST_F(ImprRelatorioTest, ACancelledPrintDialogPrintsNothingAndAFailedPrintLeave
     centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));
     impressao.tipoRelatorio = 9;
     for (const char* modo : {"Normal", "Rápida"}) {
-        driver.expectPrint(false);
+        // Neither the graphic print nor the text may reach the file the printer points at, nor the command.
+        const QString arquivo = dir.filePath(QStringLiteral("cancelado-%1.pdf").arg(modo[0]));
+        driver.expectPrintToPdf(arquivo, false);
         VisualizarRelatorio(dados, impressao, QString::fromUtf8(modo), QString());
+        EXPECT_FALSE(QFile::exists(arquivo)) << modo;
         EXPECT_FALSE(QFile::exists(dir.filePath("bytes"))) << modo;
         EXPECT_FALSE(dados.cdsMvtoCCus.controlsDisabled()) << modo;
     }
