@@ -78,6 +78,11 @@ struct TextTarget {
 // file, a file that cannot be written, or a command that cannot start or fails
 // raise ReportError.
 void sendText(const QByteArray& bytes, const TextTarget& target, const QString& command);
+// The print command's program and arguments for a printer: the setting split as
+// QProcess::splitCommand does (quotes only: no variables, no globbing), "%p" in
+// each argument replaced by the whole name. It runs without a shell, so the name
+// reaches no shell unless the setting hands it to one. Empty for an empty setting.
+QStringList printCommand(const QString& command, const QString& printerName);
 // The same for any text (files other programs read): Windows-1252 ('?' for a
 // character it lacks), every line break as CR LF, written whole and moved into place.
 bool saveTextFile(const QString& text, const QString& path);

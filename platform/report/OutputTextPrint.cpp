@@ -53,11 +53,9 @@ void sendText(const QByteArray& bytes, const TextTarget& target, const QString& 
     if (target.printerName.isEmpty())
         throw ReportError(QStringLiteral("Nenhuma impressora escolhida."));
 
-    QStringList args = QProcess::splitCommand(command);
+    QStringList args = printCommand(command, target.printerName);
     if (args.isEmpty())
         throw ReportError(QStringLiteral("Nenhum comando de impressão configurado."));
-    for (QString& a : args)
-        a.replace(QStringLiteral("%p"), target.printerName);
     const QString program = args.takeFirst();
     QProcess p;
     p.start(program, args);
@@ -68,6 +66,14 @@ void sendText(const QByteArray& bytes, const TextTarget& target, const QString& 
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw ReportError(QStringLiteral("O comando de impressão %1 falhou: %2")
                               .arg(program, QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
+}
+
+QStringList printCommand(const QString& command, const QString& printerName)
+{
+    QStringList args = QProcess::splitCommand(command);
+    for (QString& a : args)
+        a.replace(QStringLiteral("%p"), printerName);
+    return args;
 }
 
 }  // namespace ctb::report

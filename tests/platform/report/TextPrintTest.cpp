@@ -132,6 +132,33 @@ TEST_F(TextPrint, ThePreviewPrintsTheTextWhenGivenACommand)
     EXPECT_EQ(readAll(dir.filePath("impresso.prn")), textForPrinter(doc));
 }
 
+TEST(TextPrintCommand, ThePrinterNameIsOneWholeArgumentAndNoShellReadsIt)
+{
+    const struct {
+        const char* comando;
+        const char* impressora;
+        QStringList argumentos;
+    } casos[] = {
+        {"lp -d %p -o raw", "HP Laser; rm x", {"lp", "-d", "HP Laser; rm x", "-o", "raw"}},
+        {"lp -d %p -o raw", "a\"b c", {"lp", "-d", "a\"b c", "-o", "raw"}},
+        {"lp -d %p", "$HOME *", {"lp", "-d", "$HOME *"}},
+        {"/bin/sh \"/a b/lp.sh\" -P%p", "a\"b c", {"/bin/sh", "/a b/lp.sh", "-Pa\"b c"}},
+        {"  ", "Fila1", {}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(printCommand(QString::fromUtf8(c.comando), QString::fromUtf8(c.impressora)), c.argumentos)
+            << c.comando << " / " << c.impressora;
+}
+
+TEST_F(TextPrint, APrinterNameWithShellSyntaxReachesTheCommandWhole)
+{
+    const QString nome = "Fila; touch \"" + dir.filePath("tocado") + "\"";
+    sendText("x", {nome}, command());
+    EXPECT_EQ(QString::fromUtf8(readAll(dir.filePath("printer"))), nome);
+    EXPECT_EQ(bytes(), "x");
+    EXPECT_FALSE(QFile::exists(dir.filePath("tocado")));
+}
+
 TEST_F(TextPrint, ARuleOnATextsLineLeavesTheTextsBlanksAlone)
 {
     Report r(QStringLiteral("rlRodape"));
