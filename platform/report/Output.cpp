@@ -318,7 +318,7 @@ QString toText(const Document& doc, const TextGrid& grid)
                 r = std::max(r, free[c]);
             return r;
         };
-        int last = -1;
+        int last = INT_MIN / 2;  // rows above the top margin stay out, as they print nowhere
         std::vector<std::pair<int, std::pair<int, int>>> placedRules;
         for (const int row : order) {
             int at = std::max(row, last + 1);
