@@ -41,6 +41,14 @@ inline const QString FormatoValorImpr = QStringLiteral("###,###,##0.00");
 // One line of the text printed to character printers (6 lines per inch). Rules
 // stand a whole line away from texts, so that in that text each keeps its own line.
 inline constexpr double LinhaTextoImpr = 25.4 / 6;
+// One character of that text (10 per inch). Forms whose rows print many columns
+// set them on these, so that in the text each value keeps its own place.
+inline constexpr double ColunaTextoImpr = 25.4 / 10;
+// A box `largura` characters wide from character column `coluna`, a text line high.
+inline report::Box CaixaColunas(int coluna, int largura, double topo = 0)
+{
+    return {coluna * ColunaTextoImpr, topo, largura * ColunaTextoImpr, LinhaTextoImpr};
+}
 // Heights, mm, of the column titles with their rules (titulosColunas) and of the
 // footer's rule with the version label (rodape).
 inline constexpr double AlturaTitulosColunas = 3 * LinhaTextoImpr;

@@ -10,10 +10,6 @@ using namespace ctb::report;
 namespace {
 // A text line of the character printers, so that rows keep their own lines there too.
 constexpr double Linha = LinhaTextoImpr;
-// Columns set on the character printers' columns (10 per inch), so that in the
-// text printing a date, codes, document and lot each keep their own place.
-constexpr double Coluna = 25.4 / 10;
-
 struct Campo {
     const char* titulo;
     const char* legenda;
@@ -32,7 +28,7 @@ const Campo Campos[] = {
     {"rllbVlrDeb", "Vlr. Débito", "rldbVlrDeb", "VLR_DEB", 53, 12, true},
     {"rllbVlrCred", "Vlr. Crédito", "rldbVlrCred", "VLR_CRED", 66, 12, true},
 };
-report::Box caixa(const Campo& c, double topo = 0) { return {c.coluna * Coluna, topo, c.largura * Coluna, Linha}; }
+report::Box caixa(const Campo& c, double topo = 0) { return CaixaColunas(c.coluna, c.largura, topo); }
 }  // namespace
 
 std::unique_ptr<Report> FormDiario(DadosRelatorio& dados, const OpcoesImpressao& opcoes)

@@ -12,7 +12,9 @@ namespace {
 // A text line of the character printers, so that rows keep their own lines there too.
 constexpr double Linha = LinhaTextoImpr;
 
-// A balance and its side letter, mm from the left margin (200 mm between the margins).
+// A balance and its side letter, in characters of the text printing (78 fit
+// between the margins): amounts 12 characters ("9.999.999,99"), each side letter
+// in the column right after its amount.
 struct Saldo {
     const char* titulo;
     const char* legenda;
@@ -23,21 +25,21 @@ struct Saldo {
     const char* soma;
     const char* objetoSoma;
     const char* objetoLadoSoma;
-    double x;
+    int coluna;
     bool fonte;  // follows the window's font choice
 };
-constexpr double WValor = 21, WLado = 3;
+constexpr int LValor = 12;
 const Saldo Saldos[] = {
     {"rllbSldAnterior", "Saldo Anterior", "SALDO_ANTERIOR", "rldbSaldoAnterior", "ID_SLD_ANTERIOR",
-     "rldbIDSldAnterior", "smSaldoAnterior", "rlsmSaldoAnterior", "rllbIDSmSaldoAnterior", 76, false},
+     "rldbIDSldAnterior", "smSaldoAnterior", "rlsmSaldoAnterior", "rllbIDSmSaldoAnterior", 15, false},
     {"rllbVlrDeb", "Vlr. Débito", "VLR_DEBITO", "rldbVlrDeb", nullptr, nullptr, "smVlrDebito", "rlsmVlrDebito",
-     nullptr, 101, true},
+     nullptr, 28, true},
     {"rllbVlrCred", "Vlr. Crédito", "VLR_CREDITO", "rldbVlrCred", nullptr, nullptr, "smVlrCredito",
-     "rlsmVlrCredito", nullptr, 123, true},
+     "rlsmVlrCredito", nullptr, 40, true},
     {"rllbSaldoMvto", "Saldo Mvto.", "SALDO_MVTO", "rldbSaldoMvto", "ID_SLD_MVTO", "rldbIDSldMvto", "smSaldoMvto",
-     "rlsmSaldoMvto", "rllbIDSmSaldoMvto", 148, true},
+     "rlsmSaldoMvto", "rllbIDSmSaldoMvto", 52, true},
     {"rllbSaldo", "Saldo Conta", "SALDO", "rldbSaldo", "ID_SLD_ATUAL", "rldbIDSldAtual", "smSaldo", "rlsmSaldo",
-     "rllbIDSmSaldo", 173, true},
+     "rllbIDSmSaldo", 65, true},
 };
 }  // namespace
 
@@ -49,32 +51,41 @@ std::unique_ptr<Report> FormMvtoCCus(DadosRelatorio& dados, const OpcoesImpressa
     Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsMvtoCCus, Linha);
     Group& g = s.addGroup(QStringLiteral("rlgCentroCusto"), QStringLiteral("CCCODIGO"));
     Band& cabecalho = g.header(Linha + 2 + AlturaTitulosColunas);
-    cabecalho.field("rldbCCusto", {0, 1, 40, Linha}, QStringLiteral("CCCODIGO")).caption(QStringLiteral("Código: ")).bold();
-    cabecalho.field("rldbCCDescricao", {42, 1, 120, Linha}, QStringLiteral("CCDESCRICAO"))
+    cabecalho.field("rldbCCusto", CaixaColunas(0, 16, 1), QStringLiteral("CCCODIGO"))
+        .caption(QStringLiteral("Código: "))
+        .bold();
+    cabecalho.field("rldbCCDescricao", CaixaColunas(17, 61, 1), QStringLiteral("CCDESCRICAO"))
         .caption(QStringLiteral("C. Custo: "))
         .bold();
-    std::vector<TituloColuna> titulos{{"rllbCodConta", "Código", 0, 14}, {"rllbConta", "Conta", 15, 60}};
+    const Box codigo = CaixaColunas(0, 6), conta = CaixaColunas(7, 8);
+    std::vector<TituloColuna> titulos{{"rllbCodConta", "Código", codigo.x, codigo.w},
+                                      {"rllbConta", "Conta", conta.x, conta.w}};
     for (const Saldo& c : Saldos)
-        titulos.push_back({c.titulo, c.legenda, c.x, WValor, true});
+        titulos.push_back({c.titulo, c.legenda, CaixaColunas(c.coluna, LValor).x, CaixaColunas(c.coluna, LValor).w, true});
     f.titulosColunas(cabecalho, Linha + 2, titulos);
+    for (const TituloColuna& t : titulos)
+        cabecalho.object(t.nome)->cut();
 
     Band& d = s.detail();
-    f.fonteDetalhe(d.field("rldbCodConta", {0, 0, 14, Linha}, QStringLiteral("PCCODIGO")));
-    f.fonteDetalhe(d.memo("rldbmeConta", {15, 0, 60, Linha}, QStringLiteral("PCDESCRICAO")));
+    f.fonteDetalhe(d.field("rldbCodConta", codigo, QStringLiteral("PCCODIGO")).cut());
+    f.fonteDetalhe(d.memo("rldbmeConta", conta, QStringLiteral("PCDESCRICAO")));
     Band& somas = g.footer(Linha + 2);
     for (const Saldo& c : Saldos) {
-        ReportObject& valor = f.valorSemSinal(d, c.objeto, {c.x, 0, WValor, Linha}, QString::fromLatin1(c.campo));
+        ReportObject& valor = f.valorSemSinal(d, c.objeto, CaixaColunas(c.coluna, LValor), QString::fromLatin1(c.campo));
         if (!c.fonte)
             valor.size(f.relatorio().font().size);
         // The sums start again at each cost centre.
         r.sum(QString::fromLatin1(c.soma), d, QString::fromLatin1(c.campo)).perGroup(g);
-        ImprimirSemSinal(
-            somas.sum(c.objetoSoma, {c.x, 1, WValor, Linha}, QString::fromLatin1(c.soma), FormatoValorImpr).right().bold());
+        ImprimirSemSinal(somas.sum(c.objetoSoma, CaixaColunas(c.coluna, LValor, 1), QString::fromLatin1(c.soma),
+                                   FormatoValorImpr)
+                             .right()
+                             .bold());
         if (!c.campoLado)
             continue;
-        ImprimirSemSinal(d.field(c.objetoLado, {c.x + WValor + 0.5, 0, WLado, Linha}, QString::fromLatin1(c.campoLado)));
+        const int lado = c.coluna + LValor;
+        ImprimirSemSinal(d.field(c.objetoLado, CaixaColunas(lado, 1), QString::fromLatin1(c.campoLado)));
         const QString soma = QString::fromLatin1(c.soma);
-        somas.expression(c.objetoLadoSoma, {c.x + WValor + 0.5, 1, WLado, Linha},
+        somas.expression(c.objetoLadoSoma, CaixaColunas(lado, 1, 1),
                          [soma](Context& ctx) { return db::Value(frame::RetornaIDSaldo(ctx.sum(soma))); })
             .bold();
     }

@@ -15,25 +15,28 @@ const QString SemLancamentos = QStringLiteral("*Conta sem lançamentos no perío
 // A text line of the character printers, so that rows keep their own lines there too.
 constexpr double Linha = LinhaTextoImpr;
 
-// Columns, mm from the left margin (199 mm between the margins).
+// Columns in characters of the text printing: 78 fit between the margins, so
+// the history is narrow and wraps. A date is 10 characters, the document 8; the
+// amounts 12 ("9.999.999,99", a balance down to "-999.999,99").
 struct Coluna {
     const char* titulo;
     const char* legenda;
     const char* campo;
     const char* objeto;
-    double x, w;
+    int coluna, largura;
     bool valor;
+    Box caixa(double topo = 0) const { return CaixaColunas(coluna, largura, topo); }
 };
 const Coluna Colunas[] = {
-    {"rllbData", "Data", "DATA", "rldbData", 0, 16, false},
-    {"rllbDocumento", "Documento", "DOCUMENTO", "rldbDocumento", 17, 16, false},
-    {"rllbLote", "Lote", "LOTE", "rldbLote", 34, 10, false},
-    {"rllbCusto", "CCus", "CCUSTO", "rldbCusto", 45, 10, false},
-    {"rllbCtPart", "Ct. Par.", "LCCONTRAPARTIDA", "rldbCtPart", 56, 12, false},
-    {"rllbHistorico", "Histórico", "HISTORICO", "rldbmeHistorico", 69, 63, false},
-    {"rllbVlrDebito", "Vlr. Débito", "VLR_DEBITO", "rldbVlrDebito", 133, 21, true},
-    {"rllbVlrCredito", "Vlr. Crédito", "VLR_CREDITO", "rldbVlrCredito", 155, 21, true},
-    {"rllbSldAtual", "Sld. Conta", "SLD_ATUAL", "rldbSldAtual", 177, 22, true},
+    {"rllbData", "Data", "DATA", "rldbData", 0, 10, false},
+    {"rllbDocumento", "Documento", "DOCUMENTO", "rldbDocumento", 11, 8, false},
+    {"rllbLote", "Lote", "LOTE", "rldbLote", 20, 4, false},
+    {"rllbCusto", "CCus", "CCUSTO", "rldbCusto", 25, 4, false},
+    {"rllbCtPart", "Ct. Par.", "LCCONTRAPARTIDA", "rldbCtPart", 30, 5, false},
+    {"rllbHistorico", "Histórico", "HISTORICO", "rldbmeHistorico", 36, 6, false},
+    {"rllbVlrDebito", "Vlr. Débito", "VLR_DEBITO", "rldbVlrDebito", 42, 12, true},
+    {"rllbVlrCredito", "Vlr. Crédito", "VLR_CREDITO", "rldbVlrCredito", 54, 12, true},
+    {"rllbSldAtual", "Sld. Conta", "SLD_ATUAL", "rldbSldAtual", 66, 12, true},
 };
 const Coluna& coluna(const char* objeto)
 {
@@ -60,29 +63,40 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
     Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsRazao, Linha);
     Group& g = s.addGroup(QStringLiteral("rlgConta"), QStringLiteral("PCCODIGO"));
 
-    // The account's title, then the column titles.
+    // The account's title, then the column titles. Texts are cut to their boxes, so
+    // that in the text the balance keeps its place beside the ordering.
     Band& titulo = g.header(Linha + 2 + AlturaTitulosColunas);
-    titulo.field("rldbConta", {0, 1, 33, Linha}, QStringLiteral("PCCODIGO")).caption(QStringLiteral("Conta: ")).bold();
-    titulo.field("rldbDescConta", {34, 1, 98, Linha}, QStringLiteral("PCDESCRICAO")).bold();
-    titulo.field("rldbOrdenacao", {133, 1, 34, Linha}, QStringLiteral("PCORDENACAO"))
-        .caption(QStringLiteral("Ordenação: "));
-    titulo.field("rldbSldAnterior", {155, 1, 44, Linha}, QStringLiteral("SLD_ANTERIOR"), FormatoValorImpr)
+    titulo.field("rldbConta", CaixaColunas(0, 12, 1), QStringLiteral("PCCODIGO"))
+        .caption(QStringLiteral("Conta: "))
+        .bold()
+        .cut();
+    titulo.field("rldbDescConta", CaixaColunas(13, 12, 1), QStringLiteral("PCDESCRICAO")).bold().cut();
+    titulo.field("rldbOrdenacao", CaixaColunas(26, 22, 1), QStringLiteral("PCORDENACAO"))
+        .caption(QStringLiteral("Ordenação: "))
+        .cut();
+    titulo.field("rldbSldAnterior", CaixaColunas(49, 29, 1), QStringLiteral("SLD_ANTERIOR"), FormatoValorImpr)
         .caption(QStringLiteral("Sld. Anterior: "))
         .right();
     std::vector<TituloColuna> titulos;
     for (const Coluna& c : Colunas)
-        titulos.push_back({c.titulo, c.legenda, c.x, c.w, c.valor});
+        titulos.push_back({c.titulo, c.legenda, c.caixa().x, c.caixa().w, c.valor});
     f.titulosColunas(titulo, Linha + 2, titulos);
+    for (const Coluna& c : Colunas)
+        titulo.object(c.titulo)->cut();
 
     Band& d = s.detail();
     for (const Coluna& c : Colunas) {
         const QString campo = QString::fromLatin1(c.campo);
-        ReportObject& o = c.valor ? d.field(c.objeto, {c.x, 0, c.w, Linha}, campo, FormatoValorImpr).right()
-                          : campo == QStringLiteral("HISTORICO") ? d.memo(c.objeto, {c.x, 0, c.w, Linha}, campo)
-                          : campo == QStringLiteral("DATA")
-                              ? d.field(c.objeto, {c.x, 0, c.w, Linha}, campo, QStringLiteral("dd/mm/yyyy"))
-                              : d.field(c.objeto, {c.x, 0, c.w, Linha}, campo);
-        f.fonteDetalhe(o);
+        if (c.valor) {
+            f.fonteDetalhe(d.field(c.objeto, c.caixa(), campo, FormatoValorImpr).right());
+            continue;
+        }
+        if (campo == QStringLiteral("HISTORICO")) {
+            f.fonteDetalhe(d.memo(c.objeto, c.caixa(), campo));
+            continue;
+        }
+        const QString formato = campo == QStringLiteral("DATA") ? QStringLiteral("dd/mm/yyyy") : QString();
+        f.fonteDetalhe(d.field(c.objeto, c.caixa(), campo, formato).cut());
     }
     for (const char* nome : {"rldbVlrDebito", "rldbVlrCredito"}) {
         const QString campo = QString::fromLatin1(coluna(nome).campo);
@@ -100,16 +114,17 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
     r.sum(QStringLiteral("smVlrDebito"), d, QStringLiteral("VLR_DEBITO")).perGroup(g);
     r.sum(QStringLiteral("smVlrCredito"), d, QStringLiteral("VLR_CREDITO")).perGroup(g);
     Band& totais = g.footer(Linha + 2);
-    totais.text("rllbTotais", {69, 1, 63, Linha}, QStringLiteral("Totais/Saldo Atual")).bold();
-    const auto& deb = coluna("rldbVlrDebito");
-    const auto& cre = coluna("rldbVlrCredito");
-    const auto& sld = coluna("rldbSldAtual");
-    SomentePositivo(totais.sum("rlsmVlrDebito", {deb.x, 1, deb.w, Linha}, "smVlrDebito", FormatoValorImpr).right().bold(),
-                    simples, [](ObjectPrint& p) { return p.context().sum(QStringLiteral("smVlrDebito")); });
-    SomentePositivo(totais.sum("rlsmVlrCredito", {cre.x, 1, cre.w, Linha}, "smVlrCredito", FormatoValorImpr).right().bold(),
+    // The caption ends before the debit column, where the sums' texts begin.
+    totais.text("rllbTotais", CaixaColunas(23, 18, 1), QStringLiteral("Totais/Saldo Atual")).bold();
+    const Coluna& deb = coluna("rldbVlrDebito");
+    const Coluna& cre = coluna("rldbVlrCredito");
+    const Coluna& sld = coluna("rldbSldAtual");
+    SomentePositivo(totais.sum("rlsmVlrDebito", deb.caixa(1), "smVlrDebito", FormatoValorImpr).right().bold(), simples,
+                    [](ObjectPrint& p) { return p.context().sum(QStringLiteral("smVlrDebito")); });
+    SomentePositivo(totais.sum("rlsmVlrCredito", cre.caixa(1), "smVlrCredito", FormatoValorImpr).right().bold(),
                     simples, [](ObjectPrint& p) { return p.context().sum(QStringLiteral("smVlrCredito")); });
     // The footer prints on the account's last row: its balance is the account's.
-    totais.field("rldbSldFinal", {sld.x, 1, sld.w, Linha}, QStringLiteral("SLD_ATUAL"), FormatoValorImpr).right().bold();
+    totais.field("rldbSldFinal", sld.caixa(1), QStringLiteral("SLD_ATUAL"), FormatoValorImpr).right().bold();
 
     f.rodapePagina();
     return f.pronto();

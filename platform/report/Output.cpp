@@ -1,5 +1,6 @@
 #include "Output.h"
 
+#include "Report.h"
 #include "SaveWhole.h"
 #include "Typeset.h"
 
@@ -11,7 +12,9 @@
 #include <QSaveFile>
 #include <cmath>
 #include <iconv.h>
+#include <climits>
 #include <map>
+#include <set>
 
 #include "Messages.h"
 
@@ -150,10 +153,58 @@ bool print(const Document& doc, QPrinter& printer)
     // The dialog chooses printer, copies and pages; the paper stays the report's.
     printer.setFullPage(true);
     printer.setPageLayout(layoutOf(doc));
-    return printDocument(doc, printer);
+    if (!printDocument(doc, printer))
+        throw ReportError(printer.outputFileName().isEmpty()
+                              ? QStringLiteral("Não foi possível imprimir na impressora %1.").arg(printer.printerName())
+                              : QStringLiteral("Não foi possível gravar a impressão em %1.")
+                                    .arg(printer.outputFileName()));
+    return true;
 }
 
 // ---------------------------------------------------------------- text
+
+namespace {
+
+// Lines of at most `width` characters, broken between words; a word longer than
+// the width is broken where the line ends. Line breaks in the text are kept.
+QStringList wrapColumns(const QString& text, int width)
+{
+    QStringList lines;
+    width = std::max(width, 1);
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    while (t.endsWith(u'\n'))
+        t.chop(1);
+    for (const QString& paragraph : t.split(u'\n')) {
+        QString line;
+        for (QString word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() <= width) {
+                line += u' ' + word;
+                continue;
+            }
+            if (!line.isEmpty())
+                lines << line;
+            while (word.size() > width) {
+                lines << word.left(width);
+                word.remove(0, width);
+            }
+            line = word;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// A text as the character grid prints it: its lines, the column of each, the
+// row of its top and the columns it covers.
+struct TextBlock {
+    int row = 0;
+    QStringList lines;
+    std::vector<int> columns;
+    int first = 0, last = 0;  // columns covered, last excluded
+};
+
+}  // namespace
 
 QString toText(const Document& doc, const TextGrid& grid)
 {
@@ -186,34 +237,110 @@ QString toText(const Document& doc, const TextGrid& grid)
         };
         auto column = [&](double x) { return int(std::floor((x - left) / grid.columnMm + 0.5)); };
         auto lineOf = [&](double y) { return int(std::floor((y - top) / grid.lineMm + 0.5)); };
+        auto block = [&](const Item& it, const QStringList& lines) {
+            TextBlock b;
+            b.row = lineOf(it.rect.top());
+            b.lines = lines;
+            b.first = INT_MAX, b.last = INT_MIN;
+            for (const QString& l : lines) {
+                const int n = int(l.size());
+                int col = column(it.rect.left());
+                if (it.align == Align::Right)
+                    col = column(it.rect.right()) - n;
+                else if (it.align == Align::Center)
+                    col = column(it.rect.center().x()) - n / 2;
+                col = std::max(col, 0);
+                b.columns.push_back(col);
+                b.first = std::min(b.first, col), b.last = std::max(b.last, col + n);
+            }
+            return b;
+        };
 
-        // Texts first; rules only fill what no text took.
-        std::map<QString, int> lastRow;  // wrapped text: object -> row of its latest line
+        // Wrapped texts are wrapped again in the columns of their box, and fixed
+        // ones cut to it: the graphic lines hold more than the character grid.
+        std::map<int, std::vector<TextBlock>> texts;  // by the row of their top
+        const Item* wrapped = nullptr;                 // first line of the wrapped text being read
+        QString source;
+        const Item* previous = nullptr;
+        auto endWrapped = [&] {
+            if (!wrapped)
+                return;
+            const int width = column(wrapped->rect.right()) - column(wrapped->rect.left());
+            TextBlock b = block(*wrapped, wrapColumns(source, width));
+            texts[b.row].push_back(std::move(b));
+            wrapped = nullptr;
+        };
         for (const Item& it : page.items) {
             if (it.kind != Item::Kind::Text)
                 continue;
-            int row = lineOf(it.rect.top());
-            const QString key = it.band + u'/' + it.name;
-            if (it.line > 0)
-                if (auto f = lastRow.find(key); f != lastRow.end())
-                    row = std::max(row, f->second + 1);
-            lastRow[key] = row;
-            const int n = int(it.text.size());
-            int col = column(it.rect.left());
-            if (it.align == Align::Right)
-                col = column(it.rect.right()) - n;
-            else if (it.align == Align::Center)
-                col = column(it.rect.center().x()) - n / 2;
-            put(row, col, it.text, false);
+            const bool goesOn = wrapped && it.line == previous->line + 1 && it.name == wrapped->name &&
+                                it.band == wrapped->band;
+            previous = &it;
+            if (goesOn) {
+                source += it.source;
+                continue;
+            }
+            endWrapped();
+            if (!it.source.isEmpty()) {
+                wrapped = &it;
+                source = it.source;
+                continue;
+            }
+            QString text = it.text;
+            const int width = column(it.rect.right()) - column(it.rect.left());
+            if (it.cut && text.size() > width)
+                text = wrapColumns(text, width).value(0);
+            TextBlock b = block(it, {text});
+            texts[b.row].push_back(std::move(b));
         }
+        endWrapped();
+        std::map<int, std::vector<std::pair<int, int>>> rules;  // by row: columns from, to
         for (const Item& it : page.items) {
             if (it.kind != Item::Kind::Line || std::abs(it.rect.top() - it.rect.bottom()) > 1e-6)
                 continue;
             const int a = column(std::min(it.rect.left(), it.rect.right()));
             const int b = column(std::max(it.rect.left(), it.rect.right()));
             if (b > a)
-                put(lineOf(it.rect.top()), a, QString(b - a, u'-'), true);
+                rules[lineOf(it.rect.top())].push_back({a, b});
         }
+
+        // Rows in their order; a row moves down as far as the lines of a text
+        // above it reach into its columns, and the rows after it with it.
+        std::set<int> order;
+        for (const auto& [row, _] : texts)
+            order.insert(row);
+        for (const auto& [row, _] : rules)
+            order.insert(row);
+        std::vector<int> free;  // per column: the first row a text may take
+        auto freeAt = [&free](int a, int b) {
+            int r = 0;
+            for (int c = std::max(a, 0); c < std::min(b, int(free.size())); ++c)
+                r = std::max(r, free[c]);
+            return r;
+        };
+        int last = INT_MIN / 2;  // rows above the top margin stay out, as they print nowhere
+        std::vector<std::pair<int, std::pair<int, int>>> placedRules;
+        for (const int row : order) {
+            int at = std::max(row, last + 1);
+            for (const TextBlock& b : texts[row])
+                at = std::max(at, freeAt(b.first, b.last));
+            for (const auto& [a, b] : rules[row])
+                at = std::max(at, freeAt(a, b));
+            for (const TextBlock& b : texts[row]) {
+                for (int i = 0; i < b.lines.size(); ++i)
+                    put(at + i, b.columns[i], b.lines[i], false);
+                if (int(free.size()) < b.last)
+                    free.resize(b.last, 0);
+                for (int c = b.first; c < b.last; ++c)
+                    free[c] = std::max(free[c], at + int(b.lines.size()));
+            }
+            for (const auto& r : rules[row])
+                placedRules.push_back({at, r});
+            last = at;
+        }
+        // Rules only fill what no text took.
+        for (const auto& [row, r] : placedRules)
+            put(row, r.first, QString(r.second - r.first, u'-'), true);
         for (QString& r : rows)
             while (r.endsWith(u' '))
                 r.chop(1);

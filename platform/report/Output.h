@@ -36,15 +36,21 @@ void setUpPrinter(const Document& doc, QPrinter& printer);
 // Sends the pages to the printer (the range the print dialog chose, if any).
 bool printDocument(const Document& doc, QPrinter& printer);
 // The print dialog on the printer, then the pages; false when the user cancelled.
+// A print that cannot start or finish (no printer, a file that cannot be
+// written) raises ReportError.
 bool print(const Document& doc, QPrinter& printer);
 
 // Plain text for character printers. Every text goes to the column and line of
 // its top left corner, measured from the page's left and top margins:
 //   column = round((x - left margin) / columnMm), line = round((y - top margin) / lineMm)
 // A right-aligned text ends at the column of its right edge; a centred one is
-// centred on the column of its middle. The lines of a wrapped text take one text
-// line each. Horizontal rules become '-' where no text stands; vertical rules,
-// frames and pictures are left out. Pages are separated by a form feed.
+// centred on the column of its middle. A wrapped text is wrapped again in the
+// columns of its box (words kept whole where they fit), a line each, and a text
+// cut to its box (ReportObject::cut) is cut to those columns. Rows keep their
+// order and move down where the lines of a text above reach into their columns,
+// so that no text prints over another's lines. Horizontal rules become '-' where
+// no text stands; vertical rules, frames and pictures are left out. Pages are
+// separated by a form feed.
 struct TextGrid {
     double columnMm = 25.4 / 10;  // 10 characters per inch
     double lineMm = 25.4 / 6;     // 6 lines per inch
@@ -57,10 +63,26 @@ bool saveText(const Document& doc, const QString& path, const TextGrid& grid = {
 // line ended by CR LF and every page by a form feed.
 QByteArray textForPrinter(const Document& doc, const TextGrid& grid = {});
 // The print dialog on the printer, then those bytes (of the pages the dialog
-// chose) on the standard input of the print command: a program and its
-// arguments, "%p" standing for the printer chosen ("lp -d %p -o raw"). False when
-// the user cancelled; a command that cannot start or fails raises ReportError.
+// chose) sent as sendText does to what the dialog chose. False when the user
+// cancelled.
 bool printText(const Document& doc, QPrinter& printer, const QString& command, const TextGrid& grid = {});
+// Where the print dialog sends a text: its printer, or the file it names, and how many copies.
+struct TextTarget {
+    QString printerName;
+    QString outputFile;  // empty: the printer
+    int copies = 1;
+};
+// The bytes, once per copy, written whole to the target's file, or else on the
+// standard input of the print command for its printer: a program and its
+// arguments, "%p" standing for the printer ("lp -d %p -o raw"). No printer and no
+// file, a file that cannot be written, or a command that cannot start or fails
+// raise ReportError.
+void sendText(const QByteArray& bytes, const TextTarget& target, const QString& command);
+// The print command's program and arguments for a printer: the setting split as
+// QProcess::splitCommand does (quotes only: no variables, no globbing), "%p" in
+// each argument replaced by the whole name. It runs without a shell, so the name
+// reaches no shell unless the setting hands it to one. Empty for an empty setting.
+QStringList printCommand(const QString& command, const QString& printerName);
 // The same for any text (files other programs read): Windows-1252 ('?' for a
 // character it lacks), every line break as CR LF, written whole and moved into place.
 bool saveTextFile(const QString& text, const QString& path);

@@ -1,5 +1,6 @@
 #include "Output.h"
 #include "Report.h"
+#include "SaveWhole.h"
 
 #include "Messages.h"
 
@@ -36,24 +37,43 @@ bool printText(const Document& doc, QPrinter& printer, const QString& command, c
     printer.setPrintRange(QPrinter::AllPages);
     if (!ui::msg::print(printer))
         return false;
-    const QByteArray bytes = textForPrinter(chosenPages(doc, printer), grid);
+    sendText(textForPrinter(chosenPages(doc, printer), grid),
+             {printer.printerName(), printer.outputFileName(), printer.copyCount()}, command);
+    return true;
+}
 
-    QStringList args = QProcess::splitCommand(command);
+void sendText(const QByteArray& bytes, const TextTarget& target, const QString& command)
+{
+    const QByteArray all = bytes.repeated(std::max(1, target.copies));
+    if (!target.outputFile.isEmpty()) {
+        if (!detail::saveWhole(target.outputFile, all))
+            throw ReportError(QStringLiteral("Não foi possível gravar a impressão em %1.").arg(target.outputFile));
+        return;
+    }
+    if (target.printerName.isEmpty())
+        throw ReportError(QStringLiteral("Nenhuma impressora escolhida."));
+
+    QStringList args = printCommand(command, target.printerName);
     if (args.isEmpty())
         throw ReportError(QStringLiteral("Nenhum comando de impressão configurado."));
-    for (QString& a : args)
-        a.replace(QStringLiteral("%p"), printer.printerName());
     const QString program = args.takeFirst();
     QProcess p;
     p.start(program, args);
     if (!p.waitForStarted())
         throw ReportError(QStringLiteral("Não foi possível executar o comando de impressão %1.").arg(program));
-    p.write(bytes);
+    p.write(all);
     p.closeWriteChannel();
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw ReportError(QStringLiteral("O comando de impressão %1 falhou: %2")
                               .arg(program, QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
-    return true;
+}
+
+QStringList printCommand(const QString& command, const QString& printerName)
+{
+    QStringList args = QProcess::splitCommand(command);
+    for (QString& a : args)
+        a.replace(QStringLiteral("%p"), printerName);
+    return args;
 }
 
 }  // namespace ctb::report

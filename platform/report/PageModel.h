@@ -98,6 +98,10 @@ struct Item {
     // headers, a section header that repeats).
     bool repeated = false;
     int line = 0;  // line of a wrapped text (0 for the first)
+    // A wrapped text's line as it stood in the text (blanks and line break kept),
+    // for outputs that wrap it again in their own columns; empty for other texts.
+    QString source;
+    bool cut = false;  // one line cut at its box (ReportObject::cut)
     Printed value;  // texts
 };
 

@@ -767,12 +767,12 @@ void Engine::printOne(const Band& band, Mode mode, double fixedY)
 
     // Height: the band's, or more where a wrapping text needs it.
     double height = bp.m_height * m_k;
-    std::vector<QStringList> wrapped(bp.m_objects.size());
+    std::vector<QStringList> wrapped(bp.m_objects.size()), sources(bp.m_objects.size());
     for (std::size_t i = 0; i < bp.m_objects.size(); ++i) {
         ObjectPrint& op = bp.m_objects[i];
         if (!op.m_visible || !op.m_object->m_wrap)
             continue;
-        wrapped[i] = m_measure.wrap(op.text(), op.m_font, op.m_box.w * m_k);
+        wrapped[i] = m_measure.wrap(op.text(), op.m_font, op.m_box.w * m_k, &sources[i]);
         const double need = op.m_box.y * m_k + wrapped[i].size() * m_measure.lineHeightMm(op.m_font);
         height = std::max(height, need);
     }
@@ -830,6 +830,7 @@ void Engine::printOne(const Band& band, Mode mode, double fixedY)
             for (int n = 0; n < wrapped[i].size(); ++n) {
                 Item line = it;
                 line.text = wrapped[i][n];
+                line.source = sources[i][n];
                 line.rect = QRectF(r.x(), r.y() + n * lh, r.width(), lh);
                 line.line = n;
                 items.push_back(std::move(line));
@@ -837,6 +838,7 @@ void Engine::printOne(const Band& band, Mode mode, double fixedY)
             continue;
         }
         it.text = op.m_text ? *op.m_text : evaluate(o, bp, &it.value);
+        it.cut = o.m_cut;
         if (o.m_cut && !it.text.isEmpty())
             it.text = m_measure.wrap(it.text, op.m_font, op.m_box.w * m_k).value(0);
         if (it.text.isEmpty())

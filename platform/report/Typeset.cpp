@@ -62,7 +62,7 @@ double TextMeasure::lineHeightMm(const Font& font)
     return h;
 }
 
-QStringList TextMeasure::wrap(const QString& text, const Font& font, double widthMm)
+QStringList TextMeasure::wrap(const QString& text, const Font& font, double widthMm, QStringList* sources)
 {
     QStringList lines;
     QString t = text;
@@ -80,6 +80,8 @@ QStringList TextMeasure::wrap(const QString& text, const Font& font, double widt
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(widthMm * PxPerMm);
         QString s = t.mid(line.textStart(), line.textLength());
+        if (sources)
+            *sources << QString(s).replace(QChar::LineSeparator, u'\n');
         s.remove(QChar::LineSeparator);
         while (s.endsWith(u' '))
             s.chop(1);

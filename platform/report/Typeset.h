@@ -20,8 +20,10 @@ public:
     TextMeasure();
     double lineHeightMm(const Font& font);
     // Lines of `text` broken at word boundaries (anywhere when a word is wider
-    // than the width); line breaks in the text are kept.
-    QStringList wrap(const QString& text, const Font& font, double widthMm);
+    // than the width); line breaks in the text are kept. `sources`, when given,
+    // gets each line as it stood in the text, its blanks and line break kept, so
+    // that joined they give the text back.
+    QStringList wrap(const QString& text, const Font& font, double widthMm, QStringList* sources = nullptr);
 
 private:
     const QFont& cached(const Font& font);

@@ -12,6 +12,7 @@
 #include "uImprRazao.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 using namespace ctb::report;
 
@@ -55,6 +56,17 @@ QStringList textos(const Document& d, const QString& objeto)
     for (const Page& p : d.pages)
         out << p.textsOf(objeto);
     return out;
+}
+
+// Where `valor` stands whole (blanks or the line's ends around it) in `linha`, from `de`; -1 when nowhere.
+int inteiro(const QString& linha, const QString& valor, int de = 0)
+{
+    for (int i = linha.indexOf(valor, de); i >= 0; i = linha.indexOf(valor, i + 1)) {
+        const int fim = i + int(valor.size());
+        if ((i == 0 || linha[i - 1] == ' ') && (fim == linha.size() || linha[fim] == ' '))
+            return i;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -126,7 +138,7 @@ TEST_F(ImprListagensTest, LedgerSimplifiedLayoutPrintsOnlyAmountsAboveZero)
         EXPECT_EQ(textos(d, "rldbVlrCredito"), c.creditos) << c.simples;
         EXPECT_EQ(textos(d, "rlsmVlrDebito"), QStringList{"1.234,56"}) << c.simples;
         EXPECT_EQ(textos(d, "rlsmVlrCredito"), c.somaCreditos) << c.simples;
-        EXPECT_EQ(textos(d, "rldbmeHistorico"), QStringList{"VENDA A VISTA"}) << c.simples;
+        EXPECT_EQ(textos(d, "rldbmeHistorico").join(' '), "VENDA A VISTA") << c.simples;  // a narrow column
     }
 }
 
@@ -155,6 +167,72 @@ TEST_F(ImprListagensTest, LedgerPageAsAPicture)
     EXPECT_GE(textos(d, "rldbmeHistorico").size(), 6);
     QDir().mkpath(CTB_SCREENSHOT_DIR);
     EXPECT_TRUE(renderPage(d.pages.at(0), 100).save(QString(CTB_SCREENSHOT_DIR) + "/razao_page.png"));
+}
+
+TEST_F(ImprListagensTest, LedgerTextKeepsEachValueInItsColumnAndWrapsTheHistoryInItsOwn)
+{
+    const char* historico = "PAGTO DA NOTA 1234 AO BANCO COM JUROS DE MORA";  // words that fit the column
+    par(1, 4, 3, QDate(2024, 3, 15), "25.55", {"NF123456", 12, 9001, historico});
+    razao(3, QDate(2024, 3, 15), QDate(2024, 3, 15));
+    const Document d = preparar(FormRazao(dados, impressao));
+    ASSERT_EQ(d.pageCount(), 1);
+    const Page& p = d.pages[0];
+    const QStringList linhas = toText(d).split('\n');
+
+    // The account's title line keeps the ordering and the opening balance whole.
+    const auto titulo = std::find_if(linhas.begin(), linhas.end(), [](const QString& l) { return l.startsWith("Conta: 3"); });
+    ASSERT_NE(titulo, linhas.end());
+    EXPECT_GE(inteiro(*titulo, p.textsOf("rldbOrdenacao").value(0)), 0) << titulo->toStdString();
+    EXPECT_GE(inteiro(*titulo, p.textsOf("rldbSldAnterior").value(0)), 0) << titulo->toStdString();
+
+    // The entry's row: every value whole, in the columns' order.
+    const int i = int(std::find_if(linhas.begin(), linhas.end(), [](const QString& l) { return l.startsWith("15/03/2024"); }) -
+                      linhas.begin());
+    ASSERT_LT(i, linhas.size());
+    const QString& linha = linhas[i];
+    const QString primeira = QString::fromUtf8(historico).section(' ', 0, 0);
+    int de = 0;
+    QList<int> colunas;
+    for (const QString& v : {QString("15/03/2024"), QString("NF123456"), QString("12"), QString("9001"), QString("4"),
+                             primeira, p.textsOf("rldbVlrDebito").value(0), p.textsOf("rldbVlrCredito").value(0),
+                             p.textsOf("rldbSldAtual").value(0)}) {
+        de = inteiro(linha, v, de);
+        ASSERT_GE(de, 0) << v.toStdString() << " in " << linha.toStdString();
+        colunas << de;
+        de += int(v.size());
+    }
+    EXPECT_EQ(p.textsOf("rldbVlrCredito").value(0), "25,55");
+
+    // The history goes on in the lines below, within its column, before the totals.
+    const int hist = colunas[5], debito = colunas[6];
+    QStringList partes{linha.mid(hist, debito - hist).trimmed()};
+    int j = i + 1;
+    for (; j < linhas.size() && !linhas[j].contains("Totais"); ++j) {
+        const QString& l = linhas[j];
+        EXPECT_EQ(l.size() - l.trimmed().size(), hist) << l.toStdString();
+        EXPECT_LT(l.size(), debito) << l.toStdString();
+        partes << l.trimmed();
+    }
+    EXPECT_GE(partes.size(), 3);
+    EXPECT_EQ(partes.join(' '), QString::fromUtf8(historico));
+    ASSERT_LT(j, linhas.size());
+    EXPECT_GE(inteiro(linhas[j], "Totais/Saldo Atual"), 0) << linhas[j].toStdString();
+}
+
+TEST_F(ImprListagensTest, CostCentreTextKeepsTheSideLettersBesideLongAmounts)
+{
+    perna(3, QDate(2024, 2, 10), "0", "7", 9002);
+    perna(3, QDate(2024, 3, 12), "100000", "0", 9002);
+    centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    const Document d = preparar(FormMvtoCCus(dados, impressao));
+    const QStringList linhas = toText(d).split('\n');
+    // The row and its cost centre's sums: opening, debit, credit, movement and
+    // balance, each side right after its amount.
+    const QStringList linha = linhas.filter("7,00C");
+    ASSERT_EQ(linha.size(), 2) << toText(d).toStdString();
+    for (const QString& l : linha)
+        EXPECT_TRUE(l.contains(QRegularExpression(" 7,00C +100\\.000,00 +0,00 +100\\.000,00D +99\\.993,00D$")))
+            << l.toStdString();
 }
 
 // ---------------------------------------------------------------- journal

@@ -97,7 +97,8 @@ TEST_F(ImprRelatorioTest, FastPrintHandsTheTextToThePrintCommandAndSoDoesThePrev
     diario(QDate(2024, 3, 1), QDate(2024, 3, 31));
     impressao.tipoRelatorio = 8;
     impressao.rxspFolha = 5;
-    driver.expectPrint(true);
+    // No print queue exists headless: the dialog prints to a file, as a user may choose.
+    driver.expectPrintToPdf(dir.filePath("bytes"));
     VisualizarRelatorio(dados, impressao, QStringLiteral("Rápida"), QString());
     const QByteArray b = impresso();
     EXPECT_TRUE(b.contains("DI\xC1RIO GERAL CONT\xC1" "BIL\r\n")) << QString::fromLatin1(b).toStdString();
@@ -112,7 +113,7 @@ TEST_F(ImprRelatorioTest, FastPrintHandsTheTextToThePrintCommandAndSoDoesThePrev
     driver.expectForm("fmVisualizadorRelatorio", [](ui::Form& f) {
         QTest::mouseClick(dynamic_cast<PreviewWindow&>(f).bbImprimir, Qt::LeftButton);
     });
-    driver.expectPrint(true);
+    driver.expectPrintToPdf(dir.filePath("bytes"));
     VisualizarRelatorio(dados, impressao, QString(), QString());
     EXPECT_TRUE(impresso().contains("DI\xC1RIO GERAL CONT\xC1" "BIL\r\n"));
 }
@@ -134,18 +135,36 @@ TEST_F(ImprRelatorioTest, NormalPrintGoesGraphicallyToThePrinterChosen)
     EXPECT_FALSE(QFile::exists(dir.filePath("bytes")));
 }
 
+TEST_F(ImprRelatorioTest, ANormalPrintThatCannotBeWrittenRaisesAndLeavesTheControlsOn)
+{
+    razao(3, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    impressao.tipoRelatorio = 4;
+    const QString pdf = dir.filePath("nao/existe/razao.pdf");
+    driver.expectPrintToPdf(pdf);
+    try {
+        VisualizarRelatorio(dados, impressao, QStringLiteral("Normal"), QString());
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), "Não foi possível gravar a impressão em " + pdf + ".");
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(dados.cdsRazao.controlsDisabled());
+}
+
 TEST_F(ImprRelatorioTest, ACancelledPrintDialogPrintsNothingAndAFailedPrintLeavesTheControlsOn)
 {
     centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));
     impressao.tipoRelatorio = 9;
     for (const char* modo : {"Normal", "Rápida"}) {
-        driver.expectPrint(false);
+        // Neither the graphic print nor the text may reach the file the printer points at, nor the command.
+        const QString arquivo = dir.filePath(QStringLiteral("cancelado-%1.pdf").arg(modo[0]));
+        driver.expectPrintToPdf(arquivo, false);
         VisualizarRelatorio(dados, impressao, QString::fromUtf8(modo), QString());
+        EXPECT_FALSE(QFile::exists(arquivo)) << modo;
         EXPECT_FALSE(QFile::exists(dir.filePath("bytes"))) << modo;
         EXPECT_FALSE(dados.cdsMvtoCCus.controlsDisabled()) << modo;
     }
-    dm->ConfigMaquina().setValue("Relatorios/ComandoImpressao", "/bin/false %p");
-    driver.expectPrint(true);
+    driver.expectPrintToPdf(dir.filePath("nao/existe/bytes"));
     EXPECT_THROW(VisualizarRelatorio(dados, impressao, QStringLiteral("Rápida"), QString()), ReportError);
     EXPECT_FALSE(dados.cdsMvtoCCus.controlsDisabled());
 }

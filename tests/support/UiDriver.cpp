@@ -148,14 +148,23 @@ UiDriver& UiDriver::expectPrint(bool accept)
     });
 }
 
-UiDriver& UiDriver::expectPrintToPdf(const QString& pdf)
+UiDriver& UiDriver::expectPrintToPdf(const QString& pdf, bool accept)
 {
-    return expect({DialogKind::Print}, QString(), [pdf](QDialog& dialog) {
+    return expect({DialogKind::Print}, QString(), [pdf, accept](QDialog& dialog) {
+        QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+        auto toPdf = [printer, &pdf] {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+        };
+        if (!accept) {
+            // The printer points at the file all the same: a print after a cancel would write it.
+            toPdf();
+            dialog.reject();
+            return QStringLiteral("(cancelled, printer at ") + pdf + u')';
+        }
         dialog.accept();
         // After accept, which copies the dialog's choices into the printer.
-        QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
+        toPdf();
         return QStringLiteral("(printed to ") + pdf + u')';
     });
 }

@@ -41,8 +41,10 @@ public:
     UiDriver& expectOpenFile(const std::optional<QString>& path);
     UiDriver& expectSaveFile(const std::optional<QString>& path);
     UiDriver& expectPrint(bool accept);
-    // Confirms the print dialog with its printer writing a PDF to `pdf`.
-    UiDriver& expectPrintToPdf(const QString& pdf);
+    // Confirms the print dialog with its printer writing to the file `pdf`: a
+    // graphic print writes a PDF there, a text print its bytes. Not `accept`:
+    // cancels it with the printer pointed there all the same.
+    UiDriver& expectPrintToPdf(const QString& pdf, bool accept = true);
     // A modal window by name: act runs on it inside its modal loop, then the
     // window closes with result unless act closed it already.
     UiDriver& expectForm(const QString& name, std::function<void(ui::Form&)> act,

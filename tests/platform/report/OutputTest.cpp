@@ -93,6 +93,27 @@ TEST_F(Printing, ToAPdfThroughThePrintDialog)
     EXPECT_TRUE(info.contains(QRegularExpression("595(\\.\\d+)? x 79[34](\\.\\d+)? pts"))) << info.toStdString();
 }
 
+TEST_F(Printing, APrintThatCannotBeWrittenRaisesWithItsPathButACancelDoesNot)
+{
+    const Document d = sampleRegister(10);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nao/existe/impresso.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+
+    driver.expectPrint(false);
+    EXPECT_FALSE(print(d, printer));
+    driver.expectPrint(true);
+    try {
+        print(d, printer);
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), "Não foi possível gravar a impressão em " + path + ".");
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST(Output, TextInFixedColumnsForCharacterPrinters)
 {
     Report r(QStringLiteral("rlTexto"));
@@ -134,6 +155,27 @@ TEST(Output, TextInFixedColumnsForCharacterPrinters)
     EXPECT_TRUE(bytes.startsWith("Conta                 1.234,50\r\n\r\n       T\xEDtulo\r\n"));
     EXPECT_TRUE(bytes.contains("\r\n\f  Segunda p\xE1gina\r\n"));
     EXPECT_FALSE(bytes.contains("\xC3"));  // no UTF-8 left
+}
+
+TEST(Output, TextWrapsInItsOwnColumnsCutsToItsBoxAndKeepsRowsApart)
+{
+    Report r(QStringLiteral("rlTexto"));
+    r.setPage(PageSetup::a4().margins(10, 10, 10, 10));
+    const double col = 25.4 / 10;
+    Band& b = r.addSection("bdLinha", nullptr, 5).detail();
+    b.expression("exHist", {0, 0, 8 * col, 4}, [](Context&) {
+         return db::Value("um dois três quatro cinco seis");
+     }).wrap();
+    b.text("lbLado", {10 * col, 0, col, 4}, "D");
+    b.text("lbCodigo", {20 * col, 0, 4 * col, 4}, "1234567").cut();  // 6 digits fit the graphic box
+    b.text("lbLivre", {30 * col, 0, 2 * col, 4}, "livre");           // not cut: runs on
+    r.addSection("bdProxima", nullptr, 5).detail().text("lbProxima", {0, 0, 30, 4}, "próxima");
+    const Document d = r.prepare();
+    ASSERT_EQ(d.pages[0].textsOf("lbCodigo"), QStringList{"123456"});
+    ASSERT_LT(d.pages[0].textsOf("exHist").size(), 5);  // fewer graphic lines than text lines
+
+    const QStringList rows = toText(d).split(u'\n');
+    EXPECT_EQ(rows, QStringList({"um dois   D         1234      livre", "três", "quatro", "cinco", "seis", "próxima"}));
 }
 
 TEST(Output, PictureOfTheRegistersFirstPage)

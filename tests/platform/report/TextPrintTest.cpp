@@ -67,17 +67,42 @@ TEST_F(TextPrint, ThePrinterGetsWindows1252LinesEndedByCrLfAndAFormFeedPerPage)
     EXPECT_EQ(fromWindows1252(b).remove('\r').remove('\f'), toText(doc).remove('\f') + "\n");
 }
 
-TEST_F(TextPrint, TheChosenPrinterAndTheBytesGoToThePrintCommand)
+TEST_F(TextPrint, ThePrinterAndTheBytesOfEachCopyGoToThePrintCommand)
 {
-    const Document doc = twoPages();
-    QPrinter printer;
-    driver.expectPrint(true);
-    EXPECT_TRUE(printText(doc, printer, command()));
-    EXPECT_EQ(bytes(), textForPrinter(doc));
-    EXPECT_EQ(QString::fromUtf8(readAll(dir.filePath("printer"))), printer.printerName());
+    // No print queue exists headless: the dialog's choices are given as it leaves them.
+    const QByteArray b = textForPrinter(twoPages());
+    const struct {
+        int copias;
+        QByteArray esperado;
+    } casos[] = {{1, b}, {2, b + b}, {0, b}};
+    for (const auto& c : casos) {
+        sendText(b, {QStringLiteral("Fila1"), QString(), c.copias}, command());
+        EXPECT_EQ(bytes(), c.esperado) << c.copias;
+        EXPECT_EQ(readAll(dir.filePath("printer")), "Fila1") << c.copias;
+    }
 }
 
-TEST_F(TextPrint, ACancelledDialogPrintsNothingAndAFailingCommandRaises)
+TEST_F(TextPrint, PrintingToAFileWritesTheCopiesThereAndRunsNoCommand)
+{
+    const Document doc = twoPages();
+    const QString arquivo = dir.filePath("impresso.prn");
+    QPrinter printer;
+    printer.setCopyCount(2);
+    driver.expectPrintToPdf(arquivo);
+    EXPECT_TRUE(printText(doc, printer, command()));
+    EXPECT_EQ(readAll(arquivo), textForPrinter(doc) + textForPrinter(doc));
+    EXPECT_FALSE(QFile::exists(dir.filePath("bytes")));
+
+    try {
+        sendText("x", {QStringLiteral("Fila1"), dir.filePath("nao/existe.prn"), 1}, command());
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), "Não foi possível gravar a impressão em " + dir.filePath("nao/existe.prn") + ".");
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("bytes")));
+}
+
+TEST_F(TextPrint, ACancelledDialogPrintsNothingAndNoPrinterAFailingCommandRaise)
 {
     const Document doc = twoPages();
     QPrinter printer;
@@ -85,10 +110,15 @@ TEST_F(TextPrint, ACancelledDialogPrintsNothingAndAFailingCommandRaises)
     EXPECT_FALSE(printText(doc, printer, command()));
     EXPECT_FALSE(QFile::exists(dir.filePath("bytes")));
 
-    driver.expectPrint(true);
-    EXPECT_THROW(printText(doc, printer, command(3)), ReportError);
-    driver.expectPrint(true);
-    EXPECT_THROW(printText(doc, printer, QStringLiteral("/nao/existe/lp %p")), ReportError);
+    try {
+        sendText("x", {}, command());
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), "Nenhuma impressora escolhida.");
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("bytes")));
+    EXPECT_THROW(sendText("x", {QStringLiteral("Fila1")}, command(3)), ReportError);
+    EXPECT_THROW(sendText("x", {QStringLiteral("Fila1")}, QStringLiteral("/nao/existe/lp %p")), ReportError);
 }
 
 TEST_F(TextPrint, ThePreviewPrintsTheTextWhenGivenACommand)
@@ -97,9 +127,36 @@ TEST_F(TextPrint, ThePreviewPrintsTheTextWhenGivenACommand)
     driver.expectForm("fmVisualizadorRelatorio", [](ui::Form& f) {
         QTest::mouseClick(dynamic_cast<PreviewWindow&>(f).bbImprimir, Qt::LeftButton);
     });
-    driver.expectPrint(true);
+    driver.expectPrintToPdf(dir.filePath("impresso.prn"));
     preview(doc, {}, command());
-    EXPECT_EQ(bytes(), textForPrinter(doc));
+    EXPECT_EQ(readAll(dir.filePath("impresso.prn")), textForPrinter(doc));
+}
+
+TEST(TextPrintCommand, ThePrinterNameIsOneWholeArgumentAndNoShellReadsIt)
+{
+    const struct {
+        const char* comando;
+        const char* impressora;
+        QStringList argumentos;
+    } casos[] = {
+        {"lp -d %p -o raw", "HP Laser; rm x", {"lp", "-d", "HP Laser; rm x", "-o", "raw"}},
+        {"lp -d %p -o raw", "a\"b c", {"lp", "-d", "a\"b c", "-o", "raw"}},
+        {"lp -d %p", "$HOME *", {"lp", "-d", "$HOME *"}},
+        {"/bin/sh \"/a b/lp.sh\" -P%p", "a\"b c", {"/bin/sh", "/a b/lp.sh", "-Pa\"b c"}},
+        {"  ", "Fila1", {}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(printCommand(QString::fromUtf8(c.comando), QString::fromUtf8(c.impressora)), c.argumentos)
+            << c.comando << " / " << c.impressora;
+}
+
+TEST_F(TextPrint, APrinterNameWithShellSyntaxReachesTheCommandWhole)
+{
+    const QString nome = "Fila; touch \"" + dir.filePath("tocado") + "\"";
+    sendText("x", {nome}, command());
+    EXPECT_EQ(QString::fromUtf8(readAll(dir.filePath("printer"))), nome);
+    EXPECT_EQ(bytes(), "x");
+    EXPECT_FALSE(QFile::exists(dir.filePath("tocado")));
 }
 
 TEST_F(TextPrint, ARuleOnATextsLineLeavesTheTextsBlanksAlone)
