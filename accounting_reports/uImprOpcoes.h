@@ -42,6 +42,11 @@ struct OpcoesImpressao {
          ckIdentaCtaDRE = true, ckIdentaVertDRE = true;
     // "Razão"
     bool ckRazaoSimples = false;
+
+    // Laid out for a character printer ("Rápida", and printing from the
+    // preview) rather than for the screen and graphic printers; set by the print
+    // road, not by the window.
+    bool impressoraTexto = false;
 };
 
 }  // namespace ctb::reports

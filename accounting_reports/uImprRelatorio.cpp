@@ -1,5 +1,7 @@
 #include "uImprRelatorio.h"
 
+#include <optional>
+
 #include "DataSet.h"
 #include "Output.h"
 #include "Preview.h"
@@ -20,19 +22,22 @@ namespace {
 using Form = std::unique_ptr<report::Report> (*)(DadosRelatorio&, const OpcoesImpressao&);
 
 // A listing form: its own dataset, the window's dates as its period.
-ImpressaoTipo listagem(Form form, db::ClientDataSet DadosRelatorio::*conjunto)
+ImpressaoTipo listagem(Form form, db::ClientDataSet DadosRelatorio::*conjunto, bool layoutTexto = false)
 {
     return {[form](DadosRelatorio& d, const OpcoesImpressao& o, const QString&) { return form(d, o); },
             [conjunto](DadosRelatorio& d, const OpcoesImpressao&) { return std::vector<db::DataSet*>{&(d.*conjunto)}; },
             {},
-            false};
+            false,
+            layoutTexto};
 }
 
 // By cbTipoRelatorio index: the listings, then the statements.
 const std::map<int, ImpressaoTipo>& Tipos()
 {
     static const std::map<int, ImpressaoTipo> tipos = {
-        {4, listagem(FormRazao, &DadosRelatorio::cdsRazao)},
+        // The ledger's history needs the page's width on screen; a character
+        // printer's 78 columns leave it a narrow one.
+        {4, listagem(FormRazao, &DadosRelatorio::cdsRazao, true)},
         {8, listagem(FormDiario, &DadosRelatorio::cdsDiario)},
         {9, listagem(FormMvtoCCus, &DadosRelatorio::cdsMvtoCCus)},
         {0, ImpressaoDemonstrativo(0)},   {1, ImpressaoDemonstrativo(1)},   {2, ImpressaoDemonstrativo(2)},
@@ -65,20 +70,31 @@ void VisualizarRelatorio(DadosRelatorio& dados, const OpcoesImpressao& opcoes, c
     for (db::DataSet* d : conjuntos)
         desligados.push_back(std::make_unique<db::ControlsDisabled>(*d));
 
-    report::Document pagina = tipo->form(dados, opcoes, periodo)->prepare();
     const QString m = modo.trimmed();
+    const bool rapida = m == QStringLiteral("Rápida");
+    // The page for the screen or a graphic printer, and the one for a character
+    // printer when the form lays that out apart.
+    auto montar = [&](bool texto) {
+        OpcoesImpressao o = opcoes;
+        o.impressoraTexto = texto && tipo->layoutTexto;
+        return tipo->form(dados, o, periodo)->prepare();
+    };
+    report::Document pagina = montar(rapida);
     const QString comando = ug::dmGlobal->ComandoImpressaoTexto();
     // An empty statement has no page: nothing shows and nothing prints.
     if (pagina.pages.empty()) {
     } else if (m.isEmpty()) {
         // Printing from the preview goes to the character printer too.
-        report::preview(std::move(pagina), {true, true, QString(), {}}, comando);
-    } else if (m == QStringLiteral("Normal") || m == QStringLiteral("Rápida")) {
+        std::optional<report::Document> texto;
+        if (tipo->layoutTexto)
+            texto = montar(true);
+        report::preview(std::move(pagina), {true, true, QString(), {}}, comando, std::move(texto));
+    } else if (m == QStringLiteral("Normal") || rapida) {
         QPrinter impressora(QPrinter::HighResolution);
-        if (m == QStringLiteral("Normal"))
-            report::print(pagina, impressora);
-        else
+        if (rapida)
             report::printText(pagina, impressora, comando);
+        else
+            report::print(pagina, impressora);
     }
 
     desligados.clear();

@@ -32,6 +32,8 @@ struct ImpressaoTipo {
     std::function<void(DadosRelatorio&)> preparar;
     // The datasets go back to their first row afterwards.
     bool voltarPrimeiraLinha = false;
+    // The form lays itself out apart for a character printer (impressoraTexto).
+    bool layoutTexto = false;
 };
 
 // The way a report type prints; nullptr for the types without a print form.

@@ -182,7 +182,8 @@ QImage PreviewWindow::shownImage() const { return m_sheet->pixmap().toImage(); }
 
 bool PreviewWindow::printReport()
 {
-    return m_textCommand.isEmpty() ? print(m_doc, *m_printer) : printText(m_doc, *m_printer, m_textCommand);
+    return m_textCommand.isEmpty() ? print(m_doc, *m_printer)
+                                   : printText(m_textDoc ? *m_textDoc : m_doc, *m_printer, m_textCommand);
 }
 
 bool PreviewWindow::saveReport()
@@ -199,7 +200,8 @@ bool PreviewWindow::saveReport()
     return true;
 }
 
-PreviewWindow* preview(Document doc, const PreviewOptions& options, const QString& textPrintCommand)
+PreviewWindow* preview(Document doc, const PreviewOptions& options, const QString& textPrintCommand,
+                       std::optional<Document> textDoc)
 {
     auto* w = new PreviewWindow(std::move(doc));
     if (!options.caption.isEmpty())
@@ -207,7 +209,7 @@ PreviewWindow* preview(Document doc, const PreviewOptions& options, const QStrin
     if (options.stayOnTop)
         w->setFormStyle(ui::FormStyle::StayOnTop);
     w->onClosed = options.onClosed;
-    w->setTextPrintCommand(textPrintCommand);
+    w->setTextPrintCommand(textPrintCommand, std::move(textDoc));
     if (!options.modal) {
         w->Show();
         return w;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 class QScrollArea;
@@ -45,7 +46,13 @@ public:
     bool printReport();
     // With a command, "Imprimir" sends the report's text to it (printText)
     // instead of printing graphically; empty: graphically.
-    void setTextPrintCommand(const QString& command) { m_textCommand = command; }
+    // `text`, when given, is the report laid out for a character printer and is
+    // what that print sends instead of the page shown.
+    void setTextPrintCommand(const QString& command, std::optional<Document> text = {})
+    {
+        m_textCommand = command;
+        m_textDoc = std::move(text);
+    }
     // The save dialog; the file's extension chooses the format. False when
     // cancelled or when the file could not be written (said in a message).
     bool saveReport();
@@ -59,7 +66,8 @@ public:
     ui::Label* lbPagina;
 
 private:
-    friend PreviewWindow* preview(Document doc, const struct PreviewOptions& options, const QString& textPrintCommand);
+    friend PreviewWindow* preview(Document doc, const struct PreviewOptions& options, const QString& textPrintCommand,
+                                  std::optional<Document> textDoc);
     void notifyClosed();
     void render();
     void zoomChosen();
@@ -70,6 +78,7 @@ private:
     bool m_notified = false;
     std::unique_ptr<QPrinter> m_printer;
     QString m_textCommand;
+    std::optional<Document> m_textDoc;
     QScrollArea* m_scroll;
     QLabel* m_sheet;
 };
@@ -85,6 +94,8 @@ struct PreviewOptions {
 // window, which frees itself when closed, and returns it.
 // With a print command, the window's "Imprimir" prints the report's text through
 // it (PreviewWindow::setTextPrintCommand).
-PreviewWindow* preview(Document doc, const PreviewOptions& options = {}, const QString& textPrintCommand = {});
+// `textDoc`: the report laid out for the character printer, when apart.
+PreviewWindow* preview(Document doc, const PreviewOptions& options = {}, const QString& textPrintCommand = {},
+                       std::optional<Document> textDoc = {});
 
 }  // namespace ctb::report

@@ -174,6 +174,12 @@ TEST_F(ImprListagensTest, LedgerTextKeepsEachValueInItsColumnAndWrapsTheHistoryI
     const char* historico = "PAGTO DA NOTA 1234 AO BANCO COM JUROS DE MORA";  // words that fit the column
     par(1, 4, 3, QDate(2024, 3, 15), "25.55", {"NF123456", 12, 9001, historico});
     razao(3, QDate(2024, 3, 15), QDate(2024, 3, 15));
+    // On screen the history takes the width the other columns leave.
+    const Document tela = preparar(FormRazao(dados, impressao));
+    ASSERT_NE(tela.pages.at(0).find("rldbmeHistorico"), nullptr);
+    EXPECT_GE(tela.pages.at(0).find("rldbmeHistorico")->rect.width(), 60);
+
+    impressao.impressoraTexto = true;
     const Document d = preparar(FormRazao(dados, impressao));
     ASSERT_EQ(d.pageCount(), 1);
     const Page& p = d.pages[0];

@@ -118,6 +118,30 @@ TEST_F(ImprRelatorioTest, FastPrintHandsTheTextToThePrintCommandAndSoDoesThePrev
     EXPECT_TRUE(impresso().contains("DI\xC1RIO GERAL CONT\xC1" "BIL\r\n"));
 }
 
+TEST_F(ImprRelatorioTest, TheLedgerPreviewsWideAndPrintsItsCharacterPrinterLayout)
+{
+    par(1, 4, 3, QDate(2024, 3, 15), "25.55", {"NF1", 12, 9001, "PAGTO AO BANCO"});
+    razao(3, QDate(2024, 3, 15), QDate(2024, 3, 15));
+    impressao.tipoRelatorio = 4;
+    driver.expectForm("fmVisualizadorRelatorio", [](ui::Form& f) {
+        auto& w = dynamic_cast<PreviewWindow&>(f);
+        const Item* historico = w.document().pages.at(0).find("rldbmeHistorico");
+        ASSERT_NE(historico, nullptr);
+        EXPECT_GE(historico->rect.width(), 60);
+        QTest::mouseClick(w.bbImprimir, Qt::LeftButton);
+    });
+    driver.expectPrintToPdf(dir.filePath("bytes"));
+    VisualizarRelatorio(dados, impressao, QString(), QString());
+    // The date whole and the document in its own column, as "Rápida" prints them.
+    const QByteArray b = impresso();
+    EXPECT_TRUE(b.contains("\r\n15/03/2024 NF1")) << QString::fromLatin1(b).toStdString();
+
+    QFile::remove(dir.filePath("bytes"));
+    driver.expectPrintToPdf(dir.filePath("bytes"));
+    VisualizarRelatorio(dados, impressao, QStringLiteral("Rápida"), QString());
+    EXPECT_TRUE(impresso().contains("\r\n15/03/2024 NF1"));
+}
+
 TEST_F(ImprRelatorioTest, NormalPrintGoesGraphicallyToThePrinterChosen)
 {
     razao(3, QDate(2024, 3, 1), QDate(2024, 3, 31));
