@@ -398,8 +398,9 @@ TEST_F(ConciliacaoAcoesTest, AFailureIsReportedAndWritesNothing)
                       .asInt(),
                   0);
         EXPECT_EQ(conciliadas(f), std::vector<bool>({false, false}));
-        if (std::string(c.metodo) == "bbDesfazerClick")
+        if (std::string(c.metodo) == "bbDesfazerClick") {
             EXPECT_EQ(coluna(1, "XMCONCILIADO"), "S");
+        }
         EXPECT_TRUE(botoesLigados(f));
         f.Close();
     }

@@ -249,8 +249,9 @@ TEST_F(JanelasRegistrosTest, PrintingATermAsksForTheOpeningAndThenTheClosingTerm
         }
         f.bbRelatorio->click();
         driver.verify();
-        if (c.imprime)
+        if (c.imprime) {
             EXPECT_EQ(vistos, QStringList({"TERMO DE ABERTURA", "TERMO DE ENCERRAMENTO"}));
+        }
         f.bbSair->click();
         EXPECT_FALSE(fmCtbTermo);
     }

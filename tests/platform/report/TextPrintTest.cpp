@@ -117,8 +117,8 @@ TEST_F(TextPrint, ACancelledDialogPrintsNothingAndNoPrinterAFailingCommandRaise)
         EXPECT_EQ(e.text(), "Nenhuma impressora escolhida.");
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("bytes")));
-    EXPECT_THROW(sendText("x", {QStringLiteral("Fila1")}, command(3)), ReportError);
-    EXPECT_THROW(sendText("x", {QStringLiteral("Fila1")}, QStringLiteral("/nao/existe/lp %p")), ReportError);
+    EXPECT_THROW(sendText("x", {QStringLiteral("Fila1"), {}}, command(3)), ReportError);
+    EXPECT_THROW(sendText("x", {QStringLiteral("Fila1"), {}}, QStringLiteral("/nao/existe/lp %p")), ReportError);
 }
 
 TEST_F(TextPrint, ThePreviewPrintsTheTextWhenGivenACommand)
@@ -153,7 +153,7 @@ TEST(TextPrintCommand, ThePrinterNameIsOneWholeArgumentAndNoShellReadsIt)
 TEST_F(TextPrint, APrinterNameWithShellSyntaxReachesTheCommandWhole)
 {
     const QString nome = "Fila; touch \"" + dir.filePath("tocado") + "\"";
-    sendText("x", {nome}, command());
+    sendText("x", {nome, {}}, command());
     EXPECT_EQ(QString::fromUtf8(readAll(dir.filePath("printer"))), nome);
     EXPECT_EQ(bytes(), "x");
     EXPECT_FALSE(QFile::exists(dir.filePath("tocado")));
