@@ -11,6 +11,7 @@
 #include "uImpBalancete.h"
 #include "uImpBalanco.h"
 #include "uImpDRE.h"
+#include "uImpDemonstrativos.h"
 #include "uImprComum.h"
 #include "uImprRelatorio.h"
 
@@ -160,4 +161,30 @@ TEST_F(ImprDemonstrativosTest, AnEmptyStatementShowsAndPrintsNothing)
     for (const char* modo : {"", "Normal", "Rápida"})
         VisualizarRelatorio(dados, impressao, QString::fromUtf8(modo), QString());
     EXPECT_FALSE(dados.cdsDRE.controlsDisabled());
+}
+
+TEST_F(ImprDemonstrativosTest, ALevelClassOrYearThatIsNoNumberCountsAsZero)
+{
+    ClientDataSet& d = dados.cdsBalancete;
+    if (!d.isActive())
+        d.open();
+    const struct {
+        const char *nivel, *ordenacao, *ano;
+        int esperadoNivel, esperadaClasse, esperadoAno;
+    } casos[] = {
+        {"3", "2101", "2024", 3, 2, 2024},
+        {"2", "1", "2023", 2, 1, 2023},
+        {"x", "x1", "20x4", 0, 0, 0},
+        {"", "", "", 0, 0, 0},
+    };
+    for (const auto& c : casos) {
+        d.append();
+        d.fieldByName("PCNIVEL").setAsString(c.nivel);
+        d.fieldByName("PCORDENACAO").setAsString(c.ordenacao);
+        d.fieldByName("ANO").setAsString(c.ano);
+        EXPECT_EQ(NivelConta(d), c.esperadoNivel) << c.nivel;
+        EXPECT_EQ(ClasseConta(d), c.esperadaClasse) << c.ordenacao;
+        EXPECT_EQ(AnoLinha(d), c.esperadoAno) << c.ano;
+        d.cancel();
+    }
 }
