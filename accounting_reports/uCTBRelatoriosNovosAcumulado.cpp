@@ -53,11 +53,8 @@ SaldosPorConta SaldosDoPeriodo(const SelecaoEmpresas& empresas, const QDate& ini
                                 : QStringLiteral(" order by 1, 2, 3");
     valores.emplace_back(QStringLiteral("DT_INI"), periodo(inicio));
     valores.emplace_back(QStringLiteral("DT_FIN"), periodo(fim));
-    const AberturaRastreada rastreio(QStringLiteral("quSaldos"), sql, valores);
     Statement s(ug::dmGlobal->Database1, sql);
-    s.setParams(valores);
-    s.execute();
-    rastreio.aberta();
+    ExecutarRastreado(s, QStringLiteral("quSaldos"), valores);
     SaldosPorConta r;
     while (s.fetch()) {
         SaldoMes m;

@@ -228,11 +228,8 @@ CentrosCustoBloco CentrosCustoDoBloco(const SelecaoEmpresas& sel, const QDate& d
     valores.emplace_back(QStringLiteral("datafin"), d2);
     valores.emplace_back(QStringLiteral("scini"), periodo(d1));
     valores.emplace_back(QStringLiteral("scfim"), periodo(d2));
-    const AberturaRastreada rastreio(QStringLiteral("quCentroCusto"), sql, valores);
     Statement s(ug::dmGlobal->Database1, sql);
-    s.setParams(valores);
-    s.execute();
-    rastreio.aberta();
+    ExecutarRastreado(s, QStringLiteral("quCentroCusto"), valores);
     CentrosCustoBloco r;
     while (s.fetch()) {
         LinhaCentroCusto l;
@@ -470,11 +467,8 @@ std::vector<SaldoMes> quSaldos(const SelecaoEmpresas& empresas, int empresa, qin
     valores.emplace_back(QStringLiteral("PCCODIGO"), conta);
     valores.emplace_back(QStringLiteral("DT_INI"), periodo(inicio));
     valores.emplace_back(QStringLiteral("DT_FIN"), periodo(fim));
-    const AberturaRastreada rastreio(QStringLiteral("quSaldos"), sql, valores);
     Statement s(ug::dmGlobal->Database1, sql);
-    s.setParams(valores);
-    s.execute();
-    rastreio.aberta();
+    ExecutarRastreado(s, QStringLiteral("quSaldos"), valores);
     std::vector<SaldoMes> r;
     while (s.fetch())
         r.push_back({int(s.value(0).asInt()), s.value(1).asDateTime().date(), s.value(2).asString(),

@@ -87,12 +87,8 @@ std::map<std::pair<int, qint64>, SomaEncerramento> quSldAnterior(const SelecaoEm
     params.emplace_back(QStringLiteral("DT_INI"), Value(de));
     params.emplace_back(QStringLiteral("DT_FIN"), Value(ate));
     mostrarSql(QStringLiteral("Saldo Anterior: "), sql, params);
-    const AberturaRastreada rastreio(QStringLiteral("quSldAnterior"), sql, params);
     Statement s(ug::dmGlobal->Database1, sql);
-    for (const auto& [nome, valor] : params)
-        s.setParam(nome, valor);
-    s.execute();
-    rastreio.aberta();
+    ExecutarRastreado(s, QStringLiteral("quSldAnterior"), params);
     std::map<std::pair<int, qint64>, SomaEncerramento> r;
     while (s.fetch())
         r[{int(s.value(0).asInt()), s.value(1).asInt()}] = {s.value(2).asCurrency(), s.value(3).asCurrency()};

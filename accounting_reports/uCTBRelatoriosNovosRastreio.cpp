@@ -16,18 +16,19 @@ QString marca(const QString& nome) { return u'[' + nome + QStringLiteral("Open]"
 
 void RastrearConsulta(db::Query& consulta, const QString& nome) { ledger::RastrearAbertura(consulta, marca(nome)); }
 
-AberturaRastreada::AberturaRastreada(const QString& nome, const QString& sql, const db::Params& valores)
-    : m_marca(marca(nome))
+void ExecutarRastreado(db::Statement& instrucao, const QString& nome, const db::Params& valores)
 {
-    ug::Log(m_marca, QStringLiteral("***INICIO"));
+    const QString m = marca(nome);
+    ug::Log(m, QStringLiteral("***INICIO"));
     // The text with its values as a dataset query shows it.
     db::Query texto(ug::dmGlobal->Database1);
-    texto.setSql(sql);
+    texto.setSql(instrucao.sql());
     for (const auto& [n, v] : valores)
         texto.setParam(n, v);
-    ug::Log(m_marca, ug::GetSQLtextComParametros(texto));
+    ug::Log(m, ug::GetSQLtextComParametros(texto));
+    instrucao.setParams(valores);
+    instrucao.execute();
+    ug::Log(m, QStringLiteral("***FIM"));
 }
-
-void AberturaRastreada::aberta() const { ug::Log(m_marca, QStringLiteral("***FIM")); }
 
 }  // namespace ctb::reports

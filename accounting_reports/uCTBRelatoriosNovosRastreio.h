@@ -4,6 +4,7 @@
 // with its values; once open, the mark with "***FIM".
 
 #include "Connection.h"
+#include "Statement.h"
 
 #include <QString>
 
@@ -16,15 +17,8 @@ namespace ctb::reports {
 // A dataset query: traced at each opening.
 void RastrearConsulta(db::Query& consulta, const QString& nome);
 
-// A statement run directly: the first two lines at construction, "***FIM" when
-// the caller says it is open.
-class AberturaRastreada {
-public:
-    AberturaRastreada(const QString& nome, const QString& sql, const db::Params& valores);
-    void aberta() const;
-
-private:
-    QString m_marca;
-};
+// A statement run directly: `valores` bound, the first two lines, the run, then
+// "***FIM".
+void ExecutarRastreado(db::Statement& instrucao, const QString& nome, const db::Params& valores);
 
 }  // namespace ctb::reports

@@ -191,13 +191,10 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
     db::Params valoresMvto = c.params;
     valoresMvto.emplace_back(QStringLiteral("DATA_INI"), dataInicial);
     valoresMvto.emplace_back(QStringLiteral("DATA_FIN"), dataFinal);
-    quMvto.setParams(valoresMvto);
     const auto abrirMvto = [&](const db::Params& extras) {
         db::Params valores = valoresMvto;
         valores.insert(valores.end(), extras.begin(), extras.end());
-        const AberturaRastreada rastreio(QStringLiteral("quMvto"), quMvto.sql(), valores);
-        quMvto.execute();
-        rastreio.aberta();
+        ExecutarRastreado(quMvto, QStringLiteral("quMvto"), valores);
     };
 
     Field& fCodigo = cds.fieldByName(QStringLiteral("PCCODIGO"));
@@ -245,7 +242,6 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
         };
         for (const ContaRazao& conta : contas) {
             if (porConta) {
-                quMvto.setParam(QStringLiteral("CONTA"), conta.codigo);
                 abrirMvto({{QStringLiteral("CONTA"), conta.codigo}});
             }
             bool linha = porConta ? quMvto.fetch() : daConta(conta);

@@ -235,11 +235,8 @@ void reconstruirOutraMoeda(const QString& moeda, const QDate& primeiroDia, const
         const db::Params valores = {{QStringLiteral("pEmpresa"), empresa()},
                                     {QStringLiteral("pPrimeiroDia"), primeiroDia},
                                     {QStringLiteral("pUltimoDia"), ultimoDia}};
-        const AberturaRastreada rastreio(QStringLiteral("quPesqCtbContasMoeda"), sql, valores);
         db::Statement q(banco(), sql);
-        q.setParams(valores);
-        q.execute();
-        rastreio.aberta();
+        ExecutarRastreado(q, QStringLiteral("quPesqCtbContasMoeda"), valores);
         while (q.fetch())
             contas.push_back({int(q.value(0).asInt()), q.value(1).asString(), q.value(2).asString(),
                               q.value(3).asCurrency(), q.value(4).asCurrency()});
