@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         f->Pesquisar({}, QStringLiteral("conta 1"), {}, {}, {});
         consulta = &f->quConsulta;
     } else if (mode.startsWith(u"f4")) {
-        CriarDataCtb();
+        ::CriarDataCtb();
         auto* f = new ctb::ledger::TfmCtbLancamento;
         form.reset(f);
         firstRows = -1;
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     std::printf("first rows %.1f ms, count %.1f ms, rows %d\n", firstRows / 1e6, counted / 1e6, rows);
     if (mode.startsWith(u"f4")) {
         form.reset();
-        DestruirDataCtb();
+        ::DestruirDataCtb();
     }
     return rows == 50 || mode == u"f4lote" ? 0 : 1;
 }

@@ -3,7 +3,6 @@
 #include "Controls.h"
 #include "Guard.h"
 #include "PtBr.h"
-#include "TavoCtb70.h"
 #include "Udatamod.h"
 #include "uCtbImpDARF.h"
 #include "uDados.h"
@@ -260,60 +259,3 @@ void MostrarDARFApuracao(const QString& sMensagem, const QString& sDataVenciment
 }
 
 }  // namespace ctb::frame
-
-namespace {
-
-// Dates cross the module's boundary as "yyyy-mm-dd" and nothing else.
-std::optional<QDate> dataExportada(const char* texto)
-{
-    static const QRegularExpression forma(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    const QString t = QString::fromUtf8(texto);
-    if (!forma.match(t).hasMatch())
-        return std::nullopt;
-    const QDate d = QDate::fromString(t, Qt::ISODate);
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-}
-
-}  // namespace
-
-extern "C" {
-
-int CalcularDatasDARF(const char* tipo, const char* periodicidade, const char* data, char* resultado,
-                      int resultadoSize)
-{
-    const std::optional<QDate> d = dataExportada(data);
-    if (!d || !resultado || resultadoSize < 11)
-        return 0;
-    const QDate calculada = ctb::frame::CalcularDatasDARF(QString::fromUtf8(tipo), QString::fromUtf8(periodicidade), *d)
-                                .value_or(ctb::frame::DataZeroDARF());
-    const QByteArray texto = calculada.toString(Qt::ISODate).toLatin1();
-    if (texto.size() != 10)  // a year past 9999 has no such text: no date, not an empty success
-        return 0;
-    std::memcpy(resultado, texto.constData(), std::size_t(texto.size()) + 1);
-    return 1;
-}
-
-void ImprimirDARF(const char* codigoReceita, const char* documento, const char* complemento, int64_t valor,
-                  const char* dataVencimento, const char* dataApuracao, const char* cnpj,
-                  const char* periodicidadeApuracao, const char* periodicidadeVencimento)
-{
-    ctb::ui::guard([&] {
-        auto recusar = [](const char* qual, const char* texto) {
-            ug::MostraAviso(QStringLiteral("DARF não emitido: a data de %1 \"%2\" não é uma data no formato aaaa-mm-dd.")
-                                .arg(QString::fromUtf8(qual), QString::fromUtf8(texto)),
-                            false);
-        };
-        const auto vencimento = dataExportada(dataVencimento);
-        if (!vencimento)
-            return recusar("vencimento", dataVencimento);
-        const auto apuracao = dataExportada(dataApuracao);
-        if (!apuracao)
-            return recusar("apuração", dataApuracao);
-        ctb::frame::ImprimirDARF(QString::fromUtf8(codigoReceita), QString::fromUtf8(documento),
-                                 QString::fromUtf8(complemento), ctb::Currency::fromRaw(valor), *vencimento, *apuracao,
-                                 QString::fromUtf8(cnpj), QString::fromUtf8(periodicidadeApuracao),
-                                 QString::fromUtf8(periodicidadeVencimento));
-    });
-}
-
-}  // extern "C"

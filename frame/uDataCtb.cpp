@@ -18,6 +18,24 @@ using namespace ctb::db;
 
 TdmCtb* dmCtb = nullptr;
 
+void CriarDataCtb()
+{
+    if (!dmCtb)
+        dmCtb = new TdmCtb();
+}
+
+void DestruirDataCtb()
+{
+    delete dmCtb;
+    dmCtb = nullptr;
+}
+
+void RetornaCtbQuery(const QString& nome, db::DataSet*& query)
+{
+    if (dmCtb && nome == u"quCtbHistorico")
+        query = &dmCtb->quCtbHistorico;
+}
+
 TdmCtb::TdmCtb()
     : quCtbHistorico(ug::dmGlobal->Database1, QStringLiteral("quCtbHistorico")),
       quCtbContas(ug::dmGlobal->Database1, QStringLiteral("quCtbContas")),

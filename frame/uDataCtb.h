@@ -122,5 +122,12 @@ QStringList TabelaCodigosDCTF(const QString& field);
 
 // The one instance, while it exists.
 extern TdmCtb* dmCtb;
+// Creates dmCtb when it is empty; otherwise nothing.
+void CriarDataCtb();
+// Frees dmCtb, when there is one, and empties it; frees nothing else.
+void DestruirDataCtb();
+// Stores dmCtb's standard-history dataset into `query` when `nome` is exactly
+// "quCtbHistorico" and the data module exists; leaves it as it was otherwise.
+void RetornaCtbQuery(const QString& nome, db::DataSet*& query);
 
 }  // namespace ctb::frame

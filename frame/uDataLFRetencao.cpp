@@ -5,7 +5,6 @@
 #include "DbError.h"
 #include "Guard.h"
 #include "TavoCpr70.h"
-#include "TavoCtb70.h"
 #include "Transaction.h"
 #include "Udatamod.h"
 #include "uCtbDARF.h"
@@ -15,7 +14,7 @@
 #include "uDataCtbRegras.h"
 #include "uLancamento.h"
 #include "uMensagens.h"
-#include "uPackageCtb.h"
+#include "uRegistroJanelas.h"
 #include "uPesquisaGeral.h"
 #include "uRegistro.h"
 #include "uTitulos.h"
@@ -536,44 +535,3 @@ void LFGerarContaRetencaoCorrente()
 }
 
 }  // namespace ctb::frame
-
-using namespace ctb::frame;
-
-namespace {
-
-QString utf8(const char* s) { return QString::fromUtf8(s ? s : ""); }
-
-}  // namespace
-
-extern "C" {
-
-void LFAbrirRetencaoConta(const char* documento, const char* emitente, const char* sequencia, const char* local,
-                          const char* tipo)
-{
-    ctb::ui::guard([&] {
-        CriarDataCtb();
-        ctb::frame::LFAbrirRetencaoConta(utf8(documento), utf8(emitente), utf8(sequencia), utf8(local), utf8(tipo));
-    });
-}
-
-int64_t LFRetornaValorRetidoImposto(const char* documento, const char* emitente, const char* sequencia,
-                                    const char* local, const char* tipo)
-{
-    int64_t total = 0;
-    ctb::ui::guard([&] {
-        total = ctb::frame::LFRetornaValorRetidoImposto(utf8(documento), utf8(emitente), utf8(sequencia), utf8(local),
-                                                        utf8(tipo))
-                    .raw();
-    });
-    return total;
-}
-
-void LFGerarContaRetencaoCorrente(void)
-{
-    ctb::ui::guard([] {
-        CriarDataCtb();
-        ctb::frame::LFGerarContaRetencaoCorrente();
-    });
-}
-
-}  // extern "C"

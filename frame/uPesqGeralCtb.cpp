@@ -3,7 +3,6 @@
 #include "Controls.h"
 #include "DbGrid.h"
 #include "Guard.h"
-#include "TavoCtb70.h"
 #include "Udatamod.h"
 #include "uDados.h"
 #include "uPesqGeralCtbTipos.h"
@@ -299,21 +298,3 @@ bool SelecionaPesquisaGeralCtb(int Tipo, QString& Codigo, QString& Descricao, QS
 }
 
 }  // namespace ctb::frame
-
-extern "C" int SelecionaPesquisaGeralCtb(int tipo, char* codigo, int codigoSize, char* descricao, int descricaoSize,
-                                         char* extra, int extraSize, const char* campoCodigo,
-                                         const char* campoDescricao, const char* campoExtra)
-{
-    int result = 0;
-    ctb::ui::guard([&] {
-        QString c, d, e;
-        if (!ctb::frame::SelecionaPesquisaGeralCtb(tipo, c, d, e, QString::fromUtf8(campoCodigo),
-                                                   QString::fromUtf8(campoDescricao), QString::fromUtf8(campoExtra)))
-            return;
-        ctb::ledger::CopiarParaBuffer(c, codigo, codigoSize);
-        ctb::ledger::CopiarParaBuffer(d, descricao, descricaoSize);
-        ctb::ledger::CopiarParaBuffer(e, extra, extraSize);
-        result = 1;
-    });
-    return result;
-}

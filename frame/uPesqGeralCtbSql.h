@@ -5,7 +5,7 @@
 
 #include "Field.h"
 #include "Connection.h"
-#include "TavoCtb70.h"
+#include "TiposPesquisaCtb.h"
 
 #include <QString>
 #include <QStringList>

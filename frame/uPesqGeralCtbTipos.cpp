@@ -23,13 +23,7 @@ DataSetPesquisa estruturaDe(const char* tabela)
 
 DataSetPesquisa doModuloCtb(const char* nome)
 {
-    return DataSetDeModulo(
-        [](const QString& n, db::DataSet*& q) {
-            CtbDataSet recebido = q;
-            RetornaCtbQuery(n.toUtf8().constData(), &recebido);
-            q = static_cast<db::DataSet*>(recebido);
-        },
-        QString::fromLatin1(nome));
+    return DataSetDeModulo(RetornaCtbQuery, QString::fromLatin1(nome));
 }
 
 DataSetPesquisa doPatrimonio(const char* nome) { return DataSetDeModulo(ug::RetornaPatQuery, QString::fromLatin1(nome)); }

@@ -5,7 +5,6 @@
 
 #include "Controls.h"
 #include "Guard.h"
-#include "TavoCtb70.h"
 #include "uControlesJanela.h"
 #include "uDados.h"
 
@@ -69,19 +68,3 @@ int SelecionaCtbLancamentoDocumento(Currency, Currency valorDocumento, const QSt
 }
 
 }  // namespace ctb::ledger
-
-extern "C" int SelecionaCtbLancamentoDocumento(int64_t montante, int64_t valorDocumento, const char* documento,
-                                               const char* participante, const char* operacao,
-                                               const char* tipoMovimento, const char* data, int grupo)
-{
-    int result = 0;
-    ctb::ui::guard([&] {
-        auto texto = [](const char* t) { return t ? QString::fromUtf8(t) : QString(); };
-        // No date, or none readable: new legs start without one.
-        const QDate dia = QDate::fromString(texto(data), QStringLiteral("yyyy-MM-dd"));
-        result = ctb::ledger::SelecionaCtbLancamentoDocumento(
-            ctb::Currency::fromRaw(montante), ctb::Currency::fromRaw(valorDocumento), texto(documento),
-            texto(participante), texto(operacao), texto(tipoMovimento), dia, grupo);
-    });
-    return result;
-}

@@ -11,7 +11,7 @@
 #include "uRelatorioGrade.h"
 #include "uJanela.h"
 #include "uMensagens.h"
-#include "uPackageCtb.h"
+#include "uRegistroJanelas.h"
 #include "uPesqCtbConta.h"
 #include "uPesquisaGeral.h"
 #include "uRegistro.h"

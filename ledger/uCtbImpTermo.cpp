@@ -7,7 +7,7 @@
 #include "DbControls.h"
 #include "DbGrid.h"
 #include "uDataCtb.h"
-#include "uPackageCtb.h"
+#include "uRegistroJanelas.h"
 #include "uPesquisa.h"
 #include "uRegistro.h"
 #include "uRelTermoLivro.h"

@@ -2,7 +2,6 @@
 
 #include "Abort.h"
 #include "Guard.h"
-#include "TavoCtb70.h"
 #include "Controls.h"
 #include "DbControls.h"
 #include "DbGrid.h"
@@ -15,7 +14,7 @@
 #include "uCtbLancamentoLote.h"
 #include "uLFLancamentoDCTF.h"
 #include "uPesqCtbConta.h"
-#include "uPackageCtb.h"
+#include "uRegistroJanelas.h"
 #include "uPesqCtbLanc.h"
 #include "uMensagens.h"
 #include "uPesquisa.h"
@@ -517,10 +516,10 @@ TfmCtbLancamentoHist::TfmCtbLancamentoHist(db::DataSource& source) : Form(QStrin
     };
 }
 
-}  // namespace ctb::ledger
-
-extern "C" void CarregaCtbLancamento(int sequencia)
+void CarregaCtbLancamento(int sequencia)
 {
-    if (ctb::ledger::fmCtbLancamento)
-        ctb::ui::guard([&] { ctb::ledger::fmCtbLancamento->CarregaLancamento(sequencia); });
+    if (fmCtbLancamento)
+        fmCtbLancamento->CarregaLancamento(sequencia);
 }
+
+}  // namespace ctb::ledger

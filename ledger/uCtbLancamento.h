@@ -72,4 +72,7 @@ private:
 extern ui::FormVar<TfmCtbLancamento> fmCtbLancamento;
 extern ui::FormVar<TfmCtbLancamentoHist> fmCtbLancamentoHist;
 
+// Loads one entry into the open journal-entry window; nothing when it is closed.
+void CarregaCtbLancamento(int sequencia);
+
 }  // namespace ctb::ledger

@@ -7,7 +7,7 @@
 #include "PtBr.h"
 #include "Udatamod.h"
 #include "uMensagens.h"
-#include "uPackageCtb.h"
+#include "uRegistroJanelas.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

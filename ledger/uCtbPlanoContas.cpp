@@ -9,7 +9,6 @@
 #include "Messages.h"
 #include "PtBr.h"
 #include "Statement.h"
-#include "TavoCtb70.h"
 #include "Transaction.h"
 #include "Udatamod.h"
 #include "uCtbCamposConta.h"
@@ -19,7 +18,7 @@
 #include "uJanela.h"
 #include "uLog.h"
 #include "uMensagens.h"
-#include "uPackageCtb.h"
+#include "uRegistroJanelas.h"
 #include "uPesqCtbConta.h"
 #include "uPesquisa.h"
 #include "uPesquisaGeral.h"
@@ -801,23 +800,19 @@ void TfmCtbPlanoContas::Relatorio()
 
 ui::Form* InstanciaCtbPlanoContas() { return ui::formInstance(fmCtbPlanoContas); }
 
-}  // namespace ctb::ledger
-
-using namespace ctb::ledger;
-
-extern "C" void AbreCtbContas(const char* descricao)
+void AbreCtbContas(const QString& descricao)
 {
-    if (!ctb::frame::dmCtb)
+    if (!frame::dmCtb)
         return;
-    ctb::ui::guard([&] {
-        ctb::ui::Form* f = InstanciaCtbPlanoContas();
-        if (!f)
-            return;
-        f->Show();
-        ctb::db::Query& q = ctb::frame::dmCtb->quCtbContas;
-        // An account still being typed is saved first, as a move to another row would.
-        ug::SalvarAlteracoes(q);
-        q.append();
-        q.fieldByName(QStringLiteral("PCDESCRICAO")).setValue(QString::fromUtf8(descricao));
-    });
+    ui::Form* f = InstanciaCtbPlanoContas();
+    if (!f)
+        return;
+    f->Show();
+    db::Query& q = frame::dmCtb->quCtbContas;
+    // An account still being typed is saved first, as a move to another row would.
+    ug::SalvarAlteracoes(q);
+    q.append();
+    q.fieldByName(QStringLiteral("PCDESCRICAO")).setValue(descricao);
 }
+
+}  // namespace ctb::ledger

@@ -100,5 +100,8 @@ extern ui::FormVar<TfmCtbPlanoContas> fmCtbPlanoContas;
 
 // The dispatcher's row: the window while it exists, else a new one.
 ui::Form* InstanciaCtbPlanoContas();
+// Opens the chart window (or brings it forward) and appends a new account
+// described `descricao`, left in insert; nothing without the data module.
+void AbreCtbContas(const QString& descricao);
 
 }  // namespace ctb::ledger

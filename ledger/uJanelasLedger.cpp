@@ -10,9 +10,7 @@
 #include "uCtbLancamentoCorrelacionados.h"
 #include "uCtbLancamentoLote.h"
 #include "uCtbPlanoContas.h"
-#include "uCTBRelatoriosNovos.h"
-#include "uCtbRelatorios.h"
-#include "uPackageCtb.h"
+#include "uRegistroJanelas.h"
 
 namespace ctb::ledger {
 
@@ -30,8 +28,6 @@ void RegistrarJanelasLedger()
     frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbDLPAFatContab"), &InstanciaCtbDLPAFatContab);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmCtbDLPADemonstracao"), &InstanciaCtbDLPADemonstracao);
     frame::RegistrarJanela(QStringLiteral("fmCtbConciliacaoBancaria"), &InstanciaCtbConciliacaoBancaria);
-    frame::RegistrarJanela(QStringLiteral("fmCtbRelatorios"), &reports::InstanciaCtbRelatorios);
-    frame::RegistrarJanela(QStringLiteral("fmCtbRelatoriosNovo"), &reports::InstanciaCTBRelatoriosNovos);
 }
 
 }  // namespace ctb::ledger

@@ -1,6 +1,6 @@
 #pragma once
-// The ledger's windows in the window dispatcher: the frame calls this once, so
-// the dispatcher needs no header of any single window.
+// The ledger's windows in the window dispatcher: the module's face calls this
+// once, so the dispatcher needs no header of any single window.
 
 namespace ctb::ledger {
 

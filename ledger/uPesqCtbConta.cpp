@@ -4,9 +4,9 @@
 #include "DbGrid.h"
 
 #include "Field.h"
-#include "TavoCtb70.h"
 #include "Guard.h"
 #include "Udatamod.h"
+#include "uDataCtb.h"
 #include "uMensagens.h"
 #include "uPesquisa.h"
 #include "uPesquisaCtb.h"
@@ -185,7 +185,7 @@ QString TfmPesquisaCtbConta::Pesquisar(const QString& conta, const QString& desc
 
 bool SelecionaCtbConta(int& codigoConta, QString& descricao)
 {
-    CriarDataCtb();
+    frame::CriarDataCtb();
     return SelecionarModal<TfmPesquisaCtbConta>(
         fmPesquisaCtbConta,
         [](TfmPesquisaCtbConta& f) {
@@ -203,19 +203,3 @@ bool SelecionaCtbConta(int& codigoConta, QString& descricao)
 }
 
 }  // namespace ctb::ledger
-
-extern "C" int SelecionaCtbConta(int* codigoConta, char* descricao, int descricaoSize)
-{
-    int result = 0;
-    ctb::ui::guard([&] {
-        int codigo = codigoConta ? *codigoConta : 0;
-        QString texto = descricao ? QString::fromUtf8(descricao) : QString();
-        if (ctb::ledger::SelecionaCtbConta(codigo, texto)) {
-            if (codigoConta)
-                *codigoConta = codigo;
-            ctb::ledger::CopiarParaBuffer(texto, descricao, descricaoSize);
-            result = 1;
-        }
-    });
-    return result;
-}

@@ -7,7 +7,6 @@
 #include "Field.h"
 #include "Guard.h"
 #include "PtBr.h"
-#include "TavoCtb70.h"
 #include "Udatamod.h"
 #include "uDados.h"
 #include "uDataCtb.h"
@@ -345,7 +344,7 @@ QString TfmPesquisaCtbLancamento::Pesquisar(const QString& conta, const QString&
 
 bool SelecionaCtbLancamento(int& sequencia)
 {
-    CriarDataCtb();
+    frame::CriarDataCtb();
     return SelecionarModal<TfmPesquisaCtbLancamento>(fmPesquisaCtbLancamento, {}, [&](TfmPesquisaCtbLancamento& f) {
         db::Query& q = f.quConsulta;
         sequencia = q.isActive() && !q.isEmpty() ? int(q.fieldByName(QStringLiteral("LCSEQUENCIA")).value().asInt()) : 0;
@@ -355,17 +354,3 @@ bool SelecionaCtbLancamento(int& sequencia)
 }
 
 }  // namespace ctb::ledger
-
-extern "C" int SelecionaCtbLancamento(int* sequencia)
-{
-    int result = 0;
-    ctb::ui::guard([&] {
-        int s = sequencia ? *sequencia : 0;
-        if (ctb::ledger::SelecionaCtbLancamento(s)) {
-            if (sequencia)
-                *sequencia = s;
-            result = 1;
-        }
-    });
-    return result;
-}

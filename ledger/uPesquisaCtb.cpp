@@ -100,18 +100,6 @@ void RastrearAbertura(db::Query& query, const QString& mark)
     };
 }
 
-void CopiarParaBuffer(const QString& text, char* buffer, int size)
-{
-    if (!buffer || size <= 0)
-        return;
-    const QByteArray utf8 = text.toUtf8();
-    int n = std::min<int>(utf8.size(), size - 1);
-    while (n > 0 && n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
-        --n;
-    std::memcpy(buffer, utf8.constData(), size_t(n));
-    buffer[n] = '\0';
-}
-
 void MostrarSqlSeDetectar(const QString& title, const QString& sqlWithValues)
 {
     if (ug::dmGlobal->bDetectarErroSQL)

@@ -60,10 +60,6 @@ void RastrearAbertura(db::Query& query, const QString& mark);
 // With the base module's SQL switch on, the statement with its values is shown first.
 void MostrarSqlSeDetectar(const QString& title, const QString& sqlWithValues);
 
-// A text into a caller's buffer as UTF-8, cut on a character boundary to size - 1
-// bytes and ended by NUL, as the exports hand texts out.
-void CopiarParaBuffer(const QString& text, char* buffer, int size);
-
 // A selection window's life: created into its module variable, prepared, shown
 // modal and freed (which clears the variable) whatever happens. On OK `confirm`
 // reads the choice and the answer is true.

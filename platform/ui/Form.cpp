@@ -75,6 +75,7 @@ void installKeyDispatcher()
 Form::Form(const QString& name, QWidget* parent) : QDialog(parent)
 {
     setObjectName(name);
+    markOurWindow(*this);
     applyFlags();
     installKeyDispatcher();
 }
@@ -241,6 +242,7 @@ void Form::setModalResult(ModalResult result)
     }
     if (*action == CloseAction::Free) {
         m_released = true;
+        markOurWindow(*this, true);
         deleteLater();  // after the modal loop: the caller still reads the window
     }
     QDialog::done(int(result));
@@ -269,6 +271,7 @@ void Form::closeEvent(QCloseEvent* e)
     }
     if (*action == CloseAction::Free) {
         m_released = true;
+        markOurWindow(*this, true);
         deleteLater();
     }
     e->accept();

@@ -1,7 +1,5 @@
 #include "Modal.h"
 
-#include "Form.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,7 +10,9 @@ namespace ctb::ui {
 
 namespace {
 ModalObserver* g_observer = nullptr;
-}
+constexpr const char* kOurWindow = "ctbOurWindow";
+constexpr const char* kReleased = "ctbReleased";
+}  // namespace
 
 const char* dialogKindName(DialogKind kind)
 {
@@ -52,8 +52,8 @@ QWidget* dialogParent()
     // a stay-on-top one first.
     QWidget* best = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* form = dynamic_cast<Form*>(w);
-        if (!form || !form->isVisible() || form->isReleased())
+        QWidget* form = w;
+        if (!form->property(kOurWindow).toBool() || !form->isVisible() || form->property(kReleased).toBool())
             continue;
         const bool onTop = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         if (!best || onTop || !best->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
@@ -73,6 +73,12 @@ QStringList dialogButtons(const QWidget& dialog)
                 out << b->text();
     }
     return out;
+}
+
+void markOurWindow(QWidget& window, bool released)
+{
+    window.setProperty(kOurWindow, true);
+    window.setProperty(kReleased, released);
 }
 
 void placeOver(QWidget& dialog, QWidget* parent)

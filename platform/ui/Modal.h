@@ -57,6 +57,10 @@ QWidget* dialogParent();
 // Captions of the buttons of a dialog's button boxes, in order.
 QStringList dialogButtons(const QWidget& dialog);
 
+// Windows of ours mark themselves (and once more when they free themselves), so
+// that picking a dialog's parent needs nothing above the dialogs.
+void markOurWindow(QWidget& window, bool released = false);
+
 // Keeps a dialog above its parent even when the parent stays on top.
 void placeOver(QWidget& dialog, QWidget* parent);
 

@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        DestruirDataCtb();
+        ::DestruirDataCtb();
         ug::DefinirDestinoLog(nullptr);
         ug::ObservarVerificarEvento(nullptr);
         BaseTest::TearDown();
@@ -32,7 +32,7 @@ protected:
 
     ctb::frame::TdmCtb& data()
     {
-        CriarDataCtb();
+        ::CriarDataCtb();
         return *ctb::frame::dmCtb;
     }
     qint64 audits(const QString& table)

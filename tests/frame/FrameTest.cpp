@@ -4,7 +4,7 @@
 #include "DbGrid.h"
 #include "Form.h"
 #include "Statement.h"
-#include "uPackageCtb.h"
+#include "uRegistroJanelas.h"
 
 #include <QApplication>
 
@@ -22,7 +22,7 @@ TEST_F(FrameTest, CreatingTheDataModuleTracesTwoLinesAndOpensNothing)
         EXPECT_FALSE(q->isActive()) << q->name().toStdString();
     EXPECT_EQ(d.UltimoLoteLancamento, 0);
     EXPECT_TRUE(d.ContraPartidaExcluida.conta.isEmpty());
-    CriarDataCtb();
+    ::CriarDataCtb();
     EXPECT_EQ(dmCtb, &d);  // one instance
 
     d.CarregaCtbHistorico(3);

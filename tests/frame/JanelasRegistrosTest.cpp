@@ -9,7 +9,7 @@
 #include "uCtbDLPAFatContab.h"
 #include "uCtbHistorico.h"
 #include "uCtbImpTermo.h"
-#include "uPackageCtb.h"
+#include "uRegistroJanelas.h"
 #include "uPesqCtbConta.h"
 
 #include <QApplication>
@@ -44,16 +44,14 @@ protected:
 
     TfmCtbHistorico& historicos()
     {
-        CriarDataCtb();
-        frame::MostrarJanela(QStringLiteral("fmCtbHistorico"));
+        ShowJanelaCtb("fmCtbHistorico");
         return *fmCtbHistorico;
     }
     db::Query& quHistorico() { return data().quCtbHistorico; }
 
     TfmCtbTermo& termos()
     {
-        CriarDataCtb();
-        frame::MostrarJanela(QStringLiteral("fmCtbTermo"));
+        ShowJanelaCtb("fmCtbTermo");
         return *fmCtbTermo;
     }
     db::Query& quTermo() { return data().quCtbTermo; }
@@ -61,7 +59,7 @@ protected:
     // Three facts and two statements, one of them of company 2.
     void dlpa()
     {
-        CriarDataCtb();
+        ::CriarDataCtb();
         for (auto [seq, codigo, descricao] : {std::tuple{1, "F1", "Lucro do exercício"},
                                               std::tuple{2, "F2", "Dividendos propostos"},
                                               std::tuple{3, "F3", "Reserva legal"}})

@@ -2,7 +2,7 @@
 #include "DbGrid.h"
 #include "FrameFixture.h"
 #include "uCtbLancamentoLote.h"
-#include "uPackageCtb.h"
+#include "uRegistroJanelas.h"
 #include "Preview.h"
 #include "XlsxSheet.h"
 
@@ -59,7 +59,7 @@ protected:
                                            {"d", *Scaled::parse(r.deb)}, {"cr", *Scaled::parse(r.cred)},
                                            {"dt", r.data}});
         dm->dDataProcessamento = QDate(2024, 3, 10);
-        CriarDataCtb();
+        ::CriarDataCtb();
     }
 };
 

@@ -69,7 +69,7 @@ protected:
 
     TfmCtbPlanoContas& janela()
     {
-        CriarDataCtb();
+        ::CriarDataCtb();
         auto* f = static_cast<TfmCtbPlanoContas*>(InstanciaCtbPlanoContas());
         f->FormActivate();
         return *f;
@@ -153,7 +153,7 @@ TEST_F(PlanoContasTest, OpensOnTheCompanyWithItsCaptionsAndPanelHidden)
 TEST_F(PlanoContasTest, WithoutAnActiveCompanyTheWindowSaysSoAndLoadsNothing)
 {
     dm->AtivarEmpresa(77);
-    CriarDataCtb();
+    ::CriarDataCtb();
     driver.expectWarning("Não foi encontrada nenhuma empresa ativa!");
     ASSERT_TRUE(InstanciaCtbPlanoContas());
     EXPECT_FALSE(contas().isActive());
@@ -558,7 +558,7 @@ TEST_F(PlanoContasTest, TheThreeListReports)
 
 TEST_F(PlanoContasTest, AbreCtbContasAppendsADescribedAccountInTheOneWindow)
 {
-    CriarDataCtb();
+    ::CriarDataCtb();
     AbreCtbContas("Caixa Geral");
     ASSERT_TRUE(fmCtbPlanoContas);
     TfmCtbPlanoContas* primeira = fmCtbPlanoContas;

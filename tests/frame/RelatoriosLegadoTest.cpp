@@ -48,7 +48,7 @@ protected:
         if (IsSkipped())
             return;
         sistema = QDir(dm->sCaminhoSistema);
-        CriarDataCtb();
+        ::CriarDataCtb();
     }
     void TearDown() override
     {

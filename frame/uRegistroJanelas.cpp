@@ -1,12 +1,9 @@
-#include "uPackageCtb.h"
+#include "uRegistroJanelas.h"
 
 #include "Form.h"
-#include "Guard.h"
 #include "Messages.h"
-#include "TavoCtb70.h"
 #include "Udatamod.h"
 #include "uDataCtb.h"
-#include "uJanelasLedger.h"
 #include "uPesquisa.h"
 
 #include <vector>
@@ -67,6 +64,18 @@ QStringList NomesJanelas()
     return out;
 }
 
+bool LinhaJanela(int indice, const char** nome, const char** titulo)
+{
+    const auto& rows = tabela();
+    if (indice < 0 || indice >= int(rows.size()))
+        return false;
+    if (nome)
+        *nome = rows[indice].nome;
+    if (titulo)
+        *titulo = rows[indice].titulo;
+    return true;
+}
+
 QString TituloJanela(const QString& nome)
 {
     const Janela* j = linha(nome);
@@ -84,10 +93,6 @@ void RegistrarJanelaModal(const QString& nome, std::function<void()> mostrar)
     if (Janela* j = linha(nome))
         j->modal = std::move(mostrar);
 }
-
-namespace {
-
-}  // namespace
 
 // Rows 16 and 17, and the withholding grid: the base module's grid window, built
 // anew on every call over a dataset of the data module.
@@ -130,16 +135,8 @@ void janelaGenerica(const QString& caption, db::Query& dataset, int clientWidth,
     dataset.close();
 }
 
-namespace {
-
-void registrarJanelasConstruidas()
+void RegistrarJanelasFrame()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    // Each window folder registers its own windows.
-    ledger::RegistrarJanelasLedger();
     RegistrarJanelaModal(QStringLiteral("fmLFCadastroFaixaEPP"), [] {
         janelaGenerica(TituloJanela(QStringLiteral("fmLFCadastroFaixaEPP")), dmCtb->quLFFaixasEPP, 0,
                        {{"efCodigo", 100, "Código"},
@@ -152,8 +149,6 @@ void registrarJanelasConstruidas()
                        {{"imDescricao", 200, "Descrição"}, {"imAliquota", 70, "Alíquota %"}, {"imValorMaximo", 70, "Valor Teto"}});
     });
 }
-
-}  // namespace
 
 namespace {
 
@@ -178,7 +173,6 @@ void RegistrarJanelaPrograma(const QString& nome, std::function<ui::Form*()> ins
 
 void CriarJanelaPrograma(const QString& nome)
 {
-    registrarJanelasConstruidas();
     for (const auto& [n, instancia] : janelasPrograma())
         if (n == nome) {
             if (ui::Form* f = instancia())
@@ -190,7 +184,6 @@ void CriarJanelaPrograma(const QString& nome)
 
 void MostrarJanela(const QString& nome)
 {
-    registrarJanelasConstruidas();
     if (const Janela* j = linha(nome)) {
         if (j->modal) {
             j->modal();
@@ -206,70 +199,3 @@ void MostrarJanela(const QString& nome)
 }
 
 }  // namespace ctb::frame
-
-using namespace ctb::frame;
-
-extern "C" {
-
-void CriarDataCtb(void)
-{
-    if (!dmCtb)
-        dmCtb = new TdmCtb();
-}
-
-void DestruirDataCtb(void)
-{
-    delete dmCtb;
-    dmCtb = nullptr;
-}
-
-void ShowJanelaCtb(const char* nome)
-{
-    ctb::ui::guard([&] {
-        CriarDataCtb();
-        MostrarJanela(QString::fromUtf8(nome));
-    });
-}
-
-void CriaJanelaCtb(const char* nome)
-{
-    ctb::ui::guard([&] {
-        CriarDataCtb();
-        CriarJanelaPrograma(QString::fromUtf8(nome));
-    });
-}
-
-int JanelaCtb(int indice, const char** nome, const char** titulo)
-{
-    const auto& rows = tabela();
-    if (indice < 0 || indice >= int(rows.size()))
-        return 0;
-    if (nome)
-        *nome = rows[indice].nome;
-    if (titulo)
-        *titulo = rows[indice].titulo;
-    return 1;
-}
-
-void CarregaCtbConta(int codigoConta, int empresa)
-{
-    if (dmCtb)
-        ctb::ui::guard([&] { dmCtb->CarregaCtbConta(codigoConta, empresa); });
-}
-
-void CarregaCtbISS(int codigo)
-{
-    if (dmCtb)
-        ctb::ui::guard([&] { dmCtb->CarregaCtbISS(codigo); });
-}
-
-void RetornaCtbQuery(const char* nome, CtbDataSet* query)
-{
-    if (dmCtb && query && QString::fromUtf8(nome) == u"quCtbHistorico")
-        *query = static_cast<ctb::db::DataSet*>(&dmCtb->quCtbHistorico);
-}
-
-void Initialize(void) {}
-void Finalize(void) {}
-
-}  // extern "C"

@@ -1,7 +1,8 @@
 #pragma once
-// The window dispatcher: the twenty names the main program opens, each with its
-// window's initial caption and the window it shows. A name whose window is not
-// built shows "Janela não encontrada!".
+// The window registry: the dispatcher's twenty names, each with its window's
+// initial caption, and the windows the folders above give them when the module's
+// face registers them. A name whose window is not registered shows "Janela não
+// encontrada!".
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@ namespace ctb::frame {
 QStringList NomesJanelas();
 // The initial caption of the window of `nome`; the windows start with it.
 QString TituloJanela(const QString& nome);
+// The dispatcher's row at `indice` (from 0): its name and initial caption, texts
+// kept for the module's life; false past the last row.
+bool LinhaJanela(int indice, const char** nome, const char** titulo);
 // Shows the window of `nome` (exact and case-sensitive).
 void MostrarJanela(const QString& nome);
 // Gives a row its window: `instancia` returns the window, creating it into its
@@ -36,6 +40,9 @@ void RegistrarJanelaPrograma(const QString& nome, std::function<ui::Form*()> ins
 void CriarJanelaPrograma(const QString& nome);
 // Gives a row a window shown modal and built anew on every call.
 void RegistrarJanelaModal(const QString& nome, std::function<void()> mostrar);
+// The frame's own rows: the two generic grids over the data module's tax and EPP
+// band datasets.
+void RegistrarJanelasFrame();
 
 // One column of a generic grid window: its field, width and title, and optionally
 // a pick list, or an ellipsis button that acts on the column's field.

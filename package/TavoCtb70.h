@@ -5,6 +5,8 @@
 // texts; amounts as 64-bit counts of ten-thousandths (Currency::raw(): 1234.5 is
 // 12345000), never a binary float.
 
+#include "TiposPesquisaCtb.h"
+
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -84,18 +86,7 @@ int64_t LFRetornaValorRetidoImposto(const char* documento, const char* emitente,
 // payable to the tax's supplier with its DARF, or a receivable from the tax's
 // customer, each with its cash forecast.
 void LFGerarContaRetencaoCorrente(void);
-// The general lookup's kinds, in the order that gives each its value (0 to 39).
-#define CTB_TIPOS_PESQUISA(X)                                                                                   \
-    X(tpGrupo) X(tpProduto) X(tpColecao) X(tpMensagem) X(tpTabVenc) X(tpLocal) X(tpRamo) X(tpStatus) X(tpCidade) \
-    X(tpCCusto) X(tpCliente) X(tpContatoCliente) X(tpContatoFornecedor) X(tpBanco) X(tpLFOperacao) X(tpOperacao) \
-    X(tpCFiscal) X(tpHalvoPreview) X(tpAtecDefeito) X(tpAtecEquipamento) X(tpMoeda) X(tpCXConta) X(tpFornecedor) \
-    X(tpCtbHistorico) X(tpCtbConta) X(tpPatEspecie) X(tpPatLocal) X(tpPatGrupo) X(tpPatPlanta) X(tpPatApolice)   \
-    X(tpPatContasAF) X(tpPatAtivoFixo) X(tpPatTransBaixa) X(TpPatTransTransferencia) X(TpPatRazao) X(TpVeiculo)  \
-    X(TpItensVerificacaoVeiculoEqui) X(TpOutRequisicaoInformacao) X(TpCidadesXTransportadoras)                   \
-    X(TpLancamentoISSQNctb)
-#define CTB_TIPO_PESQUISA_MEMBRO(nome) nome,
-typedef enum { CTB_TIPOS_PESQUISA(CTB_TIPO_PESQUISA_MEMBRO) } TTipoPesquisa;
-// Modal general lookup of the kind `tipo` (a TTipoPesquisa value). On confirm the
+// Modal general lookup of the kind `tipo` (a TTipoPesquisa value, TiposPesquisaCtb.h). On confirm the
 // columns named campoCodigo, campoDescricao and campoExtra (any case; a name may
 // come twice) of the chosen row go into codigo, descricao and extra as UTF-8, each
 // cut to its size - 1 bytes and ended by NUL, and the result is 1; a confirmed
