@@ -56,7 +56,7 @@ void GerarDiario(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empre
     const SelecaoEmpresas sel = EmpresasSemLista(empresa, opcoes.ckEmiteConsolidados);
 
     Progresso progresso(int(dataInicial.daysTo(dataFinal)));
-    ledger::Condicoes c;
+    frame::Condicoes c;
     CondicaoEmpresas(c, sel, QStringLiteral("lc"));
     CondicoesConta(c, f);
     CondicoesLancamento(c, f, Listagem::Diario);

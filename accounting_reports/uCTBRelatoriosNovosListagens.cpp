@@ -132,7 +132,7 @@ void CriarDadosListagens(DadosRelatorio& dados)
 
 namespace listagens {
 
-void CondicoesConta(ledger::Condicoes& c, const Filtros& f, const QString& conta)
+void CondicoesConta(frame::Condicoes& c, const Filtros& f, const QString& conta)
 {
     if (f.tipoCodigo == u"Reduzido" && f.codResumidoIni > 0 && f.codResumidoFin > 0)
         c.sql += QStringLiteral(" and %1 between %2 and %3")
@@ -145,7 +145,7 @@ void CondicoesConta(ledger::Condicoes& c, const Filtros& f, const QString& conta
                      .arg(c.bind(f.nivel));
 }
 
-void CondicoesCentroCustoLote(ledger::Condicoes& c, const Filtros& f)
+void CondicoesCentroCustoLote(frame::Condicoes& c, const Filtros& f)
 {
     if (f.ccustoIni > 0 && f.ccustoFin > 0)
         c.sql += QStringLiteral(" and lc.cccodigo between %1 and %2").arg(c.bind(f.ccustoIni), c.bind(f.ccustoFin));
@@ -153,7 +153,7 @@ void CondicoesCentroCustoLote(ledger::Condicoes& c, const Filtros& f)
         c.sql += QStringLiteral(" and lc.lclote between %1 and %2").arg(c.bind(f.loteIni), c.bind(f.loteFin));
 }
 
-void CondicaoMovimento(ledger::Condicoes& c, const QString& movimento, Listagem listagem)
+void CondicaoMovimento(frame::Condicoes& c, const QString& movimento, Listagem listagem)
 {
     if (movimento == u"C")
         c.sql += QStringLiteral(" and ") +
@@ -164,7 +164,7 @@ void CondicaoMovimento(ledger::Condicoes& c, const QString& movimento, Listagem 
         c.sql += QStringLiteral(" and coalesce(lc.lcvalordebito, 0) = 0 and coalesce(lc.lcvalorcredito, 0) = 0");
 }
 
-void CondicoesLancamento(ledger::Condicoes& c, const Filtros& f, Listagem listagem)
+void CondicoesLancamento(frame::Condicoes& c, const Filtros& f, Listagem listagem)
 {
     CondicoesCentroCustoLote(c, f);
     CondicaoMovimento(c, f.movimento, listagem);
@@ -179,14 +179,14 @@ SelecaoEmpresas EmpresasSemLista(int empresa, bool consolidado)
     return s;
 }
 
-void CondicaoEmpresas(ledger::Condicoes& c, const SelecaoEmpresas& empresas, const QString& alias)
+void CondicaoEmpresas(frame::Condicoes& c, const SelecaoEmpresas& empresas, const QString& alias)
 {
     const ug::Filtro f = empresas.condicao(alias);
     // Names of their own, apart from the other conditions' pCond names.
     c.add(QStringLiteral(" and ") + f.sql, f.params);
 }
 
-void AbrirComCondicoes(Query& q, const QString& sql, const ledger::Condicoes& c, const QString& titulo)
+void AbrirComCondicoes(Query& q, const QString& sql, const frame::Condicoes& c, const QString& titulo)
 {
     q.close();
     q.setSql(sql);

@@ -28,24 +28,24 @@ struct Filtros {
 enum class Listagem { Razao, Diario, CentroCusto };
 
 // Code kind and level, on the chart row `pc` (the account code on `conta`).
-void CondicoesConta(ledger::Condicoes& c, const Filtros& f, const QString& conta = QStringLiteral("pc.pccodigo"));
+void CondicoesConta(frame::Condicoes& c, const Filtros& f, const QString& conta = QStringLiteral("pc.pccodigo"));
 // Cost centre, lot and movement, on the entry row `lc`.
-void CondicoesLancamento(ledger::Condicoes& c, const Filtros& f, Listagem listagem);
+void CondicoesLancamento(frame::Condicoes& c, const Filtros& f, Listagem listagem);
 // Cost centre and lot only.
-void CondicoesCentroCustoLote(ledger::Condicoes& c, const Filtros& f);
+void CondicoesCentroCustoLote(frame::Condicoes& c, const Filtros& f);
 // Movement only.
-void CondicaoMovimento(ledger::Condicoes& c, const QString& movimento, Listagem listagem);
+void CondicaoMovimento(frame::Condicoes& c, const QString& movimento, Listagem listagem);
 
 // The companies of the journal and the cost-centre listing: the consolidation
 // list when asked, else the company (they take no typed list).
 SelecaoEmpresas EmpresasSemLista(int empresa, bool consolidado);
 
 // " and <condition>" over the companies, with their codes bound.
-void CondicaoEmpresas(ledger::Condicoes& c, const SelecaoEmpresas& empresas, const QString& alias);
+void CondicaoEmpresas(frame::Condicoes& c, const SelecaoEmpresas& empresas, const QString& alias);
 
 // Runs the query with the conditions' values; shows "<titulo>" and the statement
 // first when the base module's SQL switch is on.
-void AbrirComCondicoes(db::Query& q, const QString& sql, const ledger::Condicoes& c, const QString& titulo);
+void AbrirComCondicoes(db::Query& q, const QString& sql, const frame::Condicoes& c, const QString& titulo);
 
 // The progress window while a listing runs, hidden whatever happens.
 class Progresso {

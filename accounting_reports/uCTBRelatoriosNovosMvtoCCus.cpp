@@ -27,9 +27,9 @@ struct Soma {
     Currency debito, credito;
 };
 Soma somar(Query& q, const SelecaoEmpresas& empresas, qint64 conta, const Value& centroCusto, const QDate& inicio,
-           const QDate& fim, const ledger::Condicoes& extras, const QString& titulo)
+           const QDate& fim, const frame::Condicoes& extras, const QString& titulo)
 {
-    ledger::Condicoes c;
+    frame::Condicoes c;
     CondicaoEmpresas(c, empresas, QStringLiteral("lc"));
     c.add(extras.sql, extras.params);
     c.params.emplace_back(QStringLiteral("CONTA"), conta);
@@ -100,7 +100,7 @@ void GerarMvtoCentroCustoConta(DadosRelatorio& dados, const OpcoesListagens& opc
     const SelecaoEmpresas sel = EmpresasSemLista(empresa, opcoes.ckEmiteConsolidados);
 
     // The pairs of account and cost centre that moved, on the base module's query.
-    ledger::Condicoes c;
+    frame::Condicoes c;
     CondicaoEmpresas(c, sel, QStringLiteral("lc"));
     CondicoesConta(c, f, QStringLiteral("lc.pccodigo"));
     CondicoesLancamento(c, f, Listagem::CentroCusto);
@@ -129,7 +129,7 @@ void GerarMvtoCentroCustoConta(DadosRelatorio& dados, const OpcoesListagens& opc
 
     // The sums follow the list's lot and movement conditions too, so a range of
     // lots shows those lots' movement.
-    ledger::Condicoes extras;
+    frame::Condicoes extras;
     CondicoesLancamento(extras, f, Listagem::CentroCusto);
     const auto quSoma = ug::CriarIbQuery();
     Progresso progresso(lista.recordCount());

@@ -48,7 +48,7 @@ void gerar(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empresa, co
         .setEditMask(ug::dmGlobal->sMascaraConta.trimmed() + QStringLiteral(";0;_"));
     const SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, false);
 
-    ledger::Condicoes c;
+    frame::Condicoes c;
     listagens::CondicaoEmpresas(c, sel, QStringLiteral("pc"));
     c.sql += QStringLiteral(" and coalesce(pc.pcordenacao, '') <> '' and coalesce(pc.pcdescricao, '') <> ''");
     if (!opcoes.edCodResumidoIni.isEmpty())

@@ -14,7 +14,7 @@ QString marca(const QString& nome) { return u'[' + nome + QStringLiteral("Open]"
 
 }  // namespace
 
-void RastrearConsulta(db::Query& consulta, const QString& nome) { ledger::RastrearAbertura(consulta, marca(nome)); }
+void RastrearConsulta(db::Query& consulta, const QString& nome) { frame::RastrearAbertura(consulta, marca(nome)); }
 
 void ExecutarRastreado(db::Statement& instrucao, const QString& nome, const db::Params& valores)
 {

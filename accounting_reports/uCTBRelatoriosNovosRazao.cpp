@@ -54,7 +54,7 @@ std::vector<ContaRazao> lerContas(Query& q, const SelecaoEmpresas& sel, const Fi
     const QString grupo = sel.consolidado
                               ? QStringLiteral(" group by pc.pccodigo, pc.pcordenacao, pc.pctipo, pc.pcnivel")
                               : QStringLiteral(" group by 1, 2, 3, 4, 5, 6");
-    ledger::Condicoes c;
+    frame::Condicoes c;
     CondicaoEmpresas(c, sel, QStringLiteral("pc"));
     c.sql += QStringLiteral(" and coalesce(pc.pcordenacao, '') <> '' and coalesce(pc.pcdescricao, '') <> '' "
                             "and pc.pctipo = 'A'");
@@ -76,7 +76,7 @@ std::vector<ContaRazao> lerContas(Query& q, const SelecaoEmpresas& sel, const Fi
     // The start month's opening and the end month's closing, as the statements read them.
     instrucao = MudaSqlSaldo(instrucao, f.dataInicial, f.dataFinal);
 
-    ledger::Condicoes todas;
+    frame::Condicoes todas;
     todas.add(QString(), instrucao.params);
     AbrirComCondicoes(q, instrucao.sql, todas, QStringLiteral("Contas: \r"));
     std::vector<ContaRazao> contas;
@@ -101,7 +101,7 @@ QHash<QPair<int, qint64>, Currency> movimentoAntesDoInicio(const SelecaoEmpresas
     QHash<QPair<int, qint64>, Currency> r;
     if (inicio.day() == 1)
         return r;
-    ledger::Condicoes c;
+    frame::Condicoes c;
     CondicaoEmpresas(c, sel, QStringLiteral("lc"));
     Statement s(ug::dmGlobal->Database1,
                 QStringLiteral("select ") + (sel.consolidado ? QStringLiteral("999") : QStringLiteral("lc.pacodigo")) +
@@ -178,7 +178,7 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
     // of the account query, in its order. Consolidated, an account code takes
     // the entries of every listed company: a statement per account.
     const bool porConta = sel.consolidado;
-    ledger::Condicoes c;
+    frame::Condicoes c;
     CondicaoEmpresas(c, sel, QStringLiteral("lc"));
     if (!porConta) {
         c.sql += QStringLiteral(" and coalesce(pc.pcordenacao, '') <> '' and coalesce(pc.pcdescricao, '') <> '' "

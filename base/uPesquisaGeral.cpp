@@ -110,6 +110,20 @@ bool DownIntoGrid::eventFilter(QObject*, QEvent* e)
     return false;
 }
 
+void TeclasPesquisa(ctb::ui::Form& form, QWidget& grid, std::function<void()> confirmar)
+{
+    form.setKeyPreview(true);
+    form.OnKeyDown = [&form, &grid, confirmar = std::move(confirmar)](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Escape) {
+            key = 0;
+            form.setModalResult(ctb::ui::ModalResult::Cancel);
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && grid.hasFocus()) {
+            key = 0;
+            confirmar();
+        }
+    };
+}
+
 namespace {
 
 class TfmPesquisaGeral : public ctb::ui::Form {
@@ -154,16 +168,7 @@ public:
         new DownIntoGrid(edFiltro, dbgdPesquisa);
         dbgdPesquisa->OnDblClick = [this] { confirmar(); };
         dbgdPesquisa->OnTitleClick = [this](int column) { OrdenarPorColuna(*dbgdPesquisa, column); };
-        // Enter in the grid confirms; Down from the filter goes into the grid; Esc cancels.
-        OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && dbgdPesquisa->hasFocus()) {
-                key = 0;
-                confirmar();
-            } else if (key == Qt::Key_Escape) {
-                key = 0;
-                setModalResult(ctb::ui::ModalResult::Cancel);
-            }
-        };
+        TeclasPesquisa(*this, *dbgdPesquisa, [this] { confirmar(); });
         filtrar();
     }
 

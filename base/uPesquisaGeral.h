@@ -5,8 +5,13 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QWidget;
+
+namespace ctb::ui {
+class Form;
+}
 
 namespace ug {
 
@@ -33,5 +38,10 @@ protected:
 private:
     QWidget* m_grid;
 };
+
+// Esc cancels a search window; Enter in its grid confirms the row as a double
+// click does (elsewhere Enter presses the default button). The window previews
+// its keys.
+void TeclasPesquisa(ctb::ui::Form& form, QWidget& grid, std::function<void()> confirmar);
 
 }  // namespace ug

@@ -80,7 +80,7 @@ TfmPesquisaGeralCtb::TfmPesquisaGeralCtb()
     bbPesquisa->resize(75, 25);
 
     rgOrdem = new ui::RadioGroup(QStringLiteral("rgOrdem"), QStringLiteral("Ordenar por "), paSelecao);
-    rgOnde = ledger::CriarRgOnde(paSelecao);
+    rgOnde = CriarRgOnde(paSelecao);
     auto* selecao = new QHBoxLayout(paSelecao);
     selecao->setContentsMargins(0, 0, 0, 0);
     selecao->addWidget(gbSelecao);
@@ -112,17 +112,7 @@ TfmPesquisaGeralCtb::TfmPesquisaGeralCtb()
     dbgdGeral->OnDblClick = [this] { dbgdGeralDblClick(); };
     quConsulta.afterOpen = [this](db::DataSet&) { quConsultaAfterOpen(); };
     OnActivate = [this] { FormActivate(); };
-    // Esc cancels; Enter in the grid does what a double click does (elsewhere it
-    // presses "&OK").
-    OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Escape) {
-            key = 0;
-            setModalResult(ui::ModalResult::Cancel);
-        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && dbgdGeral->hasFocus()) {
-            key = 0;
-            dbgdGeralDblClick();
-        }
-    };
+    ug::TeclasPesquisa(*this, *dbgdGeral, [this] { dbgdGeralDblClick(); });
 }
 
 bool TfmPesquisaGeralCtb::MontaPesquisa(QString& Codigo, QString& Descricao, QString& Extra,
@@ -219,29 +209,15 @@ QString TfmPesquisaGeralCtb::Pesquisar()
         quConsulta.setParam(nome, valor);
     quConsulta.open();
 
-    db::Query& contagem = ug::dmGlobal->quGeral;
-    contagem.close();
-    contagem.setSql(instrucao.contagem);
-    for (const auto& [nome, valor] : instrucao.valores)
-        contagem.setParam(nome, valor);
-    QString total;
-    try {
-        contagem.open();
-        total = contagem.field(0).asString();
-    } catch (...) {
-        contagem.close();
-        throw;
-    }
-    contagem.close();
-    return total;
+    return QString::number(ContarRegistros(instrucao.contagem, instrucao.valores));
 }
 
 void TfmPesquisaGeralCtb::bbPesquisaClick()
 {
-    stInformacao->setPanelText(1, QStringLiteral("Registros Encontrados: ") + Pesquisar());
-    if (stInformacao->panelText(0).isEmpty())
-        stInformacao->setPanelText(
-            0, QStringLiteral("Total de Registros: %1").arg(ug::ContadorDados(QString(), m_configuracao.tabela, {})));
+    const int encontrados = Pesquisar().toInt();
+    AtualizarStatusPesquisa(*stInformacao, encontrados, [this] {
+        return std::optional<int>(ug::ContadorDados(QString(), m_configuracao.tabela, {}));
+    });
 }
 
 // A confirmation needs a search: before the first one there is nothing to choose.

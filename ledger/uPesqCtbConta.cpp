@@ -19,6 +19,8 @@
 
 namespace ctb::ledger {
 
+using namespace frame;  // the shared search pieces
+
 ui::FormVar<TfmPesquisaCtbConta> fmPesquisaCtbConta;
 
 namespace {
@@ -179,8 +181,8 @@ QString TfmPesquisaCtbConta::Pesquisar(const QString& conta, const QString& desc
     c.applyTo(quConsulta);
     MostrarSqlSeDetectar(QStringLiteral("SQL"), quConsulta.sqlWithParams());
     quConsulta.open();
-    const int found = ContarRegistros(from, c.params);
-    return AtualizarStatusPesquisa(*stInformacao, found, QStringLiteral("ACBC15PC"));
+    const int found = ContarRegistros(QStringLiteral("select Count(*) as TotReg ") + from, c.params);
+    return AtualizarStatusPesquisa(*stInformacao, found, [] { return TotalDaTabela(QStringLiteral("ACBC15PC")); });
 }
 
 bool SelecionaCtbConta(int& codigoConta, QString& descricao)

@@ -27,6 +27,8 @@
 
 namespace ctb::ledger {
 
+using namespace frame;  // the shared search pieces
+
 ui::FormVar<TfmPesquisaCtbLancamento> fmPesquisaCtbLancamento;
 
 namespace {
@@ -338,8 +340,8 @@ QString TfmPesquisaCtbLancamento::Pesquisar(const QString& conta, const QString&
     quConsulta.open();
     if (ug::dmGlobal->bDetectarErroSQL)
         MostrarSqlSeDetectar(QStringLiteral("SQL Total Registros"), QStringLiteral("select Count(*) as TotReg ") + from);
-    const int found = ContarRegistros(from, c.params);
-    return AtualizarStatusPesquisa(*stInformacao, found, QStringLiteral("acbm19lc"));
+    const int found = ContarRegistros(QStringLiteral("select Count(*) as TotReg ") + from, c.params);
+    return AtualizarStatusPesquisa(*stInformacao, found, [] { return TotalDaTabela(QStringLiteral("acbm19lc")); });
 }
 
 bool SelecionaCtbLancamento(int& sequencia)

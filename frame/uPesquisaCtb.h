@@ -1,7 +1,9 @@
 #pragma once
-// What the ledger's search windows share: the "Onde" choice and its patterns,
-// conditions that carry their own bound values, the count on the base module's
-// general-purpose query, the status bar of a search and the trace of its open.
+// What the module's search windows share (the account and entry searches, the
+// general lookup, the report generators' conditions): the "Onde" choice and its
+// patterns, conditions that carry their own bound values, the count on the base
+// module's general-purpose query, the status bar of a search and the trace of
+// its open.
 
 #include "Connection.h"
 #include "Query.h"
@@ -12,13 +14,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ctb::ui {
 class RadioGroup;
 class StatusBar;
 }  // namespace ctb::ui
 
-namespace ctb::ledger {
+namespace ctb::frame {
 
 // The three places a typed text may match, in the order of "Onde".
 enum class Onde { ComecandoCom = 0, Contendo = 1, TerminandoCom = 2 };
@@ -46,12 +49,17 @@ struct Condicoes {
     void applyTo(db::Query& query) const;
 };
 
-// "select Count(*) as TotReg <fromWhere>" on the base module's quGeral, closed afterwards.
-int ContarRegistros(const QString& fromWhere, const db::Params& params);
+// A count statement (the number its first column) on the base module's quGeral,
+// closed afterwards.
+int ContarRegistros(const QString& statement, const db::Params& params);
 
-// Panel 1 "Registros Encontrados: <n>"; panel 0, once, "Total de Registros: " of
-// the whole table unless the company skips that count. Returns panel 1's text.
-QString AtualizarStatusPesquisa(ui::StatusBar& status, int found, const QString& table);
+// Panel 1 "Registros Encontrados: <n>"; panel 0, while it is still empty,
+// "Total de Registros: " + total(), left empty when total() gives none. Returns
+// panel 1's text.
+QString AtualizarStatusPesquisa(ui::StatusBar& status, int found, const std::function<std::optional<int>()>& total);
+// The account and entry searches' total: the table's rows, none when the company
+// skips the whole-table count.
+std::optional<int> TotalDaTabela(const QString& table);
 
 // Writes the trace pair "***INICIO", the statement with its values, "***FIM"
 // under `mark` each time the query opens.
@@ -76,4 +84,4 @@ bool SelecionarModal(ui::FormVar<T>& var, const std::function<void(T&)>& prepare
     return true;
 }
 
-}  // namespace ctb::ledger
+}  // namespace ctb::frame

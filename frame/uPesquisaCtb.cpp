@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace ctb::ledger {
+namespace ctb::frame {
 
 ui::RadioGroup* CriarRgOnde(QWidget* parent)
 {
@@ -59,17 +59,17 @@ void Condicoes::applyTo(db::Query& query) const
         query.setParam(name, value);
 }
 
-int ContarRegistros(const QString& fromWhere, const db::Params& params)
+int ContarRegistros(const QString& statement, const db::Params& params)
 {
     db::Query& q = ug::dmGlobal->quGeral;
     q.close();
-    q.setSql(QStringLiteral("select Count(*) as TotReg ") + fromWhere);
+    q.setSql(statement);
     for (const auto& [name, value] : params)
         q.setParam(name, value);
     int total = 0;
     try {
         q.open();
-        total = int(q.fieldByName(QStringLiteral("TOTREG")).value().asInt());
+        total = int(q.field(0).value().asInt());
     } catch (...) {
         q.close();
         throw;
@@ -78,13 +78,21 @@ int ContarRegistros(const QString& fromWhere, const db::Params& params)
     return total;
 }
 
-QString AtualizarStatusPesquisa(ui::StatusBar& status, int found, const QString& table)
+QString AtualizarStatusPesquisa(ui::StatusBar& status, int found, const std::function<std::optional<int>()>& total)
 {
     const QString text = QStringLiteral("Registros Encontrados: %1").arg(found);
     status.setPanelText(1, text);
-    if (status.panelText(0).isEmpty() && !ug::dmGlobal->PularContagemTotal())
-        status.setPanelText(0, QStringLiteral("Total de Registros: %1").arg(ug::TotalRegistros(table)));
+    if (status.panelText(0).isEmpty())
+        if (const std::optional<int> n = total())
+            status.setPanelText(0, QStringLiteral("Total de Registros: %1").arg(*n));
     return text;
+}
+
+std::optional<int> TotalDaTabela(const QString& table)
+{
+    if (ug::dmGlobal->PularContagemTotal())
+        return std::nullopt;
+    return ug::TotalRegistros(table);
 }
 
 void RastrearAbertura(db::Query& query, const QString& mark)
@@ -106,4 +114,4 @@ void MostrarSqlSeDetectar(const QString& title, const QString& sqlWithValues)
         ug::MostraAvisoExtenso(title, sqlWithValues, false, QStringLiteral("Confirmação"));
 }
 
-}  // namespace ctb::ledger
+}  // namespace ctb::frame
