@@ -44,16 +44,19 @@ int runModal(QDialog& dialog, const Shown& shown)
 
 QWidget* dialogParent()
 {
-    if (QWidget* modal = QApplication::activeModalWidget())
+    // A window that freed itself may still be active until its deletion runs; a
+    // dialog opened over it would be deleted with it.
+    auto usable = [](QWidget* w) { return w && w->isVisible() && !w->property(kReleased).toBool(); };
+    if (QWidget* modal = QApplication::activeModalWidget(); usable(modal))
         return modal;
-    if (QWidget* active = QApplication::activeWindow())
+    if (QWidget* active = QApplication::activeWindow(); usable(active))
         return active;
     // No active window (an unfocused session): the top-most visible window of ours,
     // a stay-on-top one first.
     QWidget* best = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         QWidget* form = w;
-        if (!form->property(kOurWindow).toBool() || !form->isVisible() || form->property(kReleased).toBool())
+        if (!form->property(kOurWindow).toBool() || !usable(form))
             continue;
         const bool onTop = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         if (!best || onTop || !best->windowFlags().testFlag(Qt::WindowStaysOnTopHint))

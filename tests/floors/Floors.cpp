@@ -88,8 +88,13 @@ QList<Floor> buildTable()
             if (t.files.isEmpty() && reach.contains(t.name))
                 allowed << "tests/" + t.name;
         allowed << "tests/support";
+        // The module's tests may drive it through its face, as the main program does.
+        if ((s.name == "frame" || reach.contains("frame")) && s.name != "package" && s.name != "host")
+            allowed << "package";
         floors.append({"tests/" + s.name, "tests/" + s.folder, {}, allowed});
     }
+    // The schema's own tests read it through the database layer alone.
+    floors.append({"tests/schema", "tests/schema", {}, {"platform/db", "platform/core", "tests/support"}});
     floors.append({"tests/support", "tests/support", {}, underHost});
     floors.append({"tests/fuzz", "tests/fuzz", {}, underHost + QStringList{"tests/support"}});
     floors.append({"bench", "bench", {}, underHost + QStringList{"tests/support"}});

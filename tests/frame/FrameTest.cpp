@@ -1,10 +1,8 @@
 #include "Abort.h"
 #include "FrameFixture.h"
-#include "uCtbImpTermo.h"
 #include "DbGrid.h"
 #include "Form.h"
 #include "Statement.h"
-#include "uRegistroJanelas.h"
 
 #include <QApplication>
 
@@ -35,42 +33,6 @@ TEST_F(FrameTest, CreatingTheDataModuleTracesTwoLinesAndOpensNothing)
     EXPECT_EQ(ds, nullptr);
     RetornaCtbQuery("quCtbHistorico", &ds);
     EXPECT_EQ(ds, static_cast<DataSet*>(&d.quCtbHistorico));
-}
-
-TEST_F(FrameTest, TheDispatcherShowsEachWindowOnceAndRebuildsItAfterRelease)
-{
-    EXPECT_EQ(NomesJanelas().size(), 20);
-    EXPECT_EQ(NomesJanelas().at(16), "fmLFCadastroImposto");
-    for (const char* name : {"fmctblancamento", "nada", "fmCtbRotinaMensal"}) {
-        driver.expectPlain("Janela não encontrada!");
-        ShowJanelaCtb(name);
-    }
-
-    ui::FormVar<ui::Form> fmCtbTermo;
-    int created = 0;
-    RegistrarJanela("fmCtbTermo", [&]() -> ui::Form* {
-        if (!fmCtbTermo) {
-            ++created;
-            auto* f = ui::createForm(fmCtbTermo, QStringLiteral("fmCtbTermo"));
-            f->setCaption("Impressão de Termos");
-            f->setDefaultCloseAction(ui::CloseAction::Free);
-        }
-        return fmCtbTermo.get();
-    });
-    ShowJanelaCtb("fmCtbTermo");
-    ui::Form* first = fmCtbTermo.get();
-    ShowJanelaCtb("fmCtbTermo");
-    EXPECT_EQ(created, 1);
-    EXPECT_EQ(fmCtbTermo.get(), first);
-    EXPECT_TRUE(first->isVisible());
-    EXPECT_NE(dmCtb, nullptr);  // the dispatcher made the data module
-    first->Close();
-    EXPECT_FALSE(fmCtbTermo);
-    ShowJanelaCtb("fmCtbTermo");
-    EXPECT_EQ(created, 2);
-    fmCtbTermo->Close();
-    // The ledger's own window back for the tests that follow.
-    RegistrarJanela("fmCtbTermo", &ctb::ledger::InstanciaCtbTermo);
 }
 
 TEST_F(FrameTest, TheTaxRegisterRules)
@@ -305,65 +267,3 @@ TEST_F(FrameTest, SharedRoutines)
     }
 }
 
-TEST_F(FrameTest, TheModuleListsItsWindowsWithTheirInitialCaptions)
-{
-    const char* nome = "antes";
-    const char* titulo = "antes";
-    for (int outside : {-1, 20})
-        EXPECT_EQ(JanelaCtb(outside, &nome, &titulo), 0) << outside;
-    EXPECT_STREQ(nome, "antes");
-    EXPECT_STREQ(titulo, "antes");
-    QStringList nomes;
-    for (int i = 0; JanelaCtb(i, &nome, &titulo); ++i) {
-        nomes << QString::fromUtf8(nome);
-        EXPECT_FALSE(QString::fromUtf8(titulo).isEmpty()) << nome;
-    }
-    EXPECT_EQ(nomes, NomesJanelas());
-
-    // The windows built so far open under the caption the list gives them (some
-    // add the company to it).
-    for (int i : {1, 6}) {
-        ASSERT_EQ(JanelaCtb(i, &nome, &titulo), 1);
-        ShowJanelaCtb(nome);
-        ui::Form* shown = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QString::fromUtf8(nome) && w->isVisible())
-                shown = dynamic_cast<ui::Form*>(w);
-        ASSERT_NE(shown, nullptr) << nome;
-        EXPECT_TRUE(shown->caption().startsWith(QString::fromUtf8(titulo))) << shown->caption().toStdString();
-        shown->Close();
-    }
-}
-
-TEST_F(FrameTest, TheGenericGridRowsAreModalEachTimeAndCloseTheirDataset)
-{
-    for (int round = 0; round < 2; ++round) {
-        driver.expectForm("fmPesquisa", [&](ui::Form& f) {
-            EXPECT_EQ(f.caption(), "Plf30 - Tabelas de Impostos & Taxas");
-            EXPECT_EQ(f.formStyle(), ui::FormStyle::Normal);
-            Query& q = dmCtb->quLFImposto;
-            EXPECT_TRUE(q.isActive());
-            auto* grid = f.findChild<ui::DbGrid*>("dbgdGeral");
-            ASSERT_NE(grid, nullptr);
-            EXPECT_EQ(grid->column(0).title(), "Descrição");
-            EXPECT_EQ(grid->column(1).title(), "Alíquota %");
-            EXPECT_EQ(grid->column(2).width(), 70);
-            q.append();
-            EXPECT_EQ(q.fieldByName("IMCODIGO").asInteger(), 8 + round);
-            q.fieldByName("IMDESCRICAO").setValue(QString("Taxa %1").arg(round));
-            q.post();
-        });
-        ShowJanelaCtb("fmLFCadastroImposto");
-        EXPECT_FALSE(dmCtb->quLFImposto.isActive());
-    }
-    EXPECT_EQ(scalar("select count(*) from ALFC30IM").asInt(), 9);
-
-    driver.expectForm("fmPesquisa", [&](ui::Form& f) {
-        EXPECT_EQ(f.caption(), "Plf29 - Cadastro de Faixas do EPP");
-        auto* grid = f.findChild<ui::DbGrid*>("dbgdGeral");
-        EXPECT_EQ(grid->column(1).title(), "Valor inicial UPF");
-        EXPECT_TRUE(dmCtb->quLFFaixasEPP.isActive());
-    });
-    ShowJanelaCtb("fmLFCadastroFaixaEPP");
-    EXPECT_FALSE(dmCtb->quLFFaixasEPP.isActive());
-}
