@@ -18,6 +18,7 @@
 #include "uDataCtb.h"
 #include "uMensagens.h"
 #include "uModoEmpresa.h"
+#include "uTextoInteiro.h"
 
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -25,14 +26,6 @@
 namespace ctb::reports {
 
 namespace {
-
-// A bound typed in a box: 0 when it is not a whole number.
-qint64 inteiro(const QString& texto)
-{
-    bool ok = false;
-    const qint64 n = texto.trimmed().toLongLong(&ok);
-    return ok ? n : 0;
-}
 
 QString quatroDigitos(int n) { return QStringLiteral("%1").arg(n, 4, 10, QChar(u'0')); }
 
@@ -213,10 +206,10 @@ void TfmCTBRelatoriosNovos::GerarDadosRelatorio(const QString& nome)
     const int mes = cbMes->itemIndex() + 1;
     const QString ano = quatroDigitos(rxspExercicio->value());
     const QString lista = ListaEmpresas();
-    const qint64 codIni = inteiro(edCodResumidoIni->text()), codFin = inteiro(edCodResumidoFin->text());
-    const int nivel = int(inteiro(cbNivel->text()));
-    const qint64 loteIni = inteiro(edLotesIni->text()), loteFin = inteiro(edLotesFin->text());
-    const qint64 ccIni = inteiro(edCcusIni->text()), ccFin = inteiro(edCcusFin->text());
+    const qint64 codIni = InteiroOuZero(edCodResumidoIni->text()), codFin = InteiroOuZero(edCodResumidoFin->text());
+    const int nivel = int(InteiroOuZero(cbNivel->text()));
+    const qint64 loteIni = InteiroOuZero(edLotesIni->text()), loteFin = InteiroOuZero(edLotesFin->text());
+    const qint64 ccIni = InteiroOuZero(edCcusIni->text()), ccFin = InteiroOuZero(edCcusFin->text());
     const QString ordIni = edOrdenacaoIni->text(), ordFin = edOrdenacaoFin->text();
     const QString tipoCodigo = cbCodConta->text(), lancamentos = cbLancamentos->text(),
                   tipoConta = cbTipoConta->text();

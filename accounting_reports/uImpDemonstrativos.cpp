@@ -1,5 +1,7 @@
 #include "uImpDemonstrativos.h"
 
+#include "uTextoInteiro.h"
+
 #include "DataSet.h"
 #include "PageModel.h"
 #include "Report.h"
@@ -11,14 +13,9 @@ namespace ctb::reports {
 
 namespace {
 
-int numero(const QString& texto)
-{
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
-
 QString texto(db::DataSet& linha, const char* campo) { return linha.fieldByName(QLatin1String(campo)).asString(); }
+
+int numero(const QString& texto) { return int(InteiroOuZero(texto, std::numeric_limits<int>::max())); }
 
 }  // namespace
 

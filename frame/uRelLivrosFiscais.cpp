@@ -370,23 +370,11 @@ QString CodigoValoresFiscais(Currency imposto, Currency isento, Currency outras)
     return {};
 }
 
-std::unique_ptr<Report> RelLivroFiscal(TdmRelCTB& dm, LivroFiscal livro)
+std::unique_ptr<Report> RelLivroFiscal(const ConsultasLivro& consultas, LivroFiscal livro)
 {
     const Desenho& d = desenho(livro);
-    db::Query* livros = &dm.quLFEntSaiIcmsIPI;
-    db::Query *porOperacao = &dm.quLFIcmsIpiPorOper, *porUfOperacao = &dm.quLFIcmsIpiPorUfOper,
-              *porUf = &dm.quLFIcmsIpiPorUf;
-    db::ClientDataSet* totais = &dm.cdsLFTotalIcmsIpi;
-    if (livro == LivroFiscal::SaidaPisCofins || livro == LivroFiscal::EntradaPisCofins) {
-        livros = &dm.quLFEntSaiPisCofins;
-        porOperacao = &dm.quLFPisCofinsPorOper, porUfOperacao = &dm.quLFPisCofinsPorUfOper,
-        porUf = &dm.quLFPisCofinsPorUf;
-        totais = &dm.cdsLFTotalPisCofins;
-    } else if (livro == LivroFiscal::SaidaIssqn) {
-        livros = &dm.quLFSaidaIssqn;
-        porOperacao = &dm.quLFIssqnPorOper, porUfOperacao = &dm.quLFISSQNPorUfOper, porUf = &dm.quLFIssqnPorUf;
-        totais = &dm.cdsLFTotalIssqn;
-    }
+    db::Query* livros = &consultas.livro;
+    db::ClientDataSet* totais = &consultas.totais;
     const bool icmsIpi = livro == LivroFiscal::SaidaIcmsIpi || livro == LivroFiscal::EntradaIcmsIpi;
 
     auto r = NovoRegistro(QString::fromLatin1(d.nome), texto(d.titulo), *livros);
@@ -425,7 +413,7 @@ std::unique_ptr<Report> RelLivroFiscal(TdmRelCTB& dm, LivroFiscal livro)
         visiveis->porUfOperacao = !porOperacao;
         visiveis->porUf = !porOperacao || porEstado;
     };
-    ResumosLivroFiscal(*r, *porOperacao, *porUfOperacao, *porUf, d.resumo, visiveis);
+    ResumosLivroFiscal(*r, consultas.porOperacao, consultas.porUfOperacao, consultas.porUf, d.resumo, visiveis);
     return r;
 }
 

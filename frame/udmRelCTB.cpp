@@ -136,14 +136,23 @@ void totalizar(ClientDataSet& totais, Query& livro, const std::vector<Soma>& som
     totais.post();
 }
 
-// Takes the caller's four statements with their values, totals the book and shows the register.
-void abrir(TdmRelCTB& dm, LivroFiscal livro, std::initializer_list<std::pair<Query*, const Query*>> copias,
-           ClientDataSet& totais, const std::vector<Soma>& somas)
+// The caller's four statements, with their values, as the book's datasets take them.
+struct Origens {
+    const Query& livro;
+    const Query& porOperacao;
+    const Query& porUfOperacao;
+    const Query& porUf;
+};
+
+// Takes the caller's statements into the book's datasets, totals the book and shows the register.
+void abrir(const ConsultasLivro& nossas, const Origens& dele, LivroFiscal livro, const std::vector<Soma>& somas)
 {
-    for (const auto& [nosso, dele] : copias)
-        nosso->copyFrom(*dele);
-    totalizar(totais, *copias.begin()->first, somas);
-    const auto relatorio = RelLivroFiscal(dm, livro);
+    nossas.livro.copyFrom(dele.livro);
+    nossas.porOperacao.copyFrom(dele.porOperacao);
+    nossas.porUfOperacao.copyFrom(dele.porUfOperacao);
+    nossas.porUf.copyFrom(dele.porUf);
+    totalizar(nossas.totais, nossas.livro, somas);
+    const auto relatorio = RelLivroFiscal(nossas, livro);
     ug::ExibirRelatorioFR(*relatorio);
 }
 
@@ -261,19 +270,15 @@ void TdmRelCTB::defineTotais()
 void TdmRelCTB::AbreFrxLFSaidaIcmsIpi(const Query& livro, const Query& porOperacao, const Query& porUfOperacao,
                                       const Query& porUf)
 {
-    abrir(*this, LivroFiscal::SaidaIcmsIpi,
-          {{&quLFEntSaiIcmsIPI, &livro}, {&quLFIcmsIpiPorOper, &porOperacao},
-           {&quLFIcmsIpiPorUfOper, &porUfOperacao}, {&quLFIcmsIpiPorUf, &porUf}},
-          cdsLFTotalIcmsIpi, SomasIcmsIpi);
+    abrir({quLFEntSaiIcmsIPI, quLFIcmsIpiPorOper, quLFIcmsIpiPorUfOper, quLFIcmsIpiPorUf, cdsLFTotalIcmsIpi},
+          {livro, porOperacao, porUfOperacao, porUf}, LivroFiscal::SaidaIcmsIpi, SomasIcmsIpi);
 }
 
 void TdmRelCTB::AbreFrxLFEntradaIcmsIpi(const Query& livro, const Query& porOperacao, const Query& porUfOperacao,
                                         const Query& porUf)
 {
-    abrir(*this, LivroFiscal::EntradaIcmsIpi,
-          {{&quLFEntSaiIcmsIPI, &livro}, {&quLFIcmsIpiPorOper, &porOperacao},
-           {&quLFIcmsIpiPorUfOper, &porUfOperacao}, {&quLFIcmsIpiPorUf, &porUf}},
-          cdsLFTotalIcmsIpi, SomasIcmsIpiEntradas);
+    abrir({quLFEntSaiIcmsIPI, quLFIcmsIpiPorOper, quLFIcmsIpiPorUfOper, quLFIcmsIpiPorUf, cdsLFTotalIcmsIpi},
+          {livro, porOperacao, porUfOperacao, porUf}, LivroFiscal::EntradaIcmsIpi, SomasIcmsIpiEntradas);
 }
 
 namespace {
@@ -286,28 +291,25 @@ const std::vector<Soma> SomasPisCofins = {{"TotalBasePIS", "PIS_BASE"},
 void TdmRelCTB::AbreFrxLFSaidaPisCofins(const Query& livro, const Query& porOperacao, const Query& porUfOperacao,
                                         const Query& porUf)
 {
-    abrir(*this, LivroFiscal::SaidaPisCofins,
-          {{&quLFEntSaiPisCofins, &livro}, {&quLFPisCofinsPorOper, &porOperacao},
-           {&quLFPisCofinsPorUfOper, &porUfOperacao}, {&quLFPisCofinsPorUf, &porUf}},
-          cdsLFTotalPisCofins, SomasPisCofins);
+    abrir({quLFEntSaiPisCofins, quLFPisCofinsPorOper, quLFPisCofinsPorUfOper, quLFPisCofinsPorUf,
+           cdsLFTotalPisCofins},
+          {livro, porOperacao, porUfOperacao, porUf}, LivroFiscal::SaidaPisCofins, SomasPisCofins);
 }
 
 void TdmRelCTB::AbreFrxLFEntradaPisCofins(const Query& livro, const Query& porOperacao,
                                           const Query& porUfOperacao, const Query& porUf)
 {
-    abrir(*this, LivroFiscal::EntradaPisCofins,
-          {{&quLFEntSaiPisCofins, &livro}, {&quLFPisCofinsPorOper, &porOperacao},
-           {&quLFPisCofinsPorUfOper, &porUfOperacao}, {&quLFPisCofinsPorUf, &porUf}},
-          cdsLFTotalPisCofins, SomasPisCofins);
+    abrir({quLFEntSaiPisCofins, quLFPisCofinsPorOper, quLFPisCofinsPorUfOper, quLFPisCofinsPorUf,
+           cdsLFTotalPisCofins},
+          {livro, porOperacao, porUfOperacao, porUf}, LivroFiscal::EntradaPisCofins, SomasPisCofins);
 }
 
 void TdmRelCTB::AbreFrxLFSaidaIssqn(const Query& livro, const Query& porOperacao, const Query& porUfOperacao,
                                     const Query& porUf)
 {
-    abrir(*this, LivroFiscal::SaidaIssqn,
-          {{&quLFSaidaIssqn, &livro}, {&quLFIssqnPorOper, &porOperacao}, {&quLFISSQNPorUfOper, &porUfOperacao},
-           {&quLFIssqnPorUf, &porUf}},
-          cdsLFTotalIssqn, {{"Total_BaseISSQN", "ISSQN_BC"}, {"Total_ISSQN", "ISSQN"}});
+    abrir({quLFSaidaIssqn, quLFIssqnPorOper, quLFISSQNPorUfOper, quLFIssqnPorUf, cdsLFTotalIssqn},
+          {livro, porOperacao, porUfOperacao, porUf}, LivroFiscal::SaidaIssqn,
+          {{"Total_BaseISSQN", "ISSQN_BC"}, {"Total_ISSQN", "ISSQN"}});
 }
 
 }  // namespace ctb::frame
