@@ -98,14 +98,16 @@ TdmGlobal::~TdmGlobal()
     if (dmGlobal == this)
         dmGlobal = nullptr;
     quModulosIrmaos.clear();
-    quEmpresa.close();
-    quEmpProc.close();
-    quPagarCorrente.close();
-    quReceberCorrente.close();
-    quCentroCusto.close();
-    quCXContas.close();
-    quBanco.close();
-    quCXMov.close();
+    // A row a routine left typed is saved before the commit; a refusal is only
+    // logged, as nothing may escape a destructor.
+    for (ctb::db::Query* q : {&quEmpresa, &quEmpProc, &quPagarCorrente, &quReceberCorrente, &quCentroCusto,
+                              &quCXContas, &quBanco, &quCXMov})
+        try {
+            q->close();
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("[TdmGlobal.Destroy]"), q->name() + QStringLiteral(" --> ") + QString::fromUtf8(e.what()),
+                QString());
+        }
     try {
         if (Database1.isOpen())
             Database1.shared().commit();

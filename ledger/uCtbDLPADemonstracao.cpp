@@ -79,6 +79,11 @@ TfmCtbDLPADemonstracao::TfmCtbDLPADemonstracao()
     bbPesquisar = botao("bbPesquisar", "...", "Pesquisar");
     CriarBotoesRegistro(this, demonstracoes, [this] { return dbCbTipo; }, bbNovo, bbSalvar, bbCancelar, bbExcluir,
                         bbSair);
+    // A typed item belongs to the statement shown: saved before a new one starts.
+    bbNovo->OnClick = [novo = bbNovo->OnClick] {
+        ug::SalvarAlteracoes(itens());
+        novo();
+    };
 
     dbgdDLPAItensMovimento = new ui::DbGrid(QStringLiteral("dbgdDLPAItensMovimento"), this);
     dbgdDLPAItensMovimento->setDataSource(&dsDLPADemoITE);
@@ -176,6 +181,7 @@ void TfmCtbDLPADemonstracao::PesquisarConta()
 
 void TfmCtbDLPADemonstracao::Pesquisar()
 {
+    ug::SalvarAlteracoes(itens());  // under the statement shown, before another is loaded
     QString sequencia, nada1, nada2;
     if (ug::SelecionaPesquisaGeral(142, sequencia, nada1, nada2, QStringLiteral("DLSEQUENCIA")))
         dmCtb->CarregaCtbDLPDemonstracao(sequencia.toInt());

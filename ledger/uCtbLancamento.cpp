@@ -233,6 +233,8 @@ void TfmCtbLancamento::InformarMoeda(int conta)
         frame::TdmCtb& dm;
         ~Fecha()
         {
+            // A value its rules refused is dropped: the error is on its way to the user.
+            ug::CancelarAlteracoes(dm.quCtbLancVar);
             dm.quCtbLancVar.close();
             dm.quCtbCtaDesc.close();
         }

@@ -86,6 +86,14 @@ void contaNaGrade(db::DataSet& d, const QString& field)
         d.fieldByName(field).setValue(codigo);
 }
 
+// The links typed in the details grids belong to the account shown: they are
+// saved while it still is, before another account, a hidden panel or a close.
+void salvarDetalhes()
+{
+    ug::SalvarAlteracoes(dmCtb->quCtbCtaDesc);
+    ug::SalvarAlteracoes(dmCtb->quCtbCtaCC);
+}
+
 // ---------------------------------------------------------------- code change
 
 // Columns holding a ledger code as an integer, of the company's rows, then of the
@@ -301,7 +309,9 @@ TfmCtbPlanoContas::TfmCtbPlanoContas()
         ug::SalvarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
         // A refused save keeps the window open with the row in edit.
         for (db::DataSet* d : {static_cast<db::DataSet*>(&dmCtb->quCtbPrevisao),
-                               static_cast<db::DataSet*>(&dmCtb->quCtbSaldo), static_cast<db::DataSet*>(&contas())})
+                               static_cast<db::DataSet*>(&dmCtb->quCtbSaldo), static_cast<db::DataSet*>(&contas()),
+                               static_cast<db::DataSet*>(&dmCtb->quCtbCtaDesc),
+                               static_cast<db::DataSet*>(&dmCtb->quCtbCtaCC)})
             if (!ug::SalvarAntesDeFechar(*d)) {
                 action = ui::CloseAction::None;
                 return;
@@ -341,6 +351,7 @@ db::DataSet& TfmCtbPlanoContas::datasetDaAba()
 
 void TfmCtbPlanoContas::CarregaConta(int codigo)
 {
+    salvarDetalhes();
     db::Query& q = contas();
     if (!m_sqlConta.isEmpty() && q.sql() != m_sqlConta) {
         q.close();
@@ -443,6 +454,7 @@ void TfmCtbPlanoContas::mostrarDetalhes(bool mostrar)
         CarregaCCPermitidos(contaAtual());
         dmCtb->CarregaContasDescarga(contaAtual());
     } else {
+        salvarDetalhes();
         dmCtb->quCtbCtaDesc.close();
         dmCtb->quCtbCtaCC.close();
     }

@@ -1,6 +1,7 @@
 #include "ClientDataSet.h"
 
 #include "DbError.h"
+#include "PendingRow.h"
 
 #include <algorithm>
 
@@ -20,8 +21,7 @@ void ClientDataSet::doOpen()
 void ClientDataSet::emptyDataSet()
 {
     checkActive();
-    if (isEditing())
-        cancel();
+    settlePendingRow(PendingRowOperation::Empty);
     m_rows.clear();
     resetPosition();
     notifyDataSetChanged();
@@ -42,14 +42,14 @@ void ClientDataSet::setIndexFieldNames(const QString& fields, const QString& des
             const Field& f = fieldByName(n);
             keys.push_back({f.index(), desc.contains(n, Qt::CaseInsensitive), ci.contains(n, Qt::CaseInsensitive)});
         }
+    if (isActive())
+        settlePendingRow(PendingRowOperation::Sort);
     m_index = fields;
     m_descending = descending;
     m_caseInsensitive = caseInsensitive;
     m_keys = std::move(keys);
-    if (isActive()) {
-        checkBrowseMode();
+    if (isActive())
         sortRows();
-    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "DbError.h"
 #include "Filter.h"
+#include "PendingRow.h"
 #include "Transaction.h"
 
 #include <optional>
@@ -228,6 +229,14 @@ void DataSet::open()
 }
 
 void DataSet::close()
+{
+    if (!isActive())
+        return;
+    settlePendingRow(PendingRowOperation::Close);
+    closeDiscarding();
+}
+
+void DataSet::closeDiscarding()
 {
     if (!isActive())
         return;
@@ -760,7 +769,7 @@ void DataSet::deleteRecord()
 void DataSet::refresh()
 {
     checkActive();
-    checkBrowseMode();
+    settlePendingRow(PendingRowOperation::Refresh);
     if (beforeRefresh)
         beforeRefresh(*this);
     if (m_cur >= 0 && refreshRow(m_rows[m_cur].values)) {

@@ -18,6 +18,7 @@
 namespace ctb::db {
 
 class DataSource;
+enum class PendingRowOperation;  // PendingRow.h
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 enum class DataAction { Fail, Abort, Retry };
@@ -90,7 +91,8 @@ public:
     bool isActive() const { return m_state != DataSetState::Inactive; }
     bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
     void open();
-    // Discards an edit in progress without asking.
+    // A row typed and not saved goes through the pending-row policy first
+    // (PendingRow.h); an edit nobody changed is cancelled.
     void close();
     void setActive(bool active) { active ? open() : close(); }
 
@@ -130,7 +132,8 @@ public:
     bool isModified() const { return m_modified; }
     // Posts an edit in progress (cancels a new row nobody touched).
     void checkBrowseMode();
-    // Re-reads the current row (or the rows, keeping the position).
+    // Re-reads the current row (or the rows, keeping the position); a typed row
+    // goes through the pending-row policy first.
     void refresh();
     virtual bool canModify() const { return true; }
 
@@ -198,6 +201,13 @@ protected:
     virtual QStringList keyFields() const { return {}; }
     // A new row goes where the order says (memory tables with an index).
     virtual int placeOfPostedRow(int current) { return current; }
+
+    // Before an operation that would drop the row in edit: an untouched edit is
+    // cancelled, a typed one goes through the pending-row policy (PendingRow.cpp).
+    void settlePendingRow(PendingRowOperation operation);
+    // Closes discarding an edit in progress: for destructors and the layer's
+    // own closes, which never ask.
+    void closeDiscarding();
 
     // For kinds of dataset: fields made on open, dropped on close.
     Field& addDynamicField(const QString& name, FieldType type, int size, int scale);

@@ -1,6 +1,7 @@
 #include "Query.h"
 
 #include "DbError.h"
+#include "PendingRow.h"
 #include "SqlParams.h"
 #include "Statement.h"
 
@@ -24,7 +25,7 @@ Query::Query(Connection& conn, QString name, Transaction* tx) : DataSet(std::mov
 Query::~Query()
 {
     try {
-        close();
+        closeDiscarding();
     } catch (...) {
     }
 }
@@ -33,7 +34,8 @@ Transaction& Query::transaction() const { return m_tx ? *m_tx : m_conn.shared();
 
 void Query::setSql(const QString& sql)
 {
-    close();
+    settlePendingRow(PendingRowOperation::ChangeSql);
+    closeDiscarding();
     m_sql = sql;
     std::vector<std::pair<QString, Value>> params;
     for (const QString& n : parseNamedParams(sql).names) {

@@ -7,6 +7,7 @@
 #include "Preview.h"
 #include "XlsxSheet.h"
 #include "Query.h"
+#include "TavoCpr70.h"
 #include "PtBr.h"
 #include "uCtbLancamento.h"
 #include "uCtbLancamentoLote.h"
@@ -176,6 +177,19 @@ TEST_F(EntryWindowTest, CurrencyValuesOverTheDischargeAccounts)
     q.post();
     driver.expectInput("Informar o valor para moeda Dólar na conta Banco do Brasil S.A. - C/C 12.345-6:", "5,4321");
     key(Qt::Key_F3);
+    EXPECT_EQ(scalar("select VCVALORDEBITO from ACBM19VC where LCSEQUENCIA = 1 and DCCODIGO = 6").asString(), "5.4321");
+    EXPECT_FALSE(data().quCtbCtaDesc.isActive());
+    EXPECT_FALSE(data().quCtbLancVar.isActive());
+
+    // A value its rules refuse: the message, the stored value kept, and the
+    // window goes on with both lists closed.
+    ug::ObservarVerificarEvento([](db::DataSet& d, const QString& e) {
+        if (d.name() == "quCtbLancVar" && e == "BEFOREPOST")
+            throw db::DataSetError("Cotação recusada.");
+    });
+    driver.expectInput("Informar o valor para moeda Dólar", "6,5").expectError("Cotação recusada.");
+    key(Qt::Key_F3);
+    driver.verify();
     EXPECT_EQ(scalar("select VCVALORDEBITO from ACBM19VC where LCSEQUENCIA = 1 and DCCODIGO = 6").asString(), "5.4321");
     EXPECT_FALSE(data().quCtbCtaDesc.isActive());
     EXPECT_FALSE(data().quCtbLancVar.isActive());

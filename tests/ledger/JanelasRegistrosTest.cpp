@@ -417,6 +417,41 @@ TEST_F(JanelasRegistrosTest, TheFirstItemOfANewStatementSavesItAndItemsFollowThe
     EXPECT_EQ(scalar("select DLSEQUENCIA from ACBMITDLPA where DLPASEQUENCIA = 3").asInt(), nova);
 }
 
+// An item typed belongs to the statement shown: it is saved under it before a
+// new statement starts or a search shows another one.
+TEST_F(JanelasRegistrosTest, ATypedItemIsSavedUnderItsStatementBeforeAnotherIsShown)
+{
+    dlpa();
+    TfmCtbDLPADemonstracao& d = demonstracoes();
+    const struct Road {
+        const char* name;
+        std::function<void()> run;
+    } roads[] = {
+        {"new statement", [&] { d.bbNovo->click(); }},
+        {"search",
+         [&] {
+             escolher("2");
+             d.bbPesquisar->click();
+         }},
+    };
+    int fato = 0;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ++fato;
+        quDemonstracoes().close();
+        quDemonstracoes().open();
+        ASSERT_EQ(quDemonstracoes().fieldByName("DLSEQUENCIA").asInteger(), 1);
+        quItens().append();
+        quItens().fieldByName("DLPASEQUENCIA").setValue(fato);
+        road.run();
+        driver.verify();
+        EXPECT_EQ(scalar("select list(DLSEQUENCIA) from ACBMITDLPA where DLPASEQUENCIA = :f", {{"f", fato}}).asString(),
+                  "1");
+        if (quDemonstracoes().isEditing())
+            quDemonstracoes().cancel();
+    }
+}
+
 TEST_F(JanelasRegistrosTest, AStatementWithoutCompanyIsRefusedAndStaysInEdit)
 {
     dlpa();

@@ -608,6 +608,43 @@ TEST_F(PlanoContasTest, DetailsPanelFollowsTheAccount)
     EXPECT_FALSE(data().quCtbCtaCC.isActive());
 }
 
+// A cost centre typed in the details grid belongs to the account shown when it
+// was typed: it is saved for that account before another account is shown, the
+// panel is hidden or the window closes.
+TEST_F(PlanoContasTest, ATypedDetailRowIsSavedForItsAccountFirst)
+{
+    TfmCtbPlanoContas& f = janela();
+    f.Show();
+    const struct Road {
+        const char* name;
+        std::function<void()> run;
+    } roads[] = {
+        {"next account", [&] { f.frCamposConta->sbProx->click(); }},
+        {"panel hidden", [&] { f.bbOutros->click(); }},
+        {"window closed",
+         [&] {
+             f.bbSair->click();
+             EXPECT_FALSE(f.isVisible());
+         }},
+    };
+    int centro = 0;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ++centro;
+        f.CarregaConta(5);
+        if (!f.paDetalhes->isVisibleTo(&f))
+            f.bbOutros->click();
+        db::Query& cc = data().quCtbCtaCC;
+        cc.append();
+        cc.fieldByName("DCCODIGO").setValue(centro);
+        road.run();
+        driver.verify();
+        EXPECT_EQ(scalar("select list(PCCODIGO) from ACBC15DC where DCID = 'C' and DCCODIGO = :c", {{"c", centro}})
+                      .asString(),
+                  "5");
+    }
+}
+
 TEST_F(PlanoContasTest, LookupsFillTheAccountAndTheBalanceRow)
 {
     TfmCtbPlanoContas& f = janela();

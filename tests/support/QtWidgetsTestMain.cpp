@@ -1,6 +1,8 @@
 // gtest main for window tests: a QApplication set up as the program sets it up.
-// Run with QT_QPA_PLATFORM=offscreen.
+// Run with QT_QPA_PLATFORM=offscreen. Typed rows left without a decision fail the
+// test (PendingRowGuard.h).
 #include "Application.h"
+#include "PendingRowGuard.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,5 +13,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("TavoCtb"));
     ctb::ui::setupApplication(app);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    ctb::test::installPendingRowGuard();
+    return ctb::test::withPendingRowsChecked(RUN_ALL_TESTS());
 }

@@ -1,6 +1,7 @@
 #include "Abort.h"
 #include "DataSource.h"
 #include "DbFixture.h"
+#include "PendingRow.h"
 #include "Query.h"
 
 #include <string>
@@ -254,12 +255,16 @@ TEST_F(QueryTest, MovingOffPostsFirstAndARefusedPostStopsTheMove)
     q->beforePost = nullptr;
     q->cancel();
 
-    // A new row nobody touched is dropped on the move; close discards an edit.
+    // A new row nobody touched is dropped on the move; close drops a typed edit
+    // only once the caller cancelled it.
     q->append();
     q->first();
     EXPECT_EQ(q->recordCount(), 3);
     q->edit();
     q->fieldByName("NOTE").setValue("perdida");
+    EXPECT_THROW(q->close(), PendingRowError);
+    EXPECT_EQ(takePendingRowViolations().size(), 1);
+    q->cancel();
     q->close();
     EXPECT_EQ(listOf("select NOTE as X from ENT where SEQ = 1"), "alterada");
 }

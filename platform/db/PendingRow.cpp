@@ -1,0 +1,81 @@
+#include "PendingRow.h"
+
+#include <QMutex>
+#include <atomic>
+
+namespace ctb::db {
+
+namespace {
+std::atomic<PendingRowPolicy> g_policy{PendingRowPolicy::SaveFirst};
+
+QMutex g_mutex;
+QStringList& violations()
+{
+    static QStringList list;
+    return list;
+}
+
+QString operationText(PendingRowOperation op)
+{
+    switch (op) {
+    case PendingRowOperation::Close:
+        return QStringLiteral("fechar");
+    case PendingRowOperation::Refresh:
+        return QStringLiteral("atualizar");
+    case PendingRowOperation::ChangeSql:
+        return QStringLiteral("trocar a instrução");
+    case PendingRowOperation::Sort:
+        return QStringLiteral("ordenar");
+    case PendingRowOperation::Empty:
+        return QStringLiteral("esvaziar");
+    }
+    return {};
+}
+}  // namespace
+
+void setPendingRowPolicy(PendingRowPolicy policy) { g_policy = policy; }
+PendingRowPolicy pendingRowPolicy() { return g_policy; }
+
+PendingRowError::PendingRowError(const QString& dataSet, PendingRowOperation operation)
+    : DataSetError(QStringLiteral("Registro digitado pendente em %1 ao %2: salve ou cancele antes.")
+                       .arg(dataSet, operationText(operation))),
+      m_operation(operation)
+{
+}
+
+QStringList pendingRowViolations()
+{
+    QMutexLocker lock(&g_mutex);
+    return violations();
+}
+
+QStringList takePendingRowViolations()
+{
+    QMutexLocker lock(&g_mutex);
+    return std::exchange(violations(), {});
+}
+
+// The one place that decides what happens to a row still in edit before an
+// operation that would drop it.
+void DataSet::settlePendingRow(PendingRowOperation operation)
+{
+    if (!isEditing())
+        return;
+    fireUpdateData();  // text a control holds is typed too
+    if (!m_modified) {
+        cancel();  // nothing typed, nothing lost
+        return;
+    }
+    if (g_policy == PendingRowPolicy::SaveFirst) {
+        post();
+        return;
+    }
+    PendingRowError error(m_name, operation);
+    {
+        QMutexLocker lock(&g_mutex);
+        violations() << error.text();
+    }
+    throw error;
+}
+
+}  // namespace ctb::db

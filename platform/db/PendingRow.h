@@ -1,0 +1,39 @@
+#pragma once
+// A row typed and not yet saved, met by an operation that would drop it: close
+// (and so a reopen), refresh, a new statement, a sort or emptying a memory table.
+// The caller decides first (post or cancel); when it did not, one policy of the
+// layer handles the row. The program saves it first, so a typed row is never
+// lost silently; test builds fail, so a window that forgot to decide is found.
+
+#include "DataSet.h"
+
+#include <QStringList>
+
+namespace ctb::db {
+
+enum class PendingRowPolicy {
+    SaveFirst,  // post the row; a refused post stops the operation, the row stays in edit
+    Fail,       // raise PendingRowError and record its text
+};
+
+enum class PendingRowOperation { Close, Refresh, ChangeSql, Sort, Empty };
+
+void setPendingRowPolicy(PendingRowPolicy policy);
+PendingRowPolicy pendingRowPolicy();
+
+// "Registro digitado pendente em quCtbLanc ao fechar: salve ou cancele antes."
+class PendingRowError : public DataSetError {
+public:
+    PendingRowError(const QString& dataSet, PendingRowOperation operation);
+    PendingRowOperation operation() const { return m_operation; }
+
+private:
+    PendingRowOperation m_operation;
+};
+
+// The texts of every PendingRowError raised in this process since they were
+// last taken, so that a caller that swallowed the error is still found.
+QStringList pendingRowViolations();
+QStringList takePendingRowViolations();
+
+}  // namespace ctb::db
