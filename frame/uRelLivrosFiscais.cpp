@@ -2,9 +2,10 @@
 
 #include "uRelCabecalho.h"
 #include "uRelLivrosResumos.h"
-#include "udmRelCTB.h"
 
+#include "ClientDataSet.h"
 #include "PtBr.h"
+#include "Query.h"
 
 namespace ctb::frame {
 
