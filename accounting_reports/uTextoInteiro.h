@@ -8,7 +8,7 @@
 
 namespace ctb::reports {
 
-// Beyond ±maximo also 0.
+// Above maximo or below -maximo - 1 also 0.
 qint64 InteiroOuZero(const QString& texto, qint64 maximo = std::numeric_limits<qint64>::max());
 
 }  // namespace ctb::reports

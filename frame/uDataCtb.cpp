@@ -555,6 +555,9 @@ void TdmCtb::CarregaVariacaoLancamento(int sequencia, int contaDescarga, const Q
 
 void TdmCtb::CarregaContasDescarga(int conta)
 {
+    // The chart window types its discharge accounts here too: a typed one is saved
+    // first, and a refused one stops the reload.
+    ug::SalvarAlteracoes(quCtbCtaDesc);
     quCtbCtaDesc.close();
     quCtbCtaDesc.setParam(QStringLiteral("conta"), conta);
     quCtbCtaDesc.setParam(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);

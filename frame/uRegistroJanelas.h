@@ -26,7 +26,9 @@ QString TituloJanela(const QString& nome);
 // The dispatcher's row at `indice` (from 0): its name and initial caption, texts
 // kept for the module's life; false past the last row.
 bool LinhaJanela(int indice, const char** nome, const char** titulo);
-// Shows the window of `nome` (exact and case-sensitive).
+// Shows the window of `nome` (exact and case-sensitive). Only the windows
+// registered so far: callers go through the module's exports, which register
+// every folder's windows first.
 void MostrarJanela(const QString& nome);
 // Gives a row its window: `instancia` returns the window, creating it into its
 // module variable when that is empty. For tests and for windows as they are built.

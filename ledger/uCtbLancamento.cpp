@@ -236,7 +236,10 @@ void TfmCtbLancamento::InformarMoeda(int conta)
             // A value its rules refused is dropped: the error is on its way to the user.
             ug::CancelarAlteracoes(dm.quCtbLancVar);
             dm.quCtbLancVar.close();
-            dm.quCtbCtaDesc.close();
+            // A discharge account the chart window is typing, whose save was just
+            // refused, stays there: nothing may escape this destructor.
+            if (!dm.quCtbCtaDesc.isEditing())
+                dm.quCtbCtaDesc.close();
         }
     } fecha{dm};
     if (q.fieldByName(QStringLiteral("LCCONTRAPARTIDA")).asInteger() > 0)

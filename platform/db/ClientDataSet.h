@@ -30,6 +30,7 @@ public:
 
 protected:
     void doOpen() override;
+    bool rowsOutliveClose() const override { return false; }
     int placeOfPostedRow(int current) override;
 
 private:

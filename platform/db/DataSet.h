@@ -201,6 +201,8 @@ protected:
     virtual QStringList keyFields() const { return {}; }
     // A new row goes where the order says (memory tables with an index).
     virtual int placeOfPostedRow(int current) { return current; }
+    // Whether rows outlive a close (a table's do; a memory table's are gone).
+    virtual bool rowsOutliveClose() const { return true; }
 
     // Before an operation that would drop the row in edit: an untouched edit is
     // cancelled, a typed one goes through the pending-row policy (PendingRow.cpp).

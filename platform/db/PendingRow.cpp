@@ -67,7 +67,14 @@ void DataSet::settlePendingRow(PendingRowOperation operation)
         return;
     }
     if (g_policy == PendingRowPolicy::SaveFirst) {
-        post();
+        // Emptying or closing a memory table drops every row: saving the typed one
+        // first would keep nothing, and its rules could only stop the operation.
+        const bool dropsEveryRow = operation == PendingRowOperation::Empty
+                                   || (operation == PendingRowOperation::Close && !rowsOutliveClose());
+        if (dropsEveryRow)
+            cancel();
+        else
+            post();
         return;
     }
     PendingRowError error(m_name, operation);

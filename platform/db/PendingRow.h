@@ -12,7 +12,8 @@
 namespace ctb::db {
 
 enum class PendingRowPolicy {
-    SaveFirst,  // post the row; a refused post stops the operation, the row stays in edit
+    SaveFirst,  // post the row; a refused post stops the operation, the row stays in edit.
+                // Emptying or closing a memory table, which keeps no row, cancels it.
     Fail,       // raise PendingRowError and record its text
 };
 

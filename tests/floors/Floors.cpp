@@ -38,7 +38,7 @@ const QList<Step>& productSteps()
         {"frame", "frame", {}, {"base"}},
         {"ledger", "ledger", {}, {"frame"}},
         {"accounting_reports", "accounting_reports", {}, {"ledger", "frame"}},
-        {"fiscal_books", "fiscal_books", {}, {"ledger"}},
+        {"fiscal_books", "fiscal_books", {}, {"accounting_reports"}},
         {"fiscal_conversion", "fiscal_conversion", {}, {"fiscal_books"}},
         {"monthly_routines", "monthly_routines", {}, {"fiscal_conversion", "ledger"}},
         {"fiscal_reports", "fiscal_reports", {}, {"fiscal_conversion"}},
@@ -252,7 +252,12 @@ Result check(const QString& root)
         }
         for (const Include& inc : includesOf(root + '/' + file)) {
             QStringList found;
-            if (inc.name.contains('/')) {
+            // A path from the including file's folder names that one header.
+            const QString relative =
+                inc.open == '"' ? QDir::cleanPath(QFileInfo(file).path() + '/' + inc.name) : QString();
+            if (!relative.isEmpty() && !relative.startsWith(QLatin1String("..")) && headers.contains(relative)) {
+                found << relative;
+            } else if (inc.name.contains('/')) {
                 for (const QString& h : headers)
                     if (h == inc.name || h.endsWith('/' + inc.name))
                         found << h;

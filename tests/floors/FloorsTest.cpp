@@ -39,6 +39,8 @@ void writeFaultyTree(const QTemporaryDir& dir)
     write(dir, "frame/uDataCtb.h", "#include \"Hook.h\"\n#include \"siblings/Hook.h\"\n");
     write(dir, "frame/uPackageCtb.cpp", "#include \"uDataCtb.h\"\n#include \"uJanelasLedger.h\"\n");
     write(dir, "ledger/uJanelasLedger.h", "#include \"Grade.h\"\n");
+    write(dir, "ledger/Relativo.cpp",
+          "#include \"../accounting_reports/uCTBRelatoriosNovos.h\"\n#include \"uJanelasLedger.h\"\n");
     write(dir, "ledger/uJanelasLedger.cpp",
           "#include \"uJanelasLedger.h\"\n#include \"uCTBRelatoriosNovos.h\"\n#include <uDataCtb.h>\n");
     write(dir, "ledger/Commented.cpp",
@@ -72,6 +74,8 @@ const QStringList faultyTreeViolations = {
     "frame/Grade.h: base/Grade.h has the same name, so an include of Grade.h is ambiguous",
     "frame/uPackageCtb.cpp: #include \"uJanelasLedger.h\" is in ledger, which frame may not include",
     "ledger/Commented.cpp: #include \"uCTBRelatoriosNovos.h\" is in accounting_reports, which ledger may not include",
+    "ledger/Relativo.cpp: #include \"../accounting_reports/uCTBRelatoriosNovos.h\" is in accounting_reports, which "
+    "ledger may not include",
     "ledger/uJanelasLedger.cpp: #include \"uCTBRelatoriosNovos.h\" is in accounting_reports, which ledger may not "
     "include",
     "main.cpp: the source root has no floor; give the folder its place in the order",
@@ -154,12 +158,12 @@ TEST(Floors, IncludePairsFollowTheOrder)
         {"platform/ui/Messages.h", "platform/db/DataSet.h", false},
         // Siblings, as the order says.
         {"accounting_reports/uCTBRelatoriosNovos.cpp", "fiscal_books/uLivros.h", false},
-        {"fiscal_books/uLivros.cpp", "accounting_reports/uCTBRelatoriosNovos.h", false},
+        {"fiscal_books/uLivros.cpp", "accounting_reports/uCTBRelatoriosNovos.h", true},
         {"fiscal_books/uLivros.cpp", "monthly_routines/uRotinas.h", false},
         {"fiscal_books/uLivros.cpp", "fiscal_conversion/uConv.h", false},
         {"monthly_routines/uRotinas.cpp", "fiscal_reports/uRel.h", false},
         {"fiscal_reports/uRel.cpp", "monthly_routines/uRotinas.h", false},
-        {"fiscal_assessment/uApur.cpp", "accounting_reports/uCTBRelatoriosNovos.h", false},
+        {"fiscal_assessment/uApur.cpp", "accounting_reports/uCTBRelatoriosNovos.h", true},
         {"fiscal_assessment/uApur.cpp", "monthly_routines/uRotinas.h", false},
         // Tests: their folder, what it may include, the tests of those, the support.
         {"tests/ledger/LancTest.cpp", "ledger/uCtbLancamento.h", true},

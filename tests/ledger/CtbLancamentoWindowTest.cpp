@@ -195,6 +195,44 @@ TEST_F(EntryWindowTest, CurrencyValuesOverTheDischargeAccounts)
     EXPECT_FALSE(data().quCtbLancVar.isActive());
 }
 
+// The chart window types discharge accounts in the same list: F3 saves one first,
+// and one its rules refuse stays typed while the entry window goes on.
+TEST_F(EntryWindowTest, F3SavesADischargeAccountTypedInTheChartFirst)
+{
+    dm->Database1.execute("insert into AGPC7601 (MOEDA, DESCRICAO) values ('01', 'Dólar')");
+    ShowJanelaCtb("fmCtbLancamento");
+    db::Query& q = data().quCtbLanc;
+    fmCtbLancamento->CarregaLancamento(1);
+    q.edit();
+    q.fieldByName("LCCONTRAPARTIDA").setValue(0);
+    q.fieldByName("PCCODIGO").setValue(5);
+    q.post();
+
+    data().CarregaCtbConta(5, 1);
+    db::Query& desc = data().quCtbCtaDesc;
+    data().CarregaContasDescarga(5);
+    desc.append();
+    desc.fieldByName("DCCODIGO").setValue(6);
+    desc.fieldByName("MOMOEDA").setValue("01");
+    ug::ObservarVerificarEvento([](db::DataSet& d, const QString& e) {
+        if (d.name() == "quCtbCtaDesc" && e == "BEFOREPOST")
+            throw db::DataSetError("Conta recusada.");
+    });
+    driver.expectError("Conta recusada.");
+    key(Qt::Key_F3);
+    driver.verify();
+    EXPECT_EQ(desc.state(), db::DataSetState::Insert);
+    EXPECT_EQ(desc.fieldByName("DCCODIGO").asInteger(), 6);
+    EXPECT_EQ(scalar("select count(*) from ACBC15DC where PCCODIGO = 5").asInt(), 0);
+
+    ug::ObservarVerificarEvento(nullptr);
+    driver.expectInput("Informar o valor para moeda Dólar", "1");
+    key(Qt::Key_F3);
+    driver.verify();
+    EXPECT_EQ(scalar("select count(*) from ACBC15DC where PCCODIGO = 5 and DCCODIGO = 6").asInt(), 1);
+    EXPECT_FALSE(desc.isActive());
+}
+
 TEST_F(EntryWindowTest, F4LoadsAPeriodWithLotZeroMeaningEveryLot)
 {
     ShowJanelaCtb("fmCtbLancamento");

@@ -31,6 +31,7 @@ struct Operation {
     const char* text;  // as the error names it
     bool memory;       // on the memory table; otherwise on the query
     std::function<void(DataSet&)> run;
+    bool dropsEveryRow = false;  // the program then cancels the typed row: nothing would keep it
 };
 
 const Operation Operations[] = {
@@ -48,7 +49,8 @@ const Operation Operations[] = {
          q.open();
      }},
     {"sort", "ordenar", true, [](DataSet& d) { static_cast<ClientDataSet&>(d).setIndexFieldNames("NOTE", "NOTE"); }},
-    {"empty", "esvaziar", true, [](DataSet& d) { static_cast<ClientDataSet&>(d).emptyDataSet(); }},
+    {"empty", "esvaziar", true, [](DataSet& d) { static_cast<ClientDataSet&>(d).emptyDataSet(); }, true},
+    {"memory close", "fechar", true, [](DataSet& d) { d.close(); }, true},
 };
 
 enum class Typed { Edit, Insert };
@@ -229,6 +231,7 @@ TEST_F(PendingRowTest, AnEditNobodyChangedIsCancelledUnderEitherPolicy)
     }
 }
 
+// Emptying or closing a memory table cancels the row instead: no row outlives them.
 TEST_F(PendingRowTest, TheProgramSavesTheRowFirstAndARefusedRowStopsTheOperation)
 {
     PolicyScope saveFirst(PendingRowPolicy::SaveFirst);
@@ -240,6 +243,11 @@ TEST_F(PendingRowTest, TheProgramSavesTheRowFirstAndARefusedRowStopsTheOperation
             type(d, row);
             const QString sql = quNotas->sql(), index = cdsNotas->indexFieldNames();
             const int rows = d.fetchedCount();
+            if (op.dropsEveryRow) {
+                op.run(d);
+                expectDropped(op, d, row);
+                continue;
+            }
             try {
                 op.run(d);
                 ADD_FAILURE() << "no error";
