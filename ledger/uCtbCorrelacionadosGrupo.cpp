@@ -105,14 +105,14 @@ void TfmCtbLancamentoCorrelacionados::CarregarGrupo(int codigo, bool verificar)
     std::vector<std::vector<db::Value>> linhas;
     {
         db::Statement s(ug::dmGlobal->Database1, QStringLiteral("select ") + colunas.join(QStringLiteral(", "))
-                                                     + QStringLiteral(" from ACBM19LC where PACODIGO = :emp and "
+                                                     + QStringLiteral(", LCTIPO from ACBM19LC where PACODIGO = :emp and "
                                                                       "LCRECODIGO = :cod order by LCSEQUENCIA"));
         s.setParam(QStringLiteral("emp"), ug::dmGlobal->iEmpresaAtiva);
         s.setParam(QStringLiteral("cod"), codigo);
         s.execute();
         while (s.fetch()) {
             std::vector<db::Value> v;
-            for (int i = 0; i < int(std::size(campos)); ++i)
+            for (int i = 0; i <= int(std::size(campos)); ++i)
                 v.push_back(s.value(i));
             linhas.push_back(std::move(v));
         }
@@ -139,9 +139,10 @@ void TfmCtbLancamentoCorrelacionados::CarregarGrupo(int codigo, bool verificar)
     cdsCtbLctosPartida.disableControls();
     cdsCtbLctosCtaPartida.disableControls();
     for (const auto& linha : linhas) {
-        // The sides told apart by the contra sequence alone.
-        db::DataSet& d = linha[12].isNull() || linha[12].asInt() == 0 ? static_cast<db::DataSet&>(cdsCtbLctosPartida)
-                                                                      : cdsCtbLctosCtaPartida;
+        // A counter leg carries the sequence of a main leg, or its type when the
+        // group has no main leg to point at.
+        const bool ctaPartida = (!linha[12].isNull() && linha[12].asInt() != 0) || linha[14].asString().trimmed() == u"C";
+        db::DataSet& d = ctaPartida ? static_cast<db::DataSet&>(cdsCtbLctosCtaPartida) : cdsCtbLctosPartida;
         d.append();
         for (int i = 0; i < int(std::size(campos)); ++i) {
             db::Field& f = d.fieldByName(QLatin1String(campos[i]));

@@ -47,6 +47,8 @@ constexpr int kColunaDebito = 3;
 constexpr int kColunaCredito = 4;
 
 QString reais(Currency v) { return ptbr::formatNumber(v, kFormatoValor); }
+// A difference shows the fraction of a cent that keeps the group from balancing.
+QString diferenca(Currency v) { return ptbr::formatNumber(v, QStringLiteral("###,###,##0.00##")); }
 
 // One value of a table row by its key; null when there is no row.
 db::Value lerValor(const QString& sql, const db::Params& params)
@@ -67,9 +69,14 @@ TfmCtbLancamentoCorrelacionados::Totais somar(db::DataSet& d)
 {
     TfmCtbLancamentoCorrelacionados::Totais t;
     percorrer(d, [&] {
-        // Each leg truncated before it is summed, so 10.005 counts as 10.00.
-        t.debito += ug::Trunc2CasasPrecisao(d.fieldByName(QStringLiteral("LCVALORDEBITO")).asScaled());
-        t.credito += ug::Trunc2CasasPrecisao(d.fieldByName(QStringLiteral("LCVALORCREDITO")).asScaled());
+        const db::Field& debito = d.fieldByName(QStringLiteral("LCVALORDEBITO"));
+        const db::Field& credito = d.fieldByName(QStringLiteral("LCVALORCREDITO"));
+        // Shown with each leg truncated, so 10.005 counts as 10.00 ...
+        t.debito += ug::Trunc2CasasPrecisao(debito.asScaled());
+        t.credito += ug::Trunc2CasasPrecisao(credito.asScaled());
+        // ... but balanced as written, or the group is stored half a cent out.
+        t.debitoGravado += debito.asCurrency();
+        t.creditoGravado += credito.asCurrency();
         ++t.lancamentos;
     });
     return t;
@@ -191,7 +198,7 @@ TfmCtbLancamentoCorrelacionados::TfmCtbLancamentoCorrelacionados()
     };
     // Counter legs: green while the group balances, red otherwise.
     dbgdCtbLancamentoCorrelacionadosCP->OnCellStyle = [this](int, int, bool selected, ui::CellStyle& style) {
-        const bool balanceado = ((m_partida.debito + m_ctaPartida.debito) - (m_partida.credito + m_ctaPartida.credito)).isZero();
+        const bool balanceado = diferencaGravada().isZero();
         if (balanceado)
             style.background = selected ? QColor(198, 255, 198) : QColor(0, 206, 103);
         else
@@ -466,8 +473,13 @@ void TfmCtbLancamentoCorrelacionados::atualizarTotais()
         0, QStringLiteral("Total Lançamentos: ") + QString::number(m_partida.lancamentos + m_ctaPartida.lancamentos));
     stbrCtbLctosCorrelacionados->setPanelText(1, QStringLiteral("Total Débitos R$ ") + reais(debitos));
     stbrCtbLctosCorrelacionados->setPanelText(2, QStringLiteral("Total Créditos R$ ") + reais(creditos));
-    stbrCtbLctosCorrelacionados->setPanelText(3, QStringLiteral("Diferença R$ ") + reais(debitos - creditos));
+    stbrCtbLctosCorrelacionados->setPanelText(3, QStringLiteral("Diferença R$ ") + diferenca(diferencaGravada()));
     dbgdCtbLancamentoCorrelacionadosCP->viewport()->update();
+}
+
+Currency TfmCtbLancamentoCorrelacionados::diferencaGravada() const
+{
+    return (m_partida.debitoGravado + m_ctaPartida.debitoGravado) - (m_partida.creditoGravado + m_ctaPartida.creditoGravado);
 }
 
 void TfmCtbLancamentoCorrelacionados::Novo()
@@ -491,6 +503,10 @@ void TfmCtbLancamentoCorrelacionados::Executar()
 {
     ug::SalvarAlteracoes(cdsCtbLctosPartida);
     ug::SalvarAlteracoes(cdsCtbLctosCtaPartida);
+    // A group without legs is never written, nor a loaded one emptied here:
+    // "Excluir" deletes a group.
+    if (cdsCtbLctosPartida.isEmpty() && cdsCtbLctosCtaPartida.isEmpty())
+        ug::MostraAviso(kAbortada + QStringLiteral("Nenhum Lançamento Contábil informado!"), true);
     atualizarTotais();
     verificarBloqueios();
     if (valorDocumento > Currency()) {
@@ -503,10 +519,8 @@ void TfmCtbLancamentoCorrelacionados::Executar()
                            + ptbr::formatNumber(debito, kFormatoDocumento) + QStringLiteral("\rValor Crédito: ")
                            + ptbr::formatNumber(credito, kFormatoDocumento));
     }
-    const Currency diferenca = ug::Trunc2CasasPrecisao(
-        ((m_partida.debito + m_ctaPartida.debito) - (m_partida.credito + m_ctaPartida.credito)).toScaled());
-    if (!diferenca.isZero())
-        ug::MostraAviso(kAbortada + QStringLiteral("Verifique a diferença R$ ") + reais(diferenca)
+    if (!diferencaGravada().isZero())
+        ug::MostraAviso(kAbortada + QStringLiteral("Verifique a diferença R$ ") + diferenca(diferencaGravada())
                             + QStringLiteral(" nos Lançamentos Contábeis!"),
                         true);
     const QString linha(59, u'-');

@@ -86,15 +86,19 @@ public:
     // The document mode: no tree, no search and no delete.
     void modoDocumento();
 
-    // Sums of each leg truncated to two places, as the status bars show them.
+    // Sums of each leg truncated to two places, as the status bars show them, and
+    // of the values as they are stored (four places), which must balance.
     struct Totais {
         Currency debito, credito;
+        Currency debitoGravado, creditoGravado;
         int lancamentos = 0;
     };
     Totais totaisPartida() const { return m_partida; }
     Totais totaisCtaPartida() const { return m_ctaPartida; }
 
 private:
+    // All debits less all credits as they are stored.
+    Currency diferencaGravada() const;
     void declararCampos(db::ClientDataSet& d, bool partida);
     void montarGrade(ui::DbGrid& grid);
     void verificarLancamento(db::DataSet& d);

@@ -156,7 +156,7 @@ TEST_F(CorrelacionadosGrupoTest, TreeOfDaysGroupsAndLots)
 TEST_F(CorrelacionadosGrupoTest, LoadingFromTheTreeAndFromTheSearch)
 {
     const int g = registrar({{12, "100", "0"}}, {{21, "0", "60"}, {24, "0", "40"}});
-    // The sides come from the contra sequence alone; the stored history wins over the standard one.
+    // Legs of no known type: the sides come from the contra sequence; the stored history wins over the standard one.
     dm->Database1.execute("update ACBM19LC set LCTIPO = 'X' where LCRECODIGO = :g", {{"g", g}});
     dm->Database1.execute(
         "update ACBM19LC set HCCODIGO = 1, LCHISTORICO = 'Histórico próprio' where LCRECODIGO = :g and PCCODIGO = 12",
@@ -355,6 +355,67 @@ TEST_F(CorrelacionadosGrupoTest, OneRunKeepsDebitsEqualToCredits)
     w->Excluir();
     EXPECT_EQ(legs(g), QStringList());
     expectBalanced("deleted");
+}
+
+// Debits against credits as they are stored, an empty window and a group of
+// counter legs only: what "Executar" writes, read back from the table, and the
+// sides the group has when it is loaded again.
+TEST_F(CorrelacionadosGrupoTest, GroupsAreCheckedAsStoredAndLoadWithTheirSides)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<Perna> partidas, ctaPartidas;
+        QString recusa;  // empty: registered
+        const char* gravado;  // debits|credits of the legs written
+        int partidasCarregadas, ctaPartidasCarregadas;
+    };
+    const Caso casos[] = {
+        {"half a cent apart", {{12, "10.005", "0"}}, {{21, "0", "10"}},
+         kAbortada + QStringLiteral("Verifique a diferença R$ 0,005 nos Lançamentos Contábeis!"), "0,00|0,00", 0, 0},
+        {"both grids empty", {}, {}, kAbortada + QStringLiteral("Nenhum Lançamento Contábil informado!"), "0,00|0,00", 0,
+         0},
+        {"counter legs only", {}, {{5, "25", "0"}, {21, "0", "25"}}, {}, "25,00|25,00", 0, 2},
+        {"half a cent on both sides", {{12, "10.005", "0"}}, {{21, "0", "10.005"}}, {}, "10,005|10,005", 1, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        base = int(scalar("select coalesce(max(LCSEQUENCIA), 0) from ACBM19LC").asInt());
+        const qint64 auditadas = audits("ACBM19LC");
+        w->Novo();
+        for (const Perna& p : c.partidas)
+            lancar(w->cdsCtbLctosPartida, p);
+        for (const Perna& p : c.ctaPartidas)
+            lancar(w->cdsCtbLctosCtaPartida, p);
+        if (!c.recusa.isEmpty()) {
+            driver.expectWarning(c.recusa);
+            EXPECT_THROW(w->Executar(), Abort);
+        } else {
+            driver.expectQuestion("Confirma os dados abaixo?", "Sim");
+            driver.expectWarning("Lançamentos Registrados com Sucesso!");
+            w->Executar();
+        }
+        driver.verify();
+        db::Statement s(dm->Database1, "select coalesce(sum(LCVALORDEBITO), 0), coalesce(sum(LCVALORCREDITO), 0) "
+                                       "from ACBM19LC where LCSEQUENCIA > :b");
+        s.setParam("b", base);
+        s.execute();
+        ASSERT_TRUE(s.fetch());
+        const QString formato = QStringLiteral("0.00##");
+        EXPECT_EQ(ptbr::formatNumber(s.value(0).asCurrency(), formato) + "|"
+                      + ptbr::formatNumber(s.value(1).asCurrency(), formato),
+                  c.gravado);
+        s.close();
+        EXPECT_EQ(audits("ACBM19LC"), auditadas + (c.recusa.isEmpty() ? 1 : 0));
+        if (!c.recusa.isEmpty())
+            continue;
+        const int g = w->grupoCarregado();
+        ASSERT_GT(g, 0);
+        w->Novo();
+        w->CarregarGrupo(g, true);
+        EXPECT_EQ(w->cdsCtbLctosPartida.recordCount(), c.partidasCarregadas);
+        EXPECT_EQ(w->cdsCtbLctosCtaPartida.recordCount(), c.ctaPartidasCarregadas);
+        EXPECT_EQ(w->grupoCarregado(), g);
+    }
 }
 
 class CorrelacionadosDocumentoTest : public CorrelacionadosGrupoTest {

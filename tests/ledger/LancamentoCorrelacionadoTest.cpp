@@ -102,9 +102,10 @@ TEST_F(LancamentoCorrelacionadoTest, TotalsTruncateEachLegAndColourTheBalance)
     EXPECT_EQ(w->totaisPartida().debito, *Currency::parse("1010.00"));
     EXPECT_EQ(paineis(*w->stbrPartida), QStringList({"Lançamentos: 2", "Valor Débito R$ 1.010,00"}));
     EXPECT_EQ(paineis(*w->stbrCtaPartida), QStringList({"Lançamentos: 1", "Valor Crédito R$ 1.010,00"}));
+    // The totals truncate each leg; the difference is that of the values stored.
     EXPECT_EQ(paineis(*w->stbrCtbLctosCorrelacionados),
               QStringList({"Total Lançamentos: 3", "Total Débitos R$ 1.010,00", "Total Créditos R$ 1.010,00",
-                           "Diferença R$ 0,00"}));
+                           "Diferença R$ 0,005"}));
 
     auto cor = [&](bool selected) {
         ui::CellStyle s;
@@ -112,10 +113,18 @@ TEST_F(LancamentoCorrelacionadoTest, TotalsTruncateEachLegAndColourTheBalance)
         EXPECT_EQ(s.text, QColor(Qt::black));
         return s.background;
     };
+    EXPECT_EQ(cor(false), QColor(255, 170, 170));
+    driver.expectWarning(kAbortada + QStringLiteral("Verifique a diferença R$ 0,005 nos Lançamentos Contábeis!"));
+    EXPECT_THROW(w->Executar(), Abort);
+
+    // Half a cent on the other side too: balanced, green, and "Executar" asks.
+    w->cdsCtbLctosCtaPartida.edit();
+    w->cdsCtbLctosCtaPartida.fieldByName("LCVALORCREDITO").setValue(*Scaled::parse("1010.005"));
+    w->cdsCtbLctosCtaPartida.post();
+    EXPECT_EQ(paineis(*w->stbrCtaPartida), QStringList({"Lançamentos: 1", "Valor Crédito R$ 1.010,00"}));
+    EXPECT_EQ(paineis(*w->stbrCtbLctosCorrelacionados).last(), "Diferença R$ 0,00");
     EXPECT_EQ(cor(false), QColor(0, 206, 103));
     EXPECT_EQ(cor(true), QColor(198, 255, 198));
-
-    // The 10.005 leg counts 10.00 in the balance check too: it passes and asks.
     driver.expectQuestion("Confirma os dados abaixo?", "");
     w->Executar();
     EXPECT_EQ(legsStored(), 0);
@@ -242,7 +251,7 @@ TEST_F(LancamentoCorrelacionadoTest, RegistersThreeMainLegsAgainstOneCounterLeg)
 {
     for (const char* v : {"10", "20", "30.005"})
         lancar(w->cdsCtbLctosPartida, {12, v, "0"});
-    lancar(w->cdsCtbLctosCtaPartida, {21, "0", "60", QDate(2024, 3, 13)});
+    lancar(w->cdsCtbLctosCtaPartida, {21, "0", "60.005", QDate(2024, 3, 13)});
     driver.expectQuestion("Confirma os dados abaixo?", "Sim");
     driver.expectWarning("Lançamentos Registrados com Sucesso!");
     w->Executar();
@@ -272,7 +281,7 @@ TEST_F(LancamentoCorrelacionadoTest, RegistersThreeMainLegsAgainstOneCounterLeg)
                       .join('|');
     }
     EXPECT_EQ(linhas, QStringList({"12|P|0|group|10,00|0,00|0|7|MA", "12|P|0|group|20,00|0,00|0|7|MA",
-                                   "12|P|0|group|30,005|0,00|0|7|MA", "21|C|last|group|0,00|60,00|0|7|MA"}));
+                                   "12|P|0|group|30,005|0,00|0|7|MA", "21|C|last|group|0,00|60,005|0|7|MA"}));
     EXPECT_EQ(scalar("select count(*) from ACBM19LCRE where LCRECODIGO = :c and PACODIGO = 1 and LCCONTRAPARTIDASEQ = :p",
                      {{"c", codigo}, {"p", primeira}})
                   .asInt(),
