@@ -472,6 +472,12 @@ void InserirLancamentosEmMoedaTmp(const QDate& primeiroDia, const QDate& ultimoD
     db::Statement atualizar(banco(), QStringLiteral(
         "update ACBM19TM set PCCODIGO = :pConta, LCVALORDEBITO = :pDebito, LCVALORCREDITO = :pCredito "
         "where LCSEQUENCIA = :pSequencia"));
+    // The work rows hold whole cents, rounded half up once from the exact value,
+    // so the month's sums, the stored balances and the statements over them foot.
+    const auto centavos = [](Currency v) { return v.round2(RoundMode::HalfAwayFromZero); };
+    const auto convertido = [](Currency v, Currency cotacao) {
+        return Currency::fromScaled(Scaled::divide(v.toScaled(), cotacao.toScaled(), 2, RoundMode::HalfAwayFromZero));
+    };
     for (const auto& l : linhas) {
         // Values come from the entry as copied, so a row met twice is converted once.
         const int conta = l.descarga > 0 ? int(l.descarga) : l.conta;
@@ -484,13 +490,13 @@ void InserirLancamentosEmMoedaTmp(const QDate& primeiroDia, const QDate& ultimoD
         } else {
             const Currency cotacao = cotacoes.at(l.data);
             if (l.debito > Currency())
-                debito = Currency::divide(l.debito, cotacao, RoundMode::HalfAwayFromZero);
+                debito = convertido(l.debito, cotacao);
             else
-                credito = Currency::divide(l.credito, cotacao, RoundMode::HalfAwayFromZero);
+                credito = convertido(l.credito, cotacao);
         }
         atualizar.setParams({{QStringLiteral("pConta"), conta},
-                             {QStringLiteral("pDebito"), debito},
-                             {QStringLiteral("pCredito"), credito},
+                             {QStringLiteral("pDebito"), centavos(debito)},
+                             {QStringLiteral("pCredito"), centavos(credito)},
                              {QStringLiteral("pSequencia"), l.sequencia}});
         atualizar.execute();
     }

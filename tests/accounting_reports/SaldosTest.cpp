@@ -5,6 +5,7 @@
 #include "ProgressWindow.h"
 #include "PtBr.h"
 #include "Statement.h"
+#include "uCTBRelatoriosNovosBalancete.h"
 #include "uCTBRelatoriosNovosSaldos.h"
 #include "uJanela.h"
 
@@ -303,13 +304,13 @@ TEST_F(SaldosTest, OtherCurrencyWritesTheMonthRowAndCarriesIt)
     const Saldo clientes = saldo(9, "02", Marco);
     ASSERT_TRUE(clientes.existe);
     EXPECT_EQ(clientes.anterior, Currency());
-    EXPECT_EQ(clientes.debito, valor("2722.2222"));
-    EXPECT_EQ(clientes.credito, valor("1545.4545"));
-    EXPECT_EQ(clientes.atual, valor("1176.7677"));
+    EXPECT_EQ(clientes.debito, valor("2722.22"));
+    EXPECT_EQ(clientes.credito, valor("1545.45"));
+    EXPECT_EQ(clientes.atual, valor("1176.77"));
     EXPECT_FALSE(clientes.modificado);
     const Saldo carregado = saldo(9, "02", dia("01/04/2024"));
     ASSERT_TRUE(carregado.existe);
-    EXPECT_EQ(carregado.anterior, valor("1176.7677"));
+    EXPECT_EQ(carregado.anterior, valor("1176.77"));
     EXPECT_EQ(carregado.atual, Currency());
     EXPECT_EQ(carregado.debito, Currency());
     EXPECT_EQ(carregado.credito, Currency());
@@ -323,7 +324,7 @@ TEST_F(SaldosTest, OtherCurrencyWritesTheMonthRowAndCarriesIt)
     // An existing month row keeps its opening.
     const Saldo fornecedores = saldo(21, "02", Marco);
     EXPECT_EQ(fornecedores.anterior, valor("250"));
-    EXPECT_EQ(fornecedores.atual, valor("250") + valor("12000") / valor("5.5") - valor("12000") / valor("5.4"));
+    EXPECT_EQ(fornecedores.atual, valor("250") + valor("2181.82") - valor("2222.22"));
     // Accounts without entries still get their row; the company's currency is untouched.
     EXPECT_TRUE(saldo(16, "02", Marco).existe);
     EXPECT_EQ(linhas("MOMOEDA = '00'"), 0);
@@ -331,7 +332,7 @@ TEST_F(SaldosTest, OtherCurrencyWritesTheMonthRowAndCarriesIt)
     // April continues from the carried row.
     lancar(16, dia("10/04/2024"), "550", "0");  // at 5.50, from 15/03
     mes(opcoes, "02", dia("01/04/2024"));
-    EXPECT_EQ(saldo(9, "02", dia("01/04/2024")).atual, valor("1176.7677"));
+    EXPECT_EQ(saldo(9, "02", dia("01/04/2024")).atual, valor("1176.77"));
     EXPECT_EQ(saldo(16, "02", dia("01/04/2024")).atual, valor("100"));
 }
 
@@ -343,15 +344,15 @@ TEST_F(SaldosTest, ResultAccountsAreInvertedOnlyInOtherCurrencies)
     mes(opcoes, "02", dia("01/02/2024"));  // an existing row: updated
     mes(opcoes, "02", Marco);              // carried row: updated; April: inserted
     EXPECT_EQ(saldo(38, "02", dia("01/02/2024")).atual, valor("0"));
-    EXPECT_EQ(saldo(38, "02", Marco).atual, valor("2722.2222"));
-    EXPECT_EQ(saldo(9, "02", Marco).atual, valor("1176.7677"));
+    EXPECT_EQ(saldo(38, "02", Marco).atual, valor("2722.22"));
+    EXPECT_EQ(saldo(9, "02", Marco).atual, valor("1176.77"));
     dm->Database1.execute("delete from ACBC21SC");
     mes(opcoes, "02", Marco);  // no row: inserted
-    EXPECT_EQ(saldo(38, "02", Marco).atual, valor("2722.2222"));
+    EXPECT_EQ(saldo(38, "02", Marco).atual, valor("2722.22"));
     dm->Database1.execute("update ACBC21SC set SCSALDOANTERIOR = 100 where PCCODIGO = 38 and SCPERIODO = '2024-03-01'");
     mes(opcoes, "02", Marco);  // present: opening kept, movement reversed
-    EXPECT_EQ(saldo(38, "02", Marco).atual, valor("2822.2222"));
-    EXPECT_EQ(saldo(38, "02", dia("01/04/2024")).anterior, valor("2822.2222"));
+    EXPECT_EQ(saldo(38, "02", Marco).atual, valor("2822.22"));
+    EXPECT_EQ(saldo(38, "02", dia("01/04/2024")).anterior, valor("2822.22"));
 
     mes(opcoes, "00", Marco);
     EXPECT_EQ(saldo(38, "00", Marco).atual, valor("-14700"));
@@ -372,12 +373,105 @@ TEST_F(SaldosTest, ConversionTakesTheDischargeAccountTheTypedValueAndTheRateOfTh
     EXPECT_EQ(clientes.debito, Currency());
     EXPECT_EQ(clientes.credito, Currency());
     const Saldo descarga = saldo(16, "02", Marco);
-    EXPECT_EQ(descarga.debito, valor("1574.0741") + valor("1000"));
-    EXPECT_EQ(descarga.credito, valor("1545.4545"));
+    EXPECT_EQ(descarga.debito, valor("1574.07") + valor("1000"));
+    EXPECT_EQ(descarga.credito, valor("1545.45"));
     // Account 12: 12,000 debit on 04/03 at 5.40, a typed credit of 700, 3,720 on 12/03 at 5.40.
     const Saldo mercadorias = saldo(12, "02", Marco);
-    EXPECT_EQ(mercadorias.debito, valor("2222.2222"));
-    EXPECT_EQ(mercadorias.credito, valor("700") + valor("688.8889"));
+    EXPECT_EQ(mercadorias.debito, valor("2222.22"));
+    EXPECT_EQ(mercadorias.credito, valor("700") + valor("688.89"));
+}
+
+// A trial balance in another currency over entries converted at rates of four
+// places: every row foots, every parent is the sum of its children, and each
+// account moves by its entries converted and rounded to the cent one by one, as
+// read here from the entries and the rates.
+TEST_F(SaldosTest, AStatementInAnotherCurrencyFoots)
+{
+    dm->Database1.execute("update ACBC15PC set MOMOEDA = '02' where PACODIGO = 1");
+    dm->Database1.execute("delete from AUGC05CM where MOEDA = '02'");
+    for (const char* c : {"2024-02-01', 5.4400", "2024-03-01', 5.4321", "2024-03-08', 5.4567", "2024-03-15', 5.5123",
+                          "2024-03-22', 5.4789"})
+        dm->Database1.execute(QString("insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values ('02', '%1)").arg(c));
+    ASSERT_EQ(scalar("select count(*) from ACBC15DC").asInt() + scalar("select count(*) from ACBM19VC").asInt(), 0);
+    const QDate fevereiro(2024, 2, 1);
+    lancar(5, dia("05/02/2024"), "67.1568", "0");  // 12,345 at 5.44: 12,35
+    lancar(21, dia("05/02/2024"), "0", "67.1568");
+    lancar(12, dia("20/02/2024"), "1000", "0");
+    lancar(21, dia("20/02/2024"), "0", "1000");
+    mes(opcoes, "02", fevereiro);
+    mes(opcoes, "02", Marco);
+
+    // Each entry converted at the rate of its date and rounded to the cent.
+    auto convertidos = [&](const QDate& primeiro) {
+        std::map<qint64, std::pair<Currency, Currency>> r;
+        db::Statement s(dm->Database1,
+                        "select lc.PCCODIGO, "
+                        "sum(case when lc.LCVALORDEBITO > 0 then round(lc.LCVALORDEBITO / cm.CMVALOR, 2) else 0 end), "
+                        "sum(case when lc.LCVALORDEBITO > 0 then 0 else round(lc.LCVALORCREDITO / cm.CMVALOR, 2) end) "
+                        "from ACBM19LC lc join AUGC05CM cm on cm.MOEDA = '02' and cm.CMDATA = (select max(x.CMDATA) "
+                        "from AUGC05CM x where x.MOEDA = '02' and x.CMDATA <= lc.LCDATALANCAMENTO) "
+                        "where lc.PACODIGO = 1 and lc.LCDATALANCAMENTO between :i and :f group by lc.PCCODIGO");
+        s.setParams({{"i", primeiro}, {"f", primeiro.addDays(primeiro.daysInMonth() - 1)}});
+        s.execute();
+        while (s.fetch())
+            r[s.value(0).asInt()] = {s.value(1).asCurrency(), s.value(2).asCurrency()};
+        return r;
+    };
+    const auto emFevereiro = convertidos(fevereiro);
+    const auto emMarco = convertidos(Marco);
+    ASSERT_EQ(emFevereiro.at(5).first, valor("12.35"));
+    ASSERT_GT(emMarco.size(), 5u);
+
+    reports::DadosRelatorio dados;
+    GerarBalancete(dados, OpcoesBalancete(), 1, 2, 2, {}, "2024", "Balancete", 0, 0, 0, {}, {}, "Reduzido",
+                   "Todos Lançamentos", "Todas as Contas", false);
+    auto txt = [](Currency c) { return c.toString(); };
+    struct Linha {
+        QString tipo;
+        qint64 superior;
+        Currency anterior, debito, credito, atual;
+    };
+    std::map<int, std::map<qint64, Linha>> blocos;
+    db::ClientDataSet& d = dados.cdsBalancete;
+    for (d.first(); !d.eof(); d.next())
+        blocos[int(d.fieldByName("MES").asInteger())][d.fieldByName("PCCODIGO").asInteger()] = {
+            d.fieldByName("PCTIPO").asString(), d.fieldByName("CONTA_SUPERIOR").asInteger(),
+            d.fieldByName("SLD_ANTERIOR").asCurrency(), d.fieldByName("MVTO_DEBITO").asCurrency(),
+            d.fieldByName("MVTO_CREDITO").asCurrency(), d.fieldByName("SLD_ATUAL").asCurrency()};
+    ASSERT_EQ(blocos.size(), 2u);
+    for (const auto& [mes, linhas] : blocos) {
+        const auto& movimento = mes == 2 ? emFevereiro : emMarco;
+        std::map<qint64, Linha> filhos;
+        int analiticas = 0;
+        for (const auto& [conta, l] : linhas) {
+            const std::string onde = std::to_string(mes) + "/" + std::to_string(conta);
+            EXPECT_EQ(txt(l.anterior + l.debito - l.credito), txt(l.atual)) << onde;
+            Linha& f = filhos[l.superior];
+            f.anterior += l.anterior;
+            f.debito += l.debito;
+            f.credito += l.credito;
+            f.atual += l.atual;
+            if (l.tipo != u"A")
+                continue;
+            ++analiticas;
+            const auto m = movimento.count(conta) ? movimento.at(conta) : std::pair<Currency, Currency>();
+            const auto f2 = emFevereiro.count(conta) ? emFevereiro.at(conta) : std::pair<Currency, Currency>();
+            EXPECT_EQ(txt(l.debito), txt(m.first)) << onde;
+            EXPECT_EQ(txt(l.credito), txt(m.second)) << onde;
+            EXPECT_EQ(txt(l.anterior), txt(mes == 2 ? Currency() : f2.first - f2.second)) << onde;
+        }
+        EXPECT_GT(analiticas, 10) << mes;
+        for (const auto& [conta, l] : linhas) {
+            if (l.tipo == u"A" || !filhos.count(conta))
+                continue;
+            const Linha& f = filhos.at(conta);
+            const std::string onde = std::to_string(mes) + "/" + std::to_string(conta);
+            EXPECT_EQ(txt(l.anterior), txt(f.anterior)) << onde;
+            EXPECT_EQ(txt(l.debito), txt(f.debito)) << onde;
+            EXPECT_EQ(txt(l.credito), txt(f.credito)) << onde;
+            EXPECT_EQ(txt(l.atual), txt(f.atual)) << onde;
+        }
+    }
 }
 
 TEST_F(SaldosTest, AMissingRateStopsTheRunAndWritesNothingForTheMonth)
@@ -510,7 +604,7 @@ TEST_F(SaldosTest, TwoAttachmentsFillingTheWorkTableSeeOnlyTheirOwnRows)
               scalar("select count(*) from ACBM19LC where LCDATALANCAMENTO between '2024-03-01' and '2024-03-31'").asInt());
     EXPECT_EQ(scalar("select count(*) from ACBM19TM where LCSEQUENCIA = 900001").asInt(), 0);
     // The entries were converted in this attachment's rows only.
-    EXPECT_EQ(scalar("select LCVALORDEBITO from ACBM19TM where LCSEQUENCIA = 1").asCurrency(), valor("9259.2593"));
+    EXPECT_EQ(scalar("select LCVALORDEBITO from ACBM19TM where LCSEQUENCIA = 1").asCurrency(), valor("9259.26"));
     EXPECT_EQ(outra.scalar("select count(*) from ACBM19TM").asInt(), 1);
     EXPECT_EQ(outra.scalar("select LCVALORDEBITO from ACBM19TM").asCurrency(), valor("10"));
 }
