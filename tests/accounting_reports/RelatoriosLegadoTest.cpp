@@ -551,15 +551,17 @@ TEST_F(RelatoriosLegadoTest, AnotherCurrencyGoesThroughTheWorkTableWithinTheSele
     ASSERT_GT(caixaEBancos, 0);
     EXPECT_EQ(saldos("MOMOEDA = '02' and SCPERIODO = '2024-03-01'"), caixaEBancos);
     EXPECT_EQ(saldos("MOMOEDA = '00'"), 0);
-    // Account 6's debits, each at the sample's rate of its day (5,40 from 01/03, 5,50 from 15/03).
+    // Account 6's debits, each at the sample's rate of its day (5,40 from 01/03, 5,50 from 15/03)
+    // and to the cent, half up.
     Currency esperado;
     db::Statement d(dm->Database1, "select LCVALORDEBITO, LCDATALANCAMENTO from ACBM19LC where PACODIGO = 1 "
                                    "and PCCODIGO = 6 and LCVALORDEBITO > 0 "
                                    "and LCDATALANCAMENTO between '2024-03-01' and '2024-03-31'");
     d.execute();
     while (d.fetch()) {
-        const Currency taxa = *Currency::parse(d.value(1).asDate() >= QDate(2024, 3, 15) ? "5.5" : "5.4");
-        esperado = esperado + Currency::divide(d.value(0).asCurrency(), taxa, RoundMode::HalfAwayFromZero);
+        const Scaled taxa = *Scaled::parse(d.value(1).asDate() >= QDate(2024, 3, 15) ? "5.5" : "5.4");
+        esperado = esperado + Currency::fromScaled(Scaled::divide(d.value(0).asCurrency().toScaled(), taxa, 2,
+                                                                  RoundMode::HalfAwayFromZero));
     }
     EXPECT_GT(esperado, Currency());
     EXPECT_EQ(scalar("select SCVALORDEBITO from ACBC21SC where PACODIGO = 1 and PCCODIGO = 6 and MOMOEDA = '02' "
