@@ -45,7 +45,8 @@ void CriarDadosListagens(DadosRelatorio& dados)
     dados.cdsDiario.setName(QStringLiteral("cdsDiario"));
     dados.cdsMvtoCCus.setName(QStringLiteral("cdsMvtoCCus"));
     dados.cdsPlanoCtas.setName(QStringLiteral("cdsPlanoCtas"));
-    declarar(dados.cdsRazao, {{"PCCODIGO", T::Integer, 0, "Código"},
+    declarar(dados.cdsRazao, {{"PACODIGO", T::Integer, 0, "Empresa"},
+                              {"PCCODIGO", T::Integer, 0, "Código"},
                               {"PCDESCRICAO", T::String, 60, "Descrição da Conta"},
                               {"PCORDENACAO", T::String, 20, "Ordenação"},
                               {"PCTIPO", T::String, 1, "Tipo"},
@@ -61,6 +62,8 @@ void CriarDadosListagens(DadosRelatorio& dados)
                               {"SLD_ANTERIOR", T::Numeric, 0, "Sld. Anterior"},
                               {"SLD_ATUAL", T::Numeric, 0, "Sld. Atual"},
                               {"PREVISAO", T::Numeric, 0, "Previsão"}});
+    // The company shows only when the rows are a company list's (GerarRazao).
+    dados.cdsRazao.fieldByName(QStringLiteral("PACODIGO")).setVisible(false);
     dados.cdsRazao.setIndexFieldNames(QStringLiteral("PCORDENACAO"));
 
     declarar(dados.cdsDiario, {{"DATA", T::Date, 0, "Data"},

@@ -33,9 +33,13 @@ struct OpcoesListagens {
 
 // The general ledger: each analytic account's entries from `dataInicial` to
 // `dataFinal` with the running balance from its opening (the start month's
-// stored opening plus the month's movement before the start day). Bounds that
-// are no whole number come as 0; the movement filter is "", "C" or "S";
-// `listaEmpresas` is read in company-list mode only.
+// stored opening plus the month's movement before the start day). An account
+// without entries in the period shows one line with its balance when it has
+// one at the start or a month of the period closes other than 0 (not with the
+// movement filter "C"). Bounds that are no whole number come as 0; the movement
+// filter is "", "C" or "S"; `listaEmpresas` is read in company-list mode only:
+// then each row carries its company (PACODIGO, shown), the rows ordered by
+// company and classification.
 void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empresa, qint64 codResumidoIni,
                 qint64 codResumidoFin, int nivel, qint64 loteIni, qint64 loteFin, qint64 ccustoIni, qint64 ccustoFin,
                 const QString& listaEmpresas, const QString& ordenacaoIni, const QString& ordenacaoFin,

@@ -24,7 +24,8 @@ Value periodo(const QDate& d) { return Value(QDateTime(QDate(d.year(), d.month()
 const QString MoedaConta = QStringLiteral("coalesce(nullif(trim(pc.momoeda), ''), '00')");
 
 // One analytic account of the run, with what its stored rows say: the start
-// month's opening and whether a month of the period closes other than 0.
+// month's opening and whether a month of the period (the start day's month
+// included, whatever the day) closes other than 0.
 struct ContaRazao {
     int empresa;
     qint64 codigo;
@@ -64,15 +65,13 @@ std::vector<ContaRazao> lerContas(Query& q, const SelecaoEmpresas& sel, const Fi
         QStringLiteral("select ") + colunas +
         QStringLiteral(", pc.pcordenacao, pc.pctipo, pc.pcnivel, coalesce(sum(sc.scsaldoanterior),0) as SldAnterior, "
                        "coalesce(sum(sc.scsaldoatual),0) as SldAtual, "
-                       "max(case when sc.scperiodo >= :SC_DIA_INI and sc.scsaldoatual <> 0 then 1 else 0 end) "
-                       "as ComSaldo from ACBC15PC pc left join acbc21sc sc on sc.pacodigo = pc.pacodigo "
+                       "max(case when sc.scsaldoatual <> 0 then 1 else 0 end) as ComSaldo from ACBC15PC pc left join acbc21sc sc on sc.pacodigo = pc.pacodigo "
                        "and sc.pccodigo = pc.pccodigo and sc.momoeda = ") +
         MoedaConta + QStringLiteral(" and sc.scperiodo between :DT_INI and :DT_FIN where 1 = 1") + c.sql + grupo +
         QStringLiteral(" order by ") + ordemContas(sel);
     instrucao.params = c.params;
     instrucao.params.emplace_back(QStringLiteral("DT_INI"), periodo(f.dataInicial));
     instrucao.params.emplace_back(QStringLiteral("DT_FIN"), periodo(f.dataFinal));
-    instrucao.params.emplace_back(QStringLiteral("SC_DIA_INI"), QDateTime(f.dataInicial, QTime(0, 0)));
     // The start month's opening and the end month's closing, as the statements read them.
     instrucao = MudaSqlSaldo(instrucao, f.dataInicial, f.dataFinal);
 
@@ -164,10 +163,12 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
                     ordenacaoIni,   ordenacaoFin,   tipoCodigo,   movimento,  dataInicial, dataFinal};
     ClientDataSet& cds = dados.cdsRazao;
     LimparClientDataSet(cds);
-    cds.setIndexFieldNames(QStringLiteral("PCORDENACAO"));
+    const SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+    // A company list keeps each company's accounts together, under its code.
+    cds.setIndexFieldNames(sel.lista ? QStringLiteral("PACODIGO;PCORDENACAO") : QStringLiteral("PCORDENACAO"));
+    cds.fieldByName(QStringLiteral("PACODIGO")).setVisible(sel.lista);
     cds.fieldByName(QStringLiteral("PCORDENACAO"))
         .setEditMask(ug::dmGlobal->sMascaraConta.trimmed() + QStringLiteral(";0;_"));
-    const SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
 
     const auto quContas = ug::CriarIbQuery();
     RastrearConsulta(*quContas, QStringLiteral("quContas"));
@@ -197,6 +198,7 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
         ExecutarRastreado(quMvto, QStringLiteral("quMvto"), valores);
     };
 
+    Field& fEmpresa = cds.fieldByName(QStringLiteral("PACODIGO"));
     Field& fCodigo = cds.fieldByName(QStringLiteral("PCCODIGO"));
     Field& fDescricao = cds.fieldByName(QStringLiteral("PCDESCRICAO"));
     Field& fOrdenacao = cds.fieldByName(QStringLiteral("PCORDENACAO"));
@@ -245,17 +247,17 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
                 abrirMvto({{QStringLiteral("CONTA"), conta.codigo}});
             }
             bool linha = porConta ? quMvto.fetch() : daConta(conta);
-            // An account without movement shows once, with its balance, when a
-            // month of the period closes other than 0.
-            const bool semLancamentos = !linha && movimento != u"C" && conta.comSaldo;
+            Currency saldo = ug::Trunc2Casas(conta.saldoInicial + antes.value({conta.empresa, conta.codigo}));
+            // An account without movement shows once, with its balance, when it
+            // opens the period with one or a month of the period closes other than 0.
+            const bool semLancamentos = !linha && movimento != u"C" && (conta.comSaldo || saldo != Currency());
             if (linha || semLancamentos) {
-                Currency saldo =
-                    ug::Trunc2Casas(conta.saldoInicial + antes.value({conta.empresa, conta.codigo}));
                 auto acrescentar = [&](const Value& codigo, const Value& descricao, const Value& ordenacao,
                                        const Value& contra, const Value& descricaoContra, const QDate& data,
                                        const Value& documento, const Value& lote, const Value& centroCusto,
                                        const Value& historico, Currency debito, Currency credito) {
                     cds.append();
+                    fEmpresa.setAsInteger(conta.empresa);
                     fCodigo.setValue(codigo);
                     fDescricao.setValue(descricao);
                     fOrdenacao.setValue(ordenacao);

@@ -32,6 +32,70 @@ TEST_F(ListagensTest, LedgerFromThe15thOpensWithTheMonthsStoredOpeningAndItsFirs
     EXPECT_EQ(d.fieldByName("PCORDENACAO").editMask(), dm->sMascaraConta.trimmed() + ";0;_");
 }
 
+TEST_F(ListagensTest, AnAccountWithABalanceAndNoEntriesKeepsItsLineWhateverTheStartDay)
+{
+    // APLICAÇÕES takes 60 on the 5th and gives it back on the 25th: March closes at 0.
+    contaNova(14, "1103", "A", "3", "APLICAÇÕES");
+    par(1, 14, 3, QDate(2024, 3, 5), "60");
+    par(1, 3, 14, QDate(2024, 3, 25), "60");
+    reconstruir(1);
+    const QString banco = " 0 0 " + SemLancamentos + ": 0 0 500 500";  // BANCO: 500 since February
+    const struct Caso {
+        const char* nome;
+        const char* movimento;
+        QDate ini, fim;
+        QStringList linhas;
+    } casos[] = {
+        {"dia 1", "", QDate(2024, 3, 1), QDate(2024, 3, 31),
+         {"4 0() 01/03 " + banco, "14 3(CAIXA) 05/03  0  : 60 0 0 60", "14 3(CAIXA) 25/03  0  : 0 60 60 0"}},
+        {"dia 2", "", QDate(2024, 3, 2), QDate(2024, 3, 31),
+         {"4 0() 02/03 " + banco, "14 3(CAIXA) 05/03  0  : 60 0 0 60", "14 3(CAIXA) 25/03  0  : 0 60 60 0"}},
+        {"dia 15", "", QDate(2024, 3, 15), QDate(2024, 3, 31),
+         {"4 0() 15/03 " + banco, "14 3(CAIXA) 25/03  0  : 0 60 60 0"}},
+        // Between the two entries: a balance at the start, a month that closes at 0.
+        {"10 a 20", "", QDate(2024, 3, 10), QDate(2024, 3, 20),
+         {"4 0() 10/03 " + banco, "14 0() 10/03  0 0 " + SemLancamentos + ": 0 0 60 60"}},
+        // After them: no balance and no entry.
+        {"26 a 31", "", QDate(2024, 3, 26), QDate(2024, 3, 31), {"4 0() 26/03 " + banco}},
+        {"com movimento", "C", QDate(2024, 3, 15), QDate(2024, 3, 31), {"14 3(CAIXA) 25/03  0  : 0 60 60 0"}},
+    };
+    for (const Caso& c : casos) {
+        QStringList linhas;
+        for (int conta : {4, 14}) {
+            razao(conta, c.ini, c.fim, c.movimento);
+            linhas << linhasRazao();
+        }
+        EXPECT_EQ(linhas, c.linhas) << c.nome;
+    }
+}
+
+TEST_F(ListagensTest, CompanyListLedgerCarriesEachRowsCompanyAndKeepsEachCompanysAccountsTogether)
+{
+    // "company/code dd/mm: previous current".
+    const auto linhas = [this] {
+        QStringList out;
+        ClientDataSet& d = dados.cdsRazao;
+        for (d.first(); !d.eof(); d.next())
+            out << d.fieldByName("PACODIGO").asString() + "/" + d.fieldByName("PCCODIGO").asString() + " " +
+                       d.fieldByName("DATA").asDate().toString("dd/MM") + ": " +
+                       T(d.fieldByName("SLD_ANTERIOR").asCurrency()) + " " +
+                       T(d.fieldByName("SLD_ATUAL").asCurrency());
+        return out;
+    };
+    razao(3, QDate(2024, 3, 1), QDate(2024, 3, 31), {}, {}, 4);
+    EXPECT_FALSE(dados.cdsRazao.fieldByName("PACODIGO").visible()) << "one company";
+    EXPECT_EQ(linhas(), QStringList({"1/3 05/03: 1600 1400", "1/3 20/03: 1400 1550", "1/3 21/03: 1550 1590",
+                                     "1/4 01/03: 500 500"}));
+
+    // Company 3's CAIXA carries January's 100 into March without an entry.
+    dm->GravarConfigEmpresa("RELATORIOS_LISTA_EMPRESAS", "S");
+    razao(3, QDate(2024, 3, 1), QDate(2024, 3, 31), {}, "3, 1", 4);
+    EXPECT_TRUE(dados.cdsRazao.fieldByName("PACODIGO").visible());
+    EXPECT_EQ(dados.cdsRazao.fieldByName("PACODIGO").displayLabel(), "Empresa");
+    EXPECT_EQ(linhas(), QStringList({"1/3 05/03: 1600 1400", "1/3 20/03: 1400 1550", "1/3 21/03: 1550 1590",
+                                     "1/4 01/03: 500 500", "3/3 01/03: 100 100"}));
+}
+
 TEST_F(ListagensTest, AccountWithoutEntriesShowsOnceOnlyWhenAStoredMonthClosesOtherThanZero)
 {
     const struct Caso {
@@ -110,7 +174,7 @@ TEST_F(ListagensTest, ConsolidatedLedgerReadsTheListedCompanies)
     opcoes.razao = Agrupamento::NaoAgrupar;
     // From the 11th: both companies' first ten days join the stored opening.
     razao(10, QDate(2024, 1, 11), QDate(2024, 1, 31));
-    EXPECT_EQ(linhasRazao(), QStringList());
+    EXPECT_EQ(linhasRazao(), QStringList({"10 0() 11/01  0 0 " + SemLancamentos + ": 0 0 -1100 -1100"}));
     par(3, 11, 10, QDate(2024, 1, 20), "1");
     razao(10, QDate(2024, 1, 11), QDate(2024, 1, 31));
     EXPECT_EQ(linhasRazao(), QStringList({"10 11(SERVIÇOS) 20/01  0  : 0 1 -1100 -1101"}));
