@@ -3,6 +3,8 @@
 #include "DataSet.h"
 #include "Udatamod.h"
 
+#include <algorithm>
+
 namespace ctb::reports {
 
 using namespace ctb::report;
@@ -118,15 +120,19 @@ void FormImpressao::definirPeriodo(std::function<QString(BandPrint&)> periodo) {
 double FormImpressao::titulosColunas(Band& banda, double topo, const std::vector<TituloColuna>& titulos)
 {
     const double w = largura();
-    const double texto = topo + LinhaTextoImpr, baixo = texto + LinhaTextoImpr;
+    int linhas = 1;
+    for (const TituloColuna& t : titulos)
+        linhas = std::max(linhas, t.linha + 1);
+    const double texto = topo + LinhaTextoImpr, baixo = texto + linhas * LinhaTextoImpr;
     banda.line(objimpr::RegraAcima, 0, topo, w, topo);
     for (const TituloColuna& t : titulos) {
-        ReportObject& o = banda.text(t.nome, {t.x, texto, t.largura, AlturaTexto}, t.legenda).bold();
+        ReportObject& o =
+            banda.text(t.nome, {t.x, texto + t.linha * LinhaTextoImpr, t.largura, AlturaTexto}, t.legenda).bold();
         if (t.direita)
             o.right();
     }
     banda.line(objimpr::RegraAbaixo, 0, baixo, w, baixo);
-    return topo + AlturaTitulosColunas;
+    return topo + AlturaTitulos(linhas);
 }
 
 double FormImpressao::rodape(Band& banda, double topo)

@@ -49,9 +49,11 @@ inline report::Box CaixaColunas(int coluna, int largura, double topo = 0)
 {
     return {coluna * ColunaTextoImpr, topo, largura * ColunaTextoImpr, LinhaTextoImpr};
 }
-// Heights, mm, of the column titles with their rules (titulosColunas) and of the
-// footer's rule with the version label (rodape).
-inline constexpr double AlturaTitulosColunas = 3 * LinhaTextoImpr;
+// Heights, mm, of the column titles with their rules (titulosColunas; titles on
+// `linhas` lines over rows that print on as many) and of the footer's rule with
+// the version label (rodape).
+inline constexpr double AlturaTitulos(int linhas) { return (linhas + 2) * LinhaTextoImpr; }
+inline constexpr double AlturaTitulosColunas = AlturaTitulos(1);
 inline constexpr double AlturaRodape = LinhaTextoImpr + 4;
 
 // Names of the shared objects, for the forms' own handlers.
@@ -97,6 +99,7 @@ struct TituloColuna {
     QString nome, legenda;
     double x = 0, largura = 0;
     bool direita = false;  // over a right-aligned amount
+    int linha = 0;         // over a row's second line: 1
 };
 
 class FormImpressao {
@@ -124,7 +127,8 @@ public:
     report::Band& cabecalho();
     void definirPeriodo(std::function<QString(report::BandPrint&)> periodo);
 
-    // Column titles on `banda` between two rules, from `topo`; gives the bottom.
+    // Column titles on `banda` between two rules, from `topo`, on as many lines
+    // as the titles name; gives the bottom.
     double titulosColunas(report::Band& banda, double topo, const std::vector<TituloColuna>& titulos);
     // A rule and the version label at the right, from `topo` of `banda`; gives the bottom.
     double rodape(report::Band& banda, double topo);

@@ -10,25 +10,36 @@ using namespace ctb::report;
 namespace {
 // A text line of the character printers, so that rows keep their own lines there too.
 constexpr double Linha = LinhaTextoImpr;
+// The columns stand on the characters of the text printing (78 between the
+// margins): each amount as wide as the largest it can be ("999.999.999,99",
+// printed unsigned), each title within its column. That leaves no room on the
+// line for the history: it goes on the entry's second line, over the line's width.
 struct Campo {
     const char* titulo;
     const char* legenda;
     const char* objeto;
     const char* campo;
-    int coluna, largura;  // in characters
+    int linha, coluna, largura;  // the entry's line; columns in characters
     bool valor;
 };
 const Campo Campos[] = {
-    {"rllbData", "Data Mvto.", "rldbData", "DATA", 0, 10, false},
-    {"rllbConta", "Conta", "rldbConta", "CONTA", 11, 5, false},
-    {"rllbCtaPar", "Cta. Part.", "rldbCtaPar", "CONTA_PART", 16, 5, false},
-    {"rllbDocumento", "Documento", "rldbDocumento", "DOCUMENTO", 22, 8, false},
-    {"rllbLote", "Lote", "rldbLote", "LOTE", 31, 4, false},
-    {"rllbHistorico", "Histórico", "rldbmeHistorico", "HISTORICO", 36, 17, false},
-    {"rllbVlrDeb", "Vlr. Débito", "rldbVlrDeb", "VLR_DEB", 53, 12, true},
-    {"rllbVlrCred", "Vlr. Crédito", "rldbVlrCred", "VLR_CRED", 66, 12, true},
+    {"rllbData", "Data Mvto.", "rldbData", "DATA", 0, 0, 10, false},
+    {"rllbConta", "Conta", "rldbConta", "CONTA", 0, 11, 5, false},
+    {"rllbCtaPar", "Cta. Part.", "rldbCtaPar", "CONTA_PART", 0, 17, 10, false},
+    {"rllbDocumento", "Documento", "rldbDocumento", "DOCUMENTO", 0, 28, 9, false},
+    {"rllbLote", "Lote", "rldbLote", "LOTE", 0, 38, 5, false},
+    {"rllbHistorico", "Histórico", "rldbmeHistorico", "HISTORICO", 1, 11, 67, false},
+    {"rllbVlrDeb", "Vlr. Débito", "rldbVlrDeb", "VLR_DEB", 0, 49, 14, true},
+    {"rllbVlrCred", "Vlr. Crédito", "rldbVlrCred", "VLR_CRED", 0, 64, 14, true},
 };
-report::Box caixa(const Campo& c, double topo = 0) { return CaixaColunas(c.coluna, c.largura, topo); }
+report::Box caixa(const Campo& c, double topo = 0) { return CaixaColunas(c.coluna, c.largura, topo + c.linha * Linha); }
+const Campo& porObjeto(const char* objeto)
+{
+    for (const Campo& c : Campos)
+        if (qstrcmp(c.objeto, objeto) == 0)
+            return c;
+    return Campos[0];
+}
 }  // namespace
 
 std::unique_ptr<Report> FormDiario(DadosRelatorio& dados, const OpcoesImpressao& opcoes)
@@ -36,12 +47,12 @@ std::unique_ptr<Report> FormDiario(DadosRelatorio& dados, const OpcoesImpressao&
     FormImpressao f({QStringLiteral("RLImpDiario"), TituloDiario, 210, 280, 5, VersaoPadrao}, opcoes);
     Report& r = f.relatorio();
 
-    Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsDiario, Linha);
+    Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsDiario, 2 * Linha);
     Group& g = s.addGroup(QStringLiteral("rlgData"), QStringLiteral("DATA"));
     std::vector<TituloColuna> titulos;
     for (const Campo& c : Campos)
-        titulos.push_back({c.titulo, c.legenda, caixa(c).x, caixa(c).w, c.valor});
-    f.titulosColunas(g.header(AlturaTitulosColunas), 0, titulos);
+        titulos.push_back({c.titulo, c.legenda, caixa(c).x, caixa(c).w, c.valor, c.linha});
+    f.titulosColunas(g.header(AlturaTitulos(2)), 0, titulos);
 
     Band& d = s.detail();
     for (const Campo& c : Campos) {
@@ -55,7 +66,14 @@ std::unique_ptr<Report> FormDiario(DadosRelatorio& dados, const OpcoesImpressao&
         else
             f.fonteDetalhe(d.field(c.objeto, caixa(c), campo));
     }
-    const report::Box debito = caixa(Campos[6], 1), credito = caixa(Campos[7], 1);
+    // A row without history (the grouped ones) takes one line.
+    d.beforePrint = [](BandPrint& p) {
+        if (!p.value(QStringLiteral("HISTORICO")).asString().trimmed().isEmpty())
+            return;
+        p.object(QStringLiteral("rldbmeHistorico")).setVisible(false);
+        p.setHeight(Linha);
+    };
+    const report::Box debito = caixa(porObjeto("rldbVlrDeb"), 1), credito = caixa(porObjeto("rldbVlrCred"), 1);
 
     // The day's sums.
     r.sum(QStringLiteral("smDebDia"), d, QStringLiteral("VLR_DEB")).perGroup(g);
@@ -68,9 +86,9 @@ std::unique_ptr<Report> FormDiario(DadosRelatorio& dados, const OpcoesImpressao&
     r.sum(QStringLiteral("smDebAcum"), d, QStringLiteral("VLR_DEB"));
     r.sum(QStringLiteral("smCredAcum"), d, QStringLiteral("VLR_CRED"));
     Band& rodape = r.columnFooter(Linha + 1 + AlturaRodape);
-    ImprimirSemSinal(rodape.sum("rlsmDebAcum", caixa(Campos[6]), "smDebAcum", FormatoValorImpr).right().bold());
+    ImprimirSemSinal(rodape.sum("rlsmDebAcum", caixa(porObjeto("rldbVlrDeb")), "smDebAcum", FormatoValorImpr).right().bold());
     ImprimirSemSinal(
-        rodape.sum("rlsmCredAcum", caixa(Campos[7]), "smCredAcum", FormatoValorImpr).right().bold());
+        rodape.sum("rlsmCredAcum", caixa(porObjeto("rldbVlrCred")), "smCredAcum", FormatoValorImpr).right().bold());
     f.rodape(rodape, Linha + 1);
     return f.pronto();
 }

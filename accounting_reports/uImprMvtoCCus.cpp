@@ -13,8 +13,10 @@ namespace {
 constexpr double Linha = LinhaTextoImpr;
 
 // A balance and its side letter, in characters of the text printing (78 fit
-// between the margins): amounts 12 characters ("9.999.999,99"), each side letter
-// in the column right after its amount.
+// between the margins): amounts as wide as the largest they can be
+// ("999.999.999,99", printed unsigned), each side letter in the column right
+// after its amount. The five take a whole line: a row's code and account go on
+// the line above them, the account over the rest of that line.
 struct Saldo {
     const char* titulo;
     const char* legenda;
@@ -28,18 +30,18 @@ struct Saldo {
     int coluna;
     bool fonte;  // follows the window's font choice
 };
-constexpr int LValor = 12;
+constexpr int LValor = 14;
 const Saldo Saldos[] = {
     {"rllbSldAnterior", "Saldo Anterior", "SALDO_ANTERIOR", "rldbSaldoAnterior", "ID_SLD_ANTERIOR",
-     "rldbIDSldAnterior", "smSaldoAnterior", "rlsmSaldoAnterior", "rllbIDSmSaldoAnterior", 15, false},
+     "rldbIDSldAnterior", "smSaldoAnterior", "rlsmSaldoAnterior", "rllbIDSmSaldoAnterior", 1, false},
     {"rllbVlrDeb", "Vlr. Débito", "VLR_DEBITO", "rldbVlrDeb", nullptr, nullptr, "smVlrDebito", "rlsmVlrDebito",
-     nullptr, 28, true},
+     nullptr, 17, true},
     {"rllbVlrCred", "Vlr. Crédito", "VLR_CREDITO", "rldbVlrCred", nullptr, nullptr, "smVlrCredito",
-     "rlsmVlrCredito", nullptr, 40, true},
+     "rlsmVlrCredito", nullptr, 32, true},
     {"rllbSaldoMvto", "Saldo Mvto.", "SALDO_MVTO", "rldbSaldoMvto", "ID_SLD_MVTO", "rldbIDSldMvto", "smSaldoMvto",
-     "rlsmSaldoMvto", "rllbIDSmSaldoMvto", 52, true},
+     "rlsmSaldoMvto", "rllbIDSmSaldoMvto", 47, true},
     {"rllbSaldo", "Saldo Conta", "SALDO", "rldbSaldo", "ID_SLD_ATUAL", "rldbIDSldAtual", "smSaldo", "rlsmSaldo",
-     "rllbIDSmSaldo", 65, true},
+     "rllbIDSmSaldo", 63, true},
 };
 }  // namespace
 
@@ -48,20 +50,21 @@ std::unique_ptr<Report> FormMvtoCCus(DadosRelatorio& dados, const OpcoesImpressa
     FormImpressao f({QStringLiteral("RLImpMvtoCCus"), TituloMvtoCCus, 210, 279, 5, VersaoPadrao}, opcoes);
     Report& r = f.relatorio();
 
-    Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsMvtoCCus, Linha);
+    Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsMvtoCCus, 2 * Linha);
     Group& g = s.addGroup(QStringLiteral("rlgCentroCusto"), QStringLiteral("CCCODIGO"));
-    Band& cabecalho = g.header(Linha + 2 + AlturaTitulosColunas);
+    Band& cabecalho = g.header(Linha + 2 + AlturaTitulos(2));
     cabecalho.field("rldbCCusto", CaixaColunas(0, 16, 1), QStringLiteral("CCCODIGO"))
         .caption(QStringLiteral("Código: "))
         .bold();
     cabecalho.field("rldbCCDescricao", CaixaColunas(17, 61, 1), QStringLiteral("CCDESCRICAO"))
         .caption(QStringLiteral("C. Custo: "))
         .bold();
-    const Box codigo = CaixaColunas(0, 6), conta = CaixaColunas(7, 8);
+    const Box codigo = CaixaColunas(0, 6), conta = CaixaColunas(7, 71);
     std::vector<TituloColuna> titulos{{"rllbCodConta", "Código", codigo.x, codigo.w},
                                       {"rllbConta", "Conta", conta.x, conta.w}};
     for (const Saldo& c : Saldos)
-        titulos.push_back({c.titulo, c.legenda, CaixaColunas(c.coluna, LValor).x, CaixaColunas(c.coluna, LValor).w, true});
+        titulos.push_back(
+            {c.titulo, c.legenda, CaixaColunas(c.coluna, LValor).x, CaixaColunas(c.coluna, LValor).w, true, 1});
     f.titulosColunas(cabecalho, Linha + 2, titulos);
     for (const TituloColuna& t : titulos)
         cabecalho.object(t.nome)->cut();
@@ -71,7 +74,8 @@ std::unique_ptr<Report> FormMvtoCCus(DadosRelatorio& dados, const OpcoesImpressa
     f.fonteDetalhe(d.memo("rldbmeConta", conta, QStringLiteral("PCDESCRICAO")));
     Band& somas = g.footer(Linha + 2);
     for (const Saldo& c : Saldos) {
-        ReportObject& valor = f.valorSemSinal(d, c.objeto, CaixaColunas(c.coluna, LValor), QString::fromLatin1(c.campo));
+        ReportObject& valor =
+            f.valorSemSinal(d, c.objeto, CaixaColunas(c.coluna, LValor, Linha), QString::fromLatin1(c.campo));
         if (!c.fonte)
             valor.size(f.relatorio().font().size);
         // The sums start again at each cost centre.
@@ -83,7 +87,7 @@ std::unique_ptr<Report> FormMvtoCCus(DadosRelatorio& dados, const OpcoesImpressa
         if (!c.campoLado)
             continue;
         const int lado = c.coluna + LValor;
-        ImprimirSemSinal(d.field(c.objetoLado, CaixaColunas(lado, 1), QString::fromLatin1(c.campoLado)));
+        ImprimirSemSinal(d.field(c.objetoLado, CaixaColunas(lado, 1, Linha), QString::fromLatin1(c.campoLado)));
         const QString soma = QString::fromLatin1(c.soma);
         somas.expression(c.objetoLadoSoma, CaixaColunas(lado, 1, 1),
                          [soma](Context& ctx) { return db::Value(frame::RetornaIDSaldo(ctx.sum(soma))); })

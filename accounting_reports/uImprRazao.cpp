@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "uCTBRelatoriosNovosLinhas.h"
+#include "uDados.h"
 #include "uValores.h"
 
 namespace ctb::reports {
@@ -15,45 +16,50 @@ const QString SemLancamentos = QStringLiteral("*Conta sem lançamentos no perío
 // A text line of the character printers, so that rows keep their own lines there too.
 constexpr double Linha = LinhaTextoImpr;
 
-// Two layouts. On screen and graphic printers the history takes the width the
-// other columns leave (mm). A character printer holds 78 columns between the
-// margins, so there the history is narrow and wraps: a date is 10 characters,
-// the document 8, the amounts 12 ("9.999.999,99", a balance down to "-999.999,99").
+// Two layouts. On screen and graphic printers an entry takes one line and the
+// history the width the other columns leave (mm), growing downwards; the amounts
+// hold the largest at the largest font ("-999.999.999,99" at 9 points). A character
+// printer holds 78 columns between the margins: there each amount is as wide as
+// the largest it can be (debits and credits "999.999.999,99", the balance
+// "-999.999.999,99"), which leaves no room on the line for the contra-account
+// and the history: they go on the entry's second line, the history over the
+// line's width.
 struct Coluna {
     const char* titulo;
     const char* legenda;
     const char* campo;
     const char* objeto;
-    int coluna, largura;  // character printers: columns of the 10-cpi line
-    double x, w;          // screen and graphic printers, mm
+    int linha, coluna, largura;  // character printers: the entry's line and the 10-cpi columns
+    double x, w;                 // screen and graphic printers, mm
     bool valor;
     Box caixa(bool texto, double topo = 0) const
     {
-        return texto ? CaixaColunas(coluna, largura, topo) : Box{x, topo, w, LinhaTextoImpr};
+        return texto ? CaixaColunas(coluna, largura, topo + linha * Linha) : Box{x, topo, w, Linha};
     }
 };
 const Coluna Colunas[] = {
-    {"rllbData", "Data", "DATA", "rldbData", 0, 10, 0, 16, false},
-    {"rllbDocumento", "Documento", "DOCUMENTO", "rldbDocumento", 11, 8, 17, 16, false},
-    {"rllbLote", "Lote", "LOTE", "rldbLote", 20, 4, 34, 10, false},
-    {"rllbCusto", "CCus", "CCUSTO", "rldbCusto", 25, 4, 45, 10, false},
-    {"rllbCtPart", "Ct. Par.", "LCCONTRAPARTIDA", "rldbCtPart", 30, 5, 56, 12, false},
-    {"rllbHistorico", "Histórico", "HISTORICO", "rldbmeHistorico", 36, 6, 69, 63, false},
-    {"rllbVlrDebito", "Vlr. Débito", "VLR_DEBITO", "rldbVlrDebito", 42, 12, 133, 21, true},
-    {"rllbVlrCredito", "Vlr. Crédito", "VLR_CREDITO", "rldbVlrCredito", 54, 12, 155, 21, true},
-    {"rllbSldAtual", "Sld. Conta", "SLD_ATUAL", "rldbSldAtual", 66, 12, 177, 22, true},
+    {"rllbData", "Data", "DATA", "rldbData", 0, 0, 10, 0, 16, false},
+    {"rllbDocumento", "Documento", "DOCUMENTO", "rldbDocumento", 0, 11, 9, 17, 16, false},
+    {"rllbLote", "Lote", "LOTE", "rldbLote", 0, 21, 5, 34, 10, false},
+    {"rllbCusto", "CCus", "CCUSTO", "rldbCusto", 0, 27, 5, 45, 10, false},
+    {"rllbCtPart", "Ct. Par.", "LCCONTRAPARTIDA", "rldbCtPart", 1, 0, 10, 56, 12, false},
+    {"rllbHistorico", "Histórico", "HISTORICO", "rldbmeHistorico", 1, 11, 67, 69, 57, false},
+    {"rllbVlrDebito", "Vlr. Débito", "VLR_DEBITO", "rldbVlrDebito", 0, 33, 14, 127, 23, true},
+    {"rllbVlrCredito", "Vlr. Crédito", "VLR_CREDITO", "rldbVlrCredito", 0, 48, 14, 151, 23, true},
+    {"rllbSldAtual", "Sld. Conta", "SLD_ATUAL", "rldbSldAtual", 0, 63, 15, 175, 24, true},
 };
-// The account's title line and the totals' caption, in both layouts.
+// The company's and the account's title lines and the totals' caption, in both
+// layouts; the opening balance as wide as "Sld. Anterior: -999.999.999,99".
 struct Caixas {
-    Box conta, descricao, ordenacao, anterior, totais;
+    Box empresa, conta, descricao, ordenacao, anterior, totais;
 };
-Caixas CaixasTitulo(bool texto)
+Caixas CaixasTitulo(bool texto, double largura)
 {
     if (texto)
-        return {CaixaColunas(0, 12, 1), CaixaColunas(13, 12, 1), CaixaColunas(26, 22, 1), CaixaColunas(49, 29, 1),
-                CaixaColunas(23, 18, 1)};
+        return {CaixaColunas(0, 78),  CaixaColunas(0, 12),  CaixaColunas(13, 10),
+                CaixaColunas(24, 23), CaixaColunas(48, 30), CaixaColunas(14, 18)};
     const double l = LinhaTextoImpr;
-    return {{0, 1, 33, l}, {34, 1, 98, l}, {133, 1, 34, l}, {155, 1, 44, l}, {69, 1, 63, l}};
+    return {{0, 1, largura, l}, {0, 1, 30, l}, {31, 1, 73, l}, {105, 1, 48, l}, {154, 1, 45, l}, {69, 1, 57, l}};
 }
 const Coluna& coluna(const char* objeto)
 {
@@ -69,6 +75,16 @@ void SomentePositivo(ReportObject& o, bool simples, std::function<Currency(Objec
     if (simples)
         o.onPrint([valor = std::move(valor)](ObjectPrint& p) { p.setVisible(ug::Trunc2Casas(valor(p)) > Currency()); });
 }
+
+// "Empresa: 3 - NAME" of a company of the list.
+db::Value TituloEmpresa(Context& c)
+{
+    const qint64 empresa = c.value(QStringLiteral("PACODIGO")).asInt();
+    const QString nome = ug::CarregaDado(QStringLiteral("PAEMPRAZAO"), QStringLiteral("AUGC01PA"),
+                                         QStringLiteral("where PACODIGO = :e"), {{QStringLiteral("e"), empresa}})
+                             .trimmed();
+    return db::Value(QStringLiteral("Empresa: %1").arg(empresa) + (nome.isEmpty() ? QString() : " - " + nome));
+}
 }  // namespace
 
 std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& opcoes)
@@ -77,14 +93,28 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
     Report& r = f.relatorio();
     const bool simples = opcoes.ckRazaoSimples;
     const bool texto = opcoes.impressoraTexto;
-    const Caixas caixas = CaixasTitulo(texto);
+    const Caixas caixas = CaixasTitulo(texto, f.largura());
+    // The graphic layout sets its title lines 2 mm apart; the character
+    // printer's bands stand on whole lines, so that each line of text is one of the form's.
+    const double folga = texto ? 0 : 2;
+    // The rows carry their company, shown, when they are a company list's.
+    const bool listaEmpresas = dados.cdsRazao.fieldByName(QStringLiteral("PACODIGO")).visible();
 
-    Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsRazao, Linha);
-    Group& g = s.addGroup(QStringLiteral("rlgConta"), QStringLiteral("PCCODIGO"));
+    Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsRazao, texto ? 2 * Linha : Linha);
+    // A company list: each company's accounts under its name.
+    if (listaEmpresas) {
+        Group& empresa = s.addGroup(QStringLiteral("rlgEmpresa"), QStringLiteral("PACODIGO"));
+        empresa.header(Linha + folga).expression("rldbEmpresaLista", caixas.empresa, TituloEmpresa).bold().cut();
+    }
+    // One group per account of a company: the same code in two companies is two accounts.
+    Group& g = s.addGroup(QStringLiteral("rlgConta"), QStringLiteral("PACODIGO;PCCODIGO"));
 
     // The account's title, then the column titles. Texts are cut to their boxes, so
     // that in the text the balance keeps its place beside the ordering.
-    Band& titulo = g.header(Linha + 2 + AlturaTitulosColunas);
+    std::vector<TituloColuna> titulos;
+    for (const Coluna& c : Colunas)
+        titulos.push_back({c.titulo, c.legenda, c.caixa(texto).x, c.caixa(texto).w, c.valor, texto ? c.linha : 0});
+    Band& titulo = g.header(Linha + folga + AlturaTitulos(texto ? 2 : 1));
     titulo.field("rldbConta", caixas.conta, QStringLiteral("PCCODIGO"))
         .caption(QStringLiteral("Conta: "))
         .bold()
@@ -96,10 +126,7 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
     titulo.field("rldbSldAnterior", caixas.anterior, QStringLiteral("SLD_ANTERIOR"), FormatoValorImpr)
         .caption(QStringLiteral("Sld. Anterior: "))
         .right();
-    std::vector<TituloColuna> titulos;
-    for (const Coluna& c : Colunas)
-        titulos.push_back({c.titulo, c.legenda, c.caixa(texto).x, c.caixa(texto).w, c.valor});
-    f.titulosColunas(titulo, Linha + 2, titulos);
+    f.titulosColunas(titulo, Linha + folga, titulos);
     for (const Coluna& c : Colunas)
         titulo.object(c.titulo)->cut();
 
@@ -122,17 +149,27 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
         SomentePositivo(*d.object(nome), simples,
                         [campo](ObjectPrint& p) { return p.context().value(campo).asCurrency(); });
     }
-    // The placeholder row shows none of its fields: the account's title and totals tell it all.
-    d.beforePrint = [](BandPrint& p) {
-        if (p.value(QStringLiteral("HISTORICO")).asString() != SemLancamentos)
+    d.beforePrint = [texto](BandPrint& p) {
+        // The placeholder row shows none of its fields: the account's title and totals tell it all.
+        if (p.value(QStringLiteral("HISTORICO")).asString() == SemLancamentos) {
+            for (const Coluna& c : Colunas)
+                p.object(QString::fromLatin1(c.objeto)).setVisible(false);
+            p.setHeight(Linha);
             return;
-        for (const Coluna& c : Colunas)
-            p.object(QString::fromLatin1(c.objeto)).setVisible(false);
+        }
+        // A grouped row has neither contra-account nor history: no second line.
+        if (texto && p.value(QStringLiteral("HISTORICO")).asString().trimmed().isEmpty() &&
+            p.value(QStringLiteral("LCCONTRAPARTIDA")).asInt() == 0) {
+            for (const Coluna& c : Colunas)
+                if (c.linha == 1)
+                    p.object(QString::fromLatin1(c.objeto)).setVisible(false);
+            p.setHeight(Linha);
+        }
     };
 
     r.sum(QStringLiteral("smVlrDebito"), d, QStringLiteral("VLR_DEBITO")).perGroup(g);
     r.sum(QStringLiteral("smVlrCredito"), d, QStringLiteral("VLR_CREDITO")).perGroup(g);
-    Band& totais = g.footer(Linha + 2);
+    Band& totais = g.footer(texto ? 2 * Linha : Linha + 2);
     // The caption ends before the debit column, where the sums' texts begin.
     totais.text("rllbTotais", caixas.totais, QStringLiteral("Totais/Saldo Atual")).bold();
     const Coluna& deb = coluna("rldbVlrDebito");

@@ -10,6 +10,8 @@
 #include "uImprDiario.h"
 #include "uImprMvtoCCus.h"
 #include "uImprRazao.h"
+#include "PtBr.h"
+#include "Statement.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -68,6 +70,56 @@ int inteiro(const QString& linha, const QString& valor, int de = 0)
     }
     return -1;
 }
+
+// Where `valor` stands whole on `linha`, from its first column to the one after its last.
+struct Lugar {
+    int de = -1, ate = -1;
+};
+Lugar lugar(const QString& linha, const QString& valor, int de = 0)
+{
+    const int i = inteiro(linha, valor, de);
+    return {i, i < 0 ? -1 : i + int(valor.size())};
+}
+
+// A value of a text row under its column's title: a text starts where its title
+// starts, an amount ends where its title ends (its side letter right after it).
+struct NaColuna {
+    QString titulo, valor;
+    bool direita = false;
+    QString lado = {};
+};
+// Each value whole, in the order given, in its column: no two texts run into each other.
+void emColunas(const QString& titulos, const QString& linha, const std::vector<NaColuna>& colunas)
+{
+    int de = 0;
+    for (const NaColuna& c : colunas) {
+        const Lugar t = lugar(titulos, c.titulo);
+        ASSERT_GE(t.de, 0) << c.titulo.toStdString() << " in [" << titulos.toStdString() << "]";
+        const Lugar v = lugar(linha, c.valor + c.lado, de);
+        ASSERT_GE(v.de, 0) << (c.valor + c.lado).toStdString() << " in [" << linha.toStdString() << "]";
+        if (c.direita)
+            EXPECT_EQ(v.ate - int(c.lado.size()), t.ate) << c.valor.toStdString() << " in [" << linha.toStdString() << "]";
+        else
+            EXPECT_EQ(v.de, t.de) << c.valor.toStdString() << " in [" << linha.toStdString() << "]";
+        de = v.ate;
+    }
+}
+// The first line from `de` that starts with `inicio` (after its blanks when `aparado`); -1 when none.
+int linhaQueComeca(const QStringList& linhas, const QString& inicio, int de = 0, bool aparado = false)
+{
+    for (int i = de; i < linhas.size(); ++i)
+        if ((aparado ? linhas[i].trimmed() : linhas[i]).startsWith(inicio))
+            return i;
+    return -1;
+}
+int linhaCom(const QStringList& linhas, const QString& texto, int de = 0)
+{
+    for (int i = de; i < linhas.size(); ++i)
+        if (linhas[i].contains(texto))
+            return i;
+    return -1;
+}
+QString valorImpr(Currency c) { return ptbr::formatNumber(c, FormatoValorImpr); }
 
 }  // namespace
 
@@ -169,60 +221,108 @@ TEST_F(ImprListagensTest, LedgerPageAsAPicture)
     EXPECT_TRUE(renderPage(d.pages.at(0), 100).save(QString(CTB_SCREENSHOT_DIR) + "/razao_page.png"));
 }
 
-TEST_F(ImprListagensTest, LedgerTextKeepsEachValueInItsColumnAndWrapsTheHistoryInItsOwn)
+TEST_F(ImprListagensTest, LedgerTextKeepsEachValueInItsColumnAndWrapsTheHistoryOnTheLinesBelow)
 {
-    const char* historico = "PAGTO DA NOTA 1234 AO BANCO COM JUROS DE MORA";  // words that fit the column
-    par(1, 4, 3, QDate(2024, 3, 15), "25.55", {"NF123456", 12, 9001, historico});
+    const QString historico = QString::fromUtf8(
+        "PAGTO DA NOTA 1234 AO BANCO COM JUROS DE MORA E MULTA POR ATRASO DE TRINTA DIAS, CONFORME O CONTRATO "
+        "ASSINADO ENTRE AS PARTES NO MÊS ANTERIOR E O ADITIVO DE PRAZO");
+    par(1, 4, 3, QDate(2024, 3, 15), "25.55", {"NF123456", 12, 9001, historico.toUtf8().constData()});
     razao(3, QDate(2024, 3, 15), QDate(2024, 3, 15));
     // On screen the history takes the width the other columns leave.
     const Document tela = preparar(FormRazao(dados, impressao));
     ASSERT_NE(tela.pages.at(0).find("rldbmeHistorico"), nullptr);
-    EXPECT_GE(tela.pages.at(0).find("rldbmeHistorico")->rect.width(), 60);
+    EXPECT_GE(tela.pages.at(0).find("rldbmeHistorico")->rect.width(), 55);
 
     impressao.impressoraTexto = true;
     const Document d = preparar(FormRazao(dados, impressao));
     ASSERT_EQ(d.pageCount(), 1);
     const Page& p = d.pages[0];
     const QStringList linhas = toText(d).split('\n');
+    for (const QString& l : linhas)
+        EXPECT_LE(l.size(), 78) << l.toStdString();
 
     // The account's title line keeps the ordering and the opening balance whole.
-    const auto titulo = std::find_if(linhas.begin(), linhas.end(), [](const QString& l) { return l.startsWith("Conta: 3"); });
-    ASSERT_NE(titulo, linhas.end());
-    EXPECT_GE(inteiro(*titulo, p.textsOf("rldbOrdenacao").value(0)), 0) << titulo->toStdString();
-    EXPECT_GE(inteiro(*titulo, p.textsOf("rldbSldAnterior").value(0)), 0) << titulo->toStdString();
+    const int titulo = linhaQueComeca(linhas, "Conta: 3");
+    ASSERT_GE(titulo, 0);
+    EXPECT_GE(inteiro(linhas[titulo], p.textsOf("rldbOrdenacao").value(0)), 0) << linhas[titulo].toStdString();
+    EXPECT_GE(inteiro(linhas[titulo], p.textsOf("rldbSldAnterior").value(0)), 0) << linhas[titulo].toStdString();
 
-    // The entry's row: every value whole, in the columns' order.
-    const int i = int(std::find_if(linhas.begin(), linhas.end(), [](const QString& l) { return l.startsWith("15/03/2024"); }) -
-                      linhas.begin());
-    ASSERT_LT(i, linhas.size());
-    const QString& linha = linhas[i];
-    const QString primeira = QString::fromUtf8(historico).section(' ', 0, 0);
-    int de = 0;
-    QList<int> colunas;
-    for (const QString& v : {QString("15/03/2024"), QString("NF123456"), QString("12"), QString("9001"), QString("4"),
-                             primeira, p.textsOf("rldbVlrDebito").value(0), p.textsOf("rldbVlrCredito").value(0),
-                             p.textsOf("rldbSldAtual").value(0)}) {
-        de = inteiro(linha, v, de);
-        ASSERT_GE(de, 0) << v.toStdString() << " in " << linha.toStdString();
-        colunas << de;
-        de += int(v.size());
-    }
-    EXPECT_EQ(p.textsOf("rldbVlrCredito").value(0), "25,55");
-
-    // The history goes on in the lines below, within its column, before the totals.
-    const int hist = colunas[5], debito = colunas[6];
-    QStringList partes{linha.mid(hist, debito - hist).trimmed()};
-    int j = i + 1;
+    // The entry: its values under their titles, the contra-account and the
+    // history on the line below, the history going on over the next lines.
+    const int titulos = linhaQueComeca(linhas, "Data ");
+    const int i = linhaQueComeca(linhas, "15/03/2024");
+    ASSERT_GE(titulos, 0);
+    ASSERT_GE(i, 0);
+    emColunas(linhas[titulos], linhas[i],
+              {{"Data", "15/03/2024"},
+               {"Documento", "NF123456"},
+               {"Lote", "12"},
+               {"CCus", "9001"},
+               {"Vlr. Débito", "0,00", true},
+               {"Vlr. Crédito", "25,55", true},
+               {"Sld. Conta", p.textsOf("rldbSldAtual").value(0), true}});
+    const QString primeira = historico.section(' ', 0, 0);
+    emColunas(linhas[titulos + 1], linhas[i + 1], {{"Ct. Par.", "4"}, {"Histórico", primeira}});
+    const int coluna = lugar(linhas[titulos + 1], "Histórico").de;
+    QStringList partes{linhas[i + 1].mid(coluna).trimmed()};
+    int j = i + 2;
     for (; j < linhas.size() && !linhas[j].contains("Totais"); ++j) {
-        const QString& l = linhas[j];
-        EXPECT_EQ(l.size() - l.trimmed().size(), hist) << l.toStdString();
-        EXPECT_LT(l.size(), debito) << l.toStdString();
-        partes << l.trimmed();
+        EXPECT_EQ(linhas[j].size() - linhas[j].trimmed().size(), coluna) << linhas[j].toStdString();
+        partes << linhas[j].trimmed();
     }
     EXPECT_GE(partes.size(), 3);
-    EXPECT_EQ(partes.join(' '), QString::fromUtf8(historico));
+    EXPECT_EQ(partes.join(' '), historico);
     ASSERT_LT(j, linhas.size());
     EXPECT_GE(inteiro(linhas[j], "Totais/Saldo Atual"), 0) << linhas[j].toStdString();
+}
+
+TEST_F(ImprListagensTest, LedgerTextGivesEachAmountTheWidthOfTheLargestItCanHold)
+{
+    // APLICAÇÕES: 13.580.246,79 credited on the 2nd, 12.345.678,90 debited on the 3rd.
+    contaNova(14, "1103", "A", "3", "APLICAÇÕES");
+    par(1, 3, 14, QDate(2024, 3, 2), "13580246.79", {"NF1", 1, 0, "RESGATE"});
+    par(1, 14, 3, QDate(2024, 3, 3), "12345678.90", {"NF123456", 12345, 9001, "APLICAÇÃO"});
+    impressao.impressoraTexto = true;
+    const struct {
+        QDate inicio;
+        QString anterior, creditos;
+    } casos[] = {
+        {QDate(2024, 3, 2), "0,00", "13.580.246,79"},
+        {QDate(2024, 3, 3), "-13.580.246,79", "0,00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.inicio.toString("dd/MM").toStdString());
+        razao(14, c.inicio, QDate(2024, 3, 31));
+        const Document d = preparar(FormRazao(dados, impressao));
+        const QStringList linhas = toText(d).split('\n');
+        for (const QString& l : linhas)
+            EXPECT_LE(l.size(), 78) << l.toStdString();
+        const int conta = linhaQueComeca(linhas, "Conta: 14");
+        ASSERT_GE(conta, 0);
+        EXPECT_GE(inteiro(linhas[conta], "Sld. Anterior: " + c.anterior), 0) << linhas[conta].toStdString();
+        EXPECT_GE(inteiro(linhas[conta], d.pages[0].textsOf("rldbOrdenacao").value(0)), 0)
+            << linhas[conta].toStdString();
+
+        const int titulos = linhaQueComeca(linhas, "Data ");
+        const int i = linhaQueComeca(linhas, "03/03/2024");
+        ASSERT_GE(titulos, 0);
+        ASSERT_GE(i, 0);
+        emColunas(linhas[titulos], linhas[i],
+                  {{"Data", "03/03/2024"},
+                   {"Documento", "NF123456"},
+                   {"Lote", "12345"},
+                   {"CCus", "9001"},
+                   {"Vlr. Débito", "12.345.678,90", true},
+                   {"Vlr. Crédito", "0,00", true},
+                   {"Sld. Conta", "-1.234.567,89", true}});
+        emColunas(linhas[titulos + 1], linhas[i + 1], {{"Ct. Par.", "3"}, {"Histórico", "APLICAÇÃO"}});
+        const int totais = linhaCom(linhas, "Totais/Saldo Atual", i);
+        ASSERT_GE(totais, 0);
+        emColunas(linhas[titulos], linhas[totais],
+                  {{"Vlr. Débito", "12.345.678,90", true},
+                   {"Vlr. Crédito", c.creditos, true},
+                   {"Sld. Conta", "-1.234.567,89", true}});
+    }
 }
 
 TEST_F(ImprListagensTest, CostCentreTextKeepsTheSideLettersBesideLongAmounts)
@@ -297,4 +397,239 @@ TEST_F(ImprListagensTest, CostCentreSumsPrintUnsignedWithTheirSideAndStartAgainP
               QStringList({"180,00", "150,00", "80,00"}));
     EXPECT_EQ(p.textsOf("rldbIDSldAtual").mid(p.textsOf("rldbIDSldAtual").size() - 3),
               QStringList({"D", "C", "C"}));
+}
+
+TEST_F(ImprListagensTest, JournalTitlesStandApartAndEachAmountIsWholeInItsColumn)
+{
+    par(1, 3, 4, QDate(2024, 3, 25), "999999999.99", {"NF123456", 12345, 0, "TRANSFERÊNCIA ENTRE CONTAS"});
+    diario(QDate(2024, 3, 25), QDate(2024, 3, 25));
+    const Document d = preparar(FormDiario(dados, impressao));
+    const QStringList linhas = toText(d).split('\n');
+    const int titulos = linhaQueComeca(linhas, "Data Mvto.");
+    ASSERT_GE(titulos, 0);
+    // Every title whole, in order, a blank at least between two.
+    int de = 0;
+    for (const QString& t : {"Data Mvto.", "Conta", "Cta. Part.", "Documento", "Lote", "Vlr. Débito", "Vlr. Crédito"}) {
+        const Lugar l = lugar(linhas[titulos], t, de);
+        ASSERT_GE(l.de, 0) << t.toStdString() << " in [" << linhas[titulos].toStdString() << "]";
+        de = l.ate;
+    }
+    // The two legs, each with its history on the line below; the day's sums.
+    const QString historico = QString::fromUtf8("TRANSFERÊNCIA ENTRE CONTAS");
+    const int debito = linhaQueComeca(linhas, "25/03/2024 3 ");
+    const int credito = linhaQueComeca(linhas, "25/03/2024 4 ");
+    ASSERT_GE(debito, 0);
+    ASSERT_GE(credito, 0);
+    emColunas(linhas[titulos], linhas[debito],
+              {{"Data Mvto.", "25/03/2024"},
+               {"Conta", "3"},
+               {"Cta. Part.", "4"},
+               {"Documento", "NF123456"},
+               {"Lote", "12345"},
+               {"Vlr. Débito", "999.999.999,99", true},
+               {"Vlr. Crédito", "0,00", true}});
+    emColunas(linhas[titulos], linhas[credito],
+              {{"Conta", "4"}, {"Cta. Part.", "3"}, {"Vlr. Débito", "0,00", true}, {"Vlr. Crédito", "999.999.999,99", true}});
+    for (const int linha : {debito, credito})
+        emColunas(linhas[titulos + 1], linhas[linha + 1], {{"Histórico", historico}});
+    const int dia = linhaQueComeca(linhas, "999.999.999,99", credito + 2, true);
+    ASSERT_GE(dia, 0);
+    emColunas(linhas[titulos], linhas[dia],
+              {{"Vlr. Débito", "999.999.999,99", true}, {"Vlr. Crédito", "999.999.999,99", true}});
+}
+
+TEST_F(ImprListagensTest, CostCentreAccountTakesTheLineAboveItsWholeAmounts)
+{
+    const char* descricao = "APLICAÇÕES FINANCEIRAS DE LIQUIDEZ IMEDIATA EM BANCOS";
+    contaNova(14, "1103", "A", "3", descricao);
+    perna(14, QDate(2024, 3, 12), "999999999.99", "0", 9002);
+    centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    const Document d = preparar(FormMvtoCCus(dados, impressao));
+    const QStringList linhas = toText(d).split('\n');
+    // The titles of the account's line, then those of its amounts.
+    const int titulos = linhaQueComeca(linhas, "Código Conta");
+    ASSERT_GE(titulos, 0);
+    const int conta = linhaQueComeca(linhas, "14 ", 0, true);
+    ASSERT_GE(conta, 0);
+    emColunas(linhas[titulos], linhas[conta], {{"Conta", QString::fromUtf8(descricao)}});
+    EXPECT_LT(lugar(linhas[conta], "14").ate, lugar(linhas[titulos], "Conta").de);
+    const QString zero = ctb::frame::RetornaIDSaldo(Currency()).trimmed();
+    const std::vector<NaColuna> valores{{"Saldo Anterior", "0,00", true, zero},
+                                        {"Vlr. Débito", "999.999.999,99", true},
+                                        {"Vlr. Crédito", "0,00", true},
+                                        {"Saldo Mvto.", "999.999.999,99", true, "D"},
+                                        {"Saldo Conta", "999.999.999,99", true, "D"}};
+    emColunas(linhas[titulos + 1], linhas[conta + 1], valores);
+    // The cost centre's sums, below its last row.
+    const int somas = linhaQueComeca(linhas, "0,00", conta + 2, true);
+    ASSERT_GE(somas, 0);
+    emColunas(linhas[titulos + 1], linhas[somas], valores);
+}
+
+// ---------------------------------------------------------------- company list
+
+TEST_F(ImprListagensTest, CompanyListLedgerPrintsEachCompanysAccountWithItsOwnFigures)
+{
+    dm->GravarConfigEmpresa("RELATORIOS_LISTA_EMPRESAS", "S");
+    if (scalar("select count(*) from AUGC01PA where PACODIGO = 3").asInt() == 0)
+        dm->Database1.execute("insert into AUGC01PA (PACODIGO, PAEMPRAZAO) values (3, 'TERCEIRA')");
+    // Both companies move CAIXA (3) on 10/01; company 1 opens January with 800.
+    razao(3, QDate(2024, 1, 1), QDate(2024, 1, 31), {}, "1, 3");
+
+    // What the entries say: each company's opening, its running balance and totals.
+    QStringList esperado;
+    for (const int empresa : {1, 3}) {
+        const db::Params e{{"e", empresa}};
+        esperado << QString("Empresa: %1 - %2")
+                        .arg(empresa)
+                        .arg(scalar("select PAEMPRAZAO from AUGC01PA where PACODIGO = :e", e).asString().trimmed());
+        Currency saldo = scalar("select coalesce(sum(LCVALORDEBITO - LCVALORCREDITO), 0) from ACBM19LC "
+                                "where PACODIGO = :e and PCCODIGO = 3 and LCDATALANCAMENTO < '2024-01-01'",
+                                e)
+                             .asCurrency();
+        esperado << "Conta: 3" << "Sld. Anterior: " + valorImpr(saldo);
+        Currency debitos, creditos;
+        db::Statement q(dm->Database1, "select LCVALORDEBITO, LCVALORCREDITO from ACBM19LC where PACODIGO = :e "
+                                       "and PCCODIGO = 3 and LCDATALANCAMENTO between '2024-01-01' and '2024-01-31' "
+                                       "order by LCDATALANCAMENTO, LCSEQUENCIA");
+        q.setParams(e);
+        q.execute();
+        while (q.fetch()) {
+            debitos += q.value(0).asCurrency();
+            creditos += q.value(1).asCurrency();
+            saldo += q.value(0).asCurrency() - q.value(1).asCurrency();
+            esperado << valorImpr(saldo);
+        }
+        esperado << valorImpr(debitos) << valorImpr(creditos) << valorImpr(saldo);
+    }
+    ASSERT_EQ(esperado.size(), 14);
+
+    for (const bool texto : {false, true}) {
+        SCOPED_TRACE(texto);
+        impressao.impressoraTexto = texto;
+        const Document d = preparar(FormRazao(dados, impressao));
+        QStringList impresso;
+        for (const Page& p : d.pages)
+            for (const Item& it : p.items)
+                if (QStringList{"rldbEmpresaLista", "rldbConta", "rldbSldAnterior", "rldbSldAtual", "rlsmVlrDebito",
+                                "rlsmVlrCredito", "rldbSldFinal"}
+                        .contains(it.name))
+                    impresso << it.text;
+        EXPECT_EQ(impresso, esperado);
+        // Read as text: each company's heading once, and an account heading under each.
+        const QStringList linhas = toText(d).split('\n');
+        const int primeira = linhaQueComeca(linhas, esperado[0]);
+        const int segunda = linhaQueComeca(linhas, "Empresa: 3 - TERCEIRA");
+        ASSERT_GE(primeira, 0);
+        ASSERT_GT(segunda, primeira);
+        EXPECT_GT(linhaQueComeca(linhas, "Conta: 3", primeira), primeira);
+        EXPECT_GT(linhaQueComeca(linhas, "Conta: 3", segunda), segunda);
+    }
+
+    // Outside the list mode the ledger has no company headings.
+    dm->GravarConfigEmpresa("RELATORIOS_LISTA_EMPRESAS", "N");
+    razao(3, QDate(2024, 1, 1), QDate(2024, 1, 31));
+    EXPECT_TRUE(textos(preparar(FormRazao(dados, impressao)), "rldbEmpresaLista").isEmpty());
+}
+
+TEST_F(ImprListagensTest, InCompanyListModeTheJournalAndTheCostCentrePrintTheActiveCompanyAlone)
+{
+    dm->GravarConfigEmpresa("RELATORIOS_LISTA_EMPRESAS", "S");
+    // On 12/01 both companies sell through cost centre 9001.
+    par(1, 3, 10, QDate(2024, 1, 12), "7", {nullptr, 0, 9001, nullptr});
+    par(3, 3, 10, QDate(2024, 1, 12), "5", {nullptr, 0, 9001, nullptr});
+    const auto soma = [this](const char* sql) {
+        return valorImpr(scalar(QString("select coalesce(sum(LCVALORDEBITO), 0) from ACBM19LC where PACODIGO = 1 "
+                                        "and LCDATALANCAMENTO between '2024-01-01' and '2024-01-31' ") + sql)
+                             .asCurrency());
+    };
+
+    // The journal: the active company's entries, a day's sums its own.
+    diario(QDate(2024, 1, 1), QDate(2024, 1, 31));
+    const Document diarioImpr = preparar(FormDiario(dados, impressao));
+    EXPECT_EQ(textos(diarioImpr, "rlsmDebDia"),
+              QStringList({soma("and LCDATALANCAMENTO = '2024-01-10'"), soma("and LCDATALANCAMENTO = '2024-01-12'")}));
+    EXPECT_EQ(textos(diarioImpr, "rldbVlrDeb").size(),
+              scalar("select count(*) from ACBM19LC where PACODIGO = 1 and LCDATALANCAMENTO between '2024-01-01' "
+                     "and '2024-01-31'")
+                  .asInt());
+
+    // The cost centres: the active company's sums.
+    centrosCusto(QDate(2024, 1, 1), QDate(2024, 1, 31));
+    const Document cc = preparar(FormMvtoCCus(dados, impressao));
+    EXPECT_EQ(textos(cc, "rldbCCusto"), QStringList({"Código: 0", "Código: 9001"}));
+    EXPECT_EQ(textos(cc, "rlsmVlrDebito").value(1), soma("and CCCODIGO = 9001"));
+    EXPECT_EQ(textos(cc, "rlsmVlrCredito").value(1), soma("and CCCODIGO = 9001"));
+}
+
+// ---------------------------------------------------------------- the sample company
+
+namespace {
+
+// The sample company as it comes, its March balances rebuilt.
+class RazaoAmostraTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        OpcoesSaldos o;
+        for (const QDate m : {QDate(2024, 2, 1), QDate(2024, 3, 1)})
+            AtualizaSaldoContas(o, "00", m, m.addDays(m.daysInMonth() - 1), m);
+    }
+    DadosRelatorio dados;
+};
+
+}  // namespace
+
+TEST_F(RazaoAmostraTest, FromADayAfterTheFirstEveryAccountWithABalanceKeepsItsLine)
+{
+    OpcoesImpressao impressao;
+    impressao.dDataFinal = QDate(2024, 3, 31);
+    // From the 2nd the capital alone has a balance and no entry left in March; from the 15th six accounts.
+    const struct {
+        QDate inicio;
+        int contas;
+    } casos[] = {{QDate(2024, 3, 2), 1}, {QDate(2024, 3, 15), 6}};
+    for (const auto& [inicio, contas] : casos) {
+        SCOPED_TRACE(inicio.toString("dd/MM").toStdString());
+        // From the entries: each analytic account's balance at the start, and
+        // which of them have no entry from the start to the end of March.
+        QMap<qint64, QString> esperado;
+        db::Statement q(dm->Database1,
+                        "select pc.PCCODIGO, coalesce((select sum(lc.LCVALORDEBITO - lc.LCVALORCREDITO) from "
+                        "ACBM19LC lc where lc.PACODIGO = 1 and lc.PCCODIGO = pc.PCCODIGO and lc.LCDATALANCAMENTO < "
+                        ":ini), 0) from ACBC15PC pc where pc.PACODIGO = 1 and pc.PCTIPO = 'A' and not exists "
+                        "(select 1 from ACBM19LC lc where lc.PACODIGO = 1 and lc.PCCODIGO = pc.PCCODIGO and "
+                        "lc.LCDATALANCAMENTO between :ini and '2024-03-31')");
+        q.setParam("ini", inicio);
+        q.execute();
+        while (q.fetch())
+            if (q.value(1).asCurrency() != Currency())
+                esperado.insert(q.value(0).asInt(), valorImpr(q.value(1).asCurrency()));
+        EXPECT_EQ(esperado.size(), contas);
+        const qint64 capital =
+            scalar("select PCCODIGO from ACBC15PC where PACODIGO = 1 and PCDESCRICAO = 'Capital Social Integralizado'")
+                .asInt();
+        EXPECT_TRUE(esperado.contains(capital));
+
+        GerarRazao(dados, {}, 1, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}, "Reduzido", {}, inicio, QDate(2024, 3, 31));
+        impressao.dDataInicial = inicio;
+        const Document d = FormRazao(dados, impressao)->prepare();
+        // Each printed account: its opening and its last balance.
+        QMap<qint64, QStringList> impresso;
+        qint64 conta = 0;
+        for (const Page& p : d.pages)
+            for (const Item& it : p.items) {
+                if (it.name == "rldbConta")
+                    conta = it.text.section(' ', 1).toLongLong();
+                else if (it.name == "rldbSldAnterior")
+                    impresso[conta] << it.text.section(": ", 1);
+                else if (it.name == "rldbSldFinal")
+                    impresso[conta] << it.text;
+            }
+        for (auto it = esperado.begin(); it != esperado.end(); ++it)
+            EXPECT_EQ(impresso.value(it.key()), QStringList({*it, *it})) << it.key();
+    }
 }

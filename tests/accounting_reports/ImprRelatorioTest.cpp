@@ -125,21 +125,28 @@ TEST_F(ImprRelatorioTest, TheLedgerPreviewsWideAndPrintsItsCharacterPrinterLayou
     impressao.tipoRelatorio = 4;
     driver.expectForm("fmVisualizadorRelatorio", [](ui::Form& f) {
         auto& w = dynamic_cast<PreviewWindow&>(f);
+        // On screen the history stands on the entry's line, in the width the other columns leave.
         const Item* historico = w.document().pages.at(0).find("rldbmeHistorico");
+        const Item* data = w.document().pages.at(0).find("rldbData");
         ASSERT_NE(historico, nullptr);
-        EXPECT_GE(historico->rect.width(), 60);
+        ASSERT_NE(data, nullptr);
+        EXPECT_GE(historico->rect.width(), 55);
+        EXPECT_DOUBLE_EQ(historico->rect.top(), data->rect.top());
         QTest::mouseClick(w.bbImprimir, Qt::LeftButton);
     });
     driver.expectPrintToPdf(dir.filePath("bytes"));
     VisualizarRelatorio(dados, impressao, QString(), QString());
-    // The date whole and the document in its own column, as "Rápida" prints them.
+    // The date whole and the document in its own column, the contra-account and
+    // the history on the line below, as "Rápida" prints them.
     const QByteArray b = impresso();
     EXPECT_TRUE(b.contains("\r\n15/03/2024 NF1")) << QString::fromLatin1(b).toStdString();
+    EXPECT_TRUE(b.contains("\r\n4          PAGTO AO BANCO\r\n")) << QString::fromLatin1(b).toStdString();
 
     QFile::remove(dir.filePath("bytes"));
     driver.expectPrintToPdf(dir.filePath("bytes"));
     VisualizarRelatorio(dados, impressao, QStringLiteral("Rápida"), QString());
     EXPECT_TRUE(impresso().contains("\r\n15/03/2024 NF1"));
+    EXPECT_TRUE(impresso().contains("\r\n4          PAGTO AO BANCO\r\n"));
 }
 
 TEST_F(ImprRelatorioTest, NormalPrintGoesGraphicallyToThePrinterChosen)

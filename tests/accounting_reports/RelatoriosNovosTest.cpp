@@ -315,6 +315,47 @@ TEST_F(RelatoriosNovosTest, CostCentreRowsShowCCAndTheCompanyLookupPutsTheNewCod
     EXPECT_EQ(fm().laEmpresa->text(), "Empresa(s):");
 }
 
+TEST_F(RelatoriosNovosTest, ACompanyListLedgerShowsEachRowsCompanyInTheGrid)
+{
+    const auto titulos = [this] {
+        QStringList out;
+        for (int c = 0; c < fm().dbgdBalancete->columnCount(); ++c)
+            if (fm().dbgdBalancete->column(c).visible())
+                out << fm().dbgdBalancete->model()->headerData(c, Qt::Horizontal).toString();
+        return out;
+    };
+    const auto pesquisarRazao = [this](const QString& empresas) {
+        preparar(4);
+        fm().deDtInicial->setDate(QDate(2024, 1, 1));
+        fm().deDtFinal->setDate(QDate(2024, 1, 31));
+        if (!empresas.isEmpty())
+            fm().edEmpresaProc->setText(empresas);
+        pesquisar();
+        ASSERT_EQ(fm().DadosGrade(), &fm().dados.cdsRazao);
+    };
+    pesquisarRazao({});
+    EXPECT_FALSE(titulos().contains("Empresa")) << titulos().join(", ").toStdString();
+
+    fm().Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dm->GravarConfigEmpresa("RELATORIOS_LISTA_EMPRESAS", "S");
+    if (scalar("select count(*) from AUGC01PA where PACODIGO = 3").asInt() == 0)
+        dm->Database1.execute("insert into AUGC01PA (PACODIGO, PAEMPRAZAO) values (3, 'TERCEIRA')");
+    pesquisarRazao("3, 1");
+    EXPECT_EQ(titulos().value(0), "Empresa") << titulos().join(", ").toStdString();
+    // Each company's accounts together, by company code whatever the typed order.
+    QStringList linhas;
+    db::DataSet& d = *fm().DadosGrade();
+    for (d.first(); !d.eof(); d.next())
+        linhas << d.fieldByName("PACODIGO").asString() + "/" + d.fieldByName("PCCODIGO").asString();
+    linhas.removeDuplicates();
+    EXPECT_EQ(linhas.first(), "1/3") << linhas.join(" ").toStdString();
+    EXPECT_TRUE(linhas.contains("3/3")) << linhas.join(" ").toStdString();
+    for (int i = 1; i < linhas.size(); ++i)
+        EXPECT_LE(linhas[i - 1].section('/', 0, 0).toInt(), linhas[i].section('/', 0, 0).toInt())
+            << linhas.join(" ").toStdString();
+}
+
 TEST_F(RelatoriosNovosTest, AStoppedBalanceCheckDisablesTheOutputsAndEmptiesTheGrid)
 {
     preparar(0);
