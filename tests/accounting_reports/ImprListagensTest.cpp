@@ -409,9 +409,9 @@ TEST_F(ImprListagensTest, JournalTitlesStandApartAndEachAmountIsWholeInItsColumn
     ASSERT_GE(titulos, 0);
     // Every title whole, in order, a blank at least between two.
     int de = 0;
-    for (const QString& t : {"Data Mvto.", "Conta", "Cta. Part.", "Documento", "Lote", "Vlr. Débito", "Vlr. Crédito"}) {
-        const Lugar l = lugar(linhas[titulos], t, de);
-        ASSERT_GE(l.de, 0) << t.toStdString() << " in [" << linhas[titulos].toStdString() << "]";
+    for (const char* t : {"Data Mvto.", "Conta", "Cta. Part.", "Documento", "Lote", "Vlr. Débito", "Vlr. Crédito"}) {
+        const Lugar l = lugar(linhas[titulos], QString::fromUtf8(t), de);
+        ASSERT_GE(l.de, 0) << t << " in [" << linhas[titulos].toStdString() << "]";
         de = l.ate;
     }
     // The two legs, each with its history on the line below; the day's sums.
