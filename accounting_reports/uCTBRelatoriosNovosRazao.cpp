@@ -65,7 +65,8 @@ std::vector<ContaRazao> lerContas(Query& q, const SelecaoEmpresas& sel, const Fi
         QStringLiteral("select ") + colunas +
         QStringLiteral(", pc.pcordenacao, pc.pctipo, pc.pcnivel, coalesce(sum(sc.scsaldoanterior),0) as SldAnterior, "
                        "coalesce(sum(sc.scsaldoatual),0) as SldAtual, "
-                       "max(case when sc.scsaldoatual <> 0 then 1 else 0 end) as ComSaldo from ACBC15PC pc left join acbc21sc sc on sc.pacodigo = pc.pacodigo "
+                       "max(case when sc.scsaldoatual <> 0 then 1 else 0 end) as ComSaldo "
+                       "from ACBC15PC pc left join acbc21sc sc on sc.pacodigo = pc.pacodigo "
                        "and sc.pccodigo = pc.pccodigo and sc.momoeda = ") +
         MoedaConta + QStringLiteral(" and sc.scperiodo between :DT_INI and :DT_FIN where 1 = 1") + c.sql + grupo +
         QStringLiteral(" order by ") + ordemContas(sel);

@@ -86,7 +86,8 @@ std::unique_ptr<Report> FormDiario(DadosRelatorio& dados, const OpcoesImpressao&
     r.sum(QStringLiteral("smDebAcum"), d, QStringLiteral("VLR_DEB"));
     r.sum(QStringLiteral("smCredAcum"), d, QStringLiteral("VLR_CRED"));
     Band& rodape = r.columnFooter(Linha + 1 + AlturaRodape);
-    ImprimirSemSinal(rodape.sum("rlsmDebAcum", caixa(porObjeto("rldbVlrDeb")), "smDebAcum", FormatoValorImpr).right().bold());
+    ImprimirSemSinal(
+        rodape.sum("rlsmDebAcum", caixa(porObjeto("rldbVlrDeb")), "smDebAcum", FormatoValorImpr).right().bold());
     ImprimirSemSinal(
         rodape.sum("rlsmCredAcum", caixa(porObjeto("rldbVlrCred")), "smCredAcum", FormatoValorImpr).right().bold());
     f.rodape(rodape, Linha + 1);

@@ -1,7 +1,9 @@
 // The print forms of the listings on the page model, over the listings' fixture:
 // the ledger's accounts, totals and simplified layout; the journal's sheets and
 // carried sums; the cost centre's unsigned sums with their sides; titles,
-// periods and version labels.
+// periods and version labels; the character prints read back as text, each
+// value whole in its column; the company-list mode; and the ledger of the sample
+// company from a day after the 1st.
 #include "ListagensFixture.h"
 #include "Output.h"
 #include "TestDirs.h"
@@ -98,7 +100,8 @@ void emColunas(const QString& titulos, const QString& linha, const std::vector<N
         const Lugar v = lugar(linha, c.valor + c.lado, de);
         ASSERT_GE(v.de, 0) << (c.valor + c.lado).toStdString() << " in [" << linha.toStdString() << "]";
         if (c.direita)
-            EXPECT_EQ(v.ate - int(c.lado.size()), t.ate) << c.valor.toStdString() << " in [" << linha.toStdString() << "]";
+            EXPECT_EQ(v.ate - int(c.lado.size()), t.ate)
+                << c.valor.toStdString() << " in [" << linha.toStdString() << "]";
         else
             EXPECT_EQ(v.de, t.de) << c.valor.toStdString() << " in [" << linha.toStdString() << "]";
         de = v.ate;
@@ -429,7 +432,10 @@ TEST_F(ImprListagensTest, JournalTitlesStandApartAndEachAmountIsWholeInItsColumn
                {"Vlr. Débito", "999.999.999,99", true},
                {"Vlr. Crédito", "0,00", true}});
     emColunas(linhas[titulos], linhas[credito],
-              {{"Conta", "4"}, {"Cta. Part.", "3"}, {"Vlr. Débito", "0,00", true}, {"Vlr. Crédito", "999.999.999,99", true}});
+              {{"Conta", "4"},
+               {"Cta. Part.", "3"},
+               {"Vlr. Débito", "0,00", true},
+               {"Vlr. Crédito", "999.999.999,99", true}});
     for (const int linha : {debito, credito})
         emColunas(linhas[titulos + 1], linhas[linha + 1], {{"Histórico", historico}});
     const int dia = linhaQueComeca(linhas, "999.999.999,99", credito + 2, true);
