@@ -6,6 +6,7 @@
 #include "PtBr.h"
 
 #include <QImage>
+#include <algorithm>
 
 namespace ctb::report {
 
@@ -238,6 +239,12 @@ Band& Group::footer(double height)
     }
     m_footer->m_height = height;
     return *m_footer;
+}
+
+Group& Group::keepHeaderWithRows(bool on)
+{
+    m_keepHeader = on;
+    return *this;
 }
 
 QString Group::keyOf(DataSet& ds) const
@@ -482,9 +489,13 @@ private:
     void startPage();
     void finishPage();
     void newPage();
+    // A new page for a band that does not fit: bands held to it move along.
+    void breakPage();
     // Prints a band (and its children) where the flow is; Fixed prints at y.
-    void print(const Band* band, Mode mode = Mode::Content, double fixedY = 0);
-    void printOne(const Band& band, Mode mode, double fixedY);
+    // keep: it stays on a page with the band printed after it.
+    void print(const Band* band, Mode mode = Mode::Content, double fixedY = 0, bool keep = false);
+    // Gives whether its children keep with what follows.
+    bool printOne(const Band& band, Mode mode, double fixedY, bool keep);
     void place(std::vector<Item>& items, double height, Mode mode);
     void accumulate(const Band& band, Context& c);
     void reset(Aggregate::Scope scope, const Group* group = nullptr);
@@ -500,6 +511,19 @@ private:
     bool m_hasContent = false;
     bool m_repeating = false;  // printing the headers of a further page
     Section* m_repeat = nullptr;  // the section whose header repeats on each page
+    Section* m_section = nullptr;  // the section whose rows are printing
+    std::vector<bool> m_open;      // its groups whose header printed and footer not yet
+    // Bands at the foot of the page that keep with the band after them: when
+    // that band starts a new page they move there too.
+    struct Hold {
+        bool active = false;
+        bool movable = false;   // the page holds something above them
+        std::size_t first = 0;  // their first item on the page
+        double top = 0;
+        std::vector<std::pair<Currency, std::int64_t>> sums;  // the sums before them
+        std::vector<const Group*> groups;                     // whose headers they are
+    } m_hold;
+    const std::vector<const Group*>* m_moving = nullptr;  // headers moving to the new page
     std::vector<AggState> m_aggs;
     detail::TextMeasure m_measure;
     QDateTime m_time;
@@ -722,6 +746,15 @@ void Engine::startPage()
     print(m_r.m_columnHeader.get(), Mode::Frame);
     if (m_repeat)
         print(m_repeat->m_header.get(), Mode::Frame);
+    // Groups running on from the page before show their heading again, unless
+    // it is moving here with their first row.
+    if (m_section)
+        for (std::size_t g = 0; g < m_open.size(); ++g) {
+            const Group* group = m_section->m_groups[g].get();
+            if (m_open[g] && group->m_keepHeader &&
+                !(m_moving && std::find(m_moving->begin(), m_moving->end(), group) != m_moving->end()))
+                print(group->m_header.get(), Mode::Frame);
+        }
     m_repeating = false;
 }
 
@@ -741,26 +774,65 @@ void Engine::finishPage()
 
 void Engine::newPage()
 {
+    m_hold.active = false;
     finishPage();
     startPage();
 }
 
-void Engine::print(const Band* band, Mode mode, double fixedY)
+void Engine::breakPage()
+{
+    if (!m_hold.active || !m_hold.movable) {
+        newPage();
+        return;
+    }
+    Hold hold = std::move(m_hold);
+    std::vector<Item> moved(std::make_move_iterator(m_page.items.begin() + std::ptrdiff_t(hold.first)),
+                            std::make_move_iterator(m_page.items.end()));
+    m_page.items.erase(m_page.items.begin() + std::ptrdiff_t(hold.first), m_page.items.end());
+    const double height = m_y - hold.top;
+    // The page left behind sums only the rows that stay on it.
+    std::vector<std::pair<Currency, std::int64_t>> moving(m_aggs.size());
+    for (std::size_t i = 0; i < m_aggs.size(); ++i) {
+        moving[i] = {m_aggs[i].sum - hold.sums[i].first, m_aggs[i].count - hold.sums[i].second};
+        m_aggs[i].sum -= moving[i].first;
+        m_aggs[i].count -= moving[i].second;
+    }
+    m_moving = &hold.groups;
+    newPage();
+    m_moving = nullptr;
+    for (std::size_t i = 0; i < m_aggs.size(); ++i) {
+        m_aggs[i].sum += moving[i].first;
+        m_aggs[i].count += moving[i].second;
+    }
+    hold.first = m_page.items.size();
+    for (Item& it : moved) {
+        it.rect.translate(0, m_y - hold.top);
+        m_page.items.push_back(std::move(it));
+    }
+    hold.top = m_y;
+    hold.movable = false;  // at the top of a page now: moving again gains nothing
+    m_y += height;
+    m_hasContent = true;
+    m_hold = std::move(hold);
+}
+
+void Engine::print(const Band* band, Mode mode, double fixedY, bool keep)
 {
     if (!band)
         return;
-    printOne(*band, mode, fixedY);
+    keep = printOne(*band, mode, fixedY, keep);
     for (const auto& child : band->m_children)
-        print(child.get(), mode, fixedY);
+        print(child.get(), mode, fixedY, keep);
 }
 
-void Engine::printOne(const Band& band, Mode mode, double fixedY)
+bool Engine::printOne(const Band& band, Mode mode, double fixedY, bool keep)
 {
     BandPrint bp(m_r, band, *this);
     if (band.beforePrint)
         band.beforePrint(bp);
     if (!bp.m_visible)
-        return;
+        return keep;
+    keep = keep || bp.m_keepWithNext;
     for (ObjectPrint& op : bp.m_objects)
         if (op.m_object->m_onPrint)
             op.m_object->m_onPrint(op);
@@ -778,10 +850,18 @@ void Engine::printOne(const Band& band, Mode mode, double fixedY)
     }
 
     if (mode == Mode::Content) {
-        if (bp.m_newPage && m_hasContent)
-            newPage();
-        else if (m_y + height > m_limit + 1e-6 && m_hasContent)
-            newPage();
+        if ((bp.m_newPage || m_y + height > m_limit + 1e-6) && m_hasContent)
+            breakPage();
+        if (keep && !m_hold.active) {
+            m_hold.active = true;
+            m_hold.movable = m_hasContent;
+            m_hold.first = m_page.items.size();
+            m_hold.top = m_y;
+            m_hold.sums.clear();
+            for (const AggState& a : m_aggs)
+                m_hold.sums.emplace_back(a.sum, a.count);
+            m_hold.groups.clear();
+        }
     }
     accumulate(band, bp);
 
@@ -852,9 +932,14 @@ void Engine::printOne(const Band& band, Mode mode, double fixedY)
             it.rect.translate(0, fixedY);
             m_page.items.push_back(std::move(it));
         }
-        return;
+        return keep;
     }
+    // A band that prints something ends what was held for it.
+    const bool ends = mode == Mode::Content && !keep && (height > 1e-6 || !items.empty());
     place(items, height, mode);
+    if (ends)
+        m_hold.active = false;
+    return keep;
 }
 
 void Engine::place(std::vector<Item>& items, double height, Mode mode)
@@ -950,6 +1035,8 @@ void Engine::printSection(Section& s)
     ControlsOff off(ds);
     if (s.m_repeatHeader)
         m_repeat = &s;
+    m_section = &s;
+    m_open.assign(s.m_groups.size(), false);
     ds->first();
     std::vector<QString> previous;
     const int levels = int(s.m_groups.size());
@@ -960,8 +1047,12 @@ void Engine::printSection(Section& s)
             for (changed = 0; changed < levels && current[changed] == previous[changed]; ++changed) {
             }
         for (int g = changed; g < levels; ++g) {
-            reset(Aggregate::Scope::Group, s.m_groups[g].get());
-            print(s.m_groups[g]->m_header.get());
+            Group& group = *s.m_groups[g];
+            reset(Aggregate::Scope::Group, &group);
+            print(group.m_header.get(), Mode::Content, 0, group.m_keepHeader);
+            m_open[g] = true;
+            if (group.m_keepHeader && m_hold.active)
+                m_hold.groups.push_back(&group);
         }
         print(s.m_detail.get());
         printSubDetails(s);
@@ -980,8 +1071,10 @@ void Engine::printSection(Section& s)
                 if (ending < levels)
                     ds->prior();
             }
-            for (int g = levels - 1; g >= ending; --g)
+            for (int g = levels - 1; g >= ending; --g) {
                 print(s.m_groups[g]->m_footer.get());
+                m_open[g] = false;
+            }
             if (!last && ending < levels)
                 ds->next();
         }
@@ -990,6 +1083,8 @@ void Engine::printSection(Section& s)
             break;
     }
     m_repeat = nullptr;
+    m_section = nullptr;
+    m_open.clear();
     print(s.m_footer.get());
 }
 

@@ -185,6 +185,11 @@ public:
     Band* footerBand() const { return m_footer.get(); }
     QString keyOf(db::DataSet& ds) const;
 
+    // The header stays on a page with the group's first row (a header that
+    // would end a page moves to the next one with that row) and prints again at
+    // the top of every further page the group runs on. Off unless a form asks.
+    Group& keepHeaderWithRows(bool on = true);
+
 private:
     friend class Engine;
     friend class Report;
@@ -192,6 +197,7 @@ private:
     QString m_name, m_fields;
     std::function<QString(db::DataSet&)> m_key;
     std::unique_ptr<Band> m_header, m_footer;
+    bool m_keepHeader = false;
 };
 
 // Rows of another dataset printed after each row of the section: those whose
@@ -337,13 +343,16 @@ public:
     void setVisible(bool on) { m_visible = on; }
     // Starts a new page before this band (unless the page holds no band yet).
     void newPage() { m_newPage = true; }
+    // This print (a heading row) stays on a page with the band printed after
+    // it: when that band starts a new page, this one moves there with it.
+    void keepWithNext(bool on = true) { m_keepWithNext = on; }
 
 private:
     friend class Engine;
     BandPrint(Report& report, const Band& band, Engine& engine);
     std::vector<ObjectPrint> m_objects;
     double m_height;
-    bool m_visible = true, m_newPage = false;
+    bool m_visible = true, m_newPage = false, m_keepWithNext = false;
 };
 
 class Report {

@@ -523,3 +523,167 @@ TEST(Engine, UnitsAndPaper)
     EXPECT_EQ(fontFamilyFor("Arial"), "Liberation Sans");
     EXPECT_EQ(fontFamilyFor("Courier New"), "Liberation Mono");
 }
+
+namespace {
+
+// 42 rows of one account, 60 of the next, 3 of a third: on the register's pages
+// the second account's heading fits under the first's total with room for no row.
+std::vector<sample::Entry> headingAtTheFoot()
+{
+    std::vector<sample::Entry> rows;
+    const std::pair<const char*, int> accounts[] = {{"1.1.001", 42}, {"1.1.002", 60}, {"1.1.003", 3}};
+    int n = 0;
+    for (const auto& [account, count] : accounts)
+        for (int i = 0; i < count; ++i, ++n)
+            rows.push_back({QString::fromLatin1(account), QDate(2024, 3, 1).addDays(n % 28),
+                            QStringLiteral("Histórico %1").arg(n + 1), Currency::fromRaw(std::int64_t((n * 7919) % 250000 + 1) * 100)});
+    return rows;
+}
+
+// The body bands of a page top to bottom: "H" for an account heading ("Hr"
+// printed again), "nD" for n rows, "F" for an account's total.
+QString bandsOf(const Page& p)
+{
+    QString out;
+    int rows = 0;
+    auto flush = [&] {
+        if (rows)
+            out += (rows > 1 ? QString::number(rows) : QString()) + "D";
+        rows = 0;
+    };
+    for (const Item& it : p.items) {
+        if (it.name == "dbValor") {
+            ++rows;
+            continue;
+        }
+        if (it.name == "dbConta") {
+            flush();
+            out += it.repeated ? "Hr" : "H";
+        } else if (it.name == "smConta") {
+            flush();
+            out += "F";
+        }
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+TEST(Engine, AGroupHeadingKeepsWithItsFirstRowAndRepeatsWhereTheGroupRunsOn)
+{
+    const auto rows = headingAtTheFoot();
+    struct Case {
+        bool keep;
+        QStringList pages;  // bandsOf each page, rows counted
+    } cases[] = {
+        // Without the option the second heading is the last thing on page 1, and
+        // page 3 goes on with rows under no heading.
+        {false, {"H42DFH", "46D", "14DFH3DF"}},
+        {true, {"H42DF", "H44D", "Hr16DFH3DF"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep);
+        db::ClientDataSet cds(QStringLiteral("cdsDiario"));
+        sample::load(cds, rows);
+        Report r(QStringLiteral("rlDiario"));
+        const sample::RegisterLayout h;
+        sample::buildRegister(r, cds, 1, h);
+        r.sections()[0]->groups()[0]->keepHeaderWithRows(c.keep);
+        const Document d = r.prepare();
+        QStringList pages;
+        for (const Page& p : d.pages)
+            pages << bandsOf(p);
+        EXPECT_EQ(pages, c.pages);
+        if (!c.keep)
+            continue;
+
+        // The moved heading stands right under the column header, its first row under it.
+        const Page& p2 = d.pages[1];
+        const Item* heading = p2.find("dbConta");
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->text, "Conta: 1.1.002");
+        EXPECT_FALSE(heading->repeated);
+        EXPECT_DOUBLE_EQ(heading->rect.top(), 8 + h.pageHeader + h.columnHeader + 1);
+        EXPECT_DOUBLE_EQ(p2.find("dbValor")->rect.top(), 8 + h.pageHeader + h.columnHeader + h.groupHeader + 0.5);
+        EXPECT_EQ(p2.find("dbHistorico")->text, "Histórico 43");
+        // The heading again on page 3, where the account goes on.
+        EXPECT_EQ(d.pages[2].textsOf("dbConta"), (QStringList{"Conta: 1.1.002", "Conta: 1.1.003"}));
+        EXPECT_TRUE(d.pages[2].find("dbConta")->repeated);
+        // Nothing of the body runs into the page footer.
+        for (const Page& p : d.pages)
+            for (const Item& it : p.items)
+                if (it.bandType == BandType::GroupHeader || it.bandType == BandType::Detail)
+                    EXPECT_LE(it.rect.bottom(), 280 - 6 - h.pageFooter + 1e-6) << it.name.toStdString();
+
+        // Every row once, in order; sums per account, page and carried from the rows printed.
+        QStringList histories, groupSums;
+        Currency carried;
+        for (const Page& p : d.pages) {
+            histories << p.textsOf("dbHistorico");
+            groupSums << p.textsOf("smConta");
+            const Currency pageSum = sumOf(p.textsOf("dbValor"));
+            carried += pageSum;
+            EXPECT_EQ(p.textsOf("smPagina"), QStringList{ptbr::formatNumber(pageSum, "###,###,##0.00")});
+            EXPECT_EQ(p.textsOf("smTransporte"), QStringList{ptbr::formatNumber(carried, "###,###,##0.00")});
+        }
+        QStringList expected;
+        std::map<QString, Currency> byAccount;
+        for (const auto& e : rows) {
+            expected << e.history;
+            byAccount[e.account] += e.value;
+        }
+        EXPECT_EQ(histories, expected);
+        QStringList expectedSums;
+        for (const auto& [account, sum] : byAccount)
+            expectedSums << ptbr::formatNumber(sum, "###,###,##0.00");
+        EXPECT_EQ(groupSums, expectedSums);
+    }
+}
+
+TEST(Engine, HeadingRowsKeptWithTheNextMoveWithItAndThePageSumsFollowThem)
+{
+    // "T": a heading row that keeps with the row after it; 7 rows to a page.
+    const QString kinds = "LLLLLLTLLLLTTLLL";
+    db::ClientDataSet cds(QStringLiteral("cdsLinhas"));
+    cds.addField("NUM", db::FieldType::Integer);
+    cds.addField("TIPO", db::FieldType::String, 1);
+    cds.addField("VALOR", db::FieldType::Numeric, 0, 2);
+    cds.createDataSet();
+    for (int i = 0; i < kinds.size(); ++i) {
+        cds.append();
+        cds.fieldByName("NUM").setValue(i + 1);
+        cds.fieldByName("TIPO").setValue(QString(kinds[i]));
+        cds.fieldByName("VALOR").setAsCurrency(Currency(std::int64_t(1) << i));  // each page's rows give their own sum
+        cds.post();
+    }
+    Report r(QStringLiteral("rlTitulos"));
+    r.setPage(PageSetup::custom(100, 60).margins(5, 5, 5, 5));
+    r.pageHeader(10).text("lbTitulo", {0, 0, 90, 5}, "Linhas");
+    Section& s = r.addSection("bdLinha", &cds, 5);
+    s.detail().field("dbNum", {0, 0, 10, 4}, "NUM");
+    s.detail().field("dbValor", {40, 0, 30, 4}, "VALOR", "###,###,##0.00").right();
+    s.detail().beforePrint = [](BandPrint& bp) { bp.keepWithNext(bp.value("TIPO").asString() == "T"); };
+    Band& pf = r.pageFooter(5);
+    pf.sum("smPagina", {40, 0, 30, 4}, "smPagina").right();
+    pf.sum("smTransporte", {70, 0, 20, 4}, "smTransporte").right();
+    r.sum("smPagina", s.detail(), "VALOR").perPage();
+    r.sum("smTransporte", s.detail(), "VALOR");
+    const Document d = r.prepare();
+
+    ASSERT_EQ(d.pageCount(), 3);
+    // Row 7 would have ended page 1, rows 12 and 13 page 2.
+    EXPECT_EQ(d.pages[0].textsOf("dbNum"), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(d.pages[1].textsOf("dbNum"), (QStringList{"7", "8", "9", "10", "11"}));
+    EXPECT_EQ(d.pages[2].textsOf("dbNum"), (QStringList{"12", "13", "14", "15", "16"}));
+    EXPECT_DOUBLE_EQ(d.pages[1].find("dbNum")->rect.top(), 15);
+    EXPECT_DOUBLE_EQ(d.pages[2].find("dbNum")->rect.top(), 15);
+    Currency carried;
+    for (const Page& p : d.pages) {
+        const Currency pageSum = sumOf(p.textsOf("dbValor"));
+        carried += pageSum;
+        EXPECT_EQ(p.textsOf("smPagina"), QStringList{ptbr::formatNumber(pageSum, "###,###,##0.00")});
+        EXPECT_EQ(p.textsOf("smTransporte"), QStringList{ptbr::formatNumber(carried, "###,###,##0.00")});
+    }
+    EXPECT_EQ(carried, Currency((std::int64_t(1) << kinds.size()) - 1));
+}
