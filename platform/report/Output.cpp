@@ -4,15 +4,19 @@
 #include "SaveWhole.h"
 #include "Typeset.h"
 
+#include "PtBr.h"
+
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <iconv.h>
 #include <climits>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -195,6 +199,19 @@ QStringList wrapColumns(const QString& text, int width)
     return lines;
 }
 
+// Where a band stands on a text page: page and column headers start every text
+// page, page and column footers end the graphic page's last one.
+enum class Part { Head, Body, Foot };
+
+Part partOf(BandType t)
+{
+    if (t == BandType::PageHeader || t == BandType::ColumnHeader)
+        return Part::Head;
+    if (t == BandType::PageFooter || t == BandType::ColumnFooter)
+        return Part::Foot;
+    return Part::Body;
+}
+
 // A text as the character grid prints it: its lines, the column of each, the
 // row of its top and the columns it covers.
 struct TextBlock {
@@ -202,7 +219,213 @@ struct TextBlock {
     QStringList lines;
     std::vector<int> columns;
     int first = 0, last = 0;  // columns covered, last excluded
+    BandType band = BandType::Detail;
 };
+
+struct Rule {
+    int row = 0;
+    int from = 0, to = 0;  // columns
+    BandType band = BandType::Detail;
+};
+
+// What stands on one row of the graphic page.
+struct Row {
+    std::vector<const TextBlock*> texts;
+    std::vector<const Rule*> rules;
+    int height() const
+    {
+        int h = rules.empty() ? 0 : 1;
+        for (const TextBlock* b : texts)
+            h = std::max(h, int(b->lines.size()));
+        return h;
+    }
+};
+
+// One text page being filled. Rows keep their order and move down as far as
+// the lines of a text above reach into their columns.
+class Sheet {
+public:
+    // The row a row of the graphic page wanting row `row` takes.
+    int where(int row, const Row& r) const
+    {
+        int at = std::max(row, m_last + 1);
+        for (const TextBlock* b : r.texts)
+            at = std::max(at, freeAt(b->first, b->last));
+        for (const Rule* rule : r.rules)
+            at = std::max(at, freeAt(rule->from, rule->to));
+        return at;
+    }
+    // Lines from..from+count-1 of its texts (its rules with line 0) from row `at`.
+    void place(int at, const Row& r, int from = 0, int count = INT_MAX)
+    {
+        for (const TextBlock* b : r.texts) {
+            const int end = int(std::min<qsizetype>(b->lines.size(), qsizetype(from) + std::min(count, INT_MAX - from)));
+            for (int i = from; i < end; ++i)
+                put(at + i - from, b->columns[i], b->lines[i], false);
+            if (end <= from)
+                continue;
+            if (int(m_free.size()) < b->last)
+                m_free.resize(b->last, 0);
+            for (int c = b->first; c < b->last; ++c)
+                m_free[c] = std::max(m_free[c], at + end - from);
+        }
+        if (from == 0)
+            for (const Rule* rule : r.rules)
+                m_rules.push_back({at, {rule->from, rule->to}});
+        m_last = at;
+    }
+    // Rows taken so far.
+    int height() const { return std::max(int(m_rows.size()), m_last + 1); }
+    QString text() const
+    {
+        Sheet s = *this;
+        // Rules only fill what no text took.
+        for (const auto& [row, r] : s.m_rules)
+            s.put(row, r.first, QString(r.second - r.first, u'-'), true);
+        for (QString& r : s.m_rows)
+            while (r.endsWith(u' '))
+                r.chop(1);
+        return s.m_rows.join(u'\n');
+    }
+
+private:
+    int freeAt(int a, int b) const
+    {
+        int r = 0;
+        for (int c = std::max(a, 0); c < std::min(b, int(m_free.size())); ++c)
+            r = std::max(r, m_free[c]);
+        return r;
+    }
+    void put(int row, int col, const QString& text, bool rule)
+    {
+        if (row < 0 || text.isEmpty())
+            return;
+        col = std::max(col, 0);
+        while (m_rows.size() <= row) {
+            m_rows << QString();
+            m_taken.emplace_back();
+        }
+        QString& r = m_rows[row];
+        std::vector<bool>& t = m_taken[row];  // cells a text stands on, its blanks too
+        if (r.size() < col + text.size())
+            r = r.leftJustified(col + int(text.size()), u' ');
+        if (t.size() < std::size_t(r.size()))
+            t.resize(r.size(), false);
+        for (int i = 0; i < text.size(); ++i) {
+            if (rule && t[col + i])
+                continue;
+            r[col + i] = text[i];
+            if (!rule)
+                t[col + i] = true;
+        }
+    }
+
+    QStringList m_rows;
+    std::vector<std::vector<bool>> m_taken;
+    std::vector<int> m_free;  // per column: the first row a text may take
+    std::vector<std::pair<int, std::pair<int, int>>> m_rules;
+    int m_last = INT_MIN / 2;  // rows above the top margin stay out, as they print nowhere
+};
+
+// The rows of the graphic page whose bands `take` accepts, each at the row
+// `rowOf` gives it.
+template <typename Take, typename RowOf>
+std::map<int, Row> rowsOf(const std::vector<TextBlock>& texts, const std::vector<Rule>& rules, Take take, RowOf rowOf)
+{
+    std::map<int, Row> rows;
+    for (const TextBlock& b : texts)
+        if (take(b.band))
+            rows[rowOf(b.row, b.band)].texts.push_back(&b);
+    for (const Rule& r : rules)
+        if (take(r.band))
+            rows[rowOf(r.row, r.band)].rules.push_back(&r);
+    return rows;
+}
+
+// Splits a graphic page that grew past the paper into text pages of at most
+// `length` lines: the rows that no longer fit go on to a further page under
+// the page and column headers; the footers end the last one. textsFor(n): the
+// page's texts with its number grown by n, for its n-th further page.
+QStringList paginate(const std::function<std::vector<TextBlock>(int)>& textsFor, const std::vector<Rule>& rules,
+                     int length)
+{
+    const std::vector<TextBlock> texts = textsFor(0);
+    auto same = [](int row, BandType) { return row; };
+    const auto body = rowsOf(texts, rules, [](BandType t) { return partOf(t) != Part::Foot; }, same);
+
+    // The headers of a further page: the column header comes up where the
+    // title stood, as it does on the graphic pages after the first.
+    int title = INT_MAX, columns = INT_MAX;
+    for (const TextBlock& b : texts) {
+        if (b.band == BandType::Title)
+            title = std::min(title, b.row);
+        if (b.band == BandType::ColumnHeader)
+            columns = std::min(columns, b.row);
+    }
+    for (const Rule& r : rules)
+        if (r.band == BandType::ColumnHeader)
+            columns = std::min(columns, r.row);
+    const int up = title < columns && columns != INT_MAX ? columns - title : 0;
+    auto head = [&](int n) {
+        const std::vector<TextBlock> t = textsFor(n);
+        Sheet s;
+        for (const auto& [row, r] : rowsOf(t, rules, [](BandType b) { return partOf(b) == Part::Head; },
+                                           [up](int row, BandType b) { return b == BandType::ColumnHeader ? row - up : row; }))
+            s.place(s.where(row, r), r);
+        return s;
+    };
+    const int start = head(1).height();
+    auto footOf = [&rules](const std::vector<TextBlock>& t) {
+        return rowsOf(t, rules, [](BandType b) { return partOf(b) == Part::Foot; }, [](int row, BandType) { return row; });
+    };
+
+    int footHeight = 0;
+    if (const auto foot = footOf(texts); !foot.empty()) {
+        Sheet s;
+        for (const auto& [row, r] : foot)
+            s.place(s.where(row, r), r);
+        footHeight = s.height() - foot.begin()->first;
+    }
+    const int limit = length - footHeight;  // the rows the body may take
+
+    QStringList pages;
+    Sheet sheet;
+    int shift = 0;      // rows of this page are the graphic rows less this
+    bool fresh = true;  // nothing but headers on the page yet
+    auto further = [&](int row) {
+        pages << sheet.text();
+        sheet = head(int(pages.size()));
+        shift = row - start;
+        fresh = true;
+    };
+    for (const auto& [row, r] : body) {
+        const bool heading = std::all_of(r.texts.begin(), r.texts.end(),
+                                         [](const TextBlock* b) { return partOf(b->band) == Part::Head; }) &&
+                             std::all_of(r.rules.begin(), r.rules.end(),
+                                         [](const Rule* u) { return partOf(u->band) == Part::Head; });
+        const int height = r.height();
+        for (int from = 0; from < height;) {
+            const int at = sheet.where(row - shift, r);
+            const int rest = height - from;
+            if (at + rest > limit && !fresh) {
+                further(row);
+                continue;
+            }
+            // A row taller than a whole page prints over as many as it needs.
+            const int count = at + rest > limit ? std::max(1, limit - at) : rest;
+            sheet.place(at, r, from, count);
+            fresh = fresh && heading;
+            from += count;
+            if (from < height)
+                further(row);
+        }
+    }
+    const std::vector<TextBlock> last = textsFor(int(pages.size()));
+    for (const auto& [row, r] : footOf(last))
+        sheet.place(sheet.where(row, r), r);
+    pages << sheet.text();
+    return pages;
+}
 
 }  // namespace
 
@@ -210,37 +433,15 @@ QString toText(const Document& doc, const TextGrid& grid)
 {
     QStringList pages;
     const double left = doc.setup.leftMm, top = doc.setup.topMm;
+    int added = 0;  // text pages so far beyond the graphic ones: page numbers grow by as many
     for (const Page& page : doc.pages) {
-        QStringList rows;
-        std::vector<std::vector<bool>> taken;  // cells a text stands on, its blanks too
-        auto put = [&rows, &taken](int row, int col, const QString& text, bool rule) {
-            if (row < 0 || text.isEmpty())
-                return;
-            col = std::max(col, 0);
-            while (rows.size() <= row) {
-                rows << QString();
-                taken.emplace_back();
-            }
-            QString& r = rows[row];
-            std::vector<bool>& t = taken[row];
-            if (r.size() < col + text.size())
-                r = r.leftJustified(col + int(text.size()), u' ');
-            if (t.size() < std::size_t(r.size()))
-                t.resize(r.size(), false);
-            for (int i = 0; i < text.size(); ++i) {
-                if (rule && t[col + i])
-                    continue;
-                r[col + i] = text[i];
-                if (!rule)
-                    t[col + i] = true;
-            }
-        };
         auto column = [&](double x) { return int(std::floor((x - left) / grid.columnMm + 0.5)); };
         auto lineOf = [&](double y) { return int(std::floor((y - top) / grid.lineMm + 0.5)); };
         auto block = [&](const Item& it, const QStringList& lines) {
             TextBlock b;
             b.row = lineOf(it.rect.top());
             b.lines = lines;
+            b.band = it.bandType;
             b.first = INT_MAX, b.last = INT_MIN;
             for (const QString& l : lines) {
                 const int n = int(l.size());
@@ -258,93 +459,69 @@ QString toText(const Document& doc, const TextGrid& grid)
 
         // Wrapped texts are wrapped again in the columns of their box, and fixed
         // ones cut to it: the graphic lines hold more than the character grid.
-        std::map<int, std::vector<TextBlock>> texts;  // by the row of their top
-        const Item* wrapped = nullptr;                 // first line of the wrapped text being read
-        QString source;
-        const Item* previous = nullptr;
-        auto endWrapped = [&] {
-            if (!wrapped)
-                return;
-            const int width = column(wrapped->rect.right()) - column(wrapped->rect.left());
-            TextBlock b = block(*wrapped, wrapColumns(source, width));
-            texts[b.row].push_back(std::move(b));
-            wrapped = nullptr;
-        };
-        for (const Item& it : page.items) {
-            if (it.kind != Item::Kind::Text)
-                continue;
-            const bool goesOn = wrapped && it.line == previous->line + 1 && it.name == wrapped->name &&
-                                it.band == wrapped->band;
-            previous = &it;
-            if (goesOn) {
-                source += it.source;
-                continue;
+        auto textsOf = [&](int add) {
+            std::vector<TextBlock> texts;
+            const Item* wrapped = nullptr;  // first line of the wrapped text being read
+            QString source;
+            const Item* previous = nullptr;
+            auto endWrapped = [&] {
+                if (!wrapped)
+                    return;
+                const int width = column(wrapped->rect.right()) - column(wrapped->rect.left());
+                texts.push_back(block(*wrapped, wrapColumns(source, width)));
+                wrapped = nullptr;
+            };
+            for (const Item& it : page.items) {
+                if (it.kind != Item::Kind::Text)
+                    continue;
+                const bool goesOn = wrapped && it.line == previous->line + 1 && it.name == wrapped->name &&
+                                    it.band == wrapped->band;
+                previous = &it;
+                if (goesOn) {
+                    source += it.source;
+                    continue;
+                }
+                endWrapped();
+                if (!it.source.isEmpty()) {
+                    wrapped = &it;
+                    source = it.source;
+                    continue;
+                }
+                QString text = it.text;
+                if (it.pageNumber && add != 0 && it.value.kind == Printed::Kind::Number)
+                    text = it.value.caption + ptbr::formatNumber(it.value.value.asInt() + add, it.value.format);
+                const int width = column(it.rect.right()) - column(it.rect.left());
+                if (it.cut && text.size() > width)
+                    text = wrapColumns(text, width).value(0);
+                texts.push_back(block(it, {text}));
             }
             endWrapped();
-            if (!it.source.isEmpty()) {
-                wrapped = &it;
-                source = it.source;
-                continue;
-            }
-            QString text = it.text;
-            const int width = column(it.rect.right()) - column(it.rect.left());
-            if (it.cut && text.size() > width)
-                text = wrapColumns(text, width).value(0);
-            TextBlock b = block(it, {text});
-            texts[b.row].push_back(std::move(b));
-        }
-        endWrapped();
-        std::map<int, std::vector<std::pair<int, int>>> rules;  // by row: columns from, to
+            return texts;
+        };
+        const std::vector<TextBlock> texts = textsOf(added);
+        std::vector<Rule> rules;
         for (const Item& it : page.items) {
             if (it.kind != Item::Kind::Line || std::abs(it.rect.top() - it.rect.bottom()) > 1e-6)
                 continue;
             const int a = column(std::min(it.rect.left(), it.rect.right()));
             const int b = column(std::max(it.rect.left(), it.rect.right()));
             if (b > a)
-                rules[lineOf(it.rect.top())].push_back({a, b});
+                rules.push_back({lineOf(it.rect.top()), a, b, it.bandType});
         }
 
-        // Rows in their order; a row moves down as far as the lines of a text
-        // above it reach into its columns, and the rows after it with it.
-        std::set<int> order;
-        for (const auto& [row, _] : texts)
-            order.insert(row);
-        for (const auto& [row, _] : rules)
-            order.insert(row);
-        std::vector<int> free;  // per column: the first row a text may take
-        auto freeAt = [&free](int a, int b) {
-            int r = 0;
-            for (int c = std::max(a, 0); c < std::min(b, int(free.size())); ++c)
-                r = std::max(r, free[c]);
-            return r;
-        };
-        int last = INT_MIN / 2;  // rows above the top margin stay out, as they print nowhere
-        std::vector<std::pair<int, std::pair<int, int>>> placedRules;
-        for (const int row : order) {
-            int at = std::max(row, last + 1);
-            for (const TextBlock& b : texts[row])
-                at = std::max(at, freeAt(b.first, b.last));
-            for (const auto& [a, b] : rules[row])
-                at = std::max(at, freeAt(a, b));
-            for (const TextBlock& b : texts[row]) {
-                for (int i = 0; i < b.lines.size(); ++i)
-                    put(at + i, b.columns[i], b.lines[i], false);
-                if (int(free.size()) < b.last)
-                    free.resize(b.last, 0);
-                for (int c = b.first; c < b.last; ++c)
-                    free[c] = std::max(free[c], at + int(b.lines.size()));
-            }
-            for (const auto& r : rules[row])
-                placedRules.push_back({at, r});
-            last = at;
+        // The page as designed, unless rows pushed down by texts above run it
+        // past the paper.
+        Sheet sheet;
+        for (const auto& [row, r] : rowsOf(texts, rules, [](BandType) { return true; }, [](int row, BandType) { return row; }))
+            sheet.place(sheet.where(row, r), r);
+        const int length = std::max(1, int(std::floor((page.heightMm - top) / grid.lineMm + 1e-9)));
+        if (sheet.height() <= length) {
+            pages << sheet.text();
+            continue;
         }
-        // Rules only fill what no text took.
-        for (const auto& [row, r] : placedRules)
-            put(row, r.first, QString(r.second - r.first, u'-'), true);
-        for (QString& r : rows)
-            while (r.endsWith(u' '))
-                r.chop(1);
-        pages << rows.join(u'\n');
+        const QStringList parts = paginate([&](int n) { return textsOf(added + n); }, rules, length);
+        pages << parts;
+        added += int(parts.size()) - 1;
     }
     return pages.join(QStringLiteral("\n\f"));
 }

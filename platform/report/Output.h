@@ -50,7 +50,11 @@ bool print(const Document& doc, QPrinter& printer);
 // order and move down where the lines of a text above reach into their columns,
 // so that no text prints over another's lines. Horizontal rules become '-' where
 // no text stands; vertical rules, frames and pictures are left out. Pages are
-// separated by a form feed.
+// separated by a form feed. A text page holds at most the lines from the top
+// margin to the paper's foot, floor((page height - top margin) / lineMm): when
+// rows pushed down run a page past that, the rows that no longer fit go on to a
+// further text page under the page and column headers, the page and column
+// footers end the last of them, and page numbers count the text pages.
 struct TextGrid {
     double columnMm = 25.4 / 10;  // 10 characters per inch
     double lineMm = 25.4 / 6;     // 6 lines per inch

@@ -919,6 +919,7 @@ bool Engine::printOne(const Band& band, Mode mode, double fixedY, bool keep)
         }
         it.text = op.m_text ? *op.m_text : evaluate(o, bp, &it.value);
         it.cut = o.m_cut;
+        it.pageNumber = !op.m_text && o.m_kind == ReportObject::Kind::System && o.m_info == SystemInfo::PageNumber;
         if (o.m_cut && !it.text.isEmpty())
             it.text = m_measure.wrap(it.text, op.m_font, op.m_box.w * m_k).value(0);
         if (it.text.isEmpty())

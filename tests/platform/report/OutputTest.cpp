@@ -6,6 +6,7 @@
 #include "SampleReport.h"
 
 #include "Output.h"
+#include "PtBr.h"
 #include "QtPrinters.h"
 #include "Report.h"
 #include "UiDriver.h"
@@ -52,6 +53,13 @@ void expectRegisterPdf(const QString& path, const Document& d)
     EXPECT_TRUE(text.contains(d.pages[1].textsOf("smTransporte").value(0)));
     EXPECT_TRUE(text.contains(d.pages.back().textsOf("smTotal").value(0)));
     EXPECT_TRUE(text.contains("Pagamento da nota fiscal 1199 ao fornecedor"));
+}
+
+Currency money(const QString& text)
+{
+    const auto v = ptbr::parseCurrency(text);
+    EXPECT_TRUE(v.has_value()) << text.toStdString();
+    return v.value_or(Currency());
 }
 
 class Printing : public test::UiTest {};
@@ -176,6 +184,112 @@ TEST(Output, TextWrapsInItsOwnColumnsCutsToItsBoxAndKeepsRowsApart)
 
     const QStringList rows = toText(d).split(u'\n');
     EXPECT_EQ(rows, QStringList({"um dois   D         1234      livre", "três", "quatro", "cinco", "seis", "próxima"}));
+}
+
+TEST(Output, TextPagesOfLongWrappingTextsNeverRunPastThePaper)
+{
+    // Histories of one to six sentences: on the character grid a history takes
+    // about twice the height it takes on the graphic page.
+    db::ClientDataSet cds(QStringLiteral("cdsHistoricos"));
+    cds.addField("NUM", db::FieldType::Integer);
+    cds.addField("HIST", db::FieldType::Memo);
+    cds.addField("VALOR", db::FieldType::Numeric, 0, 2);
+    cds.createDataSet();
+    const int count = 200;
+    QStringList histories;
+    for (int i = 0; i < count; ++i) {
+        QStringList sentences;
+        for (int n = 0; n <= (i * 7) % 6; ++n)
+            sentences << QStringLiteral("Pagamento parcial %1 da nota fiscal %2 conforme contrato de fornecimento.")
+                             .arg(n + 1)
+                             .arg(1000 + i);
+        histories << sentences.join(u' ');
+        cds.append();
+        cds.fieldByName("NUM").setValue(i + 1);
+        cds.fieldByName("HIST").setValue(histories.back());
+        cds.fieldByName("VALOR").setAsCurrency(Currency::fromRaw(std::int64_t((i * 7919) % 250000 + 1) * 100));
+        cds.post();
+    }
+    Report r(QStringLiteral("rlHistoricos"));
+    r.setPage(PageSetup::custom(210, 280).margins(10, 8, 8, 6));
+    r.setFirstPageNumber(5);
+    const double w = r.bandWidth();
+    Band& ph = r.pageHeader(10);
+    ph.text("lbEmpresa", {0, 0, 100, 4}, QStringLiteral("Serra Azul Comércio de Alimentos"));
+    ph.pageNumber("lbFolha", {w - 40, 0, 40, 4}).caption(QStringLiteral("Folha: ")).right();
+    Band& ch = r.columnHeader(6);
+    ch.text("lbNum", {0, 0.5, 15, 4}, QStringLiteral("Doc"));
+    ch.text("lbHist", {17, 0.5, 120, 4}, QStringLiteral("Histórico"));
+    ch.text("lbValor", {w - 35, 0.5, 35, 4}, QStringLiteral("Valor")).right();
+    ch.line("lnColunas", 0, 4.5, w, 4.5);
+    Section& s = r.addSection("bdHistoricos", &cds, 5);
+    s.detail().field("dbNum", {0, 0.5, 15, 4}, "NUM");
+    s.detail().memo("dbHist", {17, 0.5, 120, 4}, "HIST");
+    s.detail().field("dbValor", {w - 35, 0.5, 35, 4}, "VALOR", "###,###,##0.00").right();
+    Band& pf = r.pageFooter(10);
+    pf.line("lnRodape", 0, 0, w, 0);
+    pf.text("lbSoma", {17, 2, 60, 4}, QStringLiteral("Soma da folha"));
+    pf.sum("smPagina", {w - 35, 2, 35, 4}, "smPagina").right();
+    r.sum("smPagina", s.detail(), "VALOR").perPage();
+    const Document d = r.prepare();
+
+    const QStringList pages = toText(d).split(QStringLiteral("\n\f"));
+    ASSERT_GE(d.pageCount(), 2);
+    EXPECT_GT(pages.size(), d.pageCount() + 2);  // the rows grew past the paper
+    const int paper = int((280 - 8) / (25.4 / 6));  // lines from the top margin to the paper's foot
+    const int historyColumn = 7, historyWidth = 47, amountColumn = 55;
+    QStringList numbers, footerSums;
+    std::vector<QStringList> rows;  // per row: its history lines, then its amount
+    Currency sinceFooter;
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        const QStringList lines = pages[p].split(u'\n');
+        EXPECT_LE(lines.size(), paper);
+        // Every page under its own page header and the column titles.
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_TRUE(lines[0].startsWith("Serra Azul Comércio de Alimentos")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Folha: %1").arg(5 + p, 3, 10, QChar(u'0')))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[2].startsWith("Doc    Histórico")) << lines[2].toStdString();
+        int i = 3;
+        while (i < lines.size() && !lines[i].startsWith("-----"))
+            ++i;
+        for (++i; i < lines.size() && !lines[i].startsWith("-----"); ++i) {
+            const QString& l = lines[i];
+            static const QRegularExpression start("^(\\d+) ");
+            if (const auto m = start.match(l); m.hasMatch()) {
+                numbers << m.captured(1);
+                rows.push_back({l.mid(amountColumn).trimmed()});
+                sinceFooter += money(l.mid(amountColumn).trimmed());
+            }
+            ASSERT_FALSE(rows.empty()) << l.toStdString();
+            rows.back().insert(rows.back().size() - 1, l.mid(historyColumn, historyWidth).trimmed());
+        }
+        // The graphic page's footer ends its last text page, with the sum of its rows.
+        if (i < lines.size()) {
+            ASSERT_EQ(i + 2, lines.size());
+            EXPECT_TRUE(lines[i + 1].contains("Soma da folha"));
+            footerSums << lines[i + 1].mid(amountColumn).trimmed();
+            EXPECT_EQ(footerSums.back(), ptbr::formatNumber(sinceFooter, "###,###,##0.00"));
+            sinceFooter = Currency();
+        }
+    }
+    // Every row once, in order, whole.
+    QStringList expected;
+    for (int i = 1; i <= count; ++i)
+        expected << QString::number(i);
+    EXPECT_EQ(numbers, expected);
+    ASSERT_EQ(rows.size(), std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        QStringList history = rows[i];
+        const QString amount = history.takeLast();
+        EXPECT_EQ(history.join(u' ').simplified(), histories[i]) << i;
+        EXPECT_EQ(amount, ptbr::formatNumber(Currency::fromRaw(std::int64_t((i * 7919) % 250000 + 1) * 100),
+                                             "###,###,##0.00")) << i;
+    }
+    QStringList graphicSums;
+    for (const Page& page : d.pages)
+        graphicSums << page.textsOf("smPagina");
+    EXPECT_EQ(footerSums, graphicSums);
 }
 
 TEST(Output, PictureOfTheRegistersFirstPage)
