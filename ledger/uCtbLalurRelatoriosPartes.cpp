@@ -77,6 +77,8 @@ std::unique_ptr<Report> TfmCtbLalurRelatorios::rlrpImpParteA()
     d.beforePrint = [](BandPrint& p) {
         // Group lines of synthetic accounts: bold, with no date and no amounts.
         const bool grupo = p.value(QStringLiteral("TIPO")).asString() == u"S";
+        // Group lines and an account's heading line never end a page alone.
+        p.keepWithNext(grupo || (p.value(QStringLiteral("DATA")).isNull() && p.value(QStringLiteral("VALOR")).isNull()));
         for (const char* nome : {"rldbData", "rldbHistorico", "rldbValor", "rldbAdicoes", "rldbExclusoes"})
             p.object(QLatin1String(nome)).setBold(grupo);
         p.object(QStringLiteral("rldbData")).setVisible(!grupo);
@@ -140,7 +142,7 @@ std::unique_ptr<Report> TfmCtbLalurRelatorios::rlrpImpParteB()
     }
 
     Section& s = r->addSection(QStringLiteral("rlbDetalhe"), &cdsParteB, 4.5);
-    Group& g = s.addGroup(QStringLiteral("rlgConta"), QStringLiteral("CONTA"));
+    Group& g = s.addGroup(QStringLiteral("rlgConta"), QStringLiteral("CONTA")).keepHeaderWithRows();
     Band& gh = g.header(38);
     gh.text("rllParteB", {0, 1, w, 5},
             QStringLiteral("PARTE B - CONTROLE DE VALORES QUE CONSTITUIRÃO AJUSTE DO LUCRO LÍQUIDO DE EXERCÍCIOS FUTUROS"))

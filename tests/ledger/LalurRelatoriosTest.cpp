@@ -315,6 +315,65 @@ TEST_F(LalurRelatoriosTest, PartBStartsAGroupAtEveryChangeOfAccountOnLandscapePa
     EXPECT_TRUE(noTopo);
 }
 
+TEST_F(LalurRelatoriosTest, HeadingsNeverEndAPageAndPartBRepeatsItsAccountWhereItRunsOn)
+{
+    // Part A: a group line, an account's heading and 50 entries, then the next
+    // account's heading on the page's last line, with room for no entry under it.
+    sintetica("2", "ADIÇÕES", 500, 1);
+    for (int i = 1; i <= 50; ++i)
+        analitica({2024, 3, 1 + i % 28}, QString("Multa %1").arg(i), 501, "2.1.01", "Multas indedutíveis", 3, reais("10"), {},
+                  true);
+    analitica({2024, 3, 29}, "Dividendos", 601, "3.1.01", "Dividendos recebidos", 3, {}, reais("60"), true);
+    fm().Titulo = "Lançamentos do Registro de Apuração do Lucro";
+    const report::Document a = fm().rlrpImpParteA()->prepare();
+    ASSERT_EQ(a.pageCount(), 2);
+    const QString n3(6, ' ');
+    const QStringList primeira = a.pages[0].textsOf("rldbHistorico"), segunda = a.pages[1].textsOf("rldbHistorico");
+    EXPECT_EQ(primeira.size(), 52);
+    EXPECT_EQ(primeira.last(), n3 + "Multa 50");
+    EXPECT_EQ(segunda, (QStringList{n3 + "3.1.01 - Dividendos recebidos", n3 + "Dividendos"}));
+    // The heading had room on page 1 (A4 less 10 mm margins: 287 mm).
+    double fim = 0;
+    for (const auto& it : a.pages[0].items)
+        if (it.band == u"rlbDetalhe")
+            fim = std::max(fim, it.rect.bottom());
+    EXPECT_LE(fim + 4.5, 287 + 1e-6);
+
+    // Part B: 20 lines of one account, 30 of the next. The second heading would
+    // fit under the first account's lines, but no line under it.
+    auto& b = fm().cdsParteB;
+    QStringList historicos;
+    for (int i = 1; i <= 50; ++i) {
+        b.append();
+        b.fieldByName("DATA").setValue(QDate(2024, 3, 1 + i % 28));
+        historicos << QString("Lançamento %1").arg(i);
+        b.fieldByName("HISTORICO").setValue(historicos.back());
+        b.fieldByName("MES").setValue(3);
+        for (const char* zero : {"VALORCORRIGIR", "COEFICIENTE", "CREDITO", "SALDO"})
+            b.fieldByName(zero).setAsCurrency({});
+        b.fieldByName("DEBITO").setAsCurrency(reais("1"));
+        b.fieldByName("CONTA").setValue(QString(i <= 20 ? "701Prejuízos a compensar" : "702Depreciação acelerada"));
+        b.post();
+    }
+    fm().Titulo = "Controle de Valores (Parte B)";
+    const report::Document d = fm().rlrpImpParteB()->prepare();
+    ASSERT_EQ(d.pageCount(), 3);
+    fim = 0;
+    for (const auto& it : d.pages[0].items)
+        if (it.band == u"rlbDetalhe")
+            fim = std::max(fim, it.rect.bottom());
+    EXPECT_LE(fim + 38, 200 + 1e-6);  // landscape A4 less 10 mm margins
+    EXPECT_EQ(d.pages[0].textsOf("rldbConta"), QStringList{"701Prejuízos a compensar"});
+    EXPECT_EQ(d.pages[1].textsOf("rldbConta"), QStringList{"702Depreciação acelerada"});
+    EXPECT_EQ(d.pages[1].textsOf("rldbHISTORICO").value(0), "Lançamento 21");
+    EXPECT_FALSE(d.pages[1].find("rldbConta")->repeated);
+    // The second account runs on to page 3 under its heading, printed again.
+    EXPECT_EQ(d.pages[2].textsOf("rldbConta"), QStringList{"702Depreciação acelerada"});
+    EXPECT_TRUE(d.pages[2].find("rldbConta")->repeated);
+    EXPECT_NE(d.pages[2].findText("PARA EFEITO DE CORREÇÃO MONETÁRIA"), nullptr);
+    EXPECT_EQ(texto(d, "rldbHISTORICO"), historicos.join(' '));
+}
+
 TEST_F(LalurRelatoriosTest, PartAPrintedGoesThroughThePrintDialogAndReadsBackAsPdf)
 {
     analitica({2024, 3, 4}, "Multa de trânsito", 501, "2.1.01", "Multas indedutíveis", 1, reais("100"), {}, true);
