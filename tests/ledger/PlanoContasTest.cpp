@@ -562,12 +562,14 @@ TEST_F(PlanoContasTest, TheConsolidatedViewIsReadOnly)
         ASSERT_EQ(f.dsSaldo.dataSet()->recordCount(), 1);
         EXPECT_EQ(f.dsSaldo.dataSet()->fieldByName("SCSALDOATUAL").asString(), "15");
     }
-    // And a company row takes a hand edit.
+    // A company row takes a hand edit, saved before the consolidated view is read.
     db::DataSet& saldo = *f.dsSaldo.dataSet();
     saldo.edit();
     saldo.fieldByName("SCSALDOANTERIOR").setValue(11);
-    f.bbSalvar->click();
+    f.ckMostraSaldosConsolidados->setChecked(true);
+    f.BtPesqSaldo->click();
     EXPECT_EQ(scalar(saldos).asString(), QString(gravados).replace("1:10.0000", "1:11.0000"));
+    EXPECT_EQ(f.dsSaldo.dataSet()->fieldByName("SCSALDOANTERIOR").asString(), "21");
 }
 
 TEST_F(PlanoContasTest, CurrencyLabelAndNewForecastRows)
