@@ -753,8 +753,9 @@ void TfmCtbPlanoContas::TrocaCodigoConta()
                           {{QStringLiteral("e"), empresa()}})
         > 0)
         ug::MostraErro(QStringLiteral("Código informado já existe. Operação Abortada"));
-    // The reload below would drop what is typed.
+    // The reload below would drop what is typed; the company's record is read again after the change.
     ug::SalvarAlteracoes(contas());
+    ug::SalvarAlteracoes(ug::dmGlobal->quEmpresa);
 
     bool feito = false;
     {
@@ -768,6 +769,11 @@ void TfmCtbPlanoContas::TrocaCodigoConta()
             ug::Log(QStringLiteral("[TfmCtbPlanoContas.TrocaCodigoConta]"),
                     QStringLiteral(" EXCEPTION --> ") + ug::TratarExcecao(e), QString());
         }
+    }
+    // Read before the change, its result account would write the old code back with its next save.
+    if (feito && ug::dmGlobal->quEmpresa.isActive()) {
+        ug::dmGlobal->quEmpresa.close();
+        ug::dmGlobal->AbreEmpresa();
     }
     CarregaConta(feito ? novo : antigo);
     if (!feito)

@@ -271,6 +271,7 @@ TEST_F(PlanoContasTest, NewAccountTakesTheShownAccountsClassification)
 TEST_F(PlanoContasTest, CodeChangeCarriesTheNewCodeEverywhereTheCompanyNamesIt)
 {
     contaEmTodaParte();
+    dm->AbreEmpresa();
     TfmCtbPlanoContas& f = janela();
     f.CarregaConta(5);
     // What is typed is kept through the reload.
@@ -326,6 +327,8 @@ TEST_F(PlanoContasTest, CodeChangeCarriesTheNewCodeEverywhereTheCompanyNamesIt)
         "XP T T5 700 6 700",
     };
     EXPECT_EQ(retrato(), esperado);
+    // The company's record shows the new result account, so its next save keeps it.
+    EXPECT_EQ(dm->quEmpresa.fieldByName("PACODIGOCTARESDRE").asInteger(), 700);
     // Durable at the shared transaction's next commit, not before.
     EXPECT_TRUE(dm->IBTransaction1().hasPendingWork());
 }
