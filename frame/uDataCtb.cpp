@@ -52,6 +52,8 @@ TdmCtb::TdmCtb()
       quCtbLalur(ug::dmGlobal->Database1, QStringLiteral("quCtbLalur")),
       quCtbSaldo(ug::dmGlobal->Database1, QStringLiteral("quCtbSaldo")),
       quCtbPrevisao(ug::dmGlobal->Database1, QStringLiteral("quCtbPrevisao")),
+      quCtbContasLalur(ug::dmGlobal->Database1, QStringLiteral("quCtbContasLalur")),
+      quCtbSaldoConsolidado(ug::dmGlobal->Database1, QStringLiteral("quCtbSaldoConsolidado")),
       dsCtbPesqDRE(&quCtbPesqDRE),
       quLFOperacao(ug::dmGlobal->Database1, QStringLiteral("quLFOperacao")),
       quLFMovISS(ug::dmGlobal->Database1, QStringLiteral("quLFMovISS")),
@@ -100,7 +102,8 @@ std::vector<Query*> TdmCtb::datasets()
 {
     return {&quCtbHistorico, &quCtbContas, &quCtbLanc, &quCtbLancVar, &quCtbCtaDesc, &quCtbLancRel,
             &quLFImposto, &quLFFaixasEPP, &quLFLancDCTF, &quCtbCtaCC, &quCtbPesqDRE, &quCtbLalur, &quCtbSaldo,
-            &quCtbPrevisao, &quLFOperacao, &quLFMovISS, &quLFReceitaGNRE, &QuGNREMov, &quClasRecGNRE,
+            &quCtbPrevisao, &quCtbContasLalur, &quCtbSaldoConsolidado, &quLFOperacao, &quLFMovISS,
+            &quLFReceitaGNRE, &QuGNREMov, &quClasRecGNRE,
             &quLFApuracaoImp, &quLFLancApuracaoImp, &quSitApuracaoImp, &quTipoImposto, &quLFGuiaEPP, &quLFRet,
             &quCtbTermo, &quCtbDLPAFatContab, &quCtbDLPADemonstracoes, &quCtbDLPADemoIte};
 }

@@ -29,6 +29,12 @@ public:
     db::DataSource dsCtbHistorico;
     // The chart's links, income-statement accounts, LALUR entries, balances and forecasts.
     db::Query quCtbCtaCC, quCtbPesqDRE, quCtbLalur, quCtbSaldo, quCtbPrevisao;
+    // The accounts of the LALUR book's chart: the rules of quCtbContas over a
+    // statement of its own, so the book and the chart window each keep their rows.
+    db::Query quCtbContasLalur;
+    // The balances of a month summed over several companies: the fields of
+    // quCtbSaldo, read only (no update object), since no row is one company's.
+    db::Query quCtbSaldoConsolidado;
     db::DataSource dsCtbPesqDRE;
     // Fiscal registers: CFOP, ISSQN lines, GNRE revenues and documents, GNRE revenue
     // per classification (rules in uDataLFOperacao.cpp, uDataLFMovISS.cpp, uDataLFGNRE.cpp).

@@ -1,8 +1,9 @@
-// The rules of the chart-of-accounts datasets: the accounts (quCtbContas) with
-// their checks and code tables, the cost centres and discharge accounts allowed
-// per account (quCtbCtaCC, quCtbCtaDesc), the income-statement accounts
-// (quCtbPesqDRE), the LALUR entries (quCtbLalur), and the hand edit of stored
-// balances (quCtbSaldo) and forecasts (quCtbPrevisao).
+// The rules of the chart-of-accounts datasets: the accounts (quCtbContas, and
+// quCtbContasLalur for the LALUR book) with their checks and code tables, the
+// cost centres and discharge accounts allowed per account (quCtbCtaCC,
+// quCtbCtaDesc), the income-statement accounts (quCtbPesqDRE), the LALUR entries
+// (quCtbLalur), the hand edit of stored balances (quCtbSaldo) and forecasts
+// (quCtbPrevisao), and the consolidated balances, read only (quCtbSaldoConsolidado).
 #include "uDataCtb.h"
 
 #include "Abort.h"
@@ -407,7 +408,8 @@ void defineLalur(Query& q)
 
 // ---------------------------------------------------------------- balances and forecasts
 
-void defineSaldo(Query& q)
+// The fields of a month's balances, as the balances tab shows them.
+void declaraSaldo(Query& q)
 {
     declare(q, {
                    {"PCCODIGO", FieldType::Integer, 0, 0, "Conta", "0000000"},
@@ -427,6 +429,11 @@ void defineSaldo(Query& q)
     periodo.setEditMask(QStringLiteral("99/99;1;_"));
     // Typed as month and year: the first day of that month.
     periodo.onSetText = ValidaMesAno;
+}
+
+void defineSaldo(Query& q)
+{
+    declaraSaldo(q);
 
     const QString columns = QStringLiteral(
         "select sc.PCCODIGO, sc.MOMOEDA, sc.SCPERIODO, sc.SCSALDOANTERIOR, sc.SCSALDOATUAL, sc.SCVALORDEBITO, "
@@ -641,6 +648,9 @@ void TdmCtb::defineContas()
     defineLalur(quCtbLalur);
     defineSaldo(quCtbSaldo);
     definePrevisao(quCtbPrevisao, UltimoPeriodoPrevisao);
+    definePlano(quCtbContasLalur);
+    // The chart window gives it its statement; without an update object nothing writes through it.
+    declaraSaldo(quCtbSaldoConsolidado);
 }
 
 }  // namespace ctb::frame

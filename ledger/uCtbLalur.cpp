@@ -8,7 +8,6 @@
 #include "Udatamod.h"
 #include "uCtbCamposConta.h"
 #include "uCtbLalurRelatorios.h"
-#include "uDados.h"
 #include "uDataCtb.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
@@ -32,7 +31,7 @@ TfmCtbLalur::TfmCtbLalur()
     : Form(QStringLiteral("fmCtbLalur")),
       cdsPlanoCtas(QStringLiteral("cdsPlanoCtas")),
       dsLctosLalur(&dmCtb->quCtbLalur),
-      dsPlanoCtas(&dmCtb->quCtbContas)
+      dsPlanoCtas(&dmCtb->quCtbContasLalur)
 {
     setCaption(QStringLiteral("Livro de Apuração do Lucro Real - LALUR"));
     setFormStyle(ui::FormStyle::StayOnTop);
@@ -66,15 +65,14 @@ TfmCtbLalur::TfmCtbLalur()
     };
     OnClose = [this](ui::CloseAction& action) {
         // A typed row is saved first; a refused save keeps the window open.
-        for (db::DataSet* d : {static_cast<db::DataSet*>(&dmCtb->quCtbLalur), static_cast<db::DataSet*>(&dmCtb->quCtbContas)})
+        for (db::DataSet* d :
+             {static_cast<db::DataSet*>(&dmCtb->quCtbLalur), static_cast<db::DataSet*>(&dmCtb->quCtbContasLalur)})
             if (!ug::SalvarAntesDeFechar(*d)) {
                 action = ui::CloseAction::None;
                 return;
             }
         dmCtb->quCtbLalur.close();
-        // The chart's own statement back for the other windows and loaders.
-        dmCtb->quCtbContas.close();
-        ug::LimpaFiltro(dmCtb->quCtbContas);
+        dmCtb->quCtbContasLalur.close();
         action = ui::CloseAction::Free;
         fmCtbLalur = nullptr;
     };

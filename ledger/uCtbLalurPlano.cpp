@@ -1,7 +1,8 @@
 // The LALUR window's chart tab: the accounts in cdsPlanoCtas and the tree built
 // from them, the details of the selected account on the chart window's panel,
 // and the account operations of the tree menu with the classification codes
-// they hand out. The account rows' own rules belong to quCtbContas.
+// they hand out. The account rows are the book's own (quCtbContasLalur), with
+// the rules of the chart's accounts.
 #include "uCtbLalur.h"
 
 #include "Controls.h"
@@ -29,7 +30,7 @@ using frame::dmCtb;
 
 namespace {
 
-db::Query& contas() { return dmCtb->quCtbContas; }
+db::Query& contas() { return dmCtb->quCtbContasLalur; }
 
 QString texto(db::DataSet& d, const char* campo) { return d.fieldByName(QLatin1String(campo)).asString().trimmed(); }
 
@@ -43,14 +44,11 @@ QString digitos(const QString& codigo)
     return out;
 }
 
-// Replaces the statement of the account dataset. The statement it had before is
-// kept the way the filter builders keep it, so LimpaFiltro gives it back.
+// The book's accounts anew, under a condition of the book's own.
 void abrirContas(const QString& condicao, const db::Params& params)
 {
     db::Query& q = contas();
     ug::SalvarAlteracoes(q);  // an account being typed is not dropped by the reload
-    if (q.baseSql.isEmpty())
-        q.baseSql = q.sql();
     q.setSql(frame::SelectPlanoContas() + condicao);
     for (const auto& [nome, valor] : params)
         q.setParam(nome, valor);

@@ -96,47 +96,97 @@ void salvarDetalhes()
 
 // ---------------------------------------------------------------- code change
 
-// Columns holding a ledger code as an integer, of the company's rows, then of the
-// registers the companies share.
+// Every column that names a ledger account by its code. The company's own rows
+// change where the company is the active one; the registers the companies share
+// (they have no company column) change wherever they name the code. The README
+// lists them; a table that names an account gets its line here.
 struct ColunaConta {
     const char* table;
     const char* column;
-    bool porEmpresa;
+    // Besides the old code; ":empresa" is the active company.
+    const char* condition = nullptr;
+    // A code held as text: found whatever zeros pad it ("000012" and "12"), and
+    // the new one keeps the padding's width.
+    bool texto = false;
 };
-const ColunaConta ColunasInteiras[] = {
-    {"ACBC15PC", "PCCODIGO", true}, {"ACBC15DC", "PCCODIGO", true},  {"ACBC21SC", "PCCODIGO", true},
-    {"ACBC22FC", "PCCODIGO", true}, {"ACBM19LC", "PCCODIGO", true},  {"ALFM2001", "CODIGO_CONTABIL", false},
-    {"AFVC0901", "CTA_CONTABIL", false},
-};
-// Text columns: a code is found whatever zeros pad it ("000012" and "12"), and
-// the new one keeps the padding's width.
-const ColunaConta ColunasTexto[] = {
-    {"AUGC0301", "CONTA_CONTABIL", false},
-    {"ACXC9001", "CONTA_CONTABIL", false},
-    {"ACXC9001", "CONTRA_PARTIDA", false},
-    {"AUGC0501", "FCTACTB", false},
+const char* const DaEmpresa = "PACODIGO = :empresa";
+const ColunaConta ColunasConta[] = {
+    // The account itself, its links, balances, forecasts and entries.
+    {"ACBC15PC", "PCCODIGO", DaEmpresa},
+    {"ACBC15DC", "PCCODIGO", DaEmpresa},
+    {"ACBC21SC", "PCCODIGO", DaEmpresa},
+    {"ACBC22FC", "PCCODIGO", DaEmpresa},
+    {"ACBM19LC", "PCCODIGO", DaEmpresa},
+    // What other rows of the company say of it: discharge account of another
+    // account, contra-account of other entries and their values in its currency,
+    // LALUR Part A and Part B accounts, DLPA statements, the company's result account.
+    {"ACBC15DC", "DCCODIGO", "DCID = 'D' and PACODIGO = :empresa"},
+    {"ACBM19LC", "LCCONTRAPARTIDA", DaEmpresa},
+    {"ACBM19VC", "DCCODIGO",
+     "exists (select 1 from ACBM19LC lc where lc.LCSEQUENCIA = ACBM19VC.LCSEQUENCIA and lc.PACODIGO = :empresa)"},
+    {"ACBM30LA", "LAPARTEA", DaEmpresa},
+    {"ACBM30LA", "LAPARTEBDEBITO", DaEmpresa},
+    {"ACBM30LA", "LAPARTEBCREDITO", DaEmpresa},
+    {"ACBM01DLPA", "PCCODIGO", DaEmpresa},
+    {"AUGC01PA", "PACODIGOCTARESDRE", DaEmpresa},
+    // The shared registers: histories, fiscal-book lines and items, operations,
+    // titles, cash accounts and the accounting links of other modules' codes,
+    // cash forecasts, customers and suppliers.
+    {"ACBC16HC", "PCCODIGO"},
+    {"ALFM2001", "CODIGO_CONTABIL"},
+    {"ALFM20IT", "FMITCONTACONTABIL"},
+    {"AFVC0901", "CTA_CONTABIL"},
+    {"AFVC0901", "PCCODIGOCONTRAPARTIDA"},
+    {"ACPC6001", "PCCODIGODEBITO"},
+    {"ACPC6001", "PCCODIGOCREDITO"},
+    {"ACRC5001", "PCCODIGODEBITO"},
+    {"ACRC5001", "PCCODIGOCREDITO"},
+    {"ACXC9001", "CONTA_CONTABIL", nullptr, true},
+    {"ACXC9001", "CONTRA_PARTIDA", nullptr, true},
+    {"ACXC9001", "PCCODIGODEBITO"},
+    {"ACXC94XP", "PCCODIGODEBITO"},
+    {"ACXC94XP", "PCCODIGOCREDITO"},
+    {"ACXC94XP", "PCCODIGODEBITOESTOQUE"},
+    {"ACXC94XP", "PCCODIGOCREDITOESTOQUE"},
+    {"ACXC94XP", "PCCODIGODEBITODEVOLUCAO"},
+    {"ACXC94XP", "PCCODIGOCREDITODEVOLUCAO"},
+    {"ACXC94XP", "PCCODIGODEBITODEVOLUCAOCOMPRA"},
+    {"ACXC94XP", "PCCODIGOCREDITODEVOLUCAOCOMPRA"},
+    {"ACXC94XP", "PCCODIGODEBITODESPGERAL"},
+    {"ACXC94XP", "PCCODIGOCREDITODESPGERAL"},
+    // A forecast by account ("C"); the other kinds hold other registers' codes there.
+    {"ACXC94XP", "XCCODIGO", "XPID = 'C'", true},
+    {"AUGM10PX", "PXCONTACONTABIL", nullptr, true},
+    {"AUGC0301", "CONTA_CONTABIL", nullptr, true},
+    {"AUGC0501", "FCTACTB", nullptr, true},
 };
 
 void carregarCodigoNovo(int antigo, int novo)
 {
     db::Connection& conn = ug::dmGlobal->Database1;
-    for (const ColunaConta& c : ColunasInteiras) {
-        QString sql = QStringLiteral("update %1 set %2 = :novo where %2 = :antigo").arg(c.table, c.column);
-        db::Params p{{QStringLiteral("novo"), novo}, {QStringLiteral("antigo"), antigo}};
-        if (c.porEmpresa) {
-            sql += QStringLiteral(" and PACODIGO = :empresa");
-            p.emplace_back(QStringLiteral("empresa"), empresa());
+    for (const ColunaConta& c : ColunasConta) {
+        const QString tabela = QString::fromLatin1(c.table);
+        const QString coluna = QString::fromLatin1(c.column);
+        QString sql;
+        db::Params p;
+        if (c.texto) {
+            sql = QStringLiteral("update %1 set %2 = lpad(cast(:novo as varchar(20)), "
+                                 "maxvalue(char_length(trim(%2)), char_length(cast(:novo as varchar(20)))), '0') "
+                                 "where trim(leading '0' from trim(%2)) = cast(:antigo as varchar(20))")
+                      .arg(tabela, coluna);
+            p = {{QStringLiteral("novo"), QString::number(novo)}, {QStringLiteral("antigo"), QString::number(antigo)}};
+        } else {
+            sql = QStringLiteral("update %1 set %2 = :novo where %2 = :antigo").arg(tabela, coluna);
+            p = {{QStringLiteral("novo"), novo}, {QStringLiteral("antigo"), antigo}};
+        }
+        if (c.condition) {
+            const QString condicao = QString::fromLatin1(c.condition);
+            sql += QStringLiteral(" and ") + condicao;
+            if (condicao.contains(QStringLiteral(":empresa")))
+                p.emplace_back(QStringLiteral("empresa"), empresa());
         }
         conn.execute(sql, p);
     }
-    const db::Params textos{{QStringLiteral("novo"), QString::number(novo)},
-                            {QStringLiteral("antigo"), QString::number(antigo)}};
-    for (const ColunaConta& c : ColunasTexto)
-        conn.execute(QStringLiteral("update %1 set %2 = lpad(cast(:novo as varchar(20)), "
-                                    "maxvalue(char_length(trim(%2)), char_length(cast(:novo as varchar(20)))), '0') "
-                                    "where trim(leading '0' from trim(%2)) = cast(:antigo as varchar(20))")
-                         .arg(c.table, c.column),
-                     textos);
 }
 
 }  // namespace
@@ -259,9 +309,18 @@ TfmCtbPlanoContas::TfmCtbPlanoContas()
 
     // Events.
     bbNovo->OnClick = [this] { NovoRegistro(); };
-    bbSalvar->OnClick = [this] { ug::SalvarAlteracoes(datasetDaAba()); };
-    bbCancelar->OnClick = [this] { ug::CancelarAlteracoes(datasetDaAba()); };
-    bbExcluir->OnClick = [this] { ug::ExcluirRegistro(datasetDaAba()); };
+    bbSalvar->OnClick = [this] {
+        if (db::DataSet* d = datasetDaAba())
+            ug::SalvarAlteracoes(*d);
+    };
+    bbCancelar->OnClick = [this] {
+        if (db::DataSet* d = datasetDaAba())
+            ug::CancelarAlteracoes(*d);
+    };
+    bbExcluir->OnClick = [this] {
+        if (db::DataSet* d = datasetDaAba())
+            ug::ExcluirRegistro(*d);
+    };
     bbSair->OnClick = [this] { Close(); };
     bbOutros->OnClick = [this] { Outros(); };
     bbRelatorio->OnClick = [this] { Relatorio(); };
@@ -280,7 +339,7 @@ TfmCtbPlanoContas::TfmCtbPlanoContas()
     dsPlanoContas.onStateChange = [this](db::DataSource&) { contaMudou(); };
     dsPrevisao.onDataChange = [this](db::DataSource&, db::Field*) { novaPrevisao(); };
     dbgdSaldos->OnEditButtonClick = [this] {
-        if (dbgdSaldos->selectedIndex() == 0)
+        if (dbgdSaldos->selectedIndex() == 0 && !saldosConsolidados())
             contaNaGrade(dmCtb->quCtbSaldo, QStringLiteral("PCCODIGO"));
     };
     dbgdContasDesc->OnEditButtonClick = [] { contaNaGrade(dmCtb->quCtbCtaDesc, QStringLiteral("DCCODIGO")); };
@@ -316,7 +375,8 @@ TfmCtbPlanoContas::TfmCtbPlanoContas()
                 action = ui::CloseAction::None;
                 return;
             }
-        for (db::Query* q : {&contas(), &dmCtb->quCtbSaldo, &dmCtb->quCtbCtaDesc, &dmCtb->quCtbCtaCC})
+        for (db::Query* q : {&contas(), &dmCtb->quCtbSaldo, &dmCtb->quCtbSaldoConsolidado, &dmCtb->quCtbCtaDesc,
+                             &dmCtb->quCtbCtaCC})
             q->close();
         FormDeactivate();
         action = ui::CloseAction::Free;
@@ -340,13 +400,24 @@ void TfmCtbPlanoContas::FormActivate()
 
 void TfmCtbPlanoContas::FormDeactivate() { ug::dmGlobal->quCentroCusto.close(); }
 
-db::DataSet& TfmCtbPlanoContas::datasetDaAba()
+db::DataSet* TfmCtbPlanoContas::datasetDaAba()
 {
     if (pcPlanoContas->activePage() == tsSaldos)
-        return dmCtb->quCtbSaldo;
+        return saldosConsolidados() ? nullptr : &dmCtb->quCtbSaldo;
     if (pcPlanoContas->activePage() == tsPrevisao)
-        return dmCtb->quCtbPrevisao;
-    return contas();
+        return &dmCtb->quCtbPrevisao;
+    return &contas();
+}
+
+bool TfmCtbPlanoContas::saldosConsolidados() const { return dsSaldo.dataSet() == &dmCtb->quCtbSaldoConsolidado; }
+
+void TfmCtbPlanoContas::atualizarEdicao()
+{
+    const bool consolidados = saldosConsolidados();
+    dbgdSaldos->setReadOnly(consolidados);
+    const bool editavel = datasetDaAba() != nullptr;
+    for (ui::Button* b : {bbNovo, bbSalvar, bbCancelar, bbExcluir})
+        b->setEnabled(editavel);
 }
 
 void TfmCtbPlanoContas::CarregaConta(int codigo)
@@ -364,7 +435,10 @@ void TfmCtbPlanoContas::CarregaConta(int codigo)
 
 void TfmCtbPlanoContas::NovoRegistro()
 {
-    db::DataSet& d = datasetDaAba();
+    db::DataSet* aba = datasetDaAba();
+    if (!aba)
+        return;
+    db::DataSet& d = *aba;
     if (&d != &contas()) {
         try {
             ug::InserirRegistro(d);
@@ -464,6 +538,7 @@ void TfmCtbPlanoContas::mostrarDetalhes(bool mostrar)
 
 void TfmCtbPlanoContas::MudouAba()
 {
+    atualizarEdicao();
     const QDate processamento = ug::dmGlobal->dDataProcessamento;
     if (pcPlanoContas->activePage() == tsSaldos) {
         edConta->clear();
@@ -508,9 +583,10 @@ void TfmCtbPlanoContas::Outros()
 
 // ---------------------------------------------------------------- balances
 
-void TfmCtbPlanoContas::abrirSaldos(const QDate& mes, const QList<int>& empresas, bool comFiltros)
+void TfmCtbPlanoContas::abrirSaldos(const QDate& mes, const QList<int>& empresas, bool comFiltros, bool consolidados)
 {
-    db::Query& q = dmCtb->quCtbSaldo;
+    db::Query& q = consolidados ? dmCtb->quCtbSaldoConsolidado : dmCtb->quCtbSaldo;
+    mostrarSaldos(q);
     QStringList marcas;
     db::Params params{{QStringLiteral("inicio"), QDateTime(mes, QTime(0, 0))},
                       {QStringLiteral("fim"), QDateTime(mes.addMonths(1), QTime(0, 0))}};
@@ -557,10 +633,20 @@ void TfmCtbPlanoContas::abrirSaldos(const QDate& mes, const QList<int>& empresas
                               QStringLiteral("Saldos em ") + mes.toString(QStringLiteral("MM/yyyy")));
 }
 
+void TfmCtbPlanoContas::mostrarSaldos(db::Query& q)
+{
+    // A balance typed in the company's view is saved before the view is read again.
+    ug::SalvarAlteracoes(dmCtb->quCtbSaldo);
+    db::Query& outra = &q == &dmCtb->quCtbSaldo ? dmCtb->quCtbSaldoConsolidado : dmCtb->quCtbSaldo;
+    outra.close();
+    dsSaldo.setDataSet(&q);
+    atualizarEdicao();
+}
+
 void TfmCtbPlanoContas::CarregaSaldoPeriodo(const QDate& mes)
 {
     try {
-        abrirSaldos(mes, {empresa()}, false);
+        abrirSaldos(mes, {empresa()}, false, false);
     } catch (const ctb::Abort&) {
         throw;
     } catch (const std::exception&) {
@@ -572,22 +658,23 @@ void TfmCtbPlanoContas::PesquisaSaldos()
 {
     const QDate processamento = ug::dmGlobal->dDataProcessamento;
     const QDate mes(processamento.year(), processamento.month(), 1);
-    QList<int> empresas{empresa()};
     if (!ckMostraSaldosConsolidados->isChecked()) {
         ckMostraSaldosConsolidados->setText(QStringLiteral("Mostrar Saldos Consolidados"));
-    } else {
-        const QString lista = ug::dmGlobal->EmpresasConsolidacao();
-        if (lista.isEmpty()) {
-            ckMostraSaldosConsolidados->setText(
-                QStringLiteral("Mostrar Saldos Consolidados (Empresas: Não há empresas para consolidação)"));
-            dmCtb->quCtbSaldo.close();
-            return;
-        }
-        ckMostraSaldosConsolidados->setText(QStringLiteral("Mostrar Saldos Consolidados (Empresas: ") + lista
-                                            + QStringLiteral(")"));
-        empresas = codigosEmpresas(lista);
+        abrirSaldos(mes, {empresa()}, true, false);
+        return;
     }
-    abrirSaldos(mes, empresas, true);
+    const QString lista = ug::dmGlobal->EmpresasConsolidacao();
+    if (lista.isEmpty()) {
+        ckMostraSaldosConsolidados->setText(
+            QStringLiteral("Mostrar Saldos Consolidados (Empresas: Não há empresas para consolidação)"));
+        mostrarSaldos(dmCtb->quCtbSaldo);
+        dmCtb->quCtbSaldo.close();
+        return;
+    }
+    ckMostraSaldosConsolidados->setText(QStringLiteral("Mostrar Saldos Consolidados (Empresas: ") + lista
+                                        + QStringLiteral(")"));
+    // Several companies' rows in one line: shown, never written.
+    abrirSaldos(mes, codigosEmpresas(lista), true, true);
 }
 
 // ---------------------------------------------------------------- forecast
@@ -666,8 +753,9 @@ void TfmCtbPlanoContas::TrocaCodigoConta()
                           {{QStringLiteral("e"), empresa()}})
         > 0)
         ug::MostraErro(QStringLiteral("Código informado já existe. Operação Abortada"));
-    // The reload below would drop what is typed.
+    // The reload below would drop what is typed; the company's record is read again after the change.
     ug::SalvarAlteracoes(contas());
+    ug::SalvarAlteracoes(ug::dmGlobal->quEmpresa);
 
     bool feito = false;
     {
@@ -681,6 +769,11 @@ void TfmCtbPlanoContas::TrocaCodigoConta()
             ug::Log(QStringLiteral("[TfmCtbPlanoContas.TrocaCodigoConta]"),
                     QStringLiteral(" EXCEPTION --> ") + ug::TratarExcecao(e), QString());
         }
+    }
+    // Read before the change, its result account would write the old code back with its next save.
+    if (feito && ug::dmGlobal->quEmpresa.isActive()) {
+        ug::dmGlobal->quEmpresa.close();
+        ug::dmGlobal->AbreEmpresa();
     }
     CarregaConta(feito ? novo : antigo);
     if (!feito)
@@ -774,7 +867,7 @@ report::ListReport TfmCtbPlanoContas::ConfiguraRelatorioContas()
 
 report::ListReport TfmCtbPlanoContas::ConfiguraRelatorioSaldos()
 {
-    report::ListReport r = listaDoPlano(dmCtb->quCtbSaldo, pcPlanoContas->tabText(pcPlanoContas->indexOf(tsSaldos)),
+    report::ListReport r = listaDoPlano(*dsSaldo.dataSet(), pcPlanoContas->tabText(pcPlanoContas->indexOf(tsSaldos)),
                                         ug::dmGlobal->sEmpresaNome);
     r.addColumn(QStringLiteral("Código"), QStringLiteral("pcCODIGO"));
     r.addColumn(QStringLiteral("Descrição"), QStringLiteral("pcdescricao"));

@@ -1,10 +1,10 @@
 #pragma once
 // The chart-of-accounts window: one account of the active company at a time,
 // with its discharge accounts and allowed cost centres, the stored balances of a
-// month (also summed over the companies consolidated with it), the forecast of a
-// month in one currency, the change of an account's code everywhere it is used,
-// and the cash-flow account made from a ledger account. The rows' rules belong
-// to the data module's datasets.
+// month (also summed over the companies consolidated with it, a view that writes
+// nothing), the forecast of a month in one currency, the change of an account's
+// code everywhere it is used, and the cash-flow account made from a ledger
+// account. The rows' rules belong to the data module's datasets.
 
 #include "ControlsFwd.h"
 #include "DataSource.h"
@@ -12,6 +12,10 @@
 #include "ListReport.h"
 
 #include <QDate>
+
+namespace ctb::db {
+class Query;
+}
 
 namespace ctb::ui {
 class Label;
@@ -87,12 +91,19 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    db::DataSet& datasetDaAba();
+    // The dataset the record buttons act on; none while the tab shows the consolidated balances.
+    db::DataSet* datasetDaAba();
+    bool saldosConsolidados() const;
+    // The balances grid and the record buttons, off where nothing may be written.
+    void atualizarEdicao();
     void mostrarDetalhes(bool mostrar);
     void contaMudou();
     void novaPrevisao();
-    // The balances of a month summed over `empresas`, with the search's conditions when asked.
-    void abrirSaldos(const QDate& mes, const QList<int>& empresas, bool comFiltros);
+    // The balances tab shows `q` (quCtbSaldo or the consolidated one); the other is closed.
+    void mostrarSaldos(db::Query& q);
+    // The balances of a month summed over `empresas`, with the search's conditions when asked;
+    // `consolidados`: into the read-only dataset.
+    void abrirSaldos(const QDate& mes, const QList<int>& empresas, bool comFiltros, bool consolidados);
     QString m_sqlConta;  // the register's statement, one account of the company
 };
 

@@ -24,10 +24,16 @@ protected:
         data().CarregaCtbConta(codigo, 1);
         return data().quCtbContas;
     }
-    // A new account that passes every check.
-    Query& novaConta(int codigo = 900)
+    // A new account that passes every check, in quCtbContas or the dataset given.
+    Query& novaConta(int codigo = 900, Query* conjunto = nullptr)
     {
-        Query& q = contas();
+        Query& q = conjunto ? *conjunto : contas();
+        if (conjunto) {
+            q.close();
+            q.setParam("empresaativa", 1);
+            q.setParam("codigoconta", 0);
+            q.open();
+        }
         q.append();
         q.fieldByName("PCCODIGO").setValue(codigo);
         q.fieldByName("PCDESCRICAO").setValue("Conta Teste");
@@ -150,11 +156,13 @@ TEST_F(ContasTest, TheChecksOfAnAccountInTheirOrder)
          },
          false, "Não é possível inserir conta sintética no último nível do plano."},
     };
-    for (const auto& c : cases) {
-        Query& q = novaConta();
-        c.change(q);
-        expectRefusedPost(q, c.name, c.message, c.error);
-    }
+    // The chart window's accounts and the LALUR book's keep the same rules.
+    for (Query* conjunto : {&data().quCtbContas, &data().quCtbContasLalur})
+        for (const auto& c : cases) {
+            Query& q = novaConta(900, conjunto);
+            c.change(q);
+            expectRefusedPost(q, c.name + (" in " + conjunto->name().toStdString()), c.message, c.error);
+        }
     EXPECT_EQ(count("select count(*) from ACBC15PC where PCCODIGO = 900"), 0);
     EXPECT_TRUE(auditLines("ACBC15PC").isEmpty());
 
@@ -572,6 +580,32 @@ TEST_F(ContasTest, BalancesAsTypedAndTheirChecks)
     q.deleteRecord();
     EXPECT_EQ(other.scalar(rows).asInt(), 0);
     EXPECT_EQ(auditLines("ACBC21SC").size(), 1);
+}
+
+// The consolidated balances show the fields of the company's balances and write nothing.
+TEST_F(ContasTest, TheConsolidatedBalancesAreReadOnly)
+{
+    Query& saldo = data().quCtbSaldo;
+    Query& q = data().quCtbSaldoConsolidado;
+    ASSERT_EQ(q.fields().size(), saldo.fields().size());
+    for (qsizetype i = 0; i < q.fields().size(); ++i) {
+        const Field& f = *q.fields()[i];
+        const Field& g = *saldo.fields()[i];
+        EXPECT_EQ(f.fieldName(), g.fieldName());
+        EXPECT_EQ(f.displayLabel(), g.displayLabel()) << f.fieldName().toStdString();
+        EXPECT_EQ(f.displayFormat(), g.displayFormat()) << f.fieldName().toStdString();
+    }
+    dm->Database1.execute("insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL, "
+                          "SCVALORDEBITO, SCVALORCREDITO) values (5, 1, '00', '2024-03-01', 10, 15, 7, 2)");
+    q.setSql("select sc.*, '' as PCDESCRICAO, '' as MODESCRICAO from ACBC21SC sc");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName("SCPERIODO").displayText(), "03/24");
+    EXPECT_FALSE(q.canModify());
+    EXPECT_THROW(q.append(), DataSetError);
+    EXPECT_THROW(q.edit(), DataSetError);
+    EXPECT_THROW(q.deleteRecord(), DataSetError);
+    EXPECT_EQ(count("select count(*) from ACBC21SC"), 1);
 }
 
 TEST_F(ContasTest, BalanceChecksInTheirOrder)

@@ -9,6 +9,7 @@
 #include "TavoCtb70.h"
 #include "uCtbLalur.h"
 #include "uCtbLalurRelatorios.h"
+#include "uCtbPlanoContas.h"
 #include "uPesqCtbConta.h"
 
 #include <QApplication>
@@ -50,10 +51,15 @@ protected:
     void TearDown() override
     {
         if (fmCtbLalur) {
-            for (db::DataSet* d : {static_cast<db::DataSet*>(&data().quCtbContas), static_cast<db::DataSet*>(&data().quCtbLalur)})
+            for (db::DataSet* d : {static_cast<db::DataSet*>(&contaLalur()), static_cast<db::DataSet*>(&data().quCtbLalur)})
                 if (d->isActive() && d->isEditing())
                     d->cancel();
             fmCtbLalur->Close();
+        }
+        if (fmCtbPlanoContas) {
+            if (data().quCtbContas.isActive() && data().quCtbContas.isEditing())
+                data().quCtbContas.cancel();
+            fmCtbPlanoContas->Close();
         }
         FrameTest::TearDown();
     }
@@ -143,7 +149,9 @@ protected:
             f.findChild<ui::Button*>("btOK")->click();
         };
     }
-    QString campo(const char* nome) { return data().quCtbContas.fieldByName(nome).asString().trimmed(); }
+    // The account the book's details panel shows.
+    static db::DataSet& contaLalur() { return *fmCtbLalur->dsPlanoCtas.dataSet(); }
+    QString campo(const char* nome) { return contaLalur().fieldByName(nome).asString().trimmed(); }
     QString gravado(int conta, const char* coluna)
     {
         return scalar(QString("select %1 from ACBC15PC where PACODIGO = 1 and PCCODIGO = :c").arg(coluna), {{"c", conta}})
@@ -205,7 +213,7 @@ TEST_F(LalurTest, SelectingANodeShowsTheAccountInTheDetails)
     } casos[] = {{"3/6.2.01", "9005", ""}, {"1/2.2.01", "9008", "Adição"}};
     for (const Caso& c : casos) {
         w.tvPlanoCtas->setCurrentItem(no(w, c.no));
-        EXPECT_EQ(data().quCtbContas.recordCount(), 1) << c.no;
+        EXPECT_EQ(contaLalur().recordCount(), 1) << c.no;
         EXPECT_EQ(campo("PCCODIGO"), c.codigo) << c.no;
         EXPECT_EQ(w.dbteTipoCtaLalur->text(), QString::fromUtf8(c.tipoLalur)) << c.no;
     }
@@ -227,21 +235,21 @@ TEST_F(LalurTest, AddingAnAccountUnderTheRootOrASyntheticOne)
     w.tvPlanoCtas->setCurrentItem(no(w, "3/6.1.01"));
     driver.expectWarning("Aviso: a Conta Superior deve ser do Tipo \"Sintética\" !");
     menu(w, "miAdicionarConta");
-    EXPECT_EQ(data().quCtbContas.state(), db::DataSetState::Browse);
+    EXPECT_EQ(contaLalur().state(), db::DataSetState::Browse);
 
     // Under the root: a synthetic first-level LALUR account with the code typed.
     w.tvPlanoCtas->setCurrentItem(no(w, "Plano de Contas"));
     driver.expectQuestion("Deseja adicionar uma Nova Conta de Primeiro Nível?", "Sim")
         .expectForm("fmSelecionaMascara", mascara("7"));
     menu(w, "miAdicionarConta");
-    ASSERT_EQ(data().quCtbContas.state(), db::DataSetState::Insert);
+    ASSERT_EQ(contaLalur().state(), db::DataSetState::Insert);
     EXPECT_EQ(campo("PCCODIGO"), QString::number(proximo));
     EXPECT_EQ(campo("PCNIVEL"), "1");
     EXPECT_EQ(campo("PCTIPO"), "S");
     EXPECT_EQ(campo("PCCLASSIFICACAO"), "L");
     EXPECT_EQ(campo("PCORDENACAO"), "7");
     EXPECT_EQ(campo("PCLOCAL"), dm->sFilial.trimmed());
-    data().quCtbContas.cancel();
+    contaLalur().cancel();
 
     // Under a synthetic account: the next free code from the parent's own, over
     // every company's codes.
@@ -260,12 +268,12 @@ TEST_F(LalurTest, AddingAnAccountUnderTheRootOrASyntheticOne)
         w.tvPlanoCtas->setCurrentItem(no(w, "3/2.1.01"));
         driver.expectQuestion("Qual o Tipo a ser definido para Nova Conta?", QString::fromUtf8(c.resposta));
         menu(w, "miAdicionarConta");
-        ASSERT_EQ(data().quCtbContas.state(), db::DataSetState::Insert) << c.nome;
+        ASSERT_EQ(contaLalur().state(), db::DataSetState::Insert) << c.nome;
         EXPECT_EQ(campo("PCORDENACAO"), c.ordenacao) << c.nome;
         EXPECT_EQ(campo("PCNIVEL"), "4") << c.nome;
         EXPECT_EQ(campo("PCTIPO"), c.tipo) << c.nome;
         EXPECT_EQ(campo("PCCLASSIFICACAO"), "L") << c.nome;
-        data().quCtbContas.cancel();
+        contaLalur().cancel();
     }
     EXPECT_TRUE(w.VerificaOrdenacaoExiste("2.1.03"));
     EXPECT_FALSE(w.VerificaOrdenacaoExiste("2.1.05"));
@@ -287,7 +295,7 @@ TEST_F(LalurTest, AlterarNivelTakesLevelsTwoToEight)
             driver.expectWarning("Aviso: o Nível informado é inválido!");
         menu(w, "miAlterarNivel");
         EXPECT_EQ(gravado(9003, "PCNIVEL"), c.gravado) << c.nivel;
-        EXPECT_EQ(data().quCtbContas.state(), db::DataSetState::Browse) << c.nivel;
+        EXPECT_EQ(contaLalur().state(), db::DataSetState::Browse) << c.nivel;
     }
 }
 
@@ -295,7 +303,7 @@ TEST_F(LalurTest, SaveLoopChecksDescriptionAndClassificationCode)
 {
     planoLalur();
     TfmCtbLalur& w = plano();
-    db::Query& q = data().quCtbContas;
+    db::DataSet& q = contaLalur();
     auto carregar = [&] {
         w.CarregarContaContabil(1, 9003);
         q.edit();
@@ -524,7 +532,7 @@ TEST_F(LalurTest, AlterarOrdenacaoAndExcluirContaFromTheTreeMenu)
             driver.expectWarning(QString::fromUtf8(c.aviso));
         menu(w, "miAlterarOrdenacao");
         EXPECT_EQ(gravado(9003, "PCORDENACAO"), c.gravado) << c.codigo;
-        EXPECT_EQ(data().quCtbContas.state(), db::DataSetState::Browse) << c.codigo;
+        EXPECT_EQ(contaLalur().state(), db::DataSetState::Browse) << c.codigo;
     }
     // The tree is not rebuilt by the change.
     EXPECT_NE(no(w, "3/6.1.01 - Multas"), nullptr);
@@ -600,7 +608,7 @@ TEST_F(LalurTest, ANewAccountWhoseCodeWasTakenMeanwhileIsRefusedAtSave)
     driver.expectQuestion("Deseja adicionar uma Nova Conta de Primeiro Nível?", "Sim")
         .expectForm("fmSelecionaMascara", mascara("8"));
     menu(w, "miAdicionarConta");
-    db::Query& q = data().quCtbContas;
+    db::DataSet& q = contaLalur();
     ASSERT_EQ(q.state(), db::DataSetState::Insert);
     const int codigo = int(q.fieldByName("PCCODIGO").asInteger());
     q.fieldByName("PCDESCRICAO").setValue("Nova conta");
@@ -616,4 +624,68 @@ TEST_F(LalurTest, ANewAccountWhoseCodeWasTakenMeanwhileIsRefusedAtSave)
     w.bbSalvar->click();
     EXPECT_EQ(gravado(codigo + 1, "PCORDENACAO"), "8");
     EXPECT_NE(no(w, "1/8 - Nova conta"), nullptr);
+}
+
+// The chart window and the book each show an account of their own: what one
+// loads, types or closes leaves the other's account as it was.
+TEST_F(LalurTest, TheChartWindowAndTheBookEachKeepTheirAccount)
+{
+    planoLalur();
+    auto& janelaPlano = *static_cast<TfmCtbPlanoContas*>(InstanciaCtbPlanoContas());
+    janelaPlano.FormActivate();
+    janelaPlano.CarregaConta(5);
+    TfmCtbLalur& w = plano();
+    // What each window's details panel shows: code and description.
+    auto mostra = [](TfrCamposConta* painel) {
+        return painel->dbedCodigo->text() + " " + painel->dbedDescricao->text();
+    };
+    const QString caixa = mostra(janelaPlano.frCamposConta);
+    ASSERT_TRUE(caixa.endsWith("Caixa Geral")) << caixa.toStdString();
+
+    const struct Passo {
+        const char* nome;
+        std::function<void()> faz;
+        const char* plano;  // what the chart window shows after it
+        const char* livro;  // and the book
+    } passos[] = {
+        {"the book's tree loaded", [] {}, "Caixa Geral", ""},
+        {"a node selected in the book", [&] { w.tvPlanoCtas->setCurrentItem(no(w, "3/6.1.01")); }, "Caixa Geral",
+         "Multas"},
+        {"the book's description typed",
+         [&] {
+             contaLalur().edit();
+             contaLalur().fieldByName("PCDESCRICAO").setValue("Multas fiscais");
+         },
+         "Caixa Geral", "Multas fiscais"},
+        {"the chart window on its next account", [&] { janelaPlano.frCamposConta->sbProx->click(); }, "Banco",
+         "Multas fiscais"},
+        {"the chart window's report", [&] {
+             driver.expectForm("fmVisualizadorRelatorio", {}, ui::ModalResult::Cancel);
+             janelaPlano.bbRelatorio->click();
+         },
+         "Banco", "Multas fiscais"},
+        {"the book saved", [&] { w.bbSalvar->click(); }, "Banco", ""},
+        {"the book's tree reloaded", [&] { w.ckCtasLALUR->OnClick(); }, "Banco", ""},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.nome);
+        p.faz();
+        driver.verify();
+        EXPECT_TRUE(mostra(janelaPlano.frCamposConta).contains(p.plano)) << mostra(janelaPlano.frCamposConta).toStdString();
+        EXPECT_EQ(janelaPlano.dsPlanoContas.dataSet()->recordCount(), 1);
+        if (*p.livro) {
+            EXPECT_TRUE(mostra(w.frCamposConta).endsWith(p.livro)) << mostra(w.frCamposConta).toStdString();
+        }
+    }
+    EXPECT_EQ(gravado(9003, "PCDESCRICAO"), "Multas fiscais");
+    EXPECT_EQ(janelaPlano.dsPlanoContas.dataSet()->state(), db::DataSetState::Browse);
+
+    // Closing the book leaves the chart window on its account.
+    const QString antes = mostra(janelaPlano.frCamposConta);
+    w.Close();
+    ASSERT_FALSE(fmCtbLalur);
+    EXPECT_TRUE(janelaPlano.dsPlanoContas.dataSet()->isActive());
+    EXPECT_EQ(mostra(janelaPlano.frCamposConta), antes);
+    janelaPlano.frCamposConta->sbAnt->click();
+    EXPECT_TRUE(mostra(janelaPlano.frCamposConta).endsWith("Caixa Geral"));
 }

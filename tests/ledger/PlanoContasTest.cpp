@@ -26,22 +26,37 @@ std::function<void(Form&)> valor(const char* numero)
     };
 }
 
-// Every row that names account 5 or the new code 700, table by table.
-const char* const Retrato =
-    "select 'PC ' || PACODIGO || ' ' || PCCODIGO || ' ' || PCDESCRICAO from ACBC15PC where PCCODIGO in (5, 700) "
-    "union all select 'DC ' || DCID || ' ' || PCCODIGO || ' ' || PACODIGO || ' ' || DCCODIGO from ACBC15DC "
-    "where PCCODIGO in (5, 6, 700) "
-    "union all select 'SC ' || PACODIGO || ' ' || PCCODIGO || ' ' || SCSALDOATUAL from ACBC21SC where PCCODIGO in (5, 700) "
-    "union all select 'FC ' || PACODIGO || ' ' || PCCODIGO || ' ' || FCVALOR from ACBC22FC where PCCODIGO in (5, 700) "
-    "union all select 'LC ' || LCSEQUENCIA || ' ' || PCCODIGO || ' ' || coalesce(LCCONTRAPARTIDA, 0) from ACBM19LC "
-    "where LCSEQUENCIA >= 900 "
-    "union all select 'LF ' || CODIGO || ' ' || CODIGO_CONTABIL from ALFM2001 where CODIGO = 900 "
-    "union all select 'OP ' || COD_OP || ' ' || CTA_CONTABIL from AFVC0901 where COD_OP = 'T5' "
-    "union all select 'CL ' || CODIGO_CLIENTE || ' ' || CONTA_CONTABIL from AUGC0301 where CODIGO_CLIENTE = '00001' "
-    "union all select 'CX ' || CONTA || ' ' || CONTA_CONTABIL || ' ' || CONTRA_PARTIDA from ACXC9001 "
-    "where CONTA = '000005' "
-    "union all select 'FO ' || FCOD || ' ' || FCTACTB from AUGC0501 where FCOD = '00001' "
-    "union all select 'LA ' || LACODIGO || ' ' || LAPARTEA from ACBM30LA where LACODIGO = 900";
+// Every row of the fixture that names account 5 or the new code 700, table by
+// table: the company's own rows and those of the registers the companies share.
+const char* const Retrato[] = {
+    "select 'PC ' || PACODIGO || ' ' || PCCODIGO || ' ' || PCDESCRICAO from ACBC15PC where PCCODIGO in (5, 700)",
+    "select 'DC ' || DCID || ' ' || PCCODIGO || ' ' || PACODIGO || ' ' || DCCODIGO from ACBC15DC "
+    "where PCCODIGO in (5, 6, 700)",
+    "select 'HC ' || HCCODIGO || ' ' || PCCODIGO from ACBC16HC where HCCODIGO = 900",
+    "select 'SC ' || PACODIGO || ' ' || PCCODIGO || ' ' || SCSALDOATUAL from ACBC21SC where PCCODIGO in (5, 700)",
+    "select 'FC ' || PACODIGO || ' ' || PCCODIGO || ' ' || FCVALOR from ACBC22FC where PCCODIGO in (5, 700)",
+    "select 'LC ' || LCSEQUENCIA || ' ' || PACODIGO || ' ' || PCCODIGO || ' ' || coalesce(LCCONTRAPARTIDA, 0) "
+    "from ACBM19LC where LCSEQUENCIA >= 900",
+    "select 'VC ' || LCSEQUENCIA || ' ' || DCCODIGO from ACBM19VC where LCSEQUENCIA >= 900",
+    "select 'LA ' || LACODIGO || ' ' || PACODIGO || ' ' || LAPARTEA || ' ' || LAPARTEBDEBITO || ' ' || LAPARTEBCREDITO "
+    "from ACBM30LA where LACODIGO >= 900",
+    "select 'DL ' || DLSEQUENCIA || ' ' || PACODIGO || ' ' || PCCODIGO from ACBM01DLPA where DLSEQUENCIA >= 900",
+    "select 'PA ' || PACODIGO || ' ' || PACODIGOCTARESDRE from AUGC01PA where PACODIGO in (1, 3)",
+    "select 'LF ' || CODIGO || ' ' || CODIGO_CONTABIL from ALFM2001 where CODIGO = 900",
+    "select 'IT ' || FMITCODIGO || ' ' || FMITCONTACONTABIL from ALFM20IT where FMITCODIGO = 900",
+    "select 'OP ' || COD_OP || ' ' || CTA_CONTABIL || ' ' || PCCODIGOCONTRAPARTIDA from AFVC0901 where COD_OP = 'T5'",
+    "select 'CP ' || NUMERO_DOCUMENTO || ' ' || PCCODIGODEBITO || ' ' || PCCODIGOCREDITO from ACPC6001 "
+    "where NUMERO_DOCUMENTO = '0000900'",
+    "select 'CR ' || NUMERO_DOCUMENTO || ' ' || PCCODIGODEBITO || ' ' || PCCODIGOCREDITO from ACRC5001 "
+    "where NUMERO_DOCUMENTO = '0000900'",
+    "select 'CX ' || CONTA || ' ' || CONTA_CONTABIL || ' ' || CONTRA_PARTIDA || ' ' || PCCODIGODEBITO from ACXC9001 "
+    "where CONTA = '000005'",
+    "select 'XP ' || XPID || ' ' || coalesce(XCCODIGO, OFCODIGO) || ' ' || coalesce(PCCODIGODEBITO, 0) || ' ' || "
+    "coalesce(PCCODIGOCREDITO, 0) || ' ' || coalesce(PCCODIGODEBITODESPGERAL, 0) from ACXC94XP where XPLOCAL = '90'",
+    "select 'PX ' || PXCODIGO || ' ' || PXCONTACONTABIL from AUGM10PX where PXCODIGO = 900",
+    "select 'CL ' || CODIGO_CLIENTE || ' ' || CONTA_CONTABIL from AUGC0301 where CODIGO_CLIENTE = '00001'",
+    "select 'FO ' || FCOD || ' ' || FCTACTB from AUGC0501 where FCOD = '00001'",
+};
 
 }  // namespace
 
@@ -79,38 +94,69 @@ protected:
     {
         QStringList out;
         db::Query q(dm->Database1);
-        q.setSql(Retrato);
+        q.setSql(QStringList(std::begin(Retrato), std::end(Retrato)).join(" union all "));
         q.open();
         for (; !q.eof(); q.next())
             out << q.fields().front()->asString();
         out.sort();
         return out;
     }
-    // Account 5 of company 1 named in every table that holds account codes, and an
-    // account 5 and 700 of company 3.
+    // Account 5 of company 1 named in every column that holds an account code: its
+    // own rows, other accounts' and entries' references to it, the LALUR and DLPA
+    // rows, the company's result account and the shared registers; and company 3's
+    // rows naming its own account 5, which are not company 1's to change.
     void contaEmTodaParte()
     {
         auto& db = dm->Database1;
-        db.execute("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PCNIVEL, PACODIGO) values (5, 'Caixa Geral', 'A', '5', 3)");
-        db.execute("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PCNIVEL, PACODIGO) values (700, 'Outra', 'A', '5', 3)");
-        db.execute("insert into ACBC15DC (DCID, PCCODIGO, PACODIGO, DCCODIGO) values ('C', 5, 1, 1)");
-        db.execute("insert into ACBC15DC (DCID, PCCODIGO, PACODIGO, DCCODIGO, MOMOEDA) values ('D', 6, 1, 5, '00')");
-        for (int empresa : {1, 3})
-            db.execute("insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL, "
-                       "SCVALORDEBITO, SCVALORCREDITO) values (5, :e, '00', '2024-03-01', 10, 15, 7, 2)",
-                       {{"e", empresa}});
-        db.execute("insert into ACBC22FC (CCCODIGO, MOMOEDA, PCCODIGO, FCPERIODO, FCVALOR, PACODIGO) "
-                   "values (1, '00', 5, '032024', 50, 1)");
-        db.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCVALORDEBITO, LCVALORCREDITO, "
-                   "LCDATALANCAMENTO, PACODIGO) values (900, 5, 6, 1, 0, '2024-03-05', 1)");
-        db.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCVALORDEBITO, LCVALORCREDITO, "
-                   "LCDATALANCAMENTO, PACODIGO) values (901, 6, 5, 0, 1, '2024-03-05', 1)");
-        db.execute("insert into ALFM2001 (CODIGO, CODIGO_CONTABIL) values (900, 5)");
-        db.execute("insert into AFVC0901 (COD_OP, CTA_CONTABIL) values ('T5', 5)");
-        db.execute("update AUGC0301 set CONTA_CONTABIL = '000005' where CODIGO_CLIENTE = '00001'");
-        db.execute("insert into ACXC9001 (CONTA, DESCRICAO, CONTA_CONTABIL, CONTRA_PARTIDA) values ('000005', 'Caixa', '5', '5')");
-        db.execute("update AUGC0501 set FCTACTB = '5' where FCOD = '00001'");
-        db.execute("insert into ACBM30LA (LACODIGO, PACODIGO, LAPARTEA) values (900, 1, 5)");
+        const char* const linhas[] = {
+            "insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PCNIVEL, PACODIGO) values (5, 'Caixa Geral', 'A', '5', 3)",
+            "insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PCNIVEL, PACODIGO) values (700, 'Outra', 'A', '5', 3)",
+            "insert into ACBC15DC (DCID, PCCODIGO, PACODIGO, DCCODIGO) values ('C', 5, 1, 1)",
+            "insert into ACBC15DC (DCID, PCCODIGO, PACODIGO, DCCODIGO, MOMOEDA) values ('D', 6, 1, 5, '00')",
+            // Cost centre 5 is no account.
+            "insert into ACBC15DC (DCID, PCCODIGO, PACODIGO, DCCODIGO) values ('C', 6, 1, 5)",
+            "insert into ACBC15DC (DCID, PCCODIGO, PACODIGO, DCCODIGO, MOMOEDA) values ('D', 6, 3, 5, '00')",
+            "insert into ACBC16HC (HCCODIGO, HCDESCRICAO, PCCODIGO) values (900, 'Suprimento de caixa', 5)",
+            "insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL, SCVALORDEBITO, "
+            "SCVALORCREDITO) values (5, 1, '00', '2024-03-01', 10, 15, 7, 2)",
+            "insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL, SCVALORDEBITO, "
+            "SCVALORCREDITO) values (5, 3, '00', '2024-03-01', 10, 15, 7, 2)",
+            "insert into ACBC22FC (CCCODIGO, MOMOEDA, PCCODIGO, FCPERIODO, FCVALOR, PACODIGO) "
+            "values (1, '00', 5, '032024', 50, 1)",
+            "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCVALORDEBITO, LCVALORCREDITO, "
+            "LCDATALANCAMENTO, PACODIGO) values (900, 5, 6, 1, 0, '2024-03-05', 1)",
+            "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCVALORDEBITO, LCVALORCREDITO, "
+            "LCDATALANCAMENTO, PACODIGO) values (901, 6, 5, 0, 1, '2024-03-05', 1)",
+            "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCVALORDEBITO, LCVALORCREDITO, "
+            "LCDATALANCAMENTO, PACODIGO) values (902, 6, 5, 0, 1, '2024-03-05', 3)",
+            "insert into ACBM19VC (DCCODIGO, LCSEQUENCIA, MOMOEDA, VCVALORDEBITO) values (5, 901, '02', 1)",
+            "insert into ACBM19VC (DCCODIGO, LCSEQUENCIA, MOMOEDA, VCVALORDEBITO) values (5, 902, '02', 1)",
+            "insert into ACBM30LA (LACODIGO, PACODIGO, LAPARTEA, LAPARTEBDEBITO, LAPARTEBCREDITO) values (900, 1, 5, 5, 6)",
+            "insert into ACBM30LA (LACODIGO, PACODIGO, LAPARTEA, LAPARTEBDEBITO, LAPARTEBCREDITO) values (901, 3, 5, 6, 5)",
+            "insert into ACBM01DLPA (DLSEQUENCIA, PCCODIGO, PACODIGO) values (900, 5, 1)",
+            "insert into ACBM01DLPA (DLSEQUENCIA, PCCODIGO, PACODIGO) values (901, 5, 3)",
+            "update AUGC01PA set PACODIGOCTARESDRE = 5 where PACODIGO = 1",
+            "insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PACODIGOCTARESDRE) values (3, 'Filial Norte', 5)",
+            "insert into ALFM2001 (CODIGO, CODIGO_CONTABIL) values (900, 5)",
+            "insert into ALFM20IT (FMITCODIGO, FMITCONTACONTABIL) values (900, 5)",
+            "insert into AFVC0901 (COD_OP, CTA_CONTABIL, PCCODIGOCONTRAPARTIDA) values ('T5', 5, 5)",
+            "insert into ACPC6001 (PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, SEQUENCIA_DOCUMENTO, PCCODIGODEBITO, "
+            "PCCODIGOCREDITO) values ('01', '0000900', '00001', '01', 5, 6)",
+            "insert into ACRC5001 (CODIGO_FILIAL, NUMERO_DOCUMENTO, CODIGO_CLIENTE, SEQUENCIA, PCCODIGODEBITO, "
+            "PCCODIGOCREDITO) values ('01', '0000900', '00001', 1, 6, 5)",
+            "insert into ACXC9001 (CONTA, DESCRICAO, CONTA_CONTABIL, CONTRA_PARTIDA, PCCODIGODEBITO) "
+            "values ('000005', 'Caixa', '5', '5', 5)",
+            "insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO, PCCODIGODEBITODESPGERAL) "
+            "values ('T', '90', 'T5', 5, 6, 5)",
+            // A forecast names the account by its code as text; a cash account's link ("F") names a cash account.
+            "insert into ACXC94XP (XPID, XPLOCAL, XCCODIGO, XPDOCUMENTO, XPVALOR) values ('C', '90', '5', '03/2024', 9)",
+            "insert into ACXC94XP (XPID, XPLOCAL, XCCODIGO, PCCODIGODEBITO) values ('F', '90', '000005', 6)",
+            "insert into AUGM10PX (PXCODIGO, PXCONTACONTABIL) values (900, '000005')",
+            "update AUGC0301 set CONTA_CONTABIL = '000005' where CODIGO_CLIENTE = '00001'",
+            "update AUGC0501 set FCTACTB = '5' where FCOD = '00001'",
+        };
+        for (const char* sql : linhas)
+            db.execute(sql);
     }
     void trocaCodigo(const char* novo)
     {
@@ -222,9 +268,10 @@ TEST_F(PlanoContasTest, NewAccountTakesTheShownAccountsClassification)
     EXPECT_FALSE(f.frCamposConta->dbedCodigo->isEnabled());
 }
 
-TEST_F(PlanoContasTest, CodeChangeCarriesTheNewCodeAndLeavesContraAccountsAlone)
+TEST_F(PlanoContasTest, CodeChangeCarriesTheNewCodeEverywhereTheCompanyNamesIt)
 {
     contaEmTodaParte();
+    dm->AbreEmpresa();
     TfmCtbPlanoContas& f = janela();
     f.CarregaConta(5);
     // What is typed is kept through the reload.
@@ -244,24 +291,44 @@ TEST_F(PlanoContasTest, CodeChangeCarriesTheNewCodeAndLeavesContraAccountsAlone)
     EXPECT_EQ(contas().fieldByName("PCCODIGO").asInteger(), 700);
     EXPECT_EQ(contas().fieldByName("PCDESCRICAO").asString(), "Caixa Central");
     const QStringList esperado{
-        "CL 00001 000700",
-        "CX 000005 700 700",
+        "CL 00001 000700",           // a code held as text keeps its width
+        "CP 0000900 700 6",          // payable: debit account
+        "CR 0000900 6 700",          // receivable: credit account
+        "CX 000005 700 700 700",     // cash account: ledger account, contra-account, debit account
+        "DC C 6 1 5",                // cost centre 5 is no account
         "DC C 700 1 1",
-        "DC D 6 1 5",  // another account's discharge link keeps the old code
+        "DC D 6 1 700",              // another account's discharge account
+        "DC D 6 3 5",                // company 3's
+        "DL 900 1 700",
+        "DL 901 3 5",
         "FC 1 700 50.0000",
         "FO 00001 700",
-        "LA 900 5",  // LALUR entries keep it
-        "LC 900 700 6",
-        "LC 901 6 5",  // the contra-account keeps it
+        "HC 900 700",
+        "IT 900 700",
+        "LA 900 1 700 700 6",        // Part A and Part B accounts
+        "LA 901 3 5 6 5",
+        "LC 900 1 700 6",
+        "LC 901 1 6 700",            // the contra-account of another entry
+        "LC 902 3 6 5",
         "LF 900 700",
-        "OP T5 700",
+        "OP T5 700 700",
+        "PA 1 700",                  // the company's result account
+        "PA 3 5",
         "PC 1 700 Caixa Central",
-        "PC 3 5 Caixa Geral",  // company 3 untouched
+        "PC 3 5 Caixa Geral",
         "PC 3 700 Outra",
+        "PX 900 000700",
         "SC 1 700 15.0000",
         "SC 3 5 15.0000",
+        "VC 901 700",                // values of an entry of the company in the discharge account's currency
+        "VC 902 5",
+        "XP C 700 0 0 0",            // a forecast by account
+        "XP F 000005 6 0 0",         // a cash account's link names a cash account
+        "XP T T5 700 6 700",
     };
     EXPECT_EQ(retrato(), esperado);
+    // The company's record shows the new result account, so its next save keeps it.
+    EXPECT_EQ(dm->quEmpresa.fieldByName("PACODIGOCTARESDRE").asInteger(), 700);
     // Durable at the shared transaction's next commit, not before.
     EXPECT_TRUE(dm->IBTransaction1().hasPendingWork());
 }
@@ -301,7 +368,7 @@ TEST_F(PlanoContasTest, CodeChangeAnswersThatWriteNothing)
     }
 }
 
-TEST_F(PlanoContasTest, CodeChangeThatFailsHalfwayLeavesEveryTableAsItWas)
+TEST_F(PlanoContasTest, CodeChangeThatFailsLeavesEveryTableAsItWas)
 {
     contaEmTodaParte();
     dm->IBTransaction1().commit();
@@ -313,33 +380,47 @@ TEST_F(PlanoContasTest, CodeChangeThatFailsHalfwayLeavesEveryTableAsItWas)
     dm->dDataProcessamento = QDate(2024, 3, 20);
     db::Connection outra(params);
     outra.open();
-    auto prende = outra.beginTransaction();
-    outra.execute("update AFVC0901 set DESC_OP_NF = 'presa' where COD_OP = 'T5'", {}, prende.get());
 
     TfmCtbPlanoContas& f = janela();
     f.CarregaConta(5);
     const QStringList antes = retrato();
-    trocaCodigo("700");
-    driver.expectError("Não foi possível efetuar operação.");
-    EXPECT_THROW(f.TrocaCodigoConta(), ctb::Abort);
-    EXPECT_EQ(retrato(), antes);
-    EXPECT_EQ(contas().fieldByName("PCCODIGO").asInteger(), 5);  // the account as it still is
-    prende->rollback();
+    struct Caso {
+        const char* nome;
+        const char* prende;
+    };
+    const Caso casos[] = {
+        {"an operation, halfway", "update AFVC0901 set DESC_OP_NF = 'presa' where COD_OP = 'T5'"},
+        {"a supplier, the last statement", "update AUGC0501 set FNOME = 'presa' where FCOD = '00001'"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto prende = outra.beginTransaction();
+        outra.execute(c.prende, {}, prende.get());
+        trocaCodigo("700");
+        driver.expectError("Não foi possível efetuar operação.");
+        EXPECT_THROW(f.TrocaCodigoConta(), ctb::Abort);
+        driver.verify();
+        EXPECT_EQ(retrato(), antes);
+        EXPECT_EQ(contas().fieldByName("PCCODIGO").asInteger(), 5);  // the account as it still is
+        prende->rollback();
+    }
 
-    // Once the row is free the same change goes through.
+    // Once the rows are free the same change goes through, to the last statement.
     trocaCodigo("700");
     f.TrocaCodigoConta();
     EXPECT_EQ(contas().fieldByName("PCCODIGO").asInteger(), 700);
-    EXPECT_EQ(scalar("select CTA_CONTABIL from AFVC0901 where COD_OP = 'T5'").asInt(), 700);
+    const QStringList depois = retrato();
+    EXPECT_TRUE(depois.contains("OP T5 700 700"));
+    EXPECT_TRUE(depois.contains("FO 00001 700"));
 }
 
 TEST_F(PlanoContasTest, BalancesOfTheMonthAlsoConsolidated)
 {
     contaEmTodaParte();
     TfmCtbPlanoContas& f = janela();
-    db::Query& saldo = data().quCtbSaldo;
     auto linhas = [&] {
         QStringList out;
+        db::DataSet& saldo = *f.dsSaldo.dataSet();
         if (!saldo.isActive())
             return QStringList{"closed"};
         for (saldo.first(); !saldo.eof(); saldo.next())
@@ -408,6 +489,90 @@ TEST_F(PlanoContasTest, BalancesOfTheMonthAlsoConsolidated)
     f.ckMostraSaldosConsolidados->click();
     driver.verify();
     EXPECT_EQ(driver.seen().back().shown.title, "SQL SALDO");
+}
+
+// The consolidated view sums several companies' rows into one line: no row of it
+// is any company's to change.
+TEST_F(PlanoContasTest, TheConsolidatedViewIsReadOnly)
+{
+    contaEmTodaParte();
+    dm->GravarConfigEmpresa("EMPRESAS_CONSOLIDACAO", "1, 3");
+    TfmCtbPlanoContas& f = janela();
+    f.pcPlanoContas->setActivePage(f.tsSaldos);
+    f.MudouAba();
+    const QString saldos = "select list(PACODIGO || ':' || SCSALDOANTERIOR || ':' || SCSALDOATUAL, ' ') from "
+                           "(select * from ACBC21SC where PCCODIGO = 5 order by PACODIGO)";
+    const QString gravados = scalar(saldos).asString();
+    // What can change the rows shown: the grid, the dataset and the record buttons.
+    auto editores = [&] {
+        QStringList out;
+        if (!f.dbgdSaldos->isReadOnly())
+            out << "grade";
+        if (f.dsSaldo.dataSet()->canModify())
+            out << "dados";
+        for (ui::Button* b : {f.bbNovo, f.bbSalvar, f.bbCancelar, f.bbExcluir})
+            if (b->isEnabled())
+                out << b->objectName();
+        return out;
+    };
+    const QStringList todos{"grade", "dados", "bbNovo", "bbSalvar", "bbCancelar", "bbExcluir"};
+    EXPECT_EQ(editores(), todos);
+
+    f.ckMostraSaldosConsolidados->setChecked(true);
+    f.BtPesqSaldo->click();
+    ASSERT_EQ(f.dsSaldo.dataSet()->recordCount(), 1);
+    EXPECT_EQ(f.dsSaldo.dataSet()->fieldByName("SCSALDOATUAL").asString(), "30");
+    EXPECT_EQ(editores(), QStringList{});
+    // Buttons pressed anyway ask nothing and write nothing; the grid's editor stays shut.
+    f.bbExcluir->click();
+    f.bbNovo->click();
+    EXPECT_THROW(f.dsSaldo.dataSet()->edit(), db::DataSetError);
+    driver.verify();
+    EXPECT_EQ(scalar(saldos).asString(), gravados);
+    // Its list report is of the rows shown.
+    EXPECT_EQ(f.ConfiguraRelatorioSaldos().dataSet, f.dsSaldo.dataSet());
+    // The other tabs keep their buttons.
+    f.pcPlanoContas->setActivePage(f.tsCadastro);
+    f.MudouAba();
+    EXPECT_TRUE(f.bbExcluir->isEnabled());
+    EXPECT_TRUE(f.bbNovo->isEnabled());
+
+    // The company's own rows again, by each road that loads them.
+    const struct Caso {
+        const char* nome;
+        std::function<void()> carrega;
+    } casos[] = {
+        {"box unticked", [&] {
+             f.ckMostraSaldosConsolidados->setChecked(false);
+             f.BtPesqSaldo->click();
+         }},
+        {"tab shown again", [&] { f.MudouAba(); }},
+        {"period asked", [&] {
+             driver.expectInput("modificar saldos (formato MM/AA)", QString("03/24"));
+             f.Outros();
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        f.pcPlanoContas->setActivePage(f.tsSaldos);
+        f.MudouAba();
+        f.ckMostraSaldosConsolidados->setChecked(true);
+        f.BtPesqSaldo->click();
+        EXPECT_EQ(editores(), QStringList{});
+        c.carrega();
+        driver.verify();
+        EXPECT_EQ(editores(), todos);
+        ASSERT_EQ(f.dsSaldo.dataSet()->recordCount(), 1);
+        EXPECT_EQ(f.dsSaldo.dataSet()->fieldByName("SCSALDOATUAL").asString(), "15");
+    }
+    // A company row takes a hand edit, saved before the consolidated view is read.
+    db::DataSet& saldo = *f.dsSaldo.dataSet();
+    saldo.edit();
+    saldo.fieldByName("SCSALDOANTERIOR").setValue(11);
+    f.ckMostraSaldosConsolidados->setChecked(true);
+    f.BtPesqSaldo->click();
+    EXPECT_EQ(scalar(saldos).asString(), QString(gravados).replace("1:10.0000", "1:11.0000"));
+    EXPECT_EQ(f.dsSaldo.dataSet()->fieldByName("SCSALDOANTERIOR").asString(), "21");
 }
 
 TEST_F(PlanoContasTest, CurrencyLabelAndNewForecastRows)
@@ -593,7 +758,7 @@ TEST_F(PlanoContasTest, DetailsPanelFollowsTheAccount)
     // Moving to another account reloads both grids.
     f.frCamposConta->sbProx->click();
     EXPECT_EQ(data().quCtbCtaDesc.recordCount(), 1);  // account 6's discharge link to 5
-    EXPECT_EQ(data().quCtbCtaCC.recordCount(), 0);
+    EXPECT_EQ(data().quCtbCtaCC.recordCount(), 1);    // and its cost centre 5
     f.frCamposConta->sbAnt->click();
     EXPECT_EQ(data().quCtbCtaCC.recordCount(), 2);
 
