@@ -760,6 +760,37 @@ TEST_F(RelatoriosNovosTest, EachStatementGoesToItsDatasetWithItsColumns)
     }
 }
 
+TEST_F(RelatoriosNovosTest, TheStatementGridsShowNoInternalColumns)
+{
+    // The titles a user reads across the grid, in order.
+    auto titulos = [this] {
+        QStringList t;
+        const ui::DbGrid* g = fm().dbgdBalancete;
+        for (int i = 0; i < g->model()->columnCount(); ++i)
+            if (!g->isColumnHidden(i))
+                t << g->model()->headerData(i, Qt::Horizontal).toString();
+        return t;
+    };
+    const struct {
+        int tipo;
+        bool itg;
+    } casos[] = {{0, false}, {1, false}, {2, false}, {3, false}, {3, true}, {5, false},
+                 {6, false}, {6, true},  {7, false}, {11, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.tipo) + (c.itg ? " ITG" : ""));
+        preparar(c.tipo, "Dezembro");
+        fm().ImpBalancoColITG1000->setChecked(c.itg);
+        pesquisar();
+        ASSERT_NE(fm().DadosGrade(), nullptr);
+        const QStringList t = titulos();
+        for (const char* interna : {"PRINT", "Imprimir", "Periodo"})
+            EXPECT_FALSE(t.contains(interna)) << interna << ": " << t.join(" | ").toStdString();
+        if (fm().DadosGrade() == &fm().dados.cdsBalancete) {
+            EXPECT_TRUE(t.contains("Período")) << t.join(" | ").toStdString();
+        }
+    }
+}
+
 TEST_F(RelatoriosNovosTest, DisabledBoxesTakeTheButtonFaceBesidesThoseOfTheComparatives)
 {
     const QColor janela = QApplication::palette().color(QPalette::Base);
