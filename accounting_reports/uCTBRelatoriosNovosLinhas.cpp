@@ -57,8 +57,9 @@ constexpr Coluna Colunas[] = {
     {"ANO", FieldType::String, 4, "Ano", true},
     {"SALTO", FieldType::String, 1, "Salto", true},
     {"VALORPREVISAO", FieldType::Numeric, 0, "Previsão", true},
-    {"Periodo", FieldType::String, 800, "", true},
-    {"PRINT", FieldType::Boolean, 0, "", true},
+    {"Periodo", FieldType::String, 800, "Período", true},
+    // Which rows print: the generators' mark, not a figure for the user.
+    {"PRINT", FieldType::Boolean, 0, "", false},
 };
 
 // Declares the named columns in order. Amounts are exact: four places, shown

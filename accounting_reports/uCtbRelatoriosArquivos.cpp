@@ -59,6 +59,7 @@ void TfmCtbRelatorios::GerarRelatorio(bool imprimir)
         bool listagem = false;
         {
             ui::WaitCursor ampulheta;
+            RemoverListagemAnterior();
             EscreverArquivos();
             if (ckInformarObs->isChecked()) {
                 const QString obs = NoSistema(QString::fromLatin1(arquivos::Observacao));
@@ -153,6 +154,16 @@ void TfmCtbRelatorios::AcrescentarParametros(const QString& lancamentos)
     ug::GravaTexto(t, NoSistema(QString::fromLatin1(arquivos::Lancamentos)));
 }
 
+void TfmCtbRelatorios::RemoverListagemAnterior()
+{
+    // A listing left by an earlier run must never pass for this run's.
+    QFile listagem(NoSistema(QString::fromLatin1(arquivos::Listagem)));
+    if (listagem.exists() && !listagem.remove())
+        ug::MostraAviso(QStringLiteral("Não foi possível remover a listagem anterior %1: %2")
+                            .arg(QDir::toNativeSeparators(listagem.fileName()), listagem.errorString()),
+                        true);
+}
+
 bool TfmCtbRelatorios::ExecutarPrograma()
 {
     const QString comando = ug::dmGlobal->ProgramaRelatorios();
@@ -163,9 +174,19 @@ bool TfmCtbRelatorios::ExecutarPrograma()
                         false);
         return false;
     }
-    // A program that does not start is passed over, as if it had run.
-    return ug::Executa(comando, {QStringLiteral("/p:1")}, ug::dmGlobal->sCaminhoSistema, true) !=
-           ug::FimExecucao::Cancelada;
+    QString erro;
+    switch (ug::Executa(comando, {QStringLiteral("/p:1")}, ug::dmGlobal->sCaminhoSistema, true, &erro)) {
+    case ug::FimExecucao::Terminou:
+        return true;
+    case ug::FimExecucao::NaoIniciou:
+        ug::MostraAviso(QStringLiteral("Não foi possível iniciar o programa de relatórios (%1): %2")
+                            .arg(comando, erro),
+                        false);
+        return false;
+    case ug::FimExecucao::Cancelada:
+        break;
+    }
+    return false;
 }
 
 void TfmCtbRelatorios::MostrarListagem(bool imprimir)

@@ -114,8 +114,9 @@ int TfmCtbRelatorios::CtbVerificarSaldosPeriodo()
     OcultarProgresso ocultar;
     ug::PreparaSplashForm(100, QStringLiteral("Aguarde..."), QStringLiteral("Mostrar"));
     int falhas = 0;
-    for (QDate d = inicio; fim > d; d = d.addMonths(1)) {
-        const QDate primeiro(d.year(), d.month(), 1);
+    // Every month the dates touch, the end date's month too.
+    const QDate ultimoMes(fim.year(), fim.month(), 1);
+    for (QDate primeiro(inicio.year(), inicio.month(), 1); primeiro <= ultimoMes; primeiro = primeiro.addMonths(1)) {
         ug::PreparaSplashForm(0, QStringLiteral("Calculando período ") +
                                      ptbr::formatDate(primeiro, QStringLiteral("dd/mm/yy")),
                               QStringLiteral("Incrementar"));

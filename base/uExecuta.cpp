@@ -9,22 +9,37 @@
 
 namespace ug {
 
-FimExecucao Executa(const QString& comando, const QStringList& argumentos, const QString& pasta, bool aguardar)
+FimExecucao Executa(const QString& comando, const QStringList& argumentos, const QString& pasta, bool aguardar,
+                    QString* erro)
 {
     QStringList partes = QProcess::splitCommand(comando);
-    if (partes.isEmpty())
+    if (partes.isEmpty()) {
+        if (erro)
+            *erro = QStringLiteral("Nenhum programa informado.");
         return FimExecucao::NaoIniciou;
+    }
     const QString programa = partes.takeFirst();
     partes += argumentos;
-    if (!aguardar)
-        return QProcess::startDetached(programa, partes, pasta) ? FimExecucao::Terminou : FimExecucao::NaoIniciou;
 
     QProcess processo;
     processo.setWorkingDirectory(pasta);
-    processo.setProcessChannelMode(QProcess::ForwardedChannels);
-    processo.start(programa, partes);
-    if (!processo.waitForStarted())
+    processo.setProgram(programa);
+    processo.setArguments(partes);
+    if (!aguardar) {
+        if (processo.startDetached())
+            return FimExecucao::Terminou;
+        if (erro)
+            *erro = processo.errorString();
         return FimExecucao::NaoIniciou;
+    }
+
+    processo.setProcessChannelMode(QProcess::ForwardedChannels);
+    processo.start();
+    if (!processo.waitForStarted()) {
+        if (erro)
+            *erro = processo.errorString();
+        return FimExecucao::NaoIniciou;
+    }
 
     ctb::ui::Form janela(QStringLiteral("fmAguardaPrograma"));
     janela.setCaption(QStringLiteral("Aguarde..."));

@@ -13,7 +13,9 @@ enum class FimExecucao { NaoIniciou, Terminou, Cancelada };
 // shell) followed by `argumentos`, in the folder `pasta`. Without `aguardar` it
 // returns at once (Terminou once started). With it, the modal window
 // "fmAguardaPrograma" waits for the end, without time limit; its "&Cancelar" (or
-// closing it) ends the program.
-FimExecucao Executa(const QString& comando, const QStringList& argumentos, const QString& pasta, bool aguardar);
+// closing it) ends the program. When it does not start, `erro` (when given) gets
+// the reason.
+FimExecucao Executa(const QString& comando, const QStringList& argumentos, const QString& pasta, bool aguardar,
+                    QString* erro = nullptr);
 
 }  // namespace ug

@@ -45,6 +45,8 @@ QString ValorExtenso(int linhas, ctb::Currency valor, const QString& moedaSingul
 {
     const QString singular = moedaSingular.isEmpty() ? QStringLiteral("REAL") : moedaSingular;
     const QString plural = moedaPlural.isEmpty() ? QStringLiteral("REAIS") : moedaPlural;
+    // Words say what the printed figure says: the cent rounded half away from zero.
+    valor = valor.round2(ctb::RoundMode::HalfAwayFromZero);
     const std::int64_t bruto = valor.raw() < 0 ? -valor.raw() : valor.raw();
     const std::int64_t inteiro = bruto / ctb::Currency::One;
     const std::int64_t centavos = casas > 0 ? (bruto / 100) % 100 : 0;

@@ -15,6 +15,8 @@ namespace ug {
 //   `recuo` blanks, each filled with `preenchimento` up to `largura`, joined by "\n".
 // - moedaSingular, moedaPlural: the unit's names; "REAL" and "REAIS" when empty.
 // - casas: 2 writes the cents ("CENTAVO", "CENTAVOS"), 0 the whole units only.
+// The amount is first rounded to the cent, half away from zero, as it prints
+// (0,005 is "UM CENTAVO"), never truncated.
 QString ValorExtenso(int linhas, ctb::Currency valor, const QString& moedaSingular, const QString& moedaPlural,
                      int casas, int largura, const QString& preenchimento, int recuo);
 

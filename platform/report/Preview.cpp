@@ -104,6 +104,14 @@ PreviewWindow::PreviewWindow(Document doc, QWidget* parent)
     bbImprimir->OnClick = [this] { printReport(); };
     bbSalvar->OnClick = [this] { saveReport(); };
     bbFechar->OnClick = [this] { Close(); };
+    // Esc leaves the preview as "Fechar" does.
+    setKeyPreview(true);
+    OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
+        if (key == Qt::Key_Escape && shift == Qt::NoModifier) {
+            key = 0;
+            bbFechar->click();
+        }
+    };
     // Chosen by the user or set by code alike.
     connect(cbZoom, &QComboBox::currentIndexChanged, this, [this] { ui::guard([this] { zoomChosen(); }); });
 

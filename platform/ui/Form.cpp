@@ -295,8 +295,10 @@ void Form::keyPressEvent(QKeyEvent* e)
 
 bool Form::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
+        noteActivated(*this);
         fire(OnActivate);
+    }
     return QDialog::event(e);
 }
 

@@ -4,12 +4,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWindow>
 
 namespace ctb::ui {
 
 namespace {
 ModalObserver* g_observer = nullptr;
+QPointer<QWidget> g_lastActive;
 constexpr const char* kOurWindow = "ctbOurWindow";
 constexpr const char* kReleased = "ctbReleased";
 }  // namespace
@@ -51,8 +53,11 @@ QWidget* dialogParent()
         return modal;
     if (QWidget* active = QApplication::activeWindow(); usable(active))
         return active;
-    // No active window (an unfocused session): the top-most visible window of ours,
-    // a stay-on-top one first.
+    // No window active (a dialog just closed and the window system has not yet
+    // given the focus back): the one the user was in.
+    if (QWidget* last = g_lastActive.data(); usable(last))
+        return last;
+    // An unfocused session: the top-most visible window of ours, a stay-on-top one first.
     QWidget* best = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         QWidget* form = w;
@@ -76,6 +81,12 @@ QStringList dialogButtons(const QWidget& dialog)
                 out << b->text();
     }
     return out;
+}
+
+void noteActivated(QWidget& window)
+{
+    if (!window.isModal())
+        g_lastActive = &window;
 }
 
 void markOurWindow(QWidget& window, bool released)

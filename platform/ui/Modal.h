@@ -52,8 +52,12 @@ ModalObserver* modalObserver();
 int runModal(QDialog& dialog, const Shown& shown);
 
 // The window a dialog opens over: the active modal window, else the active
-// window, else the most recently shown visible window of ours.
+// window, else the window of ours that was active last, else the top-most
+// visible window of ours.
 QWidget* dialogParent();
+// A window of ours became active; modal ones (a progress window among them) are
+// passed over, so that closing them goes back to where the user was.
+void noteActivated(QWidget& window);
 // Captions of the buttons of a dialog's button boxes, in order.
 QStringList dialogButtons(const QWidget& dialog);
 

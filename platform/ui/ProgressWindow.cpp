@@ -1,8 +1,11 @@
 #include "ProgressWindow.h"
 
+#include "Modal.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace ctb::ui {
 
@@ -32,6 +35,13 @@ void ProgressWindow::start(int maximum, const QString& text)
     m_position = 0;
     m_shown.start();
     if (!isVisible()) {
+        // The window the run started from; when a question box just closed, none
+        // may be active yet, and it is the one the user was in.
+        QWidget* over = dialogParent();
+        m_returnWindow = over && over != this ? over->window() : nullptr;
+        m_returnFocus = m_returnWindow ? m_returnWindow->focusWidget() : nullptr;
+        // Over it for the window manager too, so hiding hands the focus back there.
+        placeOver(*this, m_returnWindow);
         // Shown without a modal loop of its own, yet blocking the other windows.
         setWindowModality(Qt::ApplicationModal);
         Show();
@@ -58,11 +68,22 @@ void ProgressWindow::step(const QString& text)
 
 void ProgressWindow::finish()
 {
+    const bool wasVisible = isVisible();
     hide();
     setWindowModality(Qt::NonModal);
     m_text->clear();
     m_gauge->setValue(0);
     m_position = 0;
+    QPointer<QWidget> window = std::exchange(m_returnWindow, nullptr);
+    QPointer<QWidget> focus = std::exchange(m_returnFocus, nullptr);
+    // A window manager need not activate anything when a window hides: without
+    // this, keys could go nowhere until the user picks a window again.
+    if (!wasVisible || !window || !window->isVisible())
+        return;
+    window->raise();
+    window->activateWindow();
+    if (focus && focus->window() == window && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 QString ProgressWindow::text() const { return m_text->text(); }

@@ -1,11 +1,14 @@
 #pragma once
 // The progress window of long runs: a text and a gauge. While it is shown, input
 // to every other window is blocked, so that processMessages() during the run
-// repaints and runs timers without letting the user start anything else.
+// repaints and runs timers without letting the user start anything else. When
+// it goes, the window the run started from is active again with its focused
+// control, so the keyboard goes on where it was.
 
 #include "Form.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 class QLabel;
 class QProgressBar;
@@ -33,6 +36,8 @@ private:
     QProgressBar* m_gauge;
     int m_position = 0;  // steps taken
     QElapsedTimer m_shown;  // since the gauge last moved
+    // Where the run started: active again, with its focus, when the window goes.
+    QPointer<QWidget> m_returnWindow, m_returnFocus;
 };
 
 }  // namespace ctb::ui

@@ -117,19 +117,19 @@ TEST_F(LinhasRelatorioTest, DatasetsHoldTheirColumnsInOrderWithLabelsMasksAndFor
                  "PCDESCRICAO PCTIPO PCNIVEL SLD_ANTERIOR ID_SLD_ANTERIOR MVTO_DEBITO MVTO_CREDITO SLD_ATUAL "
                  "ID_SLD_ATUAL MES ANO SALTO VALORPREVISAO Periodo PRINT")
              .split(' '),
-         {"PACODIGO", "PCORDENACAODRE", "PCLETRA", "PCLETRACONTA"}},
+         {"PACODIGO", "PCORDENACAODRE", "PCLETRA", "PCLETRACONTA", "PRINT"}},
         {&dados->cdsDRE,
          QString("SEQUENCIA PACODIGO PCCODIGO CONTA_SUPERIOR PCORDENACAO PCORDENACAODRE PCLETRA PCLETRACONTA "
                  "PCDESCRICAO PCTIPO PCNIVEL SLD_ANTERIOR ID_SLD_ANTERIOR MVTO_DEBITO MVTO_CREDITO SLD_ATUAL "
                  "ID_SLD_ATUAL MES ANO PRINT VALORPREVISAO")
              .split(' '),
-         {"PACODIGO", "PCORDENACAODRE", "PCLETRA", "PCLETRACONTA", "SLD_ANTERIOR"}},
+         {"PACODIGO", "PCORDENACAODRE", "PCLETRA", "PCLETRACONTA", "SLD_ANTERIOR", "PRINT"}},
         {&dados->cdsDREComparativo,
          QString("SEQUENCIA PACODIGO PCCODIGO CONTA_SUPERIOR PCORDENACAO PCORDENACAODRE PCLETRA PCLETRACONTA "
                  "PCDESCRICAO PCTIPO PCNIVEL MVTO_DEBITO MVTO_CREDITO MES ANO SLD_ATUAL ID_SLD_ATUAL SLD_ANTERIOR "
                  "ID_SLD_ANTERIOR PRINT VALORPREVISAO")
              .split(' '),
-         {"PACODIGO", "PCORDENACAODRE", "PCLETRA", "PCLETRACONTA", "SLD_ANTERIOR"}},
+         {"PACODIGO", "PCORDENACAODRE", "PCLETRA", "PCLETRACONTA", "SLD_ANTERIOR", "PRINT"}},
         {&dados->cdsBalanco,
          QString("SEQUENCIA PACODIGO PCCODIGO CONTA_SUPERIOR PCORDENACAO PCDESCRICAO PCTIPO PCNIVEL SLD_ANTERIOR "
                  "ID_SLD_ANTERIOR SLD_ATUAL ID_SLD_ATUAL")
@@ -165,6 +165,7 @@ TEST_F(LinhasRelatorioTest, DatasetsHoldTheirColumnsInOrderWithLabelsMasksAndFor
     EXPECT_EQ(dados->cdsBalancete.fieldByName("CONTA_SUPERIOR").displayLabel(), "Código Sup.");
     EXPECT_EQ(dados->cdsBalancete.fieldByName("PCDESCRICAO").size(), 60);
     EXPECT_EQ(dados->cdsBalancete.fieldByName("Periodo").size(), 800);
+    EXPECT_EQ(dados->cdsBalancete.fieldByName("Periodo").displayLabel(), "Período");
     EXPECT_EQ(dados->cdsBalancete.fieldByName("PRINT").dataType(), FieldType::Boolean);
     EXPECT_EQ(dados->cdsDRE.fieldByName("PRINT").displayLabel(), "Imprimir");
     EXPECT_EQ(dados->cdsDRE.indexFieldNames(), "PCORDENACAODRE");

@@ -252,10 +252,16 @@ TEST_F(RelatoriosLegadoTest, MonthByMonthRebuildFollowsTheEntryDates)
         bool pergunta;
         QStringList meses;  // months written, as yyyy-mm
     };
+    // Every month the dates touch; the month after the last holds its closing
+    // carried as its opening.
     const Caso casos[] = {
-        // April holds March's closing carried as its opening.
         {{2024, 1, 1}, {2024, 3, 31}, true, {"2024-01", "2024-02", "2024-03", "2024-04"}},
-        {{2024, 3, 1}, {2024, 3, 1}, false, {}},
+        {{2024, 1, 15}, {2024, 3, 10}, true, {"2024-01", "2024-02", "2024-03", "2024-04"}},
+        {{2024, 1, 31}, {2024, 2, 1}, true, {"2024-01", "2024-02", "2024-03"}},
+        {{2023, 12, 20}, {2024, 1, 5}, true, {"2023-12", "2024-01", "2024-02"}},
+        {{2024, 3, 1}, {2024, 3, 1}, false, {"2024-03", "2024-04"}},
+        {{2024, 2, 29}, {2024, 2, 29}, false, {"2024-02", "2024-03"}},
+        {{2024, 3, 5}, {2024, 3, 20}, false, {"2024-03", "2024-04"}},
     };
     for (const Caso& c : casos) {
         dm->Database1.execute("delete from ACBC21SC");
@@ -419,6 +425,51 @@ TEST_F(RelatoriosLegadoTest, MissingListingOrViewerAndACancelledWait)
     fm().bbVisualiza->click();
     EXPECT_LT(relogio.elapsed(), 10000);
     EXPECT_FALSE(fmCtbRelatorios);
+}
+
+TEST_F(RelatoriosLegadoTest, AListingOfAnEarlierRunIsNeitherShownNorPrinted)
+{
+    const QString naoInicia = dir.filePath("nao-existe/pcb03");
+    const struct {
+        const char* caso;
+        bool imprimir;
+        bool inicia;  // the program starts (and ends without a listing)
+    } casos[] = {
+        {"shown, program missing", false, false},
+        {"printed, program missing", true, false},
+        {"shown, no listing written", false, true},
+        {"printed, no listing written", true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        {
+            QFile antiga(arquivo("cobsp1.lst"));
+            ASSERT_TRUE(antiga.open(QIODevice::WriteOnly));
+            antiga.write("Listagem de outra empresa\r\n");
+        }
+        if (c.inicia) {
+            programa("test -e cobsp1.lst && echo ainda > antiga.txt; true");
+            esperarPrograma();
+            driver.expectWarning("Relatório não encontrado: cobsp1.lst.");
+        } else {
+            dm->ConfigMaquina().setValue("Relatorios/Programa", naoInicia);
+            driver.expectWarning("Não foi possível iniciar o programa de relatórios (" + naoInicia + "): ");
+        }
+        selecao({2024, 3, 1}, {2024, 3, 31});
+        // No print dialog is expected: the driver fails the test on one.
+        (c.imprimir ? fm().bbImprimir : fm().bbVisualiza)->click();
+        driver.verify();
+        if (!c.inicia) {
+            // The reason follows the command.
+            const QString aviso = driver.seen().back().shown.text;
+            EXPECT_FALSE(aviso.section("): ", 1).trimmed().isEmpty()) << aviso.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(arquivo("cobsp1.lst")));
+        EXPECT_FALSE(QFile::exists(arquivo("antiga.txt")));  // gone before the program ran
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->objectName() == u"fmVisualizadorTexto" && w->isVisible());
+        EXPECT_FALSE(fmCtbRelatorios);
+    }
 }
 
 TEST_F(RelatoriosLegadoTest, SamplesOfTheReports)

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 
 namespace {
 
@@ -226,6 +227,33 @@ TEST_F(RelatoriosNovosTest, ListingsTakeTheTwoDatesAndRebuildFromTheFirstDatesMo
         EXPECT_EQ(scalar("select min(SCPERIODO) from ACBC21SC").asDate(), QDate(2024, 1, 1));
         EXPECT_NE(fm().DadosGrade(), nullptr);
     }
+}
+
+TEST_F(RelatoriosNovosTest, AfterTheRebuildTheKeyboardIsBackInTheWindowWhereItWas)
+{
+    dm->Database1.execute("delete from ACBC21SC");
+    preparar(0);
+    fm().ckAtualizaSaldos->setChecked(true);
+    fm().ckDataProc->setChecked(false);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fm()));
+    // The user was typing the codes on "Seleção".
+    fm().pcControles->setActivePage(fm().tsSelecao);
+    fm().edCodResumidoIni->setFocus();
+    ASSERT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == fm().edCodResumidoIni; }));
+    // "Sim" starts the rebuild and its progress window as the question closes.
+    driver.expectQuestion("Deseja Realmente Atualizar os Saldos das Contas?", "Sim");
+    pesquisar();
+    driver.verify();
+    ASSERT_GT(scalar("select count(*) from ACBC21SC where SCPERIODO = '2024-03-01'").asInt(), 0);
+    ASSERT_EQ(fm().DadosGrade(), &fm().dados.cdsBalancete);
+
+    EXPECT_TRUE(test::waitFor([&] { return QApplication::activeWindow() == &fm(); }))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                           : std::string("no window active"));
+    EXPECT_EQ(QApplication::focusWidget(), fm().edCodResumidoIni)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    QTest::keyClicks(nullptr, "3");
+    EXPECT_EQ(fm().edCodResumidoIni->text(), "3");
 }
 
 TEST_F(RelatoriosNovosTest, NoRebuildQuestionWithoutTheBoxOrForTheChart)
@@ -756,6 +784,37 @@ TEST_F(RelatoriosNovosTest, EachStatementGoesToItsDatasetWithItsColumns)
             for (d.first(); !d.eof(); d.next())
                 EXPECT_EQ(d.fieldByName("ID_SLD_ATUAL").asString(),
                           frame::RetornaIDSaldo(d.fieldByName("SLD_ATUAL").asCurrency()));
+        }
+    }
+}
+
+TEST_F(RelatoriosNovosTest, TheStatementGridsShowNoInternalColumns)
+{
+    // The titles a user reads across the grid, in order.
+    auto titulos = [this] {
+        QStringList t;
+        const ui::DbGrid* g = fm().dbgdBalancete;
+        for (int i = 0; i < g->model()->columnCount(); ++i)
+            if (!g->isColumnHidden(i))
+                t << g->model()->headerData(i, Qt::Horizontal).toString();
+        return t;
+    };
+    const struct {
+        int tipo;
+        bool itg;
+    } casos[] = {{0, false}, {1, false}, {2, false}, {3, false}, {3, true}, {5, false},
+                 {6, false}, {6, true},  {7, false}, {11, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.tipo) + (c.itg ? " ITG" : ""));
+        preparar(c.tipo, "Dezembro");
+        fm().ImpBalancoColITG1000->setChecked(c.itg);
+        pesquisar();
+        ASSERT_NE(fm().DadosGrade(), nullptr);
+        const QStringList t = titulos();
+        for (const char* interna : {"PRINT", "Imprimir", "Periodo"})
+            EXPECT_FALSE(t.contains(interna)) << interna << ": " << t.join(" | ").toStdString();
+        if (fm().DadosGrade() == &fm().dados.cdsBalancete) {
+            EXPECT_TRUE(t.contains("Período")) << t.join(" | ").toStdString();
         }
     }
 }

@@ -30,6 +30,25 @@ TEST(ValorExtenso, AmountsInUpperCaseWordsWithTheirUnit)
         EXPECT_EQ(extenso(valor), QString::fromUtf8(texto)) << valor;
 }
 
+TEST(ValorExtenso, TheCentRoundedHalfAwayFromZeroAsTheFigurePrints)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"0.005", "UM CENTAVO"},
+        {"0.015", "DOIS CENTAVOS"},
+        {"0.0049", "ZERO REAIS"},
+        {"0.994", "NOVENTA E NOVE CENTAVOS"},
+        {"0.995", "UM REAL"},
+        {"1234.5678", "MIL DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SETE CENTAVOS"},
+        {"1999999.9951", "DOIS MILHÕES DE REAIS"},
+        {"-0.005", "MENOS UM CENTAVO"},
+        {"-0.0049", "ZERO REAIS"},
+    };
+    for (const auto& [valor, texto] : casos)
+        EXPECT_EQ(extenso(valor), QString::fromUtf8(texto)) << valor;
+    // Whole units only: the amount is still rounded to the cent before the cents go.
+    EXPECT_EQ(ug::ValorExtenso(1, *Currency::parse("2.995"), {}, {}, 0, 60, " ", 0), QString::fromUtf8("TRÊS REAIS"));
+}
+
 TEST(ValorExtenso, ABookNumberLessItsUnitAsTermsPrintIt)
 {
     // The term drops the last five characters and trims what is left; book numbers

@@ -133,6 +133,33 @@ TEST_F(Preview, ModelessStaysOnTopAndSaysItClosed)
     EXPECT_TRUE(test::waitFor([&] { return w.isNull(); }));  // it freed itself
 }
 
+TEST_F(Preview, EscClosesItAsFecharDoes)
+{
+    // Modal: Esc ends the preview and says it closed, once, as "Fechar" does.
+    int closed = 0;
+    bool shown = false;
+    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
+        auto& w = dynamic_cast<PreviewWindow&>(f);
+        shown = true;
+        QTest::keyClick(w.bbProxima, Qt::Key_Escape);
+        if (w.isVisible()) {
+            ADD_FAILURE() << "Esc left the preview open";
+            click(w.bbFechar);
+        }
+    });
+    preview(sampleRegister(), {true, false, QString(), [&] { ++closed; }});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(closed, 1);
+
+    // Modeless: it closes and frees itself.
+    bool closedModeless = false;
+    QPointer<PreviewWindow> w = preview(sampleRegister(), {false, true, "Diário", [&] { closedModeless = true; }});
+    ASSERT_TRUE(w);
+    QTest::keyClick(w->cbZoom, Qt::Key_Escape);
+    EXPECT_TRUE(closedModeless);
+    EXPECT_TRUE(test::waitFor([&] { return w.isNull(); }));
+}
+
 namespace {
 
 // A window in the manner of the registers: a grid's dataset and a report button.

@@ -3,6 +3,7 @@
 #include "TestDirs.h"
 #include "Controls.h"
 #include "Form.h"
+#include "Messages.h"
 #include "ProgressWindow.h"
 
 #include "QtPrinters.h"
@@ -401,6 +402,59 @@ TEST_F(Controls, ProgressWindowRepaintsWhileOtherWindowsWait)
 
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, bbNovo->mapTo(form, bbNovo->rect().center()));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Controls, AfterTheProgressWindowTheWindowTheRunStartedFromHasTheKeyboardAgain)
+{
+    // Another window of ours, stay-on-top and shown later, must not take the keys.
+    Form outra(QStringLiteral("fmOutra"));
+    auto* edOutra = new Edit(QStringLiteral("edOutra"), &outra);
+    (new QVBoxLayout(&outra))->addWidget(edOutra);
+    outra.setFormStyle(FormStyle::StayOnTop);
+    auto* edConta = add(new Edit(QStringLiteral("edConta")));
+    auto* edHistorico = add(new Edit(QStringLiteral("edHistorico")));
+    show();
+    outra.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+
+    const struct {
+        const char* caso;
+        bool perguntaAntes;  // the run starts as a question box closes, as "Sim" starts a rebuild
+    } casos[] = {{"direct", false}, {"after a question", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        edHistorico->setFocus();
+        edHistorico->clear();
+        ProgressWindow splash;
+        auto executar = [&] {
+            splash.start(3, QStringLiteral("Aguarde."));
+            ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &splash; }));
+            for (int i = 0; i < 3; ++i) {
+                splash.step();
+                processMessages();
+            }
+            splash.finish();
+        };
+        if (c.perguntaAntes) {
+            driver.expectQuestion(QStringLiteral("Deseja Realmente Atualizar os Saldos das Contas?"),
+                                  QStringLiteral("Sim"));
+            ASSERT_EQ(msg::question(QStringLiteral("Deseja Realmente Atualizar os Saldos das Contas?"),
+                               {QStringLiteral("Sim"), QStringLiteral("Não")}),
+                      QStringLiteral("Sim"));
+        }
+        executar();
+        EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == form; }))
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                               : std::string("no window active"));
+        EXPECT_EQ(QApplication::focusWidget(), edHistorico);
+        // Typing goes on where it was.
+        QTest::keyClicks(nullptr, QStringLiteral("PAGTO"));
+        EXPECT_EQ(edHistorico->text(), QStringLiteral("PAGTO"));
+        EXPECT_TRUE(edOutra->text().isEmpty());
+        EXPECT_TRUE(edConta->text().isEmpty());
+    }
 }
 
 TEST_F(Controls, ScreenshotOfASampleWindow)
