@@ -48,7 +48,8 @@ std::unique_ptr<Report> FormDiario(DadosRelatorio& dados, const OpcoesImpressao&
     Report& r = f.relatorio();
 
     Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsDiario, 2 * Linha);
-    Group& g = s.addGroup(QStringLiteral("rlgData"), QStringLiteral("DATA"));
+    // The day's heading never ends a page, and comes again where the day runs on.
+    Group& g = s.addGroup(QStringLiteral("rlgData"), QStringLiteral("DATA")).keepHeaderWithRows();
     std::vector<TituloColuna> titulos;
     for (const Campo& c : Campos)
         titulos.push_back({c.titulo, c.legenda, caixa(c).x, caixa(c).w, c.valor, c.linha});

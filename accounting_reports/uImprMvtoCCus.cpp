@@ -51,7 +51,8 @@ std::unique_ptr<Report> FormMvtoCCus(DadosRelatorio& dados, const OpcoesImpressa
     Report& r = f.relatorio();
 
     Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsMvtoCCus, 2 * Linha);
-    Group& g = s.addGroup(QStringLiteral("rlgCentroCusto"), QStringLiteral("CCCODIGO"));
+    // The cost centre's heading never ends a page, and comes again where it runs on.
+    Group& g = s.addGroup(QStringLiteral("rlgCentroCusto"), QStringLiteral("CCCODIGO")).keepHeaderWithRows();
     Band& cabecalho = g.header(Linha + 2 + AlturaTitulos(2));
     cabecalho.field("rldbCCusto", CaixaColunas(0, 16, 1), QStringLiteral("CCCODIGO"))
         .caption(QStringLiteral("Código: "))

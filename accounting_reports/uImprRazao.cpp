@@ -103,11 +103,12 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
     Section& s = r.addSection(QStringLiteral("rlbDetalhe"), &dados.cdsRazao, texto ? 2 * Linha : Linha);
     // A company list: each company's accounts under its name.
     if (listaEmpresas) {
-        Group& empresa = s.addGroup(QStringLiteral("rlgEmpresa"), QStringLiteral("PACODIGO"));
+        // A heading never ends a page, and comes again where its rows run on.
+        Group& empresa = s.addGroup(QStringLiteral("rlgEmpresa"), QStringLiteral("PACODIGO")).keepHeaderWithRows();
         empresa.header(Linha + folga).expression("rldbEmpresaLista", caixas.empresa, TituloEmpresa).bold().cut();
     }
     // One group per account of a company: the same code in two companies is two accounts.
-    Group& g = s.addGroup(QStringLiteral("rlgConta"), QStringLiteral("PACODIGO;PCCODIGO"));
+    Group& g = s.addGroup(QStringLiteral("rlgConta"), QStringLiteral("PACODIGO;PCCODIGO")).keepHeaderWithRows();
 
     // The account's title, then the column titles. Texts are cut to their boxes, so
     // that in the text the balance keeps its place beside the ordering.

@@ -353,9 +353,9 @@ TEST_F(ImprListagensTest, JournalSheetsCountFromTheTypedOneAndEachFootCarriesThe
     diario(QDate(2024, 3, 1), QDate(2024, 3, 31));
     impressao.rxspFolha = 5;
     const Document d = preparar(FormDiario(dados, impressao));
-    ASSERT_EQ(d.pageCount(), 2);
-    EXPECT_EQ(d.pages[0].textsOf(objimpr::Folha), QStringList{"005"});
-    EXPECT_EQ(d.pages[1].textsOf(objimpr::Folha), QStringList{"006"});
+    ASSERT_GE(d.pageCount(), 2);
+    for (int i = 0; i < d.pageCount(); ++i)
+        EXPECT_EQ(d.pages[i].textsOf(objimpr::Folha), QStringList{QString("%1").arg(5 + i, 3, 10, QChar('0'))});
 
     Currency carregado;
     for (const Page& p : d.pages) {
@@ -371,7 +371,7 @@ TEST_F(ImprListagensTest, JournalSheetsCountFromTheTypedOneAndEachFootCarriesThe
     // The second page carries the first page's sum and more.
     EXPECT_GT(valorImpresso(d.pages[1].textsOf("rlsmDebAcum")[0]), valorImpresso(d.pages[0].textsOf("rlsmDebAcum")[0]));
     // The last foot holds the whole month (the fixture's 390 and the 30 pairs); each of the 8 days its own sums.
-    EXPECT_EQ(valorImpresso(d.pages[1].textsOf("rlsmCredAcum")[0]), R("390") + R("735"));
+    EXPECT_EQ(valorImpresso(d.pages.back().textsOf("rlsmCredAcum")[0]), R("390") + R("735"));
     EXPECT_EQ(textos(d, "rlsmDebDia").size(), 8);
 }
 
@@ -473,6 +473,66 @@ TEST_F(ImprListagensTest, CostCentreAccountTakesTheLineAboveItsWholeAmounts)
 }
 
 // ---------------------------------------------------------------- company list
+
+// ---------------------------------------------------------------- page feet
+
+namespace {
+
+// A heading never ends a page, and a page whose rows go on from the page before
+// starts with their heading again. True when some heading was printed again.
+bool cabecalhosNoLugar(const Document& d, const std::string& nome)
+{
+    bool repetido = false;
+    for (std::size_t i = 0; i < d.pages.size(); ++i) {
+        const Page& p = d.pages[i];
+        const Item* ultimo = nullptr;
+        const Item* primeiraLinha = nullptr;
+        double primeiroCabecalho = 1e9;
+        for (const Item& it : p.items) {
+            if (it.bandType == BandType::GroupHeader) {
+                primeiroCabecalho = std::min(primeiroCabecalho, it.rect.top());
+                repetido = repetido || it.repeated;
+            }
+            const bool corpo = it.bandType == BandType::GroupHeader || it.bandType == BandType::Detail
+                               || it.bandType == BandType::GroupFooter;
+            if (corpo && (!ultimo || it.rect.top() > ultimo->rect.top()))
+                ultimo = &it;
+            if (it.bandType == BandType::Detail && (!primeiraLinha || it.rect.top() < primeiraLinha->rect.top()))
+                primeiraLinha = &it;
+        }
+        if (ultimo)
+            EXPECT_NE(ultimo->bandType, BandType::GroupHeader)
+                << nome << ": page " << i + 1 << " ends with " << ultimo->name.toStdString();
+        if (primeiraLinha)
+            EXPECT_LT(primeiroCabecalho, primeiraLinha->rect.top())
+                << nome << ": page " << i + 1 << " starts with rows under no heading";
+    }
+    return repetido;
+}
+
+}  // namespace
+
+// One more entry pair at a time moves every heading down a line, so over the runs
+// each heading falls on every line of a page, the last one too.
+TEST_F(ImprListagensTest, LedgerAndJournalHeadingsNeverEndAPageAndComeAgainWhereTheirRowsRunOn)
+{
+    bool razaoRepetiu = false, diarioRepetiu = false;
+    for (int n = 1; n <= 60; ++n) {
+        par(1, 3, 4, QDate(2024, 3, 10 + n % 3), "10", {"NF", 0, 0, "VENDA"});
+        if (n < 20)
+            continue;
+        razao(3, QDate(2024, 3, 1), QDate(2024, 3, 31), {}, {}, 4);
+        razaoRepetiu = cabecalhosNoLugar(preparar(FormRazao(dados, impressao)), "ledger " + std::to_string(n))
+                       || razaoRepetiu;
+        diario(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        diarioRepetiu = cabecalhosNoLugar(preparar(FormDiario(dados, impressao)), "journal " + std::to_string(n))
+                        || diarioRepetiu;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(razaoRepetiu);
+    EXPECT_TRUE(diarioRepetiu);
+}
 
 TEST_F(ImprListagensTest, CompanyListLedgerPrintsEachCompanysAccountWithItsOwnFigures)
 {
