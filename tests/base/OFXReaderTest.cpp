@@ -156,7 +156,8 @@ TEST(TOFXReader, DatesAreTheStatementsOwnWhateverTheMachinesZone)
         linhas.append({"DEBIT", c.dtposted, "-1.00", "F", "", "noite"});
     QTemporaryDir dir;
     const Escritor escritores[] = {ctb::test::escreverOFX1, ctb::test::escreverOFX2, ctb::test::escreverOFC};
-    for (const char* tz : {"UTC", "America/Sao_Paulo", "Asia/Tokyo"}) {
+    // New York is on summer time in March and not in December.
+    for (const char* tz : {"UTC", "America/Sao_Paulo", "Asia/Tokyo", "America/New_York"}) {
         FusoDaMaquina fuso(tz);
         for (Escritor escrever : escritores) {
             const QString caminho = dir.filePath("noite.ofx");
