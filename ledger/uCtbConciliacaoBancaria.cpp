@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "DbControls.h"
 #include "DbGrid.h"
+#include "ProgressWindow.h"
 #include "PtBr.h"
 #include "Udatamod.h"
 #include "uCaixa.h"
@@ -19,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace ctb::ledger {
@@ -58,6 +60,62 @@ const Coluna ColunasMovimento[] = {
     {"LOCAL", "", 40},
     {"XMHISTORICOADICIONAL", "Histórico Complementar", 220},
 };
+
+// The progress window over the reading of a large statement: first the file,
+// then its lines into the grid, each with "&Cancelar". A small statement reads
+// too fast to show it.
+class ProgressoExtrato {
+public:
+    static constexpr int APartirDe = 2000;   // lines
+    static constexpr int LinhasPorPasso = 1000;
+
+    explicit ProgressoExtrato(const QString& arquivo) : m_arquivo(QFileInfo(arquivo).fileName()) {}
+    ~ProgressoExtrato() { ocultar(); }
+    ProgressoExtrato(const ProgressoExtrato&) = delete;
+    ProgressoExtrato& operator=(const ProgressoExtrato&) = delete;
+
+    // The reader's progress; false once cancelled.
+    bool lendo(int lidas, int total)
+    {
+        if (lidas == 0 && total >= APartirDe) {
+            ug::SplashForm().start(total, QStringLiteral("Lendo o extrato %1...").arg(m_arquivo), true);
+            m_visivel = true;
+        }
+        return avancar(lidas);
+    }
+    // Before the lines go into the grid.
+    void carregando(int total)
+    {
+        if (m_visivel)
+            ug::SplashForm().start(total, QStringLiteral("Carregando as linhas do extrato %1...").arg(m_arquivo), true);
+    }
+    // After `linhas` lines went in; false once cancelled.
+    bool carregadas(int linhas) { return linhas % LinhasPorPasso != 0 || avancar(linhas); }
+    void ocultar()
+    {
+        if (m_visivel)
+            ug::SplashForm().finish();
+        m_visivel = false;
+    }
+
+private:
+    bool avancar(int posicao)
+    {
+        if (!m_visivel)
+            return true;
+        ug::SplashForm().gauge()->setValue(posicao);
+        ui::processMessages();
+        return !ug::SplashForm().cancelled();
+    }
+    QString m_arquivo;
+    bool m_visivel = false;
+};
+
+QString textoSemData(int linhas)
+{
+    return linhas == 1 ? QStringLiteral("1 lançamento do arquivo não tem data e não foi carregado.")
+                       : QStringLiteral("%1 lançamentos do arquivo não têm data e não foram carregados.").arg(linhas);
+}
 
 QGroupBox* grupo(const QString& titulo, QWidget* dentro, ui::StatusBar* barra, QWidget* pai)
 {
@@ -309,21 +367,38 @@ void TfmCtbConciliacaoBancaria::CarregarArquivo()
     if (!QFileInfo(nome).isFile())
         ug::MostraAviso(QStringLiteral("Arquivo ") + nome + QStringLiteral(" não encontrado."), true);
     cdsArquivo.emptyDataSet();
+    MostrarTotais(*stbInfoExtrato, 0, {}, {});
+
+    ProgressoExtrato progresso(nome);
+    ug::TOFXReader leitor;
     ug::TListaTransacaoBancaria transacoes;
     try {
-        ug::TOFXReader leitor;
-        leitor.ParseOFXFile(nome);
+        // Cancelled: nothing is loaded.
+        if (!leitor.ParseOFXFile(nome, [&](int lidas, int total) { return progresso.lendo(lidas, total); }))
+            return;
         leitor.PegaTransacoesBancarias(transacoes);
+    } catch (const ug::ExtratoNaoBancario& e) {
+        progresso.ocultar();
+        ug::MostraAviso(QString::fromUtf8(e.what()), true);
     } catch (const std::exception& e) {
+        progresso.ocultar();
         ug::MostraAviso(QStringLiteral("Erro ao converter transações Bancárias do Arquivo.\r") + QString::fromUtf8(e.what()),
-                        false);
+                        true);
     }
-    if (transacoes.isEmpty())
-        ug::MostraAviso(QStringLiteral("Não foram encontradas transações Bancárias no Arquivo."), true);
+    const int semData = leitor.TransacoesSemData();
+    if (transacoes.isEmpty()) {
+        progresso.ocultar();
+        ug::MostraAviso(QStringLiteral("Não foram encontradas transações Bancárias no Arquivo.")
+                            + (semData ? QStringLiteral("\r") + textoSemData(semData) : QString()),
+                        true);
+    }
 
     Currency entradas, saidas;
+    progresso.carregando(int(transacoes.size()));
+    bool cancelado = false;
     cdsArquivo.disableControls();
     try {
+        int linhas = 0;
         for (const auto& t : transacoes) {
             try {
                 cdsArquivo.append();
@@ -347,14 +422,25 @@ void TfmCtbConciliacaoBancaria::CarregarArquivo()
                     QStringLiteral("Erro ao carregar transações Bancárias do Arquivo.\r") + QString::fromUtf8(e.what()),
                     false);
             }
+            if (!progresso.carregadas(++linhas)) {
+                cancelado = true;
+                break;
+            }
         }
+        if (cancelado)
+            cdsArquivo.emptyDataSet();
     } catch (...) {
         cdsArquivo.enableControls();
         throw;
     }
     cdsArquivo.enableControls();
+    progresso.ocultar();
+    if (cancelado)
+        return;
     cdsArquivo.first();
     MostrarTotais(*stbInfoExtrato, cdsArquivo.recordCount(), saidas, entradas);
+    if (semData)
+        ug::MostraAviso(textoSemData(semData), false);
     Pesquisar();
 }
 

@@ -1,5 +1,6 @@
 #include "ProgressWindow.h"
 
+#include "Controls.h"
 #include "Modal.h"
 
 #include <QLabel>
@@ -10,7 +11,8 @@
 namespace ctb::ui {
 
 ProgressWindow::ProgressWindow(const QString& name)
-    : Form(name), m_text(new QLabel(this)), m_gauge(new QProgressBar(this))
+    : Form(name), m_text(new QLabel(this)), m_gauge(new QProgressBar(this)),
+      m_cancel(new Button(QStringLiteral("bbCancelar"), QStringLiteral("&Cancelar"), this))
 {
     setCaption(QStringLiteral("Aguarde"));
     setBorderStyle(BorderStyle::Dialog);
@@ -22,14 +24,21 @@ ProgressWindow::ProgressWindow(const QString& name)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
     layout->addWidget(m_gauge);
+    layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
+    m_cancel->hide();
+    m_cancel->OnClick = [this] {
+        m_cancelled = true;
+        m_cancel->setEnabled(false);
+    };
     m_shown.start();
     // Closing it is not the user's business: the run hides it.
     OnCloseQuery = [](bool& canClose) { canClose = false; };
 }
 
-void ProgressWindow::start(int maximum, const QString& text)
+void ProgressWindow::start(int maximum, const QString& text, bool cancellable)
 {
     m_text->setText(text);
+    m_cancel->setVisible(cancellable);
     m_gauge->setRange(0, std::max(0, maximum));
     m_gauge->setValue(0);
     m_position = 0;
@@ -74,6 +83,9 @@ void ProgressWindow::finish()
     m_text->clear();
     m_gauge->setValue(0);
     m_position = 0;
+    m_cancel->hide();
+    m_cancel->setEnabled(true);
+    m_cancelled = false;
     QPointer<QWidget> window = std::exchange(m_returnWindow, nullptr);
     QPointer<QWidget> focus = std::exchange(m_returnFocus, nullptr);
     // A window manager need not activate anything when a window hides: without

@@ -1,7 +1,8 @@
 #pragma once
-// The progress window of long runs: a text and a gauge. While it is shown, input
-// to every other window is blocked, so that processMessages() during the run
-// repaints and runs timers without letting the user start anything else. When
+// The progress window of long runs: a text, a gauge and, for a run that can stop
+// halfway, "&Cancelar". While it is shown, input to every other window is
+// blocked, so that processMessages() during the run repaints, runs timers and
+// takes the cancel without letting the user start anything else. When
 // it goes, the window the run started from is active again with its focused
 // control, so the keyboard goes on where it was.
 
@@ -15,12 +16,15 @@ class QProgressBar;
 
 namespace ctb::ui {
 
+class Button;
+
 class ProgressWindow : public Form {
 public:
     explicit ProgressWindow(const QString& name = QStringLiteral("SplashForm"));
 
-    // Shows the window with the gauge at 0 of maximum.
-    void start(int maximum, const QString& text);
+    // Shows the window with the gauge at 0 of maximum; `cancellable` shows
+    // "&Cancelar", which the run reads through cancelled().
+    void start(int maximum, const QString& text, bool cancellable = false);
     // One step further; a non-empty text replaces the current one. The gauge
     // shows the steps every IntervaloGaugeMs and at the last one.
     void step(const QString& text = QString());
@@ -28,12 +32,16 @@ public:
 
     QString text() const;
     int position() const { return m_position; }
+    // "&Cancelar" was pressed since the window was shown.
+    bool cancelled() const { return m_cancelled; }
     static constexpr int IntervaloGaugeMs = 100;
     QProgressBar* gauge() const { return m_gauge; }
 
 private:
     QLabel* m_text;
     QProgressBar* m_gauge;
+    Button* m_cancel;
+    bool m_cancelled = false;
     int m_position = 0;  // steps taken
     QElapsedTimer m_shown;  // since the gauge last moved
     // Where the run started: active again, with its focus, when the window goes.

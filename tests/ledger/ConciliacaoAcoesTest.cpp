@@ -257,6 +257,48 @@ TEST_F(ConciliacaoAcoesTest, InsertPutsEachLinesValueOnTheBankAccountsSide)
     }
 }
 
+TEST_F(ConciliacaoAcoesTest, LinesWithoutADateAreSkippedCountedAndNeverInserted)
+{
+    const QList<test::LinhaExtrato> linhas = {
+        {"CREDIT", "20240311", "100.00", "F010", "", "Recebimento"},
+        {"DEBIT", nullptr, "-5.00", "F011", "", "Sem data"},
+        {"DEBIT", "", "-6.00", "F012", "", "Data vazia"},
+        {"DEBIT", "2024", "-7.00", "F013", "", "Data curta"},
+        {"DEBIT", "20240312", "-40.00", "F014", "", "Tarifa"},
+    };
+    struct Caso {
+        const char* nome;
+        QList<test::LinhaExtrato> linhas;
+        const char* aviso;
+    };
+    const Caso casos[] = {
+        {"three", linhas, "3 lançamentos do arquivo não têm data e não foram carregados."},
+        {"one", {linhas[0], linhas[1], linhas[4]}, "1 lançamento do arquivo não tem data e não foi carregado."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dm->Database1.execute("delete from ACXM9201");
+        auto& f = janelaDoBanco();
+        const QString arquivo = dir.filePath("sem_data.ofx");
+        test::escreverOFX1(arquivo, c.linhas);
+        escolher(f, arquivo, {c.aviso});
+        driver.verify();
+        ASSERT_EQ(f.cdsArquivo.recordCount(), 2);
+        EXPECT_EQ(f.stbInfoExtrato->panelText(3), "Saldo: R$ 60,00");
+        f.cbHistorico->setItemIndex(1);
+        f.dbgdArquivoOFX->selectAllRows();
+        driver.expectWarning("Informe a conta Destino.");
+        conta(OutraConta);
+        driver.expectWarning("Lançamentos efetuados com sucesso.");
+        f.bbInserirNovoLancamento->click();
+        driver.verify();
+        EXPECT_EQ(inseridos(), QStringList({QString(OutraConta) + "|100.0000|0.0000|Recebimento",
+                                            QString(OutraConta) + "|0.0000|40.0000|Tarifa"}));
+        EXPECT_EQ(scalar("select count(*) from ACXM9201 where DATA_MVTO is null").asInt(), 0);
+        f.Close();
+    }
+}
+
 TEST_F(ConciliacaoAcoesTest, InsertTakesTheOptionsHistory)
 {
     struct Caso {

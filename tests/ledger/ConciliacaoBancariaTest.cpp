@@ -2,6 +2,13 @@
 // movements, and narrowing them to a statement line's candidates.
 #include "TestDirs.h"
 #include "ConciliacaoFixture.h"
+#include "ProgressWindow.h"
+#include "PtBr.h"
+#include "uJanela.h"
+
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QTimer>
 
 TEST_F(ConciliacaoBancariaTest, OpensAsTheDispatcherNamesIt)
 {
@@ -56,9 +63,8 @@ TEST_F(ConciliacaoBancariaTest, AFileThatGivesNoLinesStopsTheLoad)
     const Caso casos[] = {
         {"missing", ausente, {"Arquivo " + ausente + " não encontrado."}, 2},
         {"no transactions", vazio, {"Não foram encontradas transações Bancárias no Arquivo."}, 0},
-        {"truncated", truncado,
-         {"Erro ao converter transações Bancárias do Arquivo.\r", "Não foram encontradas transações Bancárias no Arquivo."},
-         0},
+        // One message with the file and the line, not the parser's output and then "no transactions".
+        {"truncated", truncado, {"Erro ao converter transações Bancárias do Arquivo.\rArquivo " + truncado + ", linha "}, 0},
     };
     const QString padrao = ofxPadrao();
     for (const auto& c : casos) {
@@ -78,6 +84,106 @@ TEST_F(ConciliacaoBancariaTest, AFileThatGivesNoLinesStopsTheLoad)
         driver.verify();
         EXPECT_EQ(f.cdsArquivo.recordCount(), c.linhas);
         EXPECT_FALSE(dm->quCXMov.isActive());  // no search after a failed load
+        f.Close();
+    }
+}
+
+TEST_F(ConciliacaoBancariaTest, CardAndInvestmentStatementsAreRefusedWithOneMessage)
+{
+    movimento(1, ContaBanco, QDate(2024, 3, 5), "1500", "0", dm->sFilial);
+    using Escritor = void (*)(const QString&, const QList<test::LinhaExtrato>&);
+    struct Caso {
+        const char* arquivo;
+        Escritor escrever;
+        const char* tipo;
+    };
+    const Caso casos[] = {
+        {"cartao.ofx", test::escreverCartao, "cartão de crédito"},
+        {"investimentos.ofx", test::escreverInvestimento, "investimentos"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        const QString arquivo = dir.filePath(c.arquivo);
+        c.escrever(arquivo, test::extratoPadrao());
+        auto& f = janelaDoBanco();
+        escolher(f, arquivo,
+                 {QString("O arquivo %1 é um extrato de %2, não de conta bancária.").arg(arquivo, c.tipo).toUtf8().constData()});
+        driver.verify();
+        EXPECT_EQ(f.cdsArquivo.recordCount(), 0);
+        EXPECT_FALSE(dm->quCXMov.isActive());
+        f.Close();
+    }
+}
+
+TEST_F(ConciliacaoBancariaTest, ALargeStatementReadsUnderTheProgressWindowInAFewSeconds)
+{
+    const QString arquivo = dir.filePath("grande.ofx");
+    const auto grande = test::escreverExtratoGrande(arquivo, 40000);
+    auto& f = janelaDoBanco();
+    // Each move of the gauge: was the window up, with its "&Cancelar"?
+    int movimentos = 0, comCancelar = 0;
+    QMetaObject::Connection conexao =
+        QObject::connect(ug::SplashForm().gauge(), &QProgressBar::valueChanged, [&](int valor) {
+            if (valor == 0)
+                return;
+            ++movimentos;
+            auto* cancelar = ug::SplashForm().findChild<ui::Button*>("bbCancelar");
+            comCancelar += ug::SplashForm().isVisible() && cancelar && cancelar->isVisible();
+        });
+    QElapsedTimer relogio;
+    relogio.start();
+    escolher(f, arquivo);
+    const qint64 ms = relogio.elapsed();
+    QObject::disconnect(conexao);
+    // Generous for a loaded two-core machine: it took 27 s before.
+    EXPECT_LT(ms, 10000);
+    EXPECT_GT(movimentos, 2);
+    EXPECT_EQ(comCancelar, movimentos);
+    EXPECT_FALSE(ug::SplashForm().isVisible());
+    EXPECT_EQ(f.cdsArquivo.recordCount(), grande.linhas);
+    const Currency entradas = *Currency::parse(grande.entradas.toStdString());
+    const Currency saidas = *Currency::parse(grande.saidas.toStdString());
+    auto reais = [](Currency v) { return ptbr::formatNumber(v, "###,###,###,###,##0.00"); };
+    EXPECT_EQ(barra(*f.stbInfoExtrato),
+              QStringList({"Total de Lançamentos: 40000", QString("Total de Saídas: R$ ") + reais(saidas),
+                           QString("Total de Entradas: R$ ") + reais(entradas),
+                           QString("Saldo: R$ ") + reais(entradas - saidas)}));
+    f.cdsArquivo.last();
+    EXPECT_EQ(f.cdsArquivo.fieldByName("FTID").asString(), "G0039999");
+    EXPECT_TRUE(dm->quCXMov.isActive());
+}
+
+TEST_F(ConciliacaoBancariaTest, CancellingTheReadOfALargeStatementLeavesNothingLoaded)
+{
+    const QString arquivo = dir.filePath("grande.ofx");
+    test::escreverExtratoGrande(arquivo, 40000);
+    const QString padrao = ofxPadrao();
+    // Cancelled while the file is read, and while its lines are loaded.
+    for (const char* fase : {"Lendo", "Carregando"}) {
+        SCOPED_TRACE(fase);
+        auto& f = janelaDoBanco();
+        escolher(f, padrao);
+        ASSERT_EQ(f.cdsArquivo.recordCount(), 2);
+        dm->quCXMov.close();
+        // "&Cancelar" is pressed once the gauge has moved in that phase.
+        bool pedido = false;
+        QMetaObject::Connection conexao =
+            QObject::connect(ug::SplashForm().gauge(), &QProgressBar::valueChanged, [&](int valor) {
+                if (pedido || valor == 0 || !ug::SplashForm().text().startsWith(fase))
+                    return;
+                pedido = true;
+                QTimer::singleShot(0, [] {
+                    if (auto* cancelar = ug::SplashForm().findChild<ui::Button*>("bbCancelar"))
+                        cancelar->click();
+                });
+            });
+        escolher(f, arquivo);
+        QObject::disconnect(conexao);
+        EXPECT_TRUE(pedido);
+        EXPECT_FALSE(ug::SplashForm().isVisible());
+        EXPECT_EQ(f.cdsArquivo.recordCount(), 0);
+        EXPECT_EQ(barra(*f.stbInfoExtrato).first(), "Total de Lançamentos: 0");
+        EXPECT_FALSE(dm->quCXMov.isActive());
         f.Close();
     }
 }

@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "Modal.h"
 #include "Placement.h"
+#include "ProgressWindow.h"
 
 #include "Abort.h"
 #include "QtPrinters.h"
@@ -464,6 +465,33 @@ TEST_F(FormLife, ExceptionsLeaveTheWindowUsable)
     driver.expectError(QStringLiteral("depois"));
     QTimer::singleShot(0, &fm, [&] { later = true; });
     EXPECT_TRUE(waitFor([&] { return later && driver.pending() == 0; }));
+}
+
+TEST_F(FormLife, ProgressWindowCancelIsOfferedOnlyToACancellableRun)
+{
+    ProgressWindow janela;
+    auto* cancelar = janela.findChild<Button*>("bbCancelar");
+    ASSERT_TRUE(cancelar);
+    for (bool cancelavel : {false, true}) {
+        SCOPED_TRACE(cancelavel);
+        janela.start(10, QStringLiteral("Lendo"), cancelavel);
+        EXPECT_EQ(cancelar->isVisible(), cancelavel);
+        EXPECT_FALSE(janela.cancelled());
+        janela.finish();
+    }
+    // Pressed once: the run reads it until the window is hidden; the next run starts afresh.
+    janela.start(10, QStringLiteral("Lendo"), true);
+    QTest::mouseClick(cancelar, Qt::LeftButton);
+    EXPECT_TRUE(janela.cancelled());
+    EXPECT_FALSE(cancelar->isEnabled());
+    janela.start(10, QStringLiteral("Carregando"), true);
+    EXPECT_TRUE(janela.cancelled());
+    janela.finish();
+    EXPECT_FALSE(janela.isVisible());
+    janela.start(10, QStringLiteral("Outra"), true);
+    EXPECT_FALSE(janela.cancelled());
+    EXPECT_TRUE(cancelar->isEnabled());
+    janela.finish();
 }
 
 TEST_F(FormLife, WaitCursorLastsForItsScope)
