@@ -2,10 +2,13 @@
 // spreadsheet wants is the data, not the pages.
 #include "Output.h"
 
+#include "PtBr.h"
 #include "Spreadsheet.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace ctb::report {
 
@@ -20,13 +23,14 @@ struct Placed {
 };
 
 // Texts of the list: headers once (those of the first page), no page or column
-// footers, whose page sums and carried amounts mean nothing without pages.
+// footers, whose page sums and carried amounts mean nothing without pages. A
+// blank shows nothing and takes no cell.
 std::vector<Placed> listTexts(const Document& doc)
 {
     std::vector<Placed> out;
     for (int p = 0; p < doc.pageCount(); ++p)
         for (const Item& it : doc.pages[p].items)
-            if (it.kind == Item::Kind::Text && !it.text.isEmpty() && !it.repeated &&
+            if (it.kind == Item::Kind::Text && !it.text.trimmed().isEmpty() && !it.repeated &&
                 it.bandType != BandType::PageFooter && it.bandType != BandType::ColumnFooter)
                 out.push_back({p, &it});
     return out;
@@ -57,6 +61,36 @@ SheetStyle styleOf(const Item& it) { return {it.font.bold, it.align}; }
 
 bool isValue(const Item& it) { return it.value.kind != Printed::Kind::Text; }
 
+// An amount as the page shows it: a minus, digits with dots between thousands
+// and a decimal comma ("-1.234,56", "0,50", "1234,5").
+struct Shown {
+    Scaled number;
+    QString pattern;  // the places and grouping it shows, as a pt-BR pattern
+};
+std::optional<Shown> amountShown(const Item& it)
+{
+    // A line of a wrapped text is part of a text, whatever it reads.
+    if (!it.source.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression amount(QStringLiteral("^-?(\\d{1,3}(\\.\\d{3})+|\\d+),(\\d+)$"));
+    const QString text = it.text.trimmed();
+    const QRegularExpressionMatch m = amount.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const std::optional<Scaled> number = ptbr::parseNumber(text);
+    if (!number)
+        return std::nullopt;
+    // Dots show grouping; so may an amount too short to show them.
+    const bool grouped = !m.captured(2).isEmpty() || m.captured(1).size() <= 3;
+    const QString pattern =
+        (grouped ? QStringLiteral("#,##0.") : QStringLiteral("0.")) + QString(m.captured(3).size(), u'0');
+    return Shown{*number, pattern};
+}
+
+// A line's texts by column, each column as many cells as texts start in it,
+// left to right and then in the order printed.
+using Line = std::map<int, std::vector<const Item*>>;
+
 }  // namespace
 
 bool saveSpreadsheet(const Document& doc, const QString& path)
@@ -64,47 +98,71 @@ bool saveSpreadsheet(const Document& doc, const QString& path)
     std::vector<Placed> texts = listTexts(doc);
     const std::vector<double> edges = columnEdges(texts);
 
-    // Widths: a column reaches to the next one, and is as wide as its numbers and
-    // dates (which, unlike texts, do not run on into the next cell); the last one
-    // is as wide as its widest text.
-    Spreadsheet sheet(path);
-    std::vector<double> widest(edges.size(), 0.0), widestValue(edges.size(), 0.0);
-    for (const Placed& t : texts) {
-        const int c = columnOf(edges, t.item->rect.left());
-        widest[c] = std::max(widest[c], t.item->rect.width());
-        if (isValue(*t.item))
-            widestValue[c] = std::max(widestValue[c], t.item->rect.width());
-    }
-    for (std::size_t c = 0; c < edges.size(); ++c) {
-        const double mm = c + 1 < edges.size() ? std::max(edges[c + 1] - edges[c], widestValue[c]) : widest[c];
-        sheet.setColumnWidth(int(c), mm * PixelsPerMm);
-    }
-
     // Rows in reading order: pages in turn, a row for each printed line.
     std::stable_sort(texts.begin(), texts.end(), [](const Placed& a, const Placed& b) {
         return a.page != b.page ? a.page < b.page : a.item->rect.top() < b.item->rect.top();
     });
-    int row = -1;
+    std::vector<Line> lines;
     for (std::size_t i = 0; i < texts.size();) {
         const int page = texts[i].page;
         const double top = texts[i].item->rect.top();
-        std::map<int, std::vector<const Item*>> cells;  // by column, in the order printed
+        Line& line = lines.emplace_back();
         for (; i < texts.size() && texts[i].page == page && texts[i].item->rect.top() <= top + SameEdgeMm; ++i)
-            cells[columnOf(edges, texts[i].item->rect.left())].push_back(texts[i].item);
-        ++row;
-        for (const auto& [column, items] : cells) {
-            const Item& first = *items.front();
-            if (items.size() == 1 && isValue(first)) {
-                sheet.writeValue(row, column, first.value.value, first.value.format, styleOf(first),
-                                 first.value.caption);
-                continue;
+            line[columnOf(edges, texts[i].item->rect.left())].push_back(texts[i].item);
+        for (auto& [column, items] : line)
+            std::stable_sort(items.begin(), items.end(),
+                             [](const Item* a, const Item* b) { return a->rect.left() < b->rect.left(); });
+    }
+
+    // Texts that start in the same column on one line keep a cell each: the
+    // column has as many cells as the most texts one line starts in it.
+    std::vector<int> cells(edges.size(), 1), first(edges.size(), 0);
+    for (const Line& line : lines)
+        for (const auto& [column, items] : line)
+            cells[column] = std::max(cells[column], int(items.size()));
+    for (std::size_t c = 1; c < edges.size(); ++c)
+        first[c] = first[c - 1] + cells[c - 1];
+
+    // Widths: a column reaches to the next one, and is as wide as its numbers and
+    // dates (which, unlike texts, do not run on into the next cell); the last one
+    // is as wide as its widest text. A column's further cells are as wide as
+    // their widest text.
+    Spreadsheet sheet(path);
+    const int columns = edges.empty() ? 0 : first.back() + cells.back();
+    std::vector<double> widest(columns, 0.0), widestValue(columns, 0.0);
+    for (const Line& line : lines)
+        for (const auto& [column, items] : line)
+            for (std::size_t k = 0; k < items.size(); ++k) {
+                const int c = first[column] + int(k);
+                widest[c] = std::max(widest[c], items[k]->rect.width());
+                if (isValue(*items[k]) || amountShown(*items[k]))
+                    widestValue[c] = std::max(widestValue[c], items[k]->rect.width());
             }
-            // Texts that start in the same column share its cell.
-            QStringList parts;
-            for (const Item* it : items)
-                parts << it->text;
-            sheet.writeText(row, column, parts.join(u' '), styleOf(first));
-        }
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const int c = first[e];
+        const double mm = e + 1 < edges.size() ? std::max(edges[e + 1] - edges[e], widestValue[c]) : widest[c];
+        sheet.setColumnWidth(c, mm * PixelsPerMm);
+        for (int k = 1; k < cells[e]; ++k)
+            sheet.setColumnWidth(c + k, widest[c + k] * PixelsPerMm);
+    }
+
+    // A cell holds what its text shows: numbers and dates as values in the
+    // pattern they printed with, and an amount a callback or a form wrote as
+    // text (printed unsigned, say) as the number it shows; the rest as text.
+    int row = -1;
+    for (const Line& line : lines) {
+        ++row;
+        for (const auto& [column, items] : line)
+            for (std::size_t k = 0; k < items.size(); ++k) {
+                const Item& it = *items[k];
+                const int c = first[column] + int(k);
+                if (isValue(it))
+                    sheet.writeValue(row, c, it.value.value, it.value.format, styleOf(it), it.value.caption);
+                else if (const std::optional<Shown> a = amountShown(it))
+                    sheet.writeValue(row, c, db::Value(a->number), a->pattern, styleOf(it));
+                else
+                    sheet.writeText(row, c, it.text, styleOf(it));
+            }
     }
     return sheet.commit();
 }
