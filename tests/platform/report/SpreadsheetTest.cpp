@@ -185,3 +185,106 @@ TEST(Spreadsheet, AFailedWriteLeavesTheOldFileAndNothingElse)
     EXPECT_TRUE(bytesOf(path).startsWith("PK"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lancamentos.xlsx"});
 }
+
+TEST(Spreadsheet, TextsThatStartInOneColumnKeepACellEach)
+{
+    // Two texts of a line start within a millimetre of each other: the column
+    // gets a second cell, and the columns after it stay in line on every row.
+    Report r(QStringLiteral("rlColunas"));
+    Band& t = r.title(10);
+    t.text("lbEmpresa", {0, 0, 60, 4}, QStringLiteral("Serra Azul Comércio de Alimentos Ltda"));
+    t.text("lbTitulo", {0.5, 0, 120, 4}, QStringLiteral("DIÁRIO GERAL")).bold();
+    t.text("lbFolha", {150, 0, 40, 4}, QStringLiteral("Folha"));
+    t.text("lbData", {0, 5, 20, 4}, QStringLiteral("Data"));
+    t.text("lbValor", {150, 5, 40, 4}, QStringLiteral("Valor"));
+    const Document d = r.prepare();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("colunas.xlsx");
+    ASSERT_TRUE(saveSpreadsheet(d, path));
+    const XlsxSheet sheet = XlsxSheet::read(path);
+
+    ASSERT_EQ(sheet.rows.size(), 2u);
+    EXPECT_EQ(sheet.text(0, 0), "Serra Azul Comércio de Alimentos Ltda");
+    EXPECT_EQ(sheet.text(0, 1), "DIÁRIO GERAL");
+    EXPECT_TRUE(sheet.cell(0, 1)->bold);
+    EXPECT_FALSE(sheet.cell(0, 0)->bold);
+    EXPECT_EQ(sheet.text(0, 2), "Folha");
+    EXPECT_EQ(sheet.text(1, 0), "Data");
+    EXPECT_EQ(sheet.cell(1, 1), nullptr);
+    EXPECT_EQ(sheet.text(1, 2), "Valor");
+    EXPECT_GT(sheet.widths.at(1), 0);
+}
+
+TEST(Spreadsheet, AnAmountPrintedAsTextIsTheNumberItShows)
+{
+    // Whatever printed it, an amount the page shows is a number in the format it
+    // shows; codes, texts with an amount inside and the lines of a wrapped text stay text.
+    db::ClientDataSet cds(QStringLiteral("cdsValores"));
+    cds.addField(QStringLiteral("VALOR"), db::FieldType::Numeric, 0, 2);
+    cds.addField(QStringLiteral("HISTORICO"), db::FieldType::String, 100);
+    cds.createDataSet();
+    cds.append();
+    cds.fieldByName(QStringLiteral("VALOR")).setValue(*Scaled::parse("-1234.56"));
+    cds.fieldByName(QStringLiteral("HISTORICO")).setValue(QStringLiteral("PAGO 10,00"));
+    cds.post();
+
+    const struct {
+        const char* texto;  // a text object's text; nullptr: the case's own object
+        bool numero;
+        double valor;
+        const char* formato;
+    } casos[] = {
+        {"1.234,56", true, 1234.56, "#,##0.00"},
+        {"-0,50", true, -0.5, "#,##0.00"},
+        {"  1.234.567,891", true, 1234567.891, "#,##0.000"},
+        {"1234,5", true, 1234.5, "0.0"},
+        {nullptr, true, 1234.56, "#,##0.00"},  // a field printed unsigned by its callback
+        {"000101", false, 0, "General"},
+        {"1.234", false, 0, "General"},
+        {"1.23,45", false, 0, "General"},
+        {"34.567.891/0001-84", false, 0, "General"},
+        {"Total R$ 10,00", false, 0, "General"},
+        {"10,00 C", false, 0, "General"},
+    };
+    Report r(QStringLiteral("rlValores"));
+    Section& s = r.addSection(QStringLiteral("bdValores"), &cds, 0);
+    Band& b = s.detail();
+    double y = 0;
+    for (const auto& c : casos) {
+        const QString nome = QStringLiteral("obj%1").arg(int(y / 5));
+        if (c.texto)
+            b.text(nome, {0, y, 60, 4}, QString::fromUtf8(c.texto));
+        else
+            b.field(nome, {0, y, 60, 4}, QStringLiteral("VALOR"), QStringLiteral("###,###,##0.00"))
+                .right()
+                .onPrint([](ObjectPrint& o) { o.setText(o.text().remove(u'-')); });
+        y += 5;
+    }
+    // A narrow memo: its second line reads "10,00".
+    b.memo("meHistorico", {0, y, 11, 4}, QStringLiteral("HISTORICO"));
+    const Document d = r.prepare();
+    ASSERT_EQ(d.pages.at(0).textsOf("meHistorico"), QStringList({"PAGO", "10,00"}));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("valores.xlsx");
+    ASSERT_TRUE(saveSpreadsheet(d, path));
+    const XlsxSheet sheet = XlsxSheet::read(path);
+
+    int linha = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto ? c.texto : "unsigned field");
+        const XlsxCell* cell = sheet.cell(linha++, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->number, c.numero);
+        EXPECT_EQ(cell->numberFormat, c.formato);
+        if (c.numero)
+            EXPECT_EQ(numberIn(cell), c.valor);
+        else
+            EXPECT_EQ(cell->value, QString::fromUtf8(c.texto));
+    }
+    for (const char* parte : {"PAGO", "10,00"}) {
+        const XlsxCell* cell = sheet.cell(linha++, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_FALSE(cell->number) << parte;
+        EXPECT_EQ(cell->value, parte);
+    }
+}
