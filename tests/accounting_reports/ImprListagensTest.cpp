@@ -2,21 +2,27 @@
 // the ledger's accounts, totals and simplified layout; the journal's sheets and
 // carried sums; the cost centre's unsigned sums with their sides; titles,
 // periods and version labels; the character prints read back as text, each
-// value whole in its column; the company-list mode; and the ledger of the sample
-// company from a day after the 1st.
+// value whole in its column; the company-list mode; the ledger of the sample
+// company from a day after the 1st; and the spreadsheets their previews save.
 #include "ListagensFixture.h"
+#include "Controls.h"
 #include "Output.h"
+#include "Preview.h"
 #include "TestDirs.h"
 #include "TextoRelatorio.h"
+#include "XlsxSheet.h"
 #include "uDataCtb.h"
 #include "uImprDiario.h"
 #include "uImprMvtoCCus.h"
 #include "uImprRazao.h"
 #include "PtBr.h"
 #include "Statement.h"
+#include "uImprRelatorio.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace ctb::report;
 
@@ -697,5 +703,89 @@ TEST_F(RazaoAmostraTest, FromADayAfterTheFirstEveryAccountWithABalanceKeepsItsLi
             }
         for (auto it = esperado.begin(); it != esperado.end(); ++it)
             EXPECT_EQ(impresso.value(it.key()), QStringList({*it, *it})) << it.key();
+    }
+}
+
+// ---------------------------------------------------------------- spreadsheets
+
+TEST_F(ImprListagensTest, SpreadsheetsSavedFromThePreviewHoldEachAmountAsTheNumberThePageShows)
+{
+    // Large and negative balances, credits printed unsigned with their sides.
+    par(1, 4, 3, QDate(2024, 3, 15), "1234567.89", {"NF1", 5, 9001, "PAGTO BANCO"});
+    perna(10, QDate(2024, 3, 12), "0", "80", 9002);
+    razao(3, QDate(2024, 3, 1), QDate(2024, 3, 31), {}, {}, 10);
+    diario(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    const struct {
+        const char* nome;
+        int tipo;
+        QStringList valores;  // the form's amounts; page and column footers stay out of a sheet
+    } casos[] = {
+        {"razao", 4,
+         {"rldbSldAnterior", "rldbVlrDebito", "rldbVlrCredito", "rldbSldAtual", "rlsmVlrDebito", "rlsmVlrCredito",
+          "rldbSldFinal"}},
+        {"diario", 8, {"rldbVlrDeb", "rldbVlrCred", "rlsmDebDia", "rlsmCredDia"}},
+        {"centro_custo", 9,
+         {"rldbSaldoAnterior", "rldbVlrDeb", "rldbVlrCred", "rldbSaldoMvto", "rldbSaldo", "rlsmSaldoAnterior",
+          "rlsmVlrDebito", "rlsmVlrCredito", "rlsmSaldoMvto", "rlsmSaldo"}},
+    };
+    QTemporaryDir pasta;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        impressao.tipoRelatorio = c.tipo;
+        const QString arquivo = pasta.filePath(QString(c.nome) + ".xlsx");
+        Document d;
+        driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
+            auto& w = dynamic_cast<PreviewWindow&>(f);
+            d = w.document();
+            QTest::mouseClick(w.bbSalvar, Qt::LeftButton);
+        });
+        driver.expectSaveFile(arquivo);
+        VisualizarRelatorio(dados, impressao, QString(), QString());
+        ASSERT_EQ(d.pageCount(), 1);
+        const ctb::test::XlsxSheet planilha = ctb::test::XlsxSheet::read(arquivo);
+
+        // The page's amounts in reading order, as printed ("Sld. Anterior: -1.000,00", "80,00").
+        std::vector<const Item*> itens;
+        for (const Item& it : d.pages[0].items)
+            if (c.valores.contains(it.name))
+                itens.push_back(&it);
+        std::stable_sort(itens.begin(), itens.end(), [](const Item* a, const Item* b) {
+            return a->rect.top() != b->rect.top() ? a->rect.top() < b->rect.top() : a->rect.left() < b->rect.left();
+        });
+        std::vector<double> pagina, celulas;
+        for (const Item* it : itens)
+            pagina.push_back(valorImpresso(QString(it->text).remove("Sld. Anterior: ")).toDouble());
+        // The sheet's amount cells, row by row and left to right: numbers in the amounts' format.
+        for (const auto& [linha, celulasLinha] : planilha.rows)
+            for (const auto& [coluna, celula] : celulasLinha)
+                if (celula.number && celula.numberFormat.contains("#,##0.00"))
+                    celulas.push_back(celula.value.toDouble());
+        EXPECT_GE(pagina.size(), 20u);
+        EXPECT_EQ(celulas, pagina);
+        for (const auto& [linha, celulasLinha] : planilha.rows)
+            for (const auto& [coluna, celula] : celulasLinha)
+                if (!celula.number)
+                    EXPECT_FALSE(celula.value.contains(QRegularExpression("\\d,\\d\\d$"))) << celula.value.toStdString();
+
+        if (c.tipo != 4)
+            continue;
+        // The ledger's account line keeps its captions: "Conta:" and "Sld. Anterior:"
+        // stand in the cells' formats, before numbers a sum reads.
+        int contas = 0;
+        for (const auto& [linha, celulasLinha] : planilha.rows) {
+            const ctb::test::XlsxCell* conta = planilha.cell(linha, 0);
+            if (!conta || !conta->number || !conta->numberFormat.startsWith("\"Conta: \""))
+                continue;
+            ++contas;
+            QStringList formatos, textos;
+            for (const auto& [coluna, celula] : celulasLinha)
+                (celula.number ? formatos : textos) << (celula.number ? celula.numberFormat : celula.value);
+            EXPECT_EQ(formatos.filter(QRegularExpression("^\"Sld\\. Anterior: \"#,##0\\.00;")).size(), 1)
+                << formatos.join(" | ").toStdString();
+            EXPECT_EQ(textos.filter(QRegularExpression("^Ordenação: \\d+$")).size(), 1) << textos.join(" | ").toStdString();
+        }
+        EXPECT_EQ(contas, d.pages[0].textsOf("rldbConta").size());
+        EXPECT_EQ(contas, 4);  // CAIXA, BANCO, FORNECEDOR X, VENDAS DE MERCADORIAS
     }
 }
