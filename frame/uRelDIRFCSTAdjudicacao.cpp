@@ -3,8 +3,6 @@
 #include "uRelCabecalho.h"
 #include "udmRelCTB.h"
 
-#include "PtBr.h"
-
 namespace ctb::frame {
 
 using namespace ctb::report;
@@ -173,12 +171,10 @@ std::unique_ptr<Report> RelAdjCredICMS(TdmRelCTB& dm)
                                   + QString::number(c.count(QStringLiteral("ctItens"))));
                  })
         .bold().size(7);
-    f.expression(QStringLiteral("dbTotalST"), {0, 1 + Linha, 80, Linha},
-                 [](Context& c) {
-                     return Value(QStringLiteral("Total ST Paga: ")
-                                  + ptbr::formatNumber(c.sum(QStringLiteral("smValorST")), FormatoValor));
-                 })
-        .bold().size(7);
+    f.sum(QStringLiteral("dbTotalST"), {0, 1 + Linha, 80, Linha}, QStringLiteral("smValorST"), FormatoValor)
+        .caption(QStringLiteral("Total ST Paga: "))
+        .bold()
+        .size(7);
     return r;
 }
 

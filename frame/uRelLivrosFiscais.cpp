@@ -4,7 +4,6 @@
 #include "uRelLivrosResumos.h"
 
 #include "ClientDataSet.h"
-#include "PtBr.h"
 #include "Query.h"
 
 namespace ctb::frame {
@@ -325,37 +324,35 @@ void documentos(Report& r, const Desenho& d, db::DataSet& livro)
 
 // ---------------------------------------------------------------- totals
 
-QString valor(Context& c, const char* campo)
-{
-    return ptbr::formatNumber(c.value(QString::fromLatin1(campo)).asCurrency(), Valor);
-}
-
-// The entries ICMS/IPI register says its totals in sentences.
+// The entries ICMS/IPI register says its totals in sentences: each amount its
+// own object after its words, so that a spreadsheet keeps it a number.
 constexpr int FrasesTotaisEntrada = 7;
 void linhasTotaisEntrada(Band& b, double x)
 {
     struct Frase {
         const char* nome;
-        std::function<QString(Context&)> texto;
+        const char* texto;
+        const char* campo;
     };
-    const std::vector<Frase> frases = {
-        {"lbTotalGeral", [](Context& c) { return QStringLiteral("Geral R$ ") + valor(c, "TotalContabil"); }},
-        {"lbTotalIcms1",
-         [](Context& c) {
-             return QStringLiteral("Total ICMS: 1 R$ ") + valor(c, "TotalICMS") + QStringLiteral(" Creditado: ")
-                    + valor(c, "TotalICMS");
-         }},
-        {"lbTotalIcms2", [](Context& c) { return QStringLiteral("Total ICMS: 2 R$ ") + valor(c, "IsentasICMS"); }},
-        {"lbTotalIcms3", [](Context& c) { return QStringLiteral("Total ICMS: 3 R$ ") + valor(c, "OutrasICMS"); }},
-        {"lbTotalIpi1", [](Context& c) { return QStringLiteral("Total IPI: 1 R$ ") + valor(c, "TotalIPI"); }},
-        {"lbTotalIpi2", [](Context& c) { return QStringLiteral("Total IPI: 2 R$ ") + valor(c, "IsentasIPI"); }},
-        {"lbTotalIpi3", [](Context& c) { return QStringLiteral("Total IPI: 3 R$ ") + valor(c, "OutrasIPI"); }},
+    const Frase frases[] = {
+        {"lbTotalGeral", "Geral R$ ", "TotalContabil"},      {"lbTotalIcms1", "Total ICMS: 1 R$ ", "TotalICMS"},
+        {"lbTotalIcms2", "Total ICMS: 2 R$ ", "IsentasICMS"}, {"lbTotalIcms3", "Total ICMS: 3 R$ ", "OutrasICMS"},
+        {"lbTotalIpi1", "Total IPI: 1 R$ ", "TotalIPI"},      {"lbTotalIpi2", "Total IPI: 2 R$ ", "IsentasIPI"},
+        {"lbTotalIpi3", "Total IPI: 3 R$ ", "OutrasIPI"},
     };
-    for (std::size_t i = 0; i < frases.size(); ++i) {
-        auto f = frases[i].texto;
-        b.expression(frases[i].nome, {x, 1 + double(i) * Linha, 120, Linha}, [f](Context& c) { return Value(f(c)); })
+    auto valor = [&b](const QString& nome, Box caixa, const char* texto, const char* campo) {
+        const QString f = QString::fromLatin1(campo);
+        b.expression(nome, caixa, [f](Context& c) { return Value(c.value(f).asCurrency()); }, Valor)
+            .caption(QString::fromUtf8(texto))
             .bold();
-    }
+    };
+    // The first ICMS line goes on with the amount credited, past the widest sentence.
+    constexpr double Frase = 55, Largura = 120;
+    for (std::size_t i = 0; i < std::size(frases); ++i)
+        valor(QString::fromLatin1(frases[i].nome), {x, 1 + double(i) * Linha, Frase, Linha}, frases[i].texto,
+              frases[i].campo);
+    valor(QStringLiteral("lbTotalIcms1Creditado"), {x + Frase, 1 + Linha, Largura - Frase, Linha}, "Creditado: ",
+          "TotalICMS");
 }
 
 }  // namespace

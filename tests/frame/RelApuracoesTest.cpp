@@ -725,7 +725,8 @@ TEST_F(RelApuracoesTest, EachRegisterOverEmptyDatasetsPrintsItsHeadingsAndZeros)
         // No row printed: every amount a sum of nothing.
         for (const auto& it : d.pages[0].items) {
             if (it.value.kind == report::Printed::Kind::Number && it.name != "lbPagina") {
-                EXPECT_TRUE(it.text == "0,00" || it.text == "0") << it.name.toStdString() << ": " << it.text.toStdString();
+                const QString valor = it.text.mid(it.value.caption.size());  // after "Total ST Paga: "
+                EXPECT_TRUE(valor == "0,00" || valor == "0") << it.name.toStdString() << ": " << it.text.toStdString();
             }
         }
     }

@@ -1,6 +1,7 @@
 // The report data module's book registers: the openers take the callers'
 // statements with their values, total the valid documents and show the
-// register, read here through the preview's page model.
+// register, read here through the preview's page model and the files its
+// "Salvar" writes.
 #include "TestDirs.h"
 #include "Controls.h"
 #include "DataSet.h"
@@ -14,10 +15,12 @@
 #include "udmRelCTB.h"
 #include "ConsultasLivrosFiscais.h"
 #include "TextoRelatorio.h"
+#include "XlsxSheet.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <map>
 
@@ -471,5 +474,66 @@ TEST_F(RelLivrosTest, EveryRegisterSavedAsPdfFromThePreview)
         EXPECT_TRUE(texto.contains(QRegularExpression("Total ICMS R\\$ +200,00 +34,00")));
         EXPECT_TRUE(texto.contains("Mercado Bom Preço Ltda"));
         EXPECT_TRUE(texto.contains("501 - Venda de mercadoria"));
+    }
+}
+
+TEST_F(RelLivrosTest, ARegisterSavedAsASpreadsheetHoldsEachAmountAsTheNumberThePageShows)
+{
+    const QRegularExpression valor("(-?\\d{1,3}(\\.\\d{3})*,\\d\\d)$");  // an amount ending a printed text
+    for (Livro l : {Livro::EntradaIcmsIpi, Livro::SaidaIcmsIpi}) {
+        SCOPED_TRACE(nomeLivro(l));
+        dm->Database1.execute("delete from ALFM2001");
+        linha(l, {{"NUMERO_DOCUMENTO", "000801"}});
+        linha(l, {{"NUMERO_DOCUMENTO", "000802"},
+                  {"VALOR_CONTABIL", *Scaled::parse("1234567.89")},
+                  {"BASE_CALCULO", *Scaled::parse("1234567.89")},
+                  {"VL_ICMS", *Scaled::parse("209876.54")},
+                  {"VL_OUTRAS", *Scaled::parse("0.07")}});
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath("registro.xlsx");
+        Consultas c = consultas(l);
+        report::Document d;
+        driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
+            auto& w = dynamic_cast<report::PreviewWindow&>(f);
+            d = w.document();
+            QTest::mouseClick(w.bbSalvar, Qt::LeftButton);
+        });
+        driver.expectSaveFile(arquivo);
+        chamar(l, c);
+        const XlsxSheet planilha = XlsxSheet::read(arquivo);
+
+        // The figures a reader sees on the page (headers once, no page feet) and
+        // the sheet's numbers in the amounts' format, the same.
+        QStringList pagina, celulas;
+        for (const auto& p : d.pages)
+            for (const auto& it : p.items) {
+                const auto m = valor.match(it.text);
+                if (it.kind == report::Item::Kind::Text && m.hasMatch() && !it.repeated &&
+                    it.bandType != report::BandType::PageFooter)
+                    pagina << ptbr::formatNumber(*ptbr::parseNumber(m.captured(1)), "0.00");
+            }
+        QStringList legendas;
+        for (const auto& [r, cells] : planilha.rows)
+            for (const auto& [coluna, cell] : cells)
+                if (cell.number && cell.numberFormat.contains("#,##0.00")) {
+                    celulas << ptbr::formatNumber(cell.value.toDouble(), "0.00");
+                    if (cell.numberFormat.startsWith('"'))
+                        legendas << cell.numberFormat.section('"', 1, 1);
+                } else {
+                    EXPECT_FALSE(valor.match(cell.value).hasMatch()) << cell.value.toStdString();
+                }
+        pagina.sort();
+        celulas.sort();
+        EXPECT_GE(pagina.size(), 20);
+        EXPECT_EQ(celulas, pagina);
+        EXPECT_TRUE(pagina.contains("1234567,89"));
+        if (l == Livro::EntradaIcmsIpi) {
+            // The totals' sentences: each amount after its words.
+            EXPECT_EQ(legendas, QStringList({"Geral R$ ", "Total ICMS: 1 R$ ", "Creditado: ", "Total ICMS: 2 R$ ",
+                                             "Total ICMS: 3 R$ ", "Total IPI: 1 R$ ", "Total IPI: 2 R$ ",
+                                             "Total IPI: 3 R$ "}));
+            EXPECT_TRUE(tudo(d).contains("Total ICMS: 1 R$ 209.893,54 Creditado: 209.893,54")) << tudo(d).toStdString();
+            EXPECT_TRUE(tudo(d).contains("Geral R$ 1.234.667,89"));
+        }
     }
 }
