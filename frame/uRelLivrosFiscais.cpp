@@ -347,11 +347,11 @@ void linhasTotaisEntrada(Band& b, double x)
             .bold();
     };
     // The first ICMS line goes on with the amount credited, past the widest sentence.
-    constexpr double Frase = 55, Largura = 120;
+    constexpr double LarguraFrase = 55, Largura = 120;
     for (std::size_t i = 0; i < std::size(frases); ++i)
-        valor(QString::fromLatin1(frases[i].nome), {x, 1 + double(i) * Linha, Frase, Linha}, frases[i].texto,
+        valor(QString::fromLatin1(frases[i].nome), {x, 1 + double(i) * Linha, LarguraFrase, Linha}, frases[i].texto,
               frases[i].campo);
-    valor(QStringLiteral("lbTotalIcms1Creditado"), {x + Frase, 1 + Linha, Largura - Frase, Linha}, "Creditado: ",
+    valor(QStringLiteral("lbTotalIcms1Creditado"), {x + LarguraFrase, 1 + Linha, Largura - LarguraFrase, Linha}, "Creditado: ",
           "TotalICMS");
 }
 
