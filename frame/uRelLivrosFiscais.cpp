@@ -351,8 +351,8 @@ void linhasTotaisEntrada(Band& b, double x)
     for (std::size_t i = 0; i < std::size(frases); ++i)
         valor(QString::fromLatin1(frases[i].nome), {x, 1 + double(i) * Linha, LarguraFrase, Linha}, frases[i].texto,
               frases[i].campo);
-    valor(QStringLiteral("lbTotalIcms1Creditado"), {x + LarguraFrase, 1 + Linha, Largura - LarguraFrase, Linha}, "Creditado: ",
-          "TotalICMS");
+    valor(QStringLiteral("lbTotalIcms1Creditado"), {x + LarguraFrase, 1 + Linha, Largura - LarguraFrase, Linha},
+          "Creditado: ", "TotalICMS");
 }
 
 }  // namespace

@@ -765,8 +765,9 @@ TEST_F(ImprListagensTest, SpreadsheetsSavedFromThePreviewHoldEachAmountAsTheNumb
         EXPECT_EQ(celulas, pagina);
         for (const auto& [linha, celulasLinha] : planilha.rows)
             for (const auto& [coluna, celula] : celulasLinha)
-                if (!celula.number)
+                if (!celula.number) {
                     EXPECT_FALSE(celula.value.contains(QRegularExpression("\\d,\\d\\d$"))) << celula.value.toStdString();
+                }
 
         if (c.tipo != 4)
             continue;
