@@ -97,7 +97,8 @@ QString fromWindows1252(const QByteArray& bytes);
 // page's headers once at the top, no repeated headers, page or column footers;
 // a row for each printed line (texts whose tops lie within 1 mm), a column for
 // each left edge (edges within 1 mm are one), a cell for each text of a line
-// even when two start in one column; numbers, sums and counts as numbers and
+// even when two start in one column (the second in the next column the line
+// leaves free, else in a cell added beside); numbers, sums and counts as numbers and
 // dates as dates, shown by the pattern they printed with; a text that shows an
 // amount ("1.234,56") as that number; the rest as text. Written whole and moved
 // into place; false when it cannot be written.

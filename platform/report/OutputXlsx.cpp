@@ -87,9 +87,39 @@ std::optional<Shown> amountShown(const Item& it)
     return Shown{*number, pattern};
 }
 
-// A line's texts by column, each column as many cells as texts start in it,
-// left to right and then in the order printed.
-using Line = std::map<int, std::vector<const Item*>>;
+// Where a text of a line goes: a column, and its cell there (0 the column's
+// own, further ones only where a line needs them).
+struct Placing {
+    const Item* item;
+    int column, cell;
+};
+
+// A line's texts, each in a cell of its own. A text that starts in a column
+// another text of the line holds already takes the next column the line leaves
+// free before its next text; without one, a further cell of its column.
+std::vector<Placing> placeLine(const std::vector<double>& edges, std::vector<const Item*> texts)
+{
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const Item* a, const Item* b) { return a->rect.left() < b->rect.left(); });
+    std::map<int, std::vector<const Item*>> byColumn;
+    for (const Item* it : texts)
+        byColumn[columnOf(edges, it->rect.left())].push_back(it);
+    std::vector<Placing> out;
+    for (auto c = byColumn.begin(); c != byColumn.end(); ++c) {
+        const auto next = std::next(c);
+        const int limit = next == byColumn.end() ? int(edges.size()) : next->first;
+        int free = c->first + 1, further = 0;
+        for (std::size_t k = 0; k < c->second.size(); ++k) {
+            if (k == 0)
+                out.push_back({c->second[k], c->first, 0});
+            else if (free < limit)
+                out.push_back({c->second[k], free++, 0});
+            else
+                out.push_back({c->second[k], c->first, ++further});
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -102,42 +132,37 @@ bool saveSpreadsheet(const Document& doc, const QString& path)
     std::stable_sort(texts.begin(), texts.end(), [](const Placed& a, const Placed& b) {
         return a.page != b.page ? a.page < b.page : a.item->rect.top() < b.item->rect.top();
     });
-    std::vector<Line> lines;
+    std::vector<std::vector<Placing>> lines;
     for (std::size_t i = 0; i < texts.size();) {
         const int page = texts[i].page;
         const double top = texts[i].item->rect.top();
-        Line& line = lines.emplace_back();
+        std::vector<const Item*> line;
         for (; i < texts.size() && texts[i].page == page && texts[i].item->rect.top() <= top + SameEdgeMm; ++i)
-            line[columnOf(edges, texts[i].item->rect.left())].push_back(texts[i].item);
-        for (auto& [column, items] : line)
-            std::stable_sort(items.begin(), items.end(),
-                             [](const Item* a, const Item* b) { return a->rect.left() < b->rect.left(); });
+            line.push_back(texts[i].item);
+        lines.push_back(placeLine(edges, std::move(line)));
     }
 
-    // Texts that start in the same column on one line keep a cell each: the
-    // column has as many cells as the most texts one line starts in it.
+    // A column has as many cells as a line needs of it; they stand side by side.
     std::vector<int> cells(edges.size(), 1), first(edges.size(), 0);
-    for (const Line& line : lines)
-        for (const auto& [column, items] : line)
-            cells[column] = std::max(cells[column], int(items.size()));
+    for (const auto& line : lines)
+        for (const Placing& p : line)
+            cells[p.column] = std::max(cells[p.column], p.cell + 1);
     for (std::size_t c = 1; c < edges.size(); ++c)
         first[c] = first[c - 1] + cells[c - 1];
 
     // Widths: a column reaches to the next one, and is as wide as its numbers and
-    // dates (which, unlike texts, do not run on into the next cell); the last one
-    // is as wide as its widest text. A column's further cells are as wide as
-    // their widest text.
+    // dates (which, unlike texts, do not run on into the next cell); the last one,
+    // and a column's further cells, as wide as their widest text.
     Spreadsheet sheet(path);
     const int columns = edges.empty() ? 0 : first.back() + cells.back();
     std::vector<double> widest(columns, 0.0), widestValue(columns, 0.0);
-    for (const Line& line : lines)
-        for (const auto& [column, items] : line)
-            for (std::size_t k = 0; k < items.size(); ++k) {
-                const int c = first[column] + int(k);
-                widest[c] = std::max(widest[c], items[k]->rect.width());
-                if (isValue(*items[k]) || amountShown(*items[k]))
-                    widestValue[c] = std::max(widestValue[c], items[k]->rect.width());
-            }
+    for (const auto& line : lines)
+        for (const Placing& p : line) {
+            const int c = first[p.column] + p.cell;
+            widest[c] = std::max(widest[c], p.item->rect.width());
+            if (isValue(*p.item) || amountShown(*p.item))
+                widestValue[c] = std::max(widestValue[c], p.item->rect.width());
+        }
     for (std::size_t e = 0; e < edges.size(); ++e) {
         const int c = first[e];
         const double mm = e + 1 < edges.size() ? std::max(edges[e + 1] - edges[e], widestValue[c]) : widest[c];
@@ -150,19 +175,21 @@ bool saveSpreadsheet(const Document& doc, const QString& path)
     // pattern they printed with, and an amount a callback or a form wrote as
     // text (printed unsigned, say) as the number it shows; the rest as text.
     int row = -1;
-    for (const Line& line : lines) {
+    for (auto& line : lines) {
         ++row;
-        for (const auto& [column, items] : line)
-            for (std::size_t k = 0; k < items.size(); ++k) {
-                const Item& it = *items[k];
-                const int c = first[column] + int(k);
-                if (isValue(it))
-                    sheet.writeValue(row, c, it.value.value, it.value.format, styleOf(it), it.value.caption);
-                else if (const std::optional<Shown> a = amountShown(it))
-                    sheet.writeValue(row, c, db::Value(a->number), a->pattern, styleOf(it));
-                else
-                    sheet.writeText(row, c, it.text, styleOf(it));
-            }
+        std::sort(line.begin(), line.end(), [&](const Placing& a, const Placing& b) {
+            return first[a.column] + a.cell < first[b.column] + b.cell;
+        });
+        for (const Placing& p : line) {
+            const Item& it = *p.item;
+            const int c = first[p.column] + p.cell;
+            if (isValue(it))
+                sheet.writeValue(row, c, it.value.value, it.value.format, styleOf(it), it.value.caption);
+            else if (const std::optional<Shown> a = amountShown(it))
+                sheet.writeValue(row, c, db::Value(a->number), a->pattern, styleOf(it));
+            else
+                sheet.writeText(row, c, it.text, styleOf(it));
+        }
     }
     return sheet.commit();
 }

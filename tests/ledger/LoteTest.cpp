@@ -181,7 +181,8 @@ TEST_F(LoteTest, ThePreviewSavesTheListAsAWebPageRtfOrSpreadsheet)
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(html.readAll()).contains("Totalizador: Déb. R$ 1.916,55"));
     const test::XlsxSheet sheet = test::XlsxSheet::read(dir.filePath("lotes.xlsx"));
-    EXPECT_TRUE(sheet.text(0, 0).endsWith("Pesquisa de Lotes dos Lançamentos Contábeis"));
+    // The title, centred across the page from the area's column, in a cell of its own.
+    EXPECT_EQ(sheet.text(0, 1), "Pesquisa de Lotes dos Lançamentos Contábeis");
     EXPECT_EQ(sheet.text(2, 1), "Débito");
     ASSERT_NE(sheet.cell(4, 1), nullptr);
     EXPECT_TRUE(sheet.cell(4, 1)->number);

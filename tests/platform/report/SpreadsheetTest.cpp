@@ -188,30 +188,43 @@ TEST(Spreadsheet, AFailedWriteLeavesTheOldFileAndNothingElse)
 
 TEST(Spreadsheet, TextsThatStartInOneColumnKeepACellEach)
 {
-    // Two texts of a line start within a millimetre of each other: the column
-    // gets a second cell, and the columns after it stay in line on every row.
+    // Two texts of a line start within a millimetre of each other (a name and a
+    // title centred across the page): the second takes the next column its line
+    // leaves free, or, when the line has none before its next text, a cell added
+    // beside the first; the other columns stay in line on every row.
     Report r(QStringLiteral("rlColunas"));
-    Band& t = r.title(10);
+    Band& t = r.title(15);
     t.text("lbEmpresa", {0, 0, 60, 4}, QStringLiteral("Serra Azul Comércio de Alimentos Ltda"));
     t.text("lbTitulo", {0.5, 0, 120, 4}, QStringLiteral("DIÁRIO GERAL")).bold();
+    t.text("lbConta", {60, 0, 40, 4}, QStringLiteral("Conta: 1.1.001"));
     t.text("lbFolha", {150, 0, 40, 4}, QStringLiteral("Folha"));
-    t.text("lbData", {0, 5, 20, 4}, QStringLiteral("Data"));
-    t.text("lbValor", {150, 5, 40, 4}, QStringLiteral("Valor"));
+    t.text("lbArea", {0, 5, 40, 4}, QStringLiteral("Contabilidade"));
+    t.text("lbSubtitulo", {0, 5, 190, 4}, QStringLiteral("Lançamentos por conta")).center();
+    t.text("lbEmissao", {150, 5, 40, 4}, QStringLiteral("02/04/2024"));
+    t.text("lbData", {0, 10, 20, 4}, QStringLiteral("Data"));
+    t.text("lbHistorico", {60, 10, 80, 4}, QStringLiteral("Histórico"));
+    t.text("lbValor", {150, 10, 40, 4}, QStringLiteral("Valor"));
     const Document d = r.prepare();
     QTemporaryDir dir;
     const QString path = dir.filePath("colunas.xlsx");
     ASSERT_TRUE(saveSpreadsheet(d, path));
     const XlsxSheet sheet = XlsxSheet::read(path);
 
-    ASSERT_EQ(sheet.rows.size(), 2u);
-    EXPECT_EQ(sheet.text(0, 0), "Serra Azul Comércio de Alimentos Ltda");
-    EXPECT_EQ(sheet.text(0, 1), "DIÁRIO GERAL");
+    const std::vector<QStringList> esperado = {
+        {"Serra Azul Comércio de Alimentos Ltda", "DIÁRIO GERAL", "Conta: 1.1.001", "Folha"},
+        {"Contabilidade", "", "Lançamentos por conta", "02/04/2024"},
+        {"Data", "", "Histórico", "Valor"},
+    };
+    ASSERT_EQ(sheet.rows.size(), esperado.size());
+    for (std::size_t row = 0; row < esperado.size(); ++row) {
+        QStringList linha;
+        for (int column = 0; column < 4; ++column)
+            linha << sheet.text(int(row), column);
+        EXPECT_EQ(linha, esperado[row]) << row;
+        EXPECT_EQ(sheet.rows.at(int(row)).size(), std::size_t(esperado[row].size() - esperado[row].count(""))) << row;
+    }
     EXPECT_TRUE(sheet.cell(0, 1)->bold);
     EXPECT_FALSE(sheet.cell(0, 0)->bold);
-    EXPECT_EQ(sheet.text(0, 2), "Folha");
-    EXPECT_EQ(sheet.text(1, 0), "Data");
-    EXPECT_EQ(sheet.cell(1, 1), nullptr);
-    EXPECT_EQ(sheet.text(1, 2), "Valor");
     EXPECT_GT(sheet.widths.at(1), 0);
 }
 
