@@ -506,12 +506,14 @@ bool cabecalhosNoLugar(const Document& d, const std::string& nome)
             if (it.bandType == BandType::Detail && (!primeiraLinha || it.rect.top() < primeiraLinha->rect.top()))
                 primeiraLinha = &it;
         }
-        if (ultimo)
+        if (ultimo) {
             EXPECT_NE(ultimo->bandType, BandType::GroupHeader)
                 << nome << ": page " << i + 1 << " ends with " << ultimo->name.toStdString();
-        if (primeiraLinha)
+        }
+        if (primeiraLinha) {
             EXPECT_LT(primeiroCabecalho, primeiraLinha->rect.top())
                 << nome << ": page " << i + 1 << " starts with rows under no heading";
+        }
     }
     return repetido;
 }
