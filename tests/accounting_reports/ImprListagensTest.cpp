@@ -542,6 +542,39 @@ TEST_F(ImprListagensTest, LedgerAndJournalHeadingsNeverEndAPageAndComeAgainWhere
     EXPECT_TRUE(diarioRepetiu);
 }
 
+// A month of long histories on the character printer: no text page runs past the
+// paper, every entry prints once, and each page starts under the page header.
+TEST_F(ImprListagensTest, LedgerTextOfManyLongHistoriesNeverRunsPastThePaper)
+{
+    const int pares = 200;
+    for (int i = 0; i < pares; ++i) {
+        const QByteArray historico = QStringLiteral("NF %1 pagamento parcial conforme contrato de fornecimento de "
+                                                    "mercadorias e servicos prestados no periodo")
+                                         .arg(1000 + i)
+                                         .repeated(1 + i % 3)
+                                         .toUtf8();
+        par(1, 3, 4, QDate(2024, 3, 1 + i % 28), "10", {"NF", 0, 0, historico.constData()});
+    }
+    razao(3, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    impressao.impressoraTexto = true;
+    const Document d = preparar(FormRazao(dados, impressao));
+    const QStringList paginas = toText(d).split(QStringLiteral("\n\f"));
+    const int papel = int((d.setup.pageHeight() - d.setup.topMm) / (25.4 / 6));
+    ASSERT_GT(paginas.size(), 1);
+    const QString empresa = d.pages[0].find(objimpr::Empresa)->text;
+    QSet<QString> notas;
+    for (int p = 0; p < paginas.size(); ++p) {
+        const QStringList linhas = paginas[p].split(u'\n');
+        EXPECT_LE(linhas.size(), papel) << "page " << p + 1;
+        EXPECT_TRUE(linhas.value(0).contains(empresa)) << "page " << p + 1 << ": " << linhas.value(0).toStdString();
+        static const QRegularExpression nota("NF (\\d{4}) pagamento");
+        for (const QString& l : linhas)
+            if (const auto m = nota.match(l); m.hasMatch())
+                notas.insert(m.captured(1));
+    }
+    EXPECT_EQ(notas.size(), pares);
+}
+
 TEST_F(ImprListagensTest, CompanyListLedgerPrintsEachCompanysAccountWithItsOwnFigures)
 {
     dm->GravarConfigEmpresa("RELATORIOS_LISTA_EMPRESAS", "S");
