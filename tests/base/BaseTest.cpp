@@ -97,6 +97,28 @@ TEST_F(BaseTest, CompanySettingsAreReadOnActivationAndKeptByTheirWriter)
     EXPECT_EQ(dm->HistoricoLivroFiscal(), "T");
 }
 
+TEST_F(BaseTest, WritingACompanySettingCommitsThatSettingAndNothingElse)
+{
+    // Work of the shared transaction that nobody has committed yet.
+    dm->Database1.execute("insert into AUGC19CC (CCCODIGO, CCDESCRICAO) values (90, 'Pendente')");
+    dm->Database1.execute("update AUGC02CF set CFVALOR = '2024-05-01' where PACODIGO = 1 and CFCHAVE = 'DATA_PROCESSAMENTO'");
+    auto seenByOther = [&](const QString& sql) {
+        Connection other(params);
+        other.open();
+        return other.scalar(sql).asString();
+    };
+    dm->GravarConfigEmpresa("SEM_SALTO", "S");
+    EXPECT_TRUE(dm->SemSaltoDeColunas());
+    EXPECT_EQ(seenByOther("select CFVALOR from AUGC02CF where PACODIGO = 1 and CFCHAVE = 'SEM_SALTO'"), "S");
+    EXPECT_EQ(seenByOther("select count(*) from AUGC19CC where CCCODIGO = 90"), "0");
+    EXPECT_EQ(seenByOther("select CFVALOR from AUGC02CF where PACODIGO = 1 and CFCHAVE = 'DATA_PROCESSAMENTO'"),
+              "2024-03-01");
+    // The shared transaction sees the setting at once and keeps its own work pending.
+    EXPECT_EQ(scalar("select CFVALOR from AUGC02CF where PACODIGO = 1 and CFCHAVE = 'SEM_SALTO'").asString(), "S");
+    EXPECT_TRUE(dm->IBTransaction1().hasPendingWork());
+    EXPECT_EQ(scalar("select count(*) from AUGC19CC where CCCODIGO = 90").asInt(), 1);
+}
+
 TEST_F(BaseTest, DataHelpersWithConditionsAndOnEmptyTables)
 {
     const Params acc{{"c", 5}};

@@ -359,6 +359,30 @@ TEST_F(PesquisaGeralCtbTest, TheDialogAsEachKindBuildsIt)
     EXPECT_EQ(data().quCtbHistorico.fieldByName("HCDESCRICAO").asString(), "Venda de mercadorias conf. NF ;");
 }
 
+TEST_F(PesquisaGeralCtbTest, TheWholeTableIsCountedOnlyWhenTheCompanyDoesNotSkipTheCount)
+{
+    const struct Caso {
+        const char* pular;  // PULAR_CONTAGEM
+        const char* total;  // panel 0 after two searches
+    } casos[] = {{"S", ""}, {"N", "Total de Registros: 4"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pular);
+        dm->GravarConfigEmpresa("PULAR_CONTAGEM", c.pular);
+        QString r1, r2, r3;
+        selecionar(
+            TpLancamentoISSQNctb,
+            [&](TfmPesquisaGeralCtb& f) {
+                f.bbPesquisa->click();
+                EXPECT_EQ(f.stInformacao->panelText(1), "Registros Encontrados: 3");
+                f.mdCampo[0]->setText("101");
+                f.bbPesquisa->click();
+                EXPECT_EQ(f.stInformacao->panelText(1), "Registros Encontrados: 1");
+                EXPECT_EQ(f.stInformacao->panelText(0), QString(c.total));
+            },
+            ui::ModalResult::Cancel, r1, r2, r3, "CODIGO", "", "");
+    }
+}
+
 TEST_F(PesquisaGeralCtbTest, TheAlternativeFieldComparesAsItsType)
 {
     const struct Caso {

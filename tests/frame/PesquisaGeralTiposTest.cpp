@@ -296,6 +296,67 @@ TEST_F(PesquisaGeralTiposTest, FixedAssetKindsSeeTheActiveCompanysRowsOnly)
     }
 }
 
+TEST_F(PesquisaGeralTiposTest, FixedAssetKindsJoinTheirRegistersByCompanyAndCode)
+{
+    // Company 3 keeps registers of its own under company 1's codes.
+    for (const char* sql : {
+             "insert into AAFC82PU (PACODIGO, PUCODIGO, PUDESCRICAO) values (3, 1, 'Grupo da 3')",
+             "insert into AAFC80PF (PACODIGO, PFCODIGO, PFDESCRICAO, PUCODIGO) values (3, '1.2.01', 'Conta da 3', 1)",
+             "insert into AAFC87PL (PACODIGO, PLCODIGO, PLDESCRICAO) values (3, 'P1', 'Local P1 da 3')",
+             "insert into AAFC87PL (PACODIGO, PLCODIGO, PLDESCRICAO) values (3, 'P2', 'Local P2 da 3')",
+             "insert into AAFC86PE (PACODIGO, PECODIGO, PEDESCRICAO) values (3, 'E1', 'Espécie da 3')",
+             "insert into AAFC89PP (PACODIGO, PPCODIGO, PPDESCRICAO) values (3, 'PL1', 'Planta da 3')",
+             "insert into AAFC90PO (PACODIGO, POCODIGO, PODESCRICAO) values (3, 'AP1', 'Apólice da 3')",
+             "insert into AAFC83PI (PACODIGO, PICODIGO, PIDESCRICAO, PFCODIGO, PLCODIGO, PECODIGO, PPCODIGO, POCODIGO) "
+             "values (3, 1, 'Torno da 3', '1.2.01', 'P1', 'E1', 'PL1', 'AP1')",
+             "insert into AAFC91PB (PACODIGO, PBCODIGO, PBHISTORICO, PICODIGO) values (3, 2, 'Baixa da 3', 1)",
+             "insert into AAFC91PT (PACODIGO, PTCODIGO, PTHISTORICO, PICODIGO, PLCODIGO) values (3, 1, 'Da 3', 1, 'P2')",
+             "insert into AAFC84PZ (PACODIGO, PZPERIODO, PICODIGO) values (3, '2024-02-29', 1)",
+         })
+        dm->Database1.execute(sql);
+    const struct Caso {
+        int tipo;
+        int linha;
+        const char* codigo;  // typed in that row: the same code in both companies
+        int linhas1, linhas3;  // rows listed with nothing typed
+        std::vector<std::pair<const char*, std::pair<const char*, const char*>>> juntas;  // field: company 1, 3
+    } casos[] = {
+        {tpPatContasAF, 0, "1.2.01", 2, 2, {{"PUDESCRICAO", {"Máquinas e equipamentos", "Grupo da 3"}}}},
+        {tpPatAtivoFixo, 0, "1", 2, 2,
+         {{"PFDESCRICAO", {"Máquinas", "Conta da 3"}},
+          {"PLDESCRICAO", {"Matriz", "Local P1 da 3"}},
+          {"PEDESCRICAO", {"Máquinas", "Espécie da 3"}},
+          {"PPDESCRICAO", {"Planta principal", "Planta da 3"}},
+          {"PODESCRICAO", {"Apólice incêndio", "Apólice da 3"}}}},
+        {tpPatTransBaixa, 0, "2", 2, 2, {{"PIDESCRICAO", {"Torno mecânico", "Torno da 3"}}}},
+        {TpPatTransTransferencia, 0, "1", 2, 2,
+         {{"PIDESCRICAO", {"Torno mecânico", "Torno da 3"}}, {"PLDESCRICAO", {"Filial", "Local P2 da 3"}}}},
+        {TpPatRazao, 0, "290224", 2, 2, {{"PIDESCRICAO", {"Torno mecânico", "Torno da 3"}}}},
+    };
+    for (const int empresa : {1, 3}) {
+        ug::dmGlobal->iEmpresaAtiva = empresa;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(QString("empresa %1, tipo %2").arg(empresa).arg(c.tipo).toStdString());
+            QString codigo;
+            selecionar(
+                c.tipo,
+                [&](TfmPesquisaGeralCtb& f) {
+                    EXPECT_EQ(pesquisa(f), empresa == 1 ? c.linhas1 : c.linhas3);
+                    if (TipoPesquisaConfigurado(c.tipo)->configuracao.linhas[c.linha].tipo == "D")
+                        digita(*f.mdCampo[c.linha], c.codigo);
+                    else
+                        f.mdCampo[c.linha]->setText(c.codigo);
+                    ASSERT_EQ(pesquisa(f), 1);
+                    for (const auto& [campo, valores] : c.juntas)
+                        EXPECT_EQ(f.quConsulta.fieldByName(campo).asString(),
+                                  QString::fromUtf8(empresa == 1 ? valores.first : valores.second))
+                            << campo;
+                },
+                ui::ModalResult::Cancel, codigo);
+        }
+    }
+}
+
 TEST_F(PesquisaGeralTiposTest, SupplierContactsListOnlySuppliersAndMatchADateAsADate)
 {
     QString codigo;

@@ -321,6 +321,36 @@ TEST_F(IssTest, TheEmitterIsASupplierOrACustomerByTheOperationType)
     q.cancel();
 }
 
+TEST_F(IssTest, AStoredLineReadsItsNameFromTheSupplierForAServiceTakenAndFromTheCustomerForOneRendered)
+{
+    const QString cooperativa = "Cooperativa Agroindustrial Planalto Catarinense", mercado = "Mercado Bom Preço Ltda";
+    const struct Case {
+        const char* operation;  // its type: the direction of the service
+        const char* emitter;
+        QString name;           // after the post's re-read and after a load
+    } cases[] = {
+        {"1933", "00001", cooperativa},                          // "A": taken, from supplier 00001
+        {"1000", "00002", "Transportes Rápido Sul Ltda"},         // "0"
+        {"1500", "00003", "Imobiliária Beira-Mar Ltda"},          // "5"
+        {"1900", "00901", "Receita Federal do Brasil"},           // "D": a supplier no customer shares
+        {"5933", "00001", mercado},                               // "V": rendered, to customer 00001
+        {"5949", "00003", "Restaurante Sabor da Ilha Ltda"},      // "6"
+        {"", "00002", "Supermercado Vale Verde Ltda"},            // no operation: a customer
+    };
+    Query& q = iss();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + "/" + c.emitter);
+        fill(q);
+        q.fieldByName("OPERACAO").setValue(c.operation);
+        q.fieldByName("EMITENTE").setValue(c.emitter);
+        q.post();
+        EXPECT_EQ(q.fieldByName("NOME").asString(), c.name);
+        const qint64 code = q.fieldByName("CODIGO").asInteger();
+        data().CarregaCtbISS(int(code));
+        EXPECT_EQ(q.fieldByName("NOME").asString(), c.name);
+    }
+}
+
 TEST_F(IssTest, TheOperationGivesTheCfopAndTypedBaseOrRateGiveTheTax)
 {
     Query& q = iss();

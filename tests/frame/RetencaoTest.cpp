@@ -385,6 +385,48 @@ TEST_F(RetencaoTest, TheReceivablePassMakesSixDigitTitlesWithoutDARF)
     EXPECT_EQ(titulos("ACRC5001").size(), 1);
 }
 
+TEST_F(RetencaoTest, ANumberPastTheLargestTheColumnHoldsIsRefusedByNameAndMakesNoTitle)
+{
+    const char* const esgotado =
+        ": não há número livre para um título d%1 \"%2\": o maior número de documento, 9999999, já foi usado. "
+        "A retenção não foi gerada.";
+    const struct Caso {
+        bool pagar;
+        const char* ultimo;    // the partner's title at the top of the column
+        QStringList avisos;    // in order
+    } casos[] = {
+        {true,
+         "insert into ACPC6001 (PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, SEQUENCIA_DOCUMENTO) "
+         "values ('02', '9999999', '00901', '1')",
+         {"Imposto IR" + QString(esgotado).arg("o fornecedor", "00901"),
+          "Imposto INSS" + QString(esgotado).arg("o fornecedor", "00901"),
+          "Imposto Taxa sem fornecedor não possui \"fornecedor\" vinculado!",
+          "Imposto IRPJ regra 3 não possui regras de apuração e vencimento \"1\" ou \"2\"! A retenção não foi gerada."}},
+        {false,
+         "insert into ACRC5001 (CODIGO_FILIAL, NUMERO_DOCUMENTO, CODIGO_CLIENTE, SEQUENCIA) "
+         "values ('02', '9999999', '00002', 1)",
+         {"Imposto COFINS" + QString(esgotado).arg("o cliente", "00002"),
+          "Imposto CSLL não possui \"cliente\" vinculado!"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pagar ? "pagar" : "receber");
+        dm->Database1.execute(c.ultimo);
+        if (c.pagar) {
+            pagarCorrente();
+            carregarPagar();
+        } else {
+            receberCorrente();
+            carregarReceber();
+        }
+        for (const QString& aviso : c.avisos)
+            driver.expectWarning(aviso);
+        frame::LFGerarContaRetencaoCorrente();
+        driver.verify();
+        EXPECT_TRUE(titulos(c.pagar ? "ACPC6001" : "ACRC5001").isEmpty());
+        EXPECT_TRUE(previsoes().isEmpty());
+    }
+}
+
 TEST_F(RetencaoTest, AnEmptyDatasetDoesNothing)
 {
     pagarCorrente();

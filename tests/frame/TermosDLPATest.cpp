@@ -52,20 +52,15 @@ protected:
 
     // Prints the current term, answering the sheet question, and gives the pages
     // the preview showed.
-    report::Document imprimir(const QString& tipo, std::optional<int> folhas)
+    report::Document imprimir(const QString& tipo, int folhas)
     {
-        driver.expectForm(
-            "fmSelecionaValorInteiro",
-            [folhas](ui::Form& f) {
-                if (!folhas)
-                    return;
-                auto* w = f.findChild<QWidget*>("seValor");
-                w->setFocus();
-                QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(w, QString::number(*folhas));
-                f.findChild<ui::Button*>("btOK")->click();
-            },
-            folhas ? ui::ModalResult::Ok : ui::ModalResult::Cancel);
+        driver.expectForm("fmSelecionaValorInteiro", [folhas](ui::Form& f) {
+            auto* w = f.findChild<QWidget*>("seValor");
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w, QString::number(folhas));
+            f.findChild<ui::Button*>("btOK")->click();
+        });
         report::Document doc;
         bool comModulo = false;
         driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
@@ -385,9 +380,9 @@ TEST_F(TermosDLPATest, TheItemsFollowTheStatementOnScroll)
 TEST_F(TermosDLPATest, TheOpeningTermPrintsTheBookInWordsAndItsPages)
 {
     struct Caso {
-        std::optional<int> folhas;  // nothing: the question is cancelled
+        int folhas;
         const char* livro2;
-    } casos[] = {{1, "4 à 5"}, {0, "4 à 4"}, {std::nullopt, "4 à 4"}, {96, "4 à 100"}};
+    } casos[] = {{1, "4 à 5"}, {96, "4 à 100"}};
     termo("30", "4");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.livro2);
@@ -472,6 +467,33 @@ TEST_F(TermosDLPATest, ABookOrFirstPageThatIsNoWholeNumberPrintsNothing)
         EXPECT_EQ(dmRelCTB, nullptr);
         EXPECT_EQ(q.state(), DataSetState::Browse);
         EXPECT_EQ(q.fieldByName("CIDOCUMENTO").asString(), c.pagina);
+    }
+}
+
+TEST_F(TermosDLPATest, ASheetCountThatIsNoPositiveNumberPrintsNothing)
+{
+    Query& q = termo("2", "007");
+    for (const char* tipo : {"A", "F"}) {
+        SCOPED_TRACE(tipo);
+        driver.expectForm(
+            "fmSelecionaValorInteiro",
+            [](ui::Form& f) {
+                auto* w = f.findChild<QWidget*>("seValor");
+                w->setFocus();
+                QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(w, "0");
+                f.findChild<ui::Button*>("btOK")->click();
+            },
+            ui::ModalResult::Ok);
+        driver.expectError("A quantidade de folhas deve ser um número inteiro maior que zero. O termo não foi impresso.");
+        EXPECT_THROW(ImprimirAberturaFast(tipo), ctb::Abort);
+        // The question cancelled: nothing more is said.
+        driver.expectForm("fmSelecionaValorInteiro", {}, ui::ModalResult::Cancel);
+        EXPECT_THROW(ImprimirAberturaFast(tipo), ctb::Abort);
+        driver.verify();
+        EXPECT_EQ(dmRelCTB, nullptr);
+        EXPECT_EQ(q.state(), DataSetState::Browse);
+        EXPECT_EQ(q.fieldByName("CIDOCUMENTO").asString(), "007");  // a closing term would rewrite it
     }
 }
 

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +119,8 @@ TEST(Host, BadDatabaseSettingsStopTheStartAndCreateNothing)
         {"LockTimeout=abc", {}, "LockTimeout inválido em ctb.ini: \"abc\"" + rule},
         {"LockTimeout=-5", {}, "LockTimeout inválido em ctb.ini: \"-5\"" + rule},
         {"LockTimeout=0", {}, "LockTimeout inválido em ctb.ini: \"0\"" + rule},
+        {"LockTimeout=1,5", {}, "LockTimeout inválido em ctb.ini: \"1,5\"" + rule},
+        {"LockTimeout=1, 5", {}, "LockTimeout inválido em ctb.ini: \"1, 5\"" + rule},
         {{}, {"CTB_LOCK_TIMEOUT=abc"}, "CTB_LOCK_TIMEOUT inválido: \"abc\"" + rule},
     };
     for (const auto& c : cases) {
@@ -153,6 +157,36 @@ TEST(Host, ARelativePathOpensBesideCtbIniWhateverTheWorkingFolder)
     ASSERT_EQ(s.code, 0) << s.err.toStdString();
     EXPECT_TRUE(s.out.startsWith("Banco de dados: " + books + "\n")) << s.out.toStdString();
     EXPECT_EQ(databasesUnder(dir.path()), QStringList{books});
+}
+
+TEST(Host, ARelativePasswordFileIsReadBesideCtbIniWhateverTheWorkingFolder)
+{
+    const struct Case {
+        QFileDevice::Permissions permissions;
+        QString refusal;  // empty: the program starts; "%1" is the data folder
+    } cases[] = {
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner, {}},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther,
+         "O arquivo de senha deve ser legível só pelo seu dono: %1/segredos/senha"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString data = dir.filePath("dados");
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("trabalho/segredos")));
+        write(QDir(data).filePath("ctb.ini"), "[Database]\nPasswordFile=segredos/senha\n");
+        write(QDir(data).filePath("segredos/senha"), "s3nh4\n");
+        QFile(QDir(data).filePath("segredos/senha")).setPermissions(c.permissions);
+        // The same name under the working folder, which is not the one read.
+        write(dir.filePath("trabalho/segredos/senha"), "outra\n");
+        QFile(dir.filePath("trabalho/segredos/senha")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        const Saida s = run(data, machineIn(dir), {}, dir.filePath("trabalho"));
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(s.code, 0) << s.err.toStdString();
+        } else {
+            EXPECT_NE(s.code, 0);
+            EXPECT_EQ(s.err.trimmed().section(u'\n', -1), QString(c.refusal).arg(data));
+        }
+    }
 }
 
 namespace {
@@ -273,10 +307,24 @@ TEST_F(HostWindowTest, TheCompanyStartsOnItsOwnDateAndATypedDateHoldsForTheSessi
     EXPECT_EQ(active(), company1 + " | Data de processamento: 15/03/2024 | 2024-03-15");
 
     // Another company: the date goes blank, and blank is the company's own.
+    {
+        ctb::db::ConnectionParams p;
+        p.database = database();
+        ctb::db::Connection c(p);
+        c.open();
+        c.execute("update or insert into AUGC01PA (PACODIGO, PAEMPRAZAO) values (2, 'Filial Norte') matching (PACODIGO)");
+        c.shared().commit();
+    }
     empresa->setValue(2);
     EXPECT_TRUE(data->isBlank());
     QTest::mouseClick(ativar, Qt::LeftButton);
-    EXPECT_EQ(active(), "Empresa 2 | Data de processamento: " + today);  // no such company, no date
+    EXPECT_EQ(active(), "Empresa 2 - Filial Norte | Data de processamento: " + today);  // no date of its own: today
+    // A code no company has is refused, and the active company stays.
+    empresa->setValue(77);
+    driver.expectError("Empresa 77 não cadastrada.");
+    QTest::mouseClick(ativar, Qt::LeftButton);
+    EXPECT_EQ(active(), "Empresa 2 - Filial Norte | Data de processamento: " + today);
+    EXPECT_EQ(ug("UgEmpresaNome"), "Filial Norte");
     empresa->setValue(1);
     QTest::mouseClick(ativar, Qt::LeftButton);
     EXPECT_EQ(active(), company1 + " | Data de processamento: 01/03/2024 | 2024-03-01");
@@ -444,4 +492,50 @@ TEST_F(HostWindowTest, RetencoesPositionsATitleAndRunsTheModulesWithholdingExpor
     });
     comando->click();
     EXPECT_EQ(driver.seen().size(), 4u);
+}
+
+TEST_F(HostWindowTest, TheProgramClosesAndFreesItsWindowsBeforeTheDataModule)
+{
+    QPointer<QWidget> lancamento, termo;
+    {
+        JanelaPrincipal janela(base(), contabil());
+        janela.Show();
+        janela.abrir("fmCtbLancamento");
+        janela.abrir("fmCtbTermo");
+        lancamento = visibleForm("fmCtbLancamento");
+        termo = visibleForm("fmCtbTermo");
+        ASSERT_TRUE(lancamento && termo);
+
+        // A new term without its name: closing the main window asks it to close,
+        // it refuses with its rule's message, and the program goes on.
+        termo->findChild<ctb::ui::Button*>("bbNovo")->click();
+        driver.expectError("Nome do termo inválido");
+        janela.Close();
+        driver.verify();
+        EXPECT_TRUE(janela.isVisible());
+        EXPECT_TRUE(termo && termo->isVisible());
+
+        auto* nome = termo->findChild<QLineEdit*>("dbedNome");
+        nome->setFocus();
+        QTest::keyClicks(nome, "Diario Geral");
+        janela.Close();
+        EXPECT_FALSE(janela.isVisible());
+        // Each window is gone once it is closed, before anything else is freed.
+        EXPECT_TRUE(lancamento.isNull());
+        EXPECT_TRUE(termo.isNull());
+        ctb::db::ConnectionParams p;
+        p.database = database();
+        ctb::db::Connection c(p);
+        c.open();
+        EXPECT_EQ(c.scalar("select count(*) from AUGC39CI where CICODIGOCORRECAO = 'Diario Geral'").asInt(), 1);
+    }
+    // The main program's end with windows still open: they are freed with it.
+    {
+        JanelaPrincipal janela(base(), contabil());
+        janela.Show();
+        janela.abrir("fmCtbLancamento");
+        lancamento = visibleForm("fmCtbLancamento");
+        ASSERT_TRUE(lancamento);
+    }
+    EXPECT_TRUE(lancamento.isNull());
 }

@@ -13,6 +13,8 @@
 #include "uPesqCtbConta.h"
 
 #include <QApplication>
+#include <QTest>
+#include <optional>
 
 using namespace ctb;
 using namespace ctb::ledger;
@@ -223,11 +225,18 @@ TEST_F(JanelasRegistrosTest, PrintingATermAsksForTheOpeningAndThenTheClosingTerm
 {
     struct Caso {
         const char* livro;
-        bool imprime;  // else each call stops with its message
+        std::optional<int> folhas;  // the answer to each sheet question; nothing: cancelled
+        const char* erro;           // each call's message; nullptr: none
+        bool imprime;
     };
-    const Caso casos[] = {{"3", true}, {"12a", false}};
+    const Caso casos[] = {
+        {"3", 2, nullptr, true},
+        {"3", 0, "A quantidade de folhas deve ser um número inteiro maior que zero. O termo não foi impresso.", false},
+        {"3", std::nullopt, nullptr, false},
+        {"12a", 2, "O número do livro \"12a\" não é um número inteiro", false},
+    };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.livro);
+        SCOPED_TRACE(std::string(c.livro) + "/" + (c.folhas ? std::to_string(*c.folhas) : "cancelada"));
         dm->Database1.execute("delete from AUGC39CI");
         termo(1, c.livro, "Diário Geral");
         TfmCtbTermo& f = termos();
@@ -235,21 +244,30 @@ TEST_F(JanelasRegistrosTest, PrintingATermAsksForTheOpeningAndThenTheClosingTerm
         EXPECT_EQ(quTermo().fieldByName("CLCODIGO").asString(), c.livro);
         QStringList vistos;
         for (int i = 0; i < 2; ++i) {
-            if (!c.imprime) {
-                driver.expectError("O número do livro \"12a\" não é um número inteiro");
-                continue;
-            }
-            driver.expectForm("fmSelecionaValorInteiro", {}, ui::ModalResult::Cancel);
-            driver.expectForm("fmVisualizadorRelatorio", [&](Form& p) {
-                for (const report::Page& pagina : dynamic_cast<report::PreviewWindow&>(p).document().pages)
-                    vistos << pagina.textsOf("lbTipoTermo");
-            });
+            if (QString(c.livro) == "3")
+                driver.expectForm(
+                    "fmSelecionaValorInteiro",
+                    [&c](Form& q) {
+                        if (!c.folhas)
+                            return;
+                        auto* w = q.findChild<QWidget*>("seValor");
+                        w->setFocus();
+                        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(w, QString::number(*c.folhas));
+                        q.findChild<ui::Button*>("btOK")->click();
+                    },
+                    c.folhas ? ui::ModalResult::Ok : ui::ModalResult::Cancel);
+            if (c.erro)
+                driver.expectError(c.erro);
+            if (c.imprime)
+                driver.expectForm("fmVisualizadorRelatorio", [&](Form& p) {
+                    for (const report::Page& pagina : dynamic_cast<report::PreviewWindow&>(p).document().pages)
+                        vistos << pagina.textsOf("lbTipoTermo");
+                });
         }
         f.bbRelatorio->click();
         driver.verify();
-        if (c.imprime) {
-            EXPECT_EQ(vistos, QStringList({"TERMO DE ABERTURA", "TERMO DE ENCERRAMENTO"}));
-        }
+        EXPECT_EQ(vistos, c.imprime ? QStringList({"TERMO DE ABERTURA", "TERMO DE ENCERRAMENTO"}) : QStringList());
         f.bbSair->click();
         EXPECT_FALSE(fmCtbTermo);
     }

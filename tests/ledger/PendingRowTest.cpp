@@ -118,7 +118,8 @@ TEST_F(FrameTest, ClosingTheDctfWindowOrAGenericGridSavesOrKeepsTheTypedRow)
          [](db::DataSet& d) { d.fieldByName("EFCODIGO").setValue(51); }, "Valor inicial e final inválidos."},
         {"fmPesquisa", data().quLFImposto, "ALFC30IM", "", [] { ShowJanelaCtb("fmLFCadastroImposto"); },
          [](db::DataSet& d) { d.fieldByName("IMDESCRICAO").setValue("Taxa nova"); },
-         [](db::DataSet& d) { d.fieldByName("IMALIQUOTA").setValue(5); }, nullptr},
+         [](db::DataSet& d) { d.fieldByName("IMALIQUOTA").setValue(5); },
+         "Campo obrigatório não informado: Descrição."},
     };
     for (const Window& w : windows)
         for (Pending state : AllStates) {

@@ -201,6 +201,27 @@ TEST_F(PackageTest, TheGenericGridRowsAreModalEachTimeAndCloseTheirDataset)
     }
     EXPECT_EQ(scalar("select count(*) from ALFC30IM").asInt(), 9);
 
+    // A tax typed without its description: closing says what is missing and stays.
+    for (const char* descricao : {"", "   "}) {
+        SCOPED_TRACE(std::string("\"") + descricao + "\"");
+        driver.expectForm("fmPesquisa", [&](ui::Form& f) {
+            Query& q = dmCtb->quLFImposto;
+            q.append();
+            q.fieldByName("IMALIQUOTA").setValue(5);
+            q.fieldByName("IMDESCRICAO").setValue(descricao);
+            driver.expectWarning("Campo obrigatório não informado: Descrição.");
+            f.Close();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(q.state(), DataSetState::Insert);
+            q.fieldByName("IMDESCRICAO").setValue("Taxa de fiscalização");
+            f.Close();
+            EXPECT_FALSE(f.isVisible());
+        });
+        ShowJanelaCtb("fmLFCadastroImposto");
+        driver.verify();
+    }
+    EXPECT_EQ(scalar("select count(*) from ALFC30IM where IMDESCRICAO = 'Taxa de fiscalização'").asInt(), 2);
+
     driver.expectForm("fmPesquisa", [&](ui::Form& f) {
         EXPECT_EQ(f.caption(), "Plf29 - Cadastro de Faixas do EPP");
         auto* grid = f.findChild<ui::DbGrid*>("dbgdGeral");

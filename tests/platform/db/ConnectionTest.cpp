@@ -150,7 +150,7 @@ TEST(ConnectionParams, ALockTimeoutIsWholeSecondsInTheEnginesRange)
     EXPECT_EQ(readSettings(ini, "").lockTimeoutSeconds, 10);
     EXPECT_EQ(readSettings(ini, "LockTimeout=1").lockTimeoutSeconds, 1);
     EXPECT_EQ(readSettings(ini, "LockTimeout=32767").lockTimeoutSeconds, 32767);
-    for (const char* bad : {"abc", "-5", "0", "1.5", "", "32768"})
+    for (const char* bad : {"abc", "-5", "0", "1.5", "1,5", "1, 5", "", "32768"})
         EXPECT_EQ(refusal([&] { readSettings(ini, QByteArray("LockTimeout=") + bad); }),
                   QStringLiteral("LockTimeout inválido em ctb.ini: \"%1\"").arg(bad) + rule);
 
