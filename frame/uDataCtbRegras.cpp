@@ -120,9 +120,24 @@ std::optional<Value> descricaoCentroCusto(const Value& codigo)
     return procurar(QStringLiteral("select CCDESCRICAO from AUGC19CC where CCCODIGO = :c"), {{QStringLiteral("c"), codigo}});
 }
 
+namespace {
+const char* const TiposFornecedor[] = {"0", "5", "A", "D"};
+}  // namespace
+
 bool emitenteFornecedor(const QString& tipo)
 {
-    return tipo == u"0" || tipo == u"5" || tipo == u"A" || tipo == u"D";
+    for (const char* t : TiposFornecedor)
+        if (tipo == QLatin1String(t))
+            return true;
+    return false;
+}
+
+QString tiposFornecedorSql()
+{
+    QStringList out;
+    for (const char* t : TiposFornecedor)
+        out << u'\'' + QLatin1String(t) + u'\'';
+    return out.join(QStringLiteral(", "));
 }
 
 void ValidaMesAno(Field& f, const QString& text)

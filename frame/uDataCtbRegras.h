@@ -71,6 +71,9 @@ std::optional<db::Value> descricaoCentroCusto(const db::Value& codigo);
 // The operation types (ug::TipoOperacao) whose emitter is a supplier; the others'
 // is a customer.
 bool emitenteFornecedor(const QString& tipoOperacao);
+// The same types as an SQL list, "'0', '5', 'A', 'D'", for a statement that
+// reads the emitter's name.
+QString tiposFornecedorSql();
 
 // The set-text rule of months typed "mm/yy": the first day of that month, read by
 // ValidaData; the empty mask text clears the field.

@@ -17,11 +17,21 @@ using namespace ctb::db;
 
 namespace {
 
-const QString Colunas = QStringLiteral(
-    "select ISS.CODIGO, ISS.NUMERO_DOCUMENTO, ISS.A_NF, ISS.ESPECIE, ISS.SERIE, ISS.DATA_DOC_FIS, ISS.DATA_MOV_ENT, "
-    "ISS.EMITENTE, Cli.NOME, ISS.ESTADO, ISS.FILIAL, ISS.OPERACAO, ISS.CODIGO_FISCAL, ISS.TIPO_MOVIMENTO_ESC, "
-    "ISS.VALOR_CONTABIL, ISS.BASE_CALCULO, ISS.ALIQ_ICMS, ISS.VL_ICMS, ISS.VL_OUTRAS, ISS.CODIGO_CONTABIL, ISS.AUX1, "
-    "ISS.IAUX2, ISS.SAUX3 from ALFM2001 ISS left outer join AUGC0301 Cli on ISS.EMITENTE = Cli.CODIGO_CLIENTE ");
+// The emitter's name: the supplier's for a service taken, the customer's for one
+// rendered, told apart by the operation's type as the emitter's rule does.
+QString colunas()
+{
+    return QStringLiteral(
+               "select ISS.CODIGO, ISS.NUMERO_DOCUMENTO, ISS.A_NF, ISS.ESPECIE, ISS.SERIE, ISS.DATA_DOC_FIS, "
+               "ISS.DATA_MOV_ENT, ISS.EMITENTE, coalesce(Forn.FNOME, Cli.NOME) NOME, ISS.ESTADO, ISS.FILIAL, "
+               "ISS.OPERACAO, ISS.CODIGO_FISCAL, ISS.TIPO_MOVIMENTO_ESC, ISS.VALOR_CONTABIL, ISS.BASE_CALCULO, "
+               "ISS.ALIQ_ICMS, ISS.VL_ICMS, ISS.VL_OUTRAS, ISS.CODIGO_CONTABIL, ISS.AUX1, ISS.IAUX2, ISS.SAUX3 "
+               "from ALFM2001 ISS left outer join AFVC0901 Op on Op.COD_OP = ISS.OPERACAO "
+               "left outer join AUGC0501 Forn on Forn.FCOD = ISS.EMITENTE and Op.TIPO_OP in (%1) "
+               "left outer join AUGC0301 Cli on Cli.CODIGO_CLIENTE = ISS.EMITENTE "
+               "and (Op.TIPO_OP is null or Op.TIPO_OP not in (%1)) ")
+        .arg(tiposFornecedorSql());
+}
 
 // The base and the rate as typed; a rate above 0 gives the tax.
 void baseOuAliquotaDigitada(Field& f, const QString& text)
@@ -74,11 +84,11 @@ void TdmCtb::defineLFMovISS()
                });
     q.fieldByName("DATA_DOC_FIS").setEditMask(QStringLiteral("!99/99/99;1;_"));
     q.fieldByName("DATA_MOV_ENT").setEditMask(QStringLiteral("!99/99/99;1;_"));
-    q.setSql(Colunas + QStringLiteral("where ISS.CODIGO = :Codigo and ISS.AUX1 = 'ISS'"));
+    q.setSql(colunas() + QStringLiteral("where ISS.CODIGO = :Codigo and ISS.AUX1 = 'ISS'"));
     QStringList stored = fieldNames(q);
     stored.removeOne(QStringLiteral("NOME"));
     q.setUpdateSql(storedUpdates(QStringLiteral("ALFM2001"), stored, {QStringLiteral("CODIGO")},
-                                 Colunas + QStringLiteral("where ISS.CODIGO = :CODIGO")));
+                                 colunas() + QStringLiteral("where ISS.CODIGO = :CODIGO")));
 
     // ---- field rules
     q.fieldByName("EMITENTE").onChange = [](Field& f) {
