@@ -215,9 +215,7 @@ QString TfmPesquisaGeralCtb::Pesquisar()
 void TfmPesquisaGeralCtb::bbPesquisaClick()
 {
     const int encontrados = Pesquisar().toInt();
-    AtualizarStatusPesquisa(*stInformacao, encontrados, [this] {
-        return std::optional<int>(ug::ContadorDados(QString(), m_configuracao.tabela, {}));
-    });
+    AtualizarStatusPesquisa(*stInformacao, encontrados, [this] { return TotalDaTabela(m_configuracao.tabela); });
 }
 
 // A confirmation needs a search: before the first one there is nothing to choose.

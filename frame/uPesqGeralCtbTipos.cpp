@@ -90,6 +90,8 @@ std::function<QString()> daEmpresaAtiva(const char* tabela)
 // Joins give each joined table an alias and name it by that alias: Firebird
 // refuses a table's own name once it has an alias. A grid column that two joined
 // tables share is qualified with the kind's table; the grid shows it by its name.
+// The fixed-asset registers are keyed by company and code: a fixed-asset kind
+// joins them on both, as two companies may use the same code.
 std::vector<TipoPesquisaCtb> montaTipos()
 {
     std::vector<TipoPesquisaCtb> t;
@@ -359,7 +361,7 @@ std::vector<TipoPesquisaCtb> montaTipos()
     t.push_back(std::move(apolice));
 
     TipoPesquisaCtb contas = tipo(tpPatContasAF, "Pesquisa de Contas do Ativo Fixo", "aafc80pf",
-                                  {"Left Outer Join aafc82pu Gru On (aafc80pf.pucodigo=Gru.pucodigo)"},
+                                  {"Left Outer Join aafc82pu Gru On (aafc80pf.pucodigo=Gru.pucodigo and aafc80pf.paCodigo=Gru.paCodigo)"},
                                   {{"Código", "pfcodigo", "S", 8},
                                    {"Código IPC", "pfCodigoIPC", "S", 8},
                                    {"Descrição", "pfdescricao", "S", 70},
@@ -377,11 +379,11 @@ std::vector<TipoPesquisaCtb> montaTipos()
     t.push_back(std::move(contas));
 
     TipoPesquisaCtb ativo = tipo(tpPatAtivoFixo, "Pesquisa do Ativo Fixo", "aafc83pi",
-                                 {"Left Outer Join aafc80pf con On (aafc83pi.pfcodigo=con.pfcodigo)",
-                                  "Left Outer Join aafc87pl Loc On (aafc83pi.plcodigo=Loc.plcodigo)",
-                                  "Left Outer Join aafc86pe Esp On (aafc83pi.pecodigo=Esp.pecodigo)",
-                                  "Left Outer Join aafc89pp Pla On (aafc83pi.ppcodigo=Pla.ppcodigo)",
-                                  "Left Outer Join aafc90po Apo On (aafc83pi.pocodigo=Apo.pocodigo)"},
+                                 {"Left Outer Join aafc80pf con On (aafc83pi.pfcodigo=con.pfcodigo and aafc83pi.paCodigo=con.paCodigo)",
+                                  "Left Outer Join aafc87pl Loc On (aafc83pi.plcodigo=Loc.plcodigo and aafc83pi.paCodigo=Loc.paCodigo)",
+                                  "Left Outer Join aafc86pe Esp On (aafc83pi.pecodigo=Esp.pecodigo and aafc83pi.paCodigo=Esp.paCodigo)",
+                                  "Left Outer Join aafc89pp Pla On (aafc83pi.ppcodigo=Pla.ppcodigo and aafc83pi.paCodigo=Pla.paCodigo)",
+                                  "Left Outer Join aafc90po Apo On (aafc83pi.pocodigo=Apo.pocodigo and aafc83pi.paCodigo=Apo.paCodigo)"},
                                  {{"Código", "picodigo", "I", 10},
                                   {"Descrição", "pidescricao", "S", 100},
                                   {"Patrimônio", "piPatrimonio", "S", 15},
@@ -415,7 +417,7 @@ std::vector<TipoPesquisaCtb> montaTipos()
     t.push_back(std::move(ativo));
 
     TipoPesquisaCtb baixa = tipo(tpPatTransBaixa, "Pesquisa de Transações de Baixa", "aafc91pb",
-                                 {"Left Outer Join aafc83pi Af On (aafc91pb.picodigo=Af.piCodigo)"},
+                                 {"Left Outer Join aafc83pi Af On (aafc91pb.picodigo=Af.piCodigo and aafc91pb.paCodigo=Af.paCodigo)"},
                                  {{"Código", "pbcodigo", "I", 10},
                                   {"Histórico", "pbHistorico", "S", 100},
                                   {"Data", "pbData", "D", 10},
@@ -434,8 +436,8 @@ std::vector<TipoPesquisaCtb> montaTipos()
     TipoPesquisaCtb transferencia =
         tipo(TpPatTransTransferencia, "Pesquisa de Transações de Transferência", "aafc91pt",
              {"Left Outer Join augc01pa Emp On (aafc91pt.paCodigoDestino=Emp.paCodigo)",
-              "Left Outer Join aafc83pi Af On (aafc91pt.picodigo=Af.piCodigo)",
-              "Left Outer Join aafc87pl Loc On (aafc91pt.plcodigo=Loc.plCodigo)",
+              "Left Outer Join aafc83pi Af On (aafc91pt.picodigo=Af.piCodigo and aafc91pt.paCodigo=Af.paCodigo)",
+              "Left Outer Join aafc87pl Loc On (aafc91pt.plcodigo=Loc.plCodigo and aafc91pt.paCodigo=Loc.paCodigo)",
               "Left Outer Join augc19cc CC On (aafc91pt.ccCodigo=CC.ccCodigo)"},
              {{"Código", "ptcodigo", "I", 10},
               {"Histórico", "ptHistorico", "S", 100},

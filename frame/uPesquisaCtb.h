@@ -57,8 +57,8 @@ int ContarRegistros(const QString& statement, const db::Params& params);
 // "Total de Registros: " + total(), left empty when total() gives none. Returns
 // panel 1's text.
 QString AtualizarStatusPesquisa(ui::StatusBar& status, int found, const std::function<std::optional<int>()>& total);
-// The account and entry searches' total: the table's rows, none when the company
-// skips the whole-table count.
+// A search's total: the table's rows, none when the company skips the
+// whole-table count.
 std::optional<int> TotalDaTabela(const QString& table);
 
 // Writes the trace pair "***INICIO", the statement with its values, "***FIM"
