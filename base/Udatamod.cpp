@@ -2,6 +2,7 @@
 #include "uModoEmpresa.h"
 
 #include "Statement.h"
+#include "Transaction.h"
 #include "uLog.h"
 
 #include <QDir>
@@ -180,10 +181,14 @@ QString TdmGlobal::ConfigEmpresa(const QString& key, const QString& fallback) co
 
 void TdmGlobal::GravarConfigEmpresa(const QString& key, const QString& value)
 {
+    // In a transaction of its own: a commit of the shared one would make durable
+    // whatever other windows have pending, wanted or not.
+    const auto tx = Database1.beginTransaction();
     Database1.execute(QStringLiteral("update or insert into AUGC02CF (PACODIGO, CFCHAVE, CFVALOR) values (:c, :k, :v) "
                                      "matching (PACODIGO, CFCHAVE)"),
-                      {{QStringLiteral("c"), iEmpresaAtiva}, {QStringLiteral("k"), key}, {QStringLiteral("v"), value}});
-    Database1.shared().commitRetaining();
+                      {{QStringLiteral("c"), iEmpresaAtiva}, {QStringLiteral("k"), key}, {QStringLiteral("v"), value}},
+                      tx.get());
+    tx->commit();
     m_configEmpresa.insert(key, value);
 }
 

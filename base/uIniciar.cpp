@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "ScriptRunner.h"
 #include "Udatamod.h"
+#include "uDados.h"
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uTitulos.h"
@@ -71,6 +72,10 @@ int UgAtivarEmpresa(int empresa, const char* dataProcessamento)
     if (!ug::dmGlobal)
         return fail(QStringLiteral("O banco de dados não está aberto."));
     try {
+        // A code no company has would leave the program working for nobody: the
+        // active company stays.
+        if (ug::ContadorDados(QStringLiteral("PACODIGO"), QStringLiteral("AUGC01PA"), empresa) == 0)
+            return fail(QStringLiteral("Empresa %1 não cadastrada.").arg(empresa));
         ug::dmGlobal->AtivarEmpresa(empresa);
         const QDate d = QDate::fromString(QString::fromUtf8(dataProcessamento), Qt::ISODate);
         if (d.isValid())

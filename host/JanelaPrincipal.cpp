@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -81,6 +82,9 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
             layout->insertWidget(layout->indexOf(m_status), botao, 0, Qt::AlignLeft);
         }
 
+    // Closing this window ends the program: the module's windows close with it, and
+    // one that refuses (a row it cannot save) keeps the program open.
+    OnCloseQuery = [this](bool& podeFechar) { podeFechar = fecharJanelas(false); };
     m_ativar->OnClick = [this] { ativarEmpresa(); };
     abrirBotao->OnClick = [this] {
         if (auto* item = m_lista->currentItem())
@@ -105,12 +109,30 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
 
 JanelaPrincipal::~JanelaPrincipal()
 {
-    // Module windows close first, then the data module, then the database commits.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && dynamic_cast<ctb::ui::Form*>(w) && w->isVisible())
-            w->close();
+    // Module windows close and go first: their controls and datasets read the data
+    // module, which goes next; then the database commits.
+    fecharJanelas(true);
     if (auto* destruir = m_contabil.simbolo<void()>("DestruirDataCtb"))
         destruir();
+}
+
+bool JanelaPrincipal::fecharJanelas(bool forcar)
+{
+    // A window may own others: each is held by a guarded pointer while the rest go.
+    QList<QPointer<ctb::ui::Form>> janelas;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<ctb::ui::Form*>(w); f && f != this)
+            janelas << f;
+    bool todas = true;
+    for (const QPointer<ctb::ui::Form>& f : janelas) {
+        if (f && f->isVisible() && !f->close() && !forcar) {
+            todas = false;
+            continue;
+        }
+        // A window closed to be freed waits for an event loop that may not run again.
+        delete f.data();
+    }
+    return todas;
 }
 
 void JanelaPrincipal::listarJanelas()

@@ -35,6 +35,9 @@ protected:
 
 private:
     bool janelaDoModuloAberta() const;
+    // Closes every module window by its own rules and frees it. False when one
+    // refuses (it stays, open); with `forcar` it is freed all the same.
+    bool fecharJanelas(bool forcar);
     void listarJanelas();
     // Shows the active company and date, as the base module holds them.
     void mostrarAtiva();

@@ -25,12 +25,13 @@ QString readPasswordFile(const QString& path)
 {
     QFile f(path);
     const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    auto refuse = [&](const char* text) { throw std::runtime_error(QString::fromUtf8(text).arg(path).toStdString()); };
     if (!f.exists())
-        throw std::runtime_error("password file not found: " + path.toStdString());
+        refuse("Arquivo de senha não encontrado: %1");
     if (f.permissions() & others)
-        throw std::runtime_error("password file must be readable by its owner only: " + path.toStdString());
+        refuse("O arquivo de senha deve ser legível só pelo seu dono: %1");
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read password file: " + path.toStdString());
+        refuse("Não foi possível ler o arquivo de senha: %1");
     return QString::fromUtf8(f.readLine()).trimmed();
 }
 
@@ -47,25 +48,52 @@ int lockTimeout(const QString& text, const QString& where)
                                      .toStdString());
     return seconds;
 }
+
+// A key's value as the file has it. QSettings reads "1,5" as a list of two
+// texts, so a message quoting the value takes it from the file itself.
+QString writtenValue(const QSettings& s, const QString& section, const QString& key)
+{
+    QFile f(s.fileName());
+    if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        static const QRegularExpression sectionLine(QStringLiteral("^\\s*\\[(.*)\\]\\s*$"));
+        const QRegularExpression keyLine(QStringLiteral("^\\s*%1\\s*=(.*)$").arg(QRegularExpression::escape(key)));
+        QString current;
+        while (!f.atEnd()) {
+            const QString line = QString::fromUtf8(f.readLine()).trimmed();
+            if (const auto m = sectionLine.match(line); m.hasMatch())
+                current = m.captured(1).trimmed();
+            else if (const auto k = keyLine.match(line); k.hasMatch() && current == section)
+                return k.captured(1).trimmed();
+        }
+    }
+    const QVariant v = s.value(section + u'/' + key);
+    return v.typeId() == QMetaType::QStringList ? v.toStringList().join(u',') : v.toString();
+}
 }  // namespace
 
 ConnectionParams ConnectionParams::fromSettings(const QSettings& s, const QString& defaultDatabase)
 {
     ConnectionParams p;
+    const QDir settingsFolder = QFileInfo(s.fileName()).absoluteDir();
     p.database = s.value(QStringLiteral("Database/Path")).toString();
     if (p.database.isEmpty())
         p.database = defaultDatabase;
     else if (!p.isServer())
-        p.database = QDir::cleanPath(QFileInfo(s.fileName()).absoluteDir().absoluteFilePath(p.database));
+        p.database = QDir::cleanPath(settingsFolder.absoluteFilePath(p.database));
     p.user = s.value(QStringLiteral("Database/User"), p.user).toString();
     p.role = s.value(QStringLiteral("Database/Role")).toString();
-    if (s.contains(QStringLiteral("Database/LockTimeout")))
+    if (s.contains(QStringLiteral("Database/LockTimeout"))) {
+        const QVariant v = s.value(QStringLiteral("Database/LockTimeout"));
+        const QString text = v.typeId() == QMetaType::QStringList
+                                 ? writtenValue(s, QStringLiteral("Database"), QStringLiteral("LockTimeout"))
+                                 : v.toString();
         p.lockTimeoutSeconds =
-            lockTimeout(s.value(QStringLiteral("Database/LockTimeout")).toString(),
-                        QStringLiteral("LockTimeout inválido em %1").arg(QFileInfo(s.fileName()).fileName()));
+            lockTimeout(text, QStringLiteral("LockTimeout inválido em %1").arg(QFileInfo(s.fileName()).fileName()));
+    }
+    // Beside the settings file, as Path is, whatever the working folder.
     const QString passwordFile = s.value(QStringLiteral("Database/PasswordFile")).toString();
     if (!passwordFile.isEmpty())
-        p.password = readPasswordFile(passwordFile);
+        p.password = readPasswordFile(QDir::cleanPath(settingsFolder.absoluteFilePath(passwordFile)));
 
     if (!env("CTB_DATABASE").isEmpty()) {
         p.database = env("CTB_DATABASE");

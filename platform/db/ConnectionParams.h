@@ -20,8 +20,9 @@ struct ConnectionParams {
     bool isServer() const;
 
     // Keys under [Database]: Path, User, PasswordFile, Role, LockTimeout.
-    // A relative Path is read against the settings file's folder. LockTimeout is
-    // whole seconds, 1 to MaxLockTimeoutSeconds.
+    // A relative Path or PasswordFile is read against the settings file's folder.
+    // LockTimeout is whole seconds, 1 to MaxLockTimeoutSeconds; a refusal quotes
+    // the value as written.
     // The password is never kept in the settings: it comes from the environment
     // (CTB_DB_PASSWORD) or from the file PasswordFile names, which only its owner
     // may read. CTB_DATABASE, CTB_DB_USER and CTB_LOCK_TIMEOUT override the settings.
