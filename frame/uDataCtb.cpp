@@ -381,8 +381,10 @@ void TdmCtb::defineImposto()
         hook(d, "ONNEWRECORD");
     };
     quLFImposto.beforePost = [](DataSet& d) {
-        if (d.fieldByName("IMDESCRICAO").asString().isEmpty())
-            throw ctb::Abort();
+        // Said, not silent: the grid window stays open on the row and the user must
+        // know why.
+        if (d.fieldByName("IMDESCRICAO").asString().trimmed().isEmpty())
+            ug::MostraAviso(QStringLiteral("Campo obrigatório não informado: Descrição."), true);
         if (d.state() == DataSetState::Insert)
             ug::VerificaChavePrimaria(QStringLiteral("IMCODIGO"), QStringLiteral("Alfc30im"),
                                       d.fieldByName("IMCODIGO").value());

@@ -21,6 +21,7 @@
 #include "uValores.h"
 
 #include <optional>
+#include <stdexcept>
 
 namespace ctb::frame {
 
@@ -366,6 +367,14 @@ void mostrarDARF(const DataSet& ret, const QString& numero, const TituloCorrente
                  texto(ret, "IMAPURACAOID"), texto(ret, "IMVENCIMENTOID"));
 }
 
+// NUMERO_DOCUMENTO of both title tables holds seven characters.
+constexpr qint64 MaiorNumero = 9999999;
+
+// The partner has used the column's largest number: no title can follow it.
+struct NumerosEsgotados : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // One above the partner's highest number made of digits only, compared as a number.
 qint64 proximoNumero(const Lado& lado, const QString& parceiro)
 {
@@ -387,6 +396,13 @@ QString gerarTitulo(const Lado& lado, const DataSet& ret, const TituloCorrente& 
     qint64 n = proximoNumero(lado, parceiro);
     auto numero = [&] { return QStringLiteral("%1").arg(n, lado.digitos, 10, QChar(u'0')); };
     for (;;) {
+        if (n > MaiorNumero)
+            throw NumerosEsgotados(QStringLiteral(": não há número livre para um título d%1 \"%2\": o maior número de "
+                                                  "documento, %3, já foi usado. A retenção não foi gerada.")
+                                       .arg(lado.pagar ? QStringLiteral("o fornecedor") : QStringLiteral("o cliente"),
+                                            parceiro)
+                                       .arg(MaiorNumero)
+                                       .toStdString());
         try {
             // Both kinds of title take the same values under the same names.
             auto preenche = [&](auto& t) {
@@ -486,6 +502,10 @@ void gerarTitulos(const Lado& lado, Query& ret)
             numero = gerarTitulo(lado, ret, *titulo, parceiro, contabilizar ? QStringLiteral(" ") : QStringLiteral("V"),
                                  contabilizar ? datas->vencimento : titulo->vencimento);
             unidade.commit();
+        } catch (const NumerosEsgotados& e) {
+            // Said for the row, which is left without a title; the pass goes on.
+            ug::MostraAviso(QStringLiteral("Imposto ") + texto(ret, "IMDESCRICAO") + QString::fromUtf8(e.what()), false);
+            continue;
         } catch (const std::exception& e) {
             if (ug::OperacaoAbortada(e))
                 throw;

@@ -3,6 +3,7 @@
 #include "uDataCtb.h"
 #include "udmRelCTB.h"
 
+#include "Abort.h"
 #include "Report.h"
 #include "Udatamod.h"
 #include "uExibirRelatorio.h"
@@ -109,10 +110,15 @@ void ImprimirAberturaFast(const QString& Tipo)
         ug::MostraErro(QStringLiteral("A página inicial \"%1\" não é um número inteiro. O termo não foi impresso.")
                            .arg(pagina));
 
+    // A book holds at least one sheet: none would print a term for a book that does
+    // not exist. The question cancelled prints nothing either.
     qint64 folhas = 0;
     if (!ug::SelecionaValorInteiro(QStringLiteral("Quantidade de folhas"),
                                    QStringLiteral("Informe a quantidade de folhas que terá o livro:"), folhas))
-        folhas = 0;
+        throw ctb::Abort();
+    if (folhas <= 0)
+        ug::MostraErro(QStringLiteral("A quantidade de folhas deve ser um número inteiro maior que zero. "
+                                      "O termo não foi impresso."));
 
     if (!dmRelCTB)
         dmRelCTB = new TdmRelCTB();

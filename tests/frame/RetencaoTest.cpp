@@ -398,8 +398,8 @@ TEST_F(RetencaoTest, ANumberPastTheLargestTheColumnHoldsIsRefusedByNameAndMakesN
         {true,
          "insert into ACPC6001 (PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, SEQUENCIA_DOCUMENTO) "
          "values ('02', '9999999', '00901', '1')",
-         {"Imposto IR" + QString(esgotado).arg("o fornecedor", "00901"),
-          "Imposto INSS" + QString(esgotado).arg("o fornecedor", "00901"),
+         {"Imposto IR Retido na Fonte" + QString(esgotado).arg("o fornecedor", "00901"),
+          "Imposto INSS Retido" + QString(esgotado).arg("o fornecedor", "00901"),
           "Imposto Taxa sem fornecedor não possui \"fornecedor\" vinculado!",
           "Imposto IRPJ regra 3 não possui regras de apuração e vencimento \"1\" ou \"2\"! A retenção não foi gerada."}},
         {false,

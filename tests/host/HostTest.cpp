@@ -509,11 +509,14 @@ TEST_F(HostWindowTest, TheProgramClosesAndFreesItsWindowsBeforeTheDataModule)
         // A new term without its name: closing the main window asks it to close,
         // it refuses with its rule's message, and the program goes on.
         termo->findChild<ctb::ui::Button*>("bbNovo")->click();
+        auto* texto = termo->findChild<QWidget*>("dbmeTexto");
+        texto->setFocus();
+        QTest::keyClicks(texto, "Termo sem nome");
         driver.expectError("Nome do termo inválido");
         janela.Close();
         driver.verify();
         EXPECT_TRUE(janela.isVisible());
-        EXPECT_TRUE(termo && termo->isVisible());
+        ASSERT_TRUE(termo && termo->isVisible());
 
         auto* nome = termo->findChild<QLineEdit*>("dbedNome");
         nome->setFocus();
