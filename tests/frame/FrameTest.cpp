@@ -43,8 +43,9 @@ TEST_F(FrameTest, TheTaxRegisterRules)
     q.append();
     EXPECT_EQ(q.fieldByName("IMCODIGO").asInteger(), 8);  // the sample has taxes 1 to 7
     EXPECT_EQ(q.fieldByName("IMALIQUOTA").asCurrency(), Currency());
-    // No description: the post is abandoned without a message, and no hook hears it.
+    // No description: the post is refused saying so, and no hook hears it.
     hooks.clear();
+    driver.expectWarning("Campo obrigatório não informado: Descrição.");
     EXPECT_THROW(q.post(), ctb::Abort);
     EXPECT_EQ(q.state(), DataSetState::Insert);
     EXPECT_TRUE(hooks.isEmpty());
