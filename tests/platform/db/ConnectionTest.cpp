@@ -150,7 +150,9 @@ TEST(ConnectionParams, ALockTimeoutIsWholeSecondsInTheEnginesRange)
     EXPECT_EQ(readSettings(ini, "").lockTimeoutSeconds, 10);
     EXPECT_EQ(readSettings(ini, "LockTimeout=1").lockTimeoutSeconds, 1);
     EXPECT_EQ(readSettings(ini, "LockTimeout=32767").lockTimeoutSeconds, 32767);
-    for (const char* bad : {"abc", "-5", "0", "1.5", "1,5", "1, 5", "", "32768"})
+    // Neighbours differ in length: QSettings keeps a file it read while its size and
+    // time are the same, and these are written within the same millisecond.
+    for (const char* bad : {"abc", "-5", "0", "1.5", "", "1,5", "32768", "1, 5"})
         EXPECT_EQ(refusal([&] { readSettings(ini, QByteArray("LockTimeout=") + bad); }),
                   QStringLiteral("LockTimeout inválido em ctb.ini: \"%1\"").arg(bad) + rule);
 
