@@ -437,7 +437,9 @@ std::vector<TipoPesquisaCtb> montaTipos()
         tipo(TpPatTransTransferencia, "Pesquisa de Transações de Transferência", "aafc91pt",
              {"Left Outer Join augc01pa Emp On (aafc91pt.paCodigoDestino=Emp.paCodigo)",
               "Left Outer Join aafc83pi Af On (aafc91pt.picodigo=Af.piCodigo and aafc91pt.paCodigo=Af.paCodigo)",
-              "Left Outer Join aafc87pl Loc On (aafc91pt.plcodigo=Loc.plCodigo and aafc91pt.paCodigo=Loc.paCodigo)",
+              // The place is where the asset goes: the destination company's, or its own without one.
+              "Left Outer Join aafc87pl Loc On (aafc91pt.plcodigo=Loc.plCodigo and "
+              "coalesce(aafc91pt.paCodigoDestino, aafc91pt.paCodigo)=Loc.paCodigo)",
               "Left Outer Join augc19cc CC On (aafc91pt.ccCodigo=CC.ccCodigo)"},
              {{"Código", "ptcodigo", "I", 10},
               {"Histórico", "ptHistorico", "S", 100},

@@ -312,6 +312,11 @@ TEST_F(PesquisaGeralTiposTest, FixedAssetKindsJoinTheirRegistersByCompanyAndCode
              "insert into AAFC91PB (PACODIGO, PBCODIGO, PBHISTORICO, PICODIGO) values (3, 2, 'Baixa da 3', 1)",
              "insert into AAFC91PT (PACODIGO, PTCODIGO, PTHISTORICO, PICODIGO, PLCODIGO) values (3, 1, 'Da 3', 1, 'P2')",
              "insert into AAFC84PZ (PACODIGO, PZPERIODO, PICODIGO) values (3, '2024-02-29', 1)",
+             // Each company sends its lathe to the other's place.
+             "insert into AAFC91PT (PACODIGO, PTCODIGO, PTHISTORICO, PACODIGODESTINO, PICODIGO, PLCODIGO) "
+             "values (1, 4, 'Para a 3', 3, 1, 'P1')",
+             "insert into AAFC91PT (PACODIGO, PTCODIGO, PTHISTORICO, PACODIGODESTINO, PICODIGO, PLCODIGO) "
+             "values (3, 4, 'Para a 1', 1, 1, 'P2')",
          })
         dm->Database1.execute(sql);
     const struct Caso {
@@ -329,8 +334,11 @@ TEST_F(PesquisaGeralTiposTest, FixedAssetKindsJoinTheirRegistersByCompanyAndCode
           {"PPDESCRICAO", {"Planta principal", "Planta da 3"}},
           {"PODESCRICAO", {"Apólice incêndio", "Apólice da 3"}}}},
         {tpPatTransBaixa, 0, "2", 2, 2, {{"PIDESCRICAO", {"Torno mecânico", "Torno da 3"}}}},
-        {TpPatTransTransferencia, 0, "1", 2, 2,
+        {TpPatTransTransferencia, 0, "1", 3, 3,
          {{"PIDESCRICAO", {"Torno mecânico", "Torno da 3"}}, {"PLDESCRICAO", {"Filial", "Local P2 da 3"}}}},
+        // The place a transfer names is the destination company's; the asset is its own.
+        {TpPatTransTransferencia, 0, "4", 3, 3,
+         {{"PIDESCRICAO", {"Torno mecânico", "Torno da 3"}}, {"PLDESCRICAO", {"Local P1 da 3", "Filial"}}}},
         {TpPatRazao, 0, "290224", 2, 2, {{"PIDESCRICAO", {"Torno mecânico", "Torno da 3"}}}},
     };
     for (const int empresa : {1, 3}) {
