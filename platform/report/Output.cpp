@@ -169,35 +169,7 @@ bool print(const Document& doc, QPrinter& printer)
 
 namespace {
 
-// Lines of at most `width` characters, broken between words; a word longer than
-// the width is broken where the line ends. Line breaks in the text are kept.
-QStringList wrapColumns(const QString& text, int width)
-{
-    QStringList lines;
-    width = std::max(width, 1);
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    while (t.endsWith(u'\n'))
-        t.chop(1);
-    for (const QString& paragraph : t.split(u'\n')) {
-        QString line;
-        for (QString word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
-            if (!line.isEmpty() && line.size() + 1 + word.size() <= width) {
-                line += u' ' + word;
-                continue;
-            }
-            if (!line.isEmpty())
-                lines << line;
-            while (word.size() > width) {
-                lines << word.left(width);
-                word.remove(0, width);
-            }
-            line = word;
-        }
-        lines << line;
-    }
-    return lines;
-}
+using detail::wrapColumns;
 
 // Where a band stands on a text page: page and column headers start every text
 // page, page and column footers end the graphic page's last one.

@@ -47,6 +47,11 @@ ReportObject& ReportObject::italic(bool on)
     m_font->italic = on;
     return *this;
 }
+ReportObject& ReportObject::characterCells(double width, double height)
+{
+    m_cellWidth = width, m_cellHeight = height;
+    return wrap();
+}
 ReportObject& ReportObject::cut()
 {
     m_cut = true;
@@ -527,6 +532,11 @@ private:
     std::vector<AggState> m_aggs;
     detail::TextMeasure m_measure;
     QDateTime m_time;
+    // How far apart a wrapping text's lines stand, in mm.
+    double lineHeight(ObjectPrint& op)
+    {
+        return op.m_object->m_cellHeight > 0 ? op.m_object->m_cellHeight * m_k : m_measure.lineHeightMm(op.m_font);
+    }
 };
 
 void Engine::fail(const Band& band, const QString& what) const
@@ -844,8 +854,15 @@ bool Engine::printOne(const Band& band, Mode mode, double fixedY, bool keep)
         ObjectPrint& op = bp.m_objects[i];
         if (!op.m_visible || !op.m_object->m_wrap)
             continue;
-        wrapped[i] = m_measure.wrap(op.text(), op.m_font, op.m_box.w * m_k, &sources[i]);
-        const double need = op.m_box.y * m_k + wrapped[i].size() * m_measure.lineHeightMm(op.m_font);
+        const ReportObject& o = *op.m_object;
+        if (o.m_cellWidth > 0)
+            wrapped[i] = op.text().trimmed().isEmpty()
+                             ? QStringList()
+                             : detail::wrapColumns(op.text(), int(std::floor(op.m_box.w / o.m_cellWidth + 1e-6)),
+                                                   &sources[i]);
+        else
+            wrapped[i] = m_measure.wrap(op.text(), op.m_font, op.m_box.w * m_k, &sources[i]);
+        const double need = op.m_box.y * m_k + wrapped[i].size() * lineHeight(op);
         height = std::max(height, need);
     }
 
@@ -906,7 +923,7 @@ bool Engine::printOne(const Band& band, Mode mode, double fixedY, bool keep)
         it.font = op.m_font;
         it.align = o.m_align;
         if (o.m_wrap) {
-            const double lh = m_measure.lineHeightMm(op.m_font);
+            const double lh = lineHeight(op);
             for (int n = 0; n < wrapped[i].size(); ++n) {
                 Item line = it;
                 line.text = wrapped[i][n];

@@ -87,6 +87,10 @@ public:
     ReportObject& format(const QString& pattern);
     // Wraps at the object's width and stretches its band downwards (memos).
     ReportObject& wrap();
+    // A wrapping text laid out in character cells of this width and height (in the
+    // report's units) as a character printer prints it: as many characters a line as
+    // the box has cells, its lines a cell apart, so that the page and its text agree.
+    ReportObject& characterCells(double width, double height);
     // One line cut at the object's width, at a word boundary where it can be.
     ReportObject& cut();
     ReportObject& hidden();
@@ -109,6 +113,7 @@ private:
     std::optional<Font> m_font;  // the report's font when not set
     Align m_align = Align::Left;
     bool m_visible = true, m_wrap = false, m_cut = false;
+    double m_cellWidth = 0, m_cellHeight = 0;  // characterCells; 0 when the font measures
     QString m_text;     // Text: the text; Field: the field; Aggregate: its name
     QString m_format, m_caption;
     SystemInfo m_info = SystemInfo::PageNumber;

@@ -91,5 +91,39 @@ QStringList TextMeasure::wrap(const QString& text, const Font& font, double widt
     return lines;
 }
 
+QStringList wrapColumns(const QString& text, int width, QStringList* sources)
+{
+    QStringList lines;
+    width = std::max(width, 1);
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    while (t.endsWith(u'\n'))
+        t.chop(1);
+    const QStringList paragraphs = t.split(u'\n');
+    for (int p = 0; p < paragraphs.size(); ++p) {
+        const int first = int(lines.size());
+        QString line;
+        for (QString word : paragraphs[p].split(u' ', Qt::SkipEmptyParts)) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() <= width) {
+                line += u' ' + word;
+                continue;
+            }
+            if (!line.isEmpty())
+                lines << line;
+            while (word.size() > width) {
+                lines << word.left(width);
+                word.remove(0, width);
+            }
+            line = word;
+        }
+        lines << line;
+        if (sources) {
+            for (int i = first; i < lines.size(); ++i)
+                *sources << lines[i] + (i + 1 < lines.size() ? u' ' : u'\n');
+        }
+    }
+    return lines;
+}
+
 }  // namespace detail
 }  // namespace ctb::report

@@ -32,4 +32,10 @@ private:
     std::vector<std::pair<Font, double>> m_heights;
 };
 
+// Lines of at most `width` characters, as a character printer holds them: broken
+// between words, a word longer than the width broken where the line ends, line
+// breaks in the text kept. `sources`, when given, gets each line with the blank
+// or line break after it, so that joined and wrapped again they give the same lines.
+QStringList wrapColumns(const QString& text, int width, QStringList* sources = nullptr);
+
 }  // namespace ctb::report::detail

@@ -4,6 +4,7 @@
 #include "SampleReport.h"
 
 #include "ClientDataSet.h"
+#include "Output.h"
 #include "PtBr.h"
 #include "QtPrinters.h"
 #include "Report.h"
@@ -686,4 +687,68 @@ TEST(Engine, HeadingRowsKeptWithTheNextMoveWithItAndThePageSumsFollowThem)
         EXPECT_EQ(p.textsOf("smTransporte"), QStringList{ptbr::formatNumber(carried, "###,###,##0.00")});
     }
     EXPECT_EQ(carried, Currency((std::int64_t(1) << kinds.size()) - 1));
+}
+
+// A memo in character cells wraps as the character printer does, its lines a cell
+// apart, so that the text pages are the engine's pages, line for line.
+TEST(Engine, AMemoInCharacterCellsWrapsAsTheTextPrintAndKeepsItsPages)
+{
+    const double coluna = 25.4 / 10, linha = 25.4 / 6;
+    struct Caso {
+        QString texto;
+        QStringList linhas;  // in 20 cells
+    };
+    const std::vector<Caso> casos = {
+        {"uma linha curta", {"uma linha curta"}},
+        {"palavras que passam da largura de vinte", {"palavras que passam", "da largura de vinte"}},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ fim", {"ABCDEFGHIJKLMNOPQRST", "UVWXYZ fim"}},
+        {"primeira\nsegunda  linha", {"primeira", "segunda linha"}},
+    };
+    db::ClientDataSet cds(QStringLiteral("cdsMemo"));
+    cds.addField("OBS", db::FieldType::Memo);
+    cds.createDataSet();
+    for (int vez = 0; vez < 3; ++vez)
+        for (const Caso& c : casos) {
+            cds.append();
+            cds.fieldByName("OBS").setValue(c.texto);
+            cds.post();
+        }
+    Report r(QStringLiteral("rlCelulas"));
+    r.setPage(PageSetup::custom(80, 60).margins(5, 5, 5, 5));
+    r.addSection("bdObs", &cds, linha)
+        .detail()
+        .memo("dbObs", {0, 0, 20 * coluna, linha}, "OBS")
+        .characterCells(coluna, linha);
+    const Document d = r.prepare();
+
+    QStringList esperadas;
+    for (int vez = 0; vez < 3; ++vez)
+        for (const Caso& c : casos)
+            esperadas << c.linhas;
+    QStringList impressas;
+    for (const Page& p : d.pages) {
+        double y = -1;
+        for (const Item& it : p.items) {
+            if (it.name != "dbObs")
+                continue;
+            if (y >= 0)
+                EXPECT_NEAR(it.rect.top(), y, 1e-6) << it.text.toStdString();
+            y = it.rect.bottom();
+            EXPECT_NEAR(it.rect.height(), linha, 1e-6);
+        }
+        impressas << p.textsOf("dbObs");
+    }
+    EXPECT_EQ(impressas, esperadas);
+
+    // The text pages are the engine's, each with the same lines.
+    ASSERT_GE(d.pageCount(), 2);
+    const QStringList paginas = toText(d).split(QStringLiteral("\n\f"));
+    ASSERT_EQ(paginas.size(), d.pageCount());
+    for (int p = 0; p < d.pageCount(); ++p) {
+        QStringList linhas;
+        for (const QString& l : paginas[p].split(u'\n'))
+            if (!l.trimmed().isEmpty())
+                linhas << l.trimmed();
+        EXPECT_EQ(linhas, d.pages[p].textsOf("dbObs")) << "page " << p + 1;
+    }
 }
