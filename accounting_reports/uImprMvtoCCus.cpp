@@ -72,7 +72,8 @@ std::unique_ptr<Report> FormMvtoCCus(DadosRelatorio& dados, const OpcoesImpressa
 
     Band& d = s.detail();
     f.fonteDetalhe(d.field("rldbCodConta", codigo, QStringLiteral("PCCODIGO")).cut());
-    f.fonteDetalhe(d.memo("rldbmeConta", conta, QStringLiteral("PCDESCRICAO")));
+    // Wrapped as the character printer wraps it, so that "Rápida" prints the preview's pages.
+    f.fonteDetalhe(d.memo("rldbmeConta", conta, QStringLiteral("PCDESCRICAO"))).characterCells(ColunaTextoImpr, Linha);
     Band& somas = g.footer(Linha + 2);
     for (const Saldo& c : Saldos) {
         ReportObject& valor =

@@ -575,6 +575,72 @@ TEST_F(ImprListagensTest, LedgerTextOfManyLongHistoriesNeverRunsPastThePaper)
     EXPECT_EQ(notas.size(), pares);
 }
 
+// Long histories on the character printer: its pages are the preview's, so every
+// page after the first starts under the column titles with an entry's first line,
+// and each entry's history prints on its page.
+TEST_F(ImprListagensTest, LedgerAndJournalTextPagesAreThePreviewsWithTheirHeadings)
+{
+    for (int i = 0; i < 120; ++i) {
+        const QByteArray historico = QStringLiteral("NF %1 pagamento parcial conforme contrato de fornecimento de "
+                                                    "mercadorias e servicos prestados no periodo ")
+                                         .arg(1000 + i)
+                                         .repeated(1 + i % 3)
+                                         .toUtf8();
+        par(1, 3, 4, QDate(2024, 3, 1 + i % 28), "10", {"NF", 0, 0, historico.constData()});
+    }
+    struct Caso {
+        const char* nome;
+        std::function<std::unique_ptr<Report>()> form;
+        QString titulos;  // the first line of the column titles
+    };
+    const std::vector<Caso> casos = {
+        {"ledger",
+         [&] {
+             razao(3, QDate(2024, 3, 1), QDate(2024, 3, 31));
+             impressao.impressoraTexto = true;
+             return FormRazao(dados, impressao);
+         },
+         "Data       Documento"},
+        {"journal",
+         [&] {
+             diario(QDate(2024, 3, 1), QDate(2024, 3, 31));
+             impressao.impressoraTexto = false;
+             return FormDiario(dados, impressao);
+         },
+         "Data Mvto. Conta"},
+    };
+    static const QRegularExpression nota("NF (\\d{4}) pagamento");
+    // An entry's first line, or the totals of a group whose last row ended the page before.
+    static const QRegularExpression inicio("^(\\d\\d/\\d\\d/\\d{4} |\\s+Totais/Saldo Atual|\\s+[\\d.,]+\\s+[\\d.,]+$)");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Document d = preparar(c.form());
+        const QStringList paginas = toText(d).split(QStringLiteral("\n\f"));
+        ASSERT_GT(d.pageCount(), 2);
+        ASSERT_EQ(paginas.size(), d.pageCount());
+        for (int p = 0; p < d.pageCount(); ++p) {
+            SCOPED_TRACE(p + 1);
+            const QStringList linhas = paginas[p].split(u'\n');
+            // The column titles, their closing rule, then a line of its own, never a history's rest.
+            const int titulos = linhaQueComeca(linhas, c.titulos);
+            ASSERT_GE(titulos, 0) << paginas[p].toStdString();
+            const int regra = linhaQueComeca(linhas, QStringLiteral("-----"), titulos);
+            ASSERT_GE(regra, 0);
+            EXPECT_TRUE(inicio.match(linhas.value(regra + 1)).hasMatch()) << linhas.value(regra + 1).toStdString();
+            // The notes of the page's histories, as the preview's page holds them.
+            QSet<QString> noTexto, naPagina;
+            for (const QString& l : linhas)
+                if (const auto m = nota.match(l); m.hasMatch())
+                    noTexto.insert(m.captured(1));
+            for (const Item& it : d.pages[p].items)
+                if (const auto m = nota.match(it.text); m.hasMatch())
+                    naPagina.insert(m.captured(1));
+            EXPECT_FALSE(naPagina.isEmpty());
+            EXPECT_EQ(noTexto, naPagina);
+        }
+    }
+}
+
 TEST_F(ImprListagensTest, CompanyListLedgerPrintsEachCompanysAccountWithItsOwnFigures)
 {
     dm->GravarConfigEmpresa("RELATORIOS_LISTA_EMPRESAS", "S");
