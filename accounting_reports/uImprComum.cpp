@@ -51,6 +51,43 @@ void ImprimirSemSinal(ReportObject& objeto)
     objeto.onPrint([](ObjectPrint& o) { o.setText(SemSinal(o.text())); });
 }
 
+report::Box LugarSoma::caixa(double topo) const
+{
+    return CaixaColunas(coluna, largura, topo + linha * LinhaTextoImpr);
+}
+
+report::Box LugarSoma::caixaLado(double topo) const
+{
+    return CaixaColunas(coluna + largura, 1, topo + linha * LinhaTextoImpr);
+}
+
+std::vector<LugarSoma> LugaresSomas(const std::vector<SomaImpr>& somas, int livreDe)
+{
+    std::vector<int> livre{livreDe};  // per line, the first column a sum may start at
+    std::vector<LugarSoma> lugares;
+    for (const SomaImpr& s : somas) {
+        const int largura = LarguraSomaImpr + (s.sinal ? 1 : 0);
+        // Near the margin it starts there and reaches past its column's end.
+        const int de = std::max(0, s.coluna + s.largura - largura);
+        std::size_t linha = 0;
+        while (linha < livre.size() && de < livre[linha])
+            ++linha;
+        if (linha == livre.size())
+            livre.push_back(0);
+        livre[linha] = de + largura + s.lado + 1;
+        lugares.push_back({int(linha), de, largura});
+    }
+    return lugares;
+}
+
+int LinhasSomas(const std::vector<LugarSoma>& lugares)
+{
+    int linhas = 0;
+    for (const LugarSoma& l : lugares)
+        linhas = std::max(linhas, l.linha + 1);
+    return linhas;
+}
+
 namespace {
 // The header's lines, mm from the band's top: a text line of the character
 // printers each, so that the text printing keeps them apart.

@@ -49,6 +49,29 @@ inline report::Box CaixaColunas(int coluna, int largura, double topo = 0)
 {
     return {coluna * ColunaTextoImpr, topo, largura * ColunaTextoImpr, LinhaTextoImpr};
 }
+// Sums on that grid. A sum outgrows the entries of its column (a year of a journal
+// passes a billion): it is as wide as the largest it can be, "999.999.999.999,99"
+// (a column more with its sign), and ends where its column ends, so that it reads
+// under it. One that would then come within a blank of what stands before it on a
+// line (a caption, another sum and its side letter) goes down to the next line.
+inline constexpr int LarguraSomaImpr = 18;
+struct SomaImpr {
+    int coluna, largura;  // the amount's column on the rows, characters
+    bool sinal = false;   // printed with its sign
+    int lado = 0;         // characters right after the amount for its side letter
+};
+// Where a sum prints: its line below the band's first and its characters.
+struct LugarSoma {
+    int linha, coluna, largura;
+    report::Box caixa(double topo = 0) const;
+    // Its side letter's box, right after it.
+    report::Box caixaLado(double topo = 0) const;
+};
+// The sums in their order left to right; the first line is free from column `livreDe`.
+std::vector<LugarSoma> LugaresSomas(const std::vector<SomaImpr>& somas, int livreDe = 0);
+// Lines the sums take.
+int LinhasSomas(const std::vector<LugarSoma>& lugares);
+
 // Heights, mm, of the column titles with their rules (titulosColunas; titles on
 // `linhas` lines over rows that print on as many) and of the footer's rule with
 // the version label (rodape).

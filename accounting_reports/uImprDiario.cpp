@@ -75,24 +75,27 @@ std::unique_ptr<Report> FormDiario(DadosRelatorio& dados, const OpcoesImpressao&
         p.object(QStringLiteral("rldbmeHistorico")).setVisible(false);
         p.setHeight(Linha);
     };
-    const report::Box debito = caixa(porObjeto("rldbVlrDeb"), 1), credito = caixa(porObjeto("rldbVlrCred"), 1);
+    // The sums (a day's, and the ones carried from the start) pass the entries'
+    // width: each as wide as the largest sum, under its column, the credit on the
+    // line below the debit.
+    const Campo &deb = porObjeto("rldbVlrDeb"), &cred = porObjeto("rldbVlrCred");
+    const std::vector<LugarSoma> somas = LugaresSomas({{deb.coluna, deb.largura}, {cred.coluna, cred.largura}});
+    const double linhasSomas = LinhasSomas(somas) * Linha;
 
     // The day's sums.
     r.sum(QStringLiteral("smDebDia"), d, QStringLiteral("VLR_DEB")).perGroup(g);
     r.sum(QStringLiteral("smCredDia"), d, QStringLiteral("VLR_CRED")).perGroup(g);
-    Band& dia = g.footer(Linha + 2);
-    ImprimirSemSinal(dia.sum("rlsmDebDia", debito, "smDebDia", FormatoValorImpr).right().bold());
-    ImprimirSemSinal(dia.sum("rlsmCredDia", credito, "smCredDia", FormatoValorImpr).right().bold());
+    Band& dia = g.footer(linhasSomas + 2);
+    ImprimirSemSinal(dia.sum("rlsmDebDia", somas[0].caixa(1), "smDebDia", FormatoValorImpr).right().bold());
+    ImprimirSemSinal(dia.sum("rlsmCredDia", somas[1].caixa(1), "smCredDia", FormatoValorImpr).right().bold());
 
     // Each page's foot: the sums carried from the start of the report, the rule and the version.
     r.sum(QStringLiteral("smDebAcum"), d, QStringLiteral("VLR_DEB"));
     r.sum(QStringLiteral("smCredAcum"), d, QStringLiteral("VLR_CRED"));
-    Band& rodape = r.columnFooter(Linha + 1 + AlturaRodape);
-    ImprimirSemSinal(
-        rodape.sum("rlsmDebAcum", caixa(porObjeto("rldbVlrDeb")), "smDebAcum", FormatoValorImpr).right().bold());
-    ImprimirSemSinal(
-        rodape.sum("rlsmCredAcum", caixa(porObjeto("rldbVlrCred")), "smCredAcum", FormatoValorImpr).right().bold());
-    f.rodape(rodape, Linha + 1);
+    Band& rodape = r.columnFooter(linhasSomas + 1 + AlturaRodape);
+    ImprimirSemSinal(rodape.sum("rlsmDebAcum", somas[0].caixa(), "smDebAcum", FormatoValorImpr).right().bold());
+    ImprimirSemSinal(rodape.sum("rlsmCredAcum", somas[1].caixa(), "smCredAcum", FormatoValorImpr).right().bold());
+    f.rodape(rodape, linhasSomas + 1);
     return f.pronto();
 }
 

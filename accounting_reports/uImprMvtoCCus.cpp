@@ -74,24 +74,29 @@ std::unique_ptr<Report> FormMvtoCCus(DadosRelatorio& dados, const OpcoesImpressa
     f.fonteDetalhe(d.field("rldbCodConta", codigo, QStringLiteral("PCCODIGO")).cut());
     // Wrapped as the character printer wraps it, so that "Rápida" prints the preview's pages.
     f.fonteDetalhe(d.memo("rldbmeConta", conta, QStringLiteral("PCDESCRICAO"))).characterCells(ColunaTextoImpr, Linha);
-    Band& somas = g.footer(Linha + 2);
-    for (const Saldo& c : Saldos) {
+    // The cost centre's sums pass the rows' width: each as wide as the largest
+    // sum, under its column, on two lines so that none meets the next.
+    std::vector<SomaImpr> colunasSomas;
+    for (const Saldo& c : Saldos)
+        colunasSomas.push_back({c.coluna, LValor, false, c.campoLado ? 1 : 0});
+    const std::vector<LugarSoma> lugares = LugaresSomas(colunasSomas);
+    Band& somas = g.footer(LinhasSomas(lugares) * Linha + 2);
+    for (std::size_t i = 0; i < std::size(Saldos); ++i) {
+        const Saldo& c = Saldos[i];
         ReportObject& valor =
             f.valorSemSinal(d, c.objeto, CaixaColunas(c.coluna, LValor, Linha), QString::fromLatin1(c.campo));
         if (!c.fonte)
             valor.size(f.relatorio().font().size);
         // The sums start again at each cost centre.
         r.sum(QString::fromLatin1(c.soma), d, QString::fromLatin1(c.campo)).perGroup(g);
-        ImprimirSemSinal(somas.sum(c.objetoSoma, CaixaColunas(c.coluna, LValor, 1), QString::fromLatin1(c.soma),
-                                   FormatoValorImpr)
-                             .right()
-                             .bold());
+        ImprimirSemSinal(
+            somas.sum(c.objetoSoma, lugares[i].caixa(1), QString::fromLatin1(c.soma), FormatoValorImpr).right().bold());
         if (!c.campoLado)
             continue;
         const int lado = c.coluna + LValor;
         ImprimirSemSinal(d.field(c.objetoLado, CaixaColunas(lado, 1, Linha), QString::fromLatin1(c.campoLado)));
         const QString soma = QString::fromLatin1(c.soma);
-        somas.expression(c.objetoLadoSoma, CaixaColunas(lado, 1, 1),
+        somas.expression(c.objetoLadoSoma, lugares[i].caixaLado(1),
                          [soma](Context& ctx) { return db::Value(frame::RetornaIDSaldo(ctx.sum(soma))); })
             .bold();
     }

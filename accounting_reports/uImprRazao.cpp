@@ -5,6 +5,8 @@
 #include "uDados.h"
 #include "uValores.h"
 
+#include <cmath>
+
 namespace ctb::reports {
 
 using namespace ctb::report;
@@ -57,7 +59,7 @@ Caixas CaixasTitulo(bool texto, double largura)
 {
     if (texto)
         return {CaixaColunas(0, 78),  CaixaColunas(0, 12),  CaixaColunas(13, 10),
-                CaixaColunas(24, 23), CaixaColunas(48, 30), CaixaColunas(14, 18)};
+                CaixaColunas(24, 23), CaixaColunas(48, 30), CaixaColunas(0, 18)};
     const double l = LinhaTextoImpr;
     return {{0, 1, largura, l}, {0, 1, 30, l}, {31, 1, 73, l}, {105, 1, 48, l}, {154, 1, 45, l}, {69, 1, 57, l}};
 }
@@ -173,18 +175,24 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
 
     r.sum(QStringLiteral("smVlrDebito"), d, QStringLiteral("VLR_DEBITO")).perGroup(g);
     r.sum(QStringLiteral("smVlrCredito"), d, QStringLiteral("VLR_CREDITO")).perGroup(g);
-    Band& totais = g.footer(texto ? 2 * Linha : Linha + 2);
-    // The caption ends before the debit column, where the sums' texts begin.
-    totais.text("rllbTotais", caixas.totais, QStringLiteral("Totais/Saldo Atual")).bold();
     const Coluna& deb = coluna("rldbVlrDebito");
     const Coluna& cre = coluna("rldbVlrCredito");
     const Coluna& sld = coluna("rldbSldAtual");
-    SomentePositivo(totais.sum("rlsmVlrDebito", deb.caixa(texto, 1), "smVlrDebito", FormatoValorImpr).right().bold(), simples,
-                    [](ObjectPrint& p) { return p.context().sum(QStringLiteral("smVlrDebito")); });
-    SomentePositivo(totais.sum("rlsmVlrCredito", cre.caixa(texto, 1), "smVlrCredito", FormatoValorImpr).right().bold(),
+    // A character printer's totals pass the entries' width: each as wide as the
+    // largest total, under its column, the caption first on the line and the
+    // credit on the line below.
+    const std::vector<LugarSoma> lugares =
+        LugaresSomas({{deb.coluna, deb.largura}, {cre.coluna, cre.largura}, {sld.coluna, sld.largura, true}},
+                     int(std::lround((caixas.totais.x + caixas.totais.w) / ColunaTextoImpr)) + 1);
+    auto caixaTotal = [&](std::size_t i, const Coluna& c) { return texto ? lugares[i].caixa() : c.caixa(false, 1); };
+    Band& totais = g.footer(texto ? LinhasSomas(lugares) * Linha : Linha + 2);
+    totais.text("rllbTotais", caixas.totais, QStringLiteral("Totais/Saldo Atual")).bold();
+    SomentePositivo(totais.sum("rlsmVlrDebito", caixaTotal(0, deb), "smVlrDebito", FormatoValorImpr).right().bold(),
+                    simples, [](ObjectPrint& p) { return p.context().sum(QStringLiteral("smVlrDebito")); });
+    SomentePositivo(totais.sum("rlsmVlrCredito", caixaTotal(1, cre), "smVlrCredito", FormatoValorImpr).right().bold(),
                     simples, [](ObjectPrint& p) { return p.context().sum(QStringLiteral("smVlrCredito")); });
     // The footer prints on the account's last row: its balance is the account's.
-    totais.field("rldbSldFinal", sld.caixa(texto, 1), QStringLiteral("SLD_ATUAL"), FormatoValorImpr).right().bold();
+    totais.field("rldbSldFinal", caixaTotal(2, sld), QStringLiteral("SLD_ATUAL"), FormatoValorImpr).right().bold();
 
     f.rodapePagina();
     return f.pronto();
