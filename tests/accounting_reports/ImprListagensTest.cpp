@@ -96,10 +96,9 @@ struct NaColuna {
     bool direita = false;
     QString lado = {};
 };
-// Each value whole, in the order given, in its column: no two texts run into each other.
-void emColunas(const QString& titulos, const QString& linha, const std::vector<NaColuna>& colunas)
+// Each value whole, in the order given from column `de`, in its column: no two texts run into each other.
+void emColunas(const QString& titulos, const QString& linha, const std::vector<NaColuna>& colunas, int de = 0)
 {
-    int de = 0;
     for (const NaColuna& c : colunas) {
         const Lugar t = lugar(titulos, c.titulo);
         ASSERT_GE(t.de, 0) << c.titulo.toStdString() << " in [" << titulos.toStdString() << "]";
@@ -327,10 +326,10 @@ TEST_F(ImprListagensTest, LedgerTextGivesEachAmountTheWidthOfTheLargestItCanHold
         emColunas(linhas[titulos + 1], linhas[i + 1], {{"Ct. Par.", "3"}, {"Histórico", "APLICAÇÃO"}});
         const int totais = linhaCom(linhas, "Totais/Saldo Atual", i);
         ASSERT_GE(totais, 0);
+        // The credits' total on the line below the caption's.
         emColunas(linhas[titulos], linhas[totais],
-                  {{"Vlr. Débito", "12.345.678,90", true},
-                   {"Vlr. Crédito", c.creditos, true},
-                   {"Sld. Conta", "-1.234.567,89", true}});
+                  {{"Vlr. Débito", "12.345.678,90", true}, {"Sld. Conta", "-1.234.567,89", true}});
+        emColunas(linhas[titulos], linhas[totais + 1], {{"Vlr. Crédito", c.creditos, true}});
     }
 }
 
@@ -341,13 +340,17 @@ TEST_F(ImprListagensTest, CostCentreTextKeepsTheSideLettersBesideLongAmounts)
     centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));
     const Document d = preparar(FormMvtoCCus(dados, impressao));
     const QStringList linhas = toText(d).split('\n');
-    // The row and its cost centre's sums: opening, debit, credit, movement and
-    // balance, each side right after its amount.
+    // The row: opening, debit, credit, movement and balance, each side right
+    // after its amount; then its cost centre's sums, the debit and the movement
+    // on the line below the others.
     const QStringList linha = linhas.filter("7,00C");
     ASSERT_EQ(linha.size(), 2) << toText(d).toStdString();
-    for (const QString& l : linha)
-        EXPECT_TRUE(l.contains(QRegularExpression(" 7,00C +100\\.000,00 +0,00 +100\\.000,00D +99\\.993,00D$")))
-            << l.toStdString();
+    EXPECT_TRUE(linha[0].contains(QRegularExpression("^ +7,00C +100\\.000,00 +0,00 +100\\.000,00D +99\\.993,00D$")))
+        << linha[0].toStdString();
+    EXPECT_TRUE(linha[1].contains(QRegularExpression("^ +7,00C +0,00 +99\\.993,00D$"))) << linha[1].toStdString();
+    const int somas = int(linhas.indexOf(linha[1]));
+    EXPECT_TRUE(linhas.value(somas + 1).contains(QRegularExpression("^ +100\\.000,00 +100\\.000,00D$")))
+        << linhas.value(somas + 1).toStdString();
 }
 
 // ---------------------------------------------------------------- journal
@@ -446,8 +449,8 @@ TEST_F(ImprListagensTest, JournalTitlesStandApartAndEachAmountIsWholeInItsColumn
         emColunas(linhas[titulos + 1], linhas[linha + 1], {{"Histórico", historico}});
     const int dia = linhaQueComeca(linhas, "999.999.999,99", credito + 2, true);
     ASSERT_GE(dia, 0);
-    emColunas(linhas[titulos], linhas[dia],
-              {{"Vlr. Débito", "999.999.999,99", true}, {"Vlr. Crédito", "999.999.999,99", true}});
+    emColunas(linhas[titulos], linhas[dia], {{"Vlr. Débito", "999.999.999,99", true}});
+    emColunas(linhas[titulos], linhas[dia + 1], {{"Vlr. Crédito", "999.999.999,99", true}});
 }
 
 TEST_F(ImprListagensTest, CostCentreAccountTakesTheLineAboveItsWholeAmounts)
@@ -472,10 +475,142 @@ TEST_F(ImprListagensTest, CostCentreAccountTakesTheLineAboveItsWholeAmounts)
                                         {"Saldo Mvto.", "999.999.999,99", true, "D"},
                                         {"Saldo Conta", "999.999.999,99", true, "D"}};
     emColunas(linhas[titulos + 1], linhas[conta + 1], valores);
-    // The cost centre's sums, below its last row.
+    // The cost centre's sums below its last row, on two lines: the opening from
+    // the margin, the credit and the balance; below them the debit and the movement.
     const int somas = linhaQueComeca(linhas, "0,00", conta + 2, true);
     ASSERT_GE(somas, 0);
-    emColunas(linhas[titulos + 1], linhas[somas], valores);
+    const Lugar abertura = lugar(linhas[somas], "0,00" + zero);
+    EXPECT_EQ(abertura.ate, LarguraSomaImpr + zero.size()) << linhas[somas].toStdString();
+    emColunas(linhas[titulos + 1], linhas[somas], {valores[2], valores[4]}, abertura.ate);
+    emColunas(linhas[titulos + 1], linhas[somas + 1], {valores[1], valores[3]});
+}
+
+// ---------------------------------------------------------------- sums past a billion
+
+// Every entry within its column (at most 999.999.999,99, the ledger's running
+// balance down to -999.999.999,99) and the sums past a billion: a cost centre's
+// five over four accounts, the journal's days and page foot, the ledger's totals.
+// In the character print each sum reads back whole, equal to the entries' sum,
+// under its column's title (its side letter after it), or from the margin where
+// its column ends too near it for the largest sum.
+TEST_F(ImprListagensTest, TextSumsPastABillionStandWholeUnderTheirColumns)
+{
+    // Cost centre 9002: four accounts opening at 0.3 billion, each debited 0.9 and credited 0.5.
+    const struct {
+        int conta;
+        const char *abertura, *debito, *credito;
+        QDate dia;
+    } contas[] = {
+        {3, "300000000.03", "900000000.03", "500000000.03", QDate(2024, 3, 11)},
+        {4, "300000000.04", "900000000.04", "500000000.04", QDate(2024, 3, 11)},
+        {7, "300000000.07", "900000000.07", "500000000.07", QDate(2024, 3, 12)},
+        {11, "300000000.11", "900000000.11", "500000000.11", QDate(2024, 3, 12)},
+    };
+    for (const auto& c : contas) {
+        perna(c.conta, QDate(2024, 2, 10), c.abertura, "0", 9002);
+        perna(c.conta, c.dia, c.debito, "0", 9002);
+        perna(c.conta, c.dia, "0", c.credito, 9002);
+    }
+    // APLICAÇÕES: the largest entry five times, ending at the lowest balance its column holds.
+    contaNova(14, "1103", "A", "3", "APLICAÇÕES");
+    perna(14, QDate(2024, 3, 11), "999999999.99", "0", 9001);
+    perna(14, QDate(2024, 3, 12), "0", "999999999.99", 9001);
+    perna(14, QDate(2024, 3, 13), "999999999.99", "0", 9002);
+    perna(14, QDate(2024, 3, 14), "0", "999999999.99", 9002);
+    perna(14, QDate(2024, 3, 15), "0", "999999999.99", 0);
+    razao(14, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    diario(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));
+
+    const QString marco = "LCDATALANCAMENTO between '2024-03-01' and '2024-03-31'";
+    const QString debito = "LCVALORDEBITO", credito = "LCVALORCREDITO", saldo = "LCVALORDEBITO - LCVALORCREDITO";
+    enum Impressao { Assinada, Absoluta, ComLado };
+    struct Soma {
+        QString titulo, valor, onde;  // its column's title; what is summed and over which entries of company 1
+        Impressao impressao = Absoluta;
+        bool margem = false;
+    };
+    struct Caso {
+        const char* nome;
+        std::unique_ptr<Report> (*form)(DadosRelatorio&, const OpcoesImpressao&);
+        QString titulos;      // the line of the amounts' titles starts so
+        int depois;           // and is this many lines below it
+        QString legenda;      // on the first sum's line, before it
+        std::vector<Soma> somas;
+    };
+    const Caso casos[] = {
+        {"journal",
+         FormDiario,
+         "Data Mvto.",
+         0,
+         {},
+         {{"Vlr. Débito", debito, "LCDATALANCAMENTO = '2024-03-11'"},
+          {"Vlr. Crédito", credito, "LCDATALANCAMENTO = '2024-03-11'"},
+          {"Vlr. Débito", debito, "LCDATALANCAMENTO = '2024-03-12'"},
+          {"Vlr. Crédito", credito, "LCDATALANCAMENTO = '2024-03-12'"},
+          {"Vlr. Débito", debito, marco},
+          {"Vlr. Crédito", credito, marco}}},
+        {"ledger",
+         FormRazao,
+         "Data ",
+         0,
+         "Totais/Saldo Atual",
+         {{"Vlr. Débito", debito, "PCCODIGO = 14 and " + marco},
+          {"Vlr. Crédito", credito, "PCCODIGO = 14 and " + marco},
+          {"Sld. Conta", saldo, "PCCODIGO = 14 and LCDATALANCAMENTO <= '2024-03-31'", Assinada}}},
+        {"cost centre",
+         FormMvtoCCus,
+         "Código Conta",
+         1,
+         {},
+         {{"Saldo Anterior", saldo, "CCCODIGO = 9002 and LCDATALANCAMENTO between '2024-01-01' and '2024-02-29'",
+           ComLado, true},
+          {"Vlr. Débito", debito, "CCCODIGO = 9002 and " + marco},
+          {"Vlr. Crédito", credito, "CCCODIGO = 9002 and " + marco},
+          {"Saldo Mvto.", saldo, "CCCODIGO = 9002 and " + marco, ComLado},
+          {"Saldo Conta", saldo, "CCCODIGO = 9002 and LCDATALANCAMENTO between '2024-01-01' and '2024-03-31'",
+           ComLado}}},
+    };
+    impressao.impressoraTexto = true;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString texto = toText(preparar(c.form(dados, impressao)));
+        const QStringList linhas = texto.split('\n');
+        int titulos = linhaQueComeca(linhas, c.titulos);
+        ASSERT_GE(titulos, 0) << texto.toStdString();
+        titulos += c.depois;
+        // The sums below the titles; the ledger's from its totals' caption on, past the balance of its last row.
+        const int de = c.legenda.isEmpty() ? titulos + 1 : linhaCom(linhas, c.legenda, titulos + 1);
+        ASSERT_GT(de, titulos) << texto.toStdString();
+        for (std::size_t i = 0; i < c.somas.size(); ++i) {
+            const Soma& s = c.somas[i];
+            const Currency v =
+                scalar(QString("select coalesce(sum(%1), 0) from ACBM19LC where PACODIGO = 1 and %2").arg(s.valor, s.onde))
+                    .asCurrency();
+            // The ledger's balance: the lowest its entries' column holds.
+            if (s.impressao == Assinada)
+                ASSERT_LT(v, Currency()) << s.onde.toStdString();
+            else
+                ASSERT_GT(v.abs(), R("1000000000")) << s.onde.toStdString();
+            const QString lado = s.impressao == ComLado ? ctb::frame::RetornaIDSaldo(v) : QString();
+            const QString figura = (s.impressao == Assinada ? valorImpr(v) : valorImpr(v.abs())) + lado;
+            // Once, whole.
+            std::vector<std::pair<int, Lugar>> achados;
+            for (int l = de; l < linhas.size(); ++l)
+                for (Lugar p = lugar(linhas[l], figura); p.de >= 0; p = lugar(linhas[l], figura, p.ate))
+                    achados.push_back({l, p});
+            ASSERT_EQ(achados.size(), 1u) << figura.toStdString() << "\n" << texto.toStdString();
+            const auto [linha, onde] = achados[0];
+            const int fim = s.margem ? LarguraSomaImpr : lugar(linhas[titulos], s.titulo).ate;
+            EXPECT_EQ(onde.ate - int(lado.size()), fim)
+                << figura.toStdString() << " in [" << linhas[linha].toStdString() << "]";
+            EXPECT_LE(onde.ate, 78) << linhas[linha].toStdString();
+            if (i == 0 && !c.legenda.isEmpty()) {
+                EXPECT_EQ(linha, de) << linhas[linha].toStdString();
+                EXPECT_LT(inteiro(linhas[linha], c.legenda), onde.de) << linhas[linha].toStdString();
+            }
+                    }
+    }
 }
 
 // ---------------------------------------------------------------- company list
@@ -610,8 +745,9 @@ TEST_F(ImprListagensTest, LedgerAndJournalTextPagesAreThePreviewsWithTheirHeadin
          "Data Mvto. Conta"},
     };
     static const QRegularExpression nota("NF (\\d{4}) pagamento");
-    // An entry's first line, or the totals of a group whose last row ended the page before.
-    static const QRegularExpression inicio("^(\\d\\d/\\d\\d/\\d{4} |\\s+Totais/Saldo Atual|\\s+[\\d.,]+\\s+[\\d.,]+$)");
+    // An entry's first line, or the sums of a group whose last row ended the page
+    // before: the ledger's caption, the journal's day debit (its credit below).
+    static const QRegularExpression inicio("^(\\d\\d/\\d\\d/\\d{4} |Totais/Saldo Atual|\\s+[\\d.,]+$)");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const Document d = preparar(c.form());
