@@ -584,9 +584,8 @@ TEST_F(ImprListagensTest, TextSumsPastABillionStandWholeUnderTheirColumns)
         ASSERT_GT(de, titulos) << texto.toStdString();
         for (std::size_t i = 0; i < c.somas.size(); ++i) {
             const Soma& s = c.somas[i];
-            const Currency v =
-                scalar(QString("select coalesce(sum(%1), 0) from ACBM19LC where PACODIGO = 1 and %2").arg(s.valor, s.onde))
-                    .asCurrency();
+            const QString sql = "select coalesce(sum(%1), 0) from ACBM19LC where PACODIGO = 1 and %2";
+            const Currency v = scalar(sql.arg(s.valor, s.onde)).asCurrency();
             // The ledger's balance: the lowest its entries' column holds.
             if (s.impressao == Assinada)
                 ASSERT_LT(v, Currency()) << s.onde.toStdString();
@@ -609,7 +608,7 @@ TEST_F(ImprListagensTest, TextSumsPastABillionStandWholeUnderTheirColumns)
                 EXPECT_EQ(linha, de) << linhas[linha].toStdString();
                 EXPECT_LT(inteiro(linhas[linha], c.legenda), onde.de) << linhas[linha].toStdString();
             }
-                    }
+        }
     }
 }
 
