@@ -208,6 +208,31 @@ bool TdmGlobal::PularContagemTotal() const
 }
 QString TdmGlobal::HistoricoLivroFiscal() const { return ConfigEmpresa(QStringLiteral("HISTORICO_LF"), QStringLiteral("N")); }
 
+namespace {
+QStringList listaDeSeries(const QString& valor)
+{
+    QStringList out;
+    for (const QString& s : valor.split(u',', Qt::SkipEmptyParts))
+        if (const QString t = s.trimmed().toUpper(); !t.isEmpty())
+            out << t;
+    return out;
+}
+}  // namespace
+
+QStringList TdmGlobal::SeriesNFe() const { return listaDeSeries(ConfigEmpresa(QStringLiteral("SERIES_NFE"))); }
+QStringList TdmGlobal::SeriesNFSe() const { return listaDeSeries(ConfigEmpresa(QStringLiteral("SERIES_NFSE"))); }
+
+bool SerieNFe(const QString& serie)
+{
+    const QString s = serie.trimmed().toUpper();
+    return !s.isEmpty() && dmGlobal->SeriesNFe().contains(s);
+}
+bool SerieNFSe(const QString& serie)
+{
+    const QString s = serie.trimmed().toUpper();
+    return !s.isEmpty() && dmGlobal->SeriesNFSe().contains(s);
+}
+
 bool RelatoriosPorListaDeEmpresas()
 {
     return dmGlobal->ConfigEmpresa(QStringLiteral("RELATORIOS_LISTA_EMPRESAS"), QStringLiteral("N")) == u"S";

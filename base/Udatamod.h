@@ -105,6 +105,10 @@ public:
     bool SemSaltoDeColunas() const;           // SEM_SALTO: typing aids off in entry grids
     bool PularContagemTotal() const;          // PULAR_CONTAGEM: searches skip "Total de Registros:"
     QString HistoricoLivroFiscal() const;     // HISTORICO_LF: "N", "S", "C" or "T"
+    // SERIES_NFE, SERIES_NFSE: the series of electronic invoices and of electronic
+    // service invoices, comma-separated as stored; trimmed, upper-case, empty by default.
+    QStringList SeriesNFe() const;
+    QStringList SeriesNFSe() const;
     // EMPRESAS_CONSOLIDACAO: the companies whose rows are summed with the active
     // company's ("1, 3"), as stored; empty unless whole numbers separated by commas.
     QString EmpresasConsolidacao() const;
@@ -151,5 +155,10 @@ private:
 
 // The one instance, created by the main program.
 extern TdmGlobal* dmGlobal;
+
+// Whether the series (trimmed, any case) is one of the active company's
+// electronic invoice (SERIES_NFE) or electronic service-invoice (SERIES_NFSE) series.
+bool SerieNFe(const QString& serie);
+bool SerieNFSe(const QString& serie);
 
 }  // namespace ug
