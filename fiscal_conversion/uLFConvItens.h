@@ -1,0 +1,92 @@
+#pragma once
+// The fiscal book's records as the conversion writes them: the columns each
+// writer names per table, the insert built from them, the keys, and the code
+// rules the writers apply to the invoice's values. Readers of ALFM20NF,
+// ALFM20IT and ALFM2001 rely on these.
+
+#include "Connection.h"
+#include "Currency.h"
+
+#include <QDate>
+#include <QStringList>
+#include <optional>
+
+namespace ctb::fiscal_conversion {
+
+enum class TabelaLivro { Documento, Item, Linha };  // ALFM20NF, ALFM20IT, ALFM2001
+enum class Escritor { Nota, Conhecimento };          // invoices and coupons; transport documents
+
+QString NomeTabela(TabelaLivro tabela);
+// The columns the writer names in its insert, in the record's order. A column the
+// writer leaves out keeps the table's default.
+const QStringList& ColunasLivro(TabelaLivro tabela, Escritor escritor);
+// The key the insert draws itself: the item's FMITCODIGO from GEN_FMITCODIGO, an
+// invoice line's CODIGO from GEN_FMCODIGO; empty where the key is read before.
+QString ChaveNaInsercao(TabelaLivro tabela, Escritor escritor);
+// "insert into <table> (<columns>) values (...)": one bound parameter per column,
+// named as the column, and the generator in place of the key drawn inside.
+QString InstrucaoInsercao(TabelaLivro tabela, Escritor escritor);
+
+// Keys read before the insert, on the base module's connection: a document's
+// code (GEN_FMITCODIGO, which items share, so the two never coincide) and a
+// transport document's line code (GEN_FMCODIGO).
+int ProximoCodigoDocumento();
+int ProximoCodigoLinha();
+
+// One row of a writer: the values by column; a named column given none is written null.
+class RegistroLivro {
+public:
+    RegistroLivro(TabelaLivro tabela, Escritor escritor);
+    // Raises UsageError for a column the writer does not name, or the key it draws.
+    RegistroLivro& valor(const QString& coluna, const db::Value& valor);
+    db::Value valor(const QString& coluna) const;
+    // Every bound column, in the statement's order.
+    db::Params parametros() const;
+    QString instrucao() const { return InstrucaoInsercao(m_tabela, m_escritor); }
+    // Runs the insert in `tx` (the connection's shared transaction when null).
+    void inserir(db::Connection& conexao, db::Transaction* tx = nullptr) const;
+
+private:
+    TabelaLivro m_tabela;
+    Escritor m_escritor;
+    db::Params m_valores;
+};
+
+// Code rules of an invoice's book rows.
+
+// FMNFINDFRETE from FRETE1_2, trimmed: blank "9", "1" "0", "2" "1", "3" "2",
+// "4" "9"; any other value none.
+std::optional<QString> IndicadorFrete(const QString& frete12);
+// FMNFVALORFRETE: the freight, 0 when it is included in the price (MEFRETEINCLUSO "P").
+Currency ValorFrete(Currency frete, const QString& freteIncluso);
+// FMNFCANCELADO and the lines' FMCANCELADO: "S" when OPERACAOP is "CA", else "N".
+QString Cancelado(const QString& operacaoP);
+// FMNFINDEMITENTE by ENTRADA_SAIDA: an exit "0"; an entry "0" when its series is
+// an electronic invoice series (SerieNFe), else "1"; anything else none.
+std::optional<QString> IndicadorEmitente(const QString& entradaSaida, const QString& serie);
+// FMNFDATADOCUMENTO: DATA for an exit, else DATA_SAIDA.
+QDate DataDocumento(const QString& entradaSaida, const QDate& data, const QDate& dataSaida);
+// FMNFDATAMOVIMENTO: DATA_SAIDA for an exit, DATA for an entry, else none (an invalid date).
+QDate DataMovimento(const QString& entradaSaida, const QDate& data, const QDate& dataSaida);
+// FMNFCAIXA: MECAIXA read as a whole number; 0 when null or not one.
+int Caixa(const db::Value& meCaixa);
+// FMITINDORIGCREDITO: "1" (import) when the CFOP has five characters and the
+// second is "3", or four and the first is "3"; else "0".
+QString IndicadorOrigemCredito(const QString& codNatureza);
+// FMITINDMOVIMENTO (IND_MOV): "1" no physical movement when the operation's
+// tipo_op is "0" or "C", else "0".
+QString IndicadorMovimento(const QString& tipoOp);
+// A line's AUX1: "ISS" for a group of services (SERVICO "S"), else "IMP". Transport
+// documents' lines are always "IMP".
+QString TipoLinha(const QString& servico);
+// FMNFVALORMERCADORIAS: T2(TOTAL_PRODUTOS + MEVALORSERVICO).
+Currency ValorMercadorias(Currency totalProdutos, Currency valorServico);
+
+// The rounding of a line column or a document total under the window's "Não
+// Arrendondar Pelas Regras ABNT" (naoArredondar): R2 when it is off; when it is
+// on, VALOR_CONTABIL and the document totals other than FMNFICMSBASE T2, and
+// BASE_CALCULO, BASE_CALCULO_IPI, RBASE_SUBSTITUICAO, RICMS_SUBSTITUICAO and
+// FMNFICMSBASE unchanged. Raises UsageError for a column without such a rule.
+Currency ArredondaColuna(const QString& coluna, Currency valor, bool naoArredondar);
+
+}  // namespace ctb::fiscal_conversion
