@@ -1,0 +1,188 @@
+#include "uLFConv.h"
+
+#include "Field.h"
+#include "PtBr.h"
+#include "uDados.h"
+#include "uMensagens.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace ctb::fiscal_conversion {
+
+namespace {
+
+const QString MensagemDataInvalida = QStringLiteral("Data informada inválida.");
+
+// The kinds of operation that make an entry.
+const QString TiposEntrada = QStringLiteral("('5', '0', 'A', 'D')");
+
+// A date the selection needs: shown as refused when it does not read as one.
+void exigirData(const QString& texto)
+{
+    if (!ptbr::parseDate(texto))
+        ug::MostraErro(MensagemDataInvalida);
+}
+
+// An optional date: blank (the mask's slashes alone) asks for nothing.
+QString dataOpcional(const QString& texto)
+{
+    QString resto = texto;
+    resto.remove(u'/');
+    if (resto.trimmed().isEmpty())
+        return {};
+    exigirData(texto);
+    return texto;
+}
+
+// " and <expression> [not] in (...)" with one bound value per code, each cast to
+// its own length so that a code longer than the column compares instead of failing.
+void naLista(frame::Condicoes& c, const QString& expressao, const QStringList& codigos, bool dentro)
+{
+    if (codigos.isEmpty())
+        return;
+    QStringList valores;
+    for (const QString& codigo : codigos)
+        valores << QStringLiteral("cast(%1 as varchar(%2))").arg(c.bind(codigo)).arg(std::max<qsizetype>(1, codigo.size()));
+    c.sql += QStringLiteral("\n and %1 %2in (%3)")
+                 .arg(expressao, dentro ? QString() : QStringLiteral("not "), valores.join(QStringLiteral(", ")));
+}
+
+void filtro(frame::Condicoes& c, const ug::Filtro& f)
+{
+    if (!f.isEmpty())
+        c.add(u'\n' + f.sql, f.params);
+}
+
+// The invoice's items, as the document's key finds them.
+const char* const ChaveItens = "It.DOCUMENTO = Doc.DOCUMENTO and It.COD_CLI = Doc.COD_CLI and It.SERIE = Doc.SERIE_DOC "
+                               "and It.COD_OP = Doc.OPERACAO_DOC and It.MELOCAL = Doc.LOCAL_DOC";
+
+}  // namespace
+
+QString LegendaOperacoes(bool apenas)
+{
+    return apenas ? QStringLiteral("Apenas Operação/Transação") : QStringLiteral("Exceto Operação/Transação");
+}
+QString LegendaCFOPs(bool apenas)
+{
+    return apenas ? QStringLiteral("Importar Apenas CFOP's (Aleatórias)")
+                  : QStringLiteral("Importar Exceto CFOP's (Aleatórias)");
+}
+QString LegendaSeries() { return QStringLiteral("Importar Exceto Séries (Aleatórias)"); }
+
+QStringList CodigosDaLista(const QString& lista, const QString& legenda)
+{
+    if (lista.trimmed().isEmpty())
+        return {};
+    static const QRegularExpression forma(QStringLiteral("^\\s*'[^']+'\\s*(,\\s*'[^']+'\\s*)*$"));
+    if (!forma.match(lista).hasMatch())
+        ug::MostraAviso(QStringLiteral("Lista inválida em \"%1\". Informe os códigos entre aspas simples e separados "
+                                       "por vírgula, exemplo '01','1'.")
+                            .arg(legenda),
+                        true);
+    QStringList codigos;
+    static const QRegularExpression codigo(QStringLiteral("'([^']+)'"));
+    for (auto it = codigo.globalMatch(lista); it.hasNext();)
+        codigos << it.next().captured(1);
+    return codigos;
+}
+
+PartesMovimentoNotas RetornaSQLMovimentoNotas(const FiltroConversao& f)
+{
+    exigirData(f.DataInicial);
+    exigirData(f.DataFinal);
+    const QString saidaIni = dataOpcional(f.DataDocIni);
+    const QString saidaFim = dataOpcional(f.DataDocFim);
+    const QStringList operacoes = CodigosDaLista(f.Operacoes, LegendaOperacoes(f.ApenasOperacoes));
+    const QStringList series = CodigosDaLista(f.Series, LegendaSeries());
+    const QStringList cfops = CodigosDaLista(f.CFOPs, LegendaCFOPs(f.ApenasCFOPs));
+
+    PartesMovimentoNotas p;
+    const QString itens = QString::fromLatin1(ChaveItens);
+    const QString produtoNaoServico = QStringLiteral("coalesce(Pr.COM_FAB_S_FS, '') <> '7'");
+    const QString calculaPisCofins =
+        QStringLiteral("(OpIt.OFCALCPIS in ('D', 'S') or OpIt.OFCALCCOFINS in ('D', 'S'))");
+    p.colunas =
+        QStringLiteral(
+            "Doc.*, Op.ASSUME_ICMS_SN, Op.ICMS as OPERACAOICMS, Op.COD_NATUREZA, Op.TIPO_OP, Op.OFPIS, Op.OFCOFINS, "
+            "Op.OFCALCPIS, Op.OFCALCCOFINS, Op.OFSRVPIS, Op.OFSRVCOFINS, Op.SERVICO, Op.CTA_CONTABIL,\n"
+            " case when Doc.ENTRADA_SAIDA = 'E' then Forn.FUF else Cli.ESTADO end as UF,\n"
+            " case when exists (select 1 from ACEM14IT It join ACEC1101 Pr on Pr.CODIGO = It.CODIGOPRODUTO "
+            "join AFVC0901 OpIt on OpIt.COD_OP = It.MEITCFOP where %1 and %2 and %3) then 'A'\n"
+            "  when exists (select 1 from ACEM14IT It join AFVC0901 OpIt on OpIt.COD_OP = It.MEITCFOP "
+            "where %1 and %3) then 'P'\n"
+            "  when exists (select 1 from ACEM14IT It join ACEC1101 Pr on Pr.CODIGO = It.CODIGOPRODUTO "
+            "where %1 and %2) then 'I'\n"
+            "  else 'N' end as FMNFAPURACAO,\n"
+            " case when Tab.CODIGO is not null and Tab.QUANTAS_VEZES = 1 and trim(Tab.DIA__INICIAL) = '0' then '0'\n"
+            "  when Tab.CODIGO is not null and Tab.QUANTAS_VEZES >= 1 and coalesce(trim(Tab.DIA__INICIAL), '') <> '0' "
+            "then '1'\n"
+            "  when Doc.DATA < date '2012-07-01' then '9' else '2' end as IND_PGTO")
+            .arg(itens, produtoNaoServico, calculaPisCofins);
+    p.tabela = QStringLiteral("acem1401 Doc");
+    p.juncoes = QStringLiteral(
+        "left join AFVC0901 Op on Op.COD_OP = Doc.OPERACAO_DOC\n"
+        "left join AUGC0501 Forn on Forn.FCOD = Doc.COD_CLI\n"
+        "left join AUGC0301 Cli on Cli.CODIGO_CLIENTE = Doc.COD_CLI\n"
+        "left join AFVT0101 Tab on Tab.CODIGO = Doc.TAB_VENC");
+
+    frame::Condicoes& c = p.condicoes;
+    // Adjustment and stock-count series never reach the book.
+    c.sql = QStringLiteral("upper(Doc.SERIE_DOC) not in ('AC', 'A', 'AE', 'F')");
+    filtro(c, ug::AdicionaFiltro(QStringLiteral("Doc.DATA"), f.DataInicial, f.DataFinal, db::FieldType::Date,
+                                 QStringLiteral("F")));
+    filtro(c, ug::AdicionaFiltro(QStringLiteral("Doc.LOCAL_DOC"), f.Filial, {}, db::FieldType::String,
+                                 QStringLiteral("I")));
+    filtro(c, ug::AdicionaFiltro(QStringLiteral("Doc.DOCUMENTO"), f.Documento, {}, db::FieldType::String,
+                                 QStringLiteral("C")));
+    filtro(c, ug::AdicionaFiltro(QStringLiteral("Doc.DATA_SAIDA"), saidaIni, saidaFim, db::FieldType::Date,
+                                 QStringLiteral("F")));
+    naLista(c, QStringLiteral("Doc.OPERACAO_DOC"), operacoes, f.ApenasOperacoes);
+    naLista(c, QStringLiteral("Doc.SERIE_DOC"), series, false);
+    naLista(c, QStringLiteral("Op.COD_NATUREZA"), cfops, f.ApenasCFOPs);
+    switch (f.Tipo) {
+    case Movimento::Entrada: c.sql += QStringLiteral("\n and Op.TIPO_OP in %1").arg(TiposEntrada); break;
+    case Movimento::Saida:
+        c.sql += QStringLiteral("\n and coalesce(Op.TIPO_OP, '') not in %1 and upper(Doc.SERIE_DOC) not in ('03', 'RZ')")
+                     .arg(TiposEntrada);
+        break;
+    case Movimento::Cupom:
+        c.sql += QStringLiteral("\n and coalesce(Op.TIPO_OP, '') not in %1 and upper(Doc.SERIE_DOC) in ('03', 'RZ')")
+                     .arg(TiposEntrada);
+        break;
+    case Movimento::Todos: break;
+    }
+    if (f.DocNaoConvertidos)
+        c.sql += QStringLiteral(
+            "\n and not exists (select 1 from ALFM20NF Nf where Nf.MEDOCUMENTO = Doc.DOCUMENTO and Nf.MEEMITENTE = "
+            "Doc.COD_CLI and Nf.MESERIE = Doc.SERIE_DOC and Nf.MEOPERACAO = Doc.OPERACAO_DOC and Nf.MELOCAL = "
+            "Doc.LOCAL_DOC)");
+    return p;
+}
+
+QString SQLMovimentoNotas(const PartesMovimentoNotas& p)
+{
+    return QStringLiteral("select %1\nfrom %2\n%3\nwhere %4\norder by Doc.DATA, Doc.LOCAL_DOC, Doc.DOCUMENTO, "
+                          "Doc.SERIE_DOC, Doc.COD_CLI, Doc.OPERACAO_DOC")
+        .arg(p.colunas, p.tabela, p.juncoes, p.condicoes.sql);
+}
+
+QString SQLContagemMovimentoNotas(const PartesMovimentoNotas& p)
+{
+    return QStringLiteral("select count(*) from %1\n%2\nwhere %3").arg(p.tabela, p.juncoes, p.condicoes.sql);
+}
+
+int PesquisarMovimentoNotas(db::Query& quMovimento, const FiltroConversao& filtro)
+{
+    const PartesMovimentoNotas p = RetornaSQLMovimentoNotas(filtro);
+    quMovimento.close();
+    quMovimento.setSql(SQLMovimentoNotas(p));
+    p.condicoes.applyTo(quMovimento);
+    frame::MostrarSqlSeDetectar(QStringLiteral("SQL"), ug::GetSQLtextComParametros(quMovimento));
+    quMovimento.open();
+    return frame::ContarRegistros(SQLContagemMovimentoNotas(p), p.condicoes.params);
+}
+
+}  // namespace ctb::fiscal_conversion

@@ -1,0 +1,61 @@
+#pragma once
+// The conversion window's invoice selection: the values the window's fields hold
+// (FiltroConversao, which the SPED checks read too), the statement built from
+// them with every typed value bound, and the search that opens it and counts.
+
+#include "Query.h"
+#include "uPesquisaCtb.h"
+
+#include <QStringList>
+
+namespace ctb::fiscal_conversion {
+
+// "Movimento": the kinds of documents selected.
+enum class Movimento { Entrada = 0, Saida = 1, Cupom = 2, Todos = 3 };
+
+struct FiltroConversao {
+    QString DataInicial, DataFinal;  // "Data Inicial", "Data Final" as typed (dd/mm/yy)
+    Movimento Tipo = Movimento::Todos;
+    QString Filial;                  // "Filial"
+    QString Documento;               // "Documento": numbers starting with it
+    QString DataDocIni, DataDocFim;  // "Data Saída", "Até": optional
+    // "Exceto Operação/Transação", or "Apenas Operação/Transação" when the label is toggled.
+    QString Operacoes;
+    bool ApenasOperacoes = false;
+    QString Series;  // "Importar Exceto Séries (Aleatórias)"
+    // "Importar Exceto CFOP's (Aleatórias)", or "Importar Apenas CFOP's (Aleatórias)".
+    QString CFOPs;
+    bool ApenasCFOPs = false;
+    bool DocNaoConvertidos = false;  // "Somente Documentos Não Convertidos"
+};
+
+// The captions of the typed lists, as their labels read.
+QString LegendaOperacoes(bool apenas);
+QString LegendaCFOPs(bool apenas);
+QString LegendaSeries();
+
+// The codes of a typed list: quoted codes separated by commas, blanks allowed;
+// nothing for a blank list. Anything else shows 'Lista inválida em "<legenda>".
+// ...' and stops the operation.
+QStringList CodigosDaLista(const QString& lista, const QString& legenda);
+
+// The selection's parts: the columns, the table ("acem1401 Doc"), the joins and
+// the conditions in their order, one per line, with the values they bind.
+struct PartesMovimentoNotas {
+    QString colunas, tabela, juncoes;
+    frame::Condicoes condicoes;
+};
+// A start or end date that does not read as one (the empty mask "  /  /  " too),
+// or an exit date typed and unreadable, shows "Data informada inválida." and stops.
+PartesMovimentoNotas RetornaSQLMovimentoNotas(const FiltroConversao& filtro);
+// The statement of the parts, ordered by date, branch, number and series (then
+// partner and operation, the rest of the invoice's key).
+QString SQLMovimentoNotas(const PartesMovimentoNotas& partes);
+// "select count(*)" over the same table, joins and conditions.
+QString SQLContagemMovimentoNotas(const PartesMovimentoNotas& partes);
+
+// Reopens `quMovimento` on the selection (shown first, titled "SQL", while the
+// base module's bDetectarErroSQL is on) and returns how many documents it selects.
+int PesquisarMovimentoNotas(db::Query& quMovimento, const FiltroConversao& filtro);
+
+}  // namespace ctb::fiscal_conversion
