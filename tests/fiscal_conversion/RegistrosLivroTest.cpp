@@ -103,14 +103,23 @@ TEST_F(ConversaoTest, AnInvoicesRowsTakeTheirKeysAsTheWritersDrawThem)
 
 TEST_F(ConversaoTest, ATransportDocumentsLineTakesTheCodeReadBeforeAndNoCancelledFlag)
 {
+    fx->conhecimento({.numero = "000777", .filial = "02", .remetente = "00003"});
     const int codigo = ProximoCodigoLinha();
     RegistroLivro lf(TabelaLivro::Linha, Escritor::Conhecimento);
-    lf.valor("CODIGO", codigo).valor("FMNFCODIGO", 7).valor("AUX1", TipoLinha("N")).valor("TIPO_MOVIMENTO_ESC", "S");
+    lf.valor("CODIGO", codigo).valor("FMNFCODIGO", 7).valor("AUX1", "IMP").valor("TIPO_MOVIMENTO_ESC", "S");
+    // The line's columns that copy the transport document's.
+    const std::pair<const char*, const char*> copiadas[] = {{"NUMERO_DOCUMENTO", "TCNUMERO"},
+                                                            {"FILIAL", "TCFILIAL"},
+                                                            {"EMITENTE", "CLCODIGOREMETENTE"},
+                                                            {"OPERACAO", "OFCODIGO"}};
+    for (const auto& [linha, conhecimento] : copiadas)
+        lf.valor(linha, scalar(QString("select %1 from ACVC03TC where TCNUMERO = '000777'").arg(conhecimento)));
     lf.inserir(dm->Database1);
-    EXPECT_EQ(scalar("select count(*) from ALFM2001 where CODIGO = :c and FMCANCELADO is null and AUX1 = 'IMP'",
+    EXPECT_EQ(scalar("select NUMERO_DOCUMENTO || FILIAL || EMITENTE || OPERACAO from ALFM2001 where CODIGO = :c and "
+                     "FMCANCELADO is null and AUX1 = 'IMP'",
                      {{"c", codigo}})
-                  .asInt(),
-              1);
+                  .asString(),
+              "0007770200003501");
     EXPECT_EQ(ProximoCodigoLinha(), codigo + 1);
     // A column the writer does not name, or a key drawn inside the insert, is refused.
     EXPECT_THROW(lf.valor("FMCANCELADO", "S"), db::UsageError);
