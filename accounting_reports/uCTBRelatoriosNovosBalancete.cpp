@@ -17,6 +17,7 @@
 #include "uCTBRelatoriosNovosRastreio.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <map>
@@ -30,6 +31,7 @@ using namespace ctb::db;
 namespace {
 
 const QString Marca = QStringLiteral("[TfmCTBRelatoriosNovos.GerarBalancete]");
+constexpr qint64 IntervaloEventosMs = 50;
 
 QString anoTexto(int ano) { return QStringLiteral("%1").arg(ano, 4, 10, QLatin1Char('0')); }
 QString dataTexto(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
@@ -65,8 +67,8 @@ void recusarLista()
 
 // The account query of a block: chart rows joined to the block's stored rows in
 // the account's currency, movements summed, balances from the first and last
-// month. The stored rows are summed by account in a derived table, so only the
-// consolidation groups the chart's wide columns. Every value is bound.
+// month. The stored rows are taken (or summed by account) in a derived table, so
+// only the consolidation groups the chart's wide columns. Every value is bound.
 void montarContas(Query& q, const SelecaoEmpresas& sel, const QString& tipo, bool ordemDRE, const QDate& d1,
                   const QDate& d2)
 {
@@ -89,24 +91,33 @@ void montarContas(Query& q, const SelecaoEmpresas& sel, const QString& tipo, boo
     const QString ordem = (sel.lista ? QStringLiteral(" order by pc.pacodigo, ") : QStringLiteral(" order by ")) +
                           (ordemDRE ? QStringLiteral("pc.pcordenacaodre, pc.pcnivel ")
                                     : QStringLiteral("pc.pcordenacao, pc.pcnivel "));
+    // One month has one stored row per account and currency: its key finds it,
+    // with nothing to sum or sort per account. A longer period sums its months.
+    const bool umMes = d1.year() == d2.year() && d1.month() == d2.month();
+    const QString saldos =
+        umMes ? QStringLiteral("(select sc.pacodigo, sc.pccodigo, sc.momoeda, sc.scsaldoanterior as SldAnterior, "
+                               "sc.scvalordebito as movDebitos, sc.scvalorcredito as movCreditos, "
+                               "sc.scsaldoatual as SldAtual from acbc21sc sc where sc.scperiodo = :DT_INI) s")
+              : QStringLiteral("(select sc.pacodigo, sc.pccodigo, sc.momoeda, "
+                               "coalesce(sum(sc.scsaldoanterior),0) as SldAnterior, "
+                               "coalesce(sum(sc.scvalordebito),0) as movDebitos, "
+                               "coalesce(sum(sc.scvalorcredito),0) as movCreditos, "
+                               "coalesce(sum(sc.scsaldoatual),0) as SldAtual "
+                               "from acbc21sc sc where sc.scperiodo between :DT_INI and :DT_FIN "
+                               "group by sc.pacodigo, sc.pccodigo, sc.momoeda) s");
     const ug::Filtro empresas = sel.condicao();
     ug::Filtro instrucao;
-    instrucao.sql = QStringLiteral("select ") + colunas +
-                    QStringLiteral(" from ACBC15PC pc left join (select sc.pacodigo, sc.pccodigo, sc.momoeda, "
-                                   "coalesce(sum(sc.scsaldoanterior),0) as SldAnterior, "
-                                   "coalesce(sum(sc.scvalordebito),0) as movDebitos, "
-                                   "coalesce(sum(sc.scvalorcredito),0) as movCreditos, "
-                                   "coalesce(sum(sc.scsaldoatual),0) as SldAtual "
-                                   "from acbc21sc sc where sc.scperiodo between :DT_INI and :DT_FIN "
-                                   "group by sc.pacodigo, sc.pccodigo, sc.momoeda) s "
-                                   "on s.pacodigo = pc.pacodigo and s.pccodigo = pc.pccodigo and s.momoeda = ") +
+    instrucao.sql = QStringLiteral("select ") + colunas + QStringLiteral(" from ACBC15PC pc left join ") + saldos +
+                    QStringLiteral(" on s.pacodigo = pc.pacodigo and s.pccodigo = pc.pccodigo and s.momoeda = ") +
                     MoedaConta.arg(QStringLiteral("pc")) + QStringLiteral(" where ") + empresas.sql +
                     QStringLiteral(" and coalesce(pc.pcordenacao, '') <> '' and coalesce(pc.pcdescricao, '') <> '' ") +
                     grupo + ordem;
     instrucao.params = empresas.params;
     instrucao.params.emplace_back(QStringLiteral("DT_INI"), periodo(d1));
-    instrucao.params.emplace_back(QStringLiteral("DT_FIN"), periodo(d2));
-    instrucao = MudaSqlSaldo(instrucao, d1, d2);
+    if (!umMes) {
+        instrucao.params.emplace_back(QStringLiteral("DT_FIN"), periodo(d2));
+        instrucao = MudaSqlSaldo(instrucao, d1, d2);
+    }
 
     q.close();
     q.baseSql.clear();
@@ -119,7 +130,77 @@ void montarContas(Query& q, const SelecaoEmpresas& sel, const QString& tipo, boo
         q.setParam(nome, valor);
 }
 
-std::vector<ContaConsulta> lerContas(Query& q)
+// The chart of the trial balance without its balances, in the order of the
+// account query, each account with its own currency ("00" when it has none).
+void montarPlano(Query& q, const SelecaoEmpresas& sel, const QString& tipo, bool ordemDRE)
+{
+    const QString ordem = (sel.lista ? QStringLiteral(" order by pc.pacodigo, ") : QStringLiteral(" order by ")) +
+                          (ordemDRE ? QStringLiteral("pc.pcordenacaodre, pc.pcnivel ")
+                                    : QStringLiteral("pc.pcordenacao, pc.pcnivel "));
+    const ug::Filtro empresas = sel.condicao();
+    q.close();
+    q.baseSql.clear();
+    q.setSql(QStringLiteral("select pc.pacodigo, pc.pccodigo, pc.pcdescricao, pc.pcordenacao, pc.pcordenacaodre, "
+                            "pc.pctipo, pc.pcnivel, pc.pcletra, pc.pcletraconta, pc.cccodigo, ") +
+             MoedaConta.arg(QStringLiteral("pc")) + QStringLiteral(" as MOEDA from ACBC15PC pc where ") +
+             empresas.sql +
+             QStringLiteral(" and coalesce(pc.pcordenacao, '') <> '' and coalesce(pc.pcdescricao, '') <> '' ") +
+             ordem);
+    if (tipo == u"Previsão")
+        ug::AlocaFiltro(QStringLiteral("pc.PCDISPONIVELDFC = 'S'"), q);
+    if (tipo == u"Balanço")
+        ug::AlocaFiltro(QStringLiteral("substring(pc.pcordenacao from 1 for 1) <= '2'"), q);
+    for (const auto& [nome, valor] : empresas.params)
+        q.setParam(nome, valor);
+}
+
+// A stored row's key: the currency as the database compares it, trailing
+// blanks dropped.
+struct ChaveSaldo {
+    int empresa = 0;
+    qint64 codigo = 0;
+    QString moeda;
+    bool operator==(const ChaveSaldo&) const = default;
+};
+size_t qHash(const ChaveSaldo& k, size_t seed = 0) { return qHashMulti(seed, k.empresa, k.codigo, k.moeda); }
+
+QString semBrancosFinais(QString s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    s.truncate(n);
+    return s;
+}
+
+struct ValoresSaldo {
+    Currency anterior, debito, credito, atual;
+};
+
+// The month's stored rows of the selected companies in one read by the period's
+// index: looking each account's row up by its key from the chart costs an index
+// search per account, many times this read.
+QHash<ChaveSaldo, ValoresSaldo> saldosDoMes(const SelecaoEmpresas& sel, const QDate& mes)
+{
+    const ug::Filtro empresas = sel.condicao(QStringLiteral("sc"));
+    Statement s(ug::dmGlobal->Database1,
+                QStringLiteral("select sc.pacodigo, sc.pccodigo, sc.momoeda, sc.scsaldoanterior, sc.scvalordebito, "
+                               "sc.scvalorcredito, sc.scsaldoatual from acbc21sc sc where ") +
+                    empresas.sql + QStringLiteral(" and sc.scperiodo = :DT_INI"));
+    db::Params valores = empresas.params;
+    valores.emplace_back(QStringLiteral("DT_INI"), periodo(mes));
+    ExecutarRastreado(s, QStringLiteral("quSaldos"), valores);
+    QHash<ChaveSaldo, ValoresSaldo> r;
+    while (s.fetch())
+        r.insert({int(s.value(0).asInt()), s.value(1).asInt(), semBrancosFinais(s.value(2).asString())},
+                 {s.value(3).asCurrency(), s.value(4).asCurrency(), s.value(5).asCurrency(),
+                  s.value(6).asCurrency()});
+    return r;
+}
+
+// The rows of the account query, or of the chart alone with each account's
+// currency into `moedas`.
+std::vector<ContaConsulta> lerContas(Query& q, std::vector<QString>* moedas = nullptr)
 {
     if (ug::dmGlobal->bDetectarErroSQL)
         ug::MostraAvisoExtenso(QStringLiteral("Contas: "), ug::GetSQLtextComParametros(q), false);
@@ -135,6 +216,16 @@ std::vector<ContaConsulta> lerContas(Query& q)
     const Field& le = q.fieldByName(QStringLiteral("PCLETRA"));
     const Field& lc = q.fieldByName(QStringLiteral("PCLETRACONTA"));
     const Field& cc = q.fieldByName(QStringLiteral("CCCODIGO"));
+    if (moedas) {
+        const Field& mo = q.fieldByName(QStringLiteral("MOEDA"));
+        for (q.first(); !q.eof(); q.next()) {
+            contas.push_back({int(pa.asInteger()), pc.asInteger(), de.asString(), ord.asString(), dre.asString(),
+                              ti.asString(), ni.asString(), le.asString(), lc.asString(), cc.asInteger(), {}, {},
+                              {}, {}});
+            moedas->push_back(semBrancosFinais(mo.asString()));
+        }
+        return contas;
+    }
     const Field& ant = q.fieldByName(QStringLiteral("SLDANTERIOR"));
     const Field& deb = q.fieldByName(QStringLiteral("MOVDEBITOS"));
     const Field& cre = q.fieldByName(QStringLiteral("MOVCREDITOS"));
@@ -343,6 +434,10 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
 
     std::vector<std::pair<int, qint64>> chavesAnteriores;
     std::vector<qint64> pais;
+    std::vector<ContaConsulta> contas;
+    std::vector<QString> moedas;
+    QElapsedTimer eventos;
+    eventos.start();
     bool progresso = false;
     {
         db::ControlsDisabled semControles(cds);
@@ -354,8 +449,27 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
                 RetornaPeriodo(d1, d2, mes, 1, ano4);
                 const QString textoPeriodo = dataTexto(d1) + QStringLiteral(" Até ") + dataTexto(d2);
 
-                montarContas(*quContas, sel, tipoRelatorio, opcoes.ckBalanceteComOrdeDRE, d1, d2);
-                const std::vector<ContaConsulta> contas = lerContas(*quContas);
+                if (sel.consolidado) {
+                    // The consolidation groups the companies' charts: the statement sums them.
+                    montarContas(*quContas, sel, tipoRelatorio, opcoes.ckBalanceteComOrdeDRE, d1, d2);
+                    contas = lerContas(*quContas);
+                } else {
+                    // The chart is read once; each block takes the month's stored
+                    // rows, zeros for an account without one.
+                    if (n == 0) {
+                        montarPlano(*quContas, sel, tipoRelatorio, opcoes.ckBalanceteComOrdeDRE);
+                        contas = lerContas(*quContas, &moedas);
+                    }
+                    const QHash<ChaveSaldo, ValoresSaldo> saldos = saldosDoMes(sel, d1);
+                    for (std::size_t i = 0; i < contas.size(); ++i) {
+                        ContaConsulta& c = contas[i];
+                        const ValoresSaldo v = saldos.value({c.empresa, c.codigo, moedas[i]});
+                        c.sldAnterior = v.anterior;
+                        c.movDebitos = v.debito;
+                        c.movCreditos = v.credito;
+                        c.sldAtual = v.atual;
+                    }
+                }
                 ug::PreparaSplashForm(int(contas.size()),
                                       QStringLiteral("Aguarde. Consultando Dados do Relatório (") +
                                           ug::RetornaMesExtenso(mes) + u'/' + ano4 + QStringLiteral(").. "),
@@ -407,7 +521,11 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
                         fSuperior.setAsInteger(pais[i]);
                     cds.post();
                     ug::Log(Marca, QStringLiteral("cdsBalancete.RecordCount:") + QString::number(cds.recordCount()));
-                    QCoreApplication::processEvents();
+                    // The window keeps painting: events a few times a second, not after each row.
+                    if (eventos.hasExpired(IntervaloEventosMs)) {
+                        QCoreApplication::processEvents();
+                        eventos.start();
+                    }
                     ug::PreparaSplashForm(0, QString(), QStringLiteral("Incrementar"));
 
                     AcrescentarCentrosCusto(cds, detalhes, c, mes, ano4, textoPeriodo);

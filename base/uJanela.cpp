@@ -51,12 +51,13 @@ ctb::ui::ProgressWindow& SplashForm()
 
 void PreparaSplashForm(int count, const QString& text, const QString& action)
 {
-    const QString a = action.trimmed().toLower();
-    if (a == u"mostrar")
+    // Called once a row: the action is compared in place, not copied.
+    const QStringView a = QStringView(action).trimmed();
+    if (a.compare(u"mostrar", Qt::CaseInsensitive) == 0)
         SplashForm().start(count, text);
-    else if (a.startsWith(QStringLiteral("inc")))
+    else if (a.startsWith(u"inc", Qt::CaseInsensitive))
         SplashForm().step(text);
-    else if (a == u"ocultar")
+    else if (a.compare(u"ocultar", Qt::CaseInsensitive) == 0)
         SplashForm().finish();
 }
 

@@ -103,6 +103,12 @@ int ClientDataSet::placeOfPostedRow(int current)
 {
     if (m_keys.empty())
         return current;
+    // A row appended last or edited outside its keys stays where it is: moving it
+    // out and back would shift every row after it.
+    const int last = int(m_rows.size()) - 1;
+    if ((current == 0 || before(m_rows[current - 1], m_rows[current])) &&
+        (current == last || before(m_rows[current], m_rows[current + 1])))
+        return current;
     Record row = std::move(m_rows[current]);
     m_rows.erase(m_rows.begin() + current);
     auto at = std::upper_bound(m_rows.begin(), m_rows.end(), row,
