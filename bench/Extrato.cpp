@@ -5,6 +5,7 @@
 // RUNS times each in one process; prints the medians and their ratio.
 //
 //   bench_extrato DATABASE [RUNS]
+// Floor: the statement reader parsing the same file; it does less (no window, grid or totals).
 #include "Application.h"
 #include "Controls.h"
 #include "ExtratosOFX.h"

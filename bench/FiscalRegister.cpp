@@ -4,6 +4,7 @@
 // floor of the report benchmark (RegisterFloor.h) measured in the same run. The
 // database is a copy of the sample one with the documents added, embedded.
 // Run with QT_QPA_PLATFORM=offscreen.
+// Floor: the report benchmark's register drawn to a QPdfWriter; it does less (reads and totals nothing).
 #include "ConsultasLivrosFiscais.h"
 #include "RegisterFloor.h"
 

@@ -7,6 +7,7 @@
 //   bench_grid_xlsx --peak=open|floor|grid
 // builds the database, then in this process only reads every row (open), or
 // runs one export; prints the peak resident set before and after (getrusage).
+// Floor: libxlsxwriter writing the same values and formats from the same query: the same work.
 #include "Connection.h"
 #include "DataSource.h"
 #include "DbGrid.h"

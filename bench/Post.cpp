@@ -1,6 +1,7 @@
 // Posting 10,000 rows through a Query with an update object and a BeforePost rule,
 // against the engine's own interface inserting the same rows in-process; once in
 // one transaction and once with commit-retaining after every row.
+// Floor: the engine interface inserting the same rows in the same transactions: the same writes.
 #include "Connection.h"
 #include "Query.h"
 #include "Statement.h"

@@ -1,6 +1,7 @@
 // A 10,000-row grouped register: time to the first page in the preview and to
 // the whole PDF, against a floor that draws the same texts straight to a
 // QPdfWriter with no engine. Run with QT_QPA_PLATFORM=offscreen.
+// Floor: the same pages drawn to a QPdfWriter (same work); its first page is drawn alone (it does less).
 #include "RegisterFloor.h"
 
 #include "Output.h"

@@ -8,6 +8,7 @@
 #   ours   bench_balancete: "Balancete" January to December (start, attach,
 #          twelve blocks read and rolled up, exit)
 # Sizes may be named: bash bench/balancete.sh 10000
+# Floor: isql-fb fetches the stored rows summed by account and month; it does less (no parents or sides).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/setup.sh bench_balances bench_balancete

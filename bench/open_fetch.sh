@@ -2,6 +2,7 @@
 # Opening a query on a large table: our program against isql-fb, each fetching 50
 # rows from a table of 10,000 and of 1,000,000 rows. Prints the median wall time
 # of RUNS runs (default 15) and the ratio to isql-fb.
+# Floor: isql-fb opening the same statement and fetching the same 50 rows: the same work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}

@@ -7,6 +7,7 @@
 #   ours   bench_razao: "Razão" from 1 January to 31 December (start, attach,
 #          generate, exit)
 # Sizes may be named: bash bench/razao.sh 10000
+# Floor: isql-fb fetches the same entries in the same order; it does less (no openings or running balances).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/setup.sh bench_balances bench_razao

@@ -7,6 +7,7 @@
 # RUNS runs (default 9), the ratio, and the times our program measures inside.
 # "iss" is the general lookup of ISS lines over 1,000,000 fiscal-book lines, one
 # in ten of them ISS. The modes to run may be named: bash bench/search.sh iss
+# Floor: isql-fb runs the same statements with the same values and rows: the same database work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=9

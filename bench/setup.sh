@@ -1,7 +1,8 @@
 # Sourced first by the benchmark scripts, from the project folder, with the
 # targets to build: the build folder ($BUILD_DIR, default build), RUNS (default
 # $runs_default, else 5), a temporary folder $dir removed on exit, the offscreen
-# platform, median_ms, build_schema_db, build_balances_db and against_floor.
+# platform, the timing helpers (bench/timing.sh), build_schema_db,
+# build_balances_db, install_missing and against_floor.
 build=${BUILD_DIR:-build}
 cmake --build "$build" --target "$@" >/dev/null
 runs=${RUNS:-${runs_default:-5}}
@@ -11,15 +12,29 @@ export QT_QPA_PLATFORM=offscreen
 source bench/timing.sh
 source bench/balances_db.sh
 
-# One line: the medians of the floor ($dir/floor.sql through isql-fb) and of the
-# program (DATABASE YEAR), their ratio and what one more run of it prints.
+# Debian's packages of the tools named, those not installed yet.
+install_missing() {  # tool...
+  local missing=() t
+  for t in "$@"; do command -v "$t" >/dev/null || missing+=("$t"); done
+  (( ${#missing[@]} )) || return 0
+  apt-get install -y -q "${missing[@]}" >/dev/null 2>&1 ||
+    { apt-get update -q >/dev/null && apt-get install -y -q "${missing[@]}" >/dev/null; }
+}
+
+# One line: the floor ($dir/floor.sql through isql-fb) and the program (DATABASE
+# YEAR) in turn, RUNS rounds after one not counted: their medians, the median of
+# the round-by-round ratios and what the program printed in its last run.
 against_floor() {  # size db program
-  local size=$1 db=$2 program=$3 floor ours
+  local size=$1 db=$2 program=$3 floor_t=() ours_t=() pairs=() f o round
   floor_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/floor.sql" "$db"; }
   ours_run() { "$build/bin/$program" "$db" 2024; }
-  ours_run >/dev/null
-  floor=$(median_ms floor_run)
-  ours=$(median_ms ours_run)
-  printf '%8s postings  floor %8s ms  ours %8s ms (ratio %s)  (inside: %s)\n' \
-    "$size" "$floor" "$ours" "$(awk -v a="$ours" -v b="$floor" 'BEGIN {printf "%.2f", a/b}')" "$(ours_run)"
+  for round in $(seq 0 "$runs"); do
+    f=$(elapsed_ms floor_run)
+    o=$(elapsed_ms ours_run)
+    (( round == 0 )) && continue
+    floor_t+=("$f") ours_t+=("$o") pairs+=("$(ratio "$o" "$f")")
+  done
+  printf '%8s postings  floor %6s ms  ours %6s ms  ratio %s (rounds: %s)  (inside: %s)\n' \
+    "$size" "$(median "${floor_t[@]}")" "$(median "${ours_t[@]}")" "$(median "${pairs[@]}")" \
+    "$(printf '%s\n' "${pairs[@]}" | sort -g | paste -sd' ')" "$(ours_run 2>/dev/null)"
 }
