@@ -4,41 +4,48 @@
 # 1,000,000 postings, every one of the year's 24,000 rows written. Each timed run
 # gets a fresh copy of a database without stored rows (copied outside the timing);
 # floor and ours run in turn, round after round, whole process each:
-#   floor    isql-fb writes the same rows from the same entries in one INSERT ... SELECT
-#            (entries and chart grouped by account and month, running balances by a
-#            window sum) and commits: both sides do the same work (checked row by row
-#            at the end), ours in twelve statements committed month by month
+#   floor    isql-fb writes the same rows from the same entries, a month at a time: one
+#            INSERT ... SELECT from the month's entries, the chart and the month
+#            before's rows, then a commit: both sides do the same work (the rows are
+#            compared at the end); ours also deletes stray rows and merges
 #   ours     bench_balances: the twelve-month "00" rebuild (start, attach, rebuild, exit)
 #   ledger   ledger -f journal bal, and hledger -f journal bal -M: the same postings
 #            as a text journal, read and summed, nothing written (they do less)
 # Prints medians of RUNS rounds (default 5; 3 for ledger and hledger at the larger
 # size) and the median of the round-by-round ratios. Sizes may be named:
 #   bash bench/balances.sh 10000
+# Floor: isql-fb writing the same rows a month at a time, with a commit each: the same work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/setup.sh bench_balances
 install_missing ledger hledger
 
-# The year's rows as the rebuild writes them, from the entries and the chart.
-cat > "$dir/floor.sql" <<'SQL'
+# The year's rows as the rebuild writes them: for each month one insert from the
+# month's entries and the chart (every analytic account, a zero row included) with
+# the month before's rows, then a commit.
+for m in $(seq 12); do
+  first=$(printf '2024-%02d-01' "$m")
+  last=$(date -d "$first +1 month -1 day" +%F)
+  before=$(date -d "$first -1 month" +%F)
+  cat <<SQL
 insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL,
                       SCVALORDEBITO, SCVALORCREDITO, UGMODIFICADO)
-with recursive meses (m) as (select 1 from rdb$database union all select m + 1 from meses where m < 12),
-g as (select x.PCCODIGO, x.m, sum(x.d) d, sum(x.c) c from (
-        select pc.PCCODIGO, meses.m, cast(0 as numeric(18,4)) d, cast(0 as numeric(18,4)) c
-          from ACBC15PC pc cross join meses where pc.PACODIGO = 1 and pc.PCTIPO = 'A'
-        union all
-        select lc.PCCODIGO, extract(month from lc.LCDATALANCAMENTO), coalesce(lc.LCVALORDEBITO, 0),
-               coalesce(lc.LCVALORCREDITO, 0)
-          from ACBM19LC lc where lc.PACODIGO = 1 and lc.LCDATALANCAMENTO between '2024-01-01' and '2024-12-31'
-      ) x group by 1, 2)
-select g.PCCODIGO, 1, coalesce(nullif(trim(pc.MOMOEDA), ''), '00'),
-       dateadd(g.m - 1 month to timestamp '2024-01-01 00:00'),
-       sum(g.d - g.c) over (partition by g.PCCODIGO order by g.m) - (g.d - g.c),
-       sum(g.d - g.c) over (partition by g.PCCODIGO order by g.m), g.d, g.c, current_timestamp
-  from g join ACBC15PC pc on pc.PACODIGO = 1 and pc.PCCODIGO = g.PCCODIGO where pc.PCTIPO = 'A';
+select g.PCCODIGO, 1, coalesce(nullif(trim(pc.MOMOEDA), ''), '00'), timestamp '$first 00:00',
+       coalesce(ant.SCSALDOATUAL, 0), coalesce(ant.SCSALDOATUAL, 0) + g.d - g.c, g.d, g.c, current_timestamp
+  from (select x.PCCODIGO, sum(x.d) d, sum(x.c) c from (
+          select pc.PCCODIGO, cast(0 as numeric(18,4)) d, cast(0 as numeric(18,4)) c
+            from ACBC15PC pc where pc.PACODIGO = 1 and pc.PCTIPO = 'A'
+          union all
+          select lc.PCCODIGO, coalesce(lc.LCVALORDEBITO, 0), coalesce(lc.LCVALORCREDITO, 0)
+            from ACBM19LC lc where lc.PACODIGO = 1 and lc.LCDATALANCAMENTO between '$first' and '$last'
+        ) x group by 1) g
+  join ACBC15PC pc on pc.PACODIGO = 1 and pc.PCCODIGO = g.PCCODIGO
+  left join ACBC21SC ant on ant.PCCODIGO = pc.PCCODIGO and ant.PACODIGO = 1
+   and ant.MOMOEDA = coalesce(nullif(trim(pc.MOMOEDA), ''), '00') and ant.SCPERIODO = timestamp '$before 00:00'
+ where pc.PCTIPO = 'A';
 commit;
 SQL
+done > "$dir/floor.sql"
 # Every stored row of the year, to compare the two sides' databases.
 rows_of() {  # db
   isql-fb -q -ch UTF8 -user SYSDBA "$1" <<'SQL'

@@ -41,7 +41,7 @@ set term ; ^
 commit;
 SQL
   # The stored balances of the year, as the rebuild leaves them.
-  "$build/bin/bench_balances" "$db" 2024 >/dev/null
+  "$build/bin/bench_balances" "$db" 2024 >/dev/null 2>&1
   cat > "$dir/floor.sql" <<'SQL'
 select pc.PCCODIGO, extract(month from sc.SCPERIODO), sum(sc.SCSALDOANTERIOR), sum(sc.SCVALORDEBITO),
        sum(sc.SCVALORCREDITO), sum(sc.SCSALDOATUAL)

@@ -16,7 +16,7 @@ sizes=${*:-10000 1000000}
 for size in $sizes; do
   db="$dir/razao_$size.fdb"
   build_balances_db "$db" "$size"
-  "$build/bin/bench_balances" "$db" 2024 >/dev/null
+  "$build/bin/bench_balances" "$db" 2024 >/dev/null 2>&1
   cat > "$dir/floor.sql" <<'SQL'
 select pc.PCCODIGO, pc.PCDESCRICAO, pc.PCORDENACAO, lc.LCCONTRAPARTIDA, cp.PCDESCRICAO, lc.LCDATALANCAMENTO,
        lc.LCDOCUMENTO, lc.LCLOTE, lc.CCCODIGO, lc.LCHISTORICO, lc.LCVALORDEBITO, lc.LCVALORCREDITO
