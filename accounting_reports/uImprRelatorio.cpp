@@ -5,6 +5,7 @@
 #include "DataSet.h"
 #include "Output.h"
 #include "Preview.h"
+#include "Report.h"
 #include "Udatamod.h"
 #include "uCTBRelatoriosNovosLinhas.h"
 #include "uImprDemonstrativos.h"
@@ -74,22 +75,25 @@ void VisualizarRelatorio(DadosRelatorio& dados, const OpcoesImpressao& opcoes, c
     const bool rapida = m == QStringLiteral("Rápida");
     // The page for the screen or a graphic printer, and the one for a character
     // printer when the form lays that out apart.
-    auto montar = [&](bool texto) {
+    auto form = [&](bool texto) {
         OpcoesImpressao o = opcoes;
         o.impressoraTexto = texto && tipo->layoutTexto;
-        return tipo->form(dados, o, periodo)->prepare();
+        return tipo->form(dados, o, periodo);
     };
-    report::Document pagina = montar(rapida);
+    const std::unique_ptr<report::Report> relatorio = form(rapida);
+    auto layout = std::make_unique<report::Layout>(*relatorio);
     const QString comando = ug::dmGlobal->ComandoImpressaoTexto();
     // An empty statement has no page: nothing shows and nothing prints.
-    if (pagina.pages.empty()) {
+    if (layout->layUntil(1) && layout->document().pages.empty()) {
     } else if (m.isEmpty()) {
-        // Printing from the preview goes to the character printer too.
-        std::optional<report::Document> texto;
+        // Page 1 shows while the rest is laid out. Printing from the preview
+        // goes to the character printer too, laid out then.
+        std::function<report::Document()> texto;
         if (tipo->layoutTexto)
-            texto = montar(true);
-        report::preview(std::move(pagina), {true, true, QString(), {}}, comando, std::move(texto));
+            texto = [&] { return form(true)->prepare(); };
+        report::preview(std::move(layout), {true, true, QString(), {}}, comando, texto);
     } else if (m == QStringLiteral("Normal") || rapida) {
+        const report::Document pagina = layout->take();
         QPrinter impressora(QPrinter::HighResolution);
         if (rapida)
             report::printText(pagina, impressora, comando);

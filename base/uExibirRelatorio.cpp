@@ -5,6 +5,6 @@
 
 namespace ug {
 
-void ExibirRelatorioFR(ctb::report::Report& relatorio) { ctb::report::preview(relatorio.prepare()); }
+void ExibirRelatorioFR(ctb::report::Report& relatorio) { ctb::report::preview(relatorio); }
 
 }  // namespace ug

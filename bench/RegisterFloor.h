@@ -1,8 +1,8 @@
 #pragma once
-// The floor of the report benchmarks: a 10,000-row grouped register's texts
-// drawn straight to a QPdfWriter, with no engine (rows read from the dataset,
-// formatted and drawn, a new page every 47 rows). The register benchmarks
-// measure against it in the same run.
+// The floor of the report benchmarks: a grouped register's texts (10,000 rows
+// unless set) drawn straight to a QPdfWriter, with no engine (rows read from the
+// dataset, formatted and drawn, a new page every 47 rows). The register
+// benchmarks measure against it in the same run.
 #include "SampleRegister.h"
 
 #include "PtBr.h"
@@ -13,14 +13,20 @@
 
 namespace ctb::bench {
 
-constexpr int Rows = 10000;
 constexpr int Accounts = 40;
+
+// The register's rows, 10,000 unless set before the data is first read.
+inline int& rows()
+{
+    static int n = 10000;
+    return n;
+}
 
 inline db::ClientDataSet& data()
 {
     static db::ClientDataSet cds(QStringLiteral("cdsDiario"));
     if (!cds.isActive())
-        sample::load(cds, sample::entries(Rows, Accounts));
+        sample::load(cds, sample::entries(rows(), Accounts));
     return cds;
 }
 

@@ -4,14 +4,19 @@
 #include "Guard.h"
 #include "Messages.h"
 #include "Output.h"
+#include "Report.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <limits>
 #include <vector>
 
 namespace ctb::report {
@@ -63,7 +68,28 @@ PreviewWindow::PreviewWindow(Document doc, QWidget* parent)
     : Form(QStringLiteral("fmVisualizadorRelatorio"), parent), m_doc(std::move(doc)),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
-    setCaption(QStringLiteral("Visualização - ") + m_doc.title);
+    setUp();
+}
+
+PreviewWindow::PreviewWindow(std::unique_ptr<Layout> layout, QWidget* parent)
+    : Form(QStringLiteral("fmVisualizadorRelatorio"), parent), m_layout(std::move(layout)),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    if (m_layout->layUntil(1)) {
+        m_doc = m_layout->take();
+        m_layout.reset();
+    } else {
+        m_stepper = new QTimer(this);
+        m_stepper->setInterval(0);
+        connect(m_stepper, &QTimer::timeout, this, [this] { ui::guard([this] { layOutStep(); }); });
+        m_stepper->start();
+    }
+    setUp();
+}
+
+void PreviewWindow::setUp()
+{
+    setCaption(QStringLiteral("Visualização - ") + laidOut().title);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     layout->addLayout(bar);
@@ -99,8 +125,14 @@ PreviewWindow::PreviewWindow(Document doc, QWidget* parent)
 
     bbPrimeira->OnClick = [this] { showPage(0); };
     bbAnterior->OnClick = [this] { showPage(m_page - 1); };
-    bbProxima->OnClick = [this] { showPage(m_page + 1); };
-    bbUltima->OnClick = [this] { showPage(pageCount() - 1); };
+    bbProxima->OnClick = [this] {
+        if (layOut(m_page + 2))
+            showPage(m_page + 1);
+    };
+    bbUltima->OnClick = [this] {
+        if (finishLayout())
+            showPage(pageCount() - 1);
+    };
     bbImprimir->OnClick = [this] { printReport(); };
     bbSalvar->OnClick = [this] { saveReport(); };
     bbFechar->OnClick = [this] { Close(); };
@@ -123,11 +155,81 @@ PreviewWindow::PreviewWindow(Document doc, QWidget* parent)
 
 PreviewWindow::~PreviewWindow() = default;
 
+const Document& PreviewWindow::laidOut() const { return m_layout ? m_layout->document() : m_doc; }
+
+const Document& PreviewWindow::document()
+{
+    finishLayout();
+    return m_doc;
+}
+
+bool PreviewWindow::finishLayout() { return layOut(std::numeric_limits<int>::max()); }
+
+bool PreviewWindow::layOut(int count)
+{
+    if (*m_failure)
+        return false;
+    if (!m_layout || pageCount() >= count)
+        return true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        if (m_layout->layUntil(count)) {
+            m_doc = m_layout->take();
+            m_layout.reset();
+            m_stepper->stop();
+        }
+    } catch (...) {
+        // The pages so far go with it: a report that failed shows nothing more.
+        *m_failure = std::current_exception();
+        m_layout.reset();
+        m_stepper->stop();
+    }
+    QApplication::restoreOverrideCursor();
+    if (*m_failure) {
+        QTimer::singleShot(0, this, [this] { Close(); });
+        return false;
+    }
+    updatePosition();
+    return true;
+}
+
+// About 20 ms of layout at a time, so the window keeps painting and answering.
+void PreviewWindow::layOutStep()
+{
+    if (!m_layout)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        while (!m_layout->layUntil(pageCount() + 1) && clock.elapsed() < 20) {
+        }
+        if (m_layout->finished()) {
+            m_doc = m_layout->take();
+            m_layout.reset();
+            m_stepper->stop();
+        }
+    } catch (...) {
+        *m_failure = std::current_exception();
+        m_layout.reset();
+        m_stepper->stop();
+        Close();
+        // A modal preview raises it to its caller; a modeless one says it here.
+        if (!isShownModal())
+            ui::guard([this] { std::rethrow_exception(*m_failure); });
+        return;
+    }
+    updatePosition();
+}
+
 void PreviewWindow::notifyClosed()
 {
     if (m_notified)
         return;
     m_notified = true;
+    // A layout not finished is dropped with the window: nothing waits for it.
+    if (m_stepper)
+        m_stepper->stop();
+    m_layout.reset();
     if (onClosed)
         onClosed();
 }
@@ -135,12 +237,23 @@ void PreviewWindow::notifyClosed()
 void PreviewWindow::showPage(int index)
 {
     m_page = std::clamp(index, 0, std::max(0, pageCount() - 1));
-    lbPagina->setText(QStringLiteral("Página %1 de %2").arg(pageCount() ? m_page + 1 : 0).arg(pageCount()));
+    updatePosition();
+    render();
+}
+
+// The page shown and the count; while the layout runs the count is the pages so
+// far, and the pages after them can be asked for.
+void PreviewWindow::updatePosition()
+{
+    const bool more = m_layout != nullptr;
+    lbPagina->setText(QStringLiteral("Página %1 de %2%3")
+                          .arg(pageCount() ? m_page + 1 : 0)
+                          .arg(pageCount())
+                          .arg(more ? QStringLiteral(" (preparando...)") : QString()));
     bbPrimeira->setEnabled(m_page > 0);
     bbAnterior->setEnabled(m_page > 0);
-    bbProxima->setEnabled(m_page + 1 < pageCount());
-    bbUltima->setEnabled(m_page + 1 < pageCount());
-    render();
+    bbProxima->setEnabled(m_page + 1 < pageCount() || more);
+    bbUltima->setEnabled(m_page + 1 < pageCount() || more);
 }
 
 void PreviewWindow::setZoom(double zoom)
@@ -152,14 +265,14 @@ void PreviewWindow::setZoom(double zoom)
 void PreviewWindow::fitWidth()
 {
     if (pageCount())
-        setZoom((m_scroll->viewport()->width() - 20) / (m_doc.pages[m_page].widthMm / 25.4 * 96));
+        setZoom((m_scroll->viewport()->width() - 20) / (laidOut().pages[m_page].widthMm / 25.4 * 96));
 }
 
 void PreviewWindow::fitPage()
 {
     if (!pageCount())
         return;
-    const Page& p = m_doc.pages[m_page];
+    const Page& p = laidOut().pages[m_page];
     const QSize room = m_scroll->viewport()->size() - QSize(20, 20);
     setZoom(std::min(room.width() / (p.widthMm / 25.4 * 96), room.height() / (p.heightMm / 25.4 * 96)));
 }
@@ -180,7 +293,7 @@ void PreviewWindow::render()
         return;
     }
     const double ratio = devicePixelRatioF();
-    QImage image = renderPage(m_doc.pages[m_page], 96 * m_zoom * ratio);
+    QImage image = renderPage(laidOut().pages[m_page], 96 * m_zoom * ratio);
     image.setDevicePixelRatio(ratio);
     m_sheet->setPixmap(QPixmap::fromImage(image));
     m_sheet->resize(m_sheet->sizeHint());
@@ -190,12 +303,18 @@ QImage PreviewWindow::shownImage() const { return m_sheet->pixmap().toImage(); }
 
 bool PreviewWindow::printReport()
 {
+    if (!finishLayout())
+        return false;
+    if (m_textLayout && !m_textDoc)
+        m_textDoc = m_textLayout();
     return m_textCommand.isEmpty() ? print(m_doc, *m_printer)
                                    : printText(m_textDoc ? *m_textDoc : m_doc, *m_printer, m_textCommand);
 }
 
 bool PreviewWindow::saveReport()
 {
+    if (!finishLayout())
+        return false;
     const QString extension = u'.' + SaveFormats.front().extensions.first();
     const auto path = ui::msg::saveFile(
         {QStringLiteral("Salvar relatório"), saveFilter(), m_doc.title + extension, extension});
@@ -208,26 +327,47 @@ bool PreviewWindow::saveReport()
     return true;
 }
 
-PreviewWindow* preview(Document doc, const PreviewOptions& options, const QString& textPrintCommand,
-                       std::optional<Document> textDoc)
+PreviewWindow* showPreview(PreviewWindow* w, const PreviewOptions& options)
 {
-    auto* w = new PreviewWindow(std::move(doc));
     if (!options.caption.isEmpty())
         w->setCaption(options.caption);
     if (options.stayOnTop)
         w->setFormStyle(ui::FormStyle::StayOnTop);
     w->onClosed = options.onClosed;
-    w->setTextPrintCommand(textPrintCommand, std::move(textDoc));
     if (!options.modal) {
         w->Show();
         return w;
     }
     const QPointer<PreviewWindow> alive(w);
+    const std::shared_ptr<std::exception_ptr> failure = w->m_failure;
     w->ShowModal();
     if (alive)
         alive->notifyClosed();  // also when the loop ended without the close rules
     delete alive.data();
+    if (*failure)
+        std::rethrow_exception(*failure);
     return nullptr;
+}
+
+PreviewWindow* preview(Document doc, const PreviewOptions& options, const QString& textPrintCommand,
+                       std::optional<Document> textDoc)
+{
+    auto* w = new PreviewWindow(std::move(doc));
+    w->setTextPrintCommand(textPrintCommand, std::move(textDoc));
+    return showPreview(w, options);
+}
+
+PreviewWindow* preview(std::unique_ptr<Layout> layout, const PreviewOptions& options,
+                       const QString& textPrintCommand, std::function<Document()> textLayout)
+{
+    auto* w = options.modal ? new PreviewWindow(std::move(layout)) : new PreviewWindow(layout->take());
+    w->setTextPrintCommand(textPrintCommand, std::move(textLayout));
+    return showPreview(w, options);
+}
+
+PreviewWindow* preview(Report& report, const PreviewOptions& options)
+{
+    return preview(std::make_unique<Layout>(report), options);
 }
 
 }  // namespace ctb::report

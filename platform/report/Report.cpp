@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <limits>
 
 namespace ctb::report {
 
@@ -469,7 +470,12 @@ class Engine {
 public:
     explicit Engine(Report& r) : m_r(r), m_k(mmPer(r.m_unit)) {}
 
-    Document run();
+    // Lays out until `pages` pages are done or the report ends; true when it has
+    // ended. A page once done never changes: its numbers and sums are final.
+    bool layUntil(std::size_t pages);
+    bool finished() const { return m_finished; }
+    const Document& document() const { return m_doc; }
+    Document take() { return std::move(m_doc); }
 
     int pageNumber() const { return m_r.m_firstPage + int(m_doc.pages.size()); }
     Currency sum(const QString& name, const Band& band) const;
@@ -504,7 +510,14 @@ private:
     void place(std::vector<Item>& items, double height, Mode mode);
     void accumulate(const Band& band, Context& c);
     void reset(Aggregate::Scope scope, const Group* group = nullptr);
-    void printSection(Section& s);
+    void begin();
+    // One step: a section's start, one of its rows, its end, or the summary.
+    void advance();
+    // Gives whether the section has rows to print.
+    bool startSection(Section& s);
+    // Gives whether rows follow.
+    bool printRow(Section& s);
+    void endSection(Section& s);
     void printSubDetails(Section& s);
     std::vector<QString> keys(Section& s);
 
@@ -537,6 +550,12 @@ private:
     {
         return op.m_object->m_cellHeight > 0 ? op.m_object->m_cellHeight * m_k : m_measure.lineHeightMm(op.m_font);
     }
+    // Where the layout stands between steps.
+    bool m_begun = false, m_finished = false;
+    std::size_t m_next = 0;  // the section printing, or the next to print
+    bool m_inRows = false;   // its rows are printing
+    std::vector<QString> m_previous;  // the group keys of the row printed last
+    std::unique_ptr<ControlsOff> m_off;  // the printing section's dataset
 };
 
 void Engine::fail(const Band& band, const QString& what) const
@@ -1040,7 +1059,7 @@ void Engine::printSubDetails(Section& s)
     }
 }
 
-void Engine::printSection(Section& s)
+bool Engine::startSection(Section& s)
 {
     reset(Aggregate::Scope::Section);
     DataSet* ds = s.m_dataSet;
@@ -1048,66 +1067,78 @@ void Engine::printSection(Section& s)
     if (!ds) {
         print(s.m_detail.get());
         print(s.m_footer.get());
-        return;
+        return false;
     }
-    ControlsOff off(ds);
+    m_off = std::make_unique<ControlsOff>(ds);
     if (s.m_repeatHeader)
         m_repeat = &s;
     m_section = &s;
     m_open.assign(s.m_groups.size(), false);
     ds->first();
-    std::vector<QString> previous;
-    const int levels = int(s.m_groups.size());
-    while (!ds->eof()) {
-        std::vector<QString> current = keys(s);
-        int changed = 0;
-        if (!previous.empty())
-            for (changed = 0; changed < levels && current[changed] == previous[changed]; ++changed) {
-            }
-        for (int g = changed; g < levels; ++g) {
-            Group& group = *s.m_groups[g];
-            reset(Aggregate::Scope::Group, &group);
-            print(group.m_header.get(), Mode::Content, 0, group.m_keepHeader);
-            m_open[g] = true;
-            if (group.m_keepHeader && m_hold.active)
-                m_hold.groups.push_back(&group);
-        }
-        print(s.m_detail.get());
-        printSubDetails(s);
+    m_previous.clear();
+    if (!ds->eof())
+        return true;
+    endSection(s);
+    return false;
+}
 
-        // Group footers print on the group's last row, so they read its values.
-        int ending = levels;
-        ds->next();
-        const bool last = ds->eof();
-        if (levels > 0) {
-            if (last) {
-                ending = 0;
-            } else {
-                const std::vector<QString> following = keys(s);
-                for (ending = 0; ending < levels && following[ending] == current[ending]; ++ending) {
-                }
-                if (ending < levels)
-                    ds->prior();
-            }
-            for (int g = levels - 1; g >= ending; --g) {
-                print(s.m_groups[g]->m_footer.get());
-                m_open[g] = false;
-            }
-            if (!last && ending < levels)
-                ds->next();
+bool Engine::printRow(Section& s)
+{
+    DataSet* ds = s.m_dataSet;
+    const int levels = int(s.m_groups.size());
+    std::vector<QString> current = keys(s);
+    int changed = 0;
+    if (!m_previous.empty())
+        for (changed = 0; changed < levels && current[changed] == m_previous[changed]; ++changed) {
         }
-        previous = std::move(current);
-        if (last)
-            break;
+    for (int g = changed; g < levels; ++g) {
+        Group& group = *s.m_groups[g];
+        reset(Aggregate::Scope::Group, &group);
+        print(group.m_header.get(), Mode::Content, 0, group.m_keepHeader);
+        m_open[g] = true;
+        if (group.m_keepHeader && m_hold.active)
+            m_hold.groups.push_back(&group);
     }
+    print(s.m_detail.get());
+    printSubDetails(s);
+
+    // Group footers print on the group's last row, so they read its values.
+    int ending = levels;
+    ds->next();
+    const bool last = ds->eof();
+    if (levels > 0) {
+        if (last) {
+            ending = 0;
+        } else {
+            const std::vector<QString> following = keys(s);
+            for (ending = 0; ending < levels && following[ending] == current[ending]; ++ending) {
+            }
+            if (ending < levels)
+                ds->prior();
+        }
+        for (int g = levels - 1; g >= ending; --g) {
+            print(s.m_groups[g]->m_footer.get());
+            m_open[g] = false;
+        }
+        if (!last && ending < levels)
+            ds->next();
+    }
+    m_previous = std::move(current);
+    return !last;
+}
+
+void Engine::endSection(Section& s)
+{
     m_repeat = nullptr;
     m_section = nullptr;
     m_open.clear();
     print(s.m_footer.get());
+    m_off.reset();
 }
 
-Document Engine::run()
+void Engine::begin()
 {
+    m_begun = true;
     m_time = m_r.m_printTime.isValid() ? m_r.m_printTime : QDateTime::currentDateTime();
     m_doc.name = m_r.m_name;
     m_doc.title = m_r.m_title.isEmpty() ? m_r.m_name : m_r.m_title;
@@ -1120,18 +1151,59 @@ Document Engine::run()
         bool empty = true;
         for (const auto& s : m_r.m_sections)
             empty = empty && s->m_dataSet && s->m_dataSet->isEmpty();
-        if (empty)
-            return std::move(m_doc);
+        if (empty) {
+            m_finished = true;
+            return;
+        }
     }
     startPage();
-    for (const auto& s : m_r.m_sections)
-        printSection(*s);
-    print(m_r.m_summary.get());
-    finishPage();
-    return std::move(m_doc);
 }
 
-Document Report::prepare() { return Engine(*this).run(); }
+void Engine::advance()
+{
+    if (m_next == m_r.m_sections.size()) {
+        print(m_r.m_summary.get());
+        finishPage();
+        m_finished = true;
+        return;
+    }
+    Section& s = *m_r.m_sections[m_next];
+    if (!m_inRows)
+        m_inRows = startSection(s);
+    else if (!printRow(s)) {
+        endSection(s);
+        m_inRows = false;
+    }
+    if (!m_inRows)
+        ++m_next;
+}
+
+bool Engine::layUntil(std::size_t pages)
+{
+    if (!m_begun)
+        begin();
+    while (!m_finished && m_doc.pages.size() < pages)
+        advance();
+    return m_finished;
+}
+
+Document Report::prepare()
+{
+    Engine e(*this);
+    e.layUntil(std::numeric_limits<std::size_t>::max());
+    return e.take();
+}
+
+Layout::Layout(Report& report) : m_engine(std::make_unique<Engine>(report)) {}
+Layout::~Layout() = default;
+bool Layout::layUntil(int pages) { return m_engine->layUntil(std::size_t(std::max(pages, 0))); }
+bool Layout::finished() const { return m_engine->finished(); }
+const Document& Layout::document() const { return m_engine->document(); }
+Document Layout::take()
+{
+    layUntil(std::numeric_limits<int>::max());
+    return m_engine->take();
+}
 
 // ---------------------------------------------------------------- what callbacks read
 

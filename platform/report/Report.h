@@ -424,4 +424,28 @@ private:
     std::vector<std::unique_ptr<Aggregate>> m_aggregates;
 };
 
+// A report laid out a few pages at a time, so that a preview can show page 1
+// while the rest is laid out. Each page is final once done (its numbers and
+// sums are those of a whole layout). The report and its datasets stay as they
+// are until the layout ends or is dropped; it runs on the thread that made it.
+class Layout {
+public:
+    explicit Layout(Report& report);
+    ~Layout();
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+
+    // Lays out until `pages` pages are done or the report ends; true when it
+    // has ended. The first call checks the report (ReportError).
+    bool layUntil(int pages);
+    bool finished() const;
+    // The pages done so far.
+    const Document& document() const;
+    // The whole document, the layout finished first.
+    Document take();
+
+private:
+    std::unique_ptr<Engine> m_engine;
+};
+
 }  // namespace ctb::report

@@ -162,6 +162,153 @@ TEST_F(Preview, EscClosesItAsFecharDoes)
 
 namespace {
 
+// The register over enough rows that its layout outlasts the first paint.
+struct LargeRegister {
+    db::ClientDataSet cds{QStringLiteral("cdsDiario")};
+    Report report{QStringLiteral("rlDiario")};
+    explicit LargeRegister(int rows = 10000)
+    {
+        sample::load(cds, sample::entries(rows, 40));
+        sample::buildRegister(report, cds, 1);
+    }
+};
+
+// Each item as an output reads it: object, text, place.
+QStringList itemsOf(const Page& p)
+{
+    QStringList out;
+    for (const Item& it : p.items)
+        out << QStringLiteral("%1|%2|%3,%4,%5,%6")
+                   .arg(it.name, it.text)
+                   .arg(it.rect.x())
+                   .arg(it.rect.y())
+                   .arg(it.rect.width())
+                   .arg(it.rect.height());
+    return out;
+}
+
+// What the preview stood at when its page was first painted.
+class FirstPaint : public QObject {
+public:
+    FirstPaint() { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    bool seen = false, finished = false;
+    QString position;
+    Document pages;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!seen && e->type() == QEvent::Paint && o->objectName() == u"imPagina")
+            if (auto* w = dynamic_cast<PreviewWindow*>(static_cast<QWidget*>(o)->window())) {
+                seen = true;
+                finished = w->layoutFinished();
+                position = w->lbPagina->text();
+                pages = w->laidOut();
+            }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(Preview, ShowsPageOneBeforeTheLayoutEndsWithThePagesOfAWholeLayout)
+{
+    LargeRegister reg;
+    const Document whole = reg.report.prepare();
+    const int pages = whole.pageCount();
+    ASSERT_GT(pages, 200);
+    FirstPaint paint;
+    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
+        auto& w = dynamic_cast<PreviewWindow&>(f);
+        ASSERT_TRUE(test::waitFor([&] { return w.layoutFinished(); }, 60000));
+        EXPECT_EQ(w.lbPagina->text(), QStringLiteral("Página 1 de %1").arg(pages));
+        EXPECT_EQ(w.pageCount(), pages);
+        click(w.bbUltima);
+        EXPECT_EQ(w.pageIndex(), pages - 1);
+        click(w.bbFechar);
+    });
+    preview(reg.report);
+    ASSERT_TRUE(paint.seen);
+    EXPECT_FALSE(paint.finished);
+    ASSERT_GE(paint.pages.pageCount(), 1);
+    EXPECT_LT(paint.pages.pageCount(), pages);
+    EXPECT_EQ(paint.position, QStringLiteral("Página 1 de %1 (preparando...)").arg(paint.pages.pageCount()));
+    // The pages shown while the layout ran are final: sheet numbers, sums per
+    // page and carried from the start as a whole layout prints them.
+    for (int i = 0; i < paint.pages.pageCount(); ++i)
+        EXPECT_EQ(itemsOf(paint.pages.pages[i]), itemsOf(whole.pages[i])) << "page " << i + 1;
+    EXPECT_FALSE(reg.cds.controlsDisabled());
+}
+
+TEST_F(Preview, OutputsAndTheLastPageWaitForTheWholeLayout)
+{
+    LargeRegister reg;
+    const Document whole = reg.report.prepare();
+    QTemporaryDir dir;
+    const QString txt = dir.filePath("diario.txt");
+    QStringList last;
+    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
+        auto& w = dynamic_cast<PreviewWindow&>(f);
+        EXPECT_FALSE(w.layoutFinished());
+        EXPECT_TRUE(w.bbUltima->isEnabled());
+        click(w.bbSalvar);
+        EXPECT_TRUE(w.layoutFinished());
+        click(w.bbUltima);
+        last = itemsOf(w.laidOut().pages.at(w.pageIndex()));
+        click(w.bbFechar);
+    });
+    driver.expectSaveFile(txt);
+    preview(reg.report);
+    EXPECT_EQ(last, itemsOf(whole.pages.back()));
+    ASSERT_TRUE(saveText(whole, dir.filePath("inteiro.txt")));
+    QFile f(txt), g(dir.filePath("inteiro.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly) && g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), g.readAll());
+}
+
+TEST_F(Preview, ClosedBeforeTheLayoutEndsLeavesTheDataAsAWholeLayoutWould)
+{
+    LargeRegister reg;
+    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
+        auto& w = dynamic_cast<PreviewWindow&>(f);
+        EXPECT_FALSE(w.layoutFinished());
+        click(w.bbFechar);
+    });
+    preview(reg.report);
+    EXPECT_FALSE(reg.cds.controlsDisabled());
+    // The report runs again from its first row.
+    EXPECT_EQ(reg.report.prepare().pageCount(), LargeRegister().report.prepare().pageCount());
+}
+
+TEST_F(Preview, AnErrorMetAfterPageOneReachesTheCallerOnceTheWindowCloses)
+{
+    LargeRegister reg;
+    int row = 0;
+    reg.report.sections().front()->detail().beforePrint = [&](BandPrint& bp) {
+        if (++row == 9000)
+            bp.object("naoExiste");
+    };
+    bool shown = false;
+    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& f) {
+        auto& w = dynamic_cast<PreviewWindow&>(f);
+        shown = true;
+        EXPECT_FALSE(w.layoutFinished());
+        click(w.bbUltima);  // lays out the rest, which fails
+        EXPECT_EQ(w.pageIndex(), 0);
+    });
+    try {
+        preview(reg.report);
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(e.text().contains("naoExiste")) << e.text().toStdString();
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(reg.cds.controlsDisabled());
+}
+
+namespace {
+
 // A window in the manner of the registers: a grid's dataset and a report button.
 class TfmCadastro : public ui::Form {
 public:
