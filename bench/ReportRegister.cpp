@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -138,6 +139,8 @@ int runMode(const QString& mode)
     }
     std::fprintf(stderr, "%s %d rows: %.1f ms after the rows were read\n", qPrintable(mode), bench::rows(),
                  clock.nsecsElapsed() / 1e6);
+    if (mode.contains(u"pdf"))
+        std::fprintf(stderr, "%lld bytes of PDF\n", QFileInfo(pdfPath()).size());
     return 0;
 }
 

@@ -65,15 +65,13 @@ const SaveFormat& saveFormatFor(const QString& path)
 }  // namespace
 
 PreviewWindow::PreviewWindow(Document doc, QWidget* parent)
-    : Form(QStringLiteral("fmVisualizadorRelatorio"), parent), m_doc(std::move(doc)),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : Form(QStringLiteral("fmVisualizadorRelatorio"), parent), m_doc(std::move(doc))
 {
     setUp();
 }
 
 PreviewWindow::PreviewWindow(std::unique_ptr<Layout> layout, QWidget* parent)
-    : Form(QStringLiteral("fmVisualizadorRelatorio"), parent), m_layout(std::move(layout)),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : Form(QStringLiteral("fmVisualizadorRelatorio"), parent), m_layout(std::move(layout))
 {
     if (m_layout->layUntil(1)) {
         m_doc = m_layout->take();
@@ -82,9 +80,24 @@ PreviewWindow::PreviewWindow(std::unique_ptr<Layout> layout, QWidget* parent)
         m_stepper = new QTimer(this);
         m_stepper->setInterval(0);
         connect(m_stepper, &QTimer::timeout, this, [this] { ui::guard([this] { layOutStep(); }); });
-        m_stepper->start();
     }
     setUp();
+    if (m_layout) {
+        // The rest is laid out once page 1 has been painted (or soon anyway,
+        // should the window not be painted).
+        m_sheet->installEventFilter(this);
+        QTimer::singleShot(200, this, [this] {
+            if (m_layout && !m_stepper->isActive())
+                m_stepper->start();
+        });
+    }
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_sheet && event->type() == QEvent::Paint && m_layout && !m_stepper->isActive())
+        m_stepper->start();
+    return Form::eventFilter(watched, event);
 }
 
 void PreviewWindow::setUp()
@@ -154,6 +167,14 @@ void PreviewWindow::setUp()
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+// Made when first asked for: finding the printers takes longer than page 1.
+QPrinter& PreviewWindow::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
 
 const Document& PreviewWindow::laidOut() const { return m_layout ? m_layout->document() : m_doc; }
 
@@ -307,8 +328,8 @@ bool PreviewWindow::printReport()
         return false;
     if (m_textLayout && !m_textDoc)
         m_textDoc = m_textLayout();
-    return m_textCommand.isEmpty() ? print(m_doc, *m_printer)
-                                   : printText(m_textDoc ? *m_textDoc : m_doc, *m_printer, m_textCommand);
+    return m_textCommand.isEmpty() ? print(m_doc, printer())
+                                   : printText(m_textDoc ? *m_textDoc : m_doc, printer(), m_textCommand);
 }
 
 bool PreviewWindow::saveReport()

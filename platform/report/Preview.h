@@ -59,7 +59,7 @@ public:
     QImage shownImage() const;
 
     // The printer the window prints on (the default printer unless changed).
-    QPrinter& printer() { return *m_printer; }
+    QPrinter& printer();
     // The print dialog, then the printer; false when cancelled.
     bool printReport();
     // With a command, "Imprimir" sends the report's text to it (printText)
@@ -89,6 +89,9 @@ public:
     ui::Button *bbImprimir, *bbSalvar, *bbFechar;
     ui::ComboBox* cbZoom;
     ui::Label* lbPagina;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend PreviewWindow* showPreview(PreviewWindow* w, const struct PreviewOptions& options);
