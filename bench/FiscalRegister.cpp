@@ -20,6 +20,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstring>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -73,13 +77,18 @@ Banco* g_banco = nullptr;
 
 // The database with the documents, and the caller's four statements over it:
 // summaries by state and CFOP and by state, and by operation, which the exits
-// register always prints.
-void preparar(Banco& b)
+// register always prints. `arquivo`: a database built before (--db).
+void preparar(Banco& b, const QString& arquivo = {})
 {
-    b.dm = std::make_unique<ug::TdmGlobal>(test::sampleDatabase(QStringLiteral("bench_livro")),
-                                           b.dir.filePath(QStringLiteral("maquina.ini")));
+    db::ConnectionParams p;
+    if (arquivo.isEmpty())
+        p = test::sampleDatabase(QStringLiteral("bench_livro"));
+    else
+        p.database = arquivo;
+    b.dm = std::make_unique<ug::TdmGlobal>(p, b.dir.filePath(QStringLiteral("maquina.ini")));
     b.dm->AtivarEmpresa(1);
-    documentos(b.dm->Database1);
+    if (arquivo.isEmpty())
+        documentos(b.dm->Database1);
     test::Cabecalho cab;
     cab.resuf = QStringLiteral("S");
     cab.resestado = QStringLiteral("S");
@@ -167,10 +176,58 @@ BENCHMARK(BM_RegisterWholePdf)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
+// --db=FILE builds the database with the documents there when it is missing
+// and exits; given again with --mode=M it does one thing and exits, for timing
+// whole processes: "read" attaches and reads the book through the opener's
+// statements, "pdf" runs the opener and writes the whole PDF from its preview,
+// "floor-pdf" draws the 10,000-row register straight (no database). Each
+// prints to stderr its milliseconds after the start of main.
+int porModo(const QString& arquivo, const QString& modo)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    if (modo == u"floor-pdf") {
+        bench::drawStraight(1 << 30);
+    } else {
+        Banco b;
+        preparar(b, arquivo);
+        g_banco = &b;
+        if (modo == u"pdf")
+            abrir([](report::PreviewWindow& w) { report::savePdf(w.document(), bench::pdfPath()); });
+        else if (modo == u"first-page")
+            abrir([](report::PreviewWindow& w) { benchmark::DoNotOptimize(w.shownImage().width()); });
+        else if (modo == u"read")
+            for (b.livro->open(); !b.livro->eof(); b.livro->next()) {
+            }
+        g_banco = nullptr;
+    }
+    std::fprintf(stderr, "%s: %.1f ms\n", qPrintable(modo), relogio.nsecsElapsed() / 1e6);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ui::setupApplication(app);
+    QString arquivo, modo;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--db=", 5) == 0)
+            arquivo = QString::fromLocal8Bit(argv[i] + 5);
+        else if (std::strncmp(argv[i], "--mode=", 7) == 0)
+            modo = QString::fromLatin1(argv[i] + 7);
+    }
+    if (!arquivo.isEmpty() && !QFileInfo::exists(arquivo)) {
+        QFile::copy(test::sampleFile(), arquivo);
+        QFile(arquivo).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        Banco b;
+        b.dm = std::make_unique<ug::TdmGlobal>(db::ConnectionParams{arquivo},
+                                               b.dir.filePath(QStringLiteral("maquina.ini")));
+        documentos(b.dm->Database1);
+        b.dm->Database1.shared().commit();
+        return 0;
+    }
+    if (!modo.isEmpty())
+        return porModo(arquivo, modo);
     benchmark::Initialize(&argc, argv);
     {
         Banco b;

@@ -1,8 +1,8 @@
 #pragma once
-// The floor of the report benchmarks: a grouped register's texts (10,000 rows
-// unless set) drawn straight to a QPdfWriter, with no engine (rows read from the
-// dataset, formatted and drawn, a new page every 47 rows). The register
-// benchmarks measure against it in the same run.
+// The floor of the report benchmarks: a grouped register's pages (10,000 rows
+// unless set) drawn straight to a QPdfWriter as the rows are read, with no
+// engine: the same texts, rules, sums and breaks as the engine's pages. The
+// register benchmarks measure against it in the same run.
 #include "SampleRegister.h"
 
 #include "PtBr.h"
@@ -30,13 +30,18 @@ inline db::ClientDataSet& data()
     return cds;
 }
 
+// BENCH_PDF names a file to keep, to compare the two sides' pages.
 inline QString pdfPath()
 {
+    if (qEnvironmentVariableIsSet("BENCH_PDF"))
+        return qEnvironmentVariable("BENCH_PDF");
     static QTemporaryDir dir;
     return dir.filePath(QStringLiteral("bench.pdf"));
 }
 
-// The register's texts at their places, without bands, sums or a page model.
+// The register's pages as the engine lays them out (the same texts, rules,
+// sums and page breaks at the same places, in the same fonts), drawn as the rows
+// are read: no bands, no page model. Stops after `pages` pages.
 inline void drawStraight(int pages)
 {
     db::ClientDataSet& cds = data();
@@ -45,48 +50,110 @@ inline void drawStraight(int pages)
     writer.setPageSize(QPageSize(QSizeF(210, 280), QPageSize::Millimeter));
     writer.setPageMargins(QMarginsF());
     QPainter p(&writer);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(8);
-    QFont bold = font;
-    bold.setBold(true);
-    const double s = 600 / 25.4;
-    auto text = [&](double x, double y, double w, const QString& t, int align = Qt::AlignLeft) {
-        p.drawText(QRectF(x * s, y * s, w * s, 4 * s), align | Qt::AlignTop | Qt::TextDontClip, t);
+    auto font = [](double size, bool bold) {
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPointSizeF(size);
+        f.setBold(bold);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        f.setKerning(false);
+        return f;
     };
-    int page = 0, row = 0;
-    QString account;
-    Currency sum;
+    const QFont plain = font(8, false), bold = font(8, true), title = font(11, true);
+    const double s = 600 / 25.4, left = 10, w = 192, limit = 280 - 6 - 12;
+    double top = 0;  // the band's top
+    auto text = [&](const QFont& f, double x, double y, double width, double h, const QString& t, int align = Qt::AlignLeft) {
+        p.setFont(f);
+        p.drawText(QRectF((left + x) * s, (top + y) * s, width * s, h * s),
+                   align | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, t);
+    };
+    auto rule = [&](double y, double pen) {
+        QPen q(Qt::black, pen * s);
+        q.setCapStyle(Qt::FlatCap);
+        p.setPen(q);
+        p.drawLine(QPointF(left * s, (top + y) * s), QPointF((left + w) * s, (top + y) * s));
+        p.setPen(Qt::black);
+    };
+    auto money = [](const Currency& c) { return ptbr::formatNumber(c, QStringLiteral("###,###,##0.00")); };
+    int page = 0, count = 0;
+    double y = 0;
+    Currency onPage, carried, account, total;
     auto header = [&] {
-        p.setFont(bold);
-        text(10, 8, 100, QStringLiteral("DIÁRIO GERAL CONTÁBIL"));
-        text(150, 8, 40, QStringLiteral("Folha: %1").arg(page + 1, 3, 10, QChar(u'0')), Qt::AlignRight);
-        text(10, 26, 20, QStringLiteral("Data"));
-        text(32, 26, 120, QStringLiteral("Histórico"));
-        p.setFont(font);
+        top = 8;
+        text(bold, 0, 0, 100, 5, QStringLiteral("Serra Azul Comércio de Alimentos"));
+        text(title, 0, 0, w, 6, QStringLiteral("DIÁRIO GERAL CONTÁBIL"), Qt::AlignHCenter);
+        text(plain, w - 40, 0, 40, 5, QStringLiteral("Folha: %1").arg(page + 1, 3, 10, QChar(u'0')), Qt::AlignRight);
+        text(plain, 0, 6, 80, 5, QStringLiteral("Emissão: 02/04/2024 09:30"));
+        text(plain, w - 80, 6, 80, 5, QStringLiteral("Período: 01/03/2024 à 31/03/2024"), Qt::AlignRight);
+        rule(17, 0.3);
+        top = 26;
+        text(bold, 0, 0.5, 20, 5, QStringLiteral("Data"));
+        text(bold, 22, 0.5, 120, 5, QStringLiteral("Histórico"));
+        text(bold, w - 35, 0.5, 35, 5, QStringLiteral("Valor"), Qt::AlignRight);
+        rule(5.5, 0.2);
+        y = 32;
     };
-    header();
-    for (cds.first(); !cds.eof(); cds.next()) {
-        if (row == 47) {
+    auto footer = [&] {
+        top = limit;
+        rule(0.5, 0.2);
+        text(plain, 22, 1, 60, 5, QStringLiteral("Soma da folha"));
+        text(plain, w - 35, 1, 35, 5, money(onPage), Qt::AlignRight);
+        text(plain, 22, 6, 60, 5, QStringLiteral("A transportar"));
+        text(plain, w - 35, 6, 35, 5, money(carried), Qt::AlignRight);
+        onPage = Currency();
+    };
+    // Room for a band of `h` mm, on a new page when this one is full.
+    auto room = [&](double h) {
+        if (y + h > limit + 1e-6) {
+            footer();
             if (++page == pages)
-                return;
+                return false;
             writer.newPage();
             header();
-            row = 0;
         }
-        const double y = 32 + row * 5;
-        if (cds.fieldByName(QStringLiteral("CONTA")).asString() != account) {
-            account = cds.fieldByName(QStringLiteral("CONTA")).asString();
-            text(10, y, 60, QStringLiteral("Conta: ") + account);
-            ++row;
+        top = y;
+        y += h;
+        return true;
+    };
+    header();
+    db::Field* conta = &cds.fieldByName(QStringLiteral("CONTA"));
+    db::Field* dia = &cds.fieldByName(QStringLiteral("DATA"));
+    db::Field* historico = &cds.fieldByName(QStringLiteral("HISTORICO"));
+    db::Field* valor = &cds.fieldByName(QStringLiteral("VALOR"));
+    QString previous;
+    for (cds.first(); !cds.eof(); cds.next()) {
+        const QString current = conta->asString();
+        if (current != previous) {
+            if (!previous.isEmpty()) {
+                if (!room(7))
+                    return;
+                text(bold, 22, 1, 60, 5, QStringLiteral("Total da conta"));
+                text(bold, w - 35, 1, 35, 5, money(account), Qt::AlignRight);
+            }
+            if (!room(6))
+                return;
+            text(bold, 0, 1, 60, 5, QStringLiteral("Conta: ") + current);
+            account = Currency();
+            previous = current;
         }
-        sum += cds.fieldByName(QStringLiteral("VALOR")).asCurrency();
-        text(10, y, 20, ptbr::formatDate(cds.fieldByName(QStringLiteral("DATA")).asDate(), QStringLiteral("dd/mm/yy")));
-        text(32, y, 120, cds.fieldByName(QStringLiteral("HISTORICO")).displayText());
-        text(157, y, 35, ptbr::formatNumber(cds.fieldByName(QStringLiteral("VALOR")).asScaled(), QStringLiteral("%2.2n")),
-             Qt::AlignRight);
-        ++row;
+        if (!room(5))
+            return;
+        const Currency v = valor->asCurrency();
+        account += v, onPage += v, carried += v, total += v;
+        ++count;
+        text(plain, 0, 0.5, 20, 4, ptbr::formatDate(dia->asDate(), QStringLiteral("dd/mm/yy")));
+        text(plain, 22, 0.5, 120, 4, historico->displayText());
+        text(plain, w - 35, 0.5, 35, 4, ptbr::formatNumber(valor->asScaled(), QStringLiteral("%2.2n")), Qt::AlignRight);
     }
-    text(157, 32 + row * 5, 35, ptbr::formatNumber(sum, QStringLiteral("###,###,##0.00")), Qt::AlignRight);
+    if (!room(7))
+        return;
+    text(bold, 22, 1, 60, 5, QStringLiteral("Total da conta"));
+    text(bold, w - 35, 1, 35, 5, money(account), Qt::AlignRight);
+    if (!room(12))
+        return;
+    text(bold, 22, 1, 60, 5, QStringLiteral("Total geral"));
+    text(bold, w - 35, 1, 35, 5, money(total), Qt::AlignRight);
+    text(plain, 22, 6, 60, 5, QStringLiteral("Lançamentos: ") + QString::number(count));
+    footer();
 }
 
 }  // namespace ctb::bench

@@ -18,6 +18,7 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "Messages.h"
@@ -32,11 +33,21 @@ void paintPage(const Page& page, QPainter& painter, double dpi)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The font and pen are set only when they change: most texts of a page
+    // share them, and making a font for each costs more than drawing it.
+    const Font* font = nullptr;
+    std::optional<QColor> textPen;
     for (const Item& it : page.items) {
         switch (it.kind) {
         case Item::Kind::Text: {
-            painter.setPen(it.color);
-            painter.setFont(detail::qtFont(it.font));
+            if (textPen != it.color) {
+                painter.setPen(it.color);
+                textPen = it.color;
+            }
+            if (!font || !(*font == it.font)) {
+                painter.setFont(detail::qtFont(it.font));
+                font = &it.font;
+            }
             int flags = Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
             flags |= it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
             painter.drawText(px(it.rect), flags, it.text);
@@ -46,6 +57,7 @@ void paintPage(const Page& page, QPainter& painter, double dpi)
             QPen pen(it.color, it.penMm * s);
             pen.setCapStyle(Qt::FlatCap);
             painter.setPen(pen);
+            textPen.reset();
             painter.drawLine(QPointF(it.rect.left() * s, it.rect.top() * s),
                              QPointF(it.rect.right() * s, it.rect.bottom() * s));
             break;
@@ -54,6 +66,7 @@ void paintPage(const Page& page, QPainter& painter, double dpi)
             QPen pen(it.color, it.penMm * s);
             pen.setJoinStyle(Qt::MiterJoin);
             painter.setPen(it.penMm > 0 ? pen : QPen(Qt::NoPen));
+            textPen.reset();
             painter.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
             painter.drawRect(px(it.rect));
             painter.setBrush(Qt::NoBrush);
