@@ -98,6 +98,8 @@ QList<Floor> buildTable()
     floors.append({"tests/support", "tests/support", {}, underHost});
     floors.append({"tests/fuzz", "tests/fuzz", {}, underHost + QStringList{"tests/support"}});
     floors.append({"bench", "bench", {}, underHost + QStringList{"tests/support"}});
+    // The sanitizer build's options, linked into every program: nothing of the tree.
+    floors.append({"tests/sanitize", "tests/sanitize", {}, {}});
     // This check stands alone: it reads the tree, it includes none of it.
     floors.append({"tests/floors", "tests/floors", {}, {}});
     return floors;
