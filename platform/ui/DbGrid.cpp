@@ -1004,6 +1004,10 @@ DbGrid::DbGrid(const QString& name, QWidget* parent) : QTableView(parent), d(std
 DbGrid::~DbGrid()
 {
     d->closeEditorWidget();
+    // A closed editor waits for deleteLater and dies with the viewport, after d; the
+    // delegate filtering its pick list's line edit would read d then, so it goes first.
+    delete d->delegate;
+    d->delegate = nullptr;
     d->link.onActiveChanged = nullptr;
     d->link.setDataSource(nullptr);
 }

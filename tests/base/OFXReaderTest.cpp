@@ -2,6 +2,7 @@
 // statements that are not of a bank account, lines without a date, broken files
 // and a large statement.
 #include "ExtratosOFX.h"
+#include "SanitizerBuild.h"
 #include "uOFXReader.h"
 
 #include <QElapsedTimer>
@@ -338,7 +339,8 @@ TEST(TOFXReader, ALargeStatementReadsInAFewSecondsAndStopsWhenAsked)
     leitor.PegaTransacoesBancarias(lista);
     ASSERT_EQ(lista.size(), grande.linhas);
     // Generous for a loaded two-core machine; reading took 27 s before.
-    EXPECT_LT(ms, 10000);
+    if (!ctb::test::sanitizerBuild)
+        EXPECT_LT(ms, 10000);
     ctb::Currency entradas, saidas;
     for (const auto& t : lista)
         (t.Natureza ? saidas : entradas) += t.Valor;

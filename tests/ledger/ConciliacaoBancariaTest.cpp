@@ -4,6 +4,7 @@
 #include "ConciliacaoFixture.h"
 #include "ProgressWindow.h"
 #include "PtBr.h"
+#include "SanitizerBuild.h"
 #include "uJanela.h"
 
 #include <QElapsedTimer>
@@ -136,7 +137,8 @@ TEST_F(ConciliacaoBancariaTest, ALargeStatementReadsUnderTheProgressWindowInAFew
     const qint64 ms = relogio.elapsed();
     QObject::disconnect(conexao);
     // Generous for a loaded two-core machine: it took 27 s before.
-    EXPECT_LT(ms, 10000);
+    if (!test::sanitizerBuild)
+        EXPECT_LT(ms, 10000);
     EXPECT_GT(movimentos, 2);
     EXPECT_EQ(comCancelar, movimentos);
     EXPECT_FALSE(ug::SplashForm().isVisible());
