@@ -339,8 +339,9 @@ TEST(TOFXReader, ALargeStatementReadsInAFewSecondsAndStopsWhenAsked)
     leitor.PegaTransacoesBancarias(lista);
     ASSERT_EQ(lista.size(), grande.linhas);
     // Generous for a loaded two-core machine; reading took 27 s before.
-    if (!ctb::test::sanitizerBuild)
+    if (!ctb::test::sanitizerBuild) {
         EXPECT_LT(ms, 10000);
+    }
     ctb::Currency entradas, saidas;
     for (const auto& t : lista)
         (t.Natureza ? saidas : entradas) += t.Valor;

@@ -137,8 +137,9 @@ TEST_F(ConciliacaoBancariaTest, ALargeStatementReadsUnderTheProgressWindowInAFew
     const qint64 ms = relogio.elapsed();
     QObject::disconnect(conexao);
     // Generous for a loaded two-core machine: it took 27 s before.
-    if (!test::sanitizerBuild)
+    if (!test::sanitizerBuild) {
         EXPECT_LT(ms, 10000);
+    }
     EXPECT_GT(movimentos, 2);
     EXPECT_EQ(comCancelar, movimentos);
     EXPECT_FALSE(ug::SplashForm().isVisible());
