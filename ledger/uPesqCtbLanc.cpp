@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace ctb::ledger {
@@ -323,13 +324,27 @@ QString TfmPesquisaCtbLancamento::Pesquisar(const QString& conta, const QString&
         else
             c.add(f.sql, f.params);
     }
-    const QString from = QStringLiteral(
-                             "from ACBM19LC Lanc "
-                             "left join AUGC19CC CCusto on CCusto.CCCodigo = Lanc.CCCodigo "
-                             "left join ACBC15PC Conta on Conta.PCCodigo = Lanc.PCCodigo and Conta.PACodigo = %1 "
-                             "left join ACBC15PC Part on Part.PCCodigo = Lanc.LCContraPartida and Part.PACodigo = %1")
-                             .arg(empresa)
-                         + c.sql;
+    // Each lookup joins on its table's key, so it never adds or drops an entry:
+    // the count takes only the joins its conditions name.
+    const QString juncoes[] = {
+        QStringLiteral(" left join AUGC19CC CCusto on CCusto.CCCodigo = Lanc.CCCodigo"),
+        QStringLiteral(" left join ACBC15PC Conta on Conta.PCCodigo = Lanc.PCCodigo and Conta.PACodigo = %1").arg(empresa),
+        QStringLiteral(" left join ACBC15PC Part on Part.PCCodigo = Lanc.LCContraPartida and Part.PACodigo = %1").arg(empresa),
+    };
+    static const QRegularExpression apelidos[] = {
+        QRegularExpression(QStringLiteral("\\bCCusto\\."), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("\\bConta\\."), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("\\bPart\\."), QRegularExpression::CaseInsensitiveOption),
+    };
+    QString from = QStringLiteral("from ACBM19LC Lanc");
+    QString fromContagem = from;
+    for (int j = 0; j < 3; ++j) {
+        from += juncoes[j];
+        if (c.sql.contains(apelidos[j]))
+            fromContagem += juncoes[j];
+    }
+    from += c.sql;
+    fromContagem += c.sql;
     const int ordem = qBound(0, rgOrdem->itemIndex(), 6);
     quConsulta.close();
     quConsulta.setSql(QStringLiteral("select Lanc.*, CCusto.CCDescricao, Conta.PCDescricao, "
@@ -339,8 +354,8 @@ QString TfmPesquisaCtbLancamento::Pesquisar(const QString& conta, const QString&
     MostrarSqlSeDetectar(QStringLiteral("SQL Consulta"), quConsulta.sqlWithParams());
     quConsulta.open();
     if (ug::dmGlobal->bDetectarErroSQL)
-        MostrarSqlSeDetectar(QStringLiteral("SQL Total Registros"), QStringLiteral("select Count(*) as TotReg ") + from);
-    const int found = ContarRegistros(QStringLiteral("select Count(*) as TotReg ") + from, c.params);
+        MostrarSqlSeDetectar(QStringLiteral("SQL Total Registros"), QStringLiteral("select Count(*) as TotReg ") + fromContagem);
+    const int found = ContarRegistros(QStringLiteral("select Count(*) as TotReg ") + fromContagem, c.params);
     return AtualizarStatusPesquisa(*stInformacao, found, [] { return TotalDaTabela(QStringLiteral("acbm19lc")); });
 }
 

@@ -6,6 +6,8 @@
 #include "uPesqCtbConta.h"
 #include "uPesqCtbLanc.h"
 
+#include <map>
+
 using namespace ctb;
 using namespace ctb::ledger;
 
@@ -39,23 +41,9 @@ struct Caso {
     QStringList esperadas;
 };
 
-}  // namespace
-
-class PesquisaLancTest : public FrameTest {
-protected:
-    void pesquisar(std::function<void(TfmPesquisaCtbLancamento&)> act, ui::ModalResult result = ui::ModalResult::Cancel)
-    {
-        driver.expectForm(
-            "fmPesquisaCtbLancamento", [act](ui::Form& f) { act(static_cast<TfmPesquisaCtbLancamento&>(f)); },
-            result);
-        int sequencia = -1;
-        SelecionaCtbLancamento(sequencia);
-    }
-};
-
-TEST_F(PesquisaLancTest, EachCriterionFindsItsEntries)
+std::vector<Caso> casosDePesquisa()
 {
-    const std::vector<Caso> casos = {
+    return {
         {.nome = "nenhum", .esperadas = range(1, 34)},
         {.nome = "valor desde 100", .valorIni = "100", .esperadas = range(1, 30) + QStringList{"33", "34"}},
         {.nome = "valor de 1000 a 5100",
@@ -83,7 +71,34 @@ TEST_F(PesquisaLancTest, EachCriterionFindsItsEntries)
         {.nome = "tipo da conta", .campo = "PCTIPO", .alternativo = "S", .esperadas = {}},
         {.nome = "texto hostil", .hist = "' or ''='", .esperadas = {}},
         {.nome = "campo hostil", .campo = "LCHISTORICO", .alternativo = "X' OR 1=1 --", .esperadas = {}},
+        {.nome = "inclusão entre datas", .dataIIni = "01/03/24", .dataIFim = "02/03/24", .esperadas = range(1, 2)},
+        {.nome = "histórico e valor", .hist = "nf 10", .valorIni = "1000", .esperadas = range(5, 18)},
+        {.nome = "conta, centro de custo e contra partida",
+         .conta = "caixa",
+         .cCusto = "comercial",
+         .campo = "LCCONTRAPARTIDADESCRICAO",
+         .alternativo = "%VENDAS%",
+         .esperadas = {"28"}},
     };
+}
+
+}  // namespace
+
+class PesquisaLancTest : public FrameTest {
+protected:
+    void pesquisar(std::function<void(TfmPesquisaCtbLancamento&)> act, ui::ModalResult result = ui::ModalResult::Cancel)
+    {
+        driver.expectForm(
+            "fmPesquisaCtbLancamento", [act](ui::Form& f) { act(static_cast<TfmPesquisaCtbLancamento&>(f)); },
+            result);
+        int sequencia = -1;
+        SelecionaCtbLancamento(sequencia);
+    }
+};
+
+TEST_F(PesquisaLancTest, EachCriterionFindsItsEntries)
+{
+    const std::vector<Caso> casos = casosDePesquisa();
     trace.clear();
     pesquisar([&](TfmPesquisaCtbLancamento& f) {
         EXPECT_EQ(f.caption(), "Pesquisa dos Lançamentos Contábeis de " + ug::dmGlobal->sEmpresaNome);
@@ -111,7 +126,7 @@ TEST_F(PesquisaLancTest, EachCriterionFindsItsEntries)
     for (const auto& l : trace)
         if (l.mark == "quConsultaOpen" && l.text == "***INICIO")
             ++opens;
-    EXPECT_EQ(opens, 21);
+    EXPECT_EQ(opens, int(casos.size()));
 }
 
 TEST_F(PesquisaLancTest, WrongValuesAreRefusedWithAMessage)
@@ -197,4 +212,68 @@ TEST_F(PesquisaLancTest, TheChosenSequenceAndTheDefaultOrder)
         ui::ModalResult::Cancel);
     EXPECT_EQ(::SelecionaCtbLancamento(&sequencia), 0);
     EXPECT_EQ(sequencia, 30);
+}
+
+// The count reads only the lookups its conditions name; on every filter it and
+// the rows equal what the statement with all three lookups gives.
+TEST_F(PesquisaLancTest, TheCountJoinsOnlyWhatItsConditionsNameAndAgreesWithTheWholeStatement)
+{
+    const std::map<std::string, QStringList> juncoes = {
+        {"conta", {"Conta"}},
+        {"centro de custo", {"CCusto"}},
+        {"descrição da conta", {"Conta"}},
+        {"descrição da contra partida", {"Part"}},
+        {"centro de custo pelo campo", {"CCusto"}},
+        {"tipo da conta", {"Conta"}},
+        {"conta, centro de custo e contra partida", {"CCusto", "Conta", "Part"}},
+    };
+    const QString todas = " left join AUGC19CC CCusto on CCusto.CCCodigo = Lanc.CCCodigo"
+                          " left join ACBC15PC Conta on Conta.PCCodigo = Lanc.PCCodigo and Conta.PACodigo = :pCond1"
+                          " left join ACBC15PC Part on Part.PCCodigo = Lanc.LCContraPartida and Part.PACodigo = :pCond1";
+    // A statement over the search's conditions, with the query's values.
+    auto executar = [&](db::Query& consulta, const QString& sql) {
+        db::Statement s(dm->Database1, sql);
+        for (const QString& name : consulta.paramNames())
+            if (sql.contains(u':' + name))
+                s.setParam(name, consulta.param(name));
+        s.execute();
+        QStringList out;
+        while (s.fetch())
+            out << s.value(0).asString();
+        return out;
+    };
+    pesquisar([&](TfmPesquisaCtbLancamento& f) {
+        f.rgOrdem->setItemIndex(6);
+        for (const auto& c : casosDePesquisa()) {
+            SCOPED_TRACE(c.nome);
+            f.rgOnde->setItemIndex(c.onde);
+            f.cbCampos->setCurrentIndex(*c.campo ? f.cbCampos->findText(c.campo) : -1);
+            f.edAlternativo->setText(c.alternativo);
+            const QString result =
+                f.Pesquisar(QString::fromUtf8(c.conta), c.dataLIni, c.dataLFim, c.dataIIni, c.dataIFim,
+                            QString::fromUtf8(c.cCusto), QString::fromUtf8(c.hist),
+                            *ptbr::parseCurrency(c.valorIni), *ptbr::parseCurrency(c.valorFim));
+            const QString sql = f.quConsulta.sql();
+            const qsizetype onde = sql.indexOf(" where ");
+            ASSERT_GT(onde, 0);
+            const QString condicoes = sql.mid(onde, sql.indexOf(" Order by ") - onde);
+            const QString inteira = "from ACBM19LC Lanc" + todas + condicoes;
+            // The whole statement as the search ran it before, rows and count.
+            const QStringList linhas = executar(f.quConsulta, "select Lanc.LCSEQUENCIA " + inteira + " order by 1");
+            EXPECT_EQ(linhas, c.esperadas);
+            EXPECT_EQ(sequencias(f.quConsulta), linhas);
+            EXPECT_EQ(executar(f.quConsulta, "select count(*) " + inteira), QStringList{QString::number(linhas.size())});
+            EXPECT_EQ(result, QStringLiteral("Registros Encontrados: %1").arg(linhas.size()));
+
+            // The count's statement stays on the general query.
+            const QString contagem = dm->quGeral.sql();
+            QStringList unidas;
+            for (const char* apelido : {"CCusto", "Conta", "Part"})
+                if (contagem.contains(QStringLiteral(" %1 on ").arg(apelido)))
+                    unidas << apelido;
+            const auto j = juncoes.find(c.nome);
+            EXPECT_EQ(unidas, j == juncoes.end() ? QStringList() : j->second) << contagem.toStdString();
+            EXPECT_TRUE(contagem.endsWith(condicoes)) << contagem.toStdString();
+        }
+    });
 }
