@@ -8,7 +8,13 @@
 // "iss" the general lookup of ISS lines, "&OK" with nothing typed, through the
 // lookup's own road (dialog built, searched, 50 rows read, cancelled).
 //
-//   bench_search conta|lanc|f4|f4lote|iss DATABASE [--sql]
+// "filtros" runs the entry search over a table of filters and, for each, the
+// statement with all three lookups the search ran before: its rows (the first 50
+// and the count) must equal the window's; it prints both counts' times, taken in
+// turn in the same process over the same rows and values, and exits 1 on any
+// difference.
+//
+//   bench_search conta|lanc|f4|f4lote|iss|filtros DATABASE [--sql]
 #include "Controls.h"
 #include "DbGrid.h"
 #include "Application.h"
@@ -21,12 +27,106 @@
 #include "uCtbLancamento.h"
 #include "uDataCtb.h"
 #include "uPesqGeralCtb.h"
+#include "uDados.h"
+#include "Statement.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+
+namespace {
+
+// One filter of the entry search as typed.
+struct Filtro {
+    const char* nome;
+    QString conta, dataLIni = QStringLiteral("  /  /  "), dataLFim = QStringLiteral("  /  /  "),
+                   dataIIni = QStringLiteral("  /  /  "), dataIFim = QStringLiteral("  /  /  "), cCusto, hist;
+    const char* valorIni = "0";
+    const char* valorFim = "0";
+    const char* campo = "";
+    QString alternativo;
+};
+
+// The first column of up to `limit` rows (every row when 0), and the time taken.
+QStringList executar(ug::TdmGlobal& dm, const ctb::db::Query& valores, const QString& sql, int limit, double& ms)
+{
+    QElapsedTimer t;
+    t.start();
+    ctb::db::Statement s(dm.Database1, sql);
+    for (const QString& name : valores.paramNames())
+        if (sql.contains(u':' + name))
+            s.setParam(name, valores.param(name));
+    s.execute();
+    QStringList out;
+    while ((limit == 0 || out.size() < limit) && s.fetch())
+        out << s.value(0).asString();
+    ms = t.nsecsElapsed() / 1e6;
+    return out;
+}
+
+int compararFiltros(ug::TdmGlobal& dm)
+{
+    ::CriarDataCtb();
+    const Filtro filtros[] = {
+        {.nome = "nenhum"},
+        {.nome = "histórico venda, valor desde 100", .hist = QStringLiteral("venda"), .valorIni = "100,00"},
+        {.nome = "conta", .conta = QStringLiteral("conta 1999")},
+        {.nome = "lançamento em junho de 2024", .dataLIni = QStringLiteral("01/06/24"), .dataLFim = QStringLiteral("30/06/24")},
+        {.nome = "inclusão em junho de 2024", .dataIIni = QStringLiteral("01/06/24"), .dataIFim = QStringLiteral("30/06/24")},
+        {.nome = "valor de 1.000 a 1.100", .valorIni = "1.000,00", .valorFim = "1.100,00"},
+        {.nome = "centro de custo", .cCusto = QStringLiteral("comercial")},
+        {.nome = "campo lote", .campo = "LCLOTE", .alternativo = QStringLiteral("7")},
+        {.nome = "campo tipo da conta", .campo = "PCTIPO", .alternativo = QStringLiteral("A")},
+        {.nome = "campo contra partida", .campo = "LCCONTRAPARTIDADESCRICAO", .alternativo = QStringLiteral("%CONTA 199%")},
+        {.nome = "conta, centro de custo, histórico", .conta = QStringLiteral("conta 12"), .cCusto = QStringLiteral("log"),
+         .hist = QStringLiteral("pagamento")},
+    };
+    const QString todas = QStringLiteral(
+        " left join AUGC19CC CCusto on CCusto.CCCodigo = Lanc.CCCodigo"
+        " left join ACBC15PC Conta on Conta.PCCodigo = Lanc.PCCodigo and Conta.PACodigo = :pCond1"
+        " left join ACBC15PC Part on Part.PCCodigo = Lanc.LCContraPartida and Part.PACodigo = :pCond1");
+    ctb::ledger::TfmPesquisaCtbLancamento f;
+    f.rgOrdem->setItemIndex(6);
+    ug::CarregaCamposTabela(ctb::frame::dmCtb->quCtbLanc, *f.cbCampos);  // as the window's show does
+    int diferentes = 0;
+    for (const Filtro& x : filtros) {
+        f.cbCampos->setCurrentIndex(*x.campo ? f.cbCampos->findText(QString::fromLatin1(x.campo)) : -1);
+        if (*x.campo && f.cbCampos->currentIndex() < 0)
+            return 2;
+        f.edAlternativo->setText(x.alternativo);
+        const QString achados = f.Pesquisar(x.conta, x.dataLIni, x.dataLFim, x.dataIIni, x.dataIFim, x.cCusto, x.hist,
+                                            *ctb::ptbr::parseCurrency(QString::fromLatin1(x.valorIni)),
+                                            *ctb::ptbr::parseCurrency(QString::fromLatin1(x.valorFim)));
+        const ctb::db::Query& q = f.quConsulta;
+        const QString sql = q.sql();
+        const qsizetype onde = sql.indexOf(QLatin1String(" where "));
+        const QString condicoes = sql.mid(onde, sql.indexOf(QLatin1String(" Order by ")) - onde);
+        const QString antiga = QStringLiteral("from ACBM19LC Lanc") + todas + condicoes;
+        const QString contagem = dm.quGeral.sql();
+        double ms = 0, antes = 0, agora = 0;
+        const QStringList linhas = executar(dm, q, QStringLiteral("select Lanc.LCSEQUENCIA ") + antiga
+                                                       + QStringLiteral(" order by Lanc.LCSEQUENCIA"), 50, ms);
+        QStringList janela;
+        for (f.quConsulta.first(); janela.size() < 50 && !f.quConsulta.eof(); f.quConsulta.next())
+            janela << f.quConsulta.fieldByName(QStringLiteral("LCSEQUENCIA")).asString();
+        // Each count twice, in turn; the second of each is the one shown.
+        QStringList velha, nova;
+        for (int i = 0; i < 2; ++i) {
+            velha = executar(dm, q, QStringLiteral("select count(*) ") + antiga, 0, antes);
+            nova = executar(dm, q, contagem, 0, agora);
+        }
+        const bool igual = linhas == janela && velha == nova
+                           && achados == QStringLiteral("Registros Encontrados: %1").arg(velha.value(0));
+        diferentes += igual ? 0 : 1;
+        std::printf("%-36s %9s rows  whole statement %8.1f ms  ours %8.1f ms  ratio %.2f  %s\n", x.nome,
+                    qPrintable(velha.value(0)), antes, agora, agora / antes, igual ? "same" : "DIFFERENT");
+    }
+    return diferentes ? 1 : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,6 +155,8 @@ int main(int argc, char** argv)
 
     ctb::db::Query* consulta = nullptr;
     std::unique_ptr<QWidget> form;
+    if (mode == u"filtros")
+        return compararFiltros(dm);
     if (mode == u"iss") {
         int rows = 0;
         qint64 counted = -1;
