@@ -4,12 +4,32 @@
 #include "Statement.h"
 
 #include <QLoggingCategory>
+#include <malloc.h>
 
 Q_LOGGING_CATEGORY(lcDb, "ctb.db")
 
 namespace ctb::db {
 
-Connection::Connection(ConnectionParams params) : m_params(std::move(params)) {}
+namespace {
+
+// Datasets hold their rows in the heap and free them on every close; handing
+// those pages back to the kernel each time only to fault them in again on the
+// next open made posting and reading rows markedly slower. The heap keeps up to
+// 64 MB it freed, and grows in steps of 16 MB.
+void keepFreedHeap()
+{
+    static const bool once = [] {
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_TOP_PAD, 16 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        return true;
+    }();
+    (void)once;
+}
+
+}  // namespace
+
+Connection::Connection(ConnectionParams params) : m_params(std::move(params)) { keepFreedHeap(); }
 
 Connection::~Connection()
 {

@@ -630,7 +630,8 @@ void DataSet::post()
         if (unit)
             unit->commit();
     });
-    m_rows[m_cur].values = std::move(m_buffer);
+    // Swapped, not moved: the buffers keep their room for the next row.
+    m_rows[m_cur].values.swap(m_buffer);
     m_buffer.clear();
     m_old.clear();
     m_state = DataSetState::Browse;

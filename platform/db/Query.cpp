@@ -267,8 +267,8 @@ Query::Prepared& Query::prepared(std::unique_ptr<Prepared>& slot, const QString&
     return *slot;
 }
 
-int Query::runUpdate(std::unique_ptr<Prepared>& slot, const QString& sql, const std::vector<Value>& oldRow,
-                     const std::vector<Value>& newRow)
+Statement& Query::runUpdate(std::unique_ptr<Prepared>& slot, const QString& sql, const std::vector<Value>& oldRow,
+                            const std::vector<Value>& newRow)
 {
     if (sql.trimmed().isEmpty())
         throw DataSetError(QStringLiteral("%1: Operação não permitida neste conjunto de dados.").arg(name()));
@@ -276,7 +276,7 @@ int Query::runUpdate(std::unique_ptr<Prepared>& slot, const QString& sql, const 
     for (const auto& b : p.bindings)
         p.stmt->setParam(b.param, b.old ? oldRow.at(b.slot) : newRow.at(b.slot));
     p.stmt->execute();
-    return p.stmt->rowsAffected();
+    return *p.stmt;
 }
 
 void Query::writeInsert(const std::vector<Value>& row) { runUpdate(m_insert, m_update.insertSql, row, row); }
@@ -284,13 +284,13 @@ void Query::writeInsert(const std::vector<Value>& row) { runUpdate(m_insert, m_u
 // The row is found by its values as read: none found means another user got there first.
 void Query::writeModify(const std::vector<Value>& oldRow, const std::vector<Value>& newRow)
 {
-    if (runUpdate(m_modify, m_update.modifySql, oldRow, newRow) == 0)
+    if (runUpdate(m_modify, m_update.modifySql, oldRow, newRow).rowsAffected() == 0)
         throw RecordChangedError();
 }
 
 void Query::writeDelete(const std::vector<Value>& row)
 {
-    if (runUpdate(m_delete, m_update.deleteSql, row, row) == 0)
+    if (runUpdate(m_delete, m_update.deleteSql, row, row).rowsAffected() == 0)
         throw RecordChangedError();
 }
 

@@ -79,9 +79,9 @@ private:
     // An update statement prepared once, with each parameter tied to a field slot.
     struct Prepared;
     Prepared& prepared(std::unique_ptr<Prepared>& slot, const QString& sql);
-    // Runs one statement of the update object; returns the rows it touched.
-    int runUpdate(std::unique_ptr<Prepared>& slot, const QString& sql, const std::vector<Value>& oldRow,
-                  const std::vector<Value>& newRow);
+    // Runs one statement of the update object; returns it, to ask the rows it touched.
+    Statement& runUpdate(std::unique_ptr<Prepared>& slot, const QString& sql, const std::vector<Value>& oldRow,
+                         const std::vector<Value>& newRow);
     qint64 nextGeneratorValue(const Generator& g);
     void mapColumns();
 

@@ -4,6 +4,7 @@
 #include "SqlParams.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cstring>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDb)
@@ -81,7 +82,10 @@ void Statement::release()
         m_inMeta->release();
     if (m_outMeta)
         m_outMeta->release();
-    m_inMeta = m_outMeta = nullptr;
+    if (m_sendMeta)
+        m_sendMeta->release();
+    m_inMeta = m_outMeta = m_sendMeta = nullptr;
+    m_sendShape.clear();
     if (m_stmt) {
         fb::Status st;
         try {
@@ -209,27 +213,23 @@ void Statement::clearParams()
         p = Value();
 }
 
-std::vector<unsigned char> Statement::buildInput(Firebird::IMessageMetadata*& meta)
+Firebird::IMessageMetadata* Statement::buildInput()
 {
-    meta = nullptr;
-    std::vector<unsigned char> buffer;
     if (m_params.empty())
-        return buffer;
+        return nullptr;
+    const unsigned n = unsigned(m_params.size());
     fb::call(m_sql, [&](fb::Status& st) {
-        Firebird::IMetadataBuilder* b = m_inMeta->getBuilder(&st);
-        struct Release {
-            Firebird::IMetadataBuilder* b;
-            ~Release() { b->release(); }
-        } guard{b};
-        std::vector<QByteArray> texts(m_params.size());
-        for (unsigned i = 0; i < m_params.size(); ++i) {
+        // The shape each value asks for: 0 keeps the declared type (a null, a blob).
+        std::vector<unsigned> shape(4 * n, 0);
+        m_texts.resize(n);
+        for (unsigned i = 0; i < n; ++i) {
             const Value& v = m_params[i];
             const unsigned declared = m_inMeta->getType(&st, i) & ~1u;
+            unsigned* s = &shape[4 * i];
             auto set = [&](unsigned type, unsigned length, int scale = 0) {
-                b->setType(&st, i, type);
-                b->setSubType(&st, i, 0);
-                b->setLength(&st, i, length);
-                b->setScale(&st, i, scale);
+                s[0] = type;
+                s[1] = length;
+                s[2] = unsigned(scale);
             };
             switch (v.kind()) {
             case Value::Kind::Null:
@@ -258,21 +258,54 @@ std::vector<unsigned char> Statement::buildInput(Firebird::IMessageMetadata*& me
             case Value::Kind::Text:
             case Value::Kind::Bytes: {
                 const bool text = v.kind() == Value::Kind::Text;
-                texts[i] = text ? v.asString().toUtf8() : v.asBytes();
-                if (declared == SQL_BLOB || unsigned(texts[i].size()) > MaxVarcharBytes)
+                m_texts[i] = text ? v.asString().toUtf8() : v.asBytes();
+                const unsigned size = unsigned(m_texts[i].size());
+                if (declared == SQL_BLOB || size > MaxVarcharBytes)
                     break;  // written as a blob below, in the declared blob type
-                set(SQL_VARYING, std::max<unsigned>(1, unsigned(texts[i].size())));
-                b->setCharSet(&st, i, text ? CharsetUtf8 : CharsetOctets);
+                // As long as the declared text, when it fits: the layout then
+                // stays the same from row to row.
+                const unsigned room = declared == SQL_VARYING || declared == SQL_TEXT ? m_inMeta->getLength(&st, i) : 0;
+                set(SQL_VARYING, std::max({1u, size, std::min(room, MaxVarcharBytes)}));
+                s[3] = text ? CharsetUtf8 : CharsetOctets;
                 break;
             }
             }
         }
-        meta = b->getMetadata(&st);
-        buffer.assign(meta->getMessageLength(&st), 0);
-        for (unsigned i = 0; i < m_params.size(); ++i) {
+        if (!m_sendMeta || shape != m_sendShape) {
+            Firebird::IMetadataBuilder* b = m_inMeta->getBuilder(&st);
+            struct Release {
+                Firebird::IMetadataBuilder* b;
+                ~Release() { b->release(); }
+            } guard{b};
+            for (unsigned i = 0; i < n; ++i) {
+                const unsigned* s = &shape[4 * i];
+                if (s[0] == 0)
+                    continue;
+                b->setType(&st, i, s[0]);
+                b->setSubType(&st, i, 0);
+                b->setLength(&st, i, s[1]);
+                b->setScale(&st, i, int(s[2]));
+                if (s[0] == SQL_VARYING)
+                    b->setCharSet(&st, i, s[3]);
+            }
+            Firebird::IMessageMetadata* meta = b->getMetadata(&st);
+            if (m_sendMeta)
+                m_sendMeta->release();
+            m_sendMeta = meta;
+            m_sendShape = std::move(shape);
+            m_sendBuffer.assign(meta->getMessageLength(&st), 0);
+            m_sendOffsets.resize(2 * n);
+            for (unsigned i = 0; i < n; ++i) {
+                m_sendOffsets[2 * i] = meta->getOffset(&st, i);
+                m_sendOffsets[2 * i + 1] = meta->getNullOffset(&st, i);
+            }
+        }
+        Firebird::IMessageMetadata* meta = m_sendMeta;
+        unsigned char* buffer = m_sendBuffer.data();
+        for (unsigned i = 0; i < n; ++i) {
             const Value& v = m_params[i];
-            unsigned char* data = buffer.data() + meta->getOffset(&st, i);
-            store<short>(buffer.data() + meta->getNullOffset(&st, i), v.isNull() ? -1 : 0);
+            unsigned char* data = buffer + m_sendOffsets[2 * i];
+            store<short>(buffer + m_sendOffsets[2 * i + 1], v.isNull() ? -1 : 0);
             switch (v.kind()) {
             case Value::Kind::Null:
                 break;
@@ -303,7 +336,7 @@ std::vector<unsigned char> Statement::buildInput(Firebird::IMessageMetadata*& me
                 if ((meta->getType(&st, i) & ~1u) == SQL_BLOB) {
                     ISC_QUAD id;
                     Firebird::IBlob* blob = m_conn->handle()->createBlob(&st, m_tx->handle(), &id, 0, nullptr);
-                    const QByteArray& bytes = texts[i];
+                    const QByteArray& bytes = m_texts[i];
                     for (qsizetype pos = 0; pos < bytes.size(); pos += 32768) {
                         const unsigned chunk = unsigned(std::min<qsizetype>(32768, bytes.size() - pos));
                         blob->putSegment(&st, chunk, bytes.constData() + pos);
@@ -311,46 +344,46 @@ std::vector<unsigned char> Statement::buildInput(Firebird::IMessageMetadata*& me
                     blob->close(&st);
                     store<ISC_QUAD>(data, id);
                 } else {
-                    store<unsigned short>(data, static_cast<unsigned short>(texts[i].size()));
-                    std::memcpy(data + 2, texts[i].constData(), size_t(texts[i].size()));
+                    store<unsigned short>(data, static_cast<unsigned short>(m_texts[i].size()));
+                    std::memcpy(data + 2, m_texts[i].constData(), size_t(m_texts[i].size()));
                 }
+                m_texts[i].clear();
                 break;
             }
         }
     });
-    return buffer;
+    return m_sendMeta;
 }
 
 void Statement::execute()
 {
     prepare();
     close();
-    Firebird::IMessageMetadata* inMeta = nullptr;
-    auto input = buildInput(inMeta);
-    struct Release {
-        Firebird::IMessageMetadata* m;
-        ~Release()
-        {
-            if (m)
-                m->release();
-        }
-    } guard{inMeta};
+    Firebird::IMessageMetadata* inMeta = buildInput();
+    unsigned char* input = inMeta ? m_sendBuffer.data() : nullptr;
     m_row.clear();
-    m_rowsAffected = 0;
+    m_wrote = false;
     fb::call(m_sql, [&](fb::Status& st) {
         Firebird::ITransaction* tra = m_tx->handle();
         if (isSelectType(m_type)) {
-            m_cursor = m_stmt->openCursor(&st, tra, inMeta, input.data(), m_outMeta, 0);
+            m_cursor = m_stmt->openCursor(&st, tra, inMeta, input, m_outMeta, 0);
             return;
         }
         m_tx->beforeWrite();
-        m_stmt->execute(&st, tra, inMeta, input.data(), m_columns.empty() ? nullptr : m_outMeta,
+        m_stmt->execute(&st, tra, inMeta, input, m_columns.empty() ? nullptr : m_outMeta,
                         m_columns.empty() ? nullptr : m_outBuffer.data());
         m_tx->markPending();
-        m_rowsAffected = int(m_stmt->getAffectedRecords(&st));
+        m_wrote = true;
         if (!m_columns.empty())
             readRow(m_outBuffer.data());
     }, m_tx->isolation() == Isolation::ReadCommitted);
+}
+
+int Statement::rowsAffected() const
+{
+    if (!m_wrote || !m_stmt)
+        return 0;
+    return fb::call(m_sql, [&](fb::Status& st) { return int(m_stmt->getAffectedRecords(&st)); });
 }
 
 bool Statement::fetch()

@@ -61,7 +61,9 @@ public:
     bool fetch();
     bool isOpen() const { return m_cursor != nullptr; }
     void close();
-    int rowsAffected() const { return m_rowsAffected; }
+    // Rows the last insert, update or delete touched; asked of the engine only
+    // when wanted, since inserts seldom need it.
+    int rowsAffected() const;
 
     int columnCount() const { return int(m_columns.size()); }
     const Column& column(int i) const { return m_columns.at(i); }
@@ -74,7 +76,10 @@ private:
     friend class Connection;
     void release();  // frees the engine objects; the connection is closing
     void readRow(const unsigned char* buffer);
-    std::vector<unsigned char> buildInput(Firebird::IMessageMetadata*& meta);
+    // The input message of the bound values. Its layout is kept while the
+    // values keep their types and fit it, so a statement run row after row does
+    // not build its metadata anew each time.
+    Firebird::IMessageMetadata* buildInput();
 
     Connection* m_conn;
     Transaction* m_tx;
@@ -90,7 +95,12 @@ private:
     std::vector<Column> m_columns;
     std::vector<unsigned char> m_outBuffer;
     std::vector<Value> m_row;
-    int m_rowsAffected = 0;
+    bool m_wrote = false;  // the last execute was a write
+    Firebird::IMessageMetadata* m_sendMeta = nullptr;
+    std::vector<unsigned> m_sendShape;  // type, length, scale, charset of each value
+    std::vector<unsigned> m_sendOffsets;  // data and null offsets of each value
+    std::vector<unsigned char> m_sendBuffer;
+    std::vector<QByteArray> m_texts;
 };
 
 }  // namespace ctb::db
