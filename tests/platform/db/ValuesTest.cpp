@@ -117,3 +117,53 @@ TEST_F(DbTest, ParametersAreCheckedByName)
     r.execute();
     EXPECT_EQ(r.value(0).asInt(), 16);
 }
+
+// One prepared insert run row after row keeps its input layout while the values
+// fit it; a value of another type, a null, a text past the column or a blob's
+// text still goes in as it is, and the affected rows stay right.
+TEST_F(DbTest, OneStatementRunRowAfterRowTakesEachRowsValues)
+{
+    ddl("create table R (ID integer not null primary key, N numeric(18,4), VC varchar(6), TX blob sub_type text)");
+    Statement s(*conn, "insert into R values (:id, :n, :vc, :tx)");
+    struct Linha {
+        int id;
+        Value n, vc, tx;
+        const char* lido;  // N as read back
+    };
+    const Linha linhas[] = {
+        {1, Currency::fromRaw(15000), "abc", "um", "1.5000"},
+        {2, Currency::fromRaw(-1), "Ação!", "dois", "-0.0001"},
+        {3, Value(), Value(), Value(), ""},
+        {4, 42, "", QString(40000, u'x'), "42.0000"},
+        {5, S("0.5"), "seis", "cinco", "0.5000"},
+    };
+    for (const Linha& l : linhas) {
+        s.setParams({{"id", l.id}, {"n", l.n}, {"vc", l.vc}, {"tx", l.tx}});
+        s.execute();
+        EXPECT_EQ(s.rowsAffected(), 1) << l.id;
+    }
+    s.setParams({{"id", 6}, {"n", 1}, {"vc", "longo demais"}, {"tx", "x"}});
+    EXPECT_THROW(s.execute(), DbError);
+
+    Statement r(*conn, "select ID, N, VC, TX from R order by ID");
+    r.execute();
+    for (const Linha& l : linhas) {
+        ASSERT_TRUE(r.fetch());
+        EXPECT_EQ(r.value(0).asInt(), l.id);
+        EXPECT_EQ(r.value(1).isNull(), l.n.isNull()) << l.id;
+        if (!l.n.isNull())
+            EXPECT_EQ(r.value(1).asScaled().toString(), l.lido) << l.id;
+        EXPECT_EQ(r.value(2).isNull(), l.vc.isNull()) << l.id;
+        EXPECT_EQ(r.value(2).asString(), l.vc.asString()) << l.id;
+        EXPECT_EQ(r.value(3).asString(), l.tx.asString()) << l.id;
+    }
+    EXPECT_FALSE(r.fetch());
+
+    Statement u(*conn, "update R set VC = :vc where ID > :id");
+    u.setParams({{"vc", "z"}, {"id", 3}});
+    u.execute();
+    EXPECT_EQ(u.rowsAffected(), 2);
+    u.setParams({{"vc", "zz"}, {"id", 9}});
+    u.execute();
+    EXPECT_EQ(u.rowsAffected(), 0);
+}
