@@ -8,6 +8,9 @@
 # "iss" is the general lookup of ISS lines over 1,000,000 fiscal-book lines, one
 # in ten of them ISS. The modes to run may be named: bash bench/search.sh iss
 # Floor: isql-fb runs the same statements with the same values and rows: the same database work.
+# "filtros" (named only) runs the entry search over a table of filters against
+# the statement with all three lookups, in one process: both count the same rows
+# with the same values; it prints each count's time and fails on a difference.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=9
@@ -36,7 +39,7 @@ SQL
 fi
 # 20,000 more accounts and 1,000,000 entries for the sample company, in the
 # sample's proportions of history texts, lots, dates and values.
-if needs conta lanc f4 f4lote; then
+if needs conta lanc f4 f4lote filtros; then
   isql-fb -q -ch UTF8 -user SYSDBA "$db" <<'SQL'
 set term ^ ;
 execute block as declare i integer = 0; begin
@@ -65,6 +68,10 @@ fi
 
 
 for mode in $modes; do
+  if [[ $mode == filtros ]]; then
+    "$build/bin/bench_search" filtros "$db"
+    continue
+  fi
   "$build/bin/bench_search" "$mode" "$db" --sql > "$dir/$mode.sql"
   isql_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/$mode.sql" "$db"; }
   ours=$(median_ms "$build/bin/bench_search" "$mode" "$db")
