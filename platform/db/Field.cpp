@@ -3,6 +3,9 @@
 #include "DataSet.h"
 #include "PtBr.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ctb::db {
 
 Field::Field(DataSet& owner, QString name, FieldType type, int size, int scale, FieldKind kind)
@@ -31,6 +34,17 @@ bool isNumeric(FieldType t)
            || t == FieldType::Numeric || t == FieldType::Float;
 }
 bool isDateLike(FieldType t) { return t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime; }
+
+// A binary float is shown with 8 places, fewer when its whole part leaves no
+// room for them in the 18 digits an exact number holds: 1e11 shows with 7.
+// Beyond that (set by code, never typed) it shows in exponent form.
+constexpr double FloatShownLimit = 9.2e18;
+bool floatFitsText(double d) { return std::isfinite(d) && std::fabs(d) < FloatShownLimit; }
+Scaled floatShown(double d)
+{
+    const double whole = std::fabs(d) < 1 ? 1 : std::floor(std::log10(std::fabs(d))) + 1;
+    return Scaled::fromDouble(d, std::clamp(18 - int(whole), 0, 8));
+}
 
 Scaled parseOrThrow(const QString& text, const char* what)
 {
@@ -78,8 +92,13 @@ Value Field::coerce(const Value& v) const
                 return Scaled::fromDouble(v.asDouble(), m_scale);
             return v.asScaled().rescaled(m_scale);
         case FieldType::Float:
-            if (v.kind() == Value::Kind::Text)
-                return parseOrThrow(v.asString().trimmed(), "numérico").toDouble();
+            if (v.kind() == Value::Kind::Text) {
+                // Only what its own text can show again (see floatShown).
+                const double d = parseOrThrow(v.asString().trimmed(), "numérico").toDouble();
+                if (!floatFitsText(d))
+                    throw OverflowError("float out of the text's range");
+                return d;
+            }
             return v.asDouble();
         case FieldType::Date:
             if (v.kind() == Value::Kind::Text) {
@@ -162,8 +181,9 @@ QString Field::plainText(const Value& v) const
     switch (m_type) {
     case FieldType::Numeric:
     case FieldType::Float:
-        return ptbr::formatNumber(v.kind() == Value::Kind::Double ? Scaled::fromDouble(v.asDouble(), 8) : v.asScaled(),
-                                  QString());
+        if (v.kind() == Value::Kind::Double && !floatFitsText(v.asDouble()))
+            return QString::number(v.asDouble(), 'g', 15).replace(u'.', u',');
+        return ptbr::formatNumber(v.kind() == Value::Kind::Double ? floatShown(v.asDouble()) : v.asScaled(), QString());
     case FieldType::Date:
         return ptbr::formatDate(v.asDate(), QStringLiteral("dd/mm/yyyy"));
     case FieldType::Time:

@@ -375,3 +375,45 @@ TEST_F(DbTest, FiltersWorkOnDatabaseQueriesToo)
     q.open();
     EXPECT_EQ(q.recordCount(), 6);
 }
+
+TEST(ClientDataSet, AFloatFieldShowsWhatItHoldsAndTakesItsTextBack)
+{
+    ClientDataSet cds("cdsTaxa");
+    cds.addField("TAXA", FieldType::Float);
+    cds.createDataSet();
+    cds.append();
+    Field& f = cds.fieldByName("TAXA");
+    struct Case {
+        const char* typed;
+        const char* shown;  // nullptr: refused
+    } cases[] = {
+        {"1234,5", "1234,5"},
+        {"0,125", "0,125"},
+        // Past eleven whole digits there is no room for eight places.
+        {"100000000000", "100000000000"},
+        {"123456789012,5", "123456789012,5"},
+        {"999999999999999999", "1000000000000000000"},
+        {"-999999999999999999", "-1000000000000000000"},
+        {"9223372036854775807", nullptr},
+    };
+    for (const auto& c : cases) {
+        if (!c.shown) {
+            try {
+                f.setText(c.typed);
+                ADD_FAILURE() << "accepted: " << c.typed;
+            } catch (const DataSetError& e) {
+                EXPECT_EQ(e.text(), "Valor fora dos limites do campo 'TAXA'.") << c.typed;
+            }
+            continue;
+        }
+        f.setText(c.typed);
+        const double held = f.asFloat();
+        EXPECT_EQ(f.asString(), c.shown) << c.typed;
+        f.setText(f.asString());
+        EXPECT_EQ(f.asFloat(), held) << c.typed;
+    }
+    // Set by code beyond what the text holds: shown, never raised.
+    f.setValue(1e20);
+    EXPECT_EQ(f.asString(), "1e+20");
+    cds.cancel();
+}
