@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -195,6 +197,8 @@ QString renderSection(const NumberSection& s, const Scaled& absRounded, bool min
     splitDigits(absRounded, whole, frac);
     while (frac.size() > s.minDec && frac.endsWith(u'0'))
         frac.chop(1);
+    if (frac.size() < s.minDec)
+        frac += QString(s.minDec - frac.size(), u'0');
     while (whole.startsWith(u'0'))
         whole.remove(0, 1);
     if (whole.size() < s.intZeros)
@@ -235,6 +239,18 @@ int placesShown(const QString& pattern)
     return places;
 }
 
+// Rounded to the places a pattern shows. Places past what the value's digits
+// leave room for (a million with thirteen) are zeros anyway: rendering adds them.
+Scaled roundedTo(const Scaled& v, int places)
+{
+    places = std::min(places, Scaled::MaxScale);
+    try {
+        return v.rescaled(places);
+    } catch (const OverflowError&) {
+        return v;
+    }
+}
+
 }  // namespace
 
 QString formatNumber(const Scaled& value, const QString& pattern)
@@ -242,7 +258,7 @@ QString formatNumber(const Scaled& value, const QString& pattern)
     int width, precision;
     bool left;
     if (parseNSpec(pattern, width, precision, left)) {
-        const Scaled r = value.rescaled(precision);
+        const Scaled r = roundedTo(value, precision);
         NumberSection s;
         s.intZeros = 1;
         s.minDec = s.maxDec = precision;
@@ -259,14 +275,14 @@ QString formatNumber(const Scaled& value, const QString& pattern)
     }
     const QStringList texts = splitSections(pattern);
     const NumberSection pos = parseSection(texts[0]);
-    const Scaled r = value.abs().rescaled(pos.maxDec);
+    const Scaled r = roundedTo(value.abs(), pos.maxDec);
     if (r.isZero() && texts.size() >= 3 && !texts[2].isEmpty()) {
         const NumberSection zero = parseSection(texts[2]);
-        return renderSection(zero, value.abs().rescaled(zero.maxDec), false);
+        return renderSection(zero, roundedTo(value.abs(), zero.maxDec), false);
     }
     if (value.sign() < 0 && texts.size() >= 2 && !texts[1].isEmpty()) {
         const NumberSection neg = parseSection(texts[1]);
-        return renderSection(neg, value.abs().rescaled(neg.maxDec), false);
+        return renderSection(neg, roundedTo(value.abs(), neg.maxDec), false);
     }
     return renderSection(pos, r, value.sign() < 0 && !r.isZero());
 }
@@ -277,8 +293,18 @@ QString formatNumber(std::int64_t value, const QString& pattern) { return format
 
 QString formatNumber(double value, const QString& pattern)
 {
-    const int places = pattern.isEmpty() ? 8 : placesShown(pattern);
-    Scaled v = Scaled::fromDouble(value, places);
+    // As many of the places shown as the value's digits leave room for.
+    int places = std::min(pattern.isEmpty() ? 8 : placesShown(pattern), Scaled::MaxScale);
+    Scaled v;
+    for (;; --places) {
+        try {
+            v = Scaled::fromDouble(value, places);
+            break;
+        } catch (const OverflowError&) {
+            if (places == 0 || !std::isfinite(value))
+                throw;
+        }
+    }
     if (pattern.isEmpty()) {
         // Drop the zeros the general form would not show.
         while (v.scale() > 0 && v.units() % 10 == 0)

@@ -65,6 +65,10 @@ TEST(PtBr, FormatsNumbersByPattern)
         {"1.5", "'R$ '0.00", "R$ 1,50"},
         {"0.5", "#.##", ",5"},
         {"12.50", "", "12,5"},
+        // More places than the value's digits leave room for are zeros.
+        {"1234567.891", "0.0000000000000", "1234567,8910000000000"},
+        {"1234567.891", "%2.15n", "1.234.567,891000000000000"},
+        {"-1234567.891", "0.00;-0.0000000000000", "-1234567,8910000000000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatNumber(S(c.value), c.pattern), QString::fromUtf8(c.out)) << c.value << " / " << c.pattern;
@@ -72,6 +76,8 @@ TEST(PtBr, FormatsNumbersByPattern)
     EXPECT_EQ(formatNumber(1.15, "0.00"), "1,15");
     EXPECT_EQ(formatNumber(2.675, "0.00"), "2,68");  // as written, not as the binary 2.67499...
     EXPECT_EQ(formatNumber(0.1, ""), "0,1");
+    EXPECT_EQ(formatNumber(1e11, ""), "100000000000");
+    EXPECT_EQ(formatNumber(123456789012.5, "0.0000000000"), "123456789012,5000000000");
     EXPECT_EQ(formatNumber(std::int64_t(1234567), "###,###,##0"), "1.234.567");
     EXPECT_EQ(formatNumber(Currency::fromRaw(-5), "###,###,##0.00##"), "-0,0005");
 }
