@@ -104,11 +104,17 @@ QString EditMask::toStored(const QString& display) const
 {
     QString out;
     QString run;
+    QList<Case> cases;  // of the run's positions
+    // The case is the one of the position a character lands in once pushed, so
+    // that the stored text shown again is stored the same.
     auto flush = [&] {
         const QString typed = QString(run).remove(u' ');
         const QString pad(run.size() - typed.size(), u' ');
-        out += m_leadingBlanks ? pad + typed : typed + pad;
+        const QString placed = m_leadingBlanks ? pad + typed : typed + pad;
+        for (qsizetype j = 0; j < placed.size(); ++j)
+            out += cases[j] == Case::Upper ? placed[j].toUpper() : cases[j] == Case::Lower ? placed[j].toLower() : placed[j];
         run.clear();
+        cases.clear();
     };
     for (int i = 0; i < length(); ++i) {
         const Position& p = m_positions[i];
@@ -117,12 +123,8 @@ QString EditMask::toStored(const QString& display) const
             if (m_keepLiterals)
                 out += p.ch;
         } else {
-            QChar c = displayAt(display, i);
-            if (p.letterCase == Case::Upper)
-                c = c.toUpper();
-            else if (p.letterCase == Case::Lower)
-                c = c.toLower();
-            run += c;
+            run += displayAt(display, i);
+            cases << p.letterCase;
         }
     }
     flush();

@@ -50,6 +50,9 @@ TEST(EditMask, StoresWithOrWithoutLiteralsAndBlanks)
         {"00/00;1;_", "12/34", "12/34", true, false},
         {">LL;0;_", "ab", "AB", true, false},
         {"!99:99;1;#", "##:##", "  :  ", true, true},
+        // A character pushed into another position takes that position's case.
+        {">AAA<aa!N;*", "Abd1", " ABd1N", true, false},
+        {">L<l", "_a", "A ", false, false},
     };
     for (const auto& c : cases) {
         const EditMask mask(QString::fromUtf8(c.mask));
@@ -73,10 +76,14 @@ TEST(EditMask, StoredTextComesBackToTheSameDisplay)
         {"99/9999;0;_", "032024", "03/2024"},
         {"9.99.99.99.99;0;_", "10102", "1.01.02.__.__"},
         {">LL;1;_", "ab", "AB"},
+        {">AAA<aa!N;*", " ABd1N", "_ABd1N"},
     };
     for (const auto& c : cases) {
         const EditMask mask(QString::fromUtf8(c.mask));
         EXPECT_EQ(mask.toDisplay(QString::fromUtf8(c.stored)), QString::fromUtf8(c.display)) << c.mask;
+        // and stored again, the same text
+        EXPECT_EQ(mask.toStored(QString::fromUtf8(c.display)), mask.toStored(mask.toDisplay(QString::fromUtf8(c.stored))))
+            << c.mask;
     }
     EXPECT_EQ(EditMask(QStringLiteral("!99/99/9999;1;_")).emptyStored(), QStringLiteral("  /  /    "));
     EXPECT_TRUE(EditMask().isEmpty());
