@@ -512,7 +512,7 @@ QString toText(const Document& doc, const TextGrid& grid)
 }
 
 namespace {
-QByteArray windows1252(const QString& text)
+QByteArray iconvWindows1252(QStringView text)
 {
     const QByteArray in = text.toUtf8();
     iconv_t cd = iconv_open("WINDOWS-1252//TRANSLIT", "UTF-8");
@@ -535,6 +535,30 @@ QByteArray windows1252(const QString& text)
     }
     iconv_close(cd);
     out.truncate(int(dst - out.data()));
+    return out;
+}
+
+// The five bytes the code page leaves undefined are read as Latin-1
+// (fromWindows1252); they are written back as the same bytes, not as '?'.
+bool semLetra(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D;
+}
+
+QByteArray windows1252(const QString& text)
+{
+    QByteArray out;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !semLetra(text[i]))
+            continue;
+        if (i > inicio)
+            out += iconvWindows1252(QStringView(text).sliced(inicio, i - inicio));
+        if (i < text.size())
+            out += char(text[i].unicode());
+        inicio = i + 1;
+    }
     return out;
 }
 }  // namespace

@@ -169,3 +169,14 @@ TEST_F(TextPrint, ARuleOnATextsLineLeavesTheTextsBlanksAlone)
     const QString texto = toText(r.prepare());
     EXPECT_TRUE(texto.endsWith(QStringLiteral("-(Versão: 110713.11)"))) << texto.toStdString();
 }
+
+// Files of other programs are read and written back byte for byte, the five
+// bytes the code page leaves without a letter included.
+TEST(Windows1252, EveryByteReadIsWrittenBackAsItWas)
+{
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += char(b);
+    EXPECT_EQ(toWindows1252(fromWindows1252(bytes)), bytes);
+    EXPECT_EQ(toWindows1252(QStringLiteral("ação € \u0081\u009d 中")), QByteArray("a\xe7\xe3o \x80 \x81\x9d ?"));
+}
