@@ -67,11 +67,18 @@ QString tipoTransacao(TransactionType t)
 const QString Cartao = QStringLiteral("cartão de crédito");
 const QString Investimentos = QStringLiteral("investimentos");
 
+// The largest amount the money type holds in cents, with room for rounding; a
+// larger one (or none, as "1e400" gives) is a fault of the file.
+constexpr double ValorMaximo = 9e14;
+
 // What the library's callbacks gather from one part.
 struct Leitura {
     TListaTransacaoBancaria transacoes;
     int semData = 0;
     QString naoBancario;  // the kind of a card or investment account seen
+    int comValor = 0;     // transactions with an amount so far
+    int foraDoLimite = 0;  // which of them (1-based) first had an amount out of range
+    double valorFora = 0;
 };
 
 QString tipoDeConta(const OfxAccountData& conta)
@@ -105,6 +112,14 @@ int lerTransacao(const OfxTransactionData d, void* destino)
     // OFC files also report their containers as transactions without an amount.
     if (!d.amount_valid)
         return 0;
+    ++leitura->comValor;
+    if (!std::isfinite(d.amount) || std::fabs(d.amount) >= ValorMaximo) {
+        if (!leitura->foraDoLimite) {
+            leitura->foraDoLimite = leitura->comValor;
+            leitura->valorFora = d.amount;
+        }
+        return 0;
+    }
     if (!d.date_posted_valid) {
         ++leitura->semData;
         return 0;
@@ -311,9 +326,21 @@ Preparo preparar(const QByteArray& dados)
     return p;
 }
 
+// The line of the part's n-th amount (1-based), in the file; 0 when not found.
+int linhaDoValor(const Parte& parte, int n)
+{
+    const QByteArray baixo = parte.texto.toLower();
+    qsizetype pos = -1;
+    for (int i = 0; i < n; ++i)
+        if ((pos = baixo.indexOf("<trnamt>", pos + 1)) < 0)
+            return 0;
+    return parte.linhaNoArquivo(int(baixo.left(pos).count('\n')) + 1);
+}
+
 // Reads one part into `leitura`; raises for a part the library cannot read.
 void lerParte(const QString& arquivo, const Parte& parte, int linhasAntes, Leitura& leitura)
 {
+    const int valoresAntes = leitura.comValor;
     QTemporaryFile copia(QDir::temp().filePath(QStringLiteral("extratoXXXXXX.ofx")));
     if (!copia.open() || copia.write(parte.texto) != parte.texto.size() || !copia.flush())
         throw ErroExtrato(arquivo, 0, QStringLiteral("não foi possível prepará-lo para a leitura"));
@@ -333,6 +360,9 @@ void lerParte(const QString& arquivo, const Parte& parte, int linhasAntes, Leitu
     // A card or investment statement says so, whatever else the parser thinks of it.
     if (!leitura.naoBancario.isEmpty())
         throw ExtratoNaoBancario(arquivo, leitura.naoBancario);
+    if (leitura.foraDoLimite)
+        throw ErroExtrato(arquivo, linhaDoValor(parte, leitura.foraDoLimite - valoresAntes),
+                          QStringLiteral("valor fora dos limites (%1)").arg(leitura.valorFora, 0, 'g', 17));
     if (status == 0)
         return;
     if (const auto falha = primeiraFalha(saida))

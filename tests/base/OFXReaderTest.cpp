@@ -136,6 +136,39 @@ TEST(TOFXReader, RoundsTheLibrarysFloatOnceToTheCent)
     EXPECT_EQ(lista[2].Valor, ctb::Currency::fromRaw(100));
 }
 
+TEST(TOFXReader, AnAmountPastWhatMoneyHoldsIsRefusedNamingItsLine)
+{
+    struct Caso {
+        const char* valor;
+        const char* lido;  // nullptr: refused
+    } casos[] = {
+        {"1e30", nullptr},
+        {"-1000000000000000.00", nullptr},
+        {"899999999999.99", "899999999999.99"},
+    };
+    QTemporaryDir dir;
+    const Escritor escritores[] = {ctb::test::escreverOFX1, ctb::test::escreverOFX2, ctb::test::escreverOFC};
+    for (const auto& c : casos) {
+        for (Escritor escrever : escritores) {
+            SCOPED_TRACE(c.valor);
+            const QString caminho = dir.filePath("valor.ofx");
+            escrever(caminho, {{"CREDIT", "20240305", "10.00", "A", "", "a"}, {"DEBIT", "20240306", c.valor, "B", "", "b"}});
+            if (c.lido) {
+                const auto lista = ler(caminho);
+                ASSERT_EQ(lista.size(), 2);
+                EXPECT_EQ(lista[1].Valor, *ctb::Currency::parse(c.lido));
+                continue;
+            }
+            const auto texto = erro(caminho);
+            ASSERT_TRUE(texto);
+            EXPECT_TRUE(texto->startsWith(QStringLiteral("Arquivo %1, linha %2: valor fora dos limites")
+                                              .arg(caminho)
+                                              .arg(linhaDe(caminho, QByteArray(c.valor)))))
+                << texto->toStdString();
+        }
+    }
+}
+
 TEST(TOFXReader, DatesAreTheStatementsOwnWhateverTheMachinesZone)
 {
     // A late-evening line in the bank's zone is still that day, and so is one
