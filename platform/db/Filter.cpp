@@ -322,7 +322,13 @@ private:
             };
         }
         if (m_tok.kind != Token::Op) {
-            // A lone operand: a boolean field or literal.
+            // A lone operand: a boolean field or literal (numbers and texts read
+            // as one); a date or a blob is no truth.
+            if (left.field) {
+                const FieldType t = left.field->dataType();
+                if (t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime || t == FieldType::Blob)
+                    bad(m_text, QStringLiteral("campo '%1' não é lógico").arg(left.field->fieldName()));
+            }
             Getter g = getter(left, {});
             return [g](DataSet& d) {
                 const Value v = g(d);

@@ -98,7 +98,7 @@ TEST(Filter, TheLanguageOnMemoryRows)
     EXPECT_EQ(r.cds.recordCount(), 5);
 
     for (const char* bad : {"PCCODIGO in()", "PCCODIGO =", "(PCCODIGO = 1", "NADA = 1", "PCCODIGO = 'x", "DATA = '31/02/2024'",
-                            "PCCODIGO = 1 2", "PCCODIGO ! 1"}) {
+                            "PCCODIGO = 1 2", "PCCODIGO ! 1", "DATA", "PRINT and not DATA"}) {
         r.cds.setFiltered(true);
         try {
             r.cds.setFilter(bad);
