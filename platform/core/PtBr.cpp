@@ -222,7 +222,9 @@ bool parseNSpec(const QString& pattern, int& width, int& precision, bool& left)
     if (!m.hasMatch())
         return false;
     left = !m.captured(1).isEmpty();
-    width = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+    // A width past any printed line is a slip: it is cut to the longest one.
+    constexpr int MaxWidth = 255;
+    width = m.captured(2).isEmpty() ? 0 : std::min(m.captured(2).toInt(), MaxWidth);
     precision = m.captured(3).isEmpty() ? 2 : std::min(m.captured(3).toInt(), Scaled::MaxScale);
     return true;
 }

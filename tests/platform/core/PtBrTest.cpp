@@ -77,6 +77,7 @@ TEST(PtBr, FormatsNumbersByPattern)
     EXPECT_EQ(formatNumber(2.675, "0.00"), "2,68");  // as written, not as the binary 2.67499...
     EXPECT_EQ(formatNumber(0.1, ""), "0,1");
     EXPECT_EQ(formatNumber(1e11, ""), "100000000000");
+    EXPECT_EQ(formatNumber(S("3"), "%1599999999.4n"), QString(249, u' ') + "3,0000");  // the width cut to 255
     EXPECT_EQ(formatNumber(123456789012.5, "0.0000000000"), "123456789012,5000000000");
     EXPECT_EQ(formatNumber(std::int64_t(1234567), "###,###,##0"), "1.234.567");
     EXPECT_EQ(formatNumber(Currency::fromRaw(-5), "###,###,##0.00##"), "-0,0005");
