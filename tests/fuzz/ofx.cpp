@@ -45,8 +45,9 @@ QByteArray comoOFX2(const ug::TListaTransacaoBancaria& lista)
         s += QStringLiteral("<STMTTRN><TRNTYPE>%1</TRNTYPE><DTPOSTED>%2</DTPOSTED><TRNAMT>%3%4</TRNAMT>")
                  .arg(t.Tipo.isEmpty() ? QStringLiteral("OTHER") : t.Tipo, t.Data.toString(QStringLiteral("yyyyMMdd")),
                       t.Natureza ? QStringLiteral("-") : QString(), QString::fromStdString(t.Valor.toString()));
-        if (!t.FITID.isEmpty())
-            s += QStringLiteral("<FITID>%1</FITID>").arg(xml(t.FITID));
+        // OFX 2 requires the element, OFC does not: a line read without one is
+        // written with it empty.
+        s += QStringLiteral("<FITID>%1</FITID>").arg(xml(t.FITID));
         if (!t.NumeroCheque.isEmpty())
             s += QStringLiteral("<CHECKNUM>%1</CHECKNUM>").arg(xml(t.NumeroCheque));
         if (!t.Memo.isEmpty())
