@@ -1,5 +1,6 @@
 #include "Value.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ctb::db {
@@ -52,8 +53,13 @@ ctb::Scaled Value::asScaled() const
         return Scaled::fromInt(asInt());
     case Kind::Scaled:
         return std::get<ctb::Scaled>(m_v);
-    case Kind::Double:
-        return Scaled::fromDouble(std::get<double>(m_v), 8);
+    case Kind::Double: {
+        // Eight places, fewer when the whole part leaves no room for them in
+        // the 18 digits an exact number holds.
+        const double d = std::get<double>(m_v);
+        const double whole = std::fabs(d) < 1 ? 1 : std::floor(std::log10(std::fabs(d))) + 1;
+        return Scaled::fromDouble(d, std::isfinite(whole) ? std::clamp(18 - int(whole), 0, 8) : 8);
+    }
     case Kind::Text: {
         auto v = Scaled::parse(std::get<QString>(m_v).trimmed().toStdString());
         if (!v)

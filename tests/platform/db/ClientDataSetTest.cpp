@@ -417,3 +417,20 @@ TEST(ClientDataSet, AFloatFieldShowsWhatItHoldsAndTakesItsTextBack)
     EXPECT_EQ(f.asString(), "1e+20");
     cds.cancel();
 }
+
+TEST(Filter, AFloatFieldComparesWithNumbersPastElevenDigits)
+{
+    ClientDataSet cds("cdsTaxa");
+    cds.addField("TAXA", FieldType::Float);
+    cds.createDataSet();
+    for (double v : {1.0, 123456789012.5}) {
+        cds.append();
+        cds.fieldByName("TAXA").setValue(v);
+        cds.post();
+    }
+    cds.setFiltered(true);
+    for (const char* filtro : {"TAXA > '99959999994'", "TAXA > 99959999994", "TAXA = 123456789012.5"}) {
+        cds.setFilter(filtro);
+        EXPECT_EQ(cds.recordCount(), 1) << filtro;
+    }
+}
