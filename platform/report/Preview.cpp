@@ -194,16 +194,10 @@ bool PreviewWindow::layOut(int count)
         return true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        if (m_layout->layUntil(count)) {
-            m_doc = m_layout->take();
-            m_layout.reset();
-            m_stepper->stop();
-        }
+        if (m_layout->layUntil(count))
+            endLayout();
     } catch (...) {
-        // The pages so far go with it: a report that failed shows nothing more.
-        *m_failure = std::current_exception();
-        m_layout.reset();
-        m_stepper->stop();
+        endLayout(std::current_exception());
     }
     QApplication::restoreOverrideCursor();
     if (*m_failure) {
@@ -212,6 +206,18 @@ bool PreviewWindow::layOut(int count)
     }
     updatePosition();
     return true;
+}
+
+// The layout has ended: its document becomes the preview's, or, when it failed,
+// the pages so far go with it and a report that failed shows nothing more.
+void PreviewWindow::endLayout(std::exception_ptr failure)
+{
+    if (failure)
+        *m_failure = failure;
+    else
+        m_doc = m_layout->take();
+    m_layout.reset();
+    m_stepper->stop();
 }
 
 // About 20 ms of layout at a time, so the window keeps painting and answering.
@@ -224,15 +230,10 @@ void PreviewWindow::layOutStep()
     try {
         while (!m_layout->layUntil(pageCount() + 1) && clock.elapsed() < 20) {
         }
-        if (m_layout->finished()) {
-            m_doc = m_layout->take();
-            m_layout.reset();
-            m_stepper->stop();
-        }
+        if (m_layout->finished())
+            endLayout();
     } catch (...) {
-        *m_failure = std::current_exception();
-        m_layout.reset();
-        m_stepper->stop();
+        endLayout(std::current_exception());
         Close();
         // A modal preview raises it to its caller; a modeless one says it here.
         if (!isShownModal())

@@ -103,6 +103,7 @@ private:
     // Lays out until the page exists (or the end); false when the layout failed.
     bool layOut(int pages);
     void layOutStep();
+    void endLayout(std::exception_ptr failure = nullptr);
 
     Document m_doc;
     std::unique_ptr<Layout> m_layout;  // while the layout runs
