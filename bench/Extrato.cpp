@@ -6,16 +6,13 @@
 //
 //   bench_extrato DATABASE [RUNS]
 // Floor: the statement reader parsing the same file; it does less (no window, grid or totals).
-#include "Application.h"
 #include "Controls.h"
 #include "ExtratosOFX.h"
-#include "Udatamod.h"
+#include "InicioBench.h"
 #include "uCtbConciliacaoBancaria.h"
 #include "uOFXReader.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -32,20 +29,10 @@ double mediana(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DATABASE [RUNS]\n", argv[0]);
-        return 2;
-    }
+    InicioBench inicio(argc, argv, 1, "DATABASE [RUNS]");
     const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 5;
-    QApplication app(argc, argv);
-    ctb::ui::setupApplication(app);
-    QTemporaryDir dir;
-    ctb::db::ConnectionParams p;
-    p.database = QString::fromLocal8Bit(argv[1]);
-    ug::TdmGlobal dm(p, dir.filePath("maquina.ini"));
-    dm.AtivarEmpresa(1);
 
-    const QString arquivo = dir.filePath("extrato.ofx");
+    const QString arquivo = inicio.arquivo("extrato.ofx");
     const auto grande = ctb::test::escreverExtratoGrande(arquivo, 40000);
     std::printf("%d lines, %.1f MB\n", grande.linhas, QFileInfo(arquivo).size() / 1e6);
 

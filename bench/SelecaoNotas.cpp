@@ -5,31 +5,19 @@
 // runs them for comparison.
 //
 //   bench_selecao_notas DATABASE [--sql]
-#include "Application.h"
-#include "Udatamod.h"
+#include "InicioBench.h"
 #include "uLFConv.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QElapsedTimer clock;
     clock.start();
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DATABASE [--sql]\n", argv[0]);
-        return 2;
-    }
+    InicioBench inicio(argc, argv, 1, "DATABASE [--sql]");
     const bool sqlOnly = argc > 2 && QByteArray(argv[2]) == "--sql";
-    QApplication app(argc, argv);
-    ctb::ui::setupApplication(app);
-    QTemporaryDir dir;
-    ctb::db::ConnectionParams p;
-    p.database = QString::fromLocal8Bit(argv[1]);
-    ug::TdmGlobal dm(p, dir.filePath("maquina.ini"));
-    dm.AtivarEmpresa(1);
+    ug::TdmGlobal& dm = inicio.dm();
 
     ctb::fiscal_conversion::FiltroConversao f;
     f.DataInicial = QStringLiteral("01/03/24");
