@@ -1,6 +1,7 @@
 #include "uJanelasCtb.h"
 
 #include "uJanelasLedger.h"
+#include "uJanelasLivrosFiscais.h"
 #include "uJanelasRelatorios.h"
 #include "uRegistroJanelas.h"
 
@@ -15,6 +16,7 @@ void RegistrarJanelasCtb()
     frame::RegistrarJanelasFrame();
     ledger::RegistrarJanelasLedger();
     reports::RegistrarJanelasRelatorios();
+    fiscal_books::RegistrarJanelasLivrosFiscais();
 }
 
 }  // namespace ctb::package
