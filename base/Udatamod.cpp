@@ -221,6 +221,12 @@ QStringList listaDeSeries(const QString& valor)
 
 QStringList TdmGlobal::SeriesNFe() const { return listaDeSeries(ConfigEmpresa(QStringLiteral("SERIES_NFE"))); }
 QStringList TdmGlobal::SeriesNFSe() const { return listaDeSeries(ConfigEmpresa(QStringLiteral("SERIES_NFSE"))); }
+int TdmGlobal::RegraImportacaoICMS() const
+{
+    bool ok = false;
+    const int regra = ConfigEmpresa(QStringLiteral("ICMS_REGRA_IMPORTACAO")).trimmed().toInt(&ok);
+    return ok ? regra : 0;
+}
 
 bool SerieNFe(const QString& serie)
 {

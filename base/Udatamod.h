@@ -109,6 +109,10 @@ public:
     // service invoices, comma-separated as stored; trimmed, upper-case, empty by default.
     QStringList SeriesNFe() const;
     QStringList SeriesNFSe() const;
+    // ICMS_REGRA_IMPORTACAO: the code the ICMS split of an import item compares with
+    // 33 (33 takes a manual invoice's own base, value and reduction); 0 by default
+    // and when the stored text is no whole number.
+    int RegraImportacaoICMS() const;
     // EMPRESAS_CONSOLIDACAO: the companies whose rows are summed with the active
     // company's ("1, 3"), as stored; empty unless whole numbers separated by commas.
     QString EmpresasConsolidacao() const;
