@@ -2,10 +2,14 @@
 // The fiscal book's records as the conversion writes them: the columns each
 // writer names per table, the insert built from them, the keys, and the code
 // rules the writers apply to the invoice's values. Readers of ALFM20NF,
-// ALFM20IT and ALFM2001 rely on these.
+// ALFM20IT and ALFM2001 rely on these. The item's taxes and the document's
+// codes and notes that the writers ask for are in the headers included here.
 
 #include "Connection.h"
 #include "Currency.h"
+#include "uLFDocumentoItem.h"
+#include "uLFImpostosItem.h"
+#include "uLFLinhaItem.h"
 
 #include <QDate>
 #include <QStringList>
