@@ -127,7 +127,35 @@ void FiscalFixture::nota(const Nota& n)
                      {"p", texto(i.produto)},
                      {"t", i.total},
                      {"io", op}});
+        if (i.referencia)
+            m_c.execute("update ACEM14IT set MEITREFERENCIADOCUMENTO = :rd, MEITREFERENCIASERIE = :rs, "
+                        "MEITREFERENCIALOCAL = :rl, MEITREFERENCIACLCODIGO = :rc, MEITREFERENCIAOFCODIGO = :ro "
+                        "where DOCUMENTO = :d and COD_CLI = :c and SERIE = :s and COD_OP = :o and MELOCAL = :l and "
+                        "SEQUENCIA = :q",
+                        {{"rd", i.referencia->documento},
+                         {"rs", i.referencia->serie},
+                         {"rl", i.referencia->local},
+                         {"rc", i.referencia->cliente},
+                         {"ro", i.referencia->operacao},
+                         {"d", n.documento},
+                         {"c", n.cliente},
+                         {"s", n.serie},
+                         {"o", n.operacao},
+                         {"l", n.local},
+                         {"q", sequencia}});
     }
+    m_c.execute("update ACEM1401 set MECALCULOAUTOMATICO = :a, MENFEIDNOTA = :k, MENFEIDNOTAREFERENTE = :kr, "
+                "MEMODO = :m where DOCUMENTO = :d and COD_CLI = :c and SERIE_DOC = :s and OPERACAO_DOC = :o and "
+                "LOCAL_DOC = :l",
+                {{"a", texto(n.calculoAutomatico)},
+                 {"k", texto(n.chaveNFe)},
+                 {"kr", texto(n.chaveReferente)},
+                 {"m", texto(n.modo)},
+                 {"d", n.documento},
+                 {"c", n.cliente},
+                 {"s", n.serie},
+                 {"o", n.operacao},
+                 {"l", n.local}});
 }
 
 void FiscalFixture::conhecimento(const Conhecimento& c)

@@ -44,10 +44,16 @@ struct TabelaPagamento {
     QString diaInicial = "0";   // DIA__INICIAL
 };
 
+// The invoice an item refers to (MEITREFERENCIA...).
+struct ReferenciaItem {
+    QString documento, serie, local, cliente, operacao;
+};
+
 struct ItemNota {
     QString produto = "1001";   // empty: an item without product
     QString operacao;           // the item's operation (MEITCFOP); the invoice's when empty
     Currency total = Currency(100);
+    std::optional<ReferenciaItem> referencia;
 };
 
 // An invoice or coupon (ACEM1401) with its items (ACEM14IT).
@@ -64,6 +70,9 @@ struct Nota {
     std::optional<int> caixa;
     Currency total = Currency(100);
     std::vector<ItemNota> itens = {ItemNota{}};
+    QString calculoAutomatico;  // MECALCULOAUTOMATICO
+    QString chaveNFe, chaveReferente;  // MENFEIDNOTA, MENFEIDNOTAREFERENTE
+    QString modo;               // MEMODO
 };
 
 // A transport document (ACVC03TC).
