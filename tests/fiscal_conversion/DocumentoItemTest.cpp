@@ -115,6 +115,27 @@ TEST_F(DocumentoItemTest, TheRunsReferenceNoteIsTheLastItemsAndFollowsTheLines)
     EXPECT_EQ(RetornaObservacaoDocumento(consultas, grupo, nota, conversao.sObservacaoReferencia), "");
 }
 
+TEST_F(DocumentoItemTest, TheSelectedInvoicesRowIsReadByColumnName)
+{
+    // A consignment invoice as the conversion window selects it: its CFOP comes
+    // with the operation's columns.
+    fx->operacao({.codigo = "514", .cfop = "05114"});
+    fx->nota({.documento = "000123", .data = QDate(2024, 3, 5), .total = v("99.9"), .chaveNFe = "K123"});
+    fx->nota({.documento = "000124", .operacao = "514", .chaveReferente = "K123"});
+    ASSERT_TRUE(selecionar(marco()).contains("000124/1"));
+    for (movimento->first(); movimento->fieldByName("DOCUMENTO").asString() != "000124"; movimento->next()) {
+    }
+    const LinhaDataSet nota(*movimento);
+    EXPECT_EQ(nota.texto("cod_natureza"), "05114");
+    EXPECT_EQ(nota.texto("NAO_HA_TAL_COLUNA"), "");
+    EXPECT_EQ(nota.moeda("NAO_HA_TAL_COLUNA"), Currency());
+    ValoresEntregaFutura x = valoresDoItem();
+    QString observacao;
+    VendaEntregaFutura(consultas, nota, x, observacao);
+    EXPECT_EQ(observacao, QString("VENDA EM CONSIGNAÇÃO REFERENTE NF Nº 000123 EMITIDA EM 05/03/2024 VALOR 99,9"));
+    EXPECT_EQ(x.valorContabilGerencial, Currency(1000));
+}
+
 TEST_F(DocumentoItemTest, TheShipmentLookupIsShownUnderTheSqlSwitch)
 {
     fx->nota({.documento = "000123", .data = QDate(2024, 3, 5), .chaveNFe = "K'123"});
@@ -124,7 +145,7 @@ TEST_F(DocumentoItemTest, TheShipmentLookupIsShownUnderTheSqlSwitch)
     QString observacao;
     const LinhaValores remessa{{"COD_NATUREZA", "05117"}, {"MENFEIDNOTAREFERENTE", "K'123"}};
     VendaEntregaFutura(consultas, remessa, x, observacao);
-    EXPECT_EQ(observacao, "REMESSA REFERENTE NF Nº 000123 EMITIDA EM 05/03/2024");
+    EXPECT_EQ(observacao, QString("REMESSA REFERENTE NF Nº 000123 EMITIDA EM 05/03/2024"));
     ASSERT_EQ(driver.seen().size(), 1u);
     EXPECT_EQ(driver.seen()[0].shown.title, "REMESSA REFERENTE NF");
     EXPECT_TRUE(driver.seen()[0].shown.text.contains("'K''123'")) << driver.seen()[0].shown.text.toStdString();
@@ -215,6 +236,8 @@ TEST_F(DocumentoItemTest, TheLineObservationCarriesStIpiSubstitutionAndTheRefere
         // a blank key is no key: no invoice refers to it
         {"blank key", nada, {{"SERIE_DOC", "S1"}, {"MEMODO", "S"}}, "", ""},
         {"blank reference", nada, nada, "  ", ""},
+        // any failure gives an empty text
+        {"unreadable amount", {{"FMITICMSSTVALOR", "abc"}}, nada, "REFERENTE NF Nº 1", ""},
         {"all", {{"FMITICMSSTBASE", Currency(100)}, {"FMITICMSSTVALOR", Currency(18)}, {"IPI_VALOROBS", Currency(5)}},
          {{"SERIE_DOC", "S1"}, {"MENFEIDNOTA", "K10"}}, "REFERENTE NF Nº 1",
          "\rBase  ST R$ 100,00\rValor ST R$ 18,00\rValor IPI R$ 5,00 Substituída pela NF K11\rREFERENTE NF Nº 1"},
