@@ -4,6 +4,7 @@
 #include "ConversaoFixture.h"
 
 #include "uLFConvItens.h"
+#include "uLog.h"
 
 using namespace ctb;
 using namespace ctb::fiscal_conversion;
@@ -176,6 +177,13 @@ TEST_F(DocumentoItemTest, ServiceAndProductItems)
     }
     // The key is the whole key: another series is another invoice.
     EXPECT_FALSE(VerificaNFPossuiServico(consultas, {"000011", "00001", "2", "501", "01"}));
+
+    QStringList traco;
+    ug::DefinirDestinoLog([&](const ug::LinhaLog& l) { traco << l.mark + " " + l.text; });
+    VerificaNFPossuiProduto(consultas, {"000010", "00001", "1", "501", "01"});
+    ug::DefinirDestinoLog(nullptr);
+    EXPECT_EQ(traco, QStringList({"[VerificaNFPossuiProduto] ***INICIO", "[VerificaNFPossuiProduto] Resultado: True",
+                                  "[VerificaNFPossuiProduto] ***FIM"}));
 }
 
 TEST_F(DocumentoItemTest, SituationCodes)
