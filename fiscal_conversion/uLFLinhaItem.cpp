@@ -75,8 +75,9 @@ QString ConsultasBanco::CalculoAutomatico(const ChaveNota& nota)
 
 QString ConsultasBanco::FreteIncluso(const ChaveNota& nota)
 {
-    return ug::CarregaDado(QStringLiteral("Coalesce(MEFRETEINCLUSO,'S')"), QStringLiteral("ACEM1401"), CondicaoNota,
-                           parametros(nota));
+    // A flag stored blank, not only null, counts as "S".
+    return ug::CarregaDado(QStringLiteral("Coalesce(nullif(trim(MEFRETEINCLUSO),''),'S')"), QStringLiteral("ACEM1401"),
+                           CondicaoNota, parametros(nota));
 }
 
 int ConsultasBanco::NotasQueReferem(const QString& chaveNFe)

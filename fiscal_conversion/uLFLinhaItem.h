@@ -77,7 +77,8 @@ public:
     virtual ~ConsultasConversao() = default;
     // MECALCULOAUTOMATICO of the invoice; blank when there is no such invoice.
     virtual QString CalculoAutomatico(const ChaveNota& nota) = 0;
-    // Coalesce(MEFRETEINCLUSO,'S') of the invoice; blank when there is no such invoice.
+    // Coalesce(MEFRETEINCLUSO,'S') of the invoice, a blank flag read as "S"; blank
+    // when there is no such invoice.
     virtual QString FreteIncluso(const ChaveNota& nota) = 0;
     // How many invoices name the electronic key as the one they refer to.
     virtual int NotasQueReferem(const QString& chaveNFe) = 0;

@@ -24,6 +24,11 @@ protected:
         fx->nota({.documento = "000001", .calculoAutomatico = "S"});
         fx->nota({.documento = "000002", .calculoAutomatico = "N"});
         fx->nota({.documento = "000003", .freteIncluso = "N", .calculoAutomatico = "S"});
+        // Blank as stored, not null: the freight counts as in the price.
+        fx->nota({.documento = "000004", .calculoAutomatico = "S"});
+        fx->nota({.documento = "000005", .calculoAutomatico = "S"});
+        dm->Database1.execute("update ACEM1401 set MEFRETEINCLUSO = '' where DOCUMENTO = '000004'");
+        dm->Database1.execute("update ACEM1401 set MEFRETEINCLUSO = ' ' where DOCUMENTO = '000005'");
         ug::DefinirDestinoLog([this](const ug::LinhaLog& l) {
             if (l.mark == u"[ApurarImpostoICMS]" || l.mark == u"[ApurarImpostoIPI]")
                 traco << l.text;
@@ -182,6 +187,13 @@ TEST_F(ImpostosItemTest, AdjustmentsOfTheValueAndWhatGoesBackAfterTheSplit)
         // freight in the price (MEFRETEINCLUSO blank counts as "S") comes back as exempt
         {"freight included", {{"OFICMSFRETE", "N"}, {"meitfreterateado", Currency(50)}}, "1000", "0",
          {"Retirou Frete Rateado do Valor Base (Contabil)", "MEITFRETERATEADO<>0 and OFICMSFRETE=\"N\""}},
+        {"freight included, stored empty",
+         {{"DOCUMENTO", "000004"}, {"OFICMSFRETE", "N"}, {"meitfreterateado", Currency(50)}}, "1000", "0", {}},
+        {"freight included, stored blank",
+         {{"DOCUMENTO", "000005"}, {"OFICMSFRETE", "N"}, {"meitfreterateado", Currency(50)}}, "1000", "0", {}},
+        // no such invoice: nothing says the freight is in the price
+        {"freight of no invoice",
+         {{"DOCUMENTO", "000099"}, {"OFICMSFRETE", "N"}, {"meitfreterateado", Currency(50)}}, "950", "0", {}},
         {"freight not included",
          {{"DOCUMENTO", "000003"}, {"OFICMSFRETE", "N"}, {"meitfreterateado", Currency(50)}}, "950", "0",
          {"Valor Base:950,00000000"}},
