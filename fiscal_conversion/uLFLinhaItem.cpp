@@ -143,7 +143,9 @@ int ConsultasBanco::ItensDaNota(const ChaveNota& nota, bool servicos)
 std::optional<NotaSubstituta> ConsultasBanco::NotaQueReferencia(const QString& chaveNFe)
 {
     const auto q = ug::CriarIbQuery();
-    q->setSql(QStringLiteral("select first 1 MEMODO, MENFEIDNOTA from ACEM1401 where MENFEIDNOTAREFERENTE = :chave"));
+    // Other invoices (a complement, a return) may refer to the same key: the substitute comes first.
+    q->setSql(QStringLiteral("select first 1 MEMODO, MENFEIDNOTA from ACEM1401 where MENFEIDNOTAREFERENTE = :chave "
+                             "order by case when upper(trim(MEMODO)) = 'S' then 0 else 1 end"));
     q->setParam(QStringLiteral("chave"), chaveNFe);
     q->open();
     if (q->eof())

@@ -90,7 +90,8 @@ public:
     // The invoice's items whose product is a service (COM_FAB_S_FS "7"), or those
     // whose product is not; an item without product is neither.
     virtual int ItensDaNota(const ChaveNota& nota, bool servicos) = 0;
-    // The first invoice that names the electronic key as the one it refers to.
+    // An invoice that names the electronic key as the one it refers to, a
+    // substitute (MEMODO "S") before any other.
     virtual std::optional<NotaSubstituta> NotaQueReferencia(const QString& chaveNFe) = 0;
 };
 

@@ -219,7 +219,9 @@ TEST_F(DocumentoItemTest, SpeciesAndBookSeries)
 TEST_F(DocumentoItemTest, TheLineObservationCarriesStIpiSubstitutionAndTheReference)
 {
     dm->GravarConfigEmpresa("SERIES_NFSE", "S1");
-    // K11 substitutes K10; K21 refers to K20 but is no substitute.
+    // K11 substitutes K10, which a complementary invoice K12 refers to as well;
+    // K21 refers to K20 but is no substitute.
+    fx->nota({.documento = "000299", .chaveNFe = "K12", .chaveReferente = "K10", .modo = "C"});
     fx->nota({.documento = "000300", .chaveNFe = "K11", .chaveReferente = "K10", .modo = "S"});
     fx->nota({.documento = "000301", .chaveNFe = "K21", .chaveReferente = "K20", .modo = "N"});
     struct Caso {
