@@ -47,6 +47,9 @@ int SelecionaCtbConta(int* codigoConta, char* descricao, int descricaoSize);
 // Modal entry search. On confirm *sequencia takes the entry's sequence and the
 // result is 1; on cancel 0, *sequencia as it was.
 int SelecionaCtbLancamento(int* sequencia);
+// Modal search of EPP guides. On confirm with a guide listed *codigo takes its
+// number and the result is 1; otherwise 0, *codigo as it was.
+int SelecionaLFGuiaEPP(int* codigo);
 // The correlated-entries window, modal, for one document of the suite: new legs
 // take the document's number (UTF-8) and start on `data` ("yyyy-mm-dd"; none when
 // empty or no date), new main legs the default account of the participant (the

@@ -5,6 +5,7 @@
 #include "Currency.h"
 #include "Guard.h"
 #include "uCtbLancamentoCorrelacionados.h"
+#include "uLFGuiaEPP.h"
 #include "uPesqCtbConta.h"
 #include "uPesqCtbLanc.h"
 #include "uPesqGeralCtb.h"
@@ -61,6 +62,20 @@ int SelecionaCtbLancamento(int* sequencia)
         if (ledger::SelecionaCtbLancamento(s)) {
             if (sequencia)
                 *sequencia = s;
+            result = 1;
+        }
+    });
+    return result;
+}
+
+int SelecionaLFGuiaEPP(int* codigo)
+{
+    int result = 0;
+    ui::guard([&] {
+        int c = codigo ? *codigo : 0;
+        if (fiscal_books::SelecionaLFGuiaEPP(c)) {
+            if (codigo)
+                *codigo = c;
             result = 1;
         }
     });

@@ -104,7 +104,7 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
         {"fmLFClassificacao", Abre::Ausente, true},
         {"fmLFRelatorios", Abre::Ausente, true},
         {"fmLFConversao", Abre::Ausente, true},
-        {"fmLFGuiaEPP", Abre::Ausente, true},
+        {"fmLFGuiaEPP", Abre::Janela, true},
         {"fmLFCadastroFaixaEPP", Abre::Modal, false},
         {"fmLFCadastroImposto", Abre::Modal, false},
         {"fmLFCadastroISS", Abre::Ausente, false},

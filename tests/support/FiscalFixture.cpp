@@ -211,8 +211,9 @@ int FiscalFixture::linhaLivro(const LinhaLivro& l)
 {
     const int codigo = int(m_c.scalar("select gen_id(GEN_FMCODIGO, 1) from rdb$database").asInt());
     m_c.execute("insert into ALFM2001 (CODIGO, FMNFCODIGO, FMAGRUPA, ALIQ_ICMS, FMCSTICMS, CODIGO_FISCAL, "
-                "TIPO_MOVIMENTO_ESC, FMCANCELADO, VALOR_CONTABIL, IAUX2, AUX1) values (:k, :d, :g, :a, :cst, :cfop, :m, "
-                ":x, :v, 1, 'IMP')",
+                "TIPO_MOVIMENTO_ESC, FMCANCELADO, VALOR_CONTABIL, IAUX2, AUX1, DATA_DOC_FIS, BASE_CALCULO, VL_ICMS, "
+                "VL_OUTRAS, NUMERO_DOCUMENTO, EMITENTE, OPERACAO) values (:k, :d, :g, :a, :cst, :cfop, :m, :x, :v, :e, "
+                ":t, :dt, :b, :i, :o, :n, :em, :op)",
                 {{"k", codigo},
                  {"d", l.documento},
                  {"g", l.grupo},
@@ -221,7 +222,16 @@ int FiscalFixture::linhaLivro(const LinhaLivro& l)
                  {"cfop", l.cfop},
                  {"m", l.movimento},
                  {"x", l.cancelado ? db::Value(*l.cancelado) : db::Value()},
-                 {"v", l.valor}});
+                 {"v", l.valor},
+                 {"e", l.empresa},
+                 {"t", l.tipo ? db::Value(*l.tipo) : db::Value()},
+                 {"dt", l.data ? db::Value(*l.data) : db::Value()},
+                 {"b", l.base},
+                 {"i", l.icms},
+                 {"o", l.outras},
+                 {"n", l.numero.isEmpty() ? db::Value() : db::Value(l.numero)},
+                 {"em", l.emitente.isEmpty() ? db::Value() : db::Value(l.emitente)},
+                 {"op", l.operacao.isEmpty() ? db::Value() : db::Value(l.operacao)}});
     return codigo;
 }
 

@@ -111,6 +111,12 @@ struct LinhaLivro {
     QString movimento = "S";
     std::optional<QString> cancelado = QString("N");
     Currency valor = Currency(100);
+    // Company (IAUX2), kind (AUX1, none: null), document date and ICMS figures.
+    int empresa = 1;
+    std::optional<QString> tipo = QString("IMP");
+    std::optional<QDate> data;
+    Currency base, icms, outras;
+    QString numero, emitente, operacao;
 };
 
 class FiscalFixture {

@@ -1,0 +1,275 @@
+#include "uLFGuiaEPP.h"
+
+#include "Controls.h"
+#include "DbControls.h"
+#include "Field.h"
+#include "Udatamod.h"
+#include "uBotoesRegistro.h"
+#include "uControlesJanela.h"
+#include "uDataCtb.h"
+#include "uMensagens.h"
+#include "uRegistro.h"
+#include "uRegistroJanelas.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ctb::fiscal_books {
+
+using frame::dmCtb;
+using ledger::BotaoComDica;
+
+ui::FormVar<TfmLFGuiaEPP> fmLFGuiaEPP;
+
+namespace {
+
+db::Query& guias() { return dmCtb->quLFGuiaEPP; }
+
+struct Coluna {
+    const char* campo;
+    const char* rotulo;  // none: the label of the employee count or of the range
+};
+struct Pagina {
+    const char* nome;
+    const char* legenda;
+    std::vector<Coluna> colunas;
+};
+
+const std::vector<Pagina>& paginas()
+{
+    static const std::vector<Pagina> p = {
+        {"tsInformacoes",
+         "Informações Gerais",
+         {{"EGNUMEROEMPREGADOS1", nullptr},
+          {"EGNUMEROEMPREGADOS2", nullptr},
+          {"EGNUMEROEMPREGADOS3", nullptr},
+          {"EGNUMEROEMPREGADOS4", nullptr},
+          {"EGMEDIAEMPREGADOS", "Média Empregados do Ano Anterior"},
+          {"EGSAIDASANOANTERIOR", "Saídas de Mercadorias Ano Anterior"},
+          {"EGSAIDASMESREFERENCIA", "Saídas de Mercadoria Mês Referência"}}},
+        {"tsResumo",
+         "Resumo Operações e Prestações",
+         {{"EGENTRADASCOMICMS", "Entradas com Crédito do ICMS"},
+          {"EGENTRADASSEMICMS", "Entradas sem Crédito do ICMS"},
+          {"EGSAIDASCOMICMS", "Saídas com Débito do ICMS"},
+          {"EGSAIDASSEMICMS", "Saídas sem Débito do ICMS"}}},
+        {"tsICMSMes",
+         "ICMS Mês Referência",
+         {{"EGCREDITOPORENTRADA", "Crédito por Entradas"},
+          {"EGCREDITOPORENTRADAEXCLUIDA", "Crédito por Entradas Excluídas"},
+          {"EGCREDITOCOMPENSADO", "Crédito Comp. Pagamento Indevido Per. Anterior"},
+          {"EGCREDITOOUTROS", "Outros Créditos"},
+          {"EGDEBITOSAIDA", "Débitos por Saída e Importação"},
+          {"EGDEBITORESP", "Débito Resp. não Comp. exceto Sub. Trib."},
+          {"EGDEBITOOUTROS", "Outros Débitos"},
+          {"EGDEBITOVENC", "Débito Venc. Ocor. Fato Gerador Não Pag."},
+          {"EGDEBITOPROP", "Pagamento Mês Referência ICMS Próprio"}}},
+        {"tsAntes",
+         "Antes Benefícios",
+         {{"EGANTESCREDITOANTERIOR", "Saldo Credor de Períodos Anteriores"},
+          {"EGANTESATUALIZACAOMONETARIA", "Atualização Monetária Saldo Credor Anterior"},
+          {"EGANTESCREDITONAOCOMPENSADO", "Crédito não Compensado a Transportar"},
+          {"EGANTESCREDITOTRANSPORTAR", "Saldo Credor a Transportar"},
+          {"EGANTESDEVEDORICMS", "Saldo Devedor - ICMS Próprio"}}},
+        {"tsBeneficios",
+         "Cálculo dos Benefícios",
+         {{"EGBENEFICIODECRETO", "Benefícios Art. 11, I Decreto 35.160/94 "},
+          {"EGBENEFICIODESCONTO", nullptr},
+          {"EGBENEFICIOOUTROS", "Benefícios Art. 11, II (Emp.:4 - Desc: 0%)"}}},
+        {"tsApos",
+         "Após Benefícios",
+         {{"EGAPOSDEVEDORICMS", "Saldo Devedor depois dos Benefícios"},
+          {"EGAPOSICMSNAOCOMPENSADO", "ICMS a Recolher Prop. Resp. Não Comp."},
+          {"EGAPOSDEVEDORDIFERIDO", "Saldo Devedor Diferido no Mês"},
+          {"EGAPOSATUALIZACAOMONETARIA", "Atualiz. Monetária Saldo Devedor Diferido Mês Anterior"},
+          {"EGAPOSICMSPROPRIO", "Saldo Devedor Diferido a Transp. - ICMS Próprio"},
+          {"EGAPOSICMSSUBSTITUICAO", "ICMS a Recolher Subst. Trib."}}},
+    };
+    return p;
+}
+
+QString nomeDoEdit(const QString& coluna) { return QStringLiteral("dbed") + coluna; }
+
+}  // namespace
+
+TfmLFGuiaEPP::TfmLFGuiaEPP() : Form(QStringLiteral("fmLFGuiaEPP")), dsLFGuiaEPP(&dmCtb->quLFGuiaEPP)
+{
+    setCaption(frame::TituloJanela(QStringLiteral("fmLFGuiaEPP")));
+    setFormStyle(ui::FormStyle::StayOnTop);
+    setPosition(ui::Position::ScreenCenter);
+    setKeyPreview(true);
+    setDefaultCloseAction(ui::CloseAction::Free);
+
+    db::DataSource* ds = &dsLFGuiaEPP;
+    sbPesquisa = BotaoComDica(this, "sbPesquisa", "...", "Pesquisar Guia");
+    sbPesquisa->setFixedWidth(28);
+    dbedCodigo = ledger::CampoLigado(this, ds, "dbedCodigo", "EGCODIGO");
+    dbedCodigo->setReadOnly(true);
+    dbtxRazao = new ui::DbText(QStringLiteral("dbtxRazao"), this);
+    dbtxRazao->setDataSource(ds);
+    dbtxRazao->setDataField(QStringLiteral("paRazao"));
+    dbedPeriodo = ledger::CampoLigado(this, ds, "dbedPeriodo", "EGPERIODO");
+
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(new QLabel(QStringLiteral("Nº"), this));
+    topo->addWidget(dbedCodigo);
+    topo->addWidget(sbPesquisa);
+    topo->addWidget(new QLabel(QStringLiteral("Empresa"), this));
+    topo->addWidget(dbtxRazao, 1);
+    topo->addWidget(new QLabel(QStringLiteral("Período"), this));
+    topo->addWidget(dbedPeriodo);
+
+    pcGuia = new ui::PageControl(QStringLiteral("pcGuia"), this);
+    int empregado = 0;
+    for (const Pagina& p : paginas()) {
+        ui::TabSheet* folha = pcGuia->addPage(QString::fromLatin1(p.nome), QString::fromUtf8(p.legenda));
+        auto* grade = new QGridLayout(folha);
+        int linha = 0;
+        for (const Coluna& c : p.colunas) {
+            const QString coluna = QString::fromLatin1(c.campo);
+            auto* rotulo = new ui::Label(QStringLiteral("lb") + coluna, QString::fromUtf8(c.rotulo ? c.rotulo : ""), folha);
+            if (!c.rotulo && coluna == u"EGBENEFICIODESCONTO")
+                lbBeneficioDesconto = rotulo;
+            else if (!c.rotulo)
+                lbEmpregados[empregado++] = rotulo;
+            auto* e = ledger::CampoLigado(folha, ds, "", c.campo);
+            e->setObjectName(nomeDoEdit(coluna));
+            grade->addWidget(rotulo, linha, 0);
+            grade->addWidget(e, linha, 1);
+            ++linha;
+        }
+        grade->setRowStretch(linha, 1);
+    }
+
+    auto* impressao = new QGroupBox(QStringLiteral("Impressão"), this);
+    dbedLivro = ledger::CampoLigado(impressao, ds, "dbedLivro", "EGLIVRO");
+    dbedPagina = ledger::CampoLigado(impressao, ds, "dbedPagina", "EGPAGINA");
+    auto* livro = new QHBoxLayout(impressao);
+    livro->addWidget(new QLabel(QStringLiteral("Livro"), impressao));
+    livro->addWidget(dbedLivro);
+    livro->addWidget(new QLabel(QStringLiteral("Página"), impressao));
+    livro->addWidget(dbedPagina);
+    livro->addStretch();
+
+    bbCalcular = BotaoComDica(this, "bbCalcular", "Calcular", "Calcular");
+    bbImprimir = BotaoComDica(this, "bbImprimir", "Imprimir", "Imprimir");
+    ledger::CriarBotoesRegistro(this, guias, [this] { return dbedPeriodo; }, bbNovo, bbSalvar, bbCancelar, bbExcluir,
+                                bbSair);
+    auto* botoes = new QHBoxLayout;
+    for (auto* b : {bbCalcular, bbImprimir})
+        botoes->addWidget(b);
+    botoes->addStretch();
+    for (auto* b : {bbNovo, bbSalvar, bbCancelar, bbExcluir, bbSair})
+        botoes->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(topo);
+    layout->addWidget(pcGuia, 1);
+    layout->addWidget(impressao);
+    layout->addLayout(botoes);
+    resize(620, 420);
+
+    sbPesquisa->OnClick = [this] { Pesquisar(); };
+    bbCalcular->OnClick = [this] { Calcular(); };
+    bbImprimir->OnClick = [this] { EmitirRelatorioEPP(false, false); };
+    OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_F2 || key == Qt::Key_F3) {
+            const bool ocultar = key == Qt::Key_F3;
+            key = 0;
+            EmitirRelatorioEPP(true, ocultar);
+        }
+    };
+    ds->onDataChange = [this](db::DataSource&, db::Field* f) {
+        if (!f || f->fieldName() == u"EGPERIODO" || f->fieldName() == u"EFCODIGO")
+            atualizarRotulos();
+    };
+    ds->onStateChange = [this](db::DataSource&) { atualizarRotulos(); };
+
+    OnCreate = [this] {
+        CarregarLFGuiaEPP(0);
+        atualizarRotulos();
+    };
+    OnClose = [this](ui::CloseAction& action) {
+        if (!ledger::SalvarEFecharDados({&guias()})) {
+            action = ui::CloseAction::None;
+            return;
+        }
+        quMovimento.reset();
+        action = ui::CloseAction::Free;
+    };
+}
+
+TfmLFGuiaEPP::~TfmLFGuiaEPP()
+{
+    dsLFGuiaEPP.onDataChange = nullptr;
+    dsLFGuiaEPP.onStateChange = nullptr;
+}
+
+ui::DbEdit* TfmLFGuiaEPP::edit(const QString& coluna) const { return findChild<ui::DbEdit*>(nomeDoEdit(coluna)); }
+
+void TfmLFGuiaEPP::atualizarRotulos()
+{
+    db::Query& q = guias();
+    const bool linha = q.isActive() && !q.isEmpty();
+    const int faixa = linha ? int(q.fieldByName(QStringLiteral("EFCODIGO")).asInteger()) : 0;
+    const Currency desconto = linha ? q.fieldByName(QStringLiteral("efDesconto")).asCurrency() : Currency();
+    lbBeneficioDesconto->setText(RotuloFaixaEPP(faixa, desconto));
+    const db::Field* periodo = linha ? &q.fieldByName(QStringLiteral("EGPERIODO")) : nullptr;
+    const QStringList rotulos = periodo && !periodo->isNull() ? RotulosEmpregadosEPP(periodo->asDate()) : QStringList();
+    for (int i = 0; i < 4; ++i)
+        lbEmpregados[i]->setText(rotulos.isEmpty() ? QStringLiteral("Nº de Empregados em ") : rotulos[i]);
+}
+
+void TfmLFGuiaEPP::CarregarLFGuiaEPP(int codigo)
+{
+    db::Query& q = guias();
+    q.close();
+    q.setParam(QStringLiteral("egCodigo"), codigo);
+    q.open();
+}
+
+void TfmLFGuiaEPP::Pesquisar()
+{
+    ug::SalvarAlteracoes(guias());
+    int codigo = 0;
+    if (SelecionaLFGuiaEPP(codigo))
+        CarregarLFGuiaEPP(codigo);
+}
+
+void TfmLFGuiaEPP::Calcular()
+{
+    db::Query& q = guias();
+    ug::SalvarAlteracoes(q);
+    if (!q.isActive() || q.isEmpty())
+        return;
+    CalculoEPP(q, q.fieldByName(QStringLiteral("EGPERIODO")).asDate(),
+               int(q.fieldByName(QStringLiteral("PACODIGO")).asInteger()));
+}
+
+// The print forms plug in here with their own change; until then the movement is
+// opened as they will read it and the user is told.
+void TfmLFGuiaEPP::EmitirRelatorioEPP(bool /*segundo*/, bool /*ocultarMovimento*/)
+{
+    db::Query& q = guias();
+    ug::SalvarAlteracoes(q);
+    if (!q.isActive() || q.isEmpty())
+        return;
+    // "Imprimir" waits while a printout is on screen, even when it fails.
+    bbImprimir->setEnabled(false);
+    struct Reativa {
+        ui::Button* b;
+        ~Reativa() { b->setEnabled(true); }
+    } reativa{bbImprimir};
+    quMovimento.reset();
+    quMovimento = MovimentoEPP(int(q.fieldByName(QStringLiteral("PACODIGO")).asInteger()),
+                               q.fieldByName(QStringLiteral("EGPERIODO")).asDate());
+    quMovimento->open();
+    ug::MostraAviso(QStringLiteral("Formulário de impressão não disponível."), false);
+}
+
+ui::Form* InstanciaLFGuiaEPP() { return ui::formInstance(fmLFGuiaEPP); }
+
+}  // namespace ctb::fiscal_books

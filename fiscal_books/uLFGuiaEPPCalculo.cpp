@@ -1,0 +1,202 @@
+// The EPP guide's calculation from the fiscal book, its discount range and the
+// movement its print forms list.
+#include "uLFGuiaEPP.h"
+
+#include "Field.h"
+#include "PtBr.h"
+#include "Statement.h"
+#include "Udatamod.h"
+#include "uCotacaoMoeda.h"
+#include "uMensagens.h"
+#include "uValores.h"
+
+namespace ctb::fiscal_books {
+
+namespace {
+
+db::Connection& banco() { return ug::dmGlobal->Database1; }
+
+// The book's own lines: of kind "IMP" or of none.
+const char* const LinhasDoLivro = "(mov.AUX1 = 'IMP' or mov.AUX1 is null or mov.AUX1 = '')";
+
+const char* const EmpregadosAnteriores[] = {"EGNUMEROEMPREGADOS1", "EGNUMEROEMPREGADOS2", "EGNUMEROEMPREGADOS3",
+                                            "EGNUMEROEMPREGADOS4", "EGMEDIAEMPREGADOS"};
+
+db::Field& campo(db::DataSet& d, const char* nome) { return d.fieldByName(QLatin1String(nome)); }
+Currency valor(db::DataSet& d, const char* nome) { return campo(d, nome).asCurrency(); }
+void grava(db::DataSet& d, const char* nome, Currency v) { campo(d, nome).setAsCurrency(ug::Trunc2Casas(v)); }
+
+db::Params doMes(int empresa, const QDate& periodo)
+{
+    return {{QStringLiteral("empresa"), empresa},
+            {QStringLiteral("mes"), periodo.month()},
+            {QStringLiteral("ano"), periodo.year()}};
+}
+
+const char* const DoMes =
+    "mov.IAUX2 = :empresa and extract(month from mov.DATA_DOC_FIS) = :mes and extract(year from mov.DATA_DOC_FIS) = :ano";
+
+}  // namespace
+
+void VerificarFaixaDescontoEPP(Currency valor, int empregados, int& faixa, Currency& desconto)
+{
+    auto primeira = [&](const QString& sql, const db::Params& params) {
+        db::Statement s(banco(), sql);
+        s.setParams(params);
+        s.execute();
+        const bool achou = s.fetch();
+        if (achou) {
+            faixa = int(s.value(0).asInt());
+            desconto = s.value(1).isNull() ? Currency() : s.value(1).asCurrency();
+        }
+        s.close();
+        return achou;
+    };
+    // Of ranges that tie, the lowest code, so the choice never depends on the server.
+    if (empregados > 0
+        && primeira(QStringLiteral("select first 1 EFCODIGO, EFDESCONTO from ALFC29EF where EFFUNCIONARIO <= :n "
+                                   "order by EFFUNCIONARIO desc, EFCODIGO"),
+                    {{QStringLiteral("n"), empregados}}))
+        return;
+    if (primeira(QStringLiteral("select first 1 EFCODIGO, EFDESCONTO from ALFC29EF where EFVALORINICIAL <= :v and "
+                                "EFVALORFINAL >= :v order by EFCODIGO"),
+                 {{QStringLiteral("v"), ug::Trunc2Casas(valor)}}))
+        return;
+    faixa = 0;
+    desconto = Currency();
+}
+
+QString RotuloFaixaEPP(int faixa, Currency desconto)
+{
+    if (faixa < 1)
+        return QStringLiteral("Benefícios Art. 11, II ");
+    return QStringLiteral("Benefícios Art. 11, II (Faixa %1 - Desconto %2)")
+        .arg(faixa)
+        .arg(ptbr::formatNumber(desconto, QStringLiteral("0.####")));
+}
+
+QStringList RotulosEmpregadosEPP(const QDate& periodo)
+{
+    QStringList out;
+    for (int antes = 3; antes >= 0; --antes)
+        out << QStringLiteral("Nº de Empregados em ") + ptbr::formatDate(periodo.addMonths(-antes), QStringLiteral("mm/yyyy"));
+    return out;
+}
+
+void CalculoEPP(db::DataSet& guia, const QDate& periodo, int empresa)
+{
+    if (ug::MostraPergunta(QStringLiteral("Tem certeza de que deseja efetuar o cálculo?"),
+                           {QStringLiteral("Sim"), QStringLiteral("Não")})
+        != u"Sim")
+        return;
+
+    // 1. The previous month's guide of the active company.
+    const QDate anterior = periodo.addMonths(-1);
+    db::Statement prev(banco(),
+                       QStringLiteral("select first 1 EGNUMEROEMPREGADOS1, EGNUMEROEMPREGADOS2, EGNUMEROEMPREGADOS3, "
+                                      "EGNUMEROEMPREGADOS4, EGMEDIAEMPREGADOS, EGSAIDASANOANTERIOR, EGAPOSDEVEDORICMS "
+                                      "from ALFC26EG where PACODIGO = :empresa and extract(month from EGPERIODO) = :mes "
+                                      "and extract(year from EGPERIODO) = :ano"));
+    prev.setParams({{QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
+                    {QStringLiteral("mes"), anterior.month()},
+                    {QStringLiteral("ano"), anterior.year()}});
+    prev.execute();
+    const bool temAnterior = prev.fetch();
+    const std::vector<db::Value> anteriorRow = temAnterior ? prev.row() : std::vector<db::Value>();
+    prev.close();
+
+    if (guia.state() == db::DataSetState::Browse)
+        guia.edit();
+    if (temAnterior)
+        for (int i = 0; i < 5; ++i) {
+            db::Field& f = campo(guia, EmpregadosAnteriores[i]);
+            if (f.asInteger() <= 0)
+                f.setValue(anteriorRow[i]);
+        }
+    grava(guia, "EGSAIDASANOANTERIOR",
+          temAnterior && !anteriorRow[5].isNull() ? anteriorRow[5].asCurrency() : Currency());
+
+    // 2. The month's book lines.
+    Currency somas[2][3];  // entries, exits: other, base, ICMS
+    db::Statement s(banco(), QStringLiteral("select mov.TIPO_MOVIMENTO_ESC, coalesce(sum(mov.VL_OUTRAS), 0), "
+                                            "coalesce(sum(mov.BASE_CALCULO), 0), coalesce(sum(mov.VL_ICMS), 0) "
+                                            "from ALFM2001 mov where %1 and %2 and mov.TIPO_MOVIMENTO_ESC in ('E', 'S') "
+                                            "group by mov.TIPO_MOVIMENTO_ESC")
+                                 .arg(QLatin1String(DoMes), QLatin1String(LinhasDoLivro)));
+    s.setParams(doMes(empresa, periodo));
+    s.execute();
+    while (s.fetch()) {
+        const int lado = s.value(0).asString() == u"E" ? 0 : 1;
+        for (int i = 0; i < 3; ++i)
+            somas[lado][i] = s.value(i + 1).asCurrency();
+    }
+    s.close();
+    grava(guia, "EGENTRADASSEMICMS", somas[0][0]);
+    grava(guia, "EGENTRADASCOMICMS", somas[0][1]);
+    grava(guia, "EGCREDITOPORENTRADA", somas[0][2]);
+    grava(guia, "EGSAIDASSEMICMS", somas[1][0]);
+    grava(guia, "EGSAIDASCOMICMS", somas[1][1]);
+    grava(guia, "EGDEBITOSAIDA", somas[1][2]);
+
+    // 3. A credit balance left by the previous guide.
+    if (temAnterior && !anteriorRow[6].isNull() && anteriorRow[6].asCurrency() < Currency())
+        grava(guia, "EGANTESCREDITOANTERIOR", anteriorRow[6].asCurrency());
+
+    // 4. The balance; the other of the two keeps its value.
+    const Currency creditos = valor(guia, "EGCREDITOPORENTRADA");
+    const Currency debitos = valor(guia, "EGDEBITOSAIDA");
+    if (debitos >= creditos)
+        grava(guia, "EGANTESDEVEDORICMS", debitos - creditos);
+    else
+        grava(guia, "EGANTESCREDITOTRANSPORTAR", creditos - debitos);
+
+    // 5. Three percent of the entry credits.
+    grava(guia, "EGBENEFICIODECRETO", Currency::multiply(creditos, *Scaled::parse("0.03"), RoundMode::TowardZero));
+
+    // 6. The month's UPF. A value of 0 is as good as none: exits are divided by it.
+    const db::Value moeda = banco().scalar(
+        QStringLiteral("select first 1 MOEDA from AGPC7601 where upper(DESCRICAO) = 'UPF' and ANO_MES = :mes "
+                       "order by MOEDA"),
+        {{QStringLiteral("mes"), ptbr::formatDate(periodo, QStringLiteral("yyyy")) + ptbr::formatDate(periodo, QStringLiteral("mm"))}});
+    const std::optional<Currency> upf =
+        moeda.isNull() ? std::nullopt : ug::CotacaoMoeda(moeda.asString(), QDate(periodo.year(), periodo.month(), 1));
+    if (!upf)
+        ug::MostraAviso(QStringLiteral("UPF Não cadastrada no mês. Informe o valor da moeda no dia 1 do mês corrente."),
+                        true);
+
+    // 7. The range, by employees of the month or by exits in UPF.
+    int faixa = 0;
+    Currency desconto;
+    VerificarFaixaDescontoEPP(Currency::divide(valor(guia, "EGSAIDASCOMICMS"), *upf, RoundMode::TowardZero),
+                              int(campo(guia, "EGNUMEROEMPREGADOS4").asInteger()), faixa, desconto);
+    campo(guia, "EFCODIGO").setValue(faixa);
+
+    // 8-10. The benefits and the balance after them.
+    const Currency devedor = valor(guia, "EGANTESDEVEDORICMS");
+    const Currency decreto = valor(guia, "EGBENEFICIODECRETO");
+    grava(guia, "EGBENEFICIODESCONTO",
+          Currency::divide(Currency::multiply(devedor - decreto, desconto.toScaled(), RoundMode::TowardZero),
+                           Currency(100), RoundMode::TowardZero));
+    grava(guia, "EGAPOSDEVEDORICMS",
+          devedor - decreto - valor(guia, "EGBENEFICIODESCONTO") - valor(guia, "EGBENEFICIOOUTROS"));
+    grava(guia, "EGAPOSICMSNAOCOMPENSADO", valor(guia, "EGAPOSDEVEDORICMS"));
+
+    ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
+}
+
+std::unique_ptr<db::Query> MovimentoEPP(int empresa, const QDate& periodo)
+{
+    auto q = std::make_unique<db::Query>(banco(), QStringLiteral("quMovimentoEPP"));
+    q->setSql(QStringLiteral("select mov.*, cli.NOME, cli.CGC_CNPJ, forn.FCNPJ_CIC, forn.FNOME, op.DESC_OP_NF, op.TIPO_OP "
+                             "from ALFM2001 mov "
+                             "left join AUGC0301 cli on cli.CODIGO_CLIENTE = mov.EMITENTE "
+                             "left join AUGC0501 forn on forn.FCOD = mov.EMITENTE "
+                             "left join AFVC0901 op on op.COD_OP = mov.OPERACAO "
+                             "where %1 and %2 order by mov.DATA_DOC_FIS, mov.NUMERO_DOCUMENTO")
+                  .arg(QLatin1String(DoMes), QLatin1String(LinhasDoLivro)));
+    for (const auto& [nome, v] : doMes(empresa, periodo))
+        q->setParam(nome, v);
+    return q;
+}
+
+}  // namespace ctb::fiscal_books
