@@ -605,6 +605,7 @@ TEST_F(PesquisaGuiaEPPTest, TheChosenGuideComesBackAndLoads)
                   f.bbPesquisa->click();
                   f.dbgdPesquisa->setFocus();
                   QTest::keyClick(f.dbgdPesquisa, Qt::Key_Return);
+                  EXPECT_EQ(f.modalResult(), ui::ModalResult::Ok);
               }),
               fevereiro1);
     EXPECT_EQ(selecionar([](TfmPesquisaLFGuiaEPP& f) {
