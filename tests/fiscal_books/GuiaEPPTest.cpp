@@ -325,6 +325,8 @@ TEST_F(GuiaEPPTest, TheDiscountBenefitAndTheBalanceAfterTheBenefits)
                                    {"EGAPOSDEVEDORICMS", c.apos},
                                    {"EGAPOSICMSNAOCOMPENSADO", c.apos}};
         EXPECT_EQ(mostrados(esperados), esperados);
+        // The label follows the range while the guide is still in edit, and once saved.
+        EXPECT_EQ(f.lbBeneficioDesconto->text(), c.rotulo);
         guia().post();
         EXPECT_EQ(f.lbBeneficioDesconto->text(), c.rotulo);
         f.CarregarLFGuiaEPP(0);
@@ -415,6 +417,25 @@ TEST_F(GuiaEPPTest, TheWindowItsPagesAndLabels)
     EXPECT_EQ(f.lbEmpregados[3]->text(), "Nº de Empregados em 12/2024");
     EXPECT_EQ(f.lbEmpregados[0]->text(), "Nº de Empregados em 09/2024");
     guia().cancel();
+}
+
+TEST_F(GuiaEPPTest, APeriodAndAnAmountTypedInTheWindow)
+{
+    TfmLFGuiaEPP& f = janela();
+    f.bbNovo->click();
+    const std::pair<ui::DbEdit*, const char*> digitados[] = {{f.dbedPeriodo, "0424"},
+                                                             {f.edit("EGCREDITOPORENTRADA"), "1234,5"}};
+    for (const auto& [edit, texto] : digitados) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, texto);
+    }
+    f.bbSalvar->click();
+    EXPECT_EQ(f.dbedPeriodo->text(), "04/24");
+    EXPECT_EQ(f.edit("EGCREDITOPORENTRADA")->text(), "1.234,50");
+    EXPECT_EQ(f.lbEmpregados[0]->text(), "Nº de Empregados em 01/2024");
+    EXPECT_EQ(scalar("select EGPERIODO from ALFC26EG").asDate(), QDate(2024, 4, 1));
+    EXPECT_EQ(scalar("select EGCREDITOPORENTRADA from ALFC26EG").asCurrency(), valor("1234,50"));
 }
 
 TEST_F(GuiaEPPTest, TheMovementOfTheGuidesMonth)
@@ -579,6 +600,23 @@ TEST_F(PesquisaGuiaEPPTest, EachFieldSelectsItsGuides)
             f.bbPesquisa->click();
         },
         ui::ModalResult::Cancel);
+}
+
+TEST_F(PesquisaGuiaEPPTest, TheTotalCountFollowsTheSetting)
+{
+    const std::pair<const char*, const char*> casos[] = {{"S", ""}, {"N", "Total de Registros: 4"}};
+    for (const auto& [pular, total] : casos) {
+        SCOPED_TRACE(pular);
+        dm->GravarConfigEmpresa("PULAR_CONTAGEM", pular);
+        selecionar(
+            [total](TfmPesquisaLFGuiaEPP& f) {
+                f.edObs->setText("avila");
+                f.bbPesquisa->click();
+                EXPECT_EQ(f.stInformacao->panelText(1), "Registros Encontrados: 2");
+                EXPECT_EQ(f.stInformacao->panelText(0), total);
+            },
+            ui::ModalResult::Cancel);
+    }
 }
 
 TEST_F(PesquisaGuiaEPPTest, TheChosenGuideComesBackAndLoads)
