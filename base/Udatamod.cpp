@@ -1,5 +1,6 @@
 #include "Udatamod.h"
 #include "uModoEmpresa.h"
+#include "uLFMov.h"
 
 #include "Statement.h"
 #include "Transaction.h"
@@ -42,6 +43,7 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
       quCXContas(Database1, QStringLiteral("quCXContas")),
       quBanco(Database1, QStringLiteral("quBanco")),
       quCXMov(Database1, QStringLiteral("quCXMov")),
+      quLFMov(Database1, QStringLiteral("quLFMov")),
       m_machine(std::make_unique<QSettings>(machineSettings, QSettings::IniFormat))
 {
     Database1.open();
@@ -91,6 +93,7 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
                           {},
                           {},
                           cxMov + QStringLiteral(" where Cx.CONTROLE = :CONTROLE")});
+    DefinirLFMov(quLFMov);
     dmGlobal = this;
 }
 
@@ -102,7 +105,7 @@ TdmGlobal::~TdmGlobal()
     // A row a routine left typed is saved before the commit; a refusal is only
     // logged, as nothing may escape a destructor.
     for (ctb::db::Query* q : {&quEmpresa, &quEmpProc, &quPagarCorrente, &quReceberCorrente, &quCentroCusto,
-                              &quCXContas, &quBanco, &quCXMov})
+                              &quCXContas, &quBanco, &quCXMov, &quLFMov})
         try {
             q->close();
         } catch (const std::exception& e) {
@@ -205,6 +208,11 @@ bool TdmGlobal::SemSaltoDeColunas() const { return ConfigEmpresa(QStringLiteral(
 bool TdmGlobal::PularContagemTotal() const
 {
     return ConfigEmpresa(QStringLiteral("PULAR_CONTAGEM"), QStringLiteral("N")) == u"S";
+}
+QString TdmGlobal::ModoLFOperacaoItem() const
+{
+    const QString modo = ConfigEmpresa(QStringLiteral("LFOPERACAOITEM"));
+    return modo == u"O" || modo == u"S" ? modo : QString();
 }
 QString TdmGlobal::HistoricoLivroFiscal() const { return ConfigEmpresa(QStringLiteral("HISTORICO_LF"), QStringLiteral("N")); }
 

@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QHash>
 #include <QSettings>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -57,6 +58,11 @@ public:
     // counterpart movement, LANCAMENTO (NOMEDESTINO);
     // the reconciled flag XMCONCILIADO and HISTORICO are editable.
     ctb::db::Query quCXMov;
+    // The fiscal-book line (ALFM2001) that book windows and the conversion type,
+    // one at a time; rules in uLFMov.h.
+    ctb::db::Query quLFMov;
+    // Opens the module's ISSQN line of a code: set by the data module while it lives.
+    std::function<void(int)> CarregaLFMovISS;
 
     // Session values.
     int iEmpresaAtiva = 0;
@@ -104,6 +110,9 @@ public:
     bool MostrarColunaCentroCusto() const;    // COLUNA_CCUSTO
     bool SemSaltoDeColunas() const;           // SEM_SALTO: typing aids off in entry grids
     bool PularContagemTotal() const;          // PULAR_CONTAGEM: searches skip "Total de Registros:"
+    // LFOPERACAOITEM, the fiscal-book conversion mode: "O" item level, "S" per
+    // CFOP item, "" (any other value) classic.
+    QString ModoLFOperacaoItem() const;
     QString HistoricoLivroFiscal() const;     // HISTORICO_LF: "N", "S", "C" or "T"
     // SERIES_NFE, SERIES_NFSE: the series of electronic invoices and of electronic
     // service invoices, comma-separated as stored; trimmed, upper-case, empty by default.

@@ -108,6 +108,14 @@ QString TipoOperacao(const QString& operation)
     return v.asString().trimmed();
 }
 
+const QStringList& TiposOperacaoFornecedor()
+{
+    static const QStringList tipos = {QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("A"), QStringLiteral("D")};
+    return tipos;
+}
+
+bool EmitenteFornecedor(const QString& tipoOperacao) { return TiposOperacaoFornecedor().contains(tipoOperacao); }
+
 QString RetornaSituacaoEquivalente(const QString& code, const QString& domain)
 {
     // One row per domain and code; a domain is added by adding its rows.

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace ug {
 
@@ -59,6 +60,10 @@ void CtbExcluirLancamentoCorrelacionado(int empresa, int sequencia);
 
 // The one-character fiscal type of an operation (AFVC0901.TIPO_OP); "" when unknown.
 QString TipoOperacao(const QString& operation);
+// The operation types whose emitter is a supplier ("0", "5", "A", "D"); the
+// others' is a customer.
+const QStringList& TiposOperacaoFornecedor();
+bool EmitenteFornecedor(const QString& tipoOperacao);
 
 // The text a code shows in a domain of the suite ("SIMNAO": "S" is "Sim", "N"
 // is "Não"); "" for a code or domain it does not know.

@@ -89,11 +89,15 @@ TdmCtb::TdmCtb()
     for (Query* q : datasets())
         if (!q->beforeOpen)
             traceOpen(*q);
+    // The base module's book-line loader opens ISSQN lines here, without a link to the module.
+    ug::dmGlobal->CarregaLFMovISS = [this](int codigo) { CarregaCtbISS(codigo); };
     ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***FIM"));
 }
 
 TdmCtb::~TdmCtb()
 {
+    if (ug::dmGlobal)
+        ug::dmGlobal->CarregaLFMovISS = nullptr;
     if (dmCtb == this)
         dmCtb = nullptr;
 }

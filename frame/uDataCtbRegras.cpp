@@ -4,6 +4,7 @@
 #include "PtBr.h"
 #include "Statement.h"
 #include "uDados.h"
+#include "uLancamento.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
 
@@ -120,23 +121,13 @@ std::optional<Value> descricaoCentroCusto(const Value& codigo)
     return procurar(QStringLiteral("select CCDESCRICAO from AUGC19CC where CCCODIGO = :c"), {{QStringLiteral("c"), codigo}});
 }
 
-namespace {
-const char* const TiposFornecedor[] = {"0", "5", "A", "D"};
-}  // namespace
-
-bool emitenteFornecedor(const QString& tipo)
-{
-    for (const char* t : TiposFornecedor)
-        if (tipo == QLatin1String(t))
-            return true;
-    return false;
-}
+bool emitenteFornecedor(const QString& tipo) { return ug::EmitenteFornecedor(tipo); }
 
 QString tiposFornecedorSql()
 {
     QStringList out;
-    for (const char* t : TiposFornecedor)
-        out << u'\'' + QLatin1String(t) + u'\'';
+    for (const QString& t : ug::TiposOperacaoFornecedor())
+        out << u'\'' + t + u'\'';
     return out.join(QStringLiteral(", "));
 }
 

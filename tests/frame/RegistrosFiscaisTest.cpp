@@ -6,6 +6,7 @@
 #include "FrameFixture.h"
 #include "Statement.h"
 #include "uDataLFGNRE.h"
+#include "uLFMov.h"
 
 #include <QRegularExpression>
 #include <dlfcn.h>
@@ -536,6 +537,21 @@ TEST_F(IssTest, CarregaCtbIssThroughTheLoadedLibrarySavesATypedLineFirst)
     carrega(int(a));
     EXPECT_TRUE(hooks.filter("POST").isEmpty());
     EXPECT_EQ(q.fieldByName("CODIGO").asInteger(), a);
+}
+
+TEST_F(IssTest, TheBaseModulesLoaderOpensAnIssLineThroughTheDataModule)
+{
+    Query& q = iss();
+    fill(q, "100");
+    q.post();
+    const qint64 a = q.fieldByName("CODIGO").asInteger();
+    ug::CarregaLFMovimento(0, "ISS");
+    EXPECT_TRUE(q.isEmpty());
+    ug::CarregaLFMovimento(int(a), "ISS");
+    EXPECT_EQ(q.fieldByName("NUMERO_DOCUMENTO").asString(), "100");
+    EXPECT_FALSE(dm->quLFMov.isActive());  // the goods line is left alone
+    ::DestruirDataCtb();
+    EXPECT_FALSE(dm->CarregaLFMovISS);  // no module, no loader
 }
 
 // ---------------------------------------------------------------- GNRE revenues

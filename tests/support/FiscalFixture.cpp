@@ -52,14 +52,14 @@ void FiscalFixture::cliente(const Parceiro& p)
 {
     m_c.execute("update or insert into AUGC0301 (CODIGO_CLIENTE, NOME, ESTADO, CIDADE) values (:c, :n, :uf, "
                 "(select NOME from AUGC1601 where CODIGO = :m)) matching (CODIGO_CLIENTE)",
-                {{"c", p.codigo}, {"n", "Cliente " + p.codigo}, {"uf", p.uf}, {"m", p.municipio}});
+                {{"c", p.codigo}, {"n", p.nome.isEmpty() ? "Cliente " + p.codigo : p.nome}, {"uf", p.uf}, {"m", p.municipio}});
 }
 
 void FiscalFixture::fornecedor(const Parceiro& p)
 {
     m_c.execute("update or insert into AUGC0501 (FCOD, FNOME, FUF, FCIDADE, RCCODIGO) values (:c, :n, :uf, "
                 "(select NOME from AUGC1601 where CODIGO = :m), :m) matching (FCOD)",
-                {{"c", p.codigo}, {"n", "Fornecedor " + p.codigo}, {"uf", p.uf}, {"m", p.municipio}});
+                {{"c", p.codigo}, {"n", p.nome.isEmpty() ? "Fornecedor " + p.codigo : p.nome}, {"uf", p.uf}, {"m", p.municipio}});
 }
 
 void FiscalFixture::tabela(const TabelaPagamento& t)
@@ -210,10 +210,12 @@ int FiscalFixture::itemLivro(const ItemLivro& i)
 int FiscalFixture::linhaLivro(const LinhaLivro& l)
 {
     const int codigo = int(m_c.scalar("select gen_id(GEN_FMCODIGO, 1) from rdb$database").asInt());
+    auto data = [](const std::optional<QDate>& d) { return d ? db::Value(*d) : db::Value(); };
+    auto texto = [](const QString& t) { return t.isEmpty() ? db::Value() : db::Value(t); };
     m_c.execute("insert into ALFM2001 (CODIGO, FMNFCODIGO, FMAGRUPA, ALIQ_ICMS, FMCSTICMS, CODIGO_FISCAL, "
                 "TIPO_MOVIMENTO_ESC, FMCANCELADO, VALOR_CONTABIL, IAUX2, AUX1, DATA_DOC_FIS, BASE_CALCULO, VL_ICMS, "
-                "VL_OUTRAS, NUMERO_DOCUMENTO, EMITENTE, OPERACAO) values (:k, :d, :g, :a, :cst, :cfop, :m, :x, :v, :e, "
-                ":t, :dt, :b, :i, :o, :n, :em, :op)",
+                "VL_OUTRAS, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, DATA_MOV_ENT) values (:k, :d, :g, :a, :cst, :cfop, "
+                ":m, :x, :v, :e, :t, :dt, :b, :i, :o, :n, :em, :op, :dm)",
                 {{"k", codigo},
                  {"d", l.documento},
                  {"g", l.grupo},
@@ -225,13 +227,14 @@ int FiscalFixture::linhaLivro(const LinhaLivro& l)
                  {"v", l.valor},
                  {"e", l.empresa},
                  {"t", l.tipo ? db::Value(*l.tipo) : db::Value()},
-                 {"dt", l.data ? db::Value(*l.data) : db::Value()},
+                 {"dt", data(l.data)},
                  {"b", l.base},
                  {"i", l.icms},
                  {"o", l.outras},
-                 {"n", l.numero.isEmpty() ? db::Value() : db::Value(l.numero)},
-                 {"em", l.emitente.isEmpty() ? db::Value() : db::Value(l.emitente)},
-                 {"op", l.operacao.isEmpty() ? db::Value() : db::Value(l.operacao)}});
+                 {"n", texto(l.numero)},
+                 {"em", texto(l.emitente)},
+                 {"op", texto(l.operacao)},
+                 {"dm", data(l.dataMovimento)}});
     return codigo;
 }
 

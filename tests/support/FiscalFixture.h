@@ -35,6 +35,7 @@ struct Parceiro {
     QString codigo = "00001";
     QString uf = "SC";
     QString municipio = "0001";  // AUGC1601
+    QString nome;                // empty: "Cliente <code>" or "Fornecedor <code>"
 };
 
 // A payment-term table (AFVT0101).
@@ -111,12 +112,12 @@ struct LinhaLivro {
     QString movimento = "S";
     std::optional<QString> cancelado = QString("N");
     Currency valor = Currency(100);
-    // Company (IAUX2), kind (AUX1, none: null), document date and ICMS figures.
-    int empresa = 1;
-    std::optional<QString> tipo = QString("IMP");
-    std::optional<QDate> data;
-    Currency base, icms, outras;
-    QString numero, emitente, operacao;
+    int empresa = 1;                                // IAUX2
+    std::optional<QString> tipo = QString("IMP");   // AUX1, none: null
+    std::optional<QDate> data;                      // DATA_DOC_FIS
+    Currency base, icms, outras;                    // BASE_CALCULO, VL_ICMS, VL_OUTRAS
+    QString numero, emitente, operacao;             // NUMERO_DOCUMENTO, EMITENTE, OPERACAO
+    std::optional<QDate> dataMovimento;             // DATA_MOV_ENT
 };
 
 class FiscalFixture {
