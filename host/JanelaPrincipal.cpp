@@ -5,6 +5,7 @@
 #include "Guard.h"
 #include "Messages.h"
 #include "PesquisaGeral.h"
+#include "PesquisaLivroFiscal.h"
 #include "PtBr.h"
 #include "RetencoesTitulo.h"
 #include "TavoCtb70.h"
@@ -62,6 +63,12 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
     auto* pesquisaGeral = new ctb::ui::Button(QStringLiteral("btPesquisaGeral"), QStringLiteral("&Pesquisa geral"), this);
     pesquisaGeral->OnClick = [this] { PesquisaGeral(m_contabil); };
     layout->insertWidget(layout->indexOf(m_status), pesquisaGeral, 0, Qt::AlignLeft);
+
+    // "Pesquisa livro fiscal": the module's fiscal-book line search, as the main program calls it.
+    auto* pesquisaLivro =
+        new ctb::ui::Button(QStringLiteral("btPesquisaLivroFiscal"), QStringLiteral("Pesquisa &livro fiscal"), this);
+    pesquisaLivro->OnClick = [this] { PesquisaLivroFiscal(m_contabil); };
+    layout->insertWidget(layout->indexOf(m_status), pesquisaLivro, 0, Qt::AlignLeft);
 
     // "Retenções": the module's withholding exports over a payable or receivable.
     auto* retencoes = new ctb::ui::Button(QStringLiteral("btRetencoes"), QStringLiteral("&Retenções"), this);

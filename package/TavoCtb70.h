@@ -98,6 +98,11 @@ void LFGerarContaRetencaoCorrente(void);
 int SelecionaPesquisaGeralCtb(int tipo, char* codigo, int codigoSize, char* descricao, int descricaoSize,
                               char* extra, int extraSize, const char* campoCodigo, const char* campoDescricao,
                               const char* campoExtra);
+// Modal fiscal-book line search. On confirm *codigo takes the chosen line's code
+// (in the conversion mode LFOPERACAOITEM "O" its document's, FMNFCODIGO, 0 for a
+// line without one) and tipo its kind (AUX1, UTF-8, cut to tipoSize - 1 bytes and
+// ended by NUL); returns 1. On cancel 0, both as they were.
+int SelecionaLFMovimento(int* codigo, char* tipo, int tipoSize);
 void Initialize(void);
 void Finalize(void);
 

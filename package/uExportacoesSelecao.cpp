@@ -9,6 +9,7 @@
 #include "uPesqCtbConta.h"
 #include "uPesqCtbLanc.h"
 #include "uPesqGeralCtb.h"
+#include "uPesqLFMov.h"
 
 #include <QDate>
 #include <algorithm>
@@ -111,6 +112,22 @@ int SelecionaPesquisaGeralCtb(int tipo, char* codigo, int codigoSize, char* desc
         copiarParaBuffer(d, descricao, descricaoSize);
         copiarParaBuffer(e, extra, extraSize);
         result = 1;
+    });
+    return result;
+}
+
+int SelecionaLFMovimento(int* codigo, char* tipo, int tipoSize)
+{
+    int result = 0;
+    ui::guard([&] {
+        int c = 0;
+        QString t;
+        if (fiscal_books::SelecionaLFMovimento(c, t)) {
+            if (codigo)
+                *codigo = c;
+            copiarParaBuffer(t, tipo, tipoSize);
+            result = 1;
+        }
     });
     return result;
 }
