@@ -8,13 +8,16 @@
 // "iss" the general lookup of ISS lines, "&OK" with nothing typed, through the
 // lookup's own road (dialog built, searched, 50 rows read, cancelled).
 //
+// "livro" is the fiscal-book line search by a customer's or supplier's name
+// (containing "mercado", the default order) over the lines of "iss".
+//
 // "filtros" runs the entry search over a table of filters and, for each, the
 // statement with all three lookups the search ran before: its rows (the first 50
 // and the count) must equal the window's; it prints both counts' times, taken in
 // turn in the same process over the same rows and values, and exits 1 on any
 // difference.
 //
-//   bench_search conta|lanc|f4|f4lote|iss|filtros DATABASE [--sql]
+//   bench_search conta|lanc|f4|f4lote|iss|livro|filtros DATABASE [--sql]
 #include "Controls.h"
 #include "DbGrid.h"
 #include "Application.h"
@@ -27,6 +30,7 @@
 #include "uCtbLancamento.h"
 #include "uDataCtb.h"
 #include "uPesqGeralCtb.h"
+#include "uPesqLFMov.h"
 #include "uDados.h"
 #include "Statement.h"
 
@@ -190,6 +194,12 @@ int main(int argc, char** argv)
         f->rgOnde->setItemIndex(1);
         f->Pesquisar({}, QStringLiteral("conta 1"), {}, {}, {});
         consulta = &f->quConsulta;
+    } else if (mode == u"livro") {
+        auto* f = new ctb::fiscal_books::TfmPesquisaLFMovimento;
+        form.reset(f);
+        f->edNome->setText(QStringLiteral("mercado"));
+        f->Pesquisar();
+        consulta = &f->quConsulta;
     } else if (mode.startsWith(u"f4")) {
         ::CriarDataCtb();
         auto* f = new ctb::ledger::TfmCtbLancamento;
@@ -225,7 +235,8 @@ int main(int argc, char** argv)
         std::printf("set rowcount 50;\n%s;\nset rowcount 0;\n%s;\n", qPrintable(consulta->sqlWithParams()),
                     qPrintable(dm.quGeral.sqlWithParams()));
         if (!dm.PularContagemTotal())
-            std::printf("select count(*) from %s;\n", mode == u"conta" ? "ACBC15PC" : "ACBM19LC");
+            std::printf("select count(*) from %s;\n",
+                        mode == u"conta" ? "ACBC15PC" : mode == u"livro" ? "ALFM2001" : "ACBM19LC");
         return 0;
     }
     std::printf("first rows %.1f ms, count %.1f ms, rows %d\n", firstRows / 1e6, counted / 1e6, rows);

@@ -251,8 +251,10 @@ QString TfmPesquisaLFMovimento::Pesquisar()
     const Onde onde = OndeEscolhido(*rgOnde);
     Condicoes c;
     c.sql = QStringLiteral(" where Mov.CODIGO is not null");
+    // "+ 0" keeps the engine from reading the company's whole index before the
+    // first row: the default order's index then gives the first screen at once.
     if (ug::dmGlobal->iEmpresaAtiva > 0)
-        c.sql += QStringLiteral(" and (Mov.IAUX2 = %1)").arg(c.bind(ug::dmGlobal->iEmpresaAtiva));
+        c.sql += QStringLiteral(" and (Mov.IAUX2 + 0 = %1)").arg(c.bind(ug::dmGlobal->iEmpresaAtiva));
     c.sql += rgImpostos->itemIndex() == 1 ? QStringLiteral(" and Mov.AUX1 = 'ISS'")
                                           : QStringLiteral(" and (Mov.AUX1 = 'IMP' or Mov.AUX1 is null)");
     const QString movimento = cbMovimento->currentText();
