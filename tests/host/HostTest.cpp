@@ -390,6 +390,20 @@ TEST_F(HostWindowTest, TheDARFCommandShowsTheModulesDatesAndOpensTheFilledForm)
                                    "34.567.891/0001-84", "1708", "20/04/2024", "1.234,50", "1.234,50"}));
 }
 
+TEST_F(HostWindowTest, PesquisaLivroFiscalRunsTheModulesBookLineSearch)
+{
+    JanelaPrincipal janela(base(), contabil());
+    auto* botao = janela.findChild<ctb::ui::Button*>("btPesquisaLivroFiscal");
+    ASSERT_NE(botao, nullptr);
+    driver.expectForm("fmPesquisaLFMovimento", [](ctb::ui::Form& f) {
+        EXPECT_TRUE(f.caption().startsWith("Pesquisa Movimento Livro Fiscal - Empresa: ")) << f.caption().toStdString();
+        f.findChild<ctb::ui::Button*>("bbPesquisa")->click();
+    }, ctb::ui::ModalResult::Cancel);
+    driver.expectPlain("Nenhuma escolha.");
+    botao->click();
+    EXPECT_EQ(driver.seen().size(), 2u);
+}
+
 TEST_F(HostWindowTest, PesquisaGeralRunsTheModulesLookupAndShowsWhatCameBack)
 {
     JanelaPrincipal janela(base(), contabil());
