@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCalendarWidget>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -93,6 +94,13 @@ void Edit::setCharCase(CharCase charCase)
     m_charCase = charCase;
     if (charCase == CharCase::Upper)
         setText(text());
+}
+
+void Edit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        fire(OnExit);
 }
 
 MaskEdit::MaskEdit(const QString& name, const QString& mask, QWidget* parent) : Edit(name, parent)

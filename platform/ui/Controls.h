@@ -70,6 +70,12 @@ public:
     explicit Edit(const QString& name, QWidget* parent = nullptr);
     void setCharCase(CharCase charCase);
     std::function<void()> OnChange;
+    // Focus moved on to another control; a popup or another window taking it
+    // is no exit.
+    std::function<void()> OnExit;
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     CharCase m_charCase = CharCase::Normal;

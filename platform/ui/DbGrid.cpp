@@ -163,6 +163,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return text;
     }
     case Qt::TextAlignmentRole:
+        if (c.alignment())
+            return QVariant::fromValue(c.alignment() | Qt::AlignVCenter);
         return QVariant::fromValue(((f && isNumericField(*f)) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::CheckStateRole:
         if (g.d->multiSelect && index.column() == g.d->checkColumn())
@@ -175,6 +177,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal && section < int(g.d->columns.size())
+        && g.d->columns[section]->alignment())
+        return QVariant::fromValue(g.d->columns[section]->alignment() | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal)
@@ -374,6 +379,12 @@ void GridColumn::setPickList(const QStringList& items)
 void GridColumn::setButtonStyle(ButtonStyle style)
 {
     m_button = style;
+    changed();
+}
+
+void GridColumn::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
     changed();
 }
 

@@ -63,6 +63,9 @@ public:
     // Ellipsis: the cell editor has a button that runs the grid's OnEditButtonClick.
     ButtonStyle buttonStyle() const { return m_button; }
     void setButtonStyle(ButtonStyle style);
+    // Of the title and the cells; none set: numbers right, the rest left.
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
 
 private:
     friend class DbGrid;
@@ -77,6 +80,7 @@ private:
     bool m_visible = true, m_readOnly = false;
     QStringList m_pickList;
     ButtonStyle m_button = ButtonStyle::Auto;
+    Qt::Alignment m_alignment;
     db::Field* m_field = nullptr;
 };
 

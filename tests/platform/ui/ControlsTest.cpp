@@ -172,6 +172,19 @@ TEST_F(Controls, EditsButtonsAndLabels)
     QTest::keyClicks(memo, "ab");
     EXPECT_EQ(memo->text(), QStringLiteral("ab"));
     EXPECT_EQ(memoChanges, 2);
+
+    // Leaving an edit for another control is an exit; another window taking the
+    // focus is not.
+    int exits = 0;
+    edNome->OnExit = [&] { ++exits; };
+    edNome->setFocus();
+    memo->setFocus();
+    EXPECT_EQ(exits, 1);
+    edNome->setFocus();
+    Form outra(QStringLiteral("fmOutra"));
+    outra.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+    EXPECT_EQ(exits, 1);
 }
 
 TEST_F(Controls, ChoicesFireTheirEvents)
