@@ -96,4 +96,11 @@ void SetaMascaraFieldSemDisplay(DataSet& ds)
             f->setEditFormat(QStringLiteral("0.00"));
 }
 
+void AdicionaRegistroClientDataSet(DataSet& ds, const QString& linha, int campo)
+{
+    ds.append();
+    ds.field(campo).setAsString(linha);
+    ds.post();
+}
+
 }  // namespace ug

@@ -27,5 +27,8 @@ void ZerarNumericField(ctb::db::DataSet& ds);
 // Display "###,###,##0.00" and edit "0.00" on the numeric fields with places.
 void SetaMascaraField(ctb::db::DataSet& ds);
 void SetaMascaraFieldSemDisplay(ctb::db::DataSet& ds);
+// Appends and posts one record whose field number `campo` holds `linha`: the
+// text reports build line by line, kept in the order of the calls.
+void AdicionaRegistroClientDataSet(ctb::db::DataSet& ds, const QString& linha, int campo);
 
 }  // namespace ug

@@ -9,4 +9,16 @@ QString RetornaMesExtenso(int mes) {
   return QString::fromUtf8(nomes[mes - 1]);
 }
 
+QString RetornaCampoTamanho(const QString& texto, const QString& preenchimento, int largura, bool direita) {
+  if (largura <= 0) return {};
+  // An empty fill would never reach the width: a blank stands in.
+  const QChar p = preenchimento.isEmpty() ? QChar(u' ') : preenchimento.front();
+  if (texto.size() >= largura) return texto.left(largura);
+  return direita ? texto.rightJustified(largura, p) : texto.leftJustified(largura, p);
+}
+
+QString RetornaCampoTamanho(const QString& texto, int largura) {
+  return RetornaCampoTamanho(texto, QStringLiteral(" "), largura, false);
+}
+
 }  // namespace ug

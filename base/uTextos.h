@@ -10,4 +10,12 @@ namespace ug {
 // Empty outside 1..12.
 QString RetornaMesExtenso(int mes);
 
+// Fixed-width fields of the files outside systems read. Each gives exactly
+// `largura` characters (none for a width of 0 or less); a longer text keeps its
+// first characters, since a widened field shifts every field after it.
+// The text left-aligned, blanks after it.
+QString RetornaCampoTamanho(const QString& texto, int largura);
+// The text with `preenchimento` after it, or before it when `direita`.
+QString RetornaCampoTamanho(const QString& texto, const QString& preenchimento, int largura, bool direita);
+
 }  // namespace ug
