@@ -40,7 +40,10 @@ DbEdit::DbEdit(const QString& name, QWidget* parent) : MaskEdit(name, QString(),
             return;
         }
         setAlignment((isNumericField(*f) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        setMaxLength(mask.isEmpty() && f->dataType() == db::FieldType::String && f->size() > 0 ? f->size() : 32767);
+        // Setting it, even to the same length, drops the selection the user is typing over.
+        const int longest = mask.isEmpty() && f->dataType() == db::FieldType::String && f->size() > 0 ? f->size() : 32767;
+        if (maxLength() != longest)
+            setMaxLength(longest);
         if (!m_mask.isEmpty()) {
             // Setting the same text again would move the caret.
             if (storedText() != f->editText())

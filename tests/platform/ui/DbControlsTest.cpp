@@ -99,6 +99,22 @@ TEST_F(DbControls, TypingPostsThroughTheRulesAndSaveWithFocusInTheEditPostsWhatW
     EXPECT_EQ(dbmeDescricao->text(), "ADIANTAMENTO DE CLIENTE");  // the control shows what the rule kept
 }
 
+TEST_F(DbControls, TypingOverASelectionOfARowNotInEditReplacesIt)
+{
+    // A one-character field, full: a lost selection would refuse the key.
+    auto* dbedTipo = bind(new DbEdit(QStringLiteral("dbedTipo")), QStringLiteral("HCTIPO"));
+    quHistorico->open();
+    show();
+    ASSERT_EQ(quHistorico->state(), db::DataSetState::Browse);
+    ASSERT_EQ(dbedTipo->text(), "C");
+    dbedTipo->setFocus();
+    dbedTipo->selectAll();
+    QTest::keyClicks(dbedTipo, "D");
+    EXPECT_EQ(quHistorico->state(), db::DataSetState::Edit);
+    EXPECT_EQ(dbedTipo->text(), "D");
+    quHistorico->cancel();
+}
+
 TEST_F(DbControls, ReadOnlyAndAutoEditOffKeepTypingOut)
 {
     auto* dbedDescricao = bind(new DbEdit(QStringLiteral("dbedDescricao")), QStringLiteral("HCDESCRICAO"));
