@@ -3,6 +3,7 @@
 #include "uJanelasLedger.h"
 #include "uJanelasLivrosFiscais.h"
 #include "uJanelasRelatorios.h"
+#include "uJanelasRelatoriosFiscais.h"
 #include "uRegistroJanelas.h"
 
 namespace ctb::package {
@@ -17,6 +18,7 @@ void RegistrarJanelasCtb()
     ledger::RegistrarJanelasLedger();
     reports::RegistrarJanelasRelatorios();
     fiscal_books::RegistrarJanelasLivrosFiscais();
+    fiscal_reports::RegistrarJanelasRelatoriosFiscais();
 }
 
 }  // namespace ctb::package

@@ -277,6 +277,23 @@ TEST_F(HostWindowTest, EnterInTheListOpensTheWindowAndNothingElse)
     EXPECT_TRUE(driver.seen().empty());  // "Ativar" was not pressed: no warning
 }
 
+TEST_F(HostWindowTest, TheFiscalReportWindowOpensFromTheList)
+{
+    JanelaPrincipal janela(base(), contabil());
+    janela.Show();
+    const QListWidgetItem* item = janela.lista()->item(18);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "fmLFRelatorios64 — Relatórios dos Livros Fiscais");
+    janela.activateWindow();
+    janela.lista()->setFocus();
+    janela.lista()->setCurrentRow(18);
+    QTest::keyClick(janela.lista(), Qt::Key_Return);
+    ctb::ui::Form* relatorios = visibleForm("fmLFRelatorios64");
+    ASSERT_NE(relatorios, nullptr);
+    EXPECT_EQ(relatorios->caption(), "Relatórios dos Livros Fiscais");
+    EXPECT_TRUE(driver.seen().empty());
+}
+
 TEST_F(HostWindowTest, TheCompanyStartsOnItsOwnDateAndATypedDateHoldsForTheSession)
 {
     JanelaPrincipal janela(base(), contabil());

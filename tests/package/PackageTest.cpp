@@ -108,7 +108,7 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
         {"fmLFCadastroFaixaEPP", Abre::Modal, false},
         {"fmLFCadastroImposto", Abre::Modal, false},
         {"fmLFCadastroISS", Abre::Ausente, false},
-        {"fmLFRelatorios64", Abre::Ausente, true},
+        {"fmLFRelatorios64", Abre::Janela, true},
         {"fmCtbConciliacaoBancaria", Abre::Janela, true},
     };
     const char* nome = "antes";

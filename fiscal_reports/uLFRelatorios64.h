@@ -1,0 +1,126 @@
+#pragma once
+// The fiscal-book report window "Relatórios dos Livros Fiscais": one of eighteen
+// reports picked in a fixed tree, with its description, options, filters and
+// the report grid's header line. The grid shows the report lines (cdsVertical),
+// one fixed-width text line per record, which the builders append to.
+
+#include "ClientDataSet.h"
+#include "DataSource.h"
+#include "Form.h"
+#include "uLFRelatoriosContexto.h"
+
+#include <QString>
+
+class QGroupBox;
+class QRadioButton;
+class QTreeWidgetItem;
+
+namespace ctb::ui {
+class Button;
+class CheckBox;
+class CheckListBox;
+class ComboBox;
+class DateEdit;
+class DbEdit;
+class DbGrid;
+class Edit;
+class Label;
+class Memo;
+class PageControl;
+class TabSheet;
+class TreeView;
+}  // namespace ctb::ui
+
+namespace ctb::fiscal_reports {
+
+// The status line and key while no report is chosen.
+inline const char* const SelecioneRelatorio = "<Selecione o Relatório Desejado>";
+
+// One column of the report grid.
+struct TColunas {
+    bool Visible = false;
+    QString DisplayLabel;
+    Qt::Alignment Alignment = Qt::AlignLeft;
+};
+
+class TfmLFRelatorios64 : public ui::Form {
+public:
+    TfmLFRelatorios64();
+    ~TfmLFRelatorios64() override;
+
+    // The key of the node selected in `arvore`: its caption after those of its
+    // ancestors below the root, joined by " > "; empty for the root or nothing.
+    QString RetornaRelatorioSelecionado(const ui::TreeView& arvore) const;
+    void CarregaDescricaoRelatorio(const QString& relatorio);
+    void ConfiguraOpcoesRelatorio(const QString& relatorio);
+    void HabilitarFiltrosRelatorio(const QString& relatorio);
+    void ConfiguraVisualizacaoDados(const QString& relatorio);
+    // Column `indice` (0 to 12) of the report's grid; keeps the key in sRelatorioConfigurado.
+    TColunas RetornaConfiguracaoColunasGridDados(const QString& relatorio, int indice);
+
+    // ---- the handlers
+    void FormShow();
+    void tvRelatoriosChange();
+    void deDataDeExit();
+    void deDataAteExit();
+    void btAddSerieClick();
+    void btCFOPClick();
+    void ckGravarSaldosTranspSPEDClick();
+    void BitBtn1Click();
+    void btPesquisarClick();
+    void btImprimirClick();
+    void btVisualizarClick();
+    void btExportarClick();
+
+    // The window's values for a search.
+    ContextoRelatorio Contexto() const;
+
+    QString sRelatorioSelecionado = QString::fromUtf8(SelecioneRelatorio);
+    QString sRelatorioConfigurado;
+
+    // The report lines: DESCRICAO (999), in the order appended.
+    db::ClientDataSet cdsVertical;
+    db::DataSource dsDadosRelatorio;
+    db::DataSource dsEmpresa;  // the active company, for the first SPED month
+
+    // ---- page "Filtro"
+    ui::PageControl* pcFiltros;
+    ui::TabSheet *tsFiltro, *tsOutrosDados;
+    ui::Label *lbDataDe, *lbEmpresaAtiva, *stRelatorio;
+    ui::DateEdit *deDataDe, *deDataAte;
+    ui::Edit *edNroDctoDe, *edNroDctoAte, *edCodCliForDe, *edCodCliForAte, *edSerie, *edFilial, *edCFOP;
+    ui::ComboBox* cbMovimento;
+    ui::Button *btAddSerie, *btCFOP;
+    QGroupBox* gbConfig;
+    ui::CheckListBox* cklsOpcoesRel;
+    ui::TreeView* tvRelatorios;
+    ui::Memo* meRelatorioDescricao;
+    // ---- page "Outros Dados"
+    ui::CheckBox* ckGravarSaldosTranspSPED;
+    ui::DbEdit *dbMesIniSaldo, *dbAnoIniSaldo;
+    ui::Button* BitBtn1;
+    ui::CheckBox *ckVisualizadorFAST, *ckSomarICMSUFREM;
+    // ---- the grid and the bottom bar
+    ui::PageControl* pcDados;
+    ui::TabSheet* tsDadosRelatorio;
+    ui::DbGrid* dbgdFISRelatorios;
+    ui::Button *btPesquisar, *btImprimir, *btVisualizar, *btExportar, *btSair;
+    ui::Edit *edLivro, *edPagina;
+    QRadioButton *rdbRZ, *rdb03;
+
+private:
+    void CriarControles();
+    QWidget* CriarPaginaFiltro();
+    QWidget* CriarPaginaOutrosDados();
+    void LigarEventos();
+    void PintarControles();
+    void PeriodoMesInteiro(ui::DateEdit& lido);
+    void AdicionaCodigo(ui::Edit& edit, const QString& pergunta, const QString& padrao);
+    void NaoDisponivel(const QString& acao) const;
+    void FormClose();
+};
+
+// The window in frame::fmLFRelatorios64, created there when it is empty.
+ui::Form* InstanciaLFRelatorios64();
+
+}  // namespace ctb::fiscal_reports
