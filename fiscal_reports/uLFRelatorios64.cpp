@@ -214,12 +214,14 @@ void TfmLFRelatorios64::CriarControles()
     gbConfig = new QGroupBox(QStringLiteral("Configurações"), this);
     gbConfig->setObjectName(QStringLiteral("gbConfig"));
     cklsOpcoesRel = new ui::CheckListBox(QStringLiteral("cklsOpcoesRel"), gbConfig);
+    cklsOpcoesRel->setMinimumWidth(260);
     (new QVBoxLayout(gbConfig))->addWidget(cklsOpcoesRel);
     gbConfig->setVisible(false);
     auto* gbRelatorio = new QGroupBox(QStringLiteral("Relatório"), this);
     tvRelatorios = new ui::TreeView(QStringLiteral("tvRelatorios"), gbRelatorio);
     tvRelatorios->setAllColumnsShowFocus(true);
     tvRelatorios->setMouseTracking(true);
+    tvRelatorios->setMinimumWidth(320);
     (new QVBoxLayout(gbRelatorio))->addWidget(tvRelatorios);
     linhaGrupos->addWidget(gbConfig, 1);
     linhaGrupos->addWidget(gbRelatorio, 1);

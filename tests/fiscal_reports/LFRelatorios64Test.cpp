@@ -185,6 +185,8 @@ TEST_F(LFRelatorios64Test, ASelectionShowsItsDescriptionOptionsFiltersAndGrid)
 
     w.ckGravarSaldosTranspSPED->setChecked(true);
     w.pcFiltros->setActivePage(w.tsFiltro);
+    w.setFormWindowState(ui::WindowState::Normal);
+    w.resize(1280, 860);
     QDir().mkpath(CTB_SCREENSHOT_DIR);
     EXPECT_TRUE(w.grab().save(QString(CTB_SCREENSHOT_DIR) + "/fiscal_report_window.png"));
 }
