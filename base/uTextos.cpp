@@ -21,4 +21,12 @@ QString RetornaCampoTamanho(const QString& texto, int largura) {
   return RetornaCampoTamanho(texto, QStringLiteral(" "), largura, false);
 }
 
+QString RetornaCampoTamanhoCaracter(const QString& texto, int largura, const QString& preenchimento) {
+  return RetornaCampoTamanho(texto, preenchimento, largura, true);
+}
+
+QString RetornaCampoTamanhoCaracterEsquerda(const QString& texto, int largura, const QString& preenchimento) {
+  return RetornaCampoTamanho(texto, preenchimento, largura, false);
+}
+
 }  // namespace ug

@@ -17,5 +17,9 @@ QString RetornaMesExtenso(int mes);
 QString RetornaCampoTamanho(const QString& texto, int largura);
 // The text with `preenchimento` after it, or before it when `direita`.
 QString RetornaCampoTamanho(const QString& texto, const QString& preenchimento, int largura, bool direita);
+// Right-aligned, `preenchimento` on the left ("0" gives zero-left numbers).
+QString RetornaCampoTamanhoCaracter(const QString& texto, int largura, const QString& preenchimento);
+// Left-aligned, `preenchimento` on the right.
+QString RetornaCampoTamanhoCaracterEsquerda(const QString& texto, int largura, const QString& preenchimento);
 
 }  // namespace ug

@@ -455,6 +455,29 @@ TEST(BaseTexts, MonthNames)
     EXPECT_EQ(RetornaMesExtenso(13), "");
 }
 
+TEST(BaseTexts, FixedWidthFieldsAreExactlyTheirWidth)
+{
+    struct Caso {
+        QString obtido, esperado;
+    };
+    const std::vector<Caso> casos = {
+        {RetornaCampoTamanho("abc", 5), "abc  "},
+        {RetornaCampoTamanho("abcdef", 3), "abc"},
+        {RetornaCampoTamanho("", 3), "   "},
+        {RetornaCampoTamanho("x", 0), ""},
+        {RetornaCampoTamanho("12", "0", 5, true), "00012"},
+        {RetornaCampoTamanho("12", "-", 4, false), "12--"},
+        {RetornaCampoTamanho("", "-", 3, false), "---"},
+        {RetornaCampoTamanho("12", "", 4, true), "  12"},
+        {RetornaCampoTamanhoCaracter("123", 6, "0"), "000123"},
+        {RetornaCampoTamanhoCaracter("1234567", 6, "0"), "123456"},
+        {RetornaCampoTamanhoCaracterEsquerda("12", 5, "0"), "12000"},
+        {RetornaCampoTamanhoCaracterEsquerda(QString::fromUtf8("ação"), 2, " "), QString::fromUtf8("aç")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(c.obtido, c.esperado) << c.esperado.toStdString();
+}
+
 TEST_F(BaseTest, RecordActionsAndFieldHelpers)
 {
     Query q(dm->Database1, "quCC");
