@@ -266,6 +266,12 @@ TdmGlobal::SignatariosEmpresa TdmGlobal::Signatarios() const
             c("ENDERECO_1"),       c("ENDERECO_2"),        c("ENDERECO_3"),      c("CIDADE"),        c("UF")};
 }
 
+QString TdmGlobal::ContatoSintegra() const { return ConfigEmpresa(QStringLiteral("SINTEGRA_CONTATO")); }
+bool TdmGlobal::ProdutoRepetidoPermitido() const
+{
+    return ConfigEmpresa(QStringLiteral("PRODUTO_REPETIDO"), QStringLiteral("N")) != u"N";
+}
+
 bool TdmGlobal::FiltrarCaixaPorFilial() const
 {
     const QString v = ConfigEmpresa(QStringLiteral("FILIAL_CAIXA"), QStringLiteral("N"));

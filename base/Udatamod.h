@@ -157,6 +157,12 @@ public:
     // fast to a character printer, "%p" the printer chosen ("lp -d %p -o raw").
     QString ComandoImpressaoTexto() const;
 
+    // The SINTEGRA file: SINTEGRA_CONTATO, the contact person it names (empty by
+    // default); PRODUTO_REPETIDO other than "N" (the default): the company's
+    // documents may repeat a product, which the file does not allow.
+    QString ContatoSintegra() const;
+    bool ProdutoRepetidoPermitido() const;
+
     QSettings& ConfigMaquina() { return *m_machine; }
 
 private:
