@@ -1,6 +1,7 @@
 #include "uJanelasLivrosFiscais.h"
 
 #include "uLFGuiaEPP.h"
+#include "uLFGeraSintegra.h"
 #include "uRegistroJanelas.h"
 
 namespace ctb::fiscal_books {
@@ -8,6 +9,7 @@ namespace ctb::fiscal_books {
 void RegistrarJanelasLivrosFiscais()
 {
     frame::RegistrarJanela(QStringLiteral("fmLFGuiaEPP"), &InstanciaLFGuiaEPP);
+    frame::RegistrarJanelaPrograma(QStringLiteral("fmLFSintegra64"), &InstanciaLFSintegra64);
 }
 
 }  // namespace ctb::fiscal_books

@@ -83,7 +83,8 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
         for (auto [nome, titulo] : {std::pair{"fmCtbLancamentoCorrelacionados", "Lançamentos &Correlacionados"},
                                     std::pair{"fmCtbDLPAFatContab", "DLPA - &Fatos Contábeis"},
                                     std::pair{"fmCtbDLPADemonstracao", "DLPA - &Demonstrações"},
-                                    std::pair{"fmCtbLalur", "&LALUR"}}) {
+                                    std::pair{"fmCtbLalur", "&LALUR"},
+                                    std::pair{"fmLFSintegra64", "&Sintegra"}}) {
             auto* botao = new ctb::ui::Button(QStringLiteral("bt") + QLatin1String(nome).mid(2), QString::fromUtf8(titulo), this);
             botao->OnClick = [cria, nome] { cria(nome); };
             layout->insertWidget(layout->indexOf(m_status), botao, 0, Qt::AlignLeft);

@@ -9,6 +9,8 @@ namespace ctb::test {
 namespace {
 db::Value opcional(const std::optional<Currency>& v) { return v ? db::Value(*v) : db::Value(); }
 db::Value texto(const QString& s) { return s.isEmpty() ? db::Value() : db::Value(s); }
+db::Value data(const QDate& d) { return d.isValid() ? db::Value(QDateTime(d, QTime(0, 0))) : db::Value(); }
+db::Value data(const std::optional<QDate>& d) { return d ? data(*d) : db::Value(); }
 }  // namespace
 
 bool FiscalFixture::existe(const QString& tabela, const QString& coluna, const QString& codigo)
@@ -50,16 +52,18 @@ void FiscalFixture::produto(const Produto& p)
 
 void FiscalFixture::cliente(const Parceiro& p)
 {
-    m_c.execute("update or insert into AUGC0301 (CODIGO_CLIENTE, NOME, ESTADO, CIDADE) values (:c, :n, :uf, "
-                "(select NOME from AUGC1601 where CODIGO = :m)) matching (CODIGO_CLIENTE)",
-                {{"c", p.codigo}, {"n", p.nome.isEmpty() ? "Cliente " + p.codigo : p.nome}, {"uf", p.uf}, {"m", p.municipio}});
+    m_c.execute("update or insert into AUGC0301 (CODIGO_CLIENTE, NOME, ESTADO, CIDADE, CGC_CNPJ, CLIE) values (:c, :n, "
+                ":uf, (select NOME from AUGC1601 where CODIGO = :m), :cnpj, :ie) matching (CODIGO_CLIENTE)",
+                {{"c", p.codigo}, {"n", p.nome.isEmpty() ? "Cliente " + p.codigo : p.nome}, {"uf", p.uf},
+                 {"m", p.municipio}, {"cnpj", texto(p.cnpj)}, {"ie", texto(p.ie)}});
 }
 
 void FiscalFixture::fornecedor(const Parceiro& p)
 {
-    m_c.execute("update or insert into AUGC0501 (FCOD, FNOME, FUF, FCIDADE, RCCODIGO) values (:c, :n, :uf, "
-                "(select NOME from AUGC1601 where CODIGO = :m), :m) matching (FCOD)",
-                {{"c", p.codigo}, {"n", p.nome.isEmpty() ? "Fornecedor " + p.codigo : p.nome}, {"uf", p.uf}, {"m", p.municipio}});
+    m_c.execute("update or insert into AUGC0501 (FCOD, FNOME, FUF, FCIDADE, RCCODIGO, FCNPJ_CIC, FIE) values (:c, :n, "
+                ":uf, (select NOME from AUGC1601 where CODIGO = :m), :m, :cnpj, :ie) matching (FCOD)",
+                {{"c", p.codigo}, {"n", p.nome.isEmpty() ? "Fornecedor " + p.codigo : p.nome}, {"uf", p.uf},
+                 {"m", p.municipio}, {"cnpj", texto(p.cnpj)}, {"ie", texto(p.ie)}});
 }
 
 void FiscalFixture::tabela(const TabelaPagamento& t)
@@ -187,8 +191,21 @@ int FiscalFixture::documentoLivro(const DocumentoLivro& d)
 {
     const int codigo = d.codigo ? d.codigo
                                 : int(m_c.scalar("select gen_id(GEN_FMITCODIGO, 1) from rdb$database").asInt());
-    m_c.execute("insert into ALFM20NF (FMNFCODIGO, FMNFINDOPERACAO, FMNFCANCELADO, FMNFESPECIE) values (:c, :o, :x, :e)",
-                {{"c", codigo}, {"o", d.operacao}, {"x", d.cancelado}, {"e", d.especie}});
+    m_c.execute("insert into ALFM20NF (FMNFCODIGO, FMNFINDOPERACAO, FMNFCANCELADO, FMNFESPECIE, MEDOCUMENTO, MEEMITENTE, "
+                "MESERIE, FMNFMODELO, FMNFINDEMITENTE, FMNFDATADOCUMENTO, FMNFDATAMOVIMENTO, FMNFTOTALDOCUMENTO) "
+                "values (:c, :o, :x, :e, :doc, :emi, :ser, :mod, :ind, :dd, :dm, :t)",
+                {{"c", codigo},
+                 {"o", d.operacao},
+                 {"x", d.cancelado},
+                 {"e", d.especie},
+                 {"doc", texto(d.documento)},
+                 {"emi", texto(d.emitente)},
+                 {"ser", texto(d.serie)},
+                 {"mod", texto(d.modelo)},
+                 {"ind", texto(d.indEmitente)},
+                 {"dd", data(d.dataDocumento)},
+                 {"dm", data(d.dataMovimento)},
+                 {"t", d.total}});
     return codigo;
 }
 
@@ -210,12 +227,11 @@ int FiscalFixture::itemLivro(const ItemLivro& i)
 int FiscalFixture::linhaLivro(const LinhaLivro& l)
 {
     const int codigo = int(m_c.scalar("select gen_id(GEN_FMCODIGO, 1) from rdb$database").asInt());
-    auto data = [](const std::optional<QDate>& d) { return d ? db::Value(*d) : db::Value(); };
-    auto texto = [](const QString& t) { return t.isEmpty() ? db::Value() : db::Value(t); };
     m_c.execute("insert into ALFM2001 (CODIGO, FMNFCODIGO, FMAGRUPA, ALIQ_ICMS, FMCSTICMS, CODIGO_FISCAL, "
                 "TIPO_MOVIMENTO_ESC, FMCANCELADO, VALOR_CONTABIL, IAUX2, AUX1, DATA_DOC_FIS, BASE_CALCULO, VL_ICMS, "
-                "VL_OUTRAS, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, DATA_MOV_ENT) values (:k, :d, :g, :a, :cst, :cfop, "
-                ":m, :x, :v, :e, :t, :dt, :b, :i, :o, :n, :em, :op, :dm)",
+                "VL_OUTRAS, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, DATA_MOV_ENT, SERIE, FILIAL, VL_ISENTO, "
+                "BASE_CALCULO_IPI, VALOR_IPI, ISENTO_IPI, OUTRAS_IPI) values (:k, :d, :g, :a, :cst, :cfop, :m, :x, :v, "
+                ":e, :t, :dt, :b, :i, :o, :n, :em, :op, :dm, :ser, :fil, :ise, :bipi, :ipi, :iipi, :oipi)",
                 {{"k", codigo},
                  {"d", l.documento},
                  {"g", l.grupo},
@@ -234,7 +250,14 @@ int FiscalFixture::linhaLivro(const LinhaLivro& l)
                  {"n", texto(l.numero)},
                  {"em", texto(l.emitente)},
                  {"op", texto(l.operacao)},
-                 {"dm", data(l.dataMovimento)}});
+                 {"dm", data(l.dataMovimento)},
+                 {"ser", texto(l.serie)},
+                 {"fil", texto(l.filial)},
+                 {"ise", l.isento},
+                 {"bipi", l.baseIpi},
+                 {"ipi", l.ipi},
+                 {"iipi", l.isentoIpi},
+                 {"oipi", l.outrasIpi}});
     return codigo;
 }
 

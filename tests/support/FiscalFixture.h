@@ -36,6 +36,7 @@ struct Parceiro {
     QString uf = "SC";
     QString municipio = "0001";  // AUGC1601
     QString nome;                // empty: "Cliente <code>" or "Fornecedor <code>"
+    QString cnpj, ie;            // CGC_CNPJ, CLIE or FCNPJ_CIC, FIE; none when empty
 };
 
 // A payment-term table (AFVT0101).
@@ -94,6 +95,10 @@ struct DocumentoLivro {
     QString operacao = "S";  // FMNFINDOPERACAO
     QString cancelado = "N";
     QString especie = "NF";
+    QString documento, emitente, serie, modelo;  // MEDOCUMENTO, MEEMITENTE, MESERIE, FMNFMODELO
+    QString indEmitente;                         // FMNFINDEMITENTE
+    QDate dataDocumento, dataMovimento;          // FMNFDATADOCUMENTO, FMNFDATAMOVIMENTO
+    Currency total;                              // FMNFTOTALDOCUMENTO
 };
 struct ItemLivro {
     int documento = 0;
@@ -118,6 +123,9 @@ struct LinhaLivro {
     Currency base, icms, outras;                    // BASE_CALCULO, VL_ICMS, VL_OUTRAS
     QString numero, emitente, operacao;             // NUMERO_DOCUMENTO, EMITENTE, OPERACAO
     std::optional<QDate> dataMovimento;             // DATA_MOV_ENT
+    QString serie, filial;                          // SERIE, FILIAL
+    Currency isento;                                // VL_ISENTO
+    Currency baseIpi, ipi, isentoIpi, outrasIpi;    // BASE_CALCULO_IPI, VALOR_IPI, ISENTO_IPI, OUTRAS_IPI
 };
 
 class FiscalFixture {

@@ -1,0 +1,47 @@
+#pragma once
+// The SINTEGRA file's lines for the active company and a period: records 10, 11,
+// the documents' records 50 and 51, and 90. Every line is 126 characters.
+
+#include "Currency.h"
+
+#include <QDate>
+#include <QStringList>
+#include <map>
+#include <stdexcept>
+
+namespace ctb::fiscal_books {
+
+struct OpcoesSintegra {
+    QDate inicio, fim;
+    bool registros54e75 = true;  // ckReg54e75
+    bool registros74 = true;     // ckReg74
+    bool registroPE = true;      // ckRegPE
+};
+
+struct ArquivoSintegra {
+    QStringList linhas;
+    std::map<QString, int> registros;  // lines per record type
+    // The period's exits and entries (VALOR_CONTABIL of the records 50), for the
+    // balance of the records 88.
+    Currency totalSaidas, totalEntradas;
+};
+
+// An amount the file has no room for: a negative one or one wider than its
+// field. Nothing is written.
+class ValorForaDoRegistro : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The records 50 and 51 read the same grouped rows; 51 keeps the rows with an IPI base.
+QString InstrucaoRegistro50();
+QString InstrucaoRegistro51();
+
+// The lines, read anew from the database (dmGlobal's connection, the active
+// company). With bDetectarErroSQL each statement is shown before it runs.
+ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes);
+
+// "SINTEGRA/SINTEGRA.TXT" under the system folder.
+QString CaminhoArquivoSintegra();
+
+}  // namespace ctb::fiscal_books
