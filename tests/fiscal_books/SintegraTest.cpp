@@ -333,4 +333,10 @@ TEST_F(SintegraTest, TheQuickListFiltersTheCompanysLinesWithBoundValues)
     driver.expectWarning("Data informada inválida.");
     w.bbPesquisar->click();
     EXPECT_FALSE(w.quLFiscalSintegra.isActive());
+
+    // "Sair" keeps the placement and frees the window.
+    w.bbSair->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(fmLFSintegra64);
+    EXPECT_FALSE(dm->ConfigMaquina().allKeys().filter("fmLFSintegra64").isEmpty());
 }
