@@ -3,6 +3,7 @@
 #include "FiscalFixture.h"
 #include "FrameFixture.h"
 #include "LayoutSintegra.h"
+#include "ReadOnlyFolder.h"
 
 #include "Controls.h"
 #include "DbGrid.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace ctb;
 using namespace ctb::fiscal_books;
@@ -256,7 +258,7 @@ TEST_F(SintegraTest, RecordNinetyCountsTheTypesPresentAndTheFilesLines)
     }
 }
 
-TEST_F(SintegraTest, AnAmountTheFieldCannotHoldStopsTheRunAndKeepsTheEarlierFile)
+TEST_F(SintegraTest, AnAmountTheFieldCannotHoldOrAFileErrorStopsTheRunAndKeepsTheEarlierFile)
 {
     marco();
     const QByteArray anterior = gerar({2024, 3, 1}, {2024, 3, 31});
@@ -276,6 +278,14 @@ TEST_F(SintegraTest, AnAmountTheFieldCannotHoldStopsTheRunAndKeepsTheEarlierFile
         EXPECT_EQ(ler(caminho()), anterior) << c.numero;
         dm->Database1.execute("delete from ALFM2001 where FMNFCODIGO = :c", {{"c", codigo}});
     }
+    // A folder that takes no file: the error, and the earlier file whole.
+    documento(saida("000779", "00001", {2024, 3, 9}, Currency(1)), {{.valor = Currency(1)}});
+    ctb::test::ReadOnlyFolder somenteLeitura(QFileInfo(caminho()).absolutePath());
+    if (!somenteLeitura.holds())
+        GTEST_SKIP() << "the file system lets this user write anywhere";
+    driver.expectError(QString::fromUtf8("Não foi possível gravar o arquivo %1.").arg(caminho()));
+    janela().btnExpTXT->click();
+    EXPECT_EQ(ler(caminho()), anterior);
 }
 
 TEST_F(SintegraTest, SettingsWarnAndShowTheStatementsBeforeTheFile)
