@@ -20,9 +20,9 @@ execute block as declare i integer = 0; declare j integer; declare n integer; de
   declare v numeric(18,4); begin
   while (i < 200) do begin
     insert into AUGC0301 (CODIGO_CLIENTE, NOME, ESTADO, CGC_CNPJ, CLIE)
-      values (lpad(:i + 1, 5, '0'), 'Cliente ' || :i, 'SC', '11.222.' || lpad(:i, 3, '0') || '/0001-81', '251.111.' || lpad(:i, 3, '0'));
+      values (lpad(:i + 1001, 5, '0'), 'Cliente ' || :i, 'SC', '11.222.' || lpad(:i, 3, '0') || '/0001-81', '251.111.' || lpad(:i, 3, '0'));
     insert into AUGC0501 (FCOD, FNOME, FUF, FCNPJ_CIC, FIE)
-      values (lpad(:i + 1, 5, '0'), 'Fornecedor ' || :i, 'SP', '55.666.' || lpad(:i, 3, '0') || '/0001-00', iif(mod(:i, 5) = 0, null, '10.123.' || lpad(:i, 3, '0')));
+      values (lpad(:i + 1001, 5, '0'), 'Fornecedor ' || :i, 'SP', '55.666.' || lpad(:i, 3, '0') || '/0001-00', iif(mod(:i, 5) = 0, null, '10.123.' || lpad(:i, 3, '0')));
     i = i + 1;
   end
   i = 0;
@@ -31,7 +31,7 @@ execute block as declare i integer = 0; declare j integer; declare n integer; de
     emp = iif(:i >= 60000, 2, 1);
     doc = lpad(mod(:i, 60000) + 1, 6, '0');
     op = iif(mod(:i, 4) = 0, 'E', 'S');
-    parc = lpad(mod(:i, 200) + 1, 5, '0');
+    parc = lpad(mod(:i, 200) + 1001, 5, '0');
     dt = dateadd(mod(:i, 366) day to date '2024-01-01');
     n = iif(mod(:i, 2) = 0, 2, 3);
     v = mod(:i, 9000) + 0.55;
