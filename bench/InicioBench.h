@@ -2,7 +2,7 @@
 // The start of the benchmarks over a database, whole process: DATABASE and the
 // program's own arguments on the command line (usage and exit 2 when fewer than
 // `obrigatorios` are given), the windowing application, and the data module
-// attached with company 1 active.
+// attached with company 1 active. A server's password comes from CTB_DB_PASSWORD.
 #include "Application.h"
 #include "Udatamod.h"
 
@@ -20,6 +20,7 @@ public:
         ctb::ui::setupApplication(m_app);
         ctb::db::ConnectionParams p;
         p.database = QString::fromLocal8Bit(argv[1]);
+        p.password = qEnvironmentVariable("CTB_DB_PASSWORD");  // only a server asks for it
         m_dm = std::make_unique<ug::TdmGlobal>(p, m_dir.filePath("maquina.ini"));
         m_dm->AtivarEmpresa(1);
         m_ano = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
