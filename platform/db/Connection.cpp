@@ -90,6 +90,7 @@ void Connection::close()
         return;
     for (Statement* s : std::set<Statement*>(m_statements))
         s->release();
+    dropIdle();
     for (auto& [sql, stmt] : m_savepointStatements) {
         fb::Status st;
         try {
@@ -120,6 +121,51 @@ std::unique_ptr<Transaction> Connection::beginTransaction(const TransactionOptio
     std::unique_ptr<Transaction> t(new Transaction(*this, options, false));
     t->start();
     return t;
+}
+
+namespace {
+void freeStatement(Firebird::IStatement* stmt)
+{
+    fb::Status st;
+    try {
+        stmt->free(&st);
+    } catch (const Firebird::FbException&) {
+        stmt->release();
+    }
+}
+}  // namespace
+
+void Connection::keepIdle(Idle idle)
+{
+    m_idle.push_front(std::move(idle));
+    if (m_idle.size() <= MaxIdle)
+        return;
+    Idle& old = m_idle.back();
+    old.inMeta->release();
+    old.outMeta->release();
+    freeStatement(old.stmt);
+    m_idle.pop_back();
+}
+
+bool Connection::takeIdle(const QString& sql, Idle& out)
+{
+    for (auto it = m_idle.begin(); it != m_idle.end(); ++it)
+        if (it->sql == sql) {
+            out = std::move(*it);
+            m_idle.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void Connection::dropIdle()
+{
+    for (Idle& idle : m_idle) {
+        idle.inMeta->release();
+        idle.outMeta->release();
+        freeStatement(idle.stmt);
+    }
+    m_idle.clear();
 }
 
 int Connection::execute(const QString& sql, const Params& params, Transaction* tx)

@@ -6,6 +6,7 @@
 #include "Transaction.h"
 #include "Value.h"
 
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,11 +16,13 @@
 namespace Firebird {
 class IAttachment;
 class IStatement;
+class IMessageMetadata;
 }
 
 namespace ctb::db {
 
 class Statement;
+struct Column;
 using Params = std::vector<std::pair<QString, Value>>;
 
 class Connection {
@@ -58,6 +61,25 @@ private:
     friend class Transaction;
     friend class Statement;
     void attach(bool createNew);
+
+    // Statements prepared and no longer in use, newest first: a rule that runs the
+    // same statement on every post takes it prepared instead of asking the
+    // server to compile it again (one round trip and the server's compile each).
+    struct Idle {
+        QString sql;
+        Firebird::IStatement* stmt;
+        Firebird::IMessageMetadata* inMeta;
+        Firebird::IMessageMetadata* outMeta;
+        unsigned type;
+        std::vector<Column> columns;
+    };
+    static constexpr std::size_t MaxIdle = 64;
+    std::list<Idle> m_idle;
+    void keepIdle(Idle idle);
+    bool takeIdle(const QString& sql, Idle& out);
+    // Frees them all: before a change to the metadata (a prepared statement holds
+    // its tables) and when the connection closes.
+    void dropIdle();
 
     ConnectionParams m_params;
     Firebird::IAttachment* m_att = nullptr;

@@ -71,21 +71,28 @@ Statement::Statement(Connection& conn, const QString& sql, Transaction* tx, bool
 
 Statement::~Statement()
 {
-    release();
+    release(true);
     m_conn->m_statements.erase(this);
 }
 
-void Statement::release()
+void Statement::release(bool keep)
 {
     close();
+    if (m_sendMeta)
+        m_sendMeta->release();
+    m_sendMeta = nullptr;
+    m_sendShape.clear();
+    if (keep && m_stmt && m_inMeta && m_outMeta && m_type != isc_info_sql_stmt_ddl && m_conn->isOpen()) {
+        m_conn->keepIdle({m_engineSql, m_stmt, m_inMeta, m_outMeta, m_type, std::move(m_columns)});
+        m_stmt = nullptr;
+        m_inMeta = m_outMeta = nullptr;
+        return;
+    }
     if (m_inMeta)
         m_inMeta->release();
     if (m_outMeta)
         m_outMeta->release();
-    if (m_sendMeta)
-        m_sendMeta->release();
-    m_inMeta = m_outMeta = m_sendMeta = nullptr;
-    m_sendShape.clear();
+    m_inMeta = m_outMeta = nullptr;
     if (m_stmt) {
         fb::Status st;
         try {
@@ -103,6 +110,18 @@ void Statement::prepare()
         return;
     if (!m_conn->isOpen())
         throw UsageError("the connection is not open");
+    Connection::Idle idle;
+    if (m_conn->takeIdle(m_engineSql, idle)) {
+        m_stmt = idle.stmt;
+        m_inMeta = idle.inMeta;
+        m_outMeta = idle.outMeta;
+        m_type = idle.type;
+        m_columns = std::move(idle.columns);
+        if (m_names.isEmpty())
+            m_params.resize(fb::call(m_sql, [&](fb::Status& st) { return m_inMeta->getCount(&st); }));
+        m_outBuffer.assign(fb::call(m_sql, [&](fb::Status& st) { return m_outMeta->getMessageLength(&st); }), 0);
+        return;
+    }
     fb::call(m_sql, [&](fb::Status& st) {
         m_stmt = m_conn->handle()->prepare(&st, m_tx->handle(), 0, m_engineSql.toUtf8().constData(), 3,
                                            Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -358,6 +377,8 @@ Firebird::IMessageMetadata* Statement::buildInput()
 void Statement::execute()
 {
     prepare();
+    if (m_type == isc_info_sql_stmt_ddl)
+        m_conn->dropIdle();  // the idle statements would hold the tables it changes
     close();
     Firebird::IMessageMetadata* inMeta = buildInput();
     unsigned char* input = inMeta ? m_sendBuffer.data() : nullptr;

@@ -74,7 +74,9 @@ public:
 
 private:
     friend class Connection;
-    void release();  // frees the engine objects; the connection is closing
+    // Frees the engine objects; a prepared statement the connection may keep for
+    // the next one of the same text, unless it is closing.
+    void release(bool keep = false);
     void readRow(const unsigned char* buffer);
     // The input message of the bound values. Its layout is kept while the
     // values keep their types and fit it, so a statement run row after row does

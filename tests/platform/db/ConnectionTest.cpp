@@ -53,6 +53,60 @@ TEST_F(DbTest, ErrorsAreTypedWithCodesAndPortugueseText)
     EXPECT_EQ(count(*conn, "T"), 1);
 }
 
+namespace {
+// Statements of this attachment the server holds prepared whose text starts so.
+qint64 preparedOnServer(Connection& conn, const QString& start)
+{
+    auto tx = conn.beginTransaction();  // a fresh snapshot of the monitoring tables
+    return conn.scalar("select count(*) from mon$statements where mon$attachment_id = current_connection "
+                       "and mon$sql_text starting with :s",
+                       {{"s", start}}, tx.get())
+        .asInt();
+}
+}  // namespace
+
+TEST_F(DbTest, AStatementRunAgainIsNotCompiledAgainAndStillSeesTheTableAsChanged)
+{
+    ddl("create table T (A integer)");
+    for (int a : {1, 2, 3})
+        exec("insert into T (A) values (:a)", {{"a", a}});
+    for (int a : {1, 2, 3, 4})
+        EXPECT_EQ(conn->scalar("select count(*) from T where A >= :a", {{"a", a}}).asInt(), 4 - a);
+    // Four runs, one statement prepared on the server.
+    EXPECT_EQ(preparedOnServer(*conn, "select count(*) from T where A >= "), 1);
+
+    {
+        Statement s(*conn, "select * from T");
+        s.execute();
+        EXPECT_EQ(s.columnCount(), 1);
+    }
+    ddl("alter table T add B integer");
+    exec("update T set B = A * 10");
+    {
+        Statement s(*conn, "select * from T order by A");
+        s.execute();
+        ASSERT_EQ(s.columnCount(), 2);
+        ASSERT_TRUE(s.fetch());
+        EXPECT_EQ(s.value(1).asInt(), 10);
+    }
+    // No statement kept aside holds the table.
+    ddl("drop table T");
+    EXPECT_TRUE(conn->scalar("select 1 from rdb$relations where rdb$relation_name = 'T'").isNull());
+}
+
+TEST_F(DbTest, StatementsKeptPreparedAreFewAndGoWithTheConnection)
+{
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(conn->scalar(QStringLiteral("select %1 from rdb$database").arg(i)).asInt(), i);
+    const qint64 kept = preparedOnServer(*conn, "select ");
+    EXPECT_GE(kept, 2);  // the recent ones besides this count
+    EXPECT_LE(kept, 70);  // a bounded few, not one per text run
+    // Closing frees them: the same texts run on a new attachment.
+    conn->close();
+    conn->open();
+    EXPECT_EQ(conn->scalar(QStringLiteral("select %1 from rdb$database").arg(199)).asInt(), 199);
+}
+
 TEST_F(DbTest, AConnectionShutDownByTheServerReportsTheLoss)
 {
     const qint64 id = conn->scalar("select current_connection from rdb$database").asInt();
