@@ -4,6 +4,7 @@
 #include "uJanelasLivrosFiscais.h"
 #include "uJanelasRelatorios.h"
 #include "uJanelasRelatoriosFiscais.h"
+#include "uJanelasRotinas.h"
 #include "uRegistroJanelas.h"
 
 namespace ctb::package {
@@ -16,6 +17,7 @@ void RegistrarJanelasCtb()
     feito = true;
     frame::RegistrarJanelasFrame();
     ledger::RegistrarJanelasLedger();
+    monthly_routines::RegistrarJanelasRotinas();
     reports::RegistrarJanelasRelatorios();
     fiscal_books::RegistrarJanelasLivrosFiscais();
     fiscal_reports::RegistrarJanelasRelatoriosFiscais();

@@ -45,7 +45,7 @@ TEST_F(PackageTest, TheDispatcherShowsEachWindowOnceAndRebuildsItAfterRelease)
 {
     EXPECT_EQ(NomesJanelas().size(), 20);
     EXPECT_EQ(NomesJanelas().at(16), "fmLFCadastroImposto");
-    for (const char* name : {"fmctblancamento", "nada", "fmCtbRotinaMensal"}) {
+    for (const char* name : {"fmctblancamento", "nada", "fmLFRelatorios64"}) {
         driver.expectPlain("Janela não encontrada!");
         ShowJanelaCtb(name);
     }
@@ -95,7 +95,7 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
         {"fmCtbRelatorios", Abre::Janela, true},
         {"fmCtbRelatoriosNovo", Abre::Janela, true},
         {"fmCtbPlanoContas", Abre::Janela, true},
-        {"fmCtbRotinaMensal", Abre::Ausente, true},
+        {"fmCtbRotinaMensal", Abre::Janela, true},
         {"fmCtbLancamentoLote", Abre::Janela, true},
         {"fmCtbTermo", Abre::Janela, true},
         {"fmLFMovimento", Abre::Ausente, true},

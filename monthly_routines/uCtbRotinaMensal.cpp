@@ -1,0 +1,591 @@
+#include "uCtbRotinaMensal.h"
+
+#include "Controls.h"
+#include "DbGrid.h"
+#include "Messages.h"
+
+#include "Abort.h"
+
+#include "PtBr.h"
+#include "Udatamod.h"
+#include "uDados.h"
+#include "uDataCtbRegras.h"
+#include "uJanela.h"
+#include "uMensagens.h"
+#include "uPastas.h"
+#include "uPesqCtbConta.h"
+#include "uPesquisaGeral.h"
+#include "uCtbLancamentoLote.h"
+#include "uRegistroJanelas.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <array>
+
+namespace ctb::monthly_routines {
+
+ui::FormVar<TfmCtbRotinaMensal> fmCtbRotinaMensal;
+
+namespace {
+
+const QString kNome = QStringLiteral("fmCtbRotinaMensal");
+
+// Fields of one tab: label above field, left to right, wrapping after `porLinha`.
+class Campos {
+public:
+    Campos(QWidget* tab, int porLinha) : m_tab(tab), m_grid(new QGridLayout), m_porLinha(porLinha) {}
+    QGridLayout* layout() const { return m_grid; }
+    template <class W>
+    W* add(const QString& rotulo, W* campo, QWidget* botao = nullptr)
+    {
+        const int linha = (m_n / m_porLinha) * 2, coluna = m_n % m_porLinha;
+        ++m_n;
+        if (!rotulo.isEmpty())
+            m_grid->addWidget(new QLabel(rotulo, m_tab), linha, coluna);
+        if (botao) {
+            auto* h = new QHBoxLayout;
+            h->setSpacing(2);
+            h->addWidget(campo, 1);
+            h->addWidget(botao);
+            m_grid->addLayout(h, linha + 1, coluna);
+        } else {
+            m_grid->addWidget(campo, linha + 1, coluna);
+        }
+        return campo;
+    }
+    // A label that is itself the caption (clickable ones).
+    void addLabel(QWidget* rotulo, QWidget* campo, QWidget* botao)
+    {
+        const int linha = (m_n / m_porLinha) * 2, coluna = m_n % m_porLinha;
+        ++m_n;
+        m_grid->addWidget(rotulo, linha, coluna);
+        auto* h = new QHBoxLayout;
+        h->setSpacing(2);
+        h->addWidget(campo, 1);
+        h->addWidget(botao);
+        m_grid->addLayout(h, linha + 1, coluna);
+    }
+
+private:
+    QWidget* m_tab;
+    QGridLayout* m_grid;
+    int m_porLinha;
+    int m_n = 0;
+};
+
+ui::Edit* edit(const QString& nome, int tamanho, QWidget* pai)
+{
+    auto* e = new ui::Edit(nome, pai);
+    e->setMaxLength(tamanho);
+    return e;
+}
+
+ui::DateEdit* novaData(const QString& nome, QWidget* pai)
+{
+    auto* d = new ui::DateEdit(nome, pai);
+    d->setTwoDigitYear(true);
+    return d;
+}
+
+ui::Button* lupa(const QString& nome, QWidget* pai)
+{
+    auto* b = new ui::Button(nome, QStringLiteral("..."), pai);
+    b->setFixedWidth(26);
+    return b;
+}
+
+ui::ComboBox* lista(const QString& nome, const QStringList& itens, int indice, QWidget* pai)
+{
+    auto* c = new ui::ComboBox(nome, ui::ComboStyle::DropDownList, pai);
+    c->addItems(itens);
+    c->setItemIndex(indice);
+    return c;
+}
+
+ui::DbGrid* grade(const QString& nome, db::DataSource* fonte, QWidget* pai)
+{
+    auto* g = new ui::DbGrid(nome, pai);
+    g->setReadOnly(true);
+    g->setDataSource(fonte);
+    return g;
+}
+
+// A tab: its fields on top, its grid (when it has one) below.
+void montarAba(ui::TabSheet* aba, Campos& campos, QWidget* grade = nullptr)
+{
+    auto* v = new QVBoxLayout(aba);
+    v->addLayout(campos.layout());
+    if (grade)
+        v->addWidget(grade, 1);
+    else
+        v->addStretch(1);
+}
+
+// A row whose routine is not built yet says so, rather than doing nothing.
+[[noreturn]] void naoDisponivel(const QString& acao, const QString& aba)
+{
+    ug::MostraAviso(QStringLiteral("%1 de \"%2\" ainda não está disponível nesta versão do sistema.").arg(acao, aba),
+                    false);
+    throw Abort();
+}
+
+template <class F>
+F& linha(F& rotina, const QString& acao, const QString& aba)
+{
+    if (!rotina)
+        naoDisponivel(acao, aba);
+    return rotina;
+}
+
+}  // namespace
+
+TfmCtbRotinaMensal::TfmCtbRotinaMensal()
+    : Form(kNome),
+      quPesquisa(ug::dmGlobal->Database1, QStringLiteral("quPesquisa")),
+      dsPesquisa(&quPesquisa),
+      QuLivroDet(ug::dmGlobal->Database1, QStringLiteral("QuLivroDet")),
+      QuContaImpostos(ug::dmGlobal->Database1, QStringLiteral("QuContaImpostos")),
+      DsLivroDet(&QuLivroDet),
+      cdsContasSemVinculo(QStringLiteral("cdsContasSemVinculo"))
+{
+    setCaption(frame::TituloJanela(kNome));
+    setFormStyle(ui::FormStyle::StayOnTop);
+    setPosition(ui::Position::ScreenCenter);
+    setDefaultCloseAction(ui::CloseAction::Free);
+
+    quPesquisa.setSql(QStringLiteral("select * from ACBM19LC"));
+    for (db::Query* q : {&quPesquisa, &QuLivroDet, &QuContaImpostos})
+        frame::traceOpen(*q);
+    cdsContasSemVinculo.addField(QStringLiteral("TIPO"), db::FieldType::String, 50);
+    cdsContasSemVinculo.addField(QStringLiteral("CODIGO"), db::FieldType::String, 5);
+    cdsContasSemVinculo.addField(QStringLiteral("DESCRICAO"), db::FieldType::String, 60);
+
+    montarTela();
+
+    OnCreate = [this] { FormCreate(); };
+    OnShow = [this] { FormShow(); };
+    OnActivate = [this] { FormActivate(); };
+    OnClose = [this](ui::CloseAction& action) { FormClose(action); };
+    bbPesquisar->OnClick = [this] { comBotoesDesligados([this] { bbPesquisarClick(); }); };
+    bbExecutar->OnClick = [this] { comBotoesDesligados([this] { bbExecutarClick(); }); };
+    bbRelatorio->OnClick = [this] { comBotoesDesligados([this] { bbRelatorioClick(); }); };
+    bbSair->OnClick = [this] { Close(); };
+
+    for (auto [botao, campo] : {std::pair{sbTraPesqLote, edTraLote}, std::pair{sbExcPesqLote, edExcLote},
+                                std::pair{sbIMPesqDest, edImpLocalDest}, std::pair{sbLFPesqDest, edLFLoteDestino},
+                                std::pair{sbFatPesqLote, edFatLote}, std::pair{SpeedButton2, edDctoLote},
+                                std::pair{sbTxtLote, edTxtLote}})
+        botao->OnClick = [this, campo] { pesquisarLote(campo); };
+    sbIMPesqCtaFluxo->OnClick = [this] {
+        QString conta, descricao, extra;
+        if (ug::SelecionaPesquisaGeral(31, conta, descricao, extra, QStringLiteral("conta"),
+                                       QStringLiteral("descricao"), QStringLiteral("descricao"))) {
+            edImContaInicio->setText(conta);
+            edImContaFinal->setText(conta);
+        }
+    };
+    auto contaNasDuas = [](ui::Edit* inicial, ui::Edit* final) {
+        return [inicial, final] {
+            int codigo = 0;
+            QString descricao;
+            if (ledger::SelecionaCtbConta(codigo, descricao)) {
+                inicial->setText(QString::number(codigo));
+                final->setText(QString::number(codigo));
+            }
+        };
+    };
+    sbLFPesqCta->OnClick = contaNasDuas(edLFContaInicial, edLFContaFinal);
+    sbFatPesqCtaCtb->OnClick = contaNasDuas(edFatCtaCtbInicial, edFatCtaCtbFinal);
+    Label13->OnClick = [this] { Label13Click(); };
+}
+
+TfmCtbRotinaMensal::~TfmCtbRotinaMensal()
+{
+    // The grids go before the data sources they watch.
+    for (ui::DbGrid* g : {dbgdTraContas, dbgdExcRegEnc, dbgdImpFluxo, dbgdLFRegEnc, dbgdFatRegEnc, dbgdTxtPesquisa,
+                          dbgdRatOrigem, dbgdCtbImpCPCR, DbgdLivroDet})
+        g->setDataSource(nullptr);
+}
+
+void TfmCtbRotinaMensal::montarTela()
+{
+    pcRotinas = new ui::PageControl(QStringLiteral("pcRotinas"), this);
+    tsTransf = pcRotinas->addPage(QStringLiteral("tsTransf"), QStringLiteral("Transferências de Saldo"));
+    tsExclusaoLote = pcRotinas->addPage(QStringLiteral("tsExclusaoLote"), QStringLiteral("Exclusão de Lotes e Datas"));
+    tsImportacaoFluxo = pcRotinas->addPage(QStringLiteral("tsImportacaoFluxo"), QStringLiteral("Importar Fluxo de Caixa"));
+    tsImportacaoLFiscal = pcRotinas->addPage(QStringLiteral("tsImportacaoLFiscal"), QStringLiteral("Importar Livro Fiscal"));
+    tsImportacaoFaturamento =
+        pcRotinas->addPage(QStringLiteral("tsImportacaoFaturamento"), QStringLiteral("Importar Faturamento"));
+    tsCtbImportarTXT = pcRotinas->addPage(QStringLiteral("tsCtbImportarTXT"), QStringLiteral("Importar Arquivo Texto"));
+    tsRateioDespesas = pcRotinas->addPage(QStringLiteral("tsRateioDespesas"), QStringLiteral("Rateio de Despesas"));
+    tsCtbImportarPagarReceber =
+        pcRotinas->addPage(QStringLiteral("tsCtbImportarPagarReceber"), QStringLiteral("Importar Pagar/Receber"));
+    tsCtbExportarTXT = pcRotinas->addPage(QStringLiteral("tsCtbExportarTXT"), QStringLiteral("Exportar Lançamentos"));
+    TsLivroDetalhado =
+        pcRotinas->addPage(QStringLiteral("TsLivroDetalhado"), QStringLiteral("Importar Livro Fiscal Detalhado"));
+
+    // 0: balance transfer.
+    {
+        QWidget* t = tsTransf;
+        Campos c(t, 4);
+        mdTraDataInicio = c.add(QStringLiteral("Mês/Ano"), new ui::MaskEdit(QStringLiteral("mdTraDataInicio"),
+                                                                             QStringLiteral("!99/99;1;_"), t));
+        cbTraDRE = c.add(QStringLiteral("DRE"), lista(QStringLiteral("cbTraDRE"),
+                                                      {QStringLiteral("Todos"), QStringLiteral("Apenas Mensal"), QString()},
+                                                      0, t));
+        sbTraPesqLote = lupa(QStringLiteral("sbTraPesqLote"), t);
+        edTraLote = c.add(QStringLiteral("Lote"), edit(QStringLiteral("edTraLote"), 8, t), sbTraPesqLote);
+        edHistorico = c.add(QStringLiteral("Histórico"), edit(QStringLiteral("edHistorico"), 100, t));
+        dbgdTraContas = grade(QStringLiteral("dbgdTraContas"), &dsPesquisa, t);
+        montarAba(tsTransf, c, dbgdTraContas);
+    }
+    // 1: deletion by lot and dates.
+    {
+        QWidget* t = tsExclusaoLote;
+        Campos c(t, 5);
+        sbExcPesqLote = lupa(QStringLiteral("sbExcPesqLote"), t);
+        edExcLote = c.add(QStringLiteral("Lote"), edit(QStringLiteral("edExcLote"), 8, t), sbExcPesqLote);
+        mdExcIncDataIni = c.add(QStringLiteral("Inclusão de"), novaData(QStringLiteral("mdExcIncDataIni"), t));
+        mdExcIncDataFim = c.add(QStringLiteral("Até"), novaData(QStringLiteral("mdExcIncDataFim"), t));
+        mdExcLctoDataIni = c.add(QStringLiteral("Lançamento de"), novaData(QStringLiteral("mdExcLctoDataIni"), t));
+        mdExcLctoDataFim = c.add(QStringLiteral("Até"), novaData(QStringLiteral("mdExcLctoDataFim"), t));
+        PbExclusao = new QProgressBar(t);
+        PbExclusao->setObjectName(QStringLiteral("PbExclusao"));
+        dbgdExcRegEnc = grade(QStringLiteral("dbgdExcRegEnc"), &dsPesquisa, t);
+        montarAba(tsExclusaoLote, c, dbgdExcRegEnc);
+        static_cast<QVBoxLayout*>(t->layout())->addWidget(PbExclusao);
+    }
+    // 2: cash flow.
+    {
+        QWidget* t = tsImportacaoFluxo;
+        Campos c(t, 5);
+        sbIMPesqCtaFluxo = lupa(QStringLiteral("sbIMPesqCtaFluxo"), t);
+        edImContaInicio = c.add(QStringLiteral("Conta Caixa de"), edit(QStringLiteral("edImContaInicio"), 6, t),
+                                sbIMPesqCtaFluxo);
+        edImContaFinal = c.add(QStringLiteral("Até"), edit(QStringLiteral("edImContaFinal"), 6, t));
+        mdImDataIni = c.add(QStringLiteral("Data de"), novaData(QStringLiteral("mdImDataIni"), t));
+        mdImDataFim = c.add(QStringLiteral("Até"), novaData(QStringLiteral("mdImDataFim"), t));
+        sbIMPesqDest = lupa(QStringLiteral("sbIMPesqDest"), t);
+        Label13 = new ui::Label(QStringLiteral("Label13"), QStringLiteral("Lote Destino"), t);
+        Label13->setLink(true);
+        edImpLocalDest = edit(QStringLiteral("edImpLocalDest"), 8, t);
+        c.addLabel(Label13, edImpLocalDest, sbIMPesqDest);
+        cbContaBanco = c.add(QStringLiteral("Conta Banco"),
+                             lista(QStringLiteral("cbContaBanco"), {QStringLiteral("Sim"), QStringLiteral("Não")}, 1, t));
+        edCxFilialOrigem = c.add(QStringLiteral("Filial"), edit(QStringLiteral("edCxFilialOrigem"), 3, t));
+        edCxFilialDestino = c.add(QStringLiteral("Filial Destino"), edit(QStringLiteral("edCxFilialDestino"), 3, t));
+        EdDocFluxo = c.add(QStringLiteral("Documento"), edit(QStringLiteral("EdDocFluxo"), 6, t));
+        cbCxHistorico = c.add(QStringLiteral("Histórico"),
+                              lista(QStringLiteral("cbCxHistorico"),
+                                    {QStringLiteral("Movimento"), QStringLiteral("Complementar"),
+                                     QStringLiteral("Conta Contábil"), QStringLiteral("Documento, Data e Nome"),
+                                     QStringLiteral("Hist.Padrão, Documento, Nome e Hist.Complementar")},
+                                    0, t));
+        ckCxDobra = c.add(QString(), new ui::CheckBox(QStringLiteral("ckCxDobra"), QStringLiteral("Lançamentos Dobrados"), t));
+        dbgdImpFluxo = grade(QStringLiteral("dbgdImpFluxo"), &dsPesquisa, t);
+        montarAba(tsImportacaoFluxo, c, dbgdImpFluxo);
+    }
+    // 3: fiscal book.
+    {
+        QWidget* t = tsImportacaoLFiscal;
+        Campos c(t, 4);
+        sbLFPesqCta = lupa(QStringLiteral("sbLFPesqCta"), t);
+        edLFContaInicial = c.add(QStringLiteral("Conta de"), edit(QStringLiteral("edLFContaInicial"), 8, t), sbLFPesqCta);
+        edLFContaFinal = c.add(QStringLiteral("Até"), edit(QStringLiteral("edLFContaFinal"), 8, t));
+        mdLFInicio = c.add(QStringLiteral("Período de"), novaData(QStringLiteral("mdLFInicio"), t));
+        mdLFFinal = c.add(QStringLiteral("Até"), novaData(QStringLiteral("mdLFFinal"), t));
+        edLFDocIni = c.add(QStringLiteral("Documento de"), edit(QStringLiteral("edLFDocIni"), 6, t));
+        edLFDocFim = c.add(QStringLiteral("Até"), edit(QStringLiteral("edLFDocFim"), 6, t));
+        sbLFPesqDest = lupa(QStringLiteral("sbLFPesqDest"), t);
+        edLFLoteDestino = c.add(QStringLiteral("Lote Destino"), edit(QStringLiteral("edLFLoteDestino"), 8, t), sbLFPesqDest);
+        cbTipoImpostos = c.add(QStringLiteral("Impostos"),
+                               lista(QStringLiteral("cbTipoImpostos"),
+                                     {QStringLiteral("Sobre Produtos (ICMS e IPI)"),
+                                      QStringLiteral("Sobre Serviços (ISSQN)"), QStringLiteral("Ambos")},
+                                     0, t));
+        dbgdLFRegEnc = grade(QStringLiteral("dbgdLFRegEnc"), &dsPesquisa, t);
+        montarAba(tsImportacaoLFiscal, c, dbgdLFRegEnc);
+    }
+    // 4: billing.
+    {
+        QWidget* t = tsImportacaoFaturamento;
+        Campos c(t, 4);
+        sbFatPesqCtaCtb = lupa(QStringLiteral("sbFatPesqCtaCtb"), t);
+        edFatCtaCtbInicial = c.add(QStringLiteral("Conta de"), edit(QStringLiteral("edFatCtaCtbInicial"), 8, t),
+                                   sbFatPesqCtaCtb);
+        edFatCtaCtbFinal = c.add(QStringLiteral("Até"), edit(QStringLiteral("edFatCtaCtbFinal"), 8, t));
+        mdFatInicial = c.add(QStringLiteral("Período de"), novaData(QStringLiteral("mdFatInicial"), t));
+        mdFatFinal = c.add(QStringLiteral("Até"), novaData(QStringLiteral("mdFatFinal"), t));
+        sbFatPesqLote = lupa(QStringLiteral("sbFatPesqLote"), t);
+        edFatLote = c.add(QStringLiteral("Lote"), edit(QStringLiteral("edFatLote"), 8, t), sbFatPesqLote);
+        rgFatTipo = new ui::RadioGroup(QStringLiteral("rgFatTipo"), QStringLiteral("Tipo"), t);
+        rgFatTipo->setItems({QStringLiteral("Saída"), QStringLiteral("Entrada")});
+        rgFatTipo->setColumns(2);
+        rgFatTipo->setItemIndex(0);
+        c.add(QString(), rgFatTipo);
+        dbgdFatRegEnc = grade(QStringLiteral("dbgdFatRegEnc"), &dsPesquisa, t);
+        montarAba(tsImportacaoFaturamento, c, dbgdFatRegEnc);
+    }
+    // 5: text files, general and the other system's file.
+    {
+        QWidget* t = tsCtbImportarTXT;
+        Campos c(t, 4);
+        sbTxtLote = lupa(QStringLiteral("sbTxtLote"), t);
+        edTxtLote = c.add(QStringLiteral("Lote Destino"), edit(QStringLiteral("edTxtLote"), 8, t), sbTxtLote);
+        pgcTipoArquivoTexto = new ui::PageControl(QStringLiteral("pgcTipoArquivoTexto"), t);
+        tsGeral = pgcTipoArquivoTexto->addPage(QStringLiteral("tsGeral"), QStringLiteral("Geral"));
+        tsDominio = pgcTipoArquivoTexto->addPage(QStringLiteral("tsDominio"), QStringLiteral("Domíno"));
+        dbgdTxtPesquisa = grade(QStringLiteral("dbgdTxtPesquisa"), &dsPesquisa, tsGeral);
+        (new QVBoxLayout(tsGeral))->addWidget(dbgdTxtPesquisa);
+        montarAba(tsCtbImportarTXT, c, pgcTipoArquivoTexto);
+    }
+    // 6: apportionment.
+    {
+        QWidget* t = tsRateioDespesas;
+        Campos c(t, 4);
+        edRatLoteOrigem = c.add(QStringLiteral("Lote Origem"), edit(QStringLiteral("edRatLoteOrigem"), 8, t));
+        edRatFilialOrigem = c.add(QStringLiteral("Filial Origem"), edit(QStringLiteral("edRatFilialOrigem"), 3, t));
+        edRatLoteDestino = c.add(QStringLiteral("Lote Destino"), edit(QStringLiteral("edRatLoteDestino"), 8, t));
+        edRatFilialDestino = c.add(QStringLiteral("Filial Destino"), edit(QStringLiteral("edRatFilialDestino"), 3, t));
+        edRatPercentual = c.add(QStringLiteral("Percentual"), new ui::CurrencyEdit(QStringLiteral("edRatPercentual"), t));
+        edRatData = c.add(QStringLiteral("Data"), novaData(QStringLiteral("edRatData"), t));
+        dbgdRatOrigem = grade(QStringLiteral("dbgdRatOrigem"), &dsPesquisa, t);
+        montarAba(tsRateioDespesas, c, dbgdRatOrigem);
+    }
+    // 7: payables and receivables.
+    {
+        QWidget* t = tsCtbImportarPagarReceber;
+        Campos c(t, 4);
+        mddCTOInicial = c.add(QStringLiteral("Período de"), novaData(QStringLiteral("mddCTOInicial"), t));
+        mddCTOFinal = c.add(QStringLiteral("Até"), novaData(QStringLiteral("mddCTOFinal"), t));
+        edDctoLocal = c.add(QStringLiteral("Filial"), edit(QStringLiteral("edDctoLocal"), 8, t));
+        SpeedButton2 = lupa(QStringLiteral("SpeedButton2"), t);
+        edDctoLote = c.add(QStringLiteral("Lote"), edit(QStringLiteral("edDctoLote"), 8, t), SpeedButton2);
+        dbgdCtbImpCPCR = grade(QStringLiteral("dbgdCtbImpCPCR"), &dsPesquisa, t);
+        montarAba(tsCtbImportarPagarReceber, c, dbgdCtbImpCPCR);
+    }
+    // 8: entry export; its fields come with the export.
+    {
+        Campos c(tsCtbExportarTXT, 1);
+        montarAba(tsCtbExportarTXT, c);
+    }
+    // 9: detailed fiscal book.
+    {
+        QWidget* t = TsLivroDetalhado;
+        Campos c(t, 5);
+        DeDataIniDet = c.add(QStringLiteral("Período de"), novaData(QStringLiteral("DeDataIniDet"), t));
+        DeDataFimDet = c.add(QStringLiteral("Até"), novaData(QStringLiteral("DeDataFimDet"), t));
+        edLocalDet = c.add(QStringLiteral("Filial"), edit(QStringLiteral("edLocalDet"), 8, t));
+        EdLocalDestinoDet = c.add(QStringLiteral("Filial Destino"), edit(QStringLiteral("EdLocalDestinoDet"), 8, t));
+        EdLoteDet = c.add(QStringLiteral("Lote"), edit(QStringLiteral("EdLoteDet"), 8, t));
+        chkValidarContas = new ui::CheckBox(QStringLiteral("chkValidarContas"), QStringLiteral("Validar contas ao importar"), t);
+        chkValidarContas->hide();
+        DbgdLivroDet = grade(QStringLiteral("DbgdLivroDet"), &DsLivroDet, t);
+        montarAba(TsLivroDetalhado, c, DbgdLivroDet);
+    }
+
+    bbPesquisar = new ui::Button(QStringLiteral("bbPesquisar"), QStringLiteral("&Pesquisar"), this);
+    bbPesquisar->setDefault(true);
+    bbExecutar = new ui::Button(QStringLiteral("bbExecutar"), QStringLiteral("&Executar"), this);
+    bbRelatorio = new ui::Button(QStringLiteral("bbRelatorio"), QStringLiteral("&Imprimir"), this);
+    bbSair = new ui::Button(QStringLiteral("bbSair"), QStringLiteral("&Sair"), this);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    for (auto* b : {bbPesquisar, bbExecutar, bbRelatorio, bbSair})
+        botoes->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pcRotinas, 1);
+    layout->addLayout(botoes);
+    resize(800, 520);
+}
+
+void TfmCtbRotinaMensal::FormCreate()
+{
+    ug::CarregarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
+    pcRotinas->setActivePage(tsTransf);
+    pgcTipoArquivoTexto->setActivePage(tsGeral);
+    mdTraDataInicio->setStoredText(ptbr::formatDate(ug::dmGlobal->dDataProcessamento, QStringLiteral("mm/yy")));
+    edRatFilialOrigem->setText(QString::number(ug::dmGlobal->iEmpresaAtiva));
+    PbExclusao->hide();
+}
+
+void TfmCtbRotinaMensal::FormShow()
+{
+    pcRotinas->setTabVisible(tsCtbImportarPagarReceber, ug::dmGlobal->ImportarPagarReceber());
+    pcRotinas->setTabVisible(TsLivroDetalhado, ug::dmGlobal->ConversaoLivroFiscal() == u"O");
+    // The export routines write into these; a folder that cannot be made fails
+    // there, naming the file.
+    ug::CreatePath(ug::dmGlobal->sCaminhoSistema + QStringLiteral("ctb_exportacao\\"));
+    ug::CreatePath(ug::dmGlobal->sCaminhoSistema + QStringLiteral("contint\\"));
+}
+
+void TfmCtbRotinaMensal::FormActivate()
+{
+    setCaption(QStringLiteral("Rotinas Contábeis da Empresa: ") + ug::dmGlobal->sEmpresaNome);
+}
+
+void TfmCtbRotinaMensal::FormClose(ui::CloseAction& action)
+{
+    if (SalvarLayoutImportacaoTexto)
+        SalvarLayoutImportacaoTexto(*this);
+    ug::SalvarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
+    pcRotinas->setActivePage(tsTransf);
+    quPesquisa.close();
+    action = ui::CloseAction::Free;
+}
+
+void TfmCtbRotinaMensal::comBotoesDesligados(const std::function<void()>& handler)
+{
+    const std::array botoes{bbPesquisar, bbExecutar, bbRelatorio, bbSair};
+    for (auto* b : botoes)
+        b->setEnabled(false);
+    struct Religa {
+        const std::array<ui::Button*, 4>& botoes;
+        ~Religa()
+        {
+            for (auto* b : botoes)
+                b->setEnabled(true);
+        }
+    } religa{botoes};
+    handler();
+}
+
+void TfmCtbRotinaMensal::bbPesquisarClick()
+{
+    const QString acao = QStringLiteral("A pesquisa");
+    ui::TabSheet* aba = pcRotinas->activePage();
+    auto& r = rotinasPesquisar;
+    if (aba == tsImportacaoFluxo)
+        linha(r.PesquisarCxMovimento, acao, aba->caption())(*this, mdImDataIni->storedText(), mdImDataFim->storedText(),
+                                                           edImContaInicio->text(), edImContaFinal->text(),
+                                                           cbContaBanco->text(), edCxFilialOrigem->text(),
+                                                           EdDocFluxo->text());
+    else if (aba == tsTransf)
+        linha(r.PesquisarCtbSaldos, acao, aba->caption())(*this, mdTraDataInicio->storedText(), cbTraDRE->itemIndex());
+    else if (aba == tsExclusaoLote)
+        linha(r.PesquisarCtbMovimento, acao, aba->caption())(*this, mdExcLctoDataIni->storedText(),
+                                                            mdExcLctoDataFim->storedText(),
+                                                            mdExcIncDataIni->storedText(),
+                                                            mdExcIncDataFim->storedText(), edExcLote->text());
+    else if (aba == tsImportacaoLFiscal)
+        linha(r.PesquisarLFMovimento, acao, aba->caption())(*this, mdLFInicio->storedText(), mdLFFinal->storedText(),
+                                                           edLFContaInicial->text(), edLFContaFinal->text(),
+                                                           edLFDocIni->text(), edLFDocFim->text(),
+                                                           cbTipoImpostos->itemIndex());
+    else if (aba == tsImportacaoFaturamento)
+        linha(r.PesquisarFatMovimento, acao, aba->caption())(*this, mdFatInicial->storedText(), mdFatFinal->storedText(),
+                                                            edFatCtaCtbInicial->text(), edFatCtaCtbFinal->text(),
+                                                            rgFatTipo->itemIndex());
+    else if (aba == tsRateioDespesas)
+        linha(r.PesquisarRatDespesa, acao, aba->caption())(*this, edRatLoteOrigem->text(), edRatFilialOrigem->text());
+    else if (aba == tsCtbImportarPagarReceber)
+        linha(r.PesquisarDctosPagarReceber, acao, aba->caption())(*this, mddCTOInicial->storedText().trimmed(),
+                                                                 mddCTOFinal->storedText().trimmed(),
+                                                                 edDctoLocal->text().trimmed(),
+                                                                 edDctoLote->text().trimmed());
+    else if (aba == TsLivroDetalhado)
+        linha(r.PesquisarLivroDetalhado, acao, aba->caption())(*this, DeDataIniDet->storedText().trimmed(),
+                                                              DeDataFimDet->storedText().trimmed(),
+                                                              edLocalDet->text().trimmed());
+    // The text and export tabs have no search.
+}
+
+void TfmCtbRotinaMensal::bbExecutarClick()
+{
+    const QString acao = QStringLiteral("A rotina");
+    ui::TabSheet* aba = pcRotinas->activePage();
+    auto& r = rotinasExecutar;
+    if (aba == tsImportacaoFluxo)
+        linha(r.ImportarCxMovimento, acao, aba->caption())(
+            *this, mdImDataIni->storedText(), mdImDataFim->storedText(), edImContaInicio->text(),
+            edImContaFinal->text(), edImpLocalDest->text(), cbContaBanco->text(), edCxFilialOrigem->text(),
+            ckCxDobra->isChecked(), cbCxHistorico->text() == u"Complementar", edCxFilialDestino->text(),
+            EdDocFluxo->text());
+    else if (aba == tsTransf)
+        linha(r.TransferirCtbSaldos, acao, aba->caption())(*this, edTraLote->text(), mdTraDataInicio->storedText(),
+                                                          edHistorico->text(), cbTraDRE->itemIndex());
+    else if (aba == tsExclusaoLote)
+        linha(r.ExclusaoCtbMovimento, acao, aba->caption())(*this, mdExcLctoDataIni->storedText(),
+                                                           mdExcLctoDataFim->storedText(),
+                                                           mdExcIncDataIni->storedText(),
+                                                           mdExcIncDataFim->storedText(), edExcLote->text());
+    else if (aba == tsImportacaoLFiscal)
+        linha(r.ImportarLFMovimento, acao, aba->caption())(*this, mdLFInicio->storedText(), mdLFFinal->storedText(),
+                                                          edLFContaInicial->text(), edLFContaFinal->text(),
+                                                          edLFDocIni->text(), edLFDocFim->text(),
+                                                          edLFLoteDestino->text(), cbTipoImpostos->itemIndex());
+    else if (aba == tsImportacaoFaturamento)
+        linha(r.ImportarFatMovimento, acao, aba->caption())(*this, mdFatInicial->storedText(), mdFatFinal->storedText(),
+                                                           edFatCtaCtbInicial->text(), edFatCtaCtbFinal->text(),
+                                                           edFatLote->text(), rgFatTipo->itemIndex());
+    else if (aba == tsCtbImportarTXT && pgcTipoArquivoTexto->activePage() == tsGeral) {
+        auto& importar = linha(r.ImportarCtbTexto, acao, aba->caption() + QStringLiteral(" - Geral"));
+        if (const auto arquivo = ui::msg::openFile({}))
+            importar(*this, *arquivo, edTxtLote->text(), chkValidarContas->isChecked());
+    } else if (aba == tsCtbImportarTXT && pgcTipoArquivoTexto->activePage() == tsDominio)
+        linha(r.ImportaArquivoDominio, acao, aba->caption() + QStringLiteral(" - Domíno"))(*this);
+    else if (aba == tsRateioDespesas)
+        linha(r.RatearDespesa, acao, aba->caption())(*this, quPesquisa, edRatLoteDestino->text(),
+                                                    edRatFilialDestino->text(), edRatPercentual->value(),
+                                                    edRatData->date());
+    else if (aba == tsCtbImportarPagarReceber)
+        linha(r.ImportarCtbPagarReceber, acao, aba->caption())(*this, mddCTOInicial->storedText().trimmed(),
+                                                              mddCTOFinal->storedText().trimmed(),
+                                                              edDctoLocal->text().trimmed(),
+                                                              edDctoLote->text().trimmed());
+    else if (aba == TsLivroDetalhado)
+        linha(r.ImportarLivroDetalhado, acao, aba->caption())(
+            *this, DeDataIniDet->storedText().trimmed(), DeDataFimDet->storedText().trimmed(),
+            edLocalDet->text().trimmed(), EdLoteDet->text().trimmed(), EdLocalDestinoDet->text().trimmed(),
+            chkValidarContas->isChecked());
+    // The export tab runs from its own button.
+}
+
+void TfmCtbRotinaMensal::bbRelatorioClick()
+{
+    ImprimirRotinaContabil(true, pcRotinas->currentIndex());
+}
+
+std::optional<QDate> TfmCtbRotinaMensal::DataDoTexto(const QString& texto)
+{
+    // " 1/03/24": a day or month typed with one digit is still a date.
+    const QStringList partes = QString(texto).remove(u' ').split(u'/');
+    if (partes.size() != 3)
+        return std::nullopt;
+    int numeros[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        numeros[i] = partes[i].toInt(&ok);
+        if (!ok || partes[i].size() > (i == 2 ? 4 : 2))
+            return std::nullopt;
+    }
+    const int ano = partes[2].size() <= 2 ? ptbr::expandYear(numeros[2]) : numeros[2];
+    const QDate d(ano, numeros[1], numeros[0]);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+void TfmCtbRotinaMensal::LimpaDbgrids()
+{
+    for (ui::DbGrid* g : {dbgdTraContas, dbgdExcRegEnc, dbgdImpFluxo, dbgdLFRegEnc, dbgdFatRegEnc, dbgdRatOrigem})
+        g->setDataSource(nullptr);
+}
+
+void TfmCtbRotinaMensal::pesquisarLote(ui::Edit* campo)
+{
+    // The search writes the lot only when it groups by lot; otherwise 0 stays.
+    int lote = 0;
+    if (ledger::SelecionaCtbLote(lote))
+        campo->setText(QString::number(lote));
+}
+
+void TfmCtbRotinaMensal::Label13Click()
+{
+    edImpLocalDest->setText(QString::number(ug::MaximoDado(QStringLiteral("LCLOTE"), QStringLiteral("ACBM19LC")) + 1));
+}
+
+ui::Form* InstanciaCtbRotinaMensal() { return ui::formInstance(fmCtbRotinaMensal); }
+
+}  // namespace ctb::monthly_routines
