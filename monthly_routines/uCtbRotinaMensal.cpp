@@ -551,20 +551,9 @@ void TfmCtbRotinaMensal::bbRelatorioClick()
 
 std::optional<QDate> TfmCtbRotinaMensal::DataDoTexto(const QString& texto)
 {
-    // " 1/03/24": a day or month typed with one digit is still a date.
-    const QStringList partes = QString(texto).remove(u' ').split(u'/');
-    if (partes.size() != 3)
-        return std::nullopt;
-    int numeros[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        numeros[i] = partes[i].toInt(&ok);
-        if (!ok || partes[i].size() > (i == 2 ? 4 : 2))
-            return std::nullopt;
-    }
-    const int ano = partes[2].size() <= 2 ? ptbr::expandYear(numeros[2]) : numeros[2];
-    const QDate d(ano, numeros[1], numeros[0]);
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+    // " 1/03/24": a day or month typed with one digit is still a date. The pt-BR
+    // parser takes two-digit years by ptbr::expandYear, four-digit ones as written.
+    return ptbr::parseDate(QString(texto).remove(u' '), QStringLiteral("dd/mm/yy"));
 }
 
 void TfmCtbRotinaMensal::LimpaDbgrids()

@@ -5,6 +5,7 @@
 #include "Preview.h"
 #include "PtBr.h"
 #include "uCtbLancamentoLote.h"
+#include "uPesqCtbConta.h"
 #include "uCtbRotinaMensal.h"
 
 #include <QDir>
@@ -332,6 +333,53 @@ TEST_F(RotinaMensalTest, LotButtonsAndTheDestinationLotLabel)
     lancarLote(2, 2, 12);
     QTest::mouseClick(f.Label13, Qt::LeftButton);
     EXPECT_EQ(f.edImpLocalDest->text(), "13");
+}
+
+// The account lookups fill both bounds of their range; a cancel leaves them.
+TEST_F(RotinaMensalTest, AccountLookupsFillBothBounds)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    auto contaCaixaGeral = [](ui::Form& form) {
+        auto& p = static_cast<ledger::TfmPesquisaCtbConta&>(form);
+        p.Pesquisar("", "caixa", "", "", "");
+        p.quConsulta.next();  // "Caixa Geral", account 5
+        p.dbgdPlanoContas->OnDblClick();
+    };
+    struct Caso {
+        ui::Button* botao;
+        ui::Edit *inicial, *final;
+    };
+    for (const Caso& c : {Caso{f.sbLFPesqCta, f.edLFContaInicial, f.edLFContaFinal},
+                          Caso{f.sbFatPesqCtaCtb, f.edFatCtaCtbInicial, f.edFatCtaCtbFinal}}) {
+        SCOPED_TRACE(c.botao->objectName().toStdString());
+        driver.expectForm("fmPesquisaCtbConta", contaCaixaGeral, ui::ModalResult::None);
+        c.botao->click();
+        EXPECT_EQ(c.inicial->text(), "5");
+        EXPECT_EQ(c.final->text(), "5");
+        driver.expectForm("fmPesquisaCtbConta", {}, ui::ModalResult::Cancel);
+        c.botao->click();
+        EXPECT_EQ(c.inicial->text(), "5");
+    }
+
+    // The cash-flow accounts (kind 31): the code chosen in both bounds.
+    for (auto [conta, descricao] : {std::pair{"000010", "Caixa da Loja"}, std::pair{"000020", "Banco Sul"}})
+        dm->Database1.execute("insert into ACXC9001 (CONTA, DESCRICAO) values (:c, :d)", {{"c", conta}, {"d", descricao}});
+    QString escolhida;
+    driver.expectForm("fmPesquisaGeral", [&](ui::Form& p) {
+        EXPECT_EQ(p.caption(), "Pesquisa de Contas do Fluxo de Caixa");
+        auto* grade = p.findChild<ui::DbGrid*>("dbgdPesquisa");
+        db::DataSet& contas = *grade->dataSource()->dataSet();
+        contas.last();
+        escolhida = contas.fieldByName("CONTA").asString();
+        grade->OnDblClick();
+    }, ui::ModalResult::None);
+    f.sbIMPesqCtaFluxo->click();
+    EXPECT_EQ(escolhida, "000020");
+    EXPECT_EQ(f.edImContaInicio->text(), escolhida);
+    EXPECT_EQ(f.edImContaFinal->text(), escolhida);
+    driver.expectForm("fmPesquisaGeral", {}, ui::ModalResult::Cancel);
+    f.sbIMPesqCtaFluxo->click();
+    EXPECT_EQ(f.edImContaFinal->text(), escolhida);
 }
 
 TEST_F(RotinaMensalTest, PrintingListsThePagesSearchAndNothingPastPageThree)
