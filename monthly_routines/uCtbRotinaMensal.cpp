@@ -405,6 +405,9 @@ void TfmCtbRotinaMensal::montarTela()
 void TfmCtbRotinaMensal::FormCreate()
 {
     ug::CarregarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
+    // A placement kept from the last close wins over centring.
+    if (testAttribute(Qt::WA_Moved))
+        setPosition(ui::Position::Designed);
     pcRotinas->setActivePage(tsTransf);
     pgcTipoArquivoTexto->setActivePage(tsGeral);
     mdTraDataInicio->setStoredText(ptbr::formatDate(ug::dmGlobal->dDataProcessamento, QStringLiteral("mm/yy")));

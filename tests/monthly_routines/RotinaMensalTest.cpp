@@ -495,7 +495,7 @@ TEST_F(RotinaMensalTest, ClosingFreesTheWindowAndReopeningStartsAfresh)
     f.pcRotinas->setActivePage(f.tsImportacaoFaturamento);
     f.mdTraDataInicio->setStoredText("12/23");
     f.setGeometry(140, 150, 820, 540);
-    const QSize tamanho = f.size();
+    const QRect lugar = f.geometry();
     QPointer<TfmCtbRotinaMensal> primeira(&f);
     f.bbSair->click();
     EXPECT_FALSE(fmCtbRotinaMensal);
@@ -504,7 +504,7 @@ TEST_F(RotinaMensalTest, ClosingFreesTheWindowAndReopeningStartsAfresh)
     TfmCtbRotinaMensal& g = abrir();
     EXPECT_EQ(g.pcRotinas->activePage(), g.tsTransf);
     EXPECT_EQ(g.mdTraDataInicio->storedText(), "03/24");
-    EXPECT_EQ(g.size(), tamanho);
+    EXPECT_EQ(g.geometry(), lugar);
     EXPECT_FALSE(g.quPesquisa.isActive());
     g.Close();
 }
