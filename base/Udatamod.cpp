@@ -283,11 +283,6 @@ bool TdmGlobal::ImportarPagarReceber() const
     return ConfigEmpresa(QStringLiteral("IMPORTAR_PAGAR_RECEBER"), QStringLiteral("N")) == u"S";
 }
 
-QString TdmGlobal::ConversaoLivroFiscal() const
-{
-    return ConfigEmpresa(QStringLiteral("LFOPERACAOITEM"), QStringLiteral("N"));
-}
-
 TdmGlobal::ParametrosRelatorioExterno TdmGlobal::ParametrosRelatorio() const
 {
     auto c = [this](const char* chave) { return ConfigEmpresa(QLatin1String(chave)); };

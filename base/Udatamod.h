@@ -139,9 +139,6 @@ public:
     // IMPORTAR_PAGAR_RECEBER "S": the monthly routines offer the payables and
     // receivables import; "N" (default) does not.
     bool ImportarPagarReceber() const;
-    // LFOPERACAOITEM: the fiscal-book conversion mode, "O" item level, "S" per CFOP
-    // item, anything else ("N", the default) classic.
-    QString ConversaoLivroFiscal() const;
 
     // The outside report program's parameter block: settings printed as held
     // (EMP_PROC, JUNTA_DT, TITULAR_NOME, NIRC, CONTADOR_FONE, _FAX, _CPF, COMPLEMENTO,

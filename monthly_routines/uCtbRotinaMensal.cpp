@@ -418,7 +418,7 @@ void TfmCtbRotinaMensal::FormCreate()
 void TfmCtbRotinaMensal::FormShow()
 {
     pcRotinas->setTabVisible(tsCtbImportarPagarReceber, ug::dmGlobal->ImportarPagarReceber());
-    pcRotinas->setTabVisible(TsLivroDetalhado, ug::dmGlobal->ConversaoLivroFiscal() == u"O");
+    pcRotinas->setTabVisible(TsLivroDetalhado, ug::dmGlobal->ModoLFOperacaoItem() == u"O");
     // The export routines write into these; a folder that cannot be made fails
     // there, naming the file.
     ug::CreatePath(ug::dmGlobal->sCaminhoSistema + QStringLiteral("ctb_exportacao\\"));
