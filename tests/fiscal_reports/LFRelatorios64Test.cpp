@@ -530,3 +530,46 @@ TEST(LFRelatoriosTexto, FieldsKeepTheirWidthAndAmountsPrintWhole)
         lidas << linhas.fieldByName("DESCRICAO").asString();
     EXPECT_EQ(lidas, texto);
 }
+
+TEST_F(LFRelatorios64Test, EveryReportGetsItsOptionsWithTheSpedItemAtTwo)
+{
+    const QStringList apuracao = {"Outras Informações", "Descrição da Natureza"};
+    const QStringList sped = apuracao + QStringList{"Mostrar Saldos a Transportar para o SPED"};
+    const QStringList icmsIpi = {"Resumo por Estado", "Apenas c/ Diferença", "Ordenar Data Entrada",
+                                 "Resumo por UF/CFOP", "Mostrar Nome Emitente", "Base ICMS com 4 decimais",
+                                 "Mostrar ICMS ST", "Mostrar ICMS Partilha Interestadual"};
+    const QStringList resumo = {"Resumo por UF/CFOP", "Mostrar Nome Emitente"};
+    struct Caso {
+        const char* no;
+        QStringList comSped, semSped;  // the box ticked, then unticked
+    };
+    const std::vector<Caso> casos = {
+        {"Livros > Entrada > ICMS/IPI", icmsIpi, icmsIpi},
+        {"Livros > Entrada > ISSQN", resumo, resumo},
+        {"Livros > Saída > PIS/COFINS", resumo, resumo},
+        {"Livros > Saída > ISSQN", resumo, resumo},
+        {"Apuração > ICMS", sped, apuracao},
+        {"Apuração > IPI", sped, apuracao},
+        {"Apuração > GIA", sped, apuracao},
+        {"Apuração > IR", apuracao, apuracao},
+        {"Apuração > CSLL", apuracao, apuracao},
+        {"Apuração > Adjudicação de Crédito de ICMS por Subst.", {}, {}},
+        {"Apuração > Apuração por Estado", {}, {}},
+        {"Apuração > Apuração por Município", {}, {}},
+        {"Apuração > Partilha de ICMS", {}, {}},
+        {"Consolidação > PIS/COFINS por CST", {}, {}},
+        {"Outros > DIRF", {}, {}},
+    };
+    TfmLFRelatorios64& w = fm();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.no);
+        w.ckGravarSaldosTranspSPED->setChecked(true);
+        selecionar(QString::fromUtf8(c.no));
+        EXPECT_EQ(opcoes(), c.comSped);
+        EXPECT_EQ(w.gbConfig->isVisibleTo(&w), !c.comSped.isEmpty());
+        w.ckGravarSaldosTranspSPED->setChecked(false);
+        EXPECT_EQ(opcoes(), c.semSped);
+        w.ckGravarSaldosTranspSPED->setChecked(true);
+        EXPECT_EQ(opcoes(), c.comSped);
+    }
+}
