@@ -65,6 +65,7 @@ protected:
         auto l2 = linha("000002", "E", imp, "00103", "01102", QDate(2024, 3, 5), QDate(2024, 3, 20), 250);
         l2.documento = 4321;  // converted at item level
         auto l3 = linha("000003", "S", std::nullopt, "00102", "05405", QDate(2024, 3, 20), QDate(2024, 3, 1), 50);
+        l3.cancelado = QString("S");
         auto l4 = linha("000004", "S", QString("ISS"), "00101", "05933", QDate(2024, 3, 12), QDate(2024, 3, 12), 300);
         auto l5 = linha("000005", "E", imp, "00103", "01102", QDate(2024, 3, 15), QDate(2024, 3, 15), 75);
         l5.cancelado = QString("S");
@@ -106,7 +107,7 @@ TEST_F(PesqLFMovTest, EachFilterFindsItsLinesOfTheActiveCompanyOnly)
         {.nome = "Serviços", .servicos = true, .documentos = {"000004"}},
         {.nome = "Entrada", .movimento = "Entrada", .documentos = {"000002", "000005"}},
         {.nome = "Saída", .movimento = "Saída", .documentos = {"000001", "000003"}},
-        {.nome = "Cancelado, whatever the movement", .movimento = "Cancelado", .documentos = {"000005"}},
+        {.nome = "Cancelado, whatever the movement", .movimento = "Cancelado", .documentos = {"000003", "000005"}},
         {.nome = "Todos", .movimento = "Todos", .documentos = {"000001", "000002", "000003", "000005", "000008"}},
         {.nome = "CFOP starting", .cfop = "05", .onde = 0, .documentos = {"000001", "000003", "000008"}},
         {.nome = "document ending", .documento = "5", .onde = 2, .documentos = {"000005"}},
