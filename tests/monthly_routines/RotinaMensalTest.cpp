@@ -533,3 +533,33 @@ TEST(RotinaMensalDatas, DatesTravelAsTextAndTurnIntoDatesInOnePlace)
     EXPECT_EQ(TfmCtbRotinaMensal::DataDoTexto("01/01/" + QString::number((ano + 50) % 100).rightJustified(2, '0'))->year(),
               ano - 50);
 }
+
+// Every lot button writes into its own field and no other.
+TEST_F(RotinaMensalTest, EachLotButtonFillsItsOwnField)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    const std::pair<ui::Button*, ui::Edit*> casos[] = {
+        {f.sbTraPesqLote, f.edTraLote},     {f.sbExcPesqLote, f.edExcLote}, {f.sbIMPesqDest, f.edImpLocalDest},
+        {f.sbLFPesqDest, f.edLFLoteDestino}, {f.sbFatPesqLote, f.edFatLote}, {f.SpeedButton2, f.edDctoLote},
+        {f.sbTxtLote, f.edTxtLote},
+    };
+    for (auto [botao, campo] : casos) {
+        SCOPED_TRACE(botao->objectName().toStdString());
+        for (auto [outro, outroCampo] : casos)
+            outroCampo->setText("x");
+        driver.expectForm(
+            "fmCtbLancamentoLote",
+            [](ui::Form& form) {
+                auto& l = static_cast<ledger::TfmCtbLancamentoLote&>(form);
+                l.edLoteI->setText("7");
+                l.edLoteF->setText("7");
+                l.bbPesquisar->click();
+                l.dbgdPesquisa->OnDblClick();
+            },
+            ui::ModalResult::None);
+        botao->click();
+        driver.verify();
+        for (auto [outro, outroCampo] : casos)
+            EXPECT_EQ(outroCampo->text(), outroCampo == campo ? "7" : "x") << outroCampo->objectName().toStdString();
+    }
+}
