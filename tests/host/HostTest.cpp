@@ -527,7 +527,7 @@ TEST_F(HostWindowTest, RetencoesPositionsATitleAndRunsTheModulesWithholdingExpor
 
 TEST_F(HostWindowTest, TheProgramClosesAndFreesItsWindowsBeforeTheDataModule)
 {
-    QPointer<QWidget> lancamento, termo;
+    QPointer<QWidget> lancamento, termo, rotinas;
     {
         JanelaPrincipal janela(base(), contabil());
         janela.Show();
@@ -568,8 +568,11 @@ TEST_F(HostWindowTest, TheProgramClosesAndFreesItsWindowsBeforeTheDataModule)
         JanelaPrincipal janela(base(), contabil());
         janela.Show();
         janela.abrir("fmCtbLancamento");
+        janela.abrir("fmCtbRotinaMensal");
         lancamento = visibleForm("fmCtbLancamento");
-        ASSERT_TRUE(lancamento);
+        rotinas = visibleForm("fmCtbRotinaMensal");
+        ASSERT_TRUE(lancamento && rotinas);
     }
     EXPECT_TRUE(lancamento.isNull());
+    EXPECT_TRUE(rotinas.isNull());
 }
