@@ -352,6 +352,18 @@ TEST_F(HostWindowTest, TheCompanyStartsOnItsOwnDateAndATypedDateHoldsForTheSessi
     QTest::mouseClick(ativar, Qt::LeftButton);
     EXPECT_EQ(active(), company1 + " | Data de processamento: 01/03/2024 | 2024-03-01");
 
+    // A module window open keeps the company: its queries and fields belong to it.
+    janela.abrir("fmCtbRotinaMensal");
+    QPointer<QWidget> rotinas = visibleForm("fmCtbRotinaMensal");
+    ASSERT_TRUE(rotinas);
+    empresa->setValue(2);
+    driver.expectWarning("Feche as janelas abertas antes de trocar a empresa ou a data.");
+    QTest::mouseClick(ativar, Qt::LeftButton);
+    driver.verify();
+    EXPECT_EQ(active(), company1 + " | Data de processamento: 01/03/2024 | 2024-03-01");
+    rotinas->close();
+    empresa->setValue(1);
+
     // The session's date is not stored: the setting keeps the company's own.
     ctb::db::ConnectionParams p;
     p.database = database();
