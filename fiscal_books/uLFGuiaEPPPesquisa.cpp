@@ -97,20 +97,7 @@ TfmPesquisaLFGuiaEPP::TfmPesquisaLFGuiaEPP()
     }
     ug::AnexarPuPesq(*dbgdPesquisa);
 
-    stInformacao = new ui::StatusBar(QStringLiteral("stInformacao"), this);
-    stInformacao->addPanel(250);
-    stInformacao->addPanel(-1);
-
-    auto* opcoes = new QHBoxLayout;
-    opcoes->addWidget(gbCampo, 1);
-    auto* radios = new QVBoxLayout;
-    radios->addWidget(rgOnde);
-    radios->addWidget(rgOrdem);
-    opcoes->addLayout(radios);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(opcoes);
-    layout->addWidget(dbgdPesquisa, 1);
-    layout->addWidget(stInformacao);
+    stInformacao = MontarJanelaPesquisa(this, gbCampo, {rgOnde, rgOrdem}, dbgdPesquisa);
     resize(820, 480);
 
     RastrearAbertura(quConsulta, QStringLiteral("quConsultaOpen"));

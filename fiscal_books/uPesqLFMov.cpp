@@ -160,21 +160,7 @@ TfmPesquisaLFMovimento::TfmPesquisaLFMovimento()
         dbgdMovimento->addColumn(QString::fromLatin1(c.field)).setTitle(QString::fromUtf8(c.title));
     ug::AnexarPuPesq(*dbgdMovimento);
 
-    stInformacao = new ui::StatusBar(QStringLiteral("stInformacao"), this);
-    stInformacao->addPanel(250);
-    stInformacao->addPanel(-1);
-
-    auto* opcoes = new QHBoxLayout;
-    opcoes->addWidget(gbCampo, 1);
-    auto* radios = new QVBoxLayout;
-    radios->addWidget(rgOnde);
-    radios->addWidget(rgOrdem);
-    radios->addWidget(rgImpostos);
-    opcoes->addLayout(radios);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(opcoes);
-    layout->addWidget(dbgdMovimento, 1);
-    layout->addWidget(stInformacao);
+    stInformacao = MontarJanelaPesquisa(this, gbCampo, {rgOnde, rgOrdem, rgImpostos}, dbgdMovimento);
     resize(900, 560);
 
     // The emitter's name: the supplier's for an entry, the customer's for an exit,

@@ -6,6 +6,8 @@
 #include "uLog.h"
 #include "uMensagens.h"
 
+#include <QBoxLayout>
+
 #include <algorithm>
 #include <cstring>
 
@@ -93,6 +95,25 @@ std::optional<int> TotalDaTabela(const QString& table)
     if (ug::dmGlobal->PularContagemTotal())
         return std::nullopt;
     return ug::TotalRegistros(table);
+}
+
+ui::StatusBar* MontarJanelaPesquisa(QWidget* janela, QWidget* campos, std::initializer_list<QWidget*> escolhas,
+                                     QWidget* grade)
+{
+    auto* status = new ui::StatusBar(QStringLiteral("stInformacao"), janela);
+    status->addPanel(250);
+    status->addPanel(-1);
+    auto* opcoes = new QHBoxLayout;
+    opcoes->addWidget(campos, 1);
+    auto* radios = new QVBoxLayout;
+    for (QWidget* e : escolhas)
+        radios->addWidget(e);
+    opcoes->addLayout(radios);
+    auto* layout = new QVBoxLayout(janela);
+    layout->addLayout(opcoes);
+    layout->addWidget(grade, 1);
+    layout->addWidget(status);
+    return status;
 }
 
 void RastrearAbertura(db::Query& query, const QString& mark)

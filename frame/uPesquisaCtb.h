@@ -13,6 +13,7 @@
 #include "Form.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -64,6 +65,12 @@ std::optional<int> TotalDaTabela(const QString& table);
 // Writes the trace pair "***INICIO", the statement with its values, "***FIM"
 // under `mark` each time the query opens.
 void RastrearAbertura(db::Query& query, const QString& mark);
+
+// A search window's face: the fields beside their choices ("Onde", order, …)
+// stacked, the grid under them, and the status bar "stInformacao" (found and
+// total panels) at the foot, which it returns.
+ui::StatusBar* MontarJanelaPesquisa(QWidget* janela, QWidget* campos, std::initializer_list<QWidget*> escolhas,
+                                     QWidget* grade);
 
 // With the base module's SQL switch on, the statement with its values is shown first.
 void MostrarSqlSeDetectar(const QString& title, const QString& sqlWithValues);

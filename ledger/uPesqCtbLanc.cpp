@@ -196,20 +196,7 @@ TfmPesquisaCtbLancamento::TfmPesquisaCtbLancamento()
     }
     ug::AnexarPuPesq(*dbgdPesquisaCtbLancamento);
 
-    stInformacao = new ui::StatusBar(QStringLiteral("stInformacao"), this);
-    stInformacao->addPanel(250);
-    stInformacao->addPanel(-1);
-
-    auto* opcoes = new QHBoxLayout;
-    opcoes->addWidget(gbCampo, 1);
-    auto* radios = new QVBoxLayout;
-    radios->addWidget(rgOnde);
-    radios->addWidget(rgOrdem);
-    opcoes->addLayout(radios);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(opcoes);
-    layout->addWidget(dbgdPesquisaCtbLancamento, 1);
-    layout->addWidget(stInformacao);
+    stInformacao = MontarJanelaPesquisa(this, gbCampo, {rgOnde, rgOrdem}, dbgdPesquisaCtbLancamento);
     resize(900, 560);
 
     RastrearAbertura(quConsulta, QStringLiteral("quConsultaOpen"));
