@@ -124,11 +124,29 @@ QString RetornaSituacaoEquivalente(const QString& code, const QString& domain)
     } texts[] = {
         {"SIMNAO", "S", "Sim"},
         {"SIMNAO", "N", "Não"},
+        {"FRETESEFAZ", "0", "0 - Por conta do Remetente (CIF)"},
+        {"FRETESEFAZ", "1", "1 - Por conta do Destinatário (FOB)"},
+        {"FRETESEFAZ", "2", "2 - Por conta de Terceiros"},
+        {"FRETESEFAZ", "3", "3 - Próprio por conta do Remetente"},
+        {"FRETESEFAZ", "4", "4 - Próprio por conta do Destinatário"},
+        {"FRETESEFAZ", "9", "9 - Sem Ocorrência de Transporte"},
     };
     for (const auto& t : texts)
         if (domain == QLatin1String(t.domain) && code == QLatin1String(t.code))
             return QString::fromUtf8(t.text);
     return {};
+}
+
+const QStringList& TiposDeFreteSefaz()
+{
+    // Built from the domain's rows so the list and the texts cannot drift apart.
+    static const QStringList tipos = [] {
+        QStringList l;
+        for (const char* code : {"0", "1", "2", "3", "4", "9"})
+            l << RetornaSituacaoEquivalente(QLatin1String(code), QStringLiteral("FRETESEFAZ"));
+        return l;
+    }();
+    return tipos;
 }
 
 }  // namespace ug

@@ -66,7 +66,11 @@ const QStringList& TiposOperacaoFornecedor();
 bool EmitenteFornecedor(const QString& tipoOperacao);
 
 // The text a code shows in a domain of the suite ("SIMNAO": "S" is "Sim", "N"
-// is "Não"); "" for a code or domain it does not know.
+// is "Não"; "FRETESEFAZ": the freight type of TiposDeFreteSefaz() that starts
+// with the code); "" for a code or domain it does not know.
 QString RetornaSituacaoEquivalente(const QString& code, const QString& domain);
+
+// The six freight types of an electronic invoice, each "code - text", in code order.
+const QStringList& TiposDeFreteSefaz();
 
 }  // namespace ug

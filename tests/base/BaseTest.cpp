@@ -455,6 +455,36 @@ TEST(BaseTexts, MonthNames)
     EXPECT_EQ(RetornaMesExtenso(13), "");
 }
 
+TEST(BaseTexts, DomainTextsOfACode)
+{
+    struct Caso {
+        const char *code, *domain, *text;
+    } cases[] = {
+        {"S", "SIMNAO", "Sim"},
+        {"N", "SIMNAO", "Não"},
+        {"0", "FRETESEFAZ", "0 - Por conta do Remetente (CIF)"},
+        {"1", "FRETESEFAZ", "1 - Por conta do Destinatário (FOB)"},
+        {"4", "FRETESEFAZ", "4 - Próprio por conta do Destinatário"},
+        {"9", "FRETESEFAZ", "9 - Sem Ocorrência de Transporte"},
+        {"5", "FRETESEFAZ", ""},
+        {"", "FRETESEFAZ", ""},
+        {"S", "FRETESEFAZ", ""},
+        {"0", "SIMNAO", ""},
+        {"S", "OUTRO", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RetornaSituacaoEquivalente(QString::fromUtf8(c.code), QString::fromUtf8(c.domain)),
+                  QString::fromUtf8(c.text))
+            << c.code << " " << c.domain;
+
+    const QStringList fretes = TiposDeFreteSefaz();
+    ASSERT_EQ(fretes.size(), 6);
+    EXPECT_EQ(fretes.first(), QString::fromUtf8("0 - Por conta do Remetente (CIF)"));
+    EXPECT_EQ(fretes.at(2), QString::fromUtf8("2 - Por conta de Terceiros"));
+    EXPECT_EQ(fretes.at(3), QString::fromUtf8("3 - Próprio por conta do Remetente"));
+    EXPECT_EQ(fretes.last(), QString::fromUtf8("9 - Sem Ocorrência de Transporte"));
+}
+
 TEST(BaseTexts, FixedWidthFieldsAreExactlyTheirWidth)
 {
     struct Caso {
