@@ -38,6 +38,10 @@ TEST_F(BaseTest, EachLookupKindFindsReturnsAndCancels)
                           "values (7, 'F7', 'Reserva legal')");
     dm->Database1.execute("insert into ACBM01DLPA (DLSEQUENCIA, PCCODIGO, PACODIGO) values (3, 5, 1)");
     dm->Database1.execute("insert into ACBM01DLPA (DLSEQUENCIA, PCCODIGO, PACODIGO) values (4, 5, 2)");
+    dm->Database1.execute("insert into AFVC0901 (COD_OP, DESC_OP_NF, TIPO_OP) "
+                          "values ('7949', 'Exportação em consignação', 'A')");
+    dm->Database1.execute("insert into AFVC0901 (COD_OP, DESC_OP_NF, TIPO_OP) "
+                          "values ('3949', 'Importação em consignação', '0')");
     struct Case {
         int kind;
         const char* filter;
@@ -58,6 +62,8 @@ TEST_F(BaseTest, EachLookupKindFindsReturnsAndCancels)
         {142, "caixa geral", 1, "DLSEQUENCIA", "PCDESCRICAO", "3", "Caixa Geral"},  // company 2 has no account 5
         {142, "4", 1, "DLSEQUENCIA", "PACODIGO", "4", "2"},
         {23, "brasil", 1, "codigo_banco", "NOME_BANCO", "001", "Banco do Brasil S.A."},
+        {25, "exporta", 1, "cod_op", "DESC_OP_NF", "7949", "Exportação em consignação"},
+        {25, "3949", 1, "COD_OP", "", "3949", ""},
     };
     for (const auto& c : cases) {
         QString r1, r2, r3 = "untouched";
