@@ -9,20 +9,30 @@ build_schema_db() {  # db
   done
 }
 
-build_balances_db() {  # db size
-  local db=$1 size=$2
-  build_schema_db "$db"
-  # 2,000 analytic accounts; each posting pair moves one amount from one account
-  # to another on a day of 2024, drawn from a linear congruential generator.
-  isql-fb -q -ch UTF8 -user SYSDBA "$db" <<SQL
+# N analytic accounts of company 1, codes 1000 on.
+add_accounts() {  # db n
+  isql-fb -q -ch UTF8 -user SYSDBA "$1" <<SQL
 set term ^ ;
 execute block as declare i integer = 0; begin
-  while (i < 2000) do begin
+  while (i < $2) do begin
     insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCNIVEL, PCTIPO, PCSALDO, PCORDENACAO, PACODIGO)
       values (1000 + :i, 'Conta ' || :i, '5', 'A', 'D', '9' || lpad(:i, 7, '0'), 1);
     i = i + 1;
   end
 end^
+set term ; ^
+commit;
+SQL
+}
+
+build_balances_db() {  # db size
+  local db=$1 size=$2
+  build_schema_db "$db"
+  add_accounts "$db" 2000
+  # Each posting pair moves one amount from one account
+  # to another on a day of 2024, drawn from a linear congruential generator.
+  isql-fb -q -ch UTF8 -user SYSDBA "$db" <<SQL
+set term ^ ;
 execute block as
   declare i integer = 0; declare x bigint = 20240101; declare a integer; declare b integer;
   declare v numeric(18,4); declare d date;

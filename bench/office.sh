@@ -57,18 +57,7 @@ port_open || { echo "the server did not start on $port" >&2; cat "$fb/server.out
 # The schema and 200 analytic accounts of company 1; each run gets a fresh copy.
 base="$dir/base.fdb"
 build_schema_db "$base"
-isql-fb -q -ch UTF8 -user SYSDBA "$base" <<'SQL'
-set term ^ ;
-execute block as declare i integer = 0; begin
-  while (i < 200) do begin
-    insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCNIVEL, PCTIPO, PCSALDO, PCORDENACAO, PACODIGO)
-      values (1000 + :i, 'Conta ' || :i, '5', 'A', 'D', '9' || lpad(:i, 7, '0'), 1);
-    i = i + 1;
-  end
-end^
-set term ; ^
-commit;
-SQL
+add_accounts "$base" 200
 if [[ ${ASYNC:-0} == 1 ]]; then gfix -write async -user SYSDBA "$base"; fi
 
 office() {  # clients

@@ -55,15 +55,9 @@ fi
 # 20,000 more accounts and 1,000,000 entries for the sample company, in the
 # sample's proportions of history texts, lots, dates and values.
 if needs conta lanc f4 f4lote filtros; then
+  add_accounts "$db" 20000
   isql-fb -q -ch UTF8 -user SYSDBA "$db" <<'SQL'
 set term ^ ;
-execute block as declare i integer = 0; begin
-  while (i < 20000) do begin
-    insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCNIVEL, PCTIPO, PCSALDO, PCORDENACAO, PACODIGO)
-      values (1000 + :i, 'Conta ' || :i, '5', 'A', 'D', '9' || lpad(:i, 7, '0'), 1);
-    i = i + 1;
-  end
-end^
 execute block as declare i integer = 0; begin
   while (i < 1000000) do begin
     insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, CCCODIGO, LCVALORDEBITO, LCVALORCREDITO,
@@ -87,11 +81,5 @@ for mode in $modes; do
     "$build/bin/bench_search" filtros "$db"
     continue
   fi
-  "$build/bin/bench_search" "$mode" "$db" --sql > "$dir/$mode.sql"
-  isql_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/$mode.sql" "$db"; }
-  ours=$(median_ms "$build/bin/bench_search" "$mode" "$db")
-  theirs=$(median_ms isql_run)
-  ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a/b}')
-  printf '%-6s ours %8s ms   isql-fb %8s ms   ratio %s   (inside: %s)\n' "$mode" "$ours" "$theirs" "$ratio" \
-    "$("$build/bin/bench_search" "$mode" "$db")"
+  against_own_sql "$mode" "$db" "$build/bin/bench_search" "$mode" "$db"
 done

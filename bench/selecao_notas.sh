@@ -49,10 +49,4 @@ set term ; ^
 commit;
 SQL
 
-"$build/bin/bench_selecao_notas" "$db" --sql > "$dir/selecao.sql"
-isql_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/selecao.sql" "$db"; }
-ours=$(median_ms "$build/bin/bench_selecao_notas" "$db")
-theirs=$(median_ms isql_run)
-ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a/b}')
-printf 'selection ours %8s ms   isql-fb %8s ms   ratio %s   (inside: %s)\n' "$ours" "$theirs" "$ratio" \
-  "$("$build/bin/bench_selecao_notas" "$db")"
+against_own_sql selection "$db" "$build/bin/bench_selecao_notas" "$db"

@@ -2,7 +2,7 @@
 # targets to build: the build folder ($BUILD_DIR, default build), RUNS (default
 # $runs_default, else 5), a temporary folder $dir removed on exit, the offscreen
 # platform, the timing helpers (bench/timing.sh), build_schema_db,
-# build_balances_db, install_missing and against_floor.
+# build_balances_db, install_missing, against_floor and against_own_sql.
 build=${BUILD_DIR:-build}
 cmake --build "$build" --target "$@" >/dev/null
 runs=${RUNS:-${runs_default:-5}}
@@ -37,4 +37,19 @@ against_floor() {  # size db program
   printf '%8s postings  floor %6s ms  ours %6s ms  ratio %s (rounds: %s)  (inside: %s)\n' \
     "$size" "$(median "${floor_t[@]}")" "$(median "${ours_t[@]}")" "$(median "${pairs[@]}")" \
     "$(printf '%s\n' "${pairs[@]}" | sort -g | paste -sd' ')" "$(ours_run 2>/dev/null)"
+}
+
+# One line: the command (run with --sql it prints the statements it runs) and
+# isql-fb running those statements, RUNS runs each: their medians, the ratio and
+# what the command measures inside.
+against_own_sql() {  # label db command...
+  local label=$1 db=$2 ours theirs
+  shift 2
+  local sql="$dir/$label.sql"
+  "$@" --sql > "$sql"
+  isql_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$sql" "$db"; }
+  ours=$(median_ms "$@")
+  theirs=$(median_ms isql_run)
+  printf '%-9s ours %8s ms   isql-fb %8s ms   ratio %s   (inside: %s)\n' "$label" "$ours" "$theirs" \
+    "$(ratio "$ours" "$theirs")" "$("$@")"
 }

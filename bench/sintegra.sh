@@ -56,10 +56,4 @@ set term ; ^
 commit;
 SQL
 
-"$build/bin/bench_sintegra" "$db" --sql > "$dir/sintegra.sql"
-isql_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/sintegra.sql" "$db"; }
-ours=$(median_ms "$build/bin/bench_sintegra" "$db")
-theirs=$(median_ms isql_run)
-ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a/b}')
-printf 'sintegra ours %8s ms   isql-fb %8s ms   ratio %s   (inside: %s)\n' "$ours" "$theirs" "$ratio" \
-  "$("$build/bin/bench_sintegra" "$db")"
+against_own_sql sintegra "$db" "$build/bin/bench_sintegra" "$db"
