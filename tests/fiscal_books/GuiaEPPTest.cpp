@@ -664,3 +664,18 @@ TEST_F(PesquisaGuiaEPPTest, TheChosenGuideComesBackAndLoads)
     EXPECT_EQ(guia().fieldByName("EGCODIGO").asInteger(), maio2);
     EXPECT_EQ(f.dbedPeriodo->text(), "05/24");
 }
+
+TEST_F(GuiaEPPTest, TheKeyboardReachesEveryFieldInReadingOrder)
+{
+    TfmLFGuiaEPP& f = janela();
+    f.bbNovo->click();
+    const QStringList caminho = ctb::test::tabWalk(f);
+    EXPECT_EQ(caminho, (QStringList{"dbedPeriodo", "qt_tabwidget_tabbar", "ScrollRightButton",
+                                    "dbedEGNUMEROEMPREGADOS1", "dbedEGNUMEROEMPREGADOS2", "dbedEGNUMEROEMPREGADOS3",
+                                    "dbedEGNUMEROEMPREGADOS4", "dbedEGMEDIAEMPREGADOS", "dbedEGSAIDASANOANTERIOR",
+                                    "dbedEGSAIDASMESREFERENCIA", "dbedLivro", "dbedPagina", "bbCalcular", "bbImprimir",
+                                    "bbNovo", "bbSalvar", "bbCancelar", "bbExcluir", "bbSair", "sbPesquisa",
+                                    "dbedCodigo"}));
+    EXPECT_EQ(ctb::test::notReached(f, caminho), QStringList{});
+    guia().cancel();
+}

@@ -329,3 +329,18 @@ TEST_F(PesqLFMovTest, TheExportReturnsTheDocumentCodeInModeOAndLeavesTheArgument
     EXPECT_EQ(codigo, -7);
     EXPECT_STREQ(tipo, "?");
 }
+
+TEST_F(PesqLFMovTest, TheKeyboardReachesEveryFilterTheOptionsAndTheGrid)
+{
+    LinhaLFMovimento linha{-1, -1, "x"};
+    selecionar(
+        [&](TfmPesquisaLFMovimento& f) {
+            f.bbPesquisa->click();
+            const QStringList caminho = ctb::test::tabWalk(f);
+            EXPECT_EQ(caminho, (QStringList{"edNome", "mdDataInicio", "mdDataFinal", "edValorInicio", "edValorFinal",
+                                            "bbPesquisa", "rgOnde0", "rgOrdem0", "rgImpostos0", "dbgdMovimento",
+                                            "cbMovimento", "edCodigoFiscal", "edDocumento"}));
+            EXPECT_EQ(ctb::test::notReached(f, caminho), QStringList{});
+        },
+        ui::ModalResult::Cancel, linha);
+}

@@ -350,3 +350,15 @@ TEST_F(SintegraTest, TheQuickListFiltersTheCompanysLinesWithBoundValues)
     EXPECT_FALSE(fmLFSintegra64);
     EXPECT_FALSE(dm->ConfigMaquina().allKeys().filter("fmLFSintegra64").isEmpty());
 }
+
+TEST_F(SintegraTest, TheKeyboardReachesEveryControlInReadingOrder)
+{
+    marco();
+    TfmLFSintegra64& w = janela();
+    w.bbPesquisar->click();
+    const QStringList caminho = ctb::test::tabWalk(w);
+    EXPECT_EQ(caminho, (QStringList{"mdDataInicial", "mdDataFinal", "edFilial", "edDocumento", "rgMovimento0",
+                                    "ckReg54e75", "ckReg74", "ckReg70", "ckRegPE", "bbPesquisar", "btnExpTXT", "bbSair",
+                                    "dbgdLFiscalSintegra"}));
+    EXPECT_EQ(ctb::test::notReached(w, caminho), QStringList{});
+}

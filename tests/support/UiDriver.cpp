@@ -3,6 +3,7 @@
 #include "ProgressWindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
@@ -10,6 +11,8 @@
 #include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace ctb::test {
@@ -274,6 +277,78 @@ bool waitFor(const std::function<bool()>& cond, int timeoutMs)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+namespace {
+
+QString nameOf(QWidget* w)
+{
+    while (w && w->objectName().isEmpty())
+        w = w->parentWidget();
+    return w ? w->objectName() : QStringLiteral("?");
+}
+
+bool takesTab(QWidget& window, QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisibleTo(&window) && w->isEnabled() &&
+           !w->focusProxy();
+}
+
+// A grid takes Tab from cell to cell and lets it go from its last one.
+void toLastCell(QWidget* w)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(w);
+    if (!view || !view->tabKeyNavigation() || !view->model() || view->model()->rowCount() == 0)
+        return;
+    const QAbstractItemModel* m = view->model();
+    int column = m->columnCount() - 1;
+    if (auto* table = qobject_cast<QTableView*>(view))
+        while (column > 0 && table->isColumnHidden(column))
+            --column;
+    view->setCurrentIndex(m->index(m->rowCount() - 1, column));
+}
+
+}  // namespace
+
+QStringList tabWalk(QWidget& window, int limit)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return {QStringLiteral("janela inativa")};
+    QWidget* first = QApplication::focusWidget();
+    if (!first || first->window() != &window) {
+        first = window.nextInFocusChain();
+        while (first != &window && !takesTab(window, first))
+            first = first->nextInFocusChain();
+        first->setFocus(Qt::TabFocusReason);
+        first = QApplication::focusWidget();
+    }
+    QStringList reached;
+    QWidget* focus = first;
+    for (int i = 0; focus && i < limit; ++i) {
+        reached << nameOf(focus);
+        toLastCell(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        if (next == first)
+            break;
+        if (next == focus) {
+            reached << QStringLiteral("preso: ") + nameOf(focus);
+            break;
+        }
+        focus = next;
+    }
+    return reached;
+}
+
+QStringList notReached(QWidget& window, const QStringList& reached)
+{
+    QStringList missing;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (takesTab(window, w) && !reached.contains(nameOf(w)) && !missing.contains(nameOf(w)))
+            missing << nameOf(w);
+    return missing;
 }
 
 }  // namespace ctb::test

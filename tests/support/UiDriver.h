@@ -85,4 +85,13 @@ protected:
 // Runs pending events until cond holds (at most timeoutMs); returns cond().
 bool waitFor(const std::function<bool()>& cond, int timeoutMs = 2000);
 
+// Walks a shown window from the keyboard: focus on its first control, then Tab
+// until focus comes back round, leaving a grid from its last cell as a user
+// would. Returns the controls reached, by name (the nearest named parent of an
+// unnamed one), in order; a control Tab cannot leave ends it with "preso: " and
+// its name. Anything a control shows on leaving goes through the driver.
+QStringList tabWalk(QWidget& window, int limit = 200);
+// The window's visible, enabled controls Tab should reach and did not.
+QStringList notReached(QWidget& window, const QStringList& reached);
+
 }  // namespace ctb::test
