@@ -174,6 +174,7 @@ TfmLFRelatorios64::TfmLFRelatorios64()
 
     cdsVertical.addField(QStringLiteral("DESCRICAO"), db::FieldType::String, 999);
     cdsVertical.createDataSet();
+    CriarTotais();
     ug::dmGlobal->AbreEmpresa();
     dsEmpresa.setDataSet(&ug::dmGlobal->quEmpresa);
 
@@ -724,7 +725,6 @@ void TfmLFRelatorios64::NaoDisponivel(const QString& acao) const
     ug::MostraAviso(QStringLiteral("%1 do relatório \"%2\" ainda não disponível.").arg(acao, sRelatorioSelecionado), true);
 }
 
-void TfmLFRelatorios64::btPesquisarClick() { NaoDisponivel(QStringLiteral("Pesquisa")); }
 void TfmLFRelatorios64::btImprimirClick() { NaoDisponivel(QStringLiteral("Impressão")); }
 void TfmLFRelatorios64::btVisualizarClick() { NaoDisponivel(QStringLiteral("Visualização")); }
 void TfmLFRelatorios64::btExportarClick() { NaoDisponivel(QStringLiteral("Exportação")); }

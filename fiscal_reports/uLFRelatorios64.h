@@ -5,11 +5,16 @@
 // one fixed-width text line per record, which the builders append to.
 
 #include "ClientDataSet.h"
+#include "Currency.h"
 #include "DataSource.h"
 #include "Form.h"
+#include "Query.h"
 #include "uLFRelatoriosContexto.h"
+#include "uLFRelatoriosFiltro.h"
 
 #include <QString>
+#include <memory>
+#include <vector>
 
 class QGroupBox;
 class QRadioButton;
@@ -75,6 +80,33 @@ public:
     // The window's values for a search.
     ContextoRelatorio Contexto() const;
 
+    // ---- the search (uLFRelatorios64Pesquisa.cpp)
+    // Runs the selected report's loaders and hands their queries to its builder,
+    // which appends to cdsVertical; keeps the template copies of its statements.
+    void MontarDadosRelatorio(const FiltroLF& filtro);
+
+    // The template road's statements: copies, with their bound values, of the
+    // loader queries of the last search of their keys; never opened here.
+    using ConsultasFast = std::vector<std::unique_ptr<db::Query>>;
+    ConsultasFast quFastLivroIcmsIpi, quFastLivroPisCofins, quFastLivroSaidaIssqn;
+    ConsultasFast quFastApurICMS, quFastApurIPI, quFastApurPisCofins;
+    ConsultasFast quFastPorEstado, quFastPorMunicipio, quFastConsolidacao;
+    // DIRF's template loaders' own queries.
+    std::unique_ptr<db::Query> quFastDIRF, quFastDIRFTotEnt, quFastDIRFTotSai;
+
+    // ---- running totals of the builders (uLFRelatorios64Totais.cpp)
+    // DESCRICAO (255), the key as the builder wrote it; TOTAL.
+    db::ClientDataSet cdsTmp;
+    // With zerar, empties the table first; then adds valor to the key, when it
+    // exists, truncated to two places after the addition.
+    void TotalizarRegistros(bool zerar, const QString& chave, Currency valor);
+    // The key's total truncated to two places; 0 when the key is absent.
+    Currency RetornaTotalRegistro(const QString& chave);
+    // Appends the key with 0.
+    void CriarTotalRegistro(const QString& chave);
+    // The code of fiscal values of one entry-register line: "1", "2", "3", " " or "ERRO".
+    static QString RetornaCodApuracao(Currency icms, Currency isento, Currency outras, const QString& situacao);
+
     QString sRelatorioSelecionado = QString::fromUtf8(SelecioneRelatorio);
     QString sRelatorioConfigurado;
 
@@ -117,6 +149,7 @@ private:
     void PeriodoMesInteiro(ui::DateEdit& lido);
     void AdicionaCodigo(ui::Edit& edit, const QString& pergunta, const QString& padrao);
     void NaoDisponivel(const QString& acao) const;
+    void CriarTotais();
     void FormClose();
 };
 

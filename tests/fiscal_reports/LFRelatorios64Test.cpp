@@ -2,7 +2,7 @@
 // (description, options, filters, the grid's header line), the whole-month
 // period, the series and CFOP pickers, the company's first SPED month, the
 // window's life in the dispatcher, and the fixed-width text helpers.
-#include "FrameFixture.h"
+#include "LFRelatoriosJanela.h"
 
 #include "Controls.h"
 #include "DbControls.h"
@@ -29,40 +29,8 @@ const QString Prompt = QStringLiteral("<Selecione o Relatório Desejado>");
 
 }  // namespace
 
-class LFRelatorios64Test : public FrameTest {
+class LFRelatorios64Test : public LFRelatoriosJanelaTest {
 protected:
-    void TearDown() override
-    {
-        if (frame::fmLFRelatorios64)
-            frame::fmLFRelatorios64->Close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FrameTest::TearDown();
-    }
-
-    TfmLFRelatorios64& fm()
-    {
-        if (!frame::fmLFRelatorios64) {
-            InstanciaLFRelatorios64()->Show();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(frame::fmLFRelatorios64.get()));
-        }
-        return *dynamic_cast<TfmLFRelatorios64*>(frame::fmLFRelatorios64.get());
-    }
-    // Picks the node by its captions below the root ("" picks the root itself).
-    void selecionar(const QString& caminho)
-    {
-        ui::TreeView& tv = *fm().tvRelatorios;
-        QTreeWidgetItem* no = tv.topLevelItem(0);
-        if (!caminho.isEmpty())
-            for (const QString& parte : caminho.split(QStringLiteral(" > "))) {
-                QTreeWidgetItem* filho = nullptr;
-                for (int i = 0; no && i < no->childCount() && !filho; ++i)
-                    if (no->child(i)->text(0) == parte)
-                        filho = no->child(i);
-                no = filho;
-            }
-        ASSERT_NE(no, nullptr) << caminho.toStdString();
-        tv.setCurrentItem(no);
-    }
     QStringList opcoes()
     {
         QStringList out;
@@ -176,9 +144,7 @@ TEST_F(LFRelatorios64Test, ASelectionShowsItsDescriptionOptionsFiltersAndGrid)
     EXPECT_FALSE(w.dbMesIniSaldo->isEnabled());
     EXPECT_TRUE(pintado(w.dbMesIniSaldo));
 
-    // The searches come with their reports; until then the window says so.
-    driver.expectWarning("Pesquisa do relatório \"Apuração > ICMS\" ainda não disponível.");
-    w.btPesquisar->click();
+    // The outputs come with their reports; until then the window says so.
     driver.expectWarning("Exportação do relatório \"Apuração > ICMS\" ainda não disponível.");
     w.btExportar->click();
     driver.verify();

@@ -1,0 +1,81 @@
+#pragma once
+// The loaders and builders a search of the fiscal-book report window runs, by
+// name. Each report's issue registers its own; the search runs a report only
+// when all of its loaders and its builder are there.
+
+#include "uLFRelatoriosContexto.h"
+#include "uLFRelatoriosFiltro.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ctb::db {
+class Query;
+}
+
+namespace ctb::fiscal_reports {
+
+class TfmLFRelatorios64;
+
+enum class CarregadorLF {
+    CarregaMvtoFiscal,
+    CarregaMvtoFiscalPIS_COFINS_porItem,
+    CarregaMvtoFiscalISSQN,
+    CarregaMvtoFiscalPartilhaICMS,
+    CarregaMvtoConsolidadoPisCofins,
+    CarregaAdjudicacaoCreditoICMS,
+    CarregaMvtoFiscalIR,
+    CarregaMvtoFiscalCSLL,
+    CarregaDIRF,
+    CarregaDIRFFAST,
+    CarregaDIRFFAST_TotEnt,
+    CarregaDIRFFAST_TotSai,
+};
+
+enum class ConstrutorLF {
+    MontarRelLivroEntrada,
+    MontarRelLivroSaida,
+    MontarRelLivroEntradaPIS_COFINS,
+    MontarRelLivroEntradaISSQN,
+    MontarRelLivroSaidaPIS_COFINS,
+    MontarRelLivroSaidaISSQN,
+    MontarRelApuracaoICMS,
+    MontarRelApuracaoICMScomPARTILHA,
+    MontarRelApuracaoIPI,
+    MontarRelApuracaoPISCOFINS,
+    MontarRelApuracaoICMSGIA,
+    MontarRelApuracaoPartilhaICMS,
+    MontarRelConsolidacaoPISCOFINSporCST,
+    MontarRelAdjudicacaoCreditoICMS,
+    MontarRelApuracaoPorEstado,
+    MontarRelApuracaoPorMunicipio,
+    MontarRelApuracaoIR,
+    MontarRelApuracaoCSLL,
+    MontarRelDIRF,
+};
+
+// A loader returns its query open; the search owns it. The flags are ignored by
+// the loaders that take none.
+using Carregador =
+    std::function<std::unique_ptr<db::Query>(const ContextoRelatorio&, const FiltroLF&, const FlagsLF&)>;
+
+// What a builder receives besides the window: the queries in its parameters'
+// order (nullptr where the report passes none) and, for the adjudication, the
+// base module's current branch.
+struct ArgumentosLF {
+    std::vector<db::Query*> consultas;
+    QString filial;
+};
+// Appends the report's lines to the window's cdsVertical.
+using Construtor = std::function<void(TfmLFRelatorios64&, const ArgumentosLF&)>;
+
+// An empty function takes the entry out again.
+void RegistrarCarregadorLF(CarregadorLF nome, Carregador rotina);
+void RegistrarConstrutorLF(ConstrutorLF nome, Construtor rotina);
+// The registered routine, or nullptr.
+const Carregador* CarregadorLFRegistrado(CarregadorLF nome);
+const Construtor* ConstrutorLFRegistrado(ConstrutorLF nome);
+
+}  // namespace ctb::fiscal_reports
