@@ -4,6 +4,7 @@
 
 #include "uLog.h"
 #include "uMensagens.h"
+#include "uRegistro.h"
 #include "uValores.h"
 
 namespace ctb::fiscal_reports {
@@ -28,6 +29,18 @@ QString texto(Currency valor)
 bool localizar(db::ClientDataSet& totais, const QString& chave)
 {
     return totais.locate(QStringLiteral("DESCRICAO"), {db::Value(chave.trimmed())}, {.caseInsensitive = true});
+}
+
+// A failed total: an abort goes on as it is; any other error is reported, then
+// its warning shown, which with `aborta` ends the builder. A half-made edit of
+// the total is dropped, so the table stays usable.
+void Falhou(db::ClientDataSet& totais, const std::exception& e, const QString& rotina, const QString& aviso, bool aborta)
+{
+    ug::CancelarAlteracoes(totais);
+    if (ug::OperacaoAbortada(e))
+        throw;
+    ug::TratarExcecaoBanco(QStringLiteral("TfmLFRelatorios64.") + rotina, e, QString());
+    ug::MostraAviso(aviso + ug::TratarExcecao(e), aborta);
 }
 
 }  // namespace
@@ -63,10 +76,7 @@ void TfmLFRelatorios64::TotalizarRegistros(bool zerar, const QString& chave, Cur
         }
         ug::Log(MarcaTotalizar, QStringLiteral("***FIM"));
     } catch (const std::exception& e) {
-        if (ug::OperacaoAbortada(e))
-            throw;
-        ug::TratarExcecaoBanco(QStringLiteral("TfmLFRelatorios64.TotalizarRegistros"), e, QString());
-        ug::MostraAviso(QStringLiteral("Falha ao totalizar registro\r") + ug::TratarExcecao(e), true);
+        Falhou(cdsTmp, e, QStringLiteral("TotalizarRegistros"), QStringLiteral("Falha ao totalizar registro\r"), true);
     }
 }
 
@@ -85,10 +95,8 @@ Currency TfmLFRelatorios64::RetornaTotalRegistro(const QString& chave)
         ug::Log(MarcaRetornar, QStringLiteral("Resultado:") + texto(resultado));
         ug::Log(MarcaRetornar, QStringLiteral("***FIM"));
     } catch (const std::exception& e) {
-        if (ug::OperacaoAbortada(e))
-            throw;
-        ug::TratarExcecaoBanco(QStringLiteral("TfmLFRelatorios64.RetornaTotalRegistro"), e, QString());
-        ug::MostraAviso(QStringLiteral("Falha ao retornar o totalizador do registro\r") + ug::TratarExcecao(e), false);
+        Falhou(cdsTmp, e, QStringLiteral("RetornaTotalRegistro"),
+               QStringLiteral("Falha ao retornar o totalizador do registro\r"), false);
         resultado = Currency();
     }
     return resultado;

@@ -434,6 +434,7 @@ TEST_F(LFPesquisaTest, TotalsThatFailSayWhy)
     w.cdsTmp.close();
     driver.expectError("").expectWarning("Falha ao totalizar registro\r");
     EXPECT_THROW(w.TotalizarRegistros(false, QStringLiteral("1.000 Valor Contábil"), Currency(1)), Abort);
+    EXPECT_TRUE(traceOf(MarcaTotalizar).last().startsWith(" EXCEPTION --> "));  // reported under the routine's name
     driver.expectError("").expectWarning("Falha ao retornar o totalizador do registro\r");
     EXPECT_EQ(w.RetornaTotalRegistro(QStringLiteral("1.000 Valor Contábil")), Currency());
     driver.verify();
