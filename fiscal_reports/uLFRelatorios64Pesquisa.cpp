@@ -46,10 +46,10 @@ struct Despacho {
     // The builder's queries by loader position; -1 passes none.
     std::vector<int> argumentos;
     // With "Somar ICMS da UF Remetente" ticked, this builder instead.
-    std::optional<ConstrutorLF> construtorUFRemetente;
+    std::optional<ConstrutorLF> construtorUFRemetente = std::nullopt;
     bool periodoGIA = false;
     bool filialCorrente = false;  // the builder takes the base module's branch
-    std::vector<CargaFast> depois;
+    std::vector<CargaFast> depois = {};
 };
 
 constexpr FlagsLF Ent{.bEntrada = true};

@@ -324,6 +324,13 @@ TEST_F(LFPesquisaTest, TemplateSlotsKeepTheLastSearchOfTheirKeys)
     pesquisar("Consolidação > PIS/COFINS por CST");
     EXPECT_EQ(nomes(w.quFastConsolidacao), QStringList({"CarregaMvtoConsolidadoPisCofins(;A)"}));
 
+    // The two books share theirs: the last search of either is kept.
+    pesquisar("Livros > Entrada > ICMS/IPI");
+    EXPECT_EQ(nomes(w.quFastLivroIcmsIpi).at(2), "CarregaMvtoFiscal(E+UFCFOP;A)");
+    pesquisar("Apuração > ICMS");
+    EXPECT_EQ(nomes(w.quFastApurICMS), QStringList({"CarregaMvtoFiscal(E+CFOP;A)", "CarregaMvtoFiscal(S+CFOP;A)"}));
+    pesquisar("Livros > Saída > ICMS/IPI");
+
     // The copies stand on their own once the loaders' queries are gone.
     w.quFastLivroIcmsIpi[0]->open();
     EXPECT_EQ(w.quFastLivroIcmsIpi[0]->fieldByName("N").asString(), "CarregaMvtoFiscal(S;A)");
