@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "DbGrid.h"
+#include "DesignUnits.h"
 #include "PtBr.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
@@ -23,7 +24,6 @@ TfmLFRelatorios64OutrasOpcoes::TfmLFRelatorios64OutrasOpcoes()
 {
     setCaption(QStringLiteral("Outras Informações"));
     setPosition(ui::Position::ScreenCenter);
-    setClientSize(700, 320);
 
     cdsOutrasOpcoes.addField(QStringLiteral("Mensagem"), db::FieldType::String, 300);
     db::Field& valor = cdsOutrasOpcoes.addField(QStringLiteral("Valor"), db::FieldType::Numeric, 18, 2);
@@ -44,6 +44,8 @@ TfmLFRelatorios64OutrasOpcoes::TfmLFRelatorios64OutrasOpcoes()
     coluna.setTitle(QStringLiteral("Valor"));
     coluna.setWidth(120);
     (new QVBoxLayout(this))->addWidget(dbgOutrasOpcoes);
+    // Both columns in view, as wide as the design made them on this font.
+    setClientSize(ui::designToDevice(680, dbgOutrasOpcoes->font()), ui::designToDevice(320, font()));
 
     pmOutrasOpcoes = new ui::PopupMenu(QStringLiteral("pmOutrasOpcoes"), this);
     pmOutrasOpcoes->addItem(QStringLiteral("miExcluir"), QStringLiteral("Excluir"), [this] {

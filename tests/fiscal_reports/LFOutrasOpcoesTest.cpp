@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace ctb;
@@ -108,7 +109,8 @@ TEST_F(LFOutrasOpcoesTest, TypedFromTheKeyboardClosingKeepsTheRowBeingTyped)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         digitar(QStringLiteral("12,5"));
         EXPECT_EQ(grid->selectedIndex(), 1);
-        fm.resize(700, 320);
+        EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "Frete");  // the message in its field already
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);  // both columns in view
         QDir().mkpath(CTB_SCREENSHOT_DIR);
         EXPECT_TRUE(fm.grab().save(QString(CTB_SCREENSHOT_DIR) + "/fiscal_report_other_information.png"));
         // Closed with the amount still in its cell: closing keeps the row.
