@@ -233,6 +233,7 @@ void TfmLFRelatorios64::MontarDadosRelatorio(const FiltroLF& filtro)
             this->*despacho->copias = std::move(copias);
         }
         ArgumentosLF argumentos;
+        argumentos.contexto = contexto;
         for (int i : despacho->argumentos)
             argumentos.consultas.push_back(i < 0 ? nullptr : consultas.at(i).get());
         if (despacho->filialCorrente)

@@ -62,11 +62,13 @@ using Carregador =
     std::function<std::unique_ptr<db::Query>(const ContextoRelatorio&, const FiltroLF&, const FlagsLF&)>;
 
 // What a builder receives besides the window: the queries in its parameters'
-// order (nullptr where the report passes none) and, for the adjudication, the
-// base module's current branch.
+// order (nullptr where the report passes none; the search frees them after the
+// builder), for the adjudication the base module's current branch, and the
+// window's values as the search read them.
 struct ArgumentosLF {
     std::vector<db::Query*> consultas;
     QString filial;
+    ContextoRelatorio contexto;
 };
 // Appends the report's lines to the window's cdsVertical.
 using Construtor = std::function<void(TfmLFRelatorios64&, const ArgumentosLF&)>;

@@ -96,6 +96,7 @@ protected:
                     args << QStringLiteral("filial=") + a.filial;
                 const QString linha = QString::fromLatin1(Construtores[i]) + u'(' + args.join(u',') + u')';
                 construcoes << linha;
+                relatorios << a.contexto.relatorio;
                 ug::AdicionaRegistroClientDataSet(w.cdsVertical, linha, 0);
                 if (falhar) {
                     ug::AdicionaRegistroClientDataSet(w.cdsVertical, QStringLiteral("segunda"), 0);
@@ -286,6 +287,7 @@ TEST_F(LFPesquisaTest, EachKeyRunsItsLoadersAndHandsTheirQueriesOn)
             EXPECT_EQ(f.dataDe, QDate(2024, 2, 1));
             EXPECT_EQ(f.filial, "07");
         }
+        EXPECT_EQ(relatorios.size(), cargas.size() + construcoes.size());  // loaders and builder read the key
         for (const QString& r : relatorios)
             EXPECT_EQ(r, c.relatorio);
         relatorios.clear();
