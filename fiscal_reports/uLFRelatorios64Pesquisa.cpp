@@ -186,14 +186,16 @@ void TfmLFRelatorios64::btPesquisarClick()
         ug::MostraErro(QStringLiteral("Lista de CFOPs inválida. Informe os códigos entre aspas simples, separados "
                                       "por vírgula: '05102', '06102'."));
 
-    db::DataSet& linhas = cdsVertical;
+    // The builders append without a repaint per line; the grid comes back on the
+    // first line however the search ends.
+    db::ClientDataSet& linhas = cdsVertical;
     linhas.disableControls();
     const auto retomar = qScopeGuard([&linhas] {
         linhas.first();
         linhas.enableControls();
     });
     linhas.first();
-    cdsVertical.emptyDataSet();
+    linhas.emptyDataSet();
     MontarDadosRelatorio(FiltroDe(Contexto()));
 }
 
@@ -208,9 +210,10 @@ void TfmLFRelatorios64::MontarDadosRelatorio(const FiltroLF& filtro)
             despacho = &d;
             break;
         }
-    const ConstrutorLF construtor = despacho && despacho->construtorUFRemetente && ckSomarICMSUFREM->isChecked()
-                                        ? *despacho->construtorUFRemetente
-                                        : despacho ? despacho->construtor : ConstrutorLF{};
+    ConstrutorLF construtor{};
+    if (despacho)
+        construtor = despacho->construtorUFRemetente && contexto.somarICMSUFRemetente ? *despacho->construtorUFRemetente
+                                                                                       : despacho->construtor;
     if (despacho && registrado(*despacho, construtor)) {
         // Within one month of one year: the register and the GIA file speak of one "mmyyyy".
         if (despacho->periodoGIA
