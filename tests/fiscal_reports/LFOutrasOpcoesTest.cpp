@@ -5,6 +5,8 @@
 #include "Controls.h"
 #include "DbGrid.h"
 #include "TestDirs.h"
+#include "UiDriver.h"
+#include "uRegistro.h"
 #include "uLFRelatorios64OutrasOpcoes.h"
 
 #include <QApplication>
@@ -96,6 +98,12 @@ TEST_F(LFOutrasOpcoesTest, TypedFromTheKeyboardClosingKeepsTheRowBeingTyped)
         EXPECT_EQ(grid->column(1).width(), 120);
         fm.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&fm));
+        // The grid is the dialog's one control: Tab leaves it and comes back.
+        const QStringList caminho = ctb::test::tabWalk(fm);
+        EXPECT_EQ(caminho, QStringList{"dbgOutrasOpcoes"});
+        EXPECT_EQ(ctb::test::notReached(fm, caminho), QStringList{});
+        ug::CancelarAlteracoes(fm.cdsOutrasOpcoes);
+        EXPECT_TRUE(fm.cdsOutrasOpcoes.isEmpty());
         grid->setFocus();
         linha(fm.cdsOutrasOpcoes, QStringLiteral("Frete"), "1");
         // The popup's "Excluir" takes the current row away.
