@@ -2,6 +2,7 @@
 
 #include "uLFGuiaEPP.h"
 #include "uLFGeraSintegra.h"
+#include "uLFGuiaEPPSimples.h"
 #include "uRegistroJanelas.h"
 
 namespace ctb::fiscal_books {
@@ -10,6 +11,7 @@ void RegistrarJanelasLivrosFiscais()
 {
     frame::RegistrarJanela(QStringLiteral("fmLFGuiaEPP"), &InstanciaLFGuiaEPP);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmLFSintegra64"), &InstanciaLFSintegra64);
+    frame::RegistrarJanelaPrograma(QStringLiteral("fmLFGuiaEPPSimples"), &InstanciaLFGuiaEPPSimples);
 }
 
 }  // namespace ctb::fiscal_books

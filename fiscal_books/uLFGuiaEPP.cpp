@@ -28,19 +28,10 @@ namespace {
 
 db::Query& guias() { return dmCtb->quLFGuiaEPP; }
 
-struct Coluna {
-    const char* campo;
-    const char* rotulo;  // none: the label of the employee count or of the range
-};
-struct Pagina {
-    const char* nome;
-    const char* legenda;
-    std::vector<Coluna> colunas;
-};
-
-const std::vector<Pagina>& paginas()
+// Columns without a caption: the employee counts' and the range's labels.
+const std::vector<PaginaGuiaEPP>& paginas()
 {
-    static const std::vector<Pagina> p = {
+    static const std::vector<PaginaGuiaEPP> p = {
         {"tsInformacoes",
          "Informações Gerais",
          {{"EGNUMEROEMPREGADOS1", nullptr},
@@ -95,9 +86,11 @@ QString nomeDoEdit(const QString& coluna) { return QStringLiteral("dbed") + colu
 
 }  // namespace
 
-TfmLFGuiaEPP::TfmLFGuiaEPP() : Form(QStringLiteral("fmLFGuiaEPP")), dsLFGuiaEPP(&dmCtb->quLFGuiaEPP)
+TfmLFGuiaEPPComum::TfmLFGuiaEPPComum(const QString& nome, const QString& legenda,
+                                     const std::vector<PaginaGuiaEPP>& paginas)
+    : Form(nome), dsLFGuiaEPP(&dmCtb->quLFGuiaEPP)
 {
-    setCaption(frame::TituloJanela(QStringLiteral("fmLFGuiaEPP")));
+    setCaption(legenda);
     setFormStyle(ui::FormStyle::StayOnTop);
     setPosition(ui::Position::ScreenCenter);
     setKeyPreview(true);
@@ -123,21 +116,20 @@ TfmLFGuiaEPP::TfmLFGuiaEPP() : Form(QStringLiteral("fmLFGuiaEPP")), dsLFGuiaEPP(
     topo->addWidget(dbedPeriodo);
 
     pcGuia = new ui::PageControl(QStringLiteral("pcGuia"), this);
-    int empregado = 0;
-    for (const Pagina& p : paginas()) {
+    for (const PaginaGuiaEPP& p : paginas) {
         ui::TabSheet* folha = pcGuia->addPage(QString::fromLatin1(p.nome), QString::fromUtf8(p.legenda));
         auto* grade = new QGridLayout(folha);
         int linha = 0;
-        for (const Coluna& c : p.colunas) {
+        for (const ColunaGuiaEPP& c : p.colunas) {
             const QString coluna = QString::fromLatin1(c.campo);
-            auto* rotulo = new ui::Label(QStringLiteral("lb") + coluna, QString::fromUtf8(c.rotulo ? c.rotulo : ""), folha);
-            if (!c.rotulo && coluna == u"EGBENEFICIODESCONTO")
-                lbBeneficioDesconto = rotulo;
-            else if (!c.rotulo)
-                lbEmpregados[empregado++] = rotulo;
+            // Every amount as the full guide's: the simplified columns come without a format.
+            db::Field& f = guias().fieldByName(coluna);
+            if (f.dataType() == db::FieldType::Numeric && f.scale() > 0)
+                f.setDisplayFormat(QStringLiteral("###,###,##0.00"));
+            auto* r = new ui::Label(QStringLiteral("lb") + coluna, QString::fromUtf8(c.rotulo ? c.rotulo : ""), folha);
             auto* e = ledger::CampoLigado(folha, ds, "", c.campo);
             e->setObjectName(nomeDoEdit(coluna));
-            grade->addWidget(rotulo, linha, 0);
+            grade->addWidget(r, linha, 0);
             grade->addWidget(e, linha, 1);
             ++linha;
         }
@@ -182,15 +174,9 @@ TfmLFGuiaEPP::TfmLFGuiaEPP() : Form(QStringLiteral("fmLFGuiaEPP")), dsLFGuiaEPP(
             EmitirRelatorioEPP(true, ocultar);
         }
     };
-    ds->onDataChange = [this](db::DataSource&, db::Field* f) {
-        if (!f || f->fieldName() == u"EGPERIODO" || f->fieldName() == u"EFCODIGO")
-            atualizarRotulos();
-    };
-    ds->onStateChange = [this](db::DataSource&) { atualizarRotulos(); };
-
     OnCreate = [this] {
         CarregarLFGuiaEPP(0);
-        atualizarRotulos();
+        pcGuia->setCurrentIndex(0);
     };
     OnClose = [this](ui::CloseAction& action) {
         if (!ledger::SalvarEFecharDados({&guias()})) {
@@ -202,28 +188,17 @@ TfmLFGuiaEPP::TfmLFGuiaEPP() : Form(QStringLiteral("fmLFGuiaEPP")), dsLFGuiaEPP(
     };
 }
 
-TfmLFGuiaEPP::~TfmLFGuiaEPP()
+ui::DbEdit* TfmLFGuiaEPPComum::edit(const QString& coluna) const
 {
-    dsLFGuiaEPP.onDataChange = nullptr;
-    dsLFGuiaEPP.onStateChange = nullptr;
+    return findChild<ui::DbEdit*>(nomeDoEdit(coluna));
 }
 
-ui::DbEdit* TfmLFGuiaEPP::edit(const QString& coluna) const { return findChild<ui::DbEdit*>(nomeDoEdit(coluna)); }
-
-void TfmLFGuiaEPP::atualizarRotulos()
+ui::Label* TfmLFGuiaEPPComum::rotulo(const QString& coluna) const
 {
-    db::Query& q = guias();
-    const bool linha = q.isActive() && !q.isEmpty();
-    const int faixa = linha ? int(q.fieldByName(QStringLiteral("EFCODIGO")).asInteger()) : 0;
-    const Currency desconto = linha ? q.fieldByName(QStringLiteral("efDesconto")).asCurrency() : Currency();
-    lbBeneficioDesconto->setText(RotuloFaixaEPP(faixa, desconto));
-    const db::Field* periodo = linha ? &q.fieldByName(QStringLiteral("EGPERIODO")) : nullptr;
-    const QStringList rotulos = periodo && !periodo->isNull() ? RotulosEmpregadosEPP(periodo->asDate()) : QStringList();
-    for (int i = 0; i < 4; ++i)
-        lbEmpregados[i]->setText(rotulos.isEmpty() ? QStringLiteral("Nº de Empregados em ") : rotulos[i]);
+    return findChild<ui::Label*>(QStringLiteral("lb") + coluna);
 }
 
-void TfmLFGuiaEPP::CarregarLFGuiaEPP(int codigo)
+void TfmLFGuiaEPPComum::CarregarLFGuiaEPP(int codigo)
 {
     db::Query& q = guias();
     q.close();
@@ -231,7 +206,7 @@ void TfmLFGuiaEPP::CarregarLFGuiaEPP(int codigo)
     q.open();
 }
 
-void TfmLFGuiaEPP::Pesquisar()
+void TfmLFGuiaEPPComum::Pesquisar()
 {
     ug::SalvarAlteracoes(guias());
     int codigo = 0;
@@ -239,19 +214,19 @@ void TfmLFGuiaEPP::Pesquisar()
         CarregarLFGuiaEPP(codigo);
 }
 
-void TfmLFGuiaEPP::Calcular()
+void TfmLFGuiaEPPComum::Calcular()
 {
     db::Query& q = guias();
     ug::SalvarAlteracoes(q);
     if (!q.isActive() || q.isEmpty())
         return;
-    CalculoEPP(q, q.fieldByName(QStringLiteral("EGPERIODO")).asDate(),
-               int(q.fieldByName(QStringLiteral("PACODIGO")).asInteger()));
+    calcular(q, q.fieldByName(QStringLiteral("EGPERIODO")).asDate(),
+             int(q.fieldByName(QStringLiteral("PACODIGO")).asInteger()));
 }
 
 // The print forms plug in here with their own change; until then the movement is
 // opened as they will read it and the user is told.
-void TfmLFGuiaEPP::EmitirRelatorioEPP(bool /*segundo*/, bool /*ocultarMovimento*/)
+void TfmLFGuiaEPPComum::EmitirRelatorioEPP(bool /*segundo*/, bool /*ocultarMovimento*/)
 {
     db::Query& q = guias();
     ug::SalvarAlteracoes(q);
@@ -269,6 +244,45 @@ void TfmLFGuiaEPP::EmitirRelatorioEPP(bool /*segundo*/, bool /*ocultarMovimento*
     quMovimento->open();
     ug::MostraAviso(QStringLiteral("Formulário de impressão não disponível."), false);
 }
+
+TfmLFGuiaEPP::TfmLFGuiaEPP()
+    : TfmLFGuiaEPPComum(QStringLiteral("fmLFGuiaEPP"), frame::TituloJanela(QStringLiteral("fmLFGuiaEPP")), paginas())
+{
+    for (int i = 0; i < 4; ++i)
+        lbEmpregados[i] = rotulo(QStringLiteral("EGNUMEROEMPREGADOS%1").arg(i + 1));
+    lbBeneficioDesconto = rotulo(QStringLiteral("EGBENEFICIODESCONTO"));
+
+    dsLFGuiaEPP.onDataChange = [this](db::DataSource&, db::Field* f) {
+        if (!f || f->fieldName() == u"EGPERIODO" || f->fieldName() == u"EFCODIGO")
+            atualizarRotulos();
+    };
+    dsLFGuiaEPP.onStateChange = [this](db::DataSource&) { atualizarRotulos(); };
+    OnCreate = [this, abrir = OnCreate] {
+        abrir();
+        atualizarRotulos();
+    };
+}
+
+TfmLFGuiaEPP::~TfmLFGuiaEPP()
+{
+    dsLFGuiaEPP.onDataChange = nullptr;
+    dsLFGuiaEPP.onStateChange = nullptr;
+}
+
+void TfmLFGuiaEPP::atualizarRotulos()
+{
+    db::Query& q = guias();
+    const bool linha = q.isActive() && !q.isEmpty();
+    const int faixa = linha ? int(q.fieldByName(QStringLiteral("EFCODIGO")).asInteger()) : 0;
+    const Currency desconto = linha ? q.fieldByName(QStringLiteral("efDesconto")).asCurrency() : Currency();
+    lbBeneficioDesconto->setText(RotuloFaixaEPP(faixa, desconto));
+    const db::Field* periodo = linha ? &q.fieldByName(QStringLiteral("EGPERIODO")) : nullptr;
+    const QStringList rotulos = periodo && !periodo->isNull() ? RotulosEmpregadosEPP(periodo->asDate()) : QStringList();
+    for (int i = 0; i < 4; ++i)
+        lbEmpregados[i]->setText(rotulos.isEmpty() ? QStringLiteral("Nº de Empregados em ") : rotulos[i]);
+}
+
+void TfmLFGuiaEPP::calcular(db::DataSet& guia, const QDate& periodo, int empresa) { CalculoEPP(guia, periodo, empresa); }
 
 ui::Form* InstanciaLFGuiaEPP() { return ui::formInstance(fmLFGuiaEPP); }
 

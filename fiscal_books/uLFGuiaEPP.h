@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace ctb::ui {
 class DbEdit;
@@ -43,18 +44,30 @@ QStringList RotulosEmpregadosEPP(const QDate& periodo);
 // and operation, by date and number: the print forms' movement. Bound, not open.
 std::unique_ptr<db::Query> MovimentoEPP(int empresa, const QDate& periodo);
 
-class TfmLFGuiaEPP : public ui::Form {
+// One page of a guide window: its name, caption and columns, each with its
+// caption (none: a label the window words itself).
+struct ColunaGuiaEPP {
+    const char* campo;
+    const char* rotulo;
+};
+struct PaginaGuiaEPP {
+    const char* nome;
+    const char* legenda;
+    std::vector<ColunaGuiaEPP> colunas;
+};
+
+// What the full and the simplified guide windows share over quLFGuiaEPP: number,
+// company and period on top, the pages, book and page below, the buttons, the
+// search, the printout and the closing.
+class TfmLFGuiaEPPComum : public ui::Form {
 public:
-    TfmLFGuiaEPP();
-    ~TfmLFGuiaEPP() override;
+    TfmLFGuiaEPPComum(const QString& nome, const QString& legenda, const std::vector<PaginaGuiaEPP>& paginas);
 
     ui::Button* sbPesquisa;
     ui::DbEdit* dbedCodigo;
     ui::DbText* dbtxRazao;
     ui::DbEdit* dbedPeriodo;
     ui::PageControl* pcGuia;
-    ui::Label* lbEmpregados[4];
-    ui::Label* lbBeneficioDesconto;
     ui::DbEdit* dbedLivro;
     ui::DbEdit* dbedPagina;
     ui::Button* bbCalcular;
@@ -68,15 +81,32 @@ public:
     // The movement of the last printout, open until the next one.
     std::unique_ptr<db::Query> quMovimento;
 
-    // The edit of a column of the guide ("EGCREDITOPORENTRADA").
+    // The edit and the label of a column of the guide ("EGCREDITOPORENTRADA").
     ui::DbEdit* edit(const QString& coluna) const;
+    ui::Label* rotulo(const QString& coluna) const;
 
     void CarregarLFGuiaEPP(int codigo);
     void Pesquisar();  // sbPesquisa
-    void Calcular();   // bbCalcular
+    // bbCalcular: pending changes saved, then the window's calculation.
+    void Calcular();
     // The guide on a print form: the first, or the second with or without its
     // movement bands.
     void EmitirRelatorioEPP(bool segundo, bool ocultarMovimento);
+
+protected:
+    virtual void calcular(db::DataSet& guia, const QDate& periodo, int empresa) = 0;
+};
+
+class TfmLFGuiaEPP : public TfmLFGuiaEPPComum {
+public:
+    TfmLFGuiaEPP();
+    ~TfmLFGuiaEPP() override;
+
+    ui::Label* lbEmpregados[4];
+    ui::Label* lbBeneficioDesconto;
+
+protected:
+    void calcular(db::DataSet& guia, const QDate& periodo, int empresa) override;
 
 private:
     void atualizarRotulos();

@@ -1,6 +1,7 @@
 // The EPP guide's calculation from the fiscal book, its discount range and the
 // movement its print forms list.
 #include "uLFGuiaEPP.h"
+#include "uLFGuiaEPPSimples.h"
 
 #include "Field.h"
 #include "PtBr.h"
@@ -8,6 +9,7 @@
 #include "Udatamod.h"
 #include "uCotacaoMoeda.h"
 #include "uMensagens.h"
+#include "uRegistro.h"
 #include "uValores.h"
 
 namespace ctb::fiscal_books {
@@ -35,6 +37,32 @@ db::Params doMes(int empresa, const QDate& periodo)
 
 const char* const DoMes =
     "mov.IAUX2 = :empresa and extract(month from mov.DATA_DOC_FIS) = :mes and extract(year from mov.DATA_DOC_FIS) = :ano";
+
+bool confirmaCalculo()
+{
+    return ug::MostraPergunta(QStringLiteral("Tem certeza de que deseja efetuar o cálculo?"),
+                              {QStringLiteral("Sim"), QStringLiteral("Não")})
+           == u"Sim";
+}
+
+// These columns of the active company's guide of the month before `periodo`;
+// empty when it has none.
+std::vector<db::Value> guiaAnterior(const QDate& periodo, const char* colunas)
+{
+    const QDate anterior = periodo.addMonths(-1);
+    db::Statement s(banco(), QStringLiteral("select first 1 %1 from ALFC26EG where PACODIGO = :empresa and "
+                                            "extract(month from EGPERIODO) = :mes and extract(year from EGPERIODO) = :ano")
+                                 .arg(QLatin1String(colunas)));
+    s.setParams({{QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
+                 {QStringLiteral("mes"), anterior.month()},
+                 {QStringLiteral("ano"), anterior.year()}});
+    s.execute();
+    std::vector<db::Value> linha = s.fetch() ? s.row() : std::vector<db::Value>();
+    s.close();
+    return linha;
+}
+
+Currency valorDe(const db::Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
 
 }  // namespace
 
@@ -85,25 +113,14 @@ QStringList RotulosEmpregadosEPP(const QDate& periodo)
 
 void CalculoEPP(db::DataSet& guia, const QDate& periodo, int empresa)
 {
-    if (ug::MostraPergunta(QStringLiteral("Tem certeza de que deseja efetuar o cálculo?"),
-                           {QStringLiteral("Sim"), QStringLiteral("Não")})
-        != u"Sim")
+    if (!confirmaCalculo())
         return;
 
     // 1. The previous month's guide of the active company.
-    const QDate anterior = periodo.addMonths(-1);
-    db::Statement prev(banco(),
-                       QStringLiteral("select first 1 EGNUMEROEMPREGADOS1, EGNUMEROEMPREGADOS2, EGNUMEROEMPREGADOS3, "
-                                      "EGNUMEROEMPREGADOS4, EGMEDIAEMPREGADOS, EGSAIDASANOANTERIOR, EGAPOSDEVEDORICMS "
-                                      "from ALFC26EG where PACODIGO = :empresa and extract(month from EGPERIODO) = :mes "
-                                      "and extract(year from EGPERIODO) = :ano"));
-    prev.setParams({{QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
-                    {QStringLiteral("mes"), anterior.month()},
-                    {QStringLiteral("ano"), anterior.year()}});
-    prev.execute();
-    const bool temAnterior = prev.fetch();
-    const std::vector<db::Value> anteriorRow = temAnterior ? prev.row() : std::vector<db::Value>();
-    prev.close();
+    const std::vector<db::Value> anteriorRow =
+        guiaAnterior(periodo, "EGNUMEROEMPREGADOS1, EGNUMEROEMPREGADOS2, EGNUMEROEMPREGADOS3, EGNUMEROEMPREGADOS4, "
+                              "EGMEDIAEMPREGADOS, EGSAIDASANOANTERIOR, EGAPOSDEVEDORICMS");
+    const bool temAnterior = !anteriorRow.empty();
 
     if (guia.state() == db::DataSetState::Browse)
         guia.edit();
@@ -113,8 +130,7 @@ void CalculoEPP(db::DataSet& guia, const QDate& periodo, int empresa)
             if (f.asInteger() <= 0)
                 f.setValue(anteriorRow[i]);
         }
-    grava(guia, "EGSAIDASANOANTERIOR",
-          temAnterior && !anteriorRow[5].isNull() ? anteriorRow[5].asCurrency() : Currency());
+    grava(guia, "EGSAIDASANOANTERIOR", temAnterior ? valorDe(anteriorRow[5]) : Currency());
 
     // 2. The month's book lines.
     Currency somas[2][3];  // entries, exits: other, base, ICMS
@@ -180,6 +196,102 @@ void CalculoEPP(db::DataSet& guia, const QDate& periodo, int empresa)
     grava(guia, "EGAPOSDEVEDORICMS",
           devedor - decreto - valor(guia, "EGBENEFICIODESCONTO") - valor(guia, "EGBENEFICIOOUTROS"));
     grava(guia, "EGAPOSICMSNAOCOMPENSADO", valor(guia, "EGAPOSDEVEDORICMS"));
+
+    ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
+}
+
+Currency VerificarFaixaDescontoEPPSimples(Currency valor)
+{
+    db::Statement s(banco(), QStringLiteral("select first 1 EFDESCONTO, EFVALORDEDUCAO from ALFC29EF where EFTIPO = 'S' "
+                                            "and EFVALORINICIAL <= :v and EFVALORFINAL >= :v order by EFCODIGO"));
+    s.setParams({{QStringLiteral("v"), ug::Trunc2Casas(valor)}});
+    s.execute();
+    Currency icms;
+    if (s.fetch()) {
+        const Scaled parte = Scaled::divide(valor.toScaled() * valorDe(s.value(0)).toScaled(), Scaled::fromInt(100),
+                                            Currency::Scale, RoundMode::HalfAwayFromZero);
+        icms = Currency::fromScaled(parte) - valorDe(s.value(1));
+    }
+    s.close();
+    return icms;
+}
+
+void CalcularICMSEPPSimples(db::DataSet& guia)
+{
+    const Currency icms = VerificarFaixaDescontoEPPSimples(valor(guia, "EGRECEITATRIBUTAVEL"));
+    campo(guia, "EGICMSCALCULADO").setAsCurrency(icms);
+    campo(guia, "EGAPOSICMSPROPRIO")
+        .setAsCurrency(valor(guia, "EGAPOSDEVEDORICMS") + icms + valor(guia, "EGAPOSATUALIZACAOMONETARIA"));
+}
+
+void CalculoEPPSimples(db::DataSet& guia, const QDate& periodo, const QString& empresa)
+{
+    if (!confirmaCalculo())
+        return;
+
+    // 1. The previous month's guide of the active company.
+    const std::vector<db::Value> anterior =
+        guiaAnterior(periodo, "EGSAIDASANOANTERIOR, EGSAIDASMESREFERENCIA, EGAPOSDEVEDORDIFERIDO, EGMEDIAEMPREGADOS, "
+                              "EGDESPESAMES, EGFOLHASALARIO");
+    auto doAnterior = [&](int i) { return anterior.empty() ? Currency() : valorDe(anterior[i]); };
+
+    // 2. Every amount from nothing: what was typed in 14, 16, 17 and 21 goes too.
+    ug::ZerarFloatField(guia);
+
+    // 3. The carries: 01, 02, and 20 from the previous 24.
+    campo(guia, "EGSAIDASANOANTERIOR").setAsCurrency(doAnterior(0));
+    campo(guia, "EGSAIDASMESREFERENCIA").setAsCurrency(doAnterior(1));
+    campo(guia, "EGAPOSDEVEDORICMS").setAsCurrency(doAnterior(2));
+    db::Field& empregados = campo(guia, "EGMEDIAEMPREGADOS");
+    if (empregados.asInteger() <= 0 && !anterior.empty())
+        empregados.setValue(anterior[3]);
+    for (const auto& [coluna, i] : {std::pair{"EGDESPESAMES", 4}, std::pair{"EGFOLHASALARIO", 5}})
+        if (valor(guia, coluna) <= Currency())
+            campo(guia, coluna).setAsCurrency(doAnterior(i));
+
+    // 4. The month's lines of the company and of its own branch; an exit is 'S'
+    // or a line without movement.
+    db::Statement s(banco(),
+                    QStringLiteral(
+                        "select "
+                        "sum(case when mov.TIPO_MOVIMENTO_ESC = 'E' then coalesce(mov.VALOR_CONTABIL, 0) end), "
+                        "sum(case when saida = 1 and livro = 1 then coalesce(mov.VALOR_CONTABIL, 0) end), "
+                        "sum(case when saida = 1 then coalesce(mov.VALOR_CONTABIL, 0) - coalesce(mov.VL_OUTRAS, 0) end), "
+                        "sum(case when saida = 1 and mov.AUX1 = 'ISS' then coalesce(mov.VALOR_CONTABIL, 0) end), "
+                        "sum(case when saida = 1 and livro = 1 then coalesce(mov.VL_ISENTO, 0) end), "
+                        "sum(case when saida = 1 and livro = 1 then coalesce(mov.RICMS_SUBSTITUICAO, 0) end) "
+                        "from (select m.*, "
+                        "iif(m.TIPO_MOVIMENTO_ESC = 'S' or coalesce(m.TIPO_MOVIMENTO_ESC, '') = '', 1, 0) saida, "
+                        "iif(coalesce(m.AUX1, '') in ('IMP', ''), 1, 0) livro from ALFM2001 m) mov "
+                        "where %1 and mov.FILIAL = :filial")
+                        .arg(QLatin1String(DoMes)));
+    db::Params params = doMes(empresa.toInt(), periodo);
+    params.push_back({QStringLiteral("filial"), empresa});
+    s.setParams(params);
+    s.execute();
+    s.fetch();
+    std::vector<Currency> somas;
+    for (int i = 0; i < 6; ++i)
+        somas.push_back(valorDe(s.value(i)));
+    s.close();
+    grava(guia, "EGENTRADASCOMICMS", somas[0]);
+    grava(guia, "EGSAIDASCOMICMS", somas[1]);
+    grava(guia, "EGRECEITABRUTA", somas[2]);
+    grava(guia, "EGRECEITABRUTATOTAL", somas[2]);
+    grava(guia, "EGPRESTACAOSERVICO", somas[3]);
+    grava(guia, "EGSAIDAISENCAO", somas[4]);
+    grava(guia, "EGSAIDASUBSTITUICAO", somas[5]);
+
+    // 5-6. What leaves the gross revenue, and the taxable rest.
+    Currency excluir;
+    for (const char* coluna : {"EGPRESTACAOSERVICO", "EGSAIDAISENCAO", "EGSAIDAREDUCAO", "EGSAIDASUBSTITUICAO",
+                               "EGSAIDADIFERIDO", "EGDEBITOSUBSTITUICAO"})
+        excluir = excluir + valor(guia, coluna);
+    campo(guia, "EGTOTALDEDUCAO").setAsCurrency(excluir);
+    grava(guia, "EGRECEITATRIBUTAVEL", valor(guia, "EGRECEITABRUTA") - excluir);
+
+    // 7-8. The ICMS of the range and what is due.
+    CalcularICMSEPPSimples(guia);
 
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
 }

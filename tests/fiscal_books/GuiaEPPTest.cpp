@@ -3,29 +3,21 @@
 #include "Controls.h"
 #include "DbControls.h"
 #include "DbGrid.h"
-#include "FiscalFixture.h"
-#include "FrameFixture.h"
-#include "PtBr.h"
+#include "GuiaEPPFixture.h"
 #include "SearchRows.h"
-#include "uLFGuiaEPP.h"
 
 #include <QTest>
 #include <algorithm>
-#include <map>
-#include <memory>
 
 using namespace ctb;
 using namespace ctb::fiscal_books;
+using namespace ctb::test::epp;
 using ctb::test::LinhaLivro;
 
 namespace {
 
-const QString Pergunta = "Tem certeza de que deseja efetuar o cálculo?";
-const QString Sucesso = "Operação efetuada com sucesso!";
 const QString SemUPF = "UPF Não cadastrada no mês. Informe o valor da moeda no dia 1 do mês corrente.";
 const QDate Marco(2024, 3, 1);
-
-Currency valor(const char* texto) { return *ptbr::parseCurrency(QString::fromUtf8(texto)); }
 
 // A book line of March 2024 of company 1.
 LinhaLivro linha(const char* movimento, const char* icms, const char* base = "0", const char* outras = "0")
@@ -34,28 +26,14 @@ LinhaLivro linha(const char* movimento, const char* icms, const char* base = "0"
             .outras = valor(outras)};
 }
 
-using Valores = std::map<QString, QString>;  // column: text as typed or shown
-
 }  // namespace
 
-class GuiaEPPTest : public FrameTest {
+class GuiaEPPTest : public GuiaEPPFixture {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        if (IsSkipped())
-            return;
-        fx = std::make_unique<test::FiscalFixture>(dm->Database1);
-    }
     void TearDown() override
     {
-        if (fmLFGuiaEPP) {
-            if (guia().isActive() && guia().state() != db::DataSetState::Browse)
-                guia().cancel();
-            fmLFGuiaEPP->Close();
-        }
-        fx.reset();
-        FrameTest::TearDown();
+        fechar(fmLFGuiaEPP);
+        GuiaEPPFixture::TearDown();
     }
 
     TfmLFGuiaEPP& janela()
@@ -63,80 +41,12 @@ protected:
         ShowJanelaCtb("fmLFGuiaEPP");
         return *fmLFGuiaEPP;
     }
-    db::Query& guia() { return data().quLFGuiaEPP; }
-
-    // A guide stored as another session left it.
-    int guiaGravada(int empresa, const QDate& mes, const Valores& valores = {})
-    {
-        const int codigo = ++ultimoCodigo;
-        dm->Database1.execute("insert into ALFC26EG (PACODIGO, EGPERIODO, EGCODIGO, EGLIVRO, EGPAGINA) values (:e, :p, :c, 1, 1)",
-                              {{"e", empresa}, {"p", mes}, {"c", codigo}});
-        for (const auto& [coluna, texto] : valores)
-            dm->Database1.execute(QString("update ALFC26EG set %1 = :v where EGCODIGO = :c").arg(coluna),
-                                  {{"v", *ptbr::parseNumber(texto)}, {"c", codigo}});
-        return codigo;
-    }
-    // The UPF of a month ("yyyymm") as its own currency, valued on the 1st.
-    void upf(const char* moeda, const char* anoMes, const char* cotacao, const char* descricao = "Upf")
-    {
-        dm->Database1.execute("insert into AGPC7601 (MOEDA, DESCRICAO, ANO_MES) values (:m, :d, :a)",
-                              {{"m", moeda}, {"d", descricao}, {"a", anoMes}});
-        const QString am = QString::fromLatin1(anoMes);
-        dm->Database1.execute("insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values (:m, :d, :v)",
-                              {{"m", moeda}, {"d", QDate(am.left(4).toInt(), am.mid(4).toInt(), 1)}, {"v", valor(cotacao)}});
-    }
-    void faixa(int codigo, const char* inicial, const char* final, const char* desconto,
-               std::optional<int> funcionarios = {}, const char* tipo = "P")
-    {
-        dm->Database1.execute("insert into ALFC29EF (EFCODIGO, EFVALORINICIAL, EFVALORFINAL, EFDESCONTO, EFFUNCIONARIO, "
-                              "EFTIPO) values (:c, :i, :f, :d, :n, :t)",
-                              {{"c", codigo},
-                               {"i", valor(inicial)},
-                               {"f", valor(final)},
-                               {"d", valor(desconto)},
-                               {"n", funcionarios ? db::Value(*funcionarios) : db::Value()},
-                               {"t", tipo}});
-    }
-    void linhas(const std::vector<LinhaLivro>& ls)
-    {
-        dm->Database1.execute("delete from ALFM2001");
-        for (const auto& l : ls)
-            fx->linhaLivro(l);
-    }
-    // A new guide of March 2024 typed in the window with these values, not saved.
     TfmLFGuiaEPP& novaGuia(const Valores& valores = {})
     {
         TfmLFGuiaEPP& f = janela();
-        f.bbNovo->click();
-        guia().fieldByName("EGPERIODO").setText("03/24");
-        digitar(valores);
+        GuiaEPPFixture::novaGuia(f, valores);
         return f;
     }
-    void digitar(const Valores& valores)
-    {
-        if (guia().state() == db::DataSetState::Browse)
-            guia().edit();
-        for (const auto& [coluna, texto] : valores)
-            guia().fieldByName(coluna).setText(texto);
-    }
-    // "Calcular", answered "Sim", to the end.
-    void calcular(TfmLFGuiaEPP& f)
-    {
-        driver.expectQuestion(Pergunta, "Sim").expectWarning(Sucesso);
-        f.bbCalcular->click();
-        EXPECT_EQ(guia().state(), db::DataSetState::Edit);
-    }
-    // Columns as the window shows them.
-    Valores mostrados(const Valores& esperados)
-    {
-        Valores out;
-        for (const auto& [coluna, texto] : esperados)
-            out[coluna] = guia().fieldByName(coluna).displayText();
-        return out;
-    }
-
-    std::unique_ptr<test::FiscalFixture> fx;
-    int ultimoCodigo = 100;
 };
 
 TEST_F(GuiaEPPTest, TheMonthsBookSumsTheBalanceAndTheDecreeBenefit)

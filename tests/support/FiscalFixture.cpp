@@ -230,8 +230,8 @@ int FiscalFixture::linhaLivro(const LinhaLivro& l)
     m_c.execute("insert into ALFM2001 (CODIGO, FMNFCODIGO, FMAGRUPA, ALIQ_ICMS, FMCSTICMS, CODIGO_FISCAL, "
                 "TIPO_MOVIMENTO_ESC, FMCANCELADO, VALOR_CONTABIL, IAUX2, AUX1, DATA_DOC_FIS, BASE_CALCULO, VL_ICMS, "
                 "VL_OUTRAS, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, DATA_MOV_ENT, SERIE, FILIAL, VL_ISENTO, "
-                "BASE_CALCULO_IPI, VALOR_IPI, ISENTO_IPI, OUTRAS_IPI) values (:k, :d, :g, :a, :cst, :cfop, :m, :x, :v, "
-                ":e, :t, :dt, :b, :i, :o, :n, :em, :op, :dm, :ser, :fil, :ise, :bipi, :ipi, :iipi, :oipi)",
+                "BASE_CALCULO_IPI, VALOR_IPI, ISENTO_IPI, OUTRAS_IPI, RICMS_SUBSTITUICAO) values (:k, :d, :g, :a, :cst, :cfop, "
+                ":m, :x, :v, :e, :t, :dt, :b, :i, :o, :n, :em, :op, :dm, :ser, :fil, :ise, :bipi, :ipi, :iipi, :oipi, :st)",
                 {{"k", codigo},
                  {"d", l.documento},
                  {"g", l.grupo},
@@ -257,7 +257,8 @@ int FiscalFixture::linhaLivro(const LinhaLivro& l)
                  {"bipi", l.baseIpi},
                  {"ipi", l.ipi},
                  {"iipi", l.isentoIpi},
-                 {"oipi", l.outrasIpi}});
+                 {"oipi", l.outrasIpi},
+                 {"st", l.substituicao}});
     return codigo;
 }
 

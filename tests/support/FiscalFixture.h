@@ -126,6 +126,7 @@ struct LinhaLivro {
     QString serie, filial;                          // SERIE, FILIAL
     Currency isento;                                // VL_ISENTO
     Currency baseIpi, ipi, isentoIpi, outrasIpi;    // BASE_CALCULO_IPI, VALOR_IPI, ISENTO_IPI, OUTRAS_IPI
+    Currency substituicao;                          // RICMS_SUBSTITUICAO
 };
 
 class FiscalFixture {
