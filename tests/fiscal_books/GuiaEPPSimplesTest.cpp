@@ -5,13 +5,11 @@
 #include "GuiaEPPFixture.h"
 #include "TavoCtb70.h"
 #include "TestDirs.h"
+#include "UiDriver.h"
 #include "uLFGuiaEPPSimples.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTest>
-#include <algorithm>
-#include <set>
 
 using namespace ctb;
 using namespace ctb::fiscal_books;
@@ -283,28 +281,17 @@ TEST_F(GuiaEPPSimplesTest, TheKeyboardReachesEveryControlOfEachPage)
 {
     TfmLFGuiaEPPSimples& f = janela();
     f.bbNovo->click();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     for (int pagina = 0; pagina < f.pcGuia->count(); ++pagina) {
         SCOPED_TRACE(f.pcGuia->tabText(pagina).toStdString());
         f.pcGuia->setCurrentIndex(pagina);
-        f.dbedPeriodo->setFocus();
-        std::vector<QWidget*> percorridos;
-        for (int i = 0; i < 60 && (percorridos.empty() || QApplication::focusWidget() != f.dbedPeriodo); ++i) {
-            percorridos.push_back(QApplication::focusWidget());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
-        EXPECT_EQ(QApplication::focusWidget(), f.dbedPeriodo) << "Tab comes round";
-        const std::set<QWidget*> vistos(percorridos.begin(), percorridos.end());
-        for (QWidget* w : f.findChildren<QWidget*>()) {
-            const bool controle = dynamic_cast<ui::DbEdit*>(w) || dynamic_cast<ui::Button*>(w);
-            if (controle && w->isVisibleTo(&f) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-                EXPECT_TRUE(vistos.count(w)) << w->objectName().toStdString();
-            }
-        }
-        if (f.pcGuia->currentWidget() == f.bbCalcFaixa->parentWidget()) {
-            auto depois = std::find(percorridos.begin(), percorridos.end(), f.edit("EGRECEITATRIBUTAVEL"));
-            ASSERT_NE(depois, percorridos.end());
-            EXPECT_EQ(*(depois + 1), f.bbCalcFaixa);
+        const QStringList caminho = ctb::test::tabWalk(f);
+        EXPECT_EQ(ctb::test::notReached(f, caminho), QStringList{});
+        EXPECT_TRUE(caminho.contains("bbCalcular") && caminho.contains("bbSair") && caminho.contains("dbedPeriodo"));
+        // The range button right after field 18.
+        const qsizetype receita = caminho.indexOf("dbedEGRECEITATRIBUTAVEL");
+        EXPECT_EQ(receita >= 0, pagina == 5);
+        if (receita >= 0) {
+            EXPECT_EQ(caminho.value(receita + 1), "bbCalcFaixa");
         }
     }
     guia().cancel();
@@ -316,7 +303,12 @@ TEST_F(GuiaEPPSimplesTest, ClosingWithAHalfTypedGuide)
     f.bbNovo->click();
     guia().fieldByName("EGPERIODO").clear();
     guia().fieldByName("EGSAIDAREDUCAO").setText("12");
-    // A guide that cannot be saved keeps the window open, and says why.
+    // A guide that cannot be saved is not calculated, nor closed, and the user is told why.
+    driver.expectWarning("Selecione um período válido");
+    f.bbCalcular->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(guia().state(), db::DataSetState::Insert);
+    EXPECT_EQ(guia().fieldByName("EGSAIDAREDUCAO").displayText(), "12,00");
     driver.expectWarning("Selecione um período válido");
     f.Close();
     EXPECT_TRUE(fmLFGuiaEPPSimples);
