@@ -112,6 +112,22 @@ protected:
         f.bbCalcular->click();
         EXPECT_EQ(guia().state(), ctb::db::DataSetState::Edit);
     }
+    // A new guide of March calculated in `f` after the February guide of
+    // `empresaAnterior` (0: none) with `anterior`: the columns of `esperados` as
+    // shown; then the guide is dropped.
+    Valores calculadaDepoisDe(ctb::fiscal_books::TfmLFGuiaEPPComum& f, int empresaAnterior, const Valores& anterior,
+                              const Valores& digitados, const Valores& esperados)
+    {
+        dm->Database1.execute("delete from ALFC26EG");
+        if (empresaAnterior)
+            guiaGravada(empresaAnterior, QDate(2024, 2, 1), anterior);
+        novaGuia(f, digitados);
+        calcular(f);
+        const Valores vistos = mostrados(esperados);
+        guia().cancel();
+        f.CarregarLFGuiaEPP(0);
+        return vistos;
+    }
     // Columns as the window shows them.
     Valores mostrados(const Valores& esperados)
     {

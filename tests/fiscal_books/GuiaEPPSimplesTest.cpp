@@ -198,17 +198,9 @@ TEST_F(GuiaEPPSimplesTest, TheCarriesFromThePreviousMonthsGuide)
           {"EGAPOSICMSPROPRIO", "380,00"}}},
         {"employees typed are kept", 1, digitados, {{"EGMEDIAEMPREGADOS", "7"}, {"EGAPOSDEVEDORICMS", "80,00"}}},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        dm->Database1.execute("delete from ALFC26EG");
-        if (c.empresaAnterior)
-            guiaGravada(c.empresaAnterior, QDate(2024, 2, 1), fevereiro);
-        TfmLFGuiaEPPSimples& f = novaGuia(c.digitados);
-        calcular(f);
-        EXPECT_EQ(mostrados(c.esperados), c.esperados);
-        guia().cancel();
-        f.CarregarLFGuiaEPP(0);
-    }
+    TfmLFGuiaEPPSimples& f = janela();
+    for (const Caso& c : casos)
+        EXPECT_EQ(calculadaDepoisDe(f, c.empresaAnterior, fevereiro, c.digitados, c.esperados), c.esperados) << c.nome;
 }
 
 TEST_F(GuiaEPPSimplesTest, AnsweringNaoChangesNothing)

@@ -154,17 +154,9 @@ TEST_F(GuiaEPPTest, ThePreviousMonthsGuideOfTheActiveCompany)
           {"EGSAIDASANOANTERIOR", "0,00"},
           {"EGANTESCREDITOANTERIOR", "-20,00"}}},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        dm->Database1.execute("delete from ALFC26EG");
-        if (c.empresaAnterior)
-            guiaGravada(c.empresaAnterior, QDate(2024, 2, 1), c.anterior);
-        TfmLFGuiaEPP& f = novaGuia(c.digitados);
-        calcular(f);
-        EXPECT_EQ(mostrados(c.esperados), c.esperados);
-        guia().cancel();
-        f.CarregarLFGuiaEPP(0);
-    }
+    TfmLFGuiaEPP& f = janela();
+    for (const Caso& c : casos)
+        EXPECT_EQ(calculadaDepoisDe(f, c.empresaAnterior, c.anterior, c.digitados, c.esperados), c.esperados) << c.nome;
 }
 
 TEST_F(GuiaEPPTest, TheRangeByEmployeesElseByExitsInUPF)
