@@ -1,5 +1,5 @@
-// The EPP guide's calculation from the fiscal book, its discount range and the
-// movement its print forms list.
+// The calculations of the full and the simplified EPP guide from the fiscal
+// book, their ranges, and the movement their print forms list.
 #include "uLFGuiaEPP.h"
 #include "uLFGuiaEPPSimples.h"
 
