@@ -282,6 +282,11 @@ bool TdmGlobal::ImportarPagarReceber() const
 {
     return ConfigEmpresa(QStringLiteral("IMPORTAR_PAGAR_RECEBER"), QStringLiteral("N")) == u"S";
 }
+bool TdmGlobal::ConverterCTe() const { return ConfigEmpresa(QStringLiteral("CONVERTER_CTE"), QStringLiteral("N")) == u"S"; }
+bool TdmGlobal::BloqueioPeriodo() const
+{
+    return ConfigEmpresa(QStringLiteral("BLOQUEIO_PERIODO"), QStringLiteral("N")) == u"T";
+}
 
 TdmGlobal::ParametrosRelatorioExterno TdmGlobal::ParametrosRelatorio() const
 {

@@ -139,6 +139,11 @@ public:
     // IMPORTAR_PAGAR_RECEBER "S": the monthly routines offer the payables and
     // receivables import; "N" (default) does not.
     bool ImportarPagarReceber() const;
+    // CONVERTER_CTE "S": the conversion window offers the transport documents' tab.
+    bool ConverterCTe() const;
+    // BLOQUEIO_PERIODO "T": the fiscal-book conversion and its deletions honour the
+    // locked periods.
+    bool BloqueioPeriodo() const;
 
     // The outside report program's parameter block: settings printed as held
     // (EMP_PROC, JUNTA_DT, TITULAR_NOME, NIRC, CONTADOR_FONE, _FAX, _CPF, COMPLEMENTO,

@@ -126,6 +126,18 @@ void UpdateCampoValor(const QString& table, const QString& column, const Value& 
         QStringLiteral("update %1 set %2 = :pValorCampo %3").arg(NomeSql(table), NomeSql(column), condition), all);
 }
 
+void DeletaRegistrosCommit(const QStringList& tables, const QString& condition, const Params& params)
+{
+    Transaction& tx = dmGlobal->IBTransaction1();
+    {
+        UnitOfWork unit(tx);
+        for (const QString& table : tables)
+            dmGlobal->Database1.execute(QStringLiteral("delete from %1 %2").arg(NomeSql(table), condition), params);
+        unit.commit();
+    }
+    tx.commitRetaining();
+}
+
 QString RegistroAnteriorProximo(const QString& table, const QString& keyColumn, const QString& op,
                                 const QString& orderColumn, const Value& current, const QString& condition,
                                 const Params& params)

@@ -43,6 +43,10 @@ int TotalRegistros(const QString& table);
 // the value and the condition's values bound; commits nothing.
 void UpdateCampoValor(const QString& table, const QString& column, const ctb::db::Value& value,
                       const QString& condition, const Params& params = {});
+// "delete from <table> <condition>" on each table in turn, as one unit (a failure
+// keeps every row), then commit-retains the shared transaction: a hard commit
+// would end every open dataset of every window.
+void DeletaRegistrosCommit(const QStringList& tables, const QString& condition, const Params& params = {});
 
 // The key of the nearest row before ("<") or after (">") `current` in the order
 // of `orderColumn`, among the rows `condition` lets through ("PACODIGO = :e",

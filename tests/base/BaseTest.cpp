@@ -11,6 +11,7 @@
 #include "uDados.h"
 #include "uLancamento.h"
 #include "uLog.h"
+#include "uMemoria.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
 #include "uTextos.h"
@@ -256,6 +257,68 @@ TEST_F(BaseTest, ConditionsMergeAheadOfGroupingAndOrder)
         EXPECT_EQ(q.recordCount(), c.rows) << c.value.left(10).toStdString();
         q.close();
     }
+}
+
+TEST_F(BaseTest, TheConversionSettings)
+{
+    struct Case {
+        const char *cte, *bloqueio;
+        bool converterCTe, bloqueioPeriodo;
+    } cases[] = {
+        {nullptr, nullptr, false, false}, {"S", "T", true, true}, {"N", "S", false, false}, {"s", "t", false, false},
+    };
+    for (const auto& c : cases) {  // unset first: the sample company has neither
+        if (c.cte) {
+            dm->GravarConfigEmpresa("CONVERTER_CTE", c.cte);
+            dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", c.bloqueio);
+        }
+        dm->AtivarEmpresa(1);
+        EXPECT_EQ(dm->ConverterCTe(), c.converterCTe) << (c.cte ? c.cte : "unset");
+        EXPECT_EQ(dm->BloqueioPeriodo(), c.bloqueioPeriodo) << (c.bloqueio ? c.bloqueio : "unset");
+    }
+}
+
+TEST_F(BaseTest, DeletingWithCommitKeepsTheSharedTransactionAndOtherDatasets)
+{
+    for (int nf : {7, 8})
+        dm->Database1.execute("insert into ALFM20NF (FMNFCODIGO) values (:n)", {{"n", nf}});
+    for (auto [it, nf] : {std::pair{1, 7}, {2, 7}, {3, 8}})
+        dm->Database1.execute("insert into ALFM20IT (FMITCODIGO, FMNFCODIGO) values (:i, :n)", {{"i", it}, {"n", nf}});
+    auto other = CriarIbQuery();
+    other->setSql("select * from AUGC19CC order by CCCODIGO");
+    other->open();
+    other->next();
+
+    // A bad table in the list undoes the deletes made before it.
+    EXPECT_THROW(DeletaRegistrosCommit({"ALFM20IT", "ALFM20NF; delete from ACBM19LC"}, "where FMNFCODIGO = :c",
+                                       {{"c", 7}}),
+                 UsageError);
+    EXPECT_EQ(scalar("select count(*) from ALFM20IT where FMNFCODIGO = 7").asInt(), 2);
+
+    DeletaRegistrosCommit({"ALFM20IT", "ALFM20NF"}, "where FMNFCODIGO = :c", {{"c", 7}});
+    Connection second(params);
+    second.open();
+    EXPECT_EQ(second.scalar("select count(*) from ALFM20IT where FMNFCODIGO = 7").asInt(), 0);
+    EXPECT_EQ(second.scalar("select count(*) from ALFM20NF where FMNFCODIGO = 7").asInt(), 0);
+    // The rest, posted before, is durable too; the open dataset stays where it was.
+    EXPECT_EQ(second.scalar("select count(*) from ALFM20IT").asInt(), 1);
+    EXPECT_EQ(second.scalar("select count(*) from ALFM20NF").asInt(), 1);
+    EXPECT_TRUE(other->isActive());
+    EXPECT_EQ(other->fieldByName("CCCODIGO").asInteger(), 2);
+    EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
+}
+
+TEST(BaseMemory, SpareMemoryGoesBackToTheSystem)
+{
+    // Runs of small blocks freed between blocks still in use leave whole free
+    // pages inside the heap, which only a trim gives back.
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 20000; ++i)
+        blocks.emplace_back(new char[1000]);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (i % 20 != 0)
+            blocks[i].reset();
+    EXPECT_TRUE(TrimAppMemorySize());
 }
 
 TEST_F(BaseTest, ThePeriodLock)
