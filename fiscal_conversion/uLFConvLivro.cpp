@@ -1,0 +1,87 @@
+#include "uLFConvLivro.h"
+
+#include "PtBr.h"
+#include "uDados.h"
+#include "uMensagens.h"
+
+namespace ctb::fiscal_conversion {
+
+namespace {
+
+// The kind of movement, on the book line's own columns.
+QString condicaoTipo(Movimento tipo)
+{
+    switch (tipo) {
+    case Movimento::Entrada: return QStringLiteral("\n and TIPO_MOVIMENTO_ESC = 'E'");
+    case Movimento::Saida: return QStringLiteral("\n and TIPO_MOVIMENTO_ESC = 'S' and SERIE <> '03' and SERIE <> 'RZ'");
+    case Movimento::Cupom: return QStringLiteral("\n and TIPO_MOVIMENTO_ESC = 'S' and (SERIE = '03' or SERIE = 'RZ')");
+    case Movimento::Todos: break;
+    }
+    return {};
+}
+
+void filtro(frame::Condicoes& c, const ug::Filtro& f)
+{
+    if (!f.isEmpty())
+        c.add(u'\n' + f.sql, f.params);
+}
+
+// " and FILIAL = <branch>" unless blank, the value cast to its own length: a
+// branch longer than the column finds nothing.
+void porFilial(frame::Condicoes& c, const QString& filial)
+{
+    if (!filial.trimmed().isEmpty())
+        c.sql += QStringLiteral("\n and FILIAL = cast(%1 as varchar(%2))").arg(c.bind(filial)).arg(filial.size());
+}
+
+void exigirData(const QString& texto)
+{
+    if (!ptbr::parseDate(texto))
+        ug::MostraAviso(QStringLiteral("Data informada inválida."), true);
+}
+
+}  // namespace
+
+int ContarConvertidos(const FiltroConversao& f)
+{
+    frame::Condicoes c;
+    c.sql = QStringLiteral("1 = 1");
+    filtro(c, ug::AdicionaFiltro(QStringLiteral("DATA_MOV_ENT"), f.DataInicial, f.DataFinal, db::FieldType::DateTime,
+                                 QStringLiteral("F")));
+    c.sql += condicaoTipo(f.Tipo);
+    porFilial(c, f.Filial.trimmed());
+    return frame::ContarRegistros(QStringLiteral("select count(*) from ALFM2001 where ") + c.sql, c.params);
+}
+
+frame::Condicoes CondicoesMovimentoFiscal(const FiltroConversao& f)
+{
+    exigirData(f.DataInicial);
+    exigirData(f.DataFinal);
+    frame::Condicoes c;
+    c.sql = QStringLiteral("1=1");
+    filtro(c, ug::AdicionaFiltro(QStringLiteral("NUMERO_DOCUMENTO"), f.Documento, {}, db::FieldType::String,
+                                 QStringLiteral("C")));
+    porFilial(c, f.Filial);
+    filtro(c, ug::AdicionaFiltro(
+                  QStringLiteral("case when TIPO_MOVIMENTO_ESC = 'S' then DATA_DOC_FIS else DATA_MOV_ENT end"),
+                  f.DataInicial, f.DataFinal, db::FieldType::DateTime, QStringLiteral("F")));
+    c.sql += condicaoTipo(f.Tipo);
+    return c;
+}
+
+QString SQLMovimentoFiscal(const frame::Condicoes& c)
+{
+    return QStringLiteral("select coalesce(lf.FMNFCODIGO, 0) as FMNFCODIGO, lf.* from ALFM2001 lf where ") + c.sql +
+           QStringLiteral("\norder by lf.CODIGO");
+}
+
+void PesquisarMovimentoFiscal(db::Query& quLFiscal, const FiltroConversao& f)
+{
+    quLFiscal.close();
+    const frame::Condicoes c = CondicoesMovimentoFiscal(f);
+    quLFiscal.setSql(SQLMovimentoFiscal(c));
+    c.applyTo(quLFiscal);
+    quLFiscal.open();
+}
+
+}  // namespace ctb::fiscal_conversion

@@ -1,0 +1,103 @@
+// The conversion window's book lines of a period: the earlier conversions the
+// driver asks about and the "Livro Fiscal" list.
+#include "ConversaoFixture.h"
+
+#include "Abort.h"
+#include "uLFConvLivro.h"
+
+using namespace ctb;
+using namespace ctb::fiscal_conversion;
+
+namespace {
+
+class LivroConversaoTest : public ConversaoTest {
+protected:
+    void SetUp() override
+    {
+        ConversaoTest::SetUp();
+        if (IsSkipped())
+            return;
+        // code, branch, series, number, move date, document date, kind, document code
+        linha(1, "01", "1", "000010", {2024, 3, 5}, {2024, 3, 4}, "S", 7);
+        linha(2, "01", "03", "000030", {2024, 3, 31}, {2024, 3, 31}, "S");
+        linha(3, "01", "RZ", "000031", {2024, 3, 12}, {2024, 3, 12}, "S");
+        linha(4, "01", "1", "000020", {2024, 3, 31}, {2024, 2, 28}, "E");
+        linha(5, "02", "2", "000040", {2024, 3, 13}, {2024, 3, 13}, "S");
+        // Moved in April, issued in March: an exit is listed by its document date.
+        linha(6, "01", "1", "000011", {2024, 4, 1}, {2024, 3, 30}, "S");
+        linha(7, "01", "1", "000050", {2024, 4, 1}, {2024, 4, 1}, "E");
+    }
+    void linha(int codigo, const char* filial, const char* serie, const char* numero, QDate movimento, QDate documento,
+               const char* tipo, int nf = 0)
+    {
+        dm->Database1.execute(
+            "insert into ALFM2001 (CODIGO, FILIAL, SERIE, NUMERO_DOCUMENTO, DATA_MOV_ENT, DATA_DOC_FIS, "
+            "TIPO_MOVIMENTO_ESC, FMNFCODIGO) values (:c, :f, :s, :n, :m, :d, :t, :nf)",
+            {{"c", codigo},
+             {"f", filial},
+             {"s", serie},
+             {"n", numero},
+             {"m", QDateTime(movimento, QTime(15, 30))},
+             {"d", QDateTime(documento, QTime(9, 0))},
+             {"t", tipo},
+             {"nf", nf ? db::Value(nf) : db::Value()}});
+    }
+    // The listed lines' codes, and the document code of each ("code:nf").
+    QStringList listar(const FiltroConversao& f)
+    {
+        db::Query quLFiscal(dm->Database1, "quLFiscal");
+        PesquisarMovimentoFiscal(quLFiscal, f);
+        QStringList out;
+        for (quLFiscal.first(); !quLFiscal.eof(); quLFiscal.next())
+            out << quLFiscal.fieldByName("CODIGO").asString() + ":" + quLFiscal.fieldByName("FMNFCODIGO").asString();
+        return out;
+    }
+};
+
+struct Caso {
+    const char* nome;
+    std::function<void(FiltroConversao&)> filtro;
+    int convertidos;
+    QStringList listados;
+};
+
+TEST_F(LivroConversaoTest, EarlierConversionsAndTheListByKindBranchDocumentAndPeriod)
+{
+    using M = Movimento;
+    const Caso casos[] = {
+        {"every kind", [](FiltroConversao&) {}, 5, {"1:7", "2:0", "3:0", "4:0", "5:0", "6:0"}},
+        {"entries", [](FiltroConversao& f) { f.Tipo = M::Entrada; }, 1, {"4:0"}},
+        {"exits", [](FiltroConversao& f) { f.Tipo = M::Saida; }, 2, {"1:7", "5:0", "6:0"}},
+        {"coupons", [](FiltroConversao& f) { f.Tipo = M::Cupom; }, 2, {"2:0", "3:0"}},
+        {"branch", [](FiltroConversao& f) { f.Filial = "02"; }, 1, {"5:0"}},
+        {"branch typed with a blank", [](FiltroConversao& f) { f.Filial = "02 "; }, 1, {"5:0"}},
+        {"document", [](FiltroConversao& f) { f.Documento = "000030"; }, 5, {"2:0"}},
+        {"last day only", [](FiltroConversao& f) { f.DataInicial = "31/03/24"; }, 2, {"2:0", "4:0"}},
+        {"hostile document", [](FiltroConversao& f) { f.Documento = "x' or ''='"; }, 5, {}},
+        {"hostile branch", [](FiltroConversao& f) { f.Filial = "' or ''='"; }, 0, {}},
+    };
+    for (const auto& c : casos) {
+        FiltroConversao f = marco();
+        c.filtro(f);
+        EXPECT_EQ(ContarConvertidos(f), c.convertidos) << c.nome;
+        EXPECT_EQ(listar(f), c.listados) << c.nome;
+    }
+    EXPECT_EQ(scalar("select count(*) from ALFM2001").asInt(), 7);
+}
+
+TEST_F(LivroConversaoTest, ADateThatDoesNotReadLeavesTheListClosed)
+{
+    db::Query quLFiscal(dm->Database1, "quLFiscal");
+    PesquisarMovimentoFiscal(quLFiscal, marco());
+    ASSERT_TRUE(quLFiscal.isActive());
+    for (const char* data : {"  /  /  ", "31/02/24"}) {
+        FiltroConversao f = marco();
+        f.DataFinal = data;
+        driver.expectWarning("Data informada inválida.");
+        EXPECT_THROW(PesquisarMovimentoFiscal(quLFiscal, f), ctb::Abort) << data;
+        EXPECT_FALSE(quLFiscal.isActive()) << data;
+        EXPECT_EQ(driver.pending(), 0u);
+    }
+}
+
+}  // namespace
