@@ -1,6 +1,7 @@
 #include "uLFConvLivro.h"
 
 #include "PtBr.h"
+#include "Udatamod.h"
 #include "uDados.h"
 #include "uMensagens.h"
 
@@ -82,6 +83,34 @@ void PesquisarMovimentoFiscal(db::Query& quLFiscal, const FiltroConversao& f)
     quLFiscal.setSql(SQLMovimentoFiscal(c));
     c.applyTo(quLFiscal);
     quLFiscal.open();
+}
+
+int PrepararDocumento(const db::DataSet& quMovimento)
+{
+    auto coluna = [&](const char* nome) { return quMovimento.fieldByName(QLatin1String(nome)).value(); };
+    const db::Params chave = {{QStringLiteral("doc"), coluna("DOCUMENTO")},
+                              {QStringLiteral("emit"), coluna("COD_CLI")},
+                              {QStringLiteral("serie"), coluna("SERIE_DOC")},
+                              {QStringLiteral("op"), coluna("OPERACAO_DOC")},
+                              {QStringLiteral("local"), coluna("LOCAL_DOC")}};
+    const int codigo = int(ug::CarregaNumeroInteiro(
+        QStringLiteral("first 1 FMNFCODIGO"), QStringLiteral("ALFM20NF"),
+        QStringLiteral("where MEDOCUMENTO = :doc and MEEMITENTE = :emit and MESERIE = :serie and MEOPERACAO = :op "
+                       "and MELOCAL = :local order by FMNFCODIGO"),
+        chave));
+    if (codigo <= 0)
+        return 0;
+    const db::Params nf = {{QStringLiteral("nf"), codigo}};
+    const QString condicao = QStringLiteral("where FMNFCODIGO = :nf");
+    if (ug::CarregaNumeroInteiro(QStringLiteral("count(*)"), QStringLiteral("ALFM2001"), condicao, nf) > 0) {
+        QString texto = QStringLiteral("Documento [%1 - %2] já convertido. Operação Cancelada. ")
+                            .arg(coluna("DOCUMENTO").asString(), coluna("SERIE_DOC").asString());
+        if (ug::dmGlobal->bDetectarErroSQL)
+            texto += QStringLiteral("\nselect count(*) from ALFM2001 where FMNFCODIGO = %1").arg(codigo);
+        ug::MostraErro(texto);
+    }
+    ug::DeletaRegistrosCommit({QStringLiteral("ALFM20IT"), QStringLiteral("ALFM20NF")}, condicao, nf);
+    return codigo;
 }
 
 }  // namespace ctb::fiscal_conversion

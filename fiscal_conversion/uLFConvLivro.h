@@ -20,4 +20,12 @@ QString SQLMovimentoFiscal(const frame::Condicoes& condicoes);
 // Reopens quLFiscal on it; stopped by a bad date, the list stays closed.
 void PesquisarMovimentoFiscal(db::Query& quLFiscal, const FiltroConversao& filtro);
 
+// Before converting the selection's current document: its item-level book
+// document (ALFM20NF by the invoice's key). One whose book lines still exist
+// stops the run with "Documento [<number> - <series>] já convertido. Operação
+// Cancelada. " (with the counting statement after it while bDetectarErroSQL is
+// on); one whose lines are gone is removed with its items, as one unit, and
+// commit-retained. Returns the removed document's code, 0 when there was none.
+int PrepararDocumento(const db::DataSet& quMovimento);
+
 }  // namespace ctb::fiscal_conversion

@@ -100,4 +100,50 @@ TEST_F(LivroConversaoTest, ADateThatDoesNotReadLeavesTheListClosed)
     }
 }
 
+// Before each document: one converted at item level whose book lines are gone
+// is removed with its items; one whose lines exist stops the run, keeping its rows.
+TEST_F(ConversaoTest, AnOldBookDocumentIsRemovedOnlyWhenItsLinesAreGone)
+{
+    for (const char* doc : {"000001", "000002", "000003"})
+        fx->nota({.documento = doc});
+    auto documento = [&](int nf, const char* doc) {
+        dm->Database1.execute("insert into ALFM20NF (FMNFCODIGO, MEDOCUMENTO, MEEMITENTE, MESERIE, MEOPERACAO, "
+                              "MELOCAL) values (:nf, :d, '00001', '1', '501', '01')",
+                              {{"nf", nf}, {"d", doc}});
+        for (int i : {1, 2})
+            dm->Database1.execute("insert into ALFM20IT (FMITCODIGO, FMNFCODIGO) values (:i, :nf)",
+                                  {{"i", nf * 10 + i}, {"nf", nf}});
+    };
+    documento(7, "000002");
+    documento(8, "000003");
+    dm->Database1.execute("insert into ALFM2001 (CODIGO, FMNFCODIGO) values (1, 8)");
+    // Another emitter's document of the same number is not this one.
+    dm->Database1.execute("insert into ALFM20NF (FMNFCODIGO, MEDOCUMENTO, MEEMITENTE, MESERIE, MEOPERACAO, MELOCAL) "
+                          "values (9, '000001', '00002', '1', '501', '01')");
+    ASSERT_EQ(selecionar(marco()), QStringList({"000001/1", "000002/1", "000003/1"}));
+
+    auto& quMovimento = *movimento;
+    quMovimento.first();
+    EXPECT_EQ(PrepararDocumento(quMovimento), 0);
+    quMovimento.next();
+    EXPECT_EQ(PrepararDocumento(quMovimento), 7);
+    db::Connection second(params);
+    second.open();
+    EXPECT_EQ(second.scalar("select count(*) from ALFM20NF where FMNFCODIGO = 7").asInt(), 0);
+    EXPECT_EQ(second.scalar("select count(*) from ALFM20IT where FMNFCODIGO = 7").asInt(), 0);
+    EXPECT_TRUE(quMovimento.isActive());
+
+    quMovimento.next();
+    for (bool detectar : {false, true}) {
+        dm->bDetectarErroSQL = detectar;
+        driver.expectError(QString("Documento [000003 - 1] já convertido. Operação Cancelada. ") +
+                           (detectar ? "\nselect count(*) from ALFM2001 where FMNFCODIGO = 8" : ""));
+        EXPECT_THROW(PrepararDocumento(quMovimento), ctb::Abort);
+        EXPECT_EQ(driver.pending(), 0u);
+    }
+    dm->bDetectarErroSQL = false;
+    EXPECT_EQ(scalar("select count(*) from ALFM20IT where FMNFCODIGO = 8").asInt(), 2);
+    EXPECT_EQ(scalar("select count(*) from ALFM20NF").asInt(), 2);
+}
+
 }  // namespace
