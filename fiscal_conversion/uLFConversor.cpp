@@ -1,0 +1,41 @@
+#include "uLFConversor.h"
+
+#include "Field.h"
+#include "uLog.h"
+#include "uMensagens.h"
+
+namespace ctb::fiscal_conversion {
+
+namespace {
+void rastrear(const QString& texto) { ug::Log(QStringLiteral("[TfmLFConversao.bbConverterClick]"), texto); }
+}  // namespace
+
+void ExigirModo(const ConversorLivro& conversor, const QString& modo)
+{
+    if (!conversor.ModoDisponivel(modo))
+        ug::MostraAviso(QStringLiteral("Modo de conversão ainda não disponível."), true);
+}
+
+void ConverterDocumento(ConversorLivro& conversor, const QString& modo, const db::DataSet& quMovimento,
+                        const OpcoesConversao& opcoes, QStringList& mensagens, bool validarSPED)
+{
+    auto positivo = [&](const char* coluna) { return quMovimento.fieldByName(QLatin1String(coluna)).asCurrency() > Currency(); };
+    if (modo == u"S") {
+        rastrear(QStringLiteral("LFOPERACAOITEM=\"S\""));
+        conversor.ConversaoProdutosCFOPItem(quMovimento, opcoes);
+    } else if (modo == u"O") {
+        rastrear(QStringLiteral("LFOPERACAOITEM=\"O\""));
+        conversor.ConversaoItensPorOperacaoAliquotas(quMovimento, opcoes, mensagens, validarSPED);
+        if (!mensagens.join(QString()).trimmed().isEmpty())
+            ug::MostraAvisoExtenso(QStringLiteral("Validação dos Campos Obrigatórios na Conversão"),
+                                   mensagens.join(u'\n'), true, QStringLiteral("Confirmação"));
+    } else {
+        rastrear(QStringLiteral("LFOPERACAOITEM<>\"S\" and LFOPERACAOITEM<>\"O\""));
+        if (positivo("TOTAL_PRODUTOS") || positivo("TOTAL_ICMS") || positivo("FRETE") || positivo("TOTAL_IPI"))
+            conversor.ConversaoProdutos(quMovimento, opcoes);
+        if (positivo("MEVALORSERVICO"))
+            conversor.ConversaoServicos(quMovimento, opcoes, positivo("TOTAL_PRODUTOS"));
+    }
+}
+
+}  // namespace ctb::fiscal_conversion

@@ -1,0 +1,59 @@
+#pragma once
+// What the conversion window hands each document to: the converters of the three
+// modes and the SPED checks, behind one interface the window holds, and the
+// window's options they read.
+
+#include "DataSet.h"
+
+#include <QStringList>
+
+namespace ctb::fiscal_conversion {
+
+struct FiltroConversao;
+
+// Tab "Outras Opções"; every box starts unchecked.
+struct OpcoesConversao {
+    bool FreteContabil = false;          // "Descontar Frete do Valor Contábil"
+    bool ValidaOperacaoConta = false;    // "Validar CFOP e Conta Contábil"
+    bool SomarDescontoValor = false;     // "Somar Desconto no Valor Contábil"
+    bool TratarSTForaEstado = false;     // "Tratar Substituição p/ Fora Estado"
+    bool AgrupaCFOP = false;             // "Agrupar por CFOP (Por Item)"
+    bool RateioOutrasDesp = false;       // "Rateio Outras Desp. Valor Contábil"
+    bool CodigoUnicoFiscal = false;      // "Código fiscal único por Operação"
+    bool DataMvtoEmissao = false;        // "Data Mvto. igual Data Emissão"
+    bool DataEmissaoMvto = false;        // "Data Emissão igual Data Mvto."
+    int ICMSOutros = -1;                 // "Enquadramento ICMS Outros ST": -1 none chosen
+    bool NaoValidaSPED = false;          // "NÃO Efetuar as Validações SPED"
+    bool NaoArredondaValorABNT = false;  // "Não Arrendondar Pelas Regras ABNT"
+};
+
+// Each call reads the selection's current document.
+class ConversorLivro {
+public:
+    virtual ~ConversorLivro() = default;
+    // True when the mode ("O", "S", "" classic) has its converter.
+    virtual bool ModoDisponivel(const QString& modo) const = 0;
+    // The SPED checks before the loop; their texts go to `mensagens`. Mode "O"
+    // runs all five over the selection, the other modes the natures' check alone.
+    virtual void VerificarSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,
+                               QStringList& mensagens) = 0;
+    virtual void ConversaoProdutos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes) = 0;
+    virtual void ConversaoServicos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes,
+                                   bool temProdutos) = 0;
+    virtual void ConversaoProdutosCFOPItem(const db::DataSet& quMovimento, const OpcoesConversao& opcoes) = 0;
+    virtual void ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMovimento, const OpcoesConversao& opcoes,
+                                                    QStringList& mensagens, bool validarSPED) = 0;
+};
+
+// A run in a mode whose converter is not there stops before the first document
+// with "Modo de conversão ainda não disponível.".
+void ExigirModo(const ConversorLivro& conversor, const QString& modo);
+
+// Hands the current document to the mode's converter: "S" per CFOP item, "O" item
+// level (its messages shown, stopping, when there are any), otherwise the goods
+// line when products, ICMS, freight or IPI are above zero and then the service
+// line when services are, told whether the document has products.
+void ConverterDocumento(ConversorLivro& conversor, const QString& modo, const db::DataSet& quMovimento,
+                        const OpcoesConversao& opcoes, QStringList& mensagens, bool validarSPED);
+
+}  // namespace ctb::fiscal_conversion
