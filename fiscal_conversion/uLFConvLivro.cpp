@@ -1,6 +1,9 @@
 #include "uLFConvLivro.h"
 
+#include "Abort.h"
 #include "PtBr.h"
+#include "uBloqueio.h"
+#include "uLog.h"
 #include "Udatamod.h"
 #include "uDados.h"
 #include "uMensagens.h"
@@ -83,6 +86,89 @@ void PesquisarMovimentoFiscal(db::Query& quLFiscal, const FiltroConversao& f)
     quLFiscal.setSql(SQLMovimentoFiscal(c));
     c.applyTo(quLFiscal);
     quLFiscal.open();
+}
+
+namespace {
+
+const QString TabelaLivro = QStringLiteral("ALFM2001");
+
+QDate dataExigida(const QString& texto)
+{
+    const auto data = ptbr::parseDate(texto);
+    if (!data)
+        ug::MostraAviso(QStringLiteral("Data informada inválida."), true);
+    return *data;
+}
+
+// True when the company honours locked periods and the date lies in one (the
+// lock routine has shown it).
+bool bloqueada(const QDate& data)
+{
+    return ug::dmGlobal->BloqueioPeriodo() && ug::VerificaBloqueioAlteracao(data, QString());
+}
+
+void excluirLinha(const db::Value& codigo)
+{
+    ug::dmGlobal->Database1.execute(QStringLiteral("delete from ALFM2001 where CODIGO = :c"),
+                                    {{QStringLiteral("c"), codigo}});
+}
+
+void auditar(const QString& acao, const QString& detalhe)
+{
+    ug::GravaLog(ug::dmGlobal->IbUserName, acao, detalhe, TabelaLivro);
+    ug::dmGlobal->IBTransaction1().commitRetaining();
+}
+
+QString periodo(const FiltroConversao& f)
+{
+    return QStringLiteral("Periodo: ") + f.DataInicial + QStringLiteral(" até ") + f.DataFinal;
+}
+
+}  // namespace
+
+void ExcluirPeriodo(const FiltroConversao& f)
+{
+    const QDate inicio = dataExigida(f.DataInicial);
+    const QDate fim = dataExigida(f.DataFinal);
+    const QString filial = f.Filial.trimmed();
+    if (filial.isEmpty())
+        ug::MostraAviso(QStringLiteral("Filial inválida!"), true);
+    if (bloqueada(inicio) || bloqueada(fim))
+        throw ctb::Abort();
+    ug::dmGlobal->Database1.execute(
+        QStringLiteral("delete from ALFM2001 where FILIAL = cast(:f as varchar(%1)) and case when "
+                       "TIPO_MOVIMENTO_ESC = 'S' then DATA_DOC_FIS else DATA_MOV_ENT end between :ini and :fim")
+            .arg(filial.size()),
+        {{QStringLiteral("f"), filial},
+         {QStringLiteral("ini"), QDateTime(inicio, QTime(0, 0))},
+         {QStringLiteral("fim"), QDateTime(fim, QTime(23, 59, 59, 999))}});
+    auditar(QStringLiteral("Excluiu período dos livros fiscais"), periodo(f));
+}
+
+void ExcluirRegistro(const db::DataSet& quLFiscal)
+{
+    if (bloqueada(quLFiscal.fieldByName(QStringLiteral("DATA_MOV_ENT")).asDateTime().date()))
+        throw ctb::Abort();
+    const db::Value codigo = quLFiscal.fieldByName(QStringLiteral("CODIGO")).value();
+    excluirLinha(codigo);
+    auditar(QStringLiteral("Excluiu registro atual dos livros fiscais"), QStringLiteral("Registro: ") + codigo.asString());
+}
+
+void ExcluirCorrentes(db::DataSet& quLFiscal, const FiltroConversao& f)
+{
+    int excluidas = 0;
+    for (quLFiscal.first(); !quLFiscal.eof(); quLFiscal.next()) {
+        if (bloqueada(quLFiscal.fieldByName(QStringLiteral("DATA_MOV_ENT")).asDateTime().date())) {
+            // The lines already deleted are durable: they keep their audit line.
+            if (excluidas > 0)
+                auditar(QStringLiteral("Excluiu registro atual dos livros fiscais"), periodo(f));
+            throw ctb::Abort();
+        }
+        excluirLinha(quLFiscal.fieldByName(QStringLiteral("CODIGO")).value());
+        ug::dmGlobal->IBTransaction1().commitRetaining();
+        ++excluidas;
+    }
+    auditar(QStringLiteral("Excluiu registro atual dos livros fiscais"), periodo(f));
 }
 
 int PrepararDocumento(const db::DataSet& quMovimento)

@@ -20,6 +20,21 @@ QString SQLMovimentoFiscal(const frame::Condicoes& condicoes);
 // Reopens quLFiscal on it; stopped by a bad date, the list stays closed.
 void PesquisarMovimentoFiscal(db::Query& quLFiscal, const FiltroConversao& filtro);
 
+// Deleting book lines from the "Livro Fiscal" list. Each deletion is
+// commit-retained with its audit line (table ALFM2001); with the company's
+// BloqueioPeriodo a locked date stops with the lock routine's message alone.
+// "Período": every line of the typed branch whose date (exits by their document
+// date, others by their move date) lies in the period, the dates bound. A blank
+// branch shows "Filial inválida!" and stops; a date that does not read shows
+// "Data informada inválida." and stops.
+void ExcluirPeriodo(const FiltroConversao& filtro);
+// "Registro": the list's current line, its move date checked.
+void ExcluirRegistro(const db::DataSet& quLFiscal);
+// "Corrente": every listed line from the first, each checked on its move date and
+// deleted in turn; a locked one stops there, the lines before it staying deleted
+// and told in the audit line.
+void ExcluirCorrentes(db::DataSet& quLFiscal, const FiltroConversao& filtro);
+
 // Before converting the selection's current document: its item-level book
 // document (ALFM20NF by the invoice's key). One whose book lines still exist
 // stops the run with "Documento [<number> - <series>] já convertido. Operação

@@ -100,6 +100,91 @@ TEST_F(LivroConversaoTest, ADateThatDoesNotReadLeavesTheListClosed)
     }
 }
 
+// The lines left, by code, and the audit lines written (action | detail).
+class ExclusaoTest : public LivroConversaoTest {
+protected:
+    QStringList restantes()
+    {
+        QStringList out;
+        db::Connection second(params);  // what the deletions made durable
+        second.open();
+        db::Query q(second, "q");
+        q.setSql("select CODIGO from ALFM2001 order by CODIGO");
+        for (q.open(); !q.eof(); q.next())
+            out << q.fieldByName("CODIGO").asString();
+        return out;
+    }
+    QStringList auditoria()
+    {
+        QStringList out;
+        db::Query q(dm->Database1, "q");
+        q.setSql("select LGACAO, LGDETALHE from AUGC04LG where LGTABELA = 'ALFM2001' order by LGCODIGO");
+        for (q.open(); !q.eof(); q.next())
+            out << q.fieldByName("LGACAO").asString() + " | " + q.fieldByName("LGDETALHE").asString();
+        return out;
+    }
+    void bloquear(QDate de, QDate ate)
+    {
+        dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
+        dm->Database1.execute("insert into AUGC03BP values (1, '', :f, :t)", {{"f", de}, {"t", ate}});
+    }
+};
+
+TEST_F(ExclusaoTest, ThePeriodOfOneBranchByEachLinesOwnDate)
+{
+    FiltroConversao f = marco();
+    driver.expectWarning("Filial inválida!");
+    EXPECT_THROW(ExcluirPeriodo(f), ctb::Abort);
+    EXPECT_EQ(scalar("select count(*) from ALFM2001").asInt(), 7);
+
+    f.Filial = "01";
+    ExcluirPeriodo(f);
+    // Line 6 (an exit issued in March) goes; 5 is branch 02's, 7 an entry moved in April.
+    EXPECT_EQ(restantes(), QStringList({"5", "7"}));
+    EXPECT_EQ(auditoria(), QStringList({"Excluiu período dos livros fiscais | Periodo: 01/03/24 até 31/03/24"}));
+    EXPECT_EQ(driver.pending(), 0u);
+}
+
+TEST_F(ExclusaoTest, ALockedPeriodDeletesNothingWhenTheSwitchIsOn)
+{
+    dm->Database1.execute("insert into AUGC03BP values (1, '', '2024-03-31', '2024-03-31')");
+    FiltroConversao f = marco();
+    f.Filial = "02";
+    ExcluirPeriodo(f);  // the switch is off: the lock is not asked
+    EXPECT_EQ(restantes().size(), 6);
+    dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
+    f.Filial = "01";
+    driver.expectWarning("Período bloqueado para alterações: 31/03/2024.");
+    EXPECT_THROW(ExcluirPeriodo(f), ctb::Abort);
+    EXPECT_EQ(restantes().size(), 6);
+    EXPECT_EQ(auditoria().size(), 1);
+}
+
+TEST_F(ExclusaoTest, TheCurrentLineAndTheListedLinesUpToALockedOne)
+{
+    db::Query quLFiscal(dm->Database1, "quLFiscal");
+    FiltroConversao f = marco();
+    PesquisarMovimentoFiscal(quLFiscal, f);
+    quLFiscal.next();  // line 2
+    ExcluirRegistro(quLFiscal);
+    EXPECT_EQ(auditoria(), QStringList({"Excluiu registro atual dos livros fiscais | Registro: 2"}));
+
+    // Listed now: 1, 3, 4, 5, 6; the third (4) moved on a locked day.
+    bloquear({2024, 3, 31}, {2024, 3, 31});
+    PesquisarMovimentoFiscal(quLFiscal, f);
+    driver.expectWarning("Período bloqueado para alterações: 31/03/2024.");
+    EXPECT_THROW(ExcluirCorrentes(quLFiscal, f), ctb::Abort);
+    EXPECT_EQ(restantes(), QStringList({"4", "5", "6", "7"}));
+    EXPECT_EQ(auditoria().last(), "Excluiu registro atual dos livros fiscais | Periodo: 01/03/24 até 31/03/24");
+
+    // A locked current line stays.
+    PesquisarMovimentoFiscal(quLFiscal, f);
+    driver.expectWarning("Período bloqueado para alterações: 31/03/2024.");
+    EXPECT_THROW(ExcluirRegistro(quLFiscal), ctb::Abort);
+    EXPECT_EQ(restantes(), QStringList({"4", "5", "6", "7"}));
+    EXPECT_EQ(driver.pending(), 0u);
+}
+
 // Before each document: one converted at item level whose book lines are gone
 // is removed with its items; one whose lines exist stops the run, keeping its rows.
 TEST_F(ConversaoTest, AnOldBookDocumentIsRemovedOnlyWhenItsLinesAreGone)
