@@ -45,6 +45,18 @@ public:
                                                     QStringList& mensagens, bool validarSPED) = 0;
 };
 
+// What the window holds until the converters are there: no mode converts and the
+// checks find nothing.
+class ConversorIndisponivel : public ConversorLivro {
+public:
+    bool ModoDisponivel(const QString&) const override { return false; }
+    void VerificarSPED(db::DataSet&, const FiltroConversao&, const QString&, QStringList&) override {}
+    void ConversaoProdutos(const db::DataSet&, const OpcoesConversao&) override {}
+    void ConversaoServicos(const db::DataSet&, const OpcoesConversao&, bool) override {}
+    void ConversaoProdutosCFOPItem(const db::DataSet&, const OpcoesConversao&) override {}
+    void ConversaoItensPorOperacaoAliquotas(const db::DataSet&, const OpcoesConversao&, QStringList&, bool) override {}
+};
+
 // A run in a mode whose converter is not there stops before the first document
 // with "Modo de conversão ainda não disponível.".
 void ExigirModo(const ConversorLivro& conversor, const QString& modo);

@@ -86,6 +86,11 @@ TEST_F(ConversaoTest, AModeWithoutItsConverterOrWithMessagesStops)
         EXPECT_THROW(ExigirModo(conversor, modo), ctb::Abort) << modo;
     }
     EXPECT_NO_THROW(ExigirModo(conversor, "S"));
+    // Until the converters are there, every mode stops.
+    for (const char* modo : {"", "S", "O"}) {
+        driver.expectWarning("Modo de conversão ainda não disponível.");
+        EXPECT_THROW(ExigirModo(ConversorIndisponivel(), modo), ctb::Abort) << modo;
+    }
 
     // The item-level converter's messages stop the run after its document.
     conversor.mensagensO = {"Produto 1 sem NCM", "Produto 2 sem CST"};
