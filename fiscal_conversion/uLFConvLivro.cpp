@@ -62,7 +62,8 @@ frame::Condicoes CondicoesMovimentoFiscal(const FiltroConversao& f)
     exigirData(f.DataInicial);
     exigirData(f.DataFinal);
     frame::Condicoes c;
-    c.sql = QStringLiteral("1=1");
+    // IAUX2 holds the company on every line: another company's lines are not ours to list.
+    c.sql = QStringLiteral("IAUX2 = %1").arg(c.bind(ug::dmGlobal->iEmpresaAtiva));
     filtro(c, ug::AdicionaFiltro(QStringLiteral("NUMERO_DOCUMENTO"), f.Documento, {}, db::FieldType::String,
                                  QStringLiteral("C")));
     porFilial(c, f.Filial);
@@ -136,10 +137,11 @@ void ExcluirPeriodo(const FiltroConversao& f)
     if (bloqueada(inicio) || bloqueada(fim))
         throw ctb::Abort();
     ug::dmGlobal->Database1.execute(
-        QStringLiteral("delete from ALFM2001 where FILIAL = cast(:f as varchar(%1)) and case when "
-                       "TIPO_MOVIMENTO_ESC = 'S' then DATA_DOC_FIS else DATA_MOV_ENT end between :ini and :fim")
+        QStringLiteral("delete from ALFM2001 where IAUX2 = :empresa and FILIAL = cast(:f as varchar(%1)) and case "
+                       "when TIPO_MOVIMENTO_ESC = 'S' then DATA_DOC_FIS else DATA_MOV_ENT end between :ini and :fim")
             .arg(filial.size()),
-        {{QStringLiteral("f"), filial},
+        {{QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
+         {QStringLiteral("f"), filial},
          {QStringLiteral("ini"), QDateTime(inicio, QTime(0, 0))},
          {QStringLiteral("fim"), QDateTime(fim, QTime(23, 59, 59, 999))}});
     auditar(QStringLiteral("Excluiu período dos livros fiscais"), periodo(f));

@@ -11,9 +11,9 @@ namespace ctb::fiscal_conversion {
 // the branch: the earlier conversions the driver asks about.
 int ContarConvertidos(const FiltroConversao& filtro);
 
-// The "Livro Fiscal" list's statement: every book line of the document, branch,
-// kind and period (exits by their document date, others by their move date), its
-// document's code (FMNFCODIGO, 0 when none) first. A date that does not read
+// The "Livro Fiscal" list's statement: every book line of the active company
+// (IAUX2), document, branch, kind and period (exits by their document date, others
+// by their move date), its document's code (FMNFCODIGO, 0 when none) first. A date that does not read
 // shows "Data informada inválida." and stops.
 frame::Condicoes CondicoesMovimentoFiscal(const FiltroConversao& filtro);
 QString SQLMovimentoFiscal(const frame::Condicoes& condicoes);
@@ -23,8 +23,9 @@ void PesquisarMovimentoFiscal(db::Query& quLFiscal, const FiltroConversao& filtr
 // Deleting book lines from the "Livro Fiscal" list. Each deletion is
 // commit-retained with its audit line (table ALFM2001); with the company's
 // BloqueioPeriodo a locked date stops with the lock routine's message alone.
-// "Período": every line of the typed branch whose date (exits by their document
-// date, others by their move date) lies in the period, the dates bound. A blank
+// "Período": every line of the active company and the typed branch whose date
+// (exits by their document date, others by their move date) lies in the period,
+// the dates bound. A blank
 // branch shows "Filial inválida!" and stops; a date that does not read shows
 // "Data informada inválida." and stops.
 void ExcluirPeriodo(const FiltroConversao& filtro);

@@ -26,14 +26,17 @@ protected:
         // Moved in April, issued in March: an exit is listed by its document date.
         linha(6, "01", "1", "000011", {2024, 4, 1}, {2024, 3, 30}, "S");
         linha(7, "01", "1", "000050", {2024, 4, 1}, {2024, 4, 1}, "E");
+        // Company 2's exit of the same branch and month: neither listed nor deleted here.
+        linha(8, "01", "1", "000060", {2024, 3, 14}, {2024, 3, 14}, "S", 0, 2);
     }
     void linha(int codigo, const char* filial, const char* serie, const char* numero, QDate movimento, QDate documento,
-               const char* tipo, int nf = 0)
+               const char* tipo, int nf = 0, int empresa = 1)
     {
         dm->Database1.execute(
             "insert into ALFM2001 (CODIGO, FILIAL, SERIE, NUMERO_DOCUMENTO, DATA_MOV_ENT, DATA_DOC_FIS, "
-            "TIPO_MOVIMENTO_ESC, FMNFCODIGO) values (:c, :f, :s, :n, :m, :d, :t, :nf)",
+            "TIPO_MOVIMENTO_ESC, FMNFCODIGO, IAUX2) values (:c, :f, :s, :n, :m, :d, :t, :nf, :e)",
             {{"c", codigo},
+             {"e", empresa},
              {"f", filial},
              {"s", serie},
              {"n", numero},
@@ -65,15 +68,16 @@ TEST_F(LivroConversaoTest, EarlierConversionsAndTheListByKindBranchDocumentAndPe
 {
     using M = Movimento;
     const Caso casos[] = {
-        {"every kind", [](FiltroConversao&) {}, 5, {"1:7", "2:0", "3:0", "4:0", "5:0", "6:0"}},
+        {"every kind", [](FiltroConversao&) {}, 6, {"1:7", "2:0", "3:0", "4:0", "5:0", "6:0"}},
         {"entries", [](FiltroConversao& f) { f.Tipo = M::Entrada; }, 1, {"4:0"}},
-        {"exits", [](FiltroConversao& f) { f.Tipo = M::Saida; }, 2, {"1:7", "5:0", "6:0"}},
+        {"exits", [](FiltroConversao& f) { f.Tipo = M::Saida; }, 3, {"1:7", "5:0", "6:0"}},
         {"coupons", [](FiltroConversao& f) { f.Tipo = M::Cupom; }, 2, {"2:0", "3:0"}},
         {"branch", [](FiltroConversao& f) { f.Filial = "02"; }, 1, {"5:0"}},
         {"branch typed with a blank", [](FiltroConversao& f) { f.Filial = "02 "; }, 1, {"5:0"}},
-        {"document", [](FiltroConversao& f) { f.Documento = "000030"; }, 5, {"2:0"}},
+        {"document", [](FiltroConversao& f) { f.Documento = "000030"; }, 6, {"2:0"}},
+        {"company 2's document", [](FiltroConversao& f) { f.Documento = "000060"; }, 6, {}},
         {"last day only", [](FiltroConversao& f) { f.DataInicial = "31/03/24"; }, 2, {"2:0", "4:0"}},
-        {"hostile document", [](FiltroConversao& f) { f.Documento = "x' or ''='"; }, 5, {}},
+        {"hostile document", [](FiltroConversao& f) { f.Documento = "x' or ''='"; }, 6, {}},
         {"hostile branch", [](FiltroConversao& f) { f.Filial = "' or ''='"; }, 0, {}},
     };
     for (const auto& c : casos) {
@@ -82,7 +86,7 @@ TEST_F(LivroConversaoTest, EarlierConversionsAndTheListByKindBranchDocumentAndPe
         EXPECT_EQ(ContarConvertidos(f), c.convertidos) << c.nome;
         EXPECT_EQ(listar(f), c.listados) << c.nome;
     }
-    EXPECT_EQ(scalar("select count(*) from ALFM2001").asInt(), 7);
+    EXPECT_EQ(scalar("select count(*) from ALFM2001").asInt(), 8);
 }
 
 TEST_F(LivroConversaoTest, ADateThatDoesNotReadLeavesTheListClosed)
@@ -135,12 +139,12 @@ TEST_F(ExclusaoTest, ThePeriodOfOneBranchByEachLinesOwnDate)
     FiltroConversao f = marco();
     driver.expectWarning("Filial inválida!");
     EXPECT_THROW(ExcluirPeriodo(f), ctb::Abort);
-    EXPECT_EQ(scalar("select count(*) from ALFM2001").asInt(), 7);
+    EXPECT_EQ(scalar("select count(*) from ALFM2001").asInt(), 8);
 
     f.Filial = "01";
     ExcluirPeriodo(f);
-    // Line 6 (an exit issued in March) goes; 5 is branch 02's, 7 an entry moved in April.
-    EXPECT_EQ(restantes(), QStringList({"5", "7"}));
+    // Line 6 (an exit issued in March) goes; 5 is branch 02's, 7 an entry moved in April, 8 company 2's.
+    EXPECT_EQ(restantes(), QStringList({"5", "7", "8"}));
     EXPECT_EQ(auditoria(), QStringList({"Excluiu período dos livros fiscais | Periodo: 01/03/24 até 31/03/24"}));
     EXPECT_EQ(driver.pending(), 0u);
 }
@@ -151,12 +155,12 @@ TEST_F(ExclusaoTest, ALockedPeriodDeletesNothingWhenTheSwitchIsOn)
     FiltroConversao f = marco();
     f.Filial = "02";
     ExcluirPeriodo(f);  // the switch is off: the lock is not asked
-    EXPECT_EQ(restantes().size(), 6);
+    EXPECT_EQ(restantes().size(), 7);
     dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
     f.Filial = "01";
     driver.expectWarning("Período bloqueado para alterações: 31/03/2024.");
     EXPECT_THROW(ExcluirPeriodo(f), ctb::Abort);
-    EXPECT_EQ(restantes().size(), 6);
+    EXPECT_EQ(restantes().size(), 7);
     EXPECT_EQ(auditoria().size(), 1);
 }
 
@@ -174,14 +178,14 @@ TEST_F(ExclusaoTest, TheCurrentLineAndTheListedLinesUpToALockedOne)
     PesquisarMovimentoFiscal(quLFiscal, f);
     driver.expectWarning("Período bloqueado para alterações: 31/03/2024.");
     EXPECT_THROW(ExcluirCorrentes(quLFiscal, f), ctb::Abort);
-    EXPECT_EQ(restantes(), QStringList({"4", "5", "6", "7"}));
+    EXPECT_EQ(restantes(), QStringList({"4", "5", "6", "7", "8"}));
     EXPECT_EQ(auditoria().last(), "Excluiu registro atual dos livros fiscais | Periodo: 01/03/24 até 31/03/24");
 
     // A locked current line stays.
     PesquisarMovimentoFiscal(quLFiscal, f);
     driver.expectWarning("Período bloqueado para alterações: 31/03/2024.");
     EXPECT_THROW(ExcluirRegistro(quLFiscal), ctb::Abort);
-    EXPECT_EQ(restantes(), QStringList({"4", "5", "6", "7"}));
+    EXPECT_EQ(restantes(), QStringList({"4", "5", "6", "7", "8"}));
     EXPECT_EQ(driver.pending(), 0u);
 }
 
