@@ -10,10 +10,25 @@ namespace {
 void rastrear(const QString& texto) { ug::Log(QStringLiteral("[TfmLFConversao.bbConverterClick]"), texto); }
 }  // namespace
 
+namespace {
+void modoIndisponivel() { ug::MostraAviso(QStringLiteral("Modo de conversão ainda não disponível."), true); }
+}  // namespace
+
+int ConversorIndisponivel::PesquisarConhecimentos(const FiltroConversao&)
+{
+    modoIndisponivel();
+    return 0;
+}
+
+void ConversorIndisponivel::ConverterConhecimentos(const FiltroConversao&, const OpcoesConversao&)
+{
+    modoIndisponivel();
+}
+
 void ExigirModo(const ConversorLivro& conversor, const QString& modo)
 {
     if (!conversor.ModoDisponivel(modo))
-        ug::MostraAviso(QStringLiteral("Modo de conversão ainda não disponível."), true);
+        modoIndisponivel();
 }
 
 void ConverterDocumento(ConversorLivro& conversor, const QString& modo, const db::DataSet& quMovimento,

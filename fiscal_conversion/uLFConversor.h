@@ -43,10 +43,14 @@ public:
     virtual void ConversaoProdutosCFOPItem(const db::DataSet& quMovimento, const OpcoesConversao& opcoes) = 0;
     virtual void ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMovimento, const OpcoesConversao& opcoes,
                                                     QStringList& mensagens, bool validarSPED) = 0;
+    // The "Conhecimentos de Frete" tab: the authorised transport documents of the
+    // period, document and branch (returns how many), and their conversion.
+    virtual int PesquisarConhecimentos(const FiltroConversao& filtro) = 0;
+    virtual void ConverterConhecimentos(const FiltroConversao& filtro, const OpcoesConversao& opcoes) = 0;
 };
 
-// What the window holds until the converters are there: no mode converts and the
-// checks find nothing.
+// What the window holds until the converters are there: no mode converts, the
+// checks find nothing and the transport documents' tab stops as a mode does.
 class ConversorIndisponivel : public ConversorLivro {
 public:
     bool ModoDisponivel(const QString&) const override { return false; }
@@ -55,6 +59,8 @@ public:
     void ConversaoServicos(const db::DataSet&, const OpcoesConversao&, bool) override {}
     void ConversaoProdutosCFOPItem(const db::DataSet&, const OpcoesConversao&) override {}
     void ConversaoItensPorOperacaoAliquotas(const db::DataSet&, const OpcoesConversao&, QStringList&, bool) override {}
+    int PesquisarConhecimentos(const FiltroConversao&) override;
+    void ConverterConhecimentos(const FiltroConversao&, const OpcoesConversao&) override;
 };
 
 // A run in a mode whose converter is not there stops before the first document

@@ -1,5 +1,6 @@
 #include "uJanelasCtb.h"
 
+#include "uJanelasConversao.h"
 #include "uJanelasLedger.h"
 #include "uJanelasLivrosFiscais.h"
 #include "uJanelasRelatorios.h"
@@ -21,6 +22,7 @@ void RegistrarJanelasCtb()
     reports::RegistrarJanelasRelatorios();
     fiscal_books::RegistrarJanelasLivrosFiscais();
     fiscal_reports::RegistrarJanelasRelatoriosFiscais();
+    fiscal_conversion::RegistrarJanelasConversao();
 }
 
 }  // namespace ctb::package

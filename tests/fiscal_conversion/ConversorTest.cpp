@@ -1,5 +1,6 @@
 // Each document goes to its mode's converter; a mode without one stops first.
 #include "ConversaoFixture.h"
+#include "ConversorGravador.h"
 
 #include "Abort.h"
 #include "uLFConversor.h"
@@ -8,33 +9,6 @@ using namespace ctb;
 using namespace ctb::fiscal_conversion;
 
 namespace {
-
-// Records each call with the document it was given.
-class ConversorGravador : public ConversorLivro {
-public:
-    QStringList chamadas;
-    QStringList modos = {"", "S", "O"};
-    QStringList mensagensO;  // what the item-level converter adds
-
-    bool ModoDisponivel(const QString& modo) const override { return modos.contains(modo); }
-    void VerificarSPED(db::DataSet&, const FiltroConversao&, const QString& modo, QStringList&) override
-    {
-        chamadas << "SPED " + modo;
-    }
-    void ConversaoProdutos(const db::DataSet& q, const OpcoesConversao&) override { chamadas << "P " + doc(q); }
-    void ConversaoServicos(const db::DataSet& q, const OpcoesConversao&, bool temProdutos) override
-    {
-        chamadas << QString("S %1 %2").arg(doc(q), temProdutos ? "com produtos" : "sem produtos");
-    }
-    void ConversaoProdutosCFOPItem(const db::DataSet& q, const OpcoesConversao&) override { chamadas << "CFOP " + doc(q); }
-    void ConversaoItensPorOperacaoAliquotas(const db::DataSet& q, const OpcoesConversao&, QStringList& mensagens,
-                                            bool validarSPED) override
-    {
-        chamadas << QString("O %1 %2").arg(doc(q), validarSPED ? "SPED" : "sem SPED");
-        mensagens << mensagensO;
-    }
-    static QString doc(const db::DataSet& q) { return q.fieldByName("DOCUMENTO").asString(); }
-};
 
 TEST_F(ConversaoTest, EachDocumentGoesToItsModesConverter)
 {
@@ -91,6 +65,12 @@ TEST_F(ConversaoTest, AModeWithoutItsConverterOrWithMessagesStops)
         driver.expectWarning("Modo de conversão ainda não disponível.");
         EXPECT_THROW(ExigirModo(ConversorIndisponivel(), modo), ctb::Abort) << modo;
     }
+    // So does the transport documents' tab, searching or converting.
+    ConversorIndisponivel indisponivel;
+    driver.expectWarning("Modo de conversão ainda não disponível.");
+    EXPECT_THROW(indisponivel.PesquisarConhecimentos(marco()), ctb::Abort);
+    driver.expectWarning("Modo de conversão ainda não disponível.");
+    EXPECT_THROW(indisponivel.ConverterConhecimentos(marco(), {}), ctb::Abort);
 
     // The item-level converter's messages stop the run after its document.
     conversor.mensagensO = {"Produto 1 sem NCM", "Produto 2 sem CST"};

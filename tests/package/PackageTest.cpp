@@ -103,7 +103,7 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
         {"fmLFNaturezaOperacao", Abre::Ausente, true},
         {"fmLFClassificacao", Abre::Ausente, true},
         {"fmLFRelatorios", Abre::Ausente, true},
-        {"fmLFConversao", Abre::Ausente, true},
+        {"fmLFConversao", Abre::Janela, true},
         {"fmLFGuiaEPP", Abre::Janela, true},
         {"fmLFCadastroFaixaEPP", Abre::Modal, false},
         {"fmLFCadastroImposto", Abre::Modal, false},
