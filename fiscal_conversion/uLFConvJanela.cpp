@@ -173,6 +173,11 @@ TfmLFConversao::TfmLFConversao()
                             {"MEVALORSERVICO", "Valor Serviços"},
                             {"COD_NATUREZA", "CFOP"}});
     dbgdMovimento->setDataSource(&dsMovimento);
+    quMovimento.afterOpen = [this](db::DataSet&) {
+        for (const char* campo : {"TOTAL_DOC", "TOTAL_PRODUTOS", "MEVALORSERVICO"})
+            if (db::Field* f = quMovimento.findField(QLatin1String(campo)))
+                f->setDisplayFormat(QStringLiteral("#,##0.00"));
+    };
     (new QVBoxLayout(tsMovimento))->addWidget(dbgdMovimento);
 
     // Its grid comes with the transport documents' conversion.
