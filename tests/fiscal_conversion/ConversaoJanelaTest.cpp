@@ -467,13 +467,19 @@ TEST_F(LivroJanelaTest, DeletingThePeriodOfOneBranch)
     EXPECT_EQ(restantes().size(), 6);
     EXPECT_EQ(driver.pending(), 0u);
 
+    // Exits go by their document date: one issued in March and moved in April goes, one
+    // issued in February and moved in March stays.
+    fx->linhaLivro({.movimento = "S", .data = QDate(2024, 3, 30), .numero = "000106",
+                    .dataMovimento = QDate(2024, 4, 1), .serie = "1", .filial = "01"});
+    fx->linhaLivro({.movimento = "S", .data = QDate(2024, 2, 28), .numero = "000107",
+                    .dataMovimento = QDate(2024, 3, 1), .serie = "1", .filial = "01"});
     w.edFilial->setText("01");
     perguntar("Período");
     driver.expectQuestion("Efetuando a exclusão do período", "Sim");
     driver.expectWarning(Sucesso);
     duploClique(w);
-    // Branch 01's March lines of company 1 go; April's, branch 02's and company 2's stay.
-    EXPECT_EQ(restantes(), QStringList({"000104", "000201", "000301"}));
+    // Branch 01's March lines of company 1 go; April's, February's exit, branch 02's and company 2's stay.
+    EXPECT_EQ(restantes(), QStringList({"000104", "000107", "000201", "000301"}));
     EXPECT_EQ(auditLines("ALFM2001"), QStringList({"Excluiu período dos livros fiscais|Periodo: 01/03/24 até 31/03/24"}));
     EXPECT_TRUE(listados(w).isEmpty());
 }
