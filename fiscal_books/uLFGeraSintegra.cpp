@@ -1,5 +1,6 @@
 #include "uLFGeraSintegra.h"
 
+#include "uGradeLinhasLivro.h"
 #include "uLFSintegraRegistros.h"
 
 #include "Controls.h"
@@ -96,20 +97,8 @@ TfmLFSintegra64::TfmLFSintegra64()
     bbSair = new ui::Button(QStringLiteral("bbSair"), QStringLiteral("S&air"), this);
 
     dbgdLFiscalSintegra = new ui::DbGrid(QStringLiteral("dbgdLFiscalSintegra"), this);
-    dbgdLFiscalSintegra->setReadOnly(true);
-    dbgdLFiscalSintegra->setRowSelect(true);
+    ColunasLinhasLivro(*dbgdLFiscalSintegra);
     dbgdLFiscalSintegra->setDataSource(&dsLFiscalSintegra);
-    for (auto [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"NUMERO_DOCUMENTO", "Nº Documento"},
-             {"SERIE", "Série"},
-             {"DATA_MOV_ENT", "Data Ent."},
-             {"VALOR_CONTABIL", "Valor Contábil"},
-             {"FILIAL", "Filial"},
-             {"CODIGO_FISCAL", "CFOP"},
-             {"EMITENTE", "Emitente"},
-             {"ALIQ_ICMS", "%ICMS"},
-             {"ALIQ_IPI", "%IPI"}})
-        dbgdLFiscalSintegra->addColumn(QLatin1String(campo)).setTitle(QString::fromUtf8(titulo));
     ug::AnexarPuPesq(*dbgdLFiscalSintegra);
     quLFiscalSintegra.afterOpen = [this](db::DataSet&) {
         for (const char* campo : {"ALIQ_ICMS", "ALIQ_IPI"})

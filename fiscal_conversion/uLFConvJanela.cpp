@@ -2,6 +2,8 @@
 
 #include "uLFConvLivro.h"
 
+#include "uGradeLinhasLivro.h"
+
 #include "Abort.h"
 #include "Controls.h"
 #include "DbGrid.h"
@@ -56,13 +58,6 @@ void rotulado(QGridLayout* grade, int coluna, const QString& rotulo, QWidget* co
     grade->addWidget(controle, 1, coluna);
 }
 
-void colunas(ui::DbGrid* grade, std::initializer_list<std::pair<const char*, const char*>> lista)
-{
-    grade->setReadOnly(true);
-    grade->setRowSelect(true);
-    for (auto [campo, titulo] : lista)
-        grade->addColumn(QLatin1String(campo)).setTitle(QString::fromUtf8(titulo));
-}
 
 // Step 6 to step 13 of a run: screen updates of the selection and of the book-line
 // dataset stopped, the book-line rules that the converters write around detached
@@ -71,8 +66,9 @@ void colunas(ui::DbGrid* grade, std::initializer_list<std::pair<const char*, con
 class PassagemConversao {
 public:
     explicit PassagemConversao(db::Query& movimento)
-        : m_movimento(movimento),
-          m_lfMov(ug::dmGlobal->quLFMov),
+        : m_lfMov(ug::dmGlobal->quLFMov),
+          m_movimentoParado(movimento),
+          m_lfMovParado(m_lfMov),
           m_operacao(m_lfMov.fieldByName(QStringLiteral("OPERACAO")).onChange),
           m_antesGravar(m_lfMov.beforePost),
           m_depoisGravar(m_lfMov.afterPost),
@@ -80,14 +76,12 @@ public:
           // The ISS base's rule is held where the typed base arrives.
           m_baseISS(frame::dmCtb->quLFMovISS.fieldByName(QStringLiteral("BASE_CALCULO")).onSetText)
     {
-        m_movimento.disableControls();
-        m_lfMov.disableControls();
         m_lfMov.open();
     }
+    // The members then resume screen updates and reattach the rules.
     ~PassagemConversao()
     {
         ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
-        m_movimento.enableControls();
         try {
             if (m_lfMov.isEditing())
                 m_lfMov.cancel();
@@ -95,15 +89,14 @@ public:
         } catch (...) {
             // the run's own failure is the one to report
         }
-        m_lfMov.enableControls();
     }
     PassagemConversao(const PassagemConversao&) = delete;
     PassagemConversao& operator=(const PassagemConversao&) = delete;
 
 private:
     ui::WaitCursor m_espera;
-    db::Query& m_movimento;
     db::Query& m_lfMov;
+    db::ControlsDisabled m_movimentoParado, m_lfMovParado;
     db::DetachedHandler<db::Field::Event> m_operacao;
     db::DetachedHandler<db::DataSet::Event> m_antesGravar, m_depoisGravar, m_calculados;
     db::DetachedHandler<db::Field::SetTextEvent> m_baseISS;
@@ -161,17 +154,21 @@ TfmLFConversao::TfmLFConversao()
     pcConversao = new ui::PageControl(QStringLiteral("pcConversao"), this);
     tsMovimento = pcConversao->addPage(QStringLiteral("tsMovimento"), QStringLiteral("Faturamento"));
     dbgdMovimento = new ui::DbGrid(QStringLiteral("dbgdMovimento"), tsMovimento);
-    colunas(dbgdMovimento, {{"DOCUMENTO", "Documento"},
-                            {"COD_CLI", "Cliente"},
-                            {"SERIE_DOC", "Série"},
-                            {"OPERACAO_DOC", "Operação"},
-                            {"LOCAL_DOC", "Local"},
-                            {"DATA", "Data"},
-                            {"TOTAL_DOC", "Total NF"},
-                            {"ENTRADA_SAIDA", "Tipo Mov."},
-                            {"TOTAL_PRODUTOS", "Valor Produtos"},
-                            {"MEVALORSERVICO", "Valor Serviços"},
-                            {"COD_NATUREZA", "CFOP"}});
+    dbgdMovimento->setReadOnly(true);
+    dbgdMovimento->setRowSelect(true);
+    for (auto [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"DOCUMENTO", "Documento"},
+             {"COD_CLI", "Cliente"},
+             {"SERIE_DOC", "Série"},
+             {"OPERACAO_DOC", "Operação"},
+             {"LOCAL_DOC", "Local"},
+             {"DATA", "Data"},
+             {"TOTAL_DOC", "Total NF"},
+             {"ENTRADA_SAIDA", "Tipo Mov."},
+             {"TOTAL_PRODUTOS", "Valor Produtos"},
+             {"MEVALORSERVICO", "Valor Serviços"},
+             {"COD_NATUREZA", "CFOP"}})
+        dbgdMovimento->addColumn(QLatin1String(campo)).setTitle(QString::fromUtf8(titulo));
     dbgdMovimento->setDataSource(&dsMovimento);
     quMovimento.afterOpen = [this](db::DataSet&) {
         for (const char* campo : {"TOTAL_DOC", "TOTAL_PRODUTOS", "MEVALORSERVICO"})
@@ -185,15 +182,7 @@ TfmLFConversao::TfmLFConversao()
 
     tsFiscal = pcConversao->addPage(QStringLiteral("tsFiscal"), QStringLiteral("Livro Fiscal"));
     dbgdLFiscal = new ui::DbGrid(QStringLiteral("dbgdLFiscal"), tsFiscal);
-    colunas(dbgdLFiscal, {{"NUMERO_DOCUMENTO", "Nº Documento"},
-                          {"SERIE", "Série"},
-                          {"DATA_MOV_ENT", "Data Ent."},
-                          {"VALOR_CONTABIL", "Valor Contábil"},
-                          {"FILIAL", "Filial"},
-                          {"CODIGO_FISCAL", "CFOP"},
-                          {"EMITENTE", "Emitente"},
-                          {"ALIQ_ICMS", "%ICMS"},
-                          {"ALIQ_IPI", "%IPI"}});
+    fiscal_books::ColunasLinhasLivro(*dbgdLFiscal);
     dbgdLFiscal->setDataSource(&dsLFiscal);
     (new QVBoxLayout(tsFiscal))->addWidget(dbgdLFiscal);
     quLFiscal.afterOpen = [this](db::DataSet&) {
