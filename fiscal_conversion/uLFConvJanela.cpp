@@ -19,6 +19,7 @@
 #include "uMensagens.h"
 #include "uPesquisaCtb.h"
 #include "uPesquisaGeral.h"
+#include "uRegistro.h"
 #include "uRegistroJanelas.h"
 
 #include <QGridLayout>
@@ -388,6 +389,9 @@ void TfmLFConversao::Converter()
                            {QStringLiteral("Não"), QStringLiteral("Sim")}) != u"Sim")
         throw ctb::Abort();
 
+    // A line typed elsewhere is saved under its own rules before the run takes the
+    // dataset over and closes it; a refused one stops the run, still typed.
+    ug::SalvarAlteracoes(ug::dmGlobal->quLFMov);
     PassagemConversao passagem(quMovimento);
     prProgesso->setValue(0);
     const int total = PesquisarMovimentoNotas(quMovimento, filtro);

@@ -140,6 +140,17 @@ TEST_F(ConversaoJanelaTest, GuardsBeforeTheLoopConvertNothing)
     }
     EXPECT_EQ(scalar("select count(*) from ALFM2001").asInt(), 0);
     EXPECT_FALSE(dm->quLFMov.isActive());
+
+    // A book line typed elsewhere and refused stops the run, still typed.
+    dm->Database1.execute("delete from AUGC03BP");
+    dm->quLFMov.open();
+    dm->quLFMov.append();
+    dm->quLFMov.fieldByName("VALOR_CONTABIL").setValue(10);
+    driver.expectWarning("Documento não informado.");
+    w.bbConverter->click();
+    EXPECT_TRUE(gravador->chamadas.isEmpty());
+    EXPECT_EQ(dm->quLFMov.state(), db::DataSetState::Insert);
+    dm->quLFMov.cancel();
 }
 
 TEST_F(ConversaoJanelaTest, EachModeGoesToItsConverter)
