@@ -23,7 +23,6 @@
 #include "uRegistroJanelas.h"
 
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
