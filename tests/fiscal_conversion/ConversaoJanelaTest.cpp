@@ -524,39 +524,25 @@ TEST_F(LivroJanelaTest, DeletingTheCurrentLineAndTheListUpToALockedLine)
     EXPECT_EQ(driver.pending(), 0u);
 }
 
-TEST_F(ConversaoJanelaTest, TheKeyboardReachesEveryControlAndEscCloses)
+TEST_F(ConversaoJanelaTest, TheKeyboardReachesEveryControlAndSairCloses)
 {
     TfmLFConversao& w = janela();
-    w.show();
-    QApplication::setActiveWindow(&w);
-    auto percorrer = [&](QWidget* inicio) {
-        QStringList nomes;
-        inicio->setFocus();
-        for (int i = 0; i < 60; ++i) {
-            QWidget* f = QApplication::focusWidget();
-            if (!f)
-                break;
-            // A radio group's buttons and the tab bar answer for their control.
-            for (QWidget* dono = f; dono && dono != &w; dono = dono->parentWidget())
-                if (!nomes.contains(dono->objectName()))
-                    nomes << dono->objectName();
-            QTest::keyClick(f, Qt::Key_Tab);
-        }
-        return nomes;
-    };
-    const QStringList principais = percorrer(w.mdDataInicial);
-    for (const char* nome : {"mdDataInicial", "mdDataFinal", "edFilial", "edDocumento", "mdDataDocIni", "mdDataDocFim",
-                             "rgMovimento", "ckDocNaoConvertidos", "pcConversao", "dbgdMovimento", "bbPesquisar",
-                             "bbConverter", "bbSair"})
-        EXPECT_TRUE(principais.contains(nome)) << nome << " not in " << principais.join(",").toStdString();
+    w.bbPesquisar->click();
+    const QStringList caminho = ctb::test::tabWalk(w);
+    EXPECT_EQ(caminho, (QStringList{"mdDataInicial", "mdDataFinal", "edFilial", "edDocumento", "mdDataDocIni",
+                                    "mdDataDocFim", "rgMovimento0", "ckDocNaoConvertidos", "qt_tabwidget_tabbar",
+                                    "dbgdMovimento", "bbPesquisar", "bbConverter", "bbSair"}));
+    EXPECT_EQ(ctb::test::notReached(w, caminho), QStringList{});
 
     w.pcConversao->setActivePage(w.tsOutros);
-    const QStringList opcoes = percorrer(w.edFiltroSerie);
+    const QStringList opcoes = ctb::test::tabWalk(w);
+    EXPECT_EQ(ctb::test::notReached(w, opcoes), QStringList{});
     for (const char* nome : {"edFiltroSerie", "ckFreteContabil", "ckValidaOperacaoConta", "ckSomarDescontoValor",
                              "ckTratarSTForaEstado", "ckAgrupaCFOP", "ckRateioOutrasDesp", "ckCodigoUnicoFiscal",
                              "ckDataMvtoEmissao", "ckDataEmissaoMvto", "edExcetoOp", "btPesqLFConversao",
                              "edFiltroCFOP", "cbICMSOutros", "ckNaoValidaSPED", "CkNaoArredondaValorABNT"})
         EXPECT_TRUE(opcoes.contains(nome)) << nome << " not in " << opcoes.join(",").toStdString();
+    w.pcConversao->setActivePage(w.tsMovimento);
 
     // Typing the period from the keyboard, then Enter presses "&Pesquisar".
     w.mdDataInicial->setDate(std::nullopt);
