@@ -55,10 +55,11 @@ TfmLFRelatorios64OutrasOpcoes::TfmLFRelatorios64OutrasOpcoes()
     });
     pmOutrasOpcoes->attachTo(dbgOutrasOpcoes);
 
-    // Closing accepts: a row being typed is kept as leaving it would keep it.
+    // Closing accepts: a row being typed is kept as leaving it would keep it. A
+    // cell that refuses its text has said why once; the dialog stays open on it.
     OnCloseQuery = [this](bool& podeFechar) {
         dbgOutrasOpcoes->hideEditor();
-        podeFechar = ug::SalvarAntesDeFechar(cdsOutrasOpcoes);
+        podeFechar = !dbgOutrasOpcoes->editorVisible() && ug::SalvarAntesDeFechar(cdsOutrasOpcoes);
     };
 }
 

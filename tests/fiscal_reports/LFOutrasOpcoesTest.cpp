@@ -133,3 +133,52 @@ TEST_F(LFOutrasOpcoesTest, TypedFromTheKeyboardClosingKeepsTheRowBeingTyped)
     EXPECT_EQ(*creditos, QStringList({QStringLiteral("Frete").leftJustified(65) + QString(16, u' ') + "12,50"}));
     EXPECT_EQ(c, *Currency::parse("12.5"));
 }
+
+TEST_F(LFOutrasOpcoesTest, AnAmountLeftBlankIsADebitOfNothingAndOneTheCellRefusesIsSaidOnce)
+{
+    struct Caso {
+        QString valor;
+        QString recusa;      // the cell's reason, shown once; then "12,5" is typed over it
+        QString credito, debito;
+    };
+    const QString frete = QStringLiteral("Frete").leftJustified(65);
+    const Caso casos[] = {
+        {"", {}, {}, frete + QString(17, u' ') + "0,00"},
+        {"-3", {}, {}, frete + QString(17, u' ') + "3,00"},
+        {"abc", "'abc' não é um valor numérico válido.", frete + QString(16, u' ') + "12,50", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor.toStdString());
+        driver.expectForm(QStringLiteral("fmLFRelatorios64OutrasOpcoes"), [&](ui::Form& f) {
+            auto& fm = dynamic_cast<TfmLFRelatorios64OutrasOpcoes&>(f);
+            fm.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&fm));
+            fm.dbgOutrasOpcoes->setFocus();
+            fm.cdsOutrasOpcoes.append();
+            fm.dbgOutrasOpcoes->setSelectedIndex(0);
+            digitar(QStringLiteral("Frete"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            digitar(c.valor);
+            if (!c.recusa.isEmpty()) {
+                fm.Close();
+                EXPECT_TRUE(fm.isVisible());  // refused, with the reason once
+                EXPECT_TRUE(fm.cdsOutrasOpcoes.isEditing());
+                fm.activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&fm));
+                ASSERT_TRUE(fm.dbgOutrasOpcoes->editorVisible());
+                digitar(QStringLiteral("12,5"));  // over the text the cell selected
+            }
+            fm.Close();
+            EXPECT_FALSE(fm.isVisible());
+        }, ui::ModalResult::None);
+        if (!c.recusa.isEmpty())
+            driver.expectError(c.recusa);
+        driver.expectQuestion(Pergunta, QStringLiteral("Sim"));
+        std::optional<QStringList> creditos, debitos;
+        Currency tc, td;
+        ASSERT_TRUE(SelecionaOutrasInformacoes(creditos, debitos, tc, td, 65));
+        driver.verify();
+        EXPECT_EQ(*creditos, c.credito.isEmpty() ? QStringList() : QStringList{c.credito});
+        EXPECT_EQ(*debitos, c.debito.isEmpty() ? QStringList() : QStringList{c.debito});
+    }
+}
