@@ -295,6 +295,8 @@ void TfmLFRelatorios64::CriarControles()
     barra->addStretch();
     barra->addWidget(btSair);
     principal->addLayout(barra);
+    // Tab follows the bar from left to right: "Sair" stands at its far end.
+    setTabOrder(rdb03, btSair);
 }
 
 QWidget* TfmLFRelatorios64::CriarPaginaFiltro()

@@ -10,6 +10,7 @@
 #include "DbGrid.h"
 #include "Query.h"
 #include "TestDirs.h"
+#include "UiDriver.h"
 #include "Udatamod.h"
 #include "uDados.h"
 #include "uLFRelatorios64OutrasOpcoes.h"
@@ -465,4 +466,24 @@ TEST(LFRelatoriosCodigo, TheCodeOfFiscalValues)
                                                         *Currency::parse(c.outras), QString::fromLatin1(c.situacao)),
                   QString::fromLatin1(c.codigo))
             << c.icms << " " << c.isento << " " << c.outras << " " << c.situacao;
+}
+
+TEST_F(LFPesquisaTest, TheKeyboardReachesEveryControlInReadingOrderAndSearches)
+{
+    pesquisar("Apuração > IPI");
+    TfmLFRelatorios64& w = fm();
+    const QStringList caminho = ctb::test::tabWalk(w);
+    EXPECT_EQ(caminho, (QStringList{"qt_tabwidget_tabbar", "deDataDe", "deDataAte", "edNroDctoDe", "edNroDctoAte",
+                                    "edCodCliForDe", "edCodCliForAte", "edSerie", "btAddSerie", "edFilial", "edCFOP",
+                                    "btCFOP", "cklsOpcoesRel", "tvRelatorios", "meRelatorioDescricao",
+                                    "qt_tabwidget_tabbar", "dbgdFISRelatorios", "btPesquisar", "btImprimir",
+                                    "btVisualizar", "btExportar", "edLivro", "edPagina", "rdbRZ", "btSair"}));
+    EXPECT_EQ(ctb::test::notReached(w, caminho), QStringList{});
+
+    // "&Pesquisar" from the keyboard runs the search again.
+    cargas.clear();
+    QTest::keyClick(w.windowHandle(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(ctb::test::waitFor([&] { return !cargas.isEmpty(); }));  // Qt animates the click
+    EXPECT_EQ(cargas, QStringList({"CarregaMvtoFiscal(E+CFOP;A)", "CarregaMvtoFiscal(S+CFOP;A)"}));
+    EXPECT_EQ(linhas().size(), 1);
 }
