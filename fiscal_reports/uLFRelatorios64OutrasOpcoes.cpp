@@ -48,9 +48,10 @@ TfmLFRelatorios64OutrasOpcoes::TfmLFRelatorios64OutrasOpcoes()
     setClientSize(ui::designToDevice(680, dbgOutrasOpcoes->font()), ui::designToDevice(320, font()));
 
     pmOutrasOpcoes = new ui::PopupMenu(QStringLiteral("pmOutrasOpcoes"), this);
+    // A row being typed is only given up; cancelling it first would delete its
+    // neighbour instead.
     pmOutrasOpcoes->addItem(QStringLiteral("miExcluir"), QStringLiteral("Excluir"), [this] {
-        ug::CancelarAlteracoes(cdsOutrasOpcoes);
-        if (!cdsOutrasOpcoes.isEmpty())
+        if (cdsOutrasOpcoes.isEditing() || !cdsOutrasOpcoes.isEmpty())
             cdsOutrasOpcoes.deleteRecord();
     });
     pmOutrasOpcoes->attachTo(dbgOutrasOpcoes);

@@ -182,3 +182,43 @@ TEST_F(LFOutrasOpcoesTest, AnAmountLeftBlankIsADebitOfNothingAndOneTheCellRefuse
         EXPECT_EQ(*debitos, c.debito.isEmpty() ? QStringList() : QStringList{c.debito});
     }
 }
+
+TEST_F(LFOutrasOpcoesTest, ExcluirGivesUpTheRowBeingTypedOrDeletesTheCurrentOne)
+{
+    driver.expectForm(QStringLiteral("fmLFRelatorios64OutrasOpcoes"), [](ui::Form& f) {
+        auto& fm = dynamic_cast<TfmLFRelatorios64OutrasOpcoes&>(f);
+        db::ClientDataSet& d = fm.cdsOutrasOpcoes;
+        QAction* excluir = fm.pmOutrasOpcoes->actions().at(0);
+        EXPECT_EQ(excluir->text(), "Excluir");
+        auto mensagens = [&d] {
+            QStringList out;
+            for (d.first(); !d.eof(); d.next())
+                out << d.fieldByName(QStringLiteral("Mensagem")).asString();
+            return out;
+        };
+        excluir->trigger();  // nothing to delete: nothing happens
+        linha(d, QStringLiteral("Frete"), "1");
+        linha(d, QStringLiteral("Seguro"), "2");
+        fm.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&fm));
+        fm.dbgOutrasOpcoes->setFocus();
+        d.append();
+        fm.dbgOutrasOpcoes->setSelectedIndex(0);
+        digitar(QStringLiteral("Estorno"));
+        excluir->trigger();  // the new row goes, the others stay
+        EXPECT_FALSE(d.isEditing());
+        EXPECT_EQ(mensagens(), QStringList({"Frete", "Seguro"}));
+        d.first();
+        d.edit();
+        d.fieldByName(QStringLiteral("Mensagem")).setValue(QStringLiteral("Frete CIF"));
+        excluir->trigger();  // a stored row being changed goes whole
+        EXPECT_EQ(mensagens(), QStringList({"Seguro"}));
+        fm.Close();
+    }, ui::ModalResult::None);
+    driver.expectQuestion(Pergunta, QStringLiteral("Sim"));
+    std::optional<QStringList> creditos, debitos;
+    Currency c, d;
+    ASSERT_TRUE(SelecionaOutrasInformacoes(creditos, debitos, c, d, 65));
+    driver.verify();
+    EXPECT_EQ(c, Currency(2));
+}
