@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ctb::fiscal_books {
 
@@ -84,12 +85,20 @@ const std::vector<PaginaGuiaEPP>& paginas()
 
 QString nomeDoEdit(const QString& coluna) { return QStringLiteral("dbed") + coluna; }
 
+// The guide windows alive: they all show quLFGuiaEPP.
+std::vector<TfmLFGuiaEPPComum*>& janelasGuia()
+{
+    static std::vector<TfmLFGuiaEPPComum*> j;
+    return j;
+}
+
 }  // namespace
 
 TfmLFGuiaEPPComum::TfmLFGuiaEPPComum(const QString& nome, const QString& legenda,
                                      const std::vector<PaginaGuiaEPP>& paginas)
     : Form(nome), dsLFGuiaEPP(&dmCtb->quLFGuiaEPP)
 {
+    janelasGuia().push_back(this);
     setCaption(legenda);
     setFormStyle(ui::FormStyle::StayOnTop);
     setPosition(ui::Position::ScreenCenter);
@@ -179,7 +188,12 @@ TfmLFGuiaEPPComum::TfmLFGuiaEPPComum(const QString& nome, const QString& legenda
         pcGuia->setCurrentIndex(0);
     };
     OnClose = [this](ui::CloseAction& action) {
-        if (!ledger::SalvarEFecharDados({&guias()})) {
+        // The other guide window, still open, keeps the dataset it shows.
+        const auto& janelas = janelasGuia();
+        const bool outraAberta = std::any_of(janelas.begin(), janelas.end(), [this](TfmLFGuiaEPPComum* j) {
+            return j != this && !j->isReleased() && j->isVisible();
+        });
+        if (outraAberta ? !ug::SalvarAntesDeFechar(guias()) : !ledger::SalvarEFecharDados({&guias()})) {
             action = ui::CloseAction::None;
             return;
         }
@@ -187,6 +201,8 @@ TfmLFGuiaEPPComum::TfmLFGuiaEPPComum(const QString& nome, const QString& legenda
         action = ui::CloseAction::Free;
     };
 }
+
+TfmLFGuiaEPPComum::~TfmLFGuiaEPPComum() { std::erase(janelasGuia(), this); }
 
 ui::DbEdit* TfmLFGuiaEPPComum::edit(const QString& coluna) const
 {

@@ -62,6 +62,7 @@ struct PaginaGuiaEPP {
 class TfmLFGuiaEPPComum : public ui::Form {
 public:
     TfmLFGuiaEPPComum(const QString& nome, const QString& legenda, const std::vector<PaginaGuiaEPP>& paginas);
+    ~TfmLFGuiaEPPComum() override;
 
     ui::Button* sbPesquisa;
     ui::DbEdit* dbedCodigo;

@@ -313,6 +313,37 @@ TEST_F(GuiaEPPSimplesTest, ClosingWithAHalfTypedGuide)
     EXPECT_EQ(scalar("select EGSAIDAREDUCAO from ALFC26EG").asCurrency(), valor("12"));
 }
 
+// Both guide windows show quLFGuiaEPP: closing one leaves the other its guides.
+TEST_F(GuiaEPPSimplesTest, ClosingOneGuideWindowLeavesTheOtherWorking)
+{
+    for (bool fechaSimples : {false, true}) {
+        SCOPED_TRACE(fechaSimples ? "simplified closed first" : "full closed first");
+        dm->Database1.execute("delete from ALFC26EG");
+        ShowJanelaCtb("fmLFGuiaEPP");
+        TfmLFGuiaEPPSimples& simples = janela();
+        ASSERT_TRUE(fmLFGuiaEPP);
+        TfmLFGuiaEPPComum* fica = fechaSimples ? static_cast<TfmLFGuiaEPPComum*>(fmLFGuiaEPP.get()) : &simples;
+        if (fechaSimples)
+            simples.Close();
+        else
+            fmLFGuiaEPP->Close();
+        EXPECT_EQ(bool(fmLFGuiaEPP), fechaSimples);
+        EXPECT_EQ(bool(fmLFGuiaEPPSimples), !fechaSimples);
+        EXPECT_TRUE(guia().isActive());
+
+        fica->bbNovo->click();
+        EXPECT_EQ(guia().state(), db::DataSetState::Insert);
+        guia().fieldByName("EGPERIODO").setText("03/24");
+        fica->bbSalvar->click();
+        EXPECT_EQ(scalar("select count(*) from ALFC26EG").asInt(), 1);
+        // The last one out closes it.
+        fica->Close();
+        EXPECT_FALSE(fmLFGuiaEPP);
+        EXPECT_FALSE(fmLFGuiaEPPSimples);
+        EXPECT_FALSE(guia().isActive());
+    }
+}
+
 TEST_F(GuiaEPPSimplesTest, Screenshot)
 {
     faixasSimples();
