@@ -269,22 +269,40 @@ TEST_F(GuiaEPPSimplesTest, TheWindowFromTheMainProgramAndAGuideFoundThroughTheSe
     EXPECT_EQ(scalar("select EGLIVRO from ALFC26EG where EGCODIGO = :c", {{"c", marco}}).asInt(), 3);
 }
 
-TEST_F(GuiaEPPSimplesTest, TheKeyboardReachesEveryControlOfEachPage)
+TEST_F(GuiaEPPSimplesTest, TheKeyboardReachesEveryControlOfEachPageInReadingOrder)
 {
+    // Each page's fields by their numbers, the range button right after 18.
+    const QStringList campos[] = {
+        {"EGSAIDASANOANTERIOR", "EGSAIDASMESREFERENCIA"},
+        {"EGENTRADASCOMICMS", "EGSAIDASCOMICMS", "EGDEBITOSAIDA", "EGCREDITOCOMPENSADO", "EGCREDITOOUTROS",
+         "EGDEBITOVENC", "EGDEBITOOUTROS"},
+        {"EGDESPESAMES", "EGMEDIAEMPREGADOS", "EGFOLHASALARIO"},
+        {"EGRECEITABRUTA", "EGRECEITABRUTATOTAL"},
+        {"EGPRESTACAOSERVICO", "EGSAIDAISENCAO", "EGSAIDAREDUCAO", "EGSAIDASUBSTITUICAO", "EGSAIDADIFERIDO",
+         "EGDEBITOSUBSTITUICAO", "EGTOTALDEDUCAO"},
+        {"EGRECEITATRIBUTAVEL", "bbCalcFaixa"},
+        {"EGICMSCALCULADO", "EGAPOSDEVEDORICMS", "EGAPOSATUALIZACAOMONETARIA", "EGAPOSICMSPROPRIO",
+         "EGAPOSICMSSUBSTITUICAO", "EGAPOSDEVEDORDIFERIDO"},
+    };
     TfmLFGuiaEPPSimples& f = janela();
     f.bbNovo->click();
+    ASSERT_EQ(f.pcGuia->count(), int(std::size(campos)));
     for (int pagina = 0; pagina < f.pcGuia->count(); ++pagina) {
         SCOPED_TRACE(f.pcGuia->tabText(pagina).toStdString());
         f.pcGuia->setCurrentIndex(pagina);
         const QStringList caminho = ctb::test::tabWalk(f);
         EXPECT_EQ(ctb::test::notReached(f, caminho), QStringList{});
-        EXPECT_TRUE(caminho.contains("bbCalcular") && caminho.contains("bbSair") && caminho.contains("dbedPeriodo"));
-        // The range button right after field 18.
-        const qsizetype receita = caminho.indexOf("dbedEGRECEITATRIBUTAVEL");
-        EXPECT_EQ(receita >= 0, pagina == 5);
-        if (receita >= 0) {
-            EXPECT_EQ(caminho.value(receita + 1), "bbCalcFaixa");
-        }
+        // The tab bar's scroll arrows come and go with the page shown.
+        QStringList controles;
+        for (const QString& c : caminho)
+            if (!c.startsWith("Scroll"))
+                controles << c;
+        QStringList esperado = {"dbedPeriodo", "qt_tabwidget_tabbar"};
+        for (const QString& c : campos[pagina])
+            esperado << (c.startsWith("bb") ? c : "dbed" + c);
+        esperado << QStringList{"dbedLivro", "dbedPagina", "bbCalcular", "bbImprimir", "bbNovo", "bbSalvar",
+                                "bbCancelar", "bbExcluir", "bbSair", "sbPesquisa", "dbedCodigo"};
+        EXPECT_EQ(controles, esperado);
     }
     guia().cancel();
 }
