@@ -243,8 +243,8 @@ void CalculoEPPSimples(db::DataSet& guia, const QDate& periodo, const QString& e
     campo(guia, "EGSAIDASMESREFERENCIA").setAsCurrency(doAnterior(1));
     campo(guia, "EGAPOSDEVEDORICMS").setAsCurrency(doAnterior(2));
     db::Field& empregados = campo(guia, "EGMEDIAEMPREGADOS");
-    if (empregados.asInteger() <= 0 && !anterior.empty())
-        empregados.setValue(anterior[3]);
+    if (empregados.asInteger() <= 0)
+        empregados.setValue(anterior.empty() ? db::Value(0) : anterior[3]);
     for (const auto& [coluna, i] : {std::pair{"EGDESPESAMES", 4}, std::pair{"EGFOLHASALARIO", 5}})
         if (valor(guia, coluna) <= Currency())
             campo(guia, coluna).setAsCurrency(doAnterior(i));

@@ -181,11 +181,13 @@ TEST_F(GuiaEPPSimplesTest, TheCarriesFromThePreviousMonthsGuide)
                                  {"EGDESPESAMES", "0,00"},        {"EGFOLHASALARIO", "0,00"},
                                  {"EGAPOSDEVEDORICMS", "0,00"},   {"EGMEDIAEMPREGADOS", "7"},
                                  {"EGAPOSICMSPROPRIO", "300,00"}};
-    Valores semEmpregados = digitados;
+    Valores semEmpregados = digitados, negativos = digitados;
     semEmpregados["EGMEDIAEMPREGADOS"] = "0";
+    negativos["EGMEDIAEMPREGADOS"] = "-3";
     const Caso casos[] = {
         {"no previous guide", 0, digitados, semAnterior},
         {"another company's February is not its own", 2, digitados, semAnterior},
+        {"no previous guide: employees below 0 are 0", 0, negativos, {{"EGMEDIAEMPREGADOS", "0"}}},
         {"the previous guide's 24 in 20, its revenue, expenses and payroll",
          1,
          semEmpregados,
