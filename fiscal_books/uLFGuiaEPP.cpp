@@ -92,6 +92,14 @@ std::vector<TfmLFGuiaEPPComum*>& janelasGuia()
     return j;
 }
 
+bool outraJanelaAberta(const TfmLFGuiaEPPComum* esta)
+{
+    const auto& janelas = janelasGuia();
+    return std::any_of(janelas.begin(), janelas.end(), [esta](TfmLFGuiaEPPComum* j) {
+        return j != esta && !j->isReleased() && j->isVisible();
+    });
+}
+
 }  // namespace
 
 TfmLFGuiaEPPComum::TfmLFGuiaEPPComum(const QString& nome, const QString& legenda,
@@ -184,16 +192,15 @@ TfmLFGuiaEPPComum::TfmLFGuiaEPPComum(const QString& nome, const QString& legenda
         }
     };
     OnCreate = [this] {
-        CarregarLFGuiaEPP(0);
+        // Opened beside the other guide window, it shows that window's guide as it
+        // stands, a guide being typed there included.
+        if (!outraJanelaAberta(this) || !guias().isActive())
+            CarregarLFGuiaEPP(0);
         pcGuia->setCurrentIndex(0);
     };
     OnClose = [this](ui::CloseAction& action) {
         // The other guide window, still open, keeps the dataset it shows.
-        const auto& janelas = janelasGuia();
-        const bool outraAberta = std::any_of(janelas.begin(), janelas.end(), [this](TfmLFGuiaEPPComum* j) {
-            return j != this && !j->isReleased() && j->isVisible();
-        });
-        if (outraAberta ? !ug::SalvarAntesDeFechar(guias()) : !ledger::SalvarEFecharDados({&guias()})) {
+        if (outraJanelaAberta(this) ? !ug::SalvarAntesDeFechar(guias()) : !ledger::SalvarEFecharDados({&guias()})) {
             action = ui::CloseAction::None;
             return;
         }

@@ -78,7 +78,7 @@ TfmLFGuiaEPPSimples::TfmLFGuiaEPPSimples()
     static_cast<QGridLayout*>(folha->layout())->addWidget(bbCalcFaixa, 0, 2);
     setTabOrder(receita, bbCalcFaixa);
     bbCalcFaixa->OnClick = [this] { CalcularFaixa(); };
-    // Room for the longest captions and the seven page tabs.
+    // Room for the longest captions; the seven page tabs scroll.
     resize(900, 440);
 }
 

@@ -364,6 +364,29 @@ TEST_F(GuiaEPPSimplesTest, ClosingOneGuideWindowLeavesTheOtherWorking)
     }
 }
 
+// Opened beside the full guide window, the simplified one shows the guide being
+// typed there: nothing typed is saved or dropped behind the user's back.
+TEST_F(GuiaEPPSimplesTest, OpeningBesideTheFullGuideKeepsTheGuideBeingTyped)
+{
+    for (const char* periodo : {"03/24", ""}) {
+        SCOPED_TRACE(periodo);
+        dm->Database1.execute("delete from ALFC26EG");
+        ShowJanelaCtb("fmLFGuiaEPP");
+        ASSERT_TRUE(fmLFGuiaEPP);
+        fmLFGuiaEPP->bbNovo->click();
+        guia().fieldByName("EGPERIODO").setText(periodo);
+        guia().fieldByName("EGDEBITOSAIDA").setText("12");
+        TfmLFGuiaEPPSimples& f = janela();
+        EXPECT_EQ(guia().state(), db::DataSetState::Insert);
+        EXPECT_EQ(f.edit("EGDEBITOSAIDA")->text(), "12,00");
+        EXPECT_EQ(scalar("select count(*) from ALFC26EG").asInt(), 0);
+        guia().cancel();
+        f.Close();
+        fmLFGuiaEPP->Close();
+        EXPECT_FALSE(guia().isActive());
+    }
+}
+
 TEST_F(GuiaEPPSimplesTest, Screenshot)
 {
     faixasSimples();
