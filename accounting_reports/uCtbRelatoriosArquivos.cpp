@@ -199,13 +199,7 @@ void TfmCtbRelatorios::MostrarListagem(bool imprimir)
         ug::ImprimirArquivo(listagem);
         return;
     }
-    const QString visualizador = ug::dmGlobal->VisualizadorRelatorios();
-    if (visualizador.isEmpty()) {
-        ug::VisualizarArquivo(listagem);
-        return;
-    }
-    if (ug::Executa(visualizador, {listagem}, ug::dmGlobal->sCaminhoSistema, false) == ug::FimExecucao::NaoIniciou)
-        ug::MostraAviso(QStringLiteral("Visualizador de relatórios não encontrado."), false);
+    ug::MostrarArquivo(listagem);
 }
 
 }  // namespace ctb::reports

@@ -4,6 +4,9 @@
 #include "Form.h"
 #include "Messages.h"
 #include "Output.h"
+#include "Udatamod.h"
+#include "uExecuta.h"
+#include "uMensagens.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +98,31 @@ void VisualizarArquivo(const QString& arquivo)
     layout->addWidget(meTexto);
     janela->Show();
 }
+
+namespace {
+std::function<void(const QString&)>& abridor()
+{
+    static std::function<void(const QString&)> f;
+    return f;
+}
+}  // namespace
+
+void MostrarArquivo(const QString& arquivo)
+{
+    if (abridor()) {
+        abridor()(arquivo);
+        return;
+    }
+    const QString visualizador = dmGlobal->VisualizadorRelatorios();
+    if (visualizador.isEmpty()) {
+        VisualizarArquivo(arquivo);
+        return;
+    }
+    if (Executa(visualizador, {arquivo}, dmGlobal->sCaminhoSistema, false) == FimExecucao::NaoIniciou)
+        MostraAviso(QStringLiteral("Visualizador de relatórios não encontrado."), false);
+}
+
+void DefinirMostrarArquivo(std::function<void(const QString&)> abrir) { abridor() = std::move(abrir); }
 
 bool EditarArquivo(const QString& arquivo, const QString& titulo)
 {

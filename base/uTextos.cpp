@@ -29,4 +29,35 @@ QString RetornaCampoTamanhoCaracterEsquerda(const QString& texto, int largura, c
   return RetornaCampoTamanho(texto, preenchimento, largura, false);
 }
 
+QString RemoveAcento(const QString& texto)
+{
+    // Decomposed, an accented letter is its plain letter and a combining mark.
+    const QString decomposto = texto.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(texto.size());
+    for (const QChar c : decomposto)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out.normalized(QString::NormalizationForm_C);
+}
+
+std::optional<QList<int>> ListaInteiros(const QString& texto)
+{
+    QList<int> out;
+    for (const QString& item : texto.split(u',')) {
+        const QString t = item.trimmed();
+        if (t.isEmpty())
+            return std::nullopt;
+        for (const QChar c : t)
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+        bool ok = false;
+        const int n = t.toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        out << n;
+    }
+    return out;
+}
+
 }  // namespace ug

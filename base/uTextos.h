@@ -1,7 +1,9 @@
 #pragma once
 // Text helpers of the base module shared by the module's reports and routines.
 
+#include <QList>
 #include <QString>
+#include <optional>
 
 namespace ug {
 
@@ -21,5 +23,14 @@ QString RetornaCampoTamanho(const QString& texto, const QString& preenchimento, 
 QString RetornaCampoTamanhoCaracter(const QString& texto, int largura, const QString& preenchimento);
 // Left-aligned, `preenchimento` on the right.
 QString RetornaCampoTamanhoCaracterEsquerda(const QString& texto, int largura, const QString& preenchimento);
+
+// The text with its accented letters as their plain letters ("ç" -> "c",
+// "Ã" -> "A"); other characters as they are.
+QString RemoveAcento(const QString& texto);
+
+// Whole numbers separated by commas ("12,15", blanks allowed around each), as
+// typed lists of lots; nothing when the text holds anything else, an empty
+// item or a number beyond 32 bits.
+std::optional<QList<int>> ListaInteiros(const QString& texto);
 
 }  // namespace ug
