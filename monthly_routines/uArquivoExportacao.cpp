@@ -1,0 +1,133 @@
+#include "uArquivoExportacao.h"
+
+#include "PtBr.h"
+#include "SintegraCampos.h"
+#include "Udatamod.h"
+#include "uArquivoTexto.h"
+#include "uGeraTexto.h"
+#include "uMensagens.h"
+#include "uTextos.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ctb::monthly_routines {
+
+namespace {
+
+std::function<QDateTime()>& relogio()
+{
+    static std::function<QDateTime()> r;
+    return r;
+}
+
+Currency centavos(Currency valor) { return valor.rounded(2, RoundMode::HalfAwayFromZero); }
+
+}  // namespace
+
+CampoNaoCabe::CampoNaoCabe(const QString& campo, const QString& valor)
+    : std::runtime_error(
+          QStringLiteral("Valor não cabe no campo %1: %2. Operação Cancelada.").arg(campo, valor).toStdString())
+{
+}
+
+QString SemQuebras(const QString& texto)
+{
+    QString t = texto;
+    t.remove(u'\r').remove(u'\n');
+    return t;
+}
+
+QString ValorPonto(Currency valor) { return ValorFormatoPonto(valor, QStringLiteral("0.00")); }
+
+QString ValorMilhar(Currency valor) { return ptbr::formatNumber(centavos(valor), QStringLiteral("#,##0.00")); }
+
+QString ValorFormatoPonto(Currency valor, const QString& formato)
+{
+    // pt-BR writes the decimal comma; these files want a point and no grouping.
+    return ptbr::formatNumber(centavos(valor), formato).replace(u',', u'.');
+}
+
+QString ValorCentavos(Currency valor) { return QString::number(centavos(valor).raw() / 100); }
+
+QString ValorCurto(Currency valor) { return ptbr::formatNumber(centavos(valor), QStringLiteral("0.##")); }
+
+QString NumeroFormato(qint64 numero, const QString& formato) { return ptbr::formatNumber(std::int64_t(numero), formato); }
+
+QString DataAAAAMMDD(const QDate& data) { return ptbr::formatDate(data, QStringLiteral("yyyymmdd")); }
+QString DataDDMMAAAA(const QDate& data) { return ptbr::formatDate(data, QStringLiteral("ddmmyyyy")); }
+QString DataDMA(const QDate& data) { return ptbr::formatDate(data, QStringLiteral("d/m/yyyy")); }
+
+RegistroFixo::RegistroFixo(int comprimento) : m_linha(comprimento, u' ') {}
+
+void RegistroFixo::colocar(int posicao, int largura, const QString& campo)
+{
+    if (posicao < 1 || largura < 0 || posicao - 1 + largura > m_linha.size() || campo.size() != largura)
+        throw std::logic_error(QStringLiteral("Campo fora do registro: posição %1, tamanho %2.")
+                                   .arg(posicao)
+                                   .arg(largura)
+                                   .toStdString());
+    m_linha.replace(posicao - 1, largura, campo);
+}
+
+RegistroFixo& RegistroFixo::texto(int posicao, int largura, const QString& valor, QChar preenchimento, bool direita)
+{
+    // One byte per character in the file, so the widths hold once it is written.
+    const QString t = fiscal_books::TextoArquivo(SemQuebras(valor));
+    colocar(posicao, largura, ug::RetornaCampoTamanho(t, QString(preenchimento), largura, direita));
+    return *this;
+}
+
+RegistroFixo& RegistroFixo::codigo(const QString& campo, int posicao, int largura, qint64 valor)
+{
+    const QString t = QString::number(valor);
+    if (valor < 0 || t.size() > largura)
+        throw CampoNaoCabe(campo, t);
+    colocar(posicao, largura, t.rightJustified(largura, u'0'));
+    return *this;
+}
+
+RegistroFixo& RegistroFixo::valor(const QString& campo, int posicao, int largura, Currency v)
+{
+    const QString t = ValorCentavos(v);
+    if (v.sign() < 0 || t.size() > largura)
+        throw CampoNaoCabe(campo, ValorMilhar(v));
+    colocar(posicao, largura, t.rightJustified(largura, u'0'));
+    return *this;
+}
+
+QString RegistroFixo::linha() const { return m_linha; }
+
+QDateTime AgoraExportacao() { return relogio() ? relogio()() : QDateTime::currentDateTime(); }
+
+void DefinirRelogioExportacao(std::function<QDateTime()> r) { relogio() = std::move(r); }
+
+QString CaminhoExportacao(const QString& pasta, const QString& base, const QString& extensao)
+{
+    const QString carimbo = ptbr::formatDateTime(AgoraExportacao(), QStringLiteral("ddmmyy_hhnnss"));
+    return QDir(ug::dmGlobal->sCaminhoSistema).filePath(pasta + u'/' + base + carimbo + extensao);
+}
+
+QString MensagemExportacao(const QString& caminho)
+{
+    return QStringLiteral("Arquivo de exportação gerado com sucesso: [%1].").arg(QDir::toNativeSeparators(caminho));
+}
+
+void GravaExportacao(const QStringList& linhas, const QString& caminho, const QString& mensagem)
+{
+    const QString pasta = QFileInfo(caminho).absolutePath();
+    if (!QDir().mkpath(pasta))
+        ug::MostraErro(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(caminho)));
+    QString texto;
+    for (const QString& l : linhas)
+        texto += l + u'\n';
+    try {
+        ug::GravaTexto(texto, caminho);
+    } catch (const std::runtime_error&) {
+        ug::MostraErro(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(caminho)));
+    }
+    ug::MostraAviso(mensagem, false);
+    ug::MostrarArquivo(caminho);
+}
+
+}  // namespace ctb::monthly_routines

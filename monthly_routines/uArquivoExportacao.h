@@ -1,0 +1,75 @@
+#pragma once
+// What every entry-export file shares: field texts that never follow the
+// machine's locale, fixed-width records whose fields are checked, the file's name
+// under the system folder and its writing, announcing and showing.
+
+#include "Currency.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+namespace ctb::monthly_routines {
+
+// An amount or a code wider than its field: the export stops and writes nothing,
+// since a wider field would shift every field after it.
+class CampoNaoCabe : public std::runtime_error {
+public:
+    CampoNaoCabe(const QString& campo, const QString& valor);
+    QString mensagem() const { return QString::fromStdString(what()); }
+};
+
+// The text without its line breaks (CR and LF), the lines joined with nothing.
+QString SemQuebras(const QString& texto);
+
+// Amounts, rounded half away from zero to hundredths.
+QString ValorPonto(Currency valor);                               // "1234.50"
+QString ValorMilhar(Currency valor);                              // "1.234,50"
+QString ValorFormatoPonto(Currency valor, const QString& formato); // "0000000000000.00" -> "0000000001234.50"
+QString ValorCentavos(Currency valor);                            // "123450"
+QString ValorCurto(Currency valor);                               // "1234,5", "12", "0,05"
+// A whole number with at least the zeros of `formato` ("00000"); longer is written whole.
+QString NumeroFormato(qint64 numero, const QString& formato);
+QString DataAAAAMMDD(const QDate& data);  // "20120305"
+QString DataDDMMAAAA(const QDate& data);  // "05032012"
+QString DataDMA(const QDate& data);       // "5/3/2012"
+
+// One line of fixed width: fields at the 1-based positions a layout gives,
+// blanks where no field is. Texts lose their line breaks and are cut to the
+// field; amounts and codes that do not fit raise CampoNaoCabe.
+class RegistroFixo {
+public:
+    explicit RegistroFixo(int comprimento);
+    // Left-aligned, `preenchimento` after it (before it when `direita`).
+    RegistroFixo& texto(int posicao, int largura, const QString& valor, QChar preenchimento = u' ',
+                        bool direita = false);
+    // A code right-aligned with zeros in front.
+    RegistroFixo& codigo(const QString& campo, int posicao, int largura, qint64 valor);
+    // An amount in hundredths, right-aligned with zeros in front; a negative one does not fit.
+    RegistroFixo& valor(const QString& campo, int posicao, int largura, Currency valor);
+    // The line, checked to be exactly its width.
+    QString linha() const;
+
+private:
+    void colocar(int posicao, int largura, const QString& campo);
+    QString m_linha;
+};
+
+// The clock that stamps the file names; tests set their own (nullptr: the real one).
+QDateTime AgoraExportacao();
+void DefinirRelogioExportacao(std::function<QDateTime()> relogio);
+
+// system folder + `pasta` ("ctb_exportacao" or "contint") + "/" + base + "ddmmyy_hhmmss" + extensao.
+QString CaminhoExportacao(const QString& pasta, const QString& base, const QString& extensao);
+
+QString MensagemExportacao(const QString& caminho);  // "Arquivo de exportação gerado com sucesso: [<path>]."
+
+// Writes the lines (Windows-1252, CR LF, whole or not at all), then announces
+// the file with `mensagem` and shows it. A file that cannot be written shows
+// "Não foi possível gravar o arquivo <path>." and stops the run.
+void GravaExportacao(const QStringList& linhas, const QString& caminho, const QString& mensagem);
+
+}  // namespace ctb::monthly_routines
