@@ -367,11 +367,8 @@ void TfmCtbRotinaMensal::montarTela()
         dbgdCtbImpCPCR = grade(QStringLiteral("dbgdCtbImpCPCR"), &dsPesquisa, t);
         montarAba(tsCtbImportarPagarReceber, c, dbgdCtbImpCPCR);
     }
-    // 8: entry export; its fields come with the export.
-    {
-        Campos c(tsCtbExportarTXT, 1);
-        montarAba(tsCtbExportarTXT, c);
-    }
+    // 8: entry export.
+    montarAbaExportacao();
     // 9: detailed fiscal book.
     {
         QWidget* t = TsLivroDetalhado;

@@ -18,7 +18,9 @@
 #include <memory>
 #include <optional>
 
+class QGroupBox;
 class QProgressBar;
+class QRadioButton;
 
 namespace ctb::ui {
 class Button;
@@ -98,6 +100,15 @@ struct TabelaExecutar {
         ImportarLivroDetalhado;
 };
 
+// The export layouts that write their files elsewhere: (first day, last day,
+// lot text, branch text). A row still empty tells the user so.
+struct TabelaExportar {
+    using Rotina = std::function<void(Janela&, const QDate& inicio, const QDate& fim, const QString& lote,
+                                      const QString& filial)>;
+    Rotina ExportaCTB_Layout02_Dominio, ExportaCTB_Layout04_CMilenium, ExportaCTB_Layout09_Contimatic,
+        ExportaCTB_Layout10_Telecont;
+};
+
 class TfmCtbRotinaMensal : public ui::Form {
 public:
     TfmCtbRotinaMensal();
@@ -105,6 +116,7 @@ public:
 
     TabelaPesquisar rotinasPesquisar;
     TabelaExecutar rotinasExecutar;
+    TabelaExportar rotinasExportar;
     // Saves the text import's column layout; the window calls it when it closes.
     std::function<void(Janela&)> SalvarLayoutImportacaoTexto;
 
@@ -172,6 +184,23 @@ public:
     ui::DateEdit *DeDataIniDet, *DeDataFimDet;
     ui::Edit *edLocalDet, *EdLocalDestinoDet, *EdLoteDet;
     ui::CheckBox* chkValidarContas;
+    // Tab 8: entry export.
+    ui::Edit *edExpFilial, *edExpLote;
+    ui::DateEdit *mdEXPDataINI, *mdEXPDataFIN;
+    QGroupBox* grOpLayout;
+    QRadioButton *opLayout01, *opLayout02, *opLayout03, *opLayout04, *opLayout05, *opLayout06, *opLayout07,
+        *opLayout08, *opLayout09, *opLayout10;
+    ui::CheckBox* ckExcluirImpostoLayout4;
+    ui::Button* btnExpTXT;
+    ui::Label* lbMensagem;
+
+    // The export layouts written here, each (first day, last day, lot text, branch text).
+    void ExportaCTB_Layout01(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial);
+    void ExportaCTB_Layout03_SCI(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial);
+    void ExportaCTB_Layout05_Questor(const QDate& inicio, const QDate& fim, const QString& lote,
+                                     const QString& filial);
+    void ExportaCTB_Layout06(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial);
+    void ExportaCTB_Layout07(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial);
 
     ui::DbGrid *dbgdTraContas, *dbgdExcRegEnc, *dbgdImpFluxo, *dbgdLFRegEnc, *dbgdFatRegEnc, *dbgdTxtPesquisa,
         *dbgdRatOrigem, *dbgdCtbImpCPCR, *DbgdLivroDet;
@@ -200,6 +229,8 @@ private:
     void pesquisarLote(ui::Edit* edit);
     void Label13Click();
     void montarTela();
+    void montarAbaExportacao();
+    void btnExpTXTClick();
 };
 
 // The dispatcher's instance, freed when it closes.

@@ -1,0 +1,467 @@
+// The tab "Exportar Lançamentos": its fields, the dispatch of "Gerar TXT" and the
+// layouts whose lines are fields joined by a separator.
+
+#include "uCtbRotinaMensal.h"
+
+#include "Abort.h"
+#include "Controls.h"
+#include "Messages.h"
+#include "Statement.h"
+#include "Udatamod.h"
+#include "uArquivoExportacao.h"
+#include "uMensagens.h"
+#include "uTextos.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace ctb::monthly_routines {
+
+namespace {
+
+const QString kSemCnpj = QStringLiteral("00.000.000/0000-00");
+
+// The rows of the active company in the period, with the branch and, unless a
+// layout reads lots its own way, the lot: typed texts go bound, never spliced.
+// `l` is the entries' alias.
+struct Selecao {
+    QString condicao;
+    db::Params parametros;
+};
+
+Selecao selecao(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial, bool comLote = true)
+{
+    Selecao s;
+    s.condicao = QStringLiteral("l.PACODIGO = :empresa and l.LCDATALANCAMENTO between :inicio and :fim");
+    s.parametros = {{QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
+                    {QStringLiteral("inicio"), inicio},
+                    {QStringLiteral("fim"), fim}};
+    // The casts make the typed text's room wider than the column's, so a long
+    // one matches nothing instead of failing.
+    if (!filial.trimmed().isEmpty()) {
+        s.condicao += QStringLiteral(" and cast(coalesce(l.LCLOCAL, '') as varchar(8191)) = :filial");
+        s.parametros.push_back({QStringLiteral("filial"), filial.left(8191)});
+    }
+    if (comLote && !lote.trimmed().isEmpty()) {
+        s.condicao +=
+            QStringLiteral(" and cast(coalesce(cast(l.LCLOTE as varchar(11)), '') as varchar(8191)) = :lote");
+        s.parametros.push_back({QStringLiteral("lote"), lote.left(8191)});
+    }
+    return s;
+}
+
+// The main statement of a layout, shown first when the SQL is being watched.
+void executar(db::Statement& s, const db::Params& parametros)
+{
+    if (ug::dmGlobal->bDetectarErroSQL)
+        ug::MostraAviso(s.sql(), false);
+    s.setParams(parametros);
+    s.execute();
+}
+
+Currency moeda(const db::Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
+qint64 inteiro(const db::Value& v) { return v.isNull() ? 0 : v.asInt(); }
+QString textoOuVazio(const db::Value& v) { return v.isNull() ? QString() : v.asString(); }
+
+// The accounts and amount of a row as layouts 3 and 5 write them: the debit
+// account is the row's own when it carries the debit, else its contra-account.
+const QString kContasOrientadas = QStringLiteral(
+    "case when coalesce(l.LCVALORDEBITO, 0) <> 0 then l.PCCODIGO else coalesce(l.LCCONTRAPARTIDA, 0) end as DEBITO, "
+    "case when coalesce(l.LCVALORDEBITO, 0) <> 0 then coalesce(l.LCCONTRAPARTIDA, 0) else l.PCCODIGO end as CREDITO, "
+    "case when coalesce(l.LCVALORDEBITO, 0) <> 0 then l.LCVALORDEBITO else coalesce(l.LCVALORCREDITO, 0) end "
+    "as VALOR");
+
+// "Processando..." and the row being written in the label, hidden again however the run ends.
+class Andamento {
+public:
+    explicit Andamento(ui::Label* rotulo, bool repintar) : m_rotulo(rotulo), m_repintar(repintar)
+    {
+        m_rotulo->setText(QStringLiteral("Processando..."));
+        m_rotulo->show();
+    }
+    ~Andamento() { m_rotulo->hide(); }
+    void linha(int n)
+    {
+        m_rotulo->setText(QStringLiteral("Processando Sequencia: [%1].").arg(n));
+        if (m_repintar)
+            QCoreApplication::processEvents();
+    }
+
+private:
+    ui::Label* m_rotulo;
+    bool m_repintar;
+};
+
+// A code the receiving system gave the company, asked until it is a whole
+// number; a cancel ends the export.
+QString codigoQuestor(const QString& titulo)
+{
+    for (;;) {
+        QString valor;
+        if (!ui::msg::inputQuery(titulo, QStringLiteral("Informe o Código Cadastrado na Questor."), valor))
+            throw Abort();
+        const auto numeros = ug::ListaInteiros(valor);
+        if (numeros && numeros->size() == 1)
+            return QString::number(numeros->front());
+    }
+}
+
+}  // namespace
+
+void TfmCtbRotinaMensal::montarAbaExportacao()
+{
+    QWidget* t = tsCtbExportarTXT;
+    auto* campos = new QGridLayout;
+    auto rotulo = [t](const QString& texto) { return new QLabel(texto, t); };
+    edExpFilial = new ui::Edit(QStringLiteral("edExpFilial"), t);
+    edExpFilial->setMaxLength(100);
+    mdEXPDataINI = new ui::DateEdit(QStringLiteral("mdEXPDataINI"), t);
+    mdEXPDataFIN = new ui::DateEdit(QStringLiteral("mdEXPDataFIN"), t);
+    for (auto* d : {mdEXPDataINI, mdEXPDataFIN})
+        d->setTwoDigitYear(true);
+    edExpLote = new ui::Edit(QStringLiteral("edExpLote"), t);
+    edExpLote->setMaxLength(1000);
+    campos->addWidget(rotulo(QStringLiteral("Filial:")), 0, 0);
+    campos->addWidget(edExpFilial, 0, 1);
+    campos->addWidget(rotulo(QStringLiteral("De:")), 1, 0);
+    campos->addWidget(mdEXPDataINI, 1, 1);
+    campos->addWidget(rotulo(QStringLiteral("até")), 1, 2);
+    campos->addWidget(mdEXPDataFIN, 1, 3);
+    campos->addWidget(rotulo(QStringLiteral("Lotes:")), 2, 0);
+    campos->addWidget(edExpLote, 2, 1, 1, 3);
+
+    grOpLayout = new QGroupBox(t);
+    grOpLayout->setObjectName(QStringLiteral("grOpLayout"));
+    auto* botoes = new QGridLayout(grOpLayout);
+    const std::pair<QRadioButton**, const char*> layouts[] = {
+        {&opLayout01, "Layout 1"},
+        {&opLayout02, "Layout 2 - Domínio"},
+        {&opLayout03, "Layout 3 - SCI"},
+        {&opLayout04, "Layout 4 - ContabMilenium"},
+        {&opLayout05, "Layout 5 - Questor"},
+        {&opLayout06, "Layout 6 - SCI Sem Rateio"},
+        {&opLayout07, "Layout 7 - Contabilidade"},
+        {&opLayout08, "Layout 8 - ContabMilenium Novo Layout"},
+        {&opLayout09, "Layout 9 - Contimatic"},
+        {&opLayout10, "Layout 10 - Telecont"},
+    };
+    int n = 0;
+    for (auto [botao, titulo] : layouts) {
+        *botao = new QRadioButton(QString::fromUtf8(titulo), grOpLayout);
+        (*botao)->setObjectName(QStringLiteral("opLayout%1").arg(n + 1, 2, 10, QChar(u'0')));
+        botoes->addWidget(*botao, n % 5, n / 5);
+        ++n;
+    }
+    opLayout01->setChecked(true);
+    // Its routine writes nothing: the button is never offered.
+    opLayout08->hide();
+
+    ckExcluirImpostoLayout4 = new ui::CheckBox(QStringLiteral("ckExcluirImpostoLayout4"),
+                                               QStringLiteral("Não Enviar Impostos ao Exportar Layout 4 - ContabMilenium"),
+                                               t);
+    btnExpTXT = new ui::Button(QStringLiteral("btnExpTXT"), QStringLiteral("Gerar TXT"), t);
+    lbMensagem = new ui::Label(QStringLiteral("lbMensagem"), QString(), t);
+    lbMensagem->hide();
+
+    auto* v = new QVBoxLayout(t);
+    v->addLayout(campos);
+    v->addWidget(grOpLayout);
+    v->addWidget(ckExcluirImpostoLayout4);
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(btnExpTXT);
+    rodape->addWidget(lbMensagem, 1);
+    v->addLayout(rodape);
+    v->addStretch(1);
+
+    btnExpTXT->OnClick = [this] { btnExpTXTClick(); };
+}
+
+void TfmCtbRotinaMensal::btnExpTXTClick()
+{
+    ui::WaitCursor ampulheta;
+    const auto inicio = mdEXPDataINI->date(), fim = mdEXPDataFIN->date();
+    if (!inicio || !fim)
+        ug::MostraAviso(QStringLiteral("Informe o período: a data inicial e a data final."), true);
+    const QString lote = edExpLote->text(), filial = edExpFilial->text();
+    auto outra = [&](TabelaExportar::Rotina& rotina, QRadioButton* botao) {
+        if (!rotina) {
+            ug::MostraAviso(QStringLiteral("A exportação \"%1\" ainda não está disponível nesta versão do sistema.")
+                                .arg(botao->text()),
+                            true);
+        }
+        rotina(*this, *inicio, *fim, lote, filial);
+    };
+    auto& r = rotinasExportar;
+    try {
+        if (opLayout01->isChecked())
+            ExportaCTB_Layout01(*inicio, *fim, lote, filial);
+        else if (opLayout02->isChecked())
+            outra(r.ExportaCTB_Layout02_Dominio, opLayout02);
+        else if (opLayout03->isChecked())
+            ExportaCTB_Layout03_SCI(*inicio, *fim, lote, filial);
+        else if (opLayout04->isChecked())
+            outra(r.ExportaCTB_Layout04_CMilenium, opLayout04);
+        else if (opLayout05->isChecked())
+            ExportaCTB_Layout05_Questor(*inicio, *fim, lote, filial);
+        else if (opLayout06->isChecked())
+            ExportaCTB_Layout06(*inicio, *fim, lote, filial);
+        else if (opLayout07->isChecked())
+            ExportaCTB_Layout07(*inicio, *fim, lote, filial);
+        else if (opLayout09->isChecked())
+            outra(r.ExportaCTB_Layout09_Contimatic, opLayout09);
+        else if (opLayout10->isChecked())
+            outra(r.ExportaCTB_Layout10_Telecont, opLayout10);
+        // Layout 8 writes nothing.
+    } catch (const CampoNaoCabe& e) {
+        ug::MostraErro(e.mensagem());
+    }
+}
+
+void TfmCtbRotinaMensal::ExportaCTB_Layout01(const QDate& inicio, const QDate& fim, const QString& lote,
+                                             const QString& filial)
+{
+    // The active company's own branch row gives the digit, so each entry is written once.
+    Selecao sel = selecao(inicio, fim, lote, filial);
+    sel.parametros.push_back(
+        {QStringLiteral("codigoea"), QStringLiteral("%1").arg(ug::dmGlobal->iEmpresaAtiva, 2, 10, QChar(u'0'))});
+    db::Statement s(ug::dmGlobal->Database1,
+                    QStringLiteral("select substring(e.CICCGC from 15 for 1) as DIGITO, l.LCDATALANCAMENTO, "
+                                   "l.PCCODIGO, l.LCVALORDEBITO, l.LCVALORCREDITO, l.LCHISTORICO "
+                                   "from ACBM19LC l left join EA e on e.CODIGO = :codigoea where ") +
+                        sel.condicao + QStringLiteral(" order by l.LCDATALANCAMENTO, l.LCSEQUENCIA"));
+    executar(s, sel.parametros);
+    QStringList linhas;
+    while (s.fetch()) {
+        const Currency debito = moeda(s.value(3)), credito = moeda(s.value(4));
+        const QString conta = QString::number(inteiro(s.value(2)));
+        const bool ehDebito = !debito.isZero();
+        linhas << QStringList{textoOuVazio(s.value(0)),
+                              DataDMA(s.value(1).asDate()),
+                              ehDebito ? conta : QStringLiteral("0"),
+                              !ehDebito && !credito.isZero() ? conta : QStringLiteral("0"),
+                              ValorPonto(ehDebito ? debito : credito),
+                              QStringLiteral("0"),
+                              SemQuebras(textoOuVazio(s.value(5)))}
+                      .join(u'|');
+    }
+    s.close();
+    const QString caminho = CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLanc"),
+                                              QStringLiteral(".txt"));
+    GravaExportacao(linhas, caminho, MensagemExportacao(caminho));
+}
+
+void TfmCtbRotinaMensal::ExportaCTB_Layout03_SCI(const QDate& inicio, const QDate& fim, const QString& lote,
+                                                 const QString& filial)
+{
+    Selecao sel = selecao(inicio, fim, lote, filial, false);
+    if (!lote.trimmed().isEmpty()) {
+        const auto lotes = ug::ListaInteiros(lote);
+        if (!lotes)
+            ug::MostraAviso(QStringLiteral("Lotes inválidos."), true);
+        QStringList nomes;
+        for (int i = 0; i < lotes->size(); ++i) {
+            nomes << QStringLiteral(":lote%1").arg(i);
+            sel.parametros.push_back({QStringLiteral("lote%1").arg(i), lotes->at(i)});
+        }
+        sel.condicao += QStringLiteral(" and coalesce(l.LCLOTE, 0) in (%1)").arg(nomes.join(QStringLiteral(", ")));
+    }
+    // The two rows of a posting read alike and group into one; a row without a
+    // contra-account keeps its own by its sequence.
+    db::Statement s(ug::dmGlobal->Database1,
+                    QStringLiteral("select l.LCDATALANCAMENTO, ") + kContasOrientadas +
+                        QStringLiteral(", l.HCCODIGO, l.LCHISTORICO, l.LCDOCUMENTO, l.LCLOTE, l.CCCODIGO, "
+                                       "case when coalesce(l.PCCODIGO, 0) > 0 and coalesce(l.LCCONTRAPARTIDA, 0) > 0 "
+                                       "then 0 else l.LCSEQUENCIA end as PAR, min(l.LCSEQUENCIA) as PRIMEIRA "
+                                       "from ACBM19LC l where ") +
+                        sel.condicao +
+                        QStringLiteral(" group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 order by 1, 11"));
+    executar(s, sel.parametros);
+    Andamento andamento(lbMensagem, true);
+    // The class of an account is the first character of its classification.
+    QHash<qint64, QString> classes;
+    auto classe = [&classes](qint64 conta) {
+        auto it = classes.find(conta);
+        if (it == classes.end()) {
+            db::Statement c(ug::dmGlobal->Database1,
+                            QStringLiteral("select PCORDENACAO from ACBC15PC where PACODIGO = :empresa and "
+                                           "PCCODIGO = :conta"));
+            c.setParams({{QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva}, {QStringLiteral("conta"), conta}});
+            c.execute();
+            it = classes.insert(conta, c.fetch() ? textoOuVazio(c.value(0)).left(1) : QString());
+        }
+        return *it;
+    };
+    const QString vazio = QStringLiteral("' '"), zero = QStringLiteral("0.00");
+    QStringList linhas;
+    int n = 0;
+    while (s.fetch()) {
+        andamento.linha(++n);
+        const qint64 debito = inteiro(s.value(1)), credito = inteiro(s.value(2));
+        const Currency valor = moeda(s.value(3));
+        const QString v = ValorPonto(valor);
+        QStringList campos{QString::number(n),
+                           DataAAAAMMDD(s.value(0).asDate()),
+                           QString::number(debito),
+                           QString::number(credito),
+                           v,
+                           textoOuVazio(s.value(4)),
+                           SemQuebras(textoOuVazio(s.value(5))).left(200).trimmed(),
+                           QStringLiteral("DCTO") + textoOuVazio(s.value(6)),
+                           textoOuVazio(s.value(7))};
+        const bool comCentro = !s.value(8).isNull();
+        const QString cc = textoOuVazio(s.value(8)).trimmed();
+        const bool debito3 = comCentro && classe(debito) == u"3", credito3 = comCentro && classe(credito) == u"3";
+        campos << QStringLiteral("D") << (debito3 ? cc : vazio) << (debito3 ? v : zero) << QStringLiteral("C")
+               << (credito3 ? cc : vazio) << (credito3 ? v : zero);
+        linhas << campos.join(u',');
+    }
+    s.close();
+    const QString caminho = CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLancSCI"),
+                                              QStringLiteral(".txt"));
+    GravaExportacao(linhas, caminho, MensagemExportacao(caminho));
+}
+
+void TfmCtbRotinaMensal::ExportaCTB_Layout05_Questor(const QDate& inicio, const QDate& fim, const QString& lote,
+                                                     const QString& filial)
+{
+    const QString empresa = codigoQuestor(QStringLiteral("Código da Empresa"));
+    const QString estabelecimento = codigoQuestor(QStringLiteral("Código do Estabelecimento"));
+    const Selecao sel = selecao(inicio, fim, lote, filial);
+    db::Statement s(ug::dmGlobal->Database1,
+                    QStringLiteral("select l.LCSEQUENCIA, l.LCCONTRAPARTIDASEQ, l.LCDATALANCAMENTO, ") +
+                        kContasOrientadas +
+                        QStringLiteral(", l.HCCODIGO, l.LCHISTORICO from ACBM19LC l where ") + sel.condicao +
+                        QStringLiteral(" order by l.LCDATALANCAMENTO, l.LCSEQUENCIA"));
+    executar(s, sel.parametros);
+    Andamento andamento(lbMensagem, false);
+    // A posting's first row gives its line; its contra-row, wherever it falls, is skipped.
+    QSet<qint64> vistas;
+    QStringList linhas;
+    int n = 0;
+    while (s.fetch()) {
+        andamento.linha(++n);
+        const bool pular = !s.value(1).isNull() && vistas.contains(s.value(1).asInt());
+        vistas.insert(s.value(0).asInt());
+        if (pular)
+            continue;
+        linhas << QStringList{QStringLiteral("AA"),
+                              empresa,
+                              estabelecimento,
+                              s.value(2).asDate().toString(QStringLiteral("dd/MM/yyyy")),
+                              QString::number(inteiro(s.value(3))),
+                              QString::number(inteiro(s.value(4))),
+                              QString::number(inteiro(s.value(6))),
+                              SemQuebras(textoOuVazio(s.value(7))).left(300).trimmed(),
+                              ValorPonto(moeda(s.value(5))),
+                              QStringLiteral("#13")}
+                      .join(u';')
+                      .trimmed();
+    }
+    s.close();
+    const QString caminho = CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLancQUESTOR"),
+                                              QStringLiteral(".txt"));
+    GravaExportacao(linhas, caminho, MensagemExportacao(caminho));
+}
+
+namespace {
+
+struct LinhaPorData {
+    int contador;  // from 1 on each date
+    QDate data;
+    qint64 conta, contrapartida, historicoPadrao;
+    Currency valor;
+    QString historico, documento, lote;
+};
+
+// Layouts 6 and 7: the dates of the period, then each date's rows of both sides.
+QStringList linhasPorData(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial,
+                          const std::function<QString(const LinhaPorData&)>& linha)
+{
+    const Selecao sel = selecao(inicio, fim, lote, filial);
+    db::Statement datas(ug::dmGlobal->Database1,
+                        QStringLiteral("select distinct l.LCDATALANCAMENTO from ACBM19LC l where ") + sel.condicao +
+                            QStringLiteral(" order by 1"));
+    executar(datas, sel.parametros);
+    QList<QDate> dias;
+    while (datas.fetch())
+        dias << datas.value(0).asDate();
+    datas.close();
+
+    db::Statement s(ug::dmGlobal->Database1,
+                    QStringLiteral("select l.PCCODIGO, l.LCCONTRAPARTIDA, l.LCVALORDEBITO, l.LCVALORCREDITO, "
+                                   "l.HCCODIGO, l.LCHISTORICO, l.LCDOCUMENTO, l.LCLOTE from ACBM19LC l where ") +
+                        sel.condicao +
+                        QStringLiteral(" and l.LCDATALANCAMENTO = :dia and (coalesce(l.LCVALORDEBITO, 0) <> 0 or "
+                                       "coalesce(l.LCVALORCREDITO, 0) <> 0) order by l.LCSEQUENCIA"));
+    QStringList linhas;
+    for (const QDate& dia : dias) {
+        db::Params p = sel.parametros;
+        p.push_back({QStringLiteral("dia"), dia});
+        executar(s, p);
+        int contador = 0;
+        while (s.fetch()) {
+            const Currency debito = moeda(s.value(2));
+            linhas << linha({++contador, dia, inteiro(s.value(0)), inteiro(s.value(1)), inteiro(s.value(4)),
+                             debito.sign() > 0 ? debito : moeda(s.value(3)), SemQuebras(textoOuVazio(s.value(5))),
+                             textoOuVazio(s.value(6)), textoOuVazio(s.value(7))});
+        }
+        s.close();
+    }
+    return linhas;
+}
+
+const QString kValorLongo = QStringLiteral("0000000000000.00");
+
+}  // namespace
+
+void TfmCtbRotinaMensal::ExportaCTB_Layout06(const QDate& inicio, const QDate& fim, const QString& lote,
+                                             const QString& filial)
+{
+    const QString oito = QStringLiteral("00000000");
+    const QStringList linhas = linhasPorData(inicio, fim, lote, filial, [&](const LinhaPorData& r) {
+        return QStringList{NumeroFormato(r.contador, QStringLiteral("0000000")),
+                           DataDDMMAAAA(r.data),
+                           NumeroFormato(r.conta, oito),
+                           NumeroFormato(r.contrapartida, oito),
+                           ValorFormatoPonto(r.valor, kValorLongo),
+                           NumeroFormato(r.historicoPadrao, oito),
+                           r.historico.leftJustified(200),
+                           r.documento.leftJustified(15),
+                           r.lote.leftJustified(15),
+                           kSemCnpj}
+            .join(u',');
+    });
+    const QString caminho = CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLanc"),
+                                              QStringLiteral(".txt"));
+    GravaExportacao(linhas, caminho, MensagemExportacao(caminho));
+}
+
+void TfmCtbRotinaMensal::ExportaCTB_Layout07(const QDate& inicio, const QDate& fim, const QString& lote,
+                                             const QString& filial)
+{
+    const QString cinco = QStringLiteral("00000");
+    const QStringList linhas = linhasPorData(inicio, fim, lote, filial, [&](const LinhaPorData& r) {
+        return QStringList{NumeroFormato(r.conta, cinco),
+                           NumeroFormato(r.contrapartida, cinco),
+                           DataDDMMAAAA(r.data),
+                           ValorFormatoPonto(r.valor, kValorLongo),
+                           QString(r.historico).replace(u';', u'-').leftJustified(400),
+                           kSemCnpj}
+            .join(u';');
+    });
+    const QString caminho = CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLanc_Contabil_"),
+                                              QStringLiteral(".txt"));
+    GravaExportacao(linhas, caminho,
+                    QStringLiteral("Arquivo de Exportação Contábil Gerado Com Sucesso: [%1].")
+                        .arg(QDir::toNativeSeparators(caminho)));
+}
+
+}  // namespace ctb::monthly_routines
