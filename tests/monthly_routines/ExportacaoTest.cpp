@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTest>
 
 using namespace ctb;
@@ -449,6 +450,36 @@ TEST_F(ExportacaoTest, FilesAreWindows1252AndShownInTheViewer)
             w->close();
         }
     EXPECT_TRUE(mostrado);
+}
+
+// With a program set for this machine, it gets the file's path; one that does
+// not start says so.
+TEST_F(ExportacaoTest, TheMachinesViewerProgramGetsTheFilesPath)
+{
+    ug::DefinirMostrarArquivo(nullptr);
+    const QString script = dir.filePath("visualizador.sh"), recebido = dir.filePath("recebido.txt");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(recebido).toUtf8());
+    }
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QSettings maquina(dir.filePath("maquina.ini"), QSettings::IniFormat);
+    maquina.setValue("Relatorios/Visualizador", script);
+    maquina.sync();
+    TfmCtbRotinaMensal& f = abrir();
+    sucesso(caminho("ExpLanc"));
+    gerar(f, f.opLayout01);
+    driver.verify();
+    EXPECT_TRUE(test::waitFor([&] { return QFile::exists(recebido) && QFile(recebido).size() > 0; }, 5000));
+    EXPECT_EQ(lerBytes(recebido), caminho("ExpLanc").toUtf8());
+
+    maquina.setValue("Relatorios/Visualizador", dir.filePath("nao-existe"));
+    maquina.sync();
+    sucesso(caminho("ExpLanc"));
+    driver.expectWarning(QString::fromUtf8("Visualizador de relatórios não encontrado."));
+    gerar(f, f.opLayout01);
+    driver.verify();
 }
 
 // The tab from the keyboard: Tab reaches its fields, the layout group, the
