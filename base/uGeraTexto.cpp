@@ -6,6 +6,7 @@
 #include "Currency.h"
 #include "Scaled.h"
 
+#include <QSaveFile>
 #include <algorithm>
 #include <stdexcept>
 
@@ -124,6 +125,45 @@ void GravaTexto(const QString& texto, const QString& arquivo)
 {
     if (!ctb::report::saveTextFile(texto, arquivo))
         throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo).toStdString());
+}
+
+namespace {
+[[noreturn]] void naoGravou(const QString& arquivo)
+{
+    throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo).toStdString());
+}
+}  // namespace
+
+GravadorTexto::GravadorTexto(const QString& arquivo) : m_arquivo(arquivo), m_destino(new QSaveFile(arquivo))
+{
+    if (!m_destino->open(QIODevice::WriteOnly))
+        naoGravou(m_arquivo);
+}
+
+GravadorTexto::~GravadorTexto() = default;
+
+void GravadorTexto::linha(const QString& texto)
+{
+    m_lote += texto;
+    m_lote += u'\n';
+    // A batch at a time: few writes, a small buffer.
+    if (m_lote.size() >= (1 << 16))
+        descarregar();
+}
+
+void GravadorTexto::descarregar()
+{
+    const QByteArray b = ctb::report::toWindows1252Lines(m_lote);
+    if (m_destino->write(b) != b.size())
+        naoGravou(m_arquivo);
+    m_lote.resize(0);
+}
+
+void GravadorTexto::concluir()
+{
+    descarregar();
+    if (!m_destino->commit())
+        naoGravou(m_arquivo);
 }
 
 void GeraTexto(ctb::db::DataSet& dados, const QString& arquivo, int casasValor, int casasNumero, bool todasLinhas,

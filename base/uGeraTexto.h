@@ -3,6 +3,9 @@
 // programs read (layout in README, "Files for outside report programs").
 
 #include <QString>
+#include <memory>
+
+class QSaveFile;
 
 namespace ctb::db {
 class DataSet;
@@ -24,5 +27,25 @@ void GeraTexto(ctb::db::DataSet& dados, const QString& arquivo, int casasValor, 
 QString TextoGerado(ctb::db::DataSet& dados, int casasValor, int casasNumero, bool todasLinhas, bool nomesCampos);
 // Writes a text as GeraTexto writes its files, raising the same error.
 void GravaTexto(const QString& texto, const QString& arquivo);
+
+// A text file written line by line as GravaTexto writes it (each line ended by
+// CR LF), into a temporary file beside `arquivo` that only concluir() moves into
+// place: a long file never sits whole in memory, and one not concluded leaves
+// nothing. Raises GravaTexto's error when the file cannot be made or written.
+class GravadorTexto {
+public:
+    explicit GravadorTexto(const QString& arquivo);
+    ~GravadorTexto();
+    GravadorTexto(const GravadorTexto&) = delete;
+    GravadorTexto& operator=(const GravadorTexto&) = delete;
+    void linha(const QString& texto);
+    void concluir();
+
+private:
+    void descarregar();
+    QString m_arquivo;
+    std::unique_ptr<QSaveFile> m_destino;
+    QString m_lote;
+};
 
 }  // namespace ug

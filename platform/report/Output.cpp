@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iconv.h>
 #include <climits>
 #include <functional>
@@ -546,19 +547,58 @@ bool semLetra(QChar c)
     return u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D;
 }
 
-QByteArray windows1252(const QString& text)
+// ASCII and Latin-1 letters are their own bytes in the code page: only the rest
+// goes through iconv, which is slow on long files.
+bool mesmoByte(QChar c)
 {
-    QByteArray out;
-    qsizetype inicio = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !semLetra(text[i]))
+    const char16_t u = c.unicode();
+    return u < 0x80 || (u >= 0xA0 && u <= 0xFF) || semLetra(c);
+}
+
+// The text in the code page, in one pass; with `crlf` every line break (CR LF,
+// a lone CR or LF) is written CR LF.
+QByteArray windows1252(const QString& text, bool crlf = false)
+{
+    const qsizetype n = text.size();
+    QByteArray out(n * 2 + 16, Qt::Uninitialized);
+    qsizetype fim = 0;
+    auto por = [&](const char* bytes, qsizetype tamanho, qsizetype restantes) {
+        if (fim + tamanho + restantes * 2 > out.size())
+            out.resize((fim + tamanho + restantes * 2) * 3 / 2 + 16);
+        std::memcpy(out.data() + fim, bytes, size_t(tamanho));
+        fim += tamanho;
+    };
+    qsizetype inicio = -1;  // a run that iconv converts
+    auto converter = [&](qsizetype ate) {
+        if (inicio < 0)
+            return;
+        const QByteArray c = iconvWindows1252(QStringView(text).sliced(inicio, ate - inicio));
+        por(c.constData(), c.size(), n - ate);
+        inicio = -1;
+    };
+    char* p = nullptr;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (!mesmoByte(c)) {
+            if (inicio < 0)
+                inicio = i;
             continue;
-        if (i > inicio)
-            out += iconvWindows1252(QStringView(text).sliced(inicio, i - inicio));
-        if (i < text.size())
-            out += char(text[i].unicode());
-        inicio = i + 1;
+        }
+        converter(i);
+        p = out.data() + fim;
+        if (crlf && (c == u'\r' || c == u'\n')) {
+            *p++ = '\r';
+            *p++ = '\n';
+            fim += 2;
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            *p = char(c.unicode());
+            ++fim;
+        }
     }
+    converter(n);
+    out.truncate(fim);
     return out;
 }
 }  // namespace
@@ -579,11 +619,10 @@ bool saveText(const Document& doc, const QString& path, const TextGrid& grid)
 
 bool saveTextFile(const QString& text, const QString& path)
 {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    t.replace(u'\n', QStringLiteral("\r\n"));
-    return detail::saveWhole(path, windows1252(t));
+    return detail::saveWhole(path, windows1252(text, true));
 }
+
+QByteArray toWindows1252Lines(const QString& text) { return windows1252(text, true); }
 
 QByteArray toWindows1252(const QString& text) { return windows1252(text); }
 

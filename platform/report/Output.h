@@ -90,6 +90,9 @@ QStringList printCommand(const QString& command, const QString& printerName);
 // The same for any text (files other programs read): Windows-1252 ('?' for a
 // character it lacks), every line break as CR LF, written whole and moved into place.
 bool saveTextFile(const QString& text, const QString& path);
+// The bytes saveTextFile writes for the text (line breaks as CR LF), for
+// writers that save a long file a piece at a time.
+QByteArray toWindows1252Lines(const QString& text);
 QByteArray toWindows1252(const QString& text);
 QString fromWindows1252(const QByteArray& bytes);
 
