@@ -113,21 +113,57 @@ QString MensagemExportacao(const QString& caminho)
     return QStringLiteral("Arquivo de exportação gerado com sucesso: [%1].").arg(QDir::toNativeSeparators(caminho));
 }
 
+namespace {
+[[noreturn]] void naoGravou(const QString& caminho)
+{
+    ug::MostraErro(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(caminho)));
+}
+}  // namespace
+
+ArquivoExportacao::ArquivoExportacao(const QString& caminho) : m_caminho(caminho)
+{
+    if (!QDir().mkpath(QFileInfo(caminho).absolutePath()))
+        naoGravou(caminho);
+    try {
+        m_gravador = std::make_unique<ug::GravadorTexto>(caminho);
+    } catch (const std::runtime_error&) {
+        naoGravou(caminho);
+    }
+}
+
+ArquivoExportacao::~ArquivoExportacao() = default;
+
+void ArquivoExportacao::linha(const QString& texto)
+{
+    try {
+        m_gravador->linha(texto);
+    } catch (const std::runtime_error&) {
+        naoGravou(m_caminho);
+    }
+}
+
+void ArquivoExportacao::gravar()
+{
+    try {
+        m_gravador->concluir();
+    } catch (const std::runtime_error&) {
+        naoGravou(m_caminho);
+    }
+}
+
+void ArquivoExportacao::concluir(const QString& mensagem)
+{
+    gravar();
+    ug::MostraAviso(mensagem, false);
+    ug::MostrarArquivo(m_caminho);
+}
+
 void GravaExportacao(const QStringList& linhas, const QString& caminho, const QString& mensagem)
 {
-    const QString pasta = QFileInfo(caminho).absolutePath();
-    if (!QDir().mkpath(pasta))
-        ug::MostraErro(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(caminho)));
-    QString texto;
+    ArquivoExportacao arquivo(caminho);
     for (const QString& l : linhas)
-        texto += l + u'\n';
-    try {
-        ug::GravaTexto(texto, caminho);
-    } catch (const std::runtime_error&) {
-        ug::MostraErro(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(caminho)));
-    }
-    ug::MostraAviso(mensagem, false);
-    ug::MostrarArquivo(caminho);
+        arquivo.linha(l);
+    arquivo.concluir(mensagem);
 }
 
 }  // namespace ctb::monthly_routines

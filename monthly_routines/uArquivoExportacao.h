@@ -10,7 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+
+namespace ug {
+class GravadorTexto;
+}
 
 namespace ctb::monthly_routines {
 
@@ -67,9 +72,26 @@ QString CaminhoExportacao(const QString& pasta, const QString& base, const QStri
 
 QString MensagemExportacao(const QString& caminho);  // "Arquivo de exportação gerado com sucesso: [<path>]."
 
-// Writes the lines (Windows-1252, CR LF, whole or not at all), then announces
-// the file with `mensagem` and shows it. A file that cannot be written shows
-// "Não foi possível gravar o arquivo <path>." and stops the run.
+// An export file being written: Windows-1252, CR LF, each line as it comes into
+// a temporary file beside the target; only gravar() moves it into place, so a
+// run that stops half-way leaves no file. A file that cannot be made or written
+// shows "Não foi possível gravar o arquivo <path>." and stops the run.
+class ArquivoExportacao {
+public:
+    explicit ArquivoExportacao(const QString& caminho);
+    ~ArquivoExportacao();
+    void linha(const QString& texto);
+    void gravar();
+    // gravar(), then announces the file with `mensagem` and shows it.
+    void concluir(const QString& mensagem);
+    const QString& caminho() const { return m_caminho; }
+
+private:
+    QString m_caminho;
+    std::unique_ptr<ug::GravadorTexto> m_gravador;
+};
+
+// The lines written whole, announced and shown, as ArquivoExportacao does.
 void GravaExportacao(const QStringList& linhas, const QString& caminho, const QString& mensagem);
 
 }  // namespace ctb::monthly_routines

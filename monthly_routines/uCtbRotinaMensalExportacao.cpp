@@ -9,6 +9,7 @@
 #include "Statement.h"
 #include "Udatamod.h"
 #include "uArquivoExportacao.h"
+#include "uExportacaoLayouts.h"
 #include "uMensagens.h"
 #include "uTextos.h"
 
@@ -238,24 +239,23 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout01(const QDate& inicio, const QDate& f
                                    "from ACBM19LC l left join EA e on e.CODIGO = :codigoea where ") +
                         sel.condicao + QStringLiteral(" order by l.LCDATALANCAMENTO, l.LCSEQUENCIA"));
     executar(s, sel.parametros);
-    QStringList linhas;
+    ArquivoExportacao arquivo(CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLanc"),
+                                                QStringLiteral(".txt")));
     while (s.fetch()) {
         const Currency debito = moeda(s.value(3)), credito = moeda(s.value(4));
         const QString conta = QString::number(inteiro(s.value(2)));
         const bool ehDebito = !debito.isZero();
-        linhas << QStringList{textoOuVazio(s.value(0)),
+        arquivo.linha(QStringList{textoOuVazio(s.value(0)),
                               DataDMA(s.value(1).asDate()),
                               ehDebito ? conta : QStringLiteral("0"),
                               !ehDebito && !credito.isZero() ? conta : QStringLiteral("0"),
                               ValorPonto(ehDebito ? debito : credito),
                               QStringLiteral("0"),
                               SemQuebras(textoOuVazio(s.value(5)))}
-                      .join(u'|');
+                          .join(u'|'));
     }
     s.close();
-    const QString caminho = CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLanc"),
-                                              QStringLiteral(".txt"));
-    GravaExportacao(linhas, caminho, MensagemExportacao(caminho));
+    arquivo.concluir(MensagemExportacao(arquivo.caminho()));
 }
 
 void TfmCtbRotinaMensal::ExportaCTB_Layout03_SCI(const QDate& inicio, const QDate& fim, const QString& lote,
@@ -300,7 +300,8 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout03_SCI(const QDate& inicio, const QDat
         return *it;
     };
     const QString vazio = QStringLiteral("' '"), zero = QStringLiteral("0.00");
-    QStringList linhas;
+    ArquivoExportacao arquivo(CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLancSCI"),
+                                                QStringLiteral(".txt")));
     int n = 0;
     while (s.fetch()) {
         andamento.linha(++n);
@@ -321,12 +322,10 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout03_SCI(const QDate& inicio, const QDat
         const bool debito3 = comCentro && classe(debito) == u"3", credito3 = comCentro && classe(credito) == u"3";
         campos << QStringLiteral("D") << (debito3 ? cc : vazio) << (debito3 ? v : zero) << QStringLiteral("C")
                << (credito3 ? cc : vazio) << (credito3 ? v : zero);
-        linhas << campos.join(u',');
+        arquivo.linha(campos.join(u','));
     }
     s.close();
-    const QString caminho = CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLancSCI"),
-                                              QStringLiteral(".txt"));
-    GravaExportacao(linhas, caminho, MensagemExportacao(caminho));
+    arquivo.concluir(MensagemExportacao(arquivo.caminho()));
 }
 
 void TfmCtbRotinaMensal::ExportaCTB_Layout05_Questor(const QDate& inicio, const QDate& fim, const QString& lote,
@@ -344,7 +343,8 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout05_Questor(const QDate& inicio, const 
     Andamento andamento(lbMensagem, false);
     // A posting's first row gives its line; its contra-row, wherever it falls, is skipped.
     QSet<qint64> vistas;
-    QStringList linhas;
+    ArquivoExportacao arquivo(CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLancQUESTOR"),
+                                                QStringLiteral(".txt")));
     int n = 0;
     while (s.fetch()) {
         andamento.linha(++n);
@@ -352,7 +352,7 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout05_Questor(const QDate& inicio, const 
         vistas.insert(s.value(0).asInt());
         if (pular)
             continue;
-        linhas << QStringList{QStringLiteral("AA"),
+        arquivo.linha(QStringList{QStringLiteral("AA"),
                               empresa,
                               estabelecimento,
                               s.value(2).asDate().toString(QStringLiteral("dd/MM/yyyy")),
@@ -362,13 +362,11 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout05_Questor(const QDate& inicio, const 
                               SemQuebras(textoOuVazio(s.value(7))).left(300).trimmed(),
                               ValorPonto(moeda(s.value(5))),
                               QStringLiteral("#13")}
-                      .join(u';')
-                      .trimmed();
+                          .join(u';')
+                          .trimmed());
     }
     s.close();
-    const QString caminho = CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLancQUESTOR"),
-                                              QStringLiteral(".txt"));
-    GravaExportacao(linhas, caminho, MensagemExportacao(caminho));
+    arquivo.concluir(MensagemExportacao(arquivo.caminho()));
 }
 
 namespace {
@@ -382,8 +380,9 @@ struct LinhaPorData {
 };
 
 // Layouts 6 and 7: the dates of the period, then each date's rows of both sides.
-QStringList linhasPorData(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial,
-                          const std::function<QString(const LinhaPorData&)>& linha)
+void linhasPorData(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial,
+                   const std::function<void(const QString&)>& escrever,
+                   const std::function<QString(const LinhaPorData&)>& linha)
 {
     const Selecao sel = selecao(inicio, fim, lote, filial);
     db::Statement datas(ug::dmGlobal->Database1,
@@ -401,7 +400,6 @@ QStringList linhasPorData(const QDate& inicio, const QDate& fim, const QString& 
                         sel.condicao +
                         QStringLiteral(" and l.LCDATALANCAMENTO = :dia and (coalesce(l.LCVALORDEBITO, 0) <> 0 or "
                                        "coalesce(l.LCVALORCREDITO, 0) <> 0) order by l.LCSEQUENCIA"));
-    QStringList linhas;
     for (const QDate& dia : dias) {
         db::Params p = sel.parametros;
         p.push_back({QStringLiteral("dia"), dia});
@@ -409,24 +407,23 @@ QStringList linhasPorData(const QDate& inicio, const QDate& fim, const QString& 
         int contador = 0;
         while (s.fetch()) {
             const Currency debito = moeda(s.value(2));
-            linhas << linha({++contador, dia, inteiro(s.value(0)), inteiro(s.value(1)), inteiro(s.value(4)),
+            escrever(linha({++contador, dia, inteiro(s.value(0)), inteiro(s.value(1)), inteiro(s.value(4)),
                              debito.sign() > 0 ? debito : moeda(s.value(3)), SemQuebras(textoOuVazio(s.value(5))),
-                             textoOuVazio(s.value(6)), textoOuVazio(s.value(7))});
+                             textoOuVazio(s.value(6)), textoOuVazio(s.value(7))}));
         }
         s.close();
     }
-    return linhas;
 }
 
 const QString kValorLongo = QStringLiteral("0000000000000.00");
 
 }  // namespace
 
-void TfmCtbRotinaMensal::ExportaCTB_Layout06(const QDate& inicio, const QDate& fim, const QString& lote,
-                                             const QString& filial)
+void LinhasLayout06(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial,
+                    const std::function<void(const QString&)>& escrever)
 {
     const QString oito = QStringLiteral("00000000");
-    const QStringList linhas = linhasPorData(inicio, fim, lote, filial, [&](const LinhaPorData& r) {
+    linhasPorData(inicio, fim, lote, filial, escrever, [&](const LinhaPorData& r) {
         return QStringList{NumeroFormato(r.contador, QStringLiteral("0000000")),
                            DataDDMMAAAA(r.data),
                            NumeroFormato(r.conta, oito),
@@ -439,16 +436,13 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout06(const QDate& inicio, const QDate& f
                            kSemCnpj}
             .join(u',');
     });
-    const QString caminho = CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLanc"),
-                                              QStringLiteral(".txt"));
-    GravaExportacao(linhas, caminho, MensagemExportacao(caminho));
 }
 
-void TfmCtbRotinaMensal::ExportaCTB_Layout07(const QDate& inicio, const QDate& fim, const QString& lote,
-                                             const QString& filial)
+void LinhasLayout07(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial,
+                    const std::function<void(const QString&)>& escrever)
 {
     const QString cinco = QStringLiteral("00000");
-    const QStringList linhas = linhasPorData(inicio, fim, lote, filial, [&](const LinhaPorData& r) {
+    linhasPorData(inicio, fim, lote, filial, escrever, [&](const LinhaPorData& r) {
         return QStringList{NumeroFormato(r.conta, cinco),
                            NumeroFormato(r.contrapartida, cinco),
                            DataDDMMAAAA(r.data),
@@ -457,11 +451,25 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout07(const QDate& inicio, const QDate& f
                            kSemCnpj}
             .join(u';');
     });
-    const QString caminho = CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLanc_Contabil_"),
-                                              QStringLiteral(".txt"));
-    GravaExportacao(linhas, caminho,
-                    QStringLiteral("Arquivo de Exportação Contábil Gerado Com Sucesso: [%1].")
-                        .arg(QDir::toNativeSeparators(caminho)));
+}
+
+void TfmCtbRotinaMensal::ExportaCTB_Layout06(const QDate& inicio, const QDate& fim, const QString& lote,
+                                             const QString& filial)
+{
+    ArquivoExportacao arquivo(CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLanc"),
+                                                QStringLiteral(".txt")));
+    LinhasLayout06(inicio, fim, lote, filial, [&](const QString& l) { arquivo.linha(l); });
+    arquivo.concluir(MensagemExportacao(arquivo.caminho()));
+}
+
+void TfmCtbRotinaMensal::ExportaCTB_Layout07(const QDate& inicio, const QDate& fim, const QString& lote,
+                                             const QString& filial)
+{
+    ArquivoExportacao arquivo(CaminhoExportacao(QStringLiteral("ctb_exportacao"),
+                                                QStringLiteral("ExpLanc_Contabil_"), QStringLiteral(".txt")));
+    LinhasLayout07(inicio, fim, lote, filial, [&](const QString& l) { arquivo.linha(l); });
+    arquivo.concluir(QStringLiteral("Arquivo de Exportação Contábil Gerado Com Sucesso: [%1].")
+                         .arg(QDir::toNativeSeparators(arquivo.caminho())));
 }
 
 }  // namespace ctb::monthly_routines

@@ -432,6 +432,27 @@ TEST_F(ExportacaoTest, AFolderWithoutWritePermissionLeavesNothing)
     EXPECT_TRUE(mostrados.isEmpty());
 }
 
+// A run that stops half-way, with more lines than one write, leaves no file
+// and no temporary file; an earlier file of the same name stays as it was.
+TEST_F(ExportacaoTest, ARunStoppedHalfWayLeavesNoFile)
+{
+    const QString pasta = dir.filePath("sistema/ctb_exportacao");
+    const QString novo = pasta + "/novo.txt", antigo = pasta + "/antigo.txt";
+    QDir().mkpath(pasta);
+    {
+        QFile f(antigo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("antes\r\n");
+    }
+    for (const QString& arquivo : {novo, antigo}) {
+        ArquivoExportacao a(arquivo);
+        for (int i = 0; i < 2000; ++i)
+            a.linha(QString(100, u'x'));
+    }
+    EXPECT_EQ(QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"antigo.txt"});
+    EXPECT_EQ(lerBytes(antigo), "antes\r\n");
+}
+
 // Windows-1252 bytes, CR LF, a character without a form of its own as "?"; the
 // file shown in the built-in viewer when no program is set.
 TEST_F(ExportacaoTest, FilesAreWindows1252AndShownInTheViewer)
@@ -439,9 +460,9 @@ TEST_F(ExportacaoTest, FilesAreWindows1252AndShownInTheViewer)
     ug::DefinirMostrarArquivo(nullptr);
     const QString arquivo = dir.filePath("sistema/ctb_exportacao/kit.txt");
     driver.expectWarning(MensagemExportacao(arquivo));
-    GravaExportacao({QString::fromUtf8("ç中"), "b"}, arquivo, MensagemExportacao(arquivo));
+    GravaExportacao({QString::fromUtf8("ç中"), "b\rc\r\nd\ne"}, arquivo, MensagemExportacao(arquivo));
     driver.verify();
-    EXPECT_EQ(lerBytes(arquivo), QByteArray("\xe7?\r\nb\r\n"));
+    EXPECT_EQ(lerBytes(arquivo), QByteArray("\xe7?\r\nb\r\nc\r\nd\r\ne\r\n"));
     bool mostrado = false;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == u"fmVisualizadorTexto" && w->isVisible()) {
