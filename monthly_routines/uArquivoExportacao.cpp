@@ -23,6 +23,18 @@ std::function<QDateTime()>& relogio()
 
 Currency centavos(Currency valor) { return valor.rounded(2, RoundMode::HalfAwayFromZero); }
 
+// Formats of zeros alone ("00000", "0000000000000.00") are written directly:
+// long files use them on every line, and reading the pattern each time costs.
+bool soZeros(QStringView t)
+{
+    for (const QChar c : t)
+        if (c != u'0')
+            return false;
+    return !t.isEmpty();
+}
+
+QString doisDigitos(int n) { return QString::number(n).rightJustified(2, u'0'); }
+
 }  // namespace
 
 CampoNaoCabe::CampoNaoCabe(const QString& campo, const QString& valor)
@@ -44,6 +56,12 @@ QString ValorMilhar(Currency valor) { return ptbr::formatNumber(centavos(valor),
 
 QString ValorFormatoPonto(Currency valor, const QString& formato)
 {
+    const qsizetype ponto = formato.indexOf(u'.');
+    if (ponto > 0 && formato.size() - ponto - 1 == 2 && soZeros(QStringView(formato).left(ponto)) &&
+        soZeros(QStringView(formato).mid(ponto + 1)) && valor.sign() >= 0) {
+        const qint64 c = centavos(valor).raw() / 100;
+        return QString::number(c / 100).rightJustified(ponto, u'0') + u'.' + doisDigitos(int(c % 100));
+    }
     // pt-BR writes the decimal comma; these files want a point and no grouping.
     return ptbr::formatNumber(centavos(valor), formato).replace(u',', u'.');
 }
@@ -52,10 +70,20 @@ QString ValorCentavos(Currency valor) { return QString::number(centavos(valor).r
 
 QString ValorCurto(Currency valor) { return ptbr::formatNumber(centavos(valor), QStringLiteral("0.##")); }
 
-QString NumeroFormato(qint64 numero, const QString& formato) { return ptbr::formatNumber(std::int64_t(numero), formato); }
+QString NumeroFormato(qint64 numero, const QString& formato)
+{
+    if (numero >= 0 && soZeros(formato))
+        return QString::number(numero).rightJustified(formato.size(), u'0');
+    return ptbr::formatNumber(std::int64_t(numero), formato);
+}
 
 QString DataAAAAMMDD(const QDate& data) { return ptbr::formatDate(data, QStringLiteral("yyyymmdd")); }
-QString DataDDMMAAAA(const QDate& data) { return ptbr::formatDate(data, QStringLiteral("ddmmyyyy")); }
+QString DataDDMMAAAA(const QDate& data)
+{
+    if (!data.isValid() || data.year() < 1000)
+        return ptbr::formatDate(data, QStringLiteral("ddmmyyyy"));
+    return doisDigitos(data.day()) + doisDigitos(data.month()) + QString::number(data.year());
+}
 QString DataDMA(const QDate& data) { return ptbr::formatDate(data, QStringLiteral("d/m/yyyy")); }
 
 RegistroFixo::RegistroFixo(int comprimento) : m_linha(comprimento, u' ') {}
