@@ -508,15 +508,12 @@ TEST_F(ExportacaoTest, TheMachinesViewerProgramGetsTheFilesPath)
 TEST_F(ExportacaoTest, TheTabWalksFromTheKeyboardAndIsPictured)
 {
     TfmCtbRotinaMensal& f = abrir();
-    QApplication::setActiveWindow(&f);
-    f.edExpFilial->setFocus();
-    QStringList alcancados{f.edExpFilial->objectName()};
-    for (int i = 0; i < 6; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        alcancados << QApplication::focusWidget()->objectName();
-    }
-    EXPECT_EQ(alcancados, QStringList({"edExpFilial", "mdEXPDataINI", "mdEXPDataFIN", "edExpLote", "opLayout01",
-                                       "ckExcluirImpostoLayout4", "btnExpTXT"}));
+    const QStringList percurso = test::tabWalk(f);
+    EXPECT_EQ(percurso, QStringList({"qt_tabwidget_tabbar", "ScrollLeftButton", "edExpFilial", "mdEXPDataINI",
+                                     "mdEXPDataFIN", "edExpLote", "opLayout01", "ckExcluirImpostoLayout4",
+                                     "btnExpTXT", "bbPesquisar", "bbExecutar", "bbRelatorio", "bbSair"}));
+    EXPECT_EQ(test::notReached(f, percurso), QStringList{});
+    // The layouts are one group: the arrows move the choice.
     f.opLayout01->setFocus();
     for (int i = 0; i < 2; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
