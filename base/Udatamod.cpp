@@ -272,6 +272,21 @@ bool TdmGlobal::ProdutoRepetidoPermitido() const
     return ConfigEmpresa(QStringLiteral("PRODUTO_REPETIDO"), QStringLiteral("N")) != u"N";
 }
 
+TdmGlobal::DadosRegistro88 TdmGlobal::Registro88Sintegra() const
+{
+    auto c = [this](const char* chave, int largura) { return ConfigEmpresa(QLatin1String(chave)).left(largura); };
+    return {c("SINTEGRA_88_OUTRA_EMPRESA", LarguraOutraEmpresa88), c("SINTEGRA_88_PESSOA", LarguraPessoa88),
+            c("SINTEGRA_88_CONTADOR", LarguraContador88), c("SINTEGRA_88_EMAIL", LarguraEmail88)};
+}
+
+void TdmGlobal::GravarRegistro88Sintegra(const DadosRegistro88& d)
+{
+    GravarConfigEmpresa(QStringLiteral("SINTEGRA_88_OUTRA_EMPRESA"), d.OutraEmpresa.left(LarguraOutraEmpresa88));
+    GravarConfigEmpresa(QStringLiteral("SINTEGRA_88_PESSOA"), d.Pessoa.left(LarguraPessoa88));
+    GravarConfigEmpresa(QStringLiteral("SINTEGRA_88_CONTADOR"), d.Contador.left(LarguraContador88));
+    GravarConfigEmpresa(QStringLiteral("SINTEGRA_88_EMAIL"), d.Email.left(LarguraEmail88));
+}
+
 bool TdmGlobal::FiltrarCaixaPorFilial() const
 {
     const QString v = ConfigEmpresa(QStringLiteral("FILIAL_CAIXA"), QStringLiteral("N"));

@@ -170,6 +170,18 @@ public:
     // documents may repeat a product, which the file does not allow.
     QString ContatoSintegra() const;
     bool ProdutoRepetidoPermitido() const;
+    // The SINTEGRA file's records 88: the texts the state lays out itself, each
+    // kept at most its width (a longer one stored by other means is cut).
+    struct DadosRegistro88 {
+        QString OutraEmpresa;  // SINTEGRA_88_OUTRA_EMPRESA, 151
+        QString Pessoa;        // SINTEGRA_88_PESSOA, 113
+        QString Contador;      // SINTEGRA_88_CONTADOR, 163
+        QString Email;         // SINTEGRA_88_EMAIL, the contact e-mail, 50
+    };
+    static constexpr int LarguraOutraEmpresa88 = 151, LarguraPessoa88 = 113, LarguraContador88 = 163,
+                         LarguraEmail88 = 50;
+    DadosRegistro88 Registro88Sintegra() const;
+    void GravarRegistro88Sintegra(const DadosRegistro88& dados);
 
     QSettings& ConfigMaquina() { return *m_machine; }
 
