@@ -4,6 +4,7 @@
 
 #include "PtBr.h"
 #include "Statement.h"
+#include "TavoEst70.h"
 #include "Udatamod.h"
 #include "uMensagens.h"
 
@@ -21,13 +22,25 @@ constexpr int LarguraRegistro = 126;
 const char* const Parceiro = R"(
   case when D.FMNFINDOPERACAO = 'S' then C.CGC_CNPJ else F.FCNPJ_CIC end as CNPJ,
   case when D.FMNFINDOPERACAO = 'S' then C.CLIE else F.FIE end as IE,
-  cast(case when D.FMNFINDOPERACAO = 'S' then D.FMNFDATADOCUMENTO else D.FMNFDATAMOVIMENTO end as date) as DATA,
   case when D.FMNFINDOPERACAO = 'S' then C.ESTADO else F.FUF end as UF,)";
+const char* const DataDocumento = R"(
+  cast(case when D.FMNFINDOPERACAO = 'S' then D.FMNFDATADOCUMENTO else D.FMNFDATAMOVIMENTO end as date) as DATA,)";
+
+// The joins and conditions of the declared lines: the active company's, not
+// cancelled, dated in the period by their document.
+const char* const LinhasDeclaradas = R"(
+  left join AUGC0301 C on C.CODIGO_CLIENTE = D.MEEMITENTE
+  left join AUGC0501 F on F.FCOD = D.MEEMITENTE
+where L.IAUX2 = :empresa
+  and cast(case when D.FMNFINDOPERACAO = 'S' then D.FMNFDATADOCUMENTO else D.FMNFDATAMOVIMENTO end as date)
+    between :inicio and :fim
+  and coalesce(L.FMCANCELADO, 'N') <> 'S'
+)";
 
 QString instrucaoDocumentos(const QString& having)
 {
     return QStringLiteral(
-               "select%1\n"
+               "select%1%4\n"
                "  D.FMNFINDOPERACAO, D.FMNFINDEMITENTE, D.FMNFMODELO, D.MESERIE, D.MEDOCUMENTO, L.CODIGO_FISCAL,\n"
                "  coalesce(L.FMCANCELADO, 'N') as CANCELADO, L.ALIQ_ICMS, D.FMNFTOTALDOCUMENTO, D.FMNFICMSBASE,\n"
                "  D.FMNFICMSVALOR, D.FMNFCODIGO,\n"
@@ -36,17 +49,11 @@ QString instrucaoDocumentos(const QString& having)
                "  sum(L.VALOR_IPI) as VALOR_IPI, sum(L.ISENTO_IPI) as ISENTO_IPI, sum(L.OUTRAS_IPI) as OUTRAS_IPI,\n"
                "  sum(L.BASE_CALCULO_IPI) as BASE_CALCULO_IPI\n"
                "from ALFM2001 L\n"
-               "  left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO\n"
-               "  left join AUGC0301 C on C.CODIGO_CLIENTE = D.MEEMITENTE\n"
-               "  left join AUGC0501 F on F.FCOD = D.MEEMITENTE\n"
-               "where L.IAUX2 = :empresa\n"
-               "  and cast(case when D.FMNFINDOPERACAO = 'S' then D.FMNFDATADOCUMENTO else D.FMNFDATAMOVIMENTO end "
-               "as date) between :inicio and :fim\n"
-               "  and coalesce(L.FMCANCELADO, 'N') <> 'S'\n"
+               "  left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO%2"
                "group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16\n"
-               "%2"
+               "%3"
                "order by D.MEDOCUMENTO, D.MESERIE, D.FMNFMODELO, D.FMNFCODIGO, L.CODIGO_FISCAL, L.ALIQ_ICMS")
-        .arg(QLatin1String(Parceiro), having);
+        .arg(QLatin1String(Parceiro), QLatin1String(LinhasDeclaradas), having, QLatin1String(DataDocumento));
 }
 
 // The company's register fields, as the active company's datasets hold them.
@@ -142,9 +149,9 @@ struct LinhaDocumento {
 };
 
 // The amount field, or the run stops naming where it came from.
-QString valor(Currency v, int largura, const QString& tipo, const QString& lugar)
+QString valor(Currency v, int largura, const QString& tipo, const QString& lugar, int casas = 2)
 {
-    if (auto t = CampoValor(v, largura))
+    if (auto t = CampoValor(v, largura, casas))
         return *t;
     throw ValorForaDoRegistro(QStringLiteral("Valor não cabe no registro %1 (%2): %3. Arquivo não gerado.")
                                   .arg(tipo, lugar, ptbr::formatNumber(v, QStringLiteral("#,##0.00")))
@@ -181,18 +188,194 @@ void mostrarInstrucao(const QString& titulo, const QString& sql)
         ug::MostraAvisoExtenso(titulo, sql);
 }
 
-void lerDocumentos(const QString& sql, const OpcoesSintegra& o, const std::function<void(const LinhaDocumento&)>& cada)
+// Runs `sql` with the period and the active company where it asks for them.
+void ler(const QString& sql, const OpcoesSintegra& o, const std::function<void(const db::Statement&)>& cada)
 {
     db::Statement s(ug::dmGlobal->Database1, sql);
-    s.setParam(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
-    s.setParam(QStringLiteral("inicio"), o.inicio);
-    s.setParam(QStringLiteral("fim"), o.fim);
+    const std::pair<QString, db::Value> valores[] = {{QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
+                                                     {QStringLiteral("inicio"), o.inicio},
+                                                     {QStringLiteral("fim"), o.fim}};
+    const QStringList nomes = s.paramNames();
+    for (const auto& [nome, valor] : valores)
+        if (nomes.contains(nome))
+            s.setParam(nome, valor);
     s.execute();
     while (s.fetch())
-        cada(LinhaDocumento(s));
+        cada(s);
+}
+
+QString texto(const db::Statement& s, const char* coluna) { return s.value(QLatin1String(coluna)).asString().trimmed(); }
+Currency numero(const db::Statement& s, const char* coluna) { return s.value(QLatin1String(coluna)).asCurrency(); }
+
+// One item of a declared document; `item` its number within the document.
+QString registro54(const db::Statement& s, int item)
+{
+    const QString documento = texto(s, "MEDOCUMENTO");
+    const QString lugar = QStringLiteral("documento ") + documento;
+    auto v = [&](const char* coluna, int largura, int casas = 2) {
+        return valor(numero(s, coluna), largura, QStringLiteral("54"), lugar, casas);
+    };
+    const Currency total = numero(s, "FMITVALORMERCADORIAS") + numero(s, "FMITVALORSERVICOS");
+    return QStringLiteral("54") + CampoZerosEsquerda(SomenteDigitos(texto(s, "CNPJ")), 14) +
+           CampoTexto(texto(s, "FMNFMODELO"), 2) + CampoSerie(texto(s, "MESERIE")) + CampoNumero(documento) +
+           CampoCfop(texto(s, "COD_NATUREZA")) + CampoZerosEsquerda(texto(s, "FMITCSTICMS"), 3) +
+           CampoZerosEsquerda(QString::number(item), 3) + CampoTexto(texto(s, "PRCODIGO"), 14) +
+           v("FMITQUANTIDADE", 11, 3) + valor(total, 12, QStringLiteral("54"), lugar) + v("FMITVALORDESCONTO", 12) +
+           v("FMITICMSBASE", 12) + v("FMITICMSSTBASE", 12) + v("FMITIPIVALOR", 12) + v("FMITICMSALIQUOTA", 4);
+}
+
+QString registro74(const QDate& data, const QString& produto, Currency quantidade, Currency custo)
+{
+    const QString lugar = QStringLiteral("produto ") + produto;
+    auto v = [&](Currency x, int largura, int casas) { return valor(x, largura, QStringLiteral("74"), lugar, casas); };
+    return QStringLiteral("74") + CampoData(data) + CampoTexto(produto, 14) + v(quantidade, 13, 3) +
+           v(quantidade * custo, 13, 2) + QStringLiteral("1") + QString(14, u'0') + QString(61, u' ');
+}
+
+QString registro75(const db::Statement& s, const OpcoesSintegra& o)
+{
+    const QString produto = texto(s, "CODIGO");
+    auto v = [&](const char* coluna, int largura) {
+        return valor(numero(s, coluna), largura, QStringLiteral("75"), QStringLiteral("produto ") + produto);
+    };
+    return QStringLiteral("75") + CampoData(o.inicio) + CampoData(o.fim) + CampoTexto(produto, 14) +
+           CampoTexto(SomenteDigitos(texto(s, "NUMERO_CF")), 8) + CampoTexto(texto(s, "DESCRICAO"), 53) +
+           CampoTexto(texto(s, "UNIDADE_MEDIDA"), 6) + v("AIQ_IPI", 5) + v("PERCENTUAL_ICMS", 4) +
+           QStringLiteral("00000") + QString(13, u'0');
+}
+
+// The block of records 88, numbered from 1 without gaps. A line longer than the
+// record goes on in the next ones, same group and subtype, 111 characters each.
+class Registros88 {
+public:
+    explicit Registros88(const std::function<void(const QString&)>& acrescentar) : m_acrescentar(acrescentar) {}
+
+    void linha(const char* grupoSubtipo, QString conteudo)
+    {
+        m_ultima = m_linhas.size();
+        do {
+            m_linhas << CampoTexto(prefixo(++m_numero, grupoSubtipo) + conteudo.left(Largura), LarguraRegistro);
+            conteudo = conteudo.mid(Largura);
+        } while (!conteudo.isEmpty());
+    }
+    // The last line again, with its number: a partner both client and supplier.
+    void substituirUltima(const char* grupoSubtipo, const QString& conteudo)
+    {
+        m_linhas[m_ultima] = CampoTexto(prefixo(m_numero, grupoSubtipo) + conteudo, LarguraRegistro);
+    }
+    void gravar()
+    {
+        for (const QString& l : m_linhas)
+            m_acrescentar(l);
+    }
+
+private:
+    static constexpr int Largura = LarguraRegistro - 15;
+    static QString prefixo(int numero, const char* grupoSubtipo)
+    {
+        return QStringLiteral("88") + CampoZerosEsquerda(QString::number(numero), 9) + QLatin1String(grupoSubtipo);
+    }
+    std::function<void(const QString&)> m_acrescentar;
+    QStringList m_linhas;
+    int m_numero = 0;
+    qsizetype m_ultima = 0;
+};
+
+void registros88(const Empresa& e, const OpcoesSintegra& o, Currency saldo,
+                 const std::function<void(const QString&)>& acrescentar)
+{
+    // Refused before any line: the field has no room for a sign.
+    const QString campoSaldo = valor(saldo, 13, QStringLiteral("88"), QStringLiteral("saldo"));
+    const ug::TdmGlobal::DadosRegistro88 dados = ug::dmGlobal->Registro88Sintegra();
+    Registros88 r(acrescentar);
+    r.linha("1000", o.inicio.toString(QStringLiteral("yyyyMM")) + QStringLiteral("NSN"));
+    const QString fone = CampoZerosEsquerda(SomenteDigitos(e.fone), 12);
+    r.linha("1010", CampoTexto(e.nome, 35) + CampoTexto(SomenteDigitos(e.ie), 14) +
+                        CampoZerosEsquerda(SomenteDigitos(e.cnpj), 14) + fone + fone + QString(14, u'0') +
+                        CampoTexto(dados.Email, 50));
+    // The other company's 14-digit field is zeros, as the company's own.
+    QString outra = CampoTexto(dados.OutraEmpresa, ug::TdmGlobal::LarguraOutraEmpresa88);
+    outra.replace(87, 14, QString(14, u'0'));
+    r.linha("1010", outra);
+    r.linha("1020", CampoTexto(dados.Pessoa, ug::TdmGlobal::LarguraPessoa88));
+    r.linha("1030", CampoTexto(dados.Contador, ug::TdmGlobal::LarguraContador88));
+
+    const QString sql = InstrucaoParceirosRegistro88();
+    mostrarInstrucao(QString(), sql);
+    QString cnpjAnterior;
+    ler(sql, o, [&](const db::Statement& s) {
+        const QString cnpj = SomenteDigitos(texto(s, "CNPJ"));
+        auto conteudo = [&](const QString& situacao) {
+            return CampoZerosEsquerda(cnpj, 14) + CampoIeOuIsento(texto(s, "IE")) + CampoTexto(texto(s, "UF"), 2) +
+                   CampoTexto(texto(s, "NOME"), 35) + CampoData(o.inicio) + CampoData(o.fim) + situacao;
+        };
+        // A partner without CNPJ is never taken for the one before it.
+        if (!cnpj.isEmpty() && cnpj == cnpjAnterior)
+            r.substituirUltima("1040", conteudo(QStringLiteral("3")));
+        else
+            r.linha("1040", conteudo(texto(s, "SITUACAO")));
+        cnpjAnterior = cnpj;
+    });
+    r.linha("1500", CampoData(o.inicio.addMonths(-1)) + QStringLiteral("000000") + campoSaldo);
+    r.linha("2000", QStringLiteral("10000300000000000000000000000000"));
+    r.gravar();
 }
 
 }  // namespace
+
+QString InstrucaoRegistro54()
+{
+    return QStringLiteral(
+               "select distinct I.FMITCODIGO,%1\n"
+               "  D.FMNFMODELO, D.MESERIE, D.MEDOCUMENTO, O.COD_NATUREZA, I.FMITCSTICMS, I.PRCODIGO, I.FMITQUANTIDADE,\n"
+               "  I.FMITVALORMERCADORIAS, I.FMITVALORSERVICOS, I.FMITVALORDESCONTO, I.FMITICMSBASE, I.FMITICMSSTBASE,\n"
+               "  I.FMITIPIVALOR, I.FMITICMSALIQUOTA\n"
+               "from ALFM20IT I\n"
+               "  join ALFM20NF D on D.FMNFCODIGO = I.FMNFCODIGO\n"
+               "  join ALFM2001 L on L.FMNFCODIGO = D.FMNFCODIGO\n"
+               "  left join AFVC0901 O on O.COD_OP = I.MEITCFOP%2"
+               "order by D.MEDOCUMENTO, D.MESERIE, D.FMNFMODELO, I.FMITCODIGO")
+        .arg(QLatin1String(Parceiro), QLatin1String(LinhasDeclaradas));
+}
+
+QString InstrucaoRegistro74()
+{
+    return QStringLiteral("select B.BLDATA, B.BLCODIGOPRODUTO from ACEC11BL B\n"
+                          "where B.BLDATA between :inicio and :fim\n"
+                          "order by B.BLDATA, B.BLCODIGOPRODUTO");
+}
+
+QString InstrucaoCustoRegistro74()
+{
+    return QStringLiteral("select first 1 coalesce(I.MEITCMV, 0) from ACEM14IT I\n"
+                          "  join AFVC0901 O on O.COD_OP = I.COD_OP\n"
+                          "where upper(I.CODIGOPRODUTO) = upper(:produto) and O.TIPO_OP = '5' and I.SERIE <> 'AC'\n"
+                          "  and I.DATA <= :data and I.MEITCMV > 0 and coalesce(trim(I.BAIXA), '') in ('S', '')\n"
+                          "order by I.DATA desc, I.DOCUMENTO desc, I.SEQUENCIA desc");
+}
+
+QString InstrucaoRegistro75()
+{
+    // A null flag leaves the product in the inventory; only "N" takes it out.
+    return QStringLiteral("select P.CODIGO, P.DESCRICAO, P.UNIDADE_MEDIDA, P.AIQ_IPI, P.PERCENTUAL_ICMS, N.NUMERO_CF\n"
+                          "from ACEC1101 P\n"
+                          "  left join ACEC1201 G on G.CODIGO = P.GRUPO\n"
+                          "  left join AFVC1201 N on N.CODIGO = P.CLASSIFICACAO_FISCAL\n"
+                          "where coalesce(G.GRINVENTARIO, '') <> 'N' and coalesce(P.PRINVENTARIO, '') <> 'N'\n"
+                          "order by P.CODIGO");
+}
+
+QString InstrucaoParceirosRegistro88()
+{
+    return QStringLiteral(
+               "select distinct%1\n"
+               "  substring(case when D.FMNFINDOPERACAO = 'S' then C.NOME else F.FNOME end from 1 for 35) as NOME,\n"
+               "  case when D.FMNFINDOPERACAO = 'S' then '1' else '2' end as SITUACAO\n"
+               "from ALFM2001 L\n"
+               "  left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO%2"
+               "order by 4, 1, 5")
+        .arg(QLatin1String(Parceiro), QLatin1String(LinhasDeclaradas));
+}
 
 QString InstrucaoRegistro50() { return instrucaoDocumentos(QString()); }
 QString InstrucaoRegistro51() { return instrucaoDocumentos(QStringLiteral("having sum(L.BASE_CALCULO_IPI) > 0\n")); }
@@ -216,13 +399,57 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes)
 
     const QString sql50 = InstrucaoRegistro50();
     mostrarInstrucao(QStringLiteral("Registro 50"), sql50);
-    lerDocumentos(sql50, opcoes, [&](const LinhaDocumento& d) {
+    ler(sql50, opcoes, [&](const db::Statement& s) {
+        const LinhaDocumento d(s);
         (d.saida() ? a.totalSaidas : a.totalEntradas) += d.contabil;
         acrescentar(QStringLiteral("50"), registro50(d));
     });
     const QString sql51 = InstrucaoRegistro51();
     mostrarInstrucao(QString(), sql51);
-    lerDocumentos(sql51, opcoes, [&](const LinhaDocumento& d) { acrescentar(QStringLiteral("51"), registro51(d)); });
+    ler(sql51, opcoes, [&](const db::Statement& s) { acrescentar(QStringLiteral("51"), registro51(LinhaDocumento(s))); });
+
+    if (opcoes.registros54e75) {
+        const QString sql54 = InstrucaoRegistro54();
+        mostrarInstrucao(QStringLiteral("Registro 54"), sql54);
+        // Numbered by the document number alone: two documents in a row with one
+        // number share the numbering.
+        QString documentoAnterior;
+        int item = 0;
+        ler(sql54, opcoes, [&](const db::Statement& s) {
+            const QString documento = CampoNumero(texto(s, "MEDOCUMENTO"));
+            item = documento == documentoAnterior ? item + 1 : 1;
+            documentoAnterior = documento;
+            acrescentar(QStringLiteral("54"), registro54(s, item));
+        });
+    }
+    if (opcoes.registros74) {
+        const QString sql74 = InstrucaoRegistro74();
+        mostrarInstrucao(QString(), sql74);
+        std::vector<std::pair<QDate, QString>> saldos;
+        ler(sql74, opcoes, [&](const db::Statement& s) { saldos.emplace_back(s.value(0).asDate(), texto(s, "BLCODIGOPRODUTO")); });
+        const QString sqlCusto = InstrucaoCustoRegistro74();
+        mostrarInstrucao(QString(), sqlCusto);
+        db::Statement custo(ug::dmGlobal->Database1, sqlCusto);
+        for (const auto& [data, produto] : saldos) {
+            const Currency quantidade = ug::PosicaoEstoquePassado(produto, data);
+            if (quantidade.sign() <= 0)
+                continue;
+            custo.setParam(QStringLiteral("produto"), produto);
+            custo.setParam(QStringLiteral("data"), data);
+            custo.execute();
+            const Currency unitario = custo.fetch() ? custo.value(0).asCurrency() : Currency();
+            custo.close();
+            acrescentar(QStringLiteral("74"), registro74(data, produto, quantidade, unitario));
+        }
+    }
+    if (opcoes.registros54e75) {
+        const QString sql75 = InstrucaoRegistro75();
+        mostrarInstrucao(QStringLiteral("Registro 75: "), sql75);
+        ler(sql75, opcoes, [&](const db::Statement& s) { acrescentar(QStringLiteral("75"), registro75(s, opcoes)); });
+    }
+    if (opcoes.registroPE)
+        registros88(empresa, opcoes, a.totalSaidas - a.totalEntradas,
+                    [&](const QString& linha) { acrescentar(QStringLiteral("88"), linha); });
 
     acrescentar(QStringLiteral("90"), registro90(empresa, a.registros, int(a.linhas.size()) + 1));
     return a;

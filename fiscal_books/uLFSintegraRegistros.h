@@ -1,6 +1,7 @@
 #pragma once
 // The SINTEGRA file's lines for the active company and a period: records 10, 11,
-// the documents' records 50 and 51, and 90. Every line is 126 characters.
+// the documents' records 50 and 51, their items' 54, the stock's 74, the
+// inventory's 75, the block of 88 and 90. Every line is 126 characters.
 
 #include "Currency.h"
 
@@ -36,6 +37,15 @@ public:
 // The records 50 and 51 read the same grouped rows; 51 keeps the rows with an IPI base.
 QString InstrucaoRegistro50();
 QString InstrucaoRegistro51();
+// One row per item of the declared documents, in the order that numbers them.
+QString InstrucaoRegistro54();
+// The balance rows of the period, and the latest cost of a product on a date.
+QString InstrucaoRegistro74();
+QString InstrucaoCustoRegistro74();
+// The inventory products, by product code.
+QString InstrucaoRegistro75();
+// The period's partners of the records 88, by name.
+QString InstrucaoParceirosRegistro88();
 
 // The lines, read anew from the database (dmGlobal's connection, the active
 // company). With bDetectarErroSQL each statement is shown before it runs.

@@ -28,6 +28,15 @@ inline const std::map<QString, std::vector<CampoLayout>>& LayoutRegistros()
         {"51", {{1, 2, true}, {3, 14, true}, {17, 14, false}, {31, 8, true}, {39, 2, false}, {41, 3, false},
                 {44, 6, true}, {50, 4, true}, {54, 13, true}, {67, 13, true}, {80, 13, true}, {93, 13, true},
                 {106, 20, false}, {126, 1, false}}},
+        {"54", {{1, 2, true}, {3, 14, true}, {17, 2, true}, {19, 3, false}, {22, 6, true}, {28, 4, true},
+                {32, 3, false}, {35, 3, true}, {38, 14, false}, {52, 11, true}, {63, 12, true}, {75, 12, true},
+                {87, 12, true}, {99, 12, true}, {111, 12, true}, {123, 4, true}}},
+        {"74", {{1, 2, true}, {3, 8, true}, {11, 14, false}, {25, 13, true}, {38, 13, true}, {51, 1, true},
+                {52, 14, true}, {66, 14, false}, {80, 2, false}, {82, 45, false}}},
+        {"75", {{1, 2, true}, {3, 8, true}, {11, 8, true}, {19, 14, false}, {33, 8, false}, {41, 53, false},
+                {94, 6, false}, {100, 5, true}, {105, 4, true}, {109, 5, true}, {114, 13, true}}},
+        // The state's own block: only the line number, group and subtype are laid down.
+        {"88", {{1, 2, true}, {3, 9, true}, {12, 2, true}, {14, 2, true}}},
         {"90", {{1, 2, true}, {3, 14, true}, {17, 14, false}, {126, 1, true}}},
     };
     return layout;
