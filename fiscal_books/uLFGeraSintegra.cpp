@@ -1,6 +1,7 @@
 #include "uLFGeraSintegra.h"
 
 #include "uGradeLinhasLivro.h"
+#include "uLFSintegra88.h"
 #include "uLFSintegraRegistros.h"
 
 #include "Controls.h"
@@ -90,6 +91,9 @@ TfmLFSintegra64::TfmLFSintegra64()
         c->setChecked(true);
         opcionais->addWidget(c);
     }
+    btnRegistro88 = new ui::Button(QStringLiteral("btnRegistro88"), QStringLiteral("Dados..."), gbOpcionais);
+    btnRegistro88->setToolTip(QStringLiteral("Dados do Registro 88"));
+    opcionais->addWidget(btnRegistro88);
 
     bbPesquisar = new ui::Button(QStringLiteral("bbPesquisar"), QStringLiteral("&Pesquisar"), this);
     bbPesquisar->setDefault(true);
@@ -128,6 +132,7 @@ TfmLFSintegra64::TfmLFSintegra64()
 
     bbPesquisar->OnClick = [this] { PesquisarMovimentoFiscal(); };
     btnExpTXT->OnClick = [this] { GeraArquivoSINTEGRA(); };
+    btnRegistro88->OnClick = [] { EditarDadosRegistro88(); };
     bbSair->OnClick = [this] { Close(); };
     OnCreate = [this] {
         ug::CarregarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());

@@ -28,6 +28,7 @@ public:
     ui::CheckBox* ckReg74;
     ui::CheckBox* ckReg70;
     ui::CheckBox* ckRegPE;
+    ui::Button* btnRegistro88;  // the records 88's settings
     ui::Button* bbPesquisar;
     ui::Button* btnExpTXT;
     ui::Button* bbSair;
