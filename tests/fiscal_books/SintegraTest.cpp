@@ -8,13 +8,18 @@
 #include "Controls.h"
 #include "DbGrid.h"
 #include "TavoCtb70.h"
+#include "TavoEst70.h"
+#include "TestDirs.h"
 #include "uLFGeraSintegra.h"
+#include "uLFSintegra88.h"
 #include "uLFSintegraRegistros.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVariant>
 
 using namespace ctb;
 using namespace ctb::fiscal_books;
@@ -72,6 +77,7 @@ protected:
     }
     void TearDown() override
     {
+        ug::InstalarProvedorEstoque(nullptr);
         if (fmLFSintegra64)
             fmLFSintegra64->Close();
         fx.reset();
@@ -143,17 +149,139 @@ protected:
     QString caminho() const { return QDir(dm->sCaminhoSistema).filePath("SINTEGRA/SINTEGRA.TXT"); }
 
     // The file of the period through the window; its lines must pass the layout check.
-    QByteArray gerar(QDate inicio, QDate fim, bool pe = true)
+    QByteArray gerar(QDate inicio, QDate fim, bool pe = true, bool r54e75 = true, bool r74 = true)
     {
         TfmLFSintegra64& w = janela();
         w.mdDataInicial->setDate(inicio);
         w.mdDataFinal->setDate(fim);
         w.ckRegPE->setChecked(pe);
+        w.ckReg54e75->setChecked(r54e75);
+        w.ckReg74->setChecked(r74);
         driver.expectWarning(QString::fromUtf8("Arquivo de exportação gerado com sucesso: [%1].").arg(caminho()));
         w.btnExpTXT->click();
         const QByteArray arquivo = ler(caminho());
         EXPECT_EQ(ctb::test::VerificaLayoutSintegra(arquivo), QStringList());
         return arquivo;
+    }
+
+    // An item of a book document, with what records 54 read.
+    struct Item {
+        const char* produto;
+        const char* quantidade;
+        const char* mercadorias;
+        const char* operacao = "5102";
+        const char* cst = "000";
+        const char* base = "0";
+        const char* aliquota = "17";
+        const char* ipi = "0";
+        const char* desconto = "0";
+    };
+    void itens(int documento, const std::vector<Item>& itens)
+    {
+        for (const Item& i : itens) {
+            const int codigo = fx->itemLivro({.documento = documento});
+            dm->Database1.execute(
+                "update ALFM20IT set PRCODIGO = :p, MEITCFOP = :o, FMITCSTICMS = :cst, FMITQUANTIDADE = :q, "
+                "FMITVALORMERCADORIAS = :m, FMITVALORSERVICOS = 0, FMITVALORDESCONTO = :d, FMITICMSBASE = :b, "
+                "FMITICMSSTBASE = 0, FMITIPIVALOR = :ipi, FMITICMSALIQUOTA = :a where FMITCODIGO = :k",
+                {{"p", i.produto}, {"o", i.operacao}, {"cst", i.cst}, {"q", reais(i.quantidade)},
+                 {"m", reais(i.mercadorias)}, {"d", reais(i.desconto)}, {"b", reais(i.base)}, {"ipi", reais(i.ipi)},
+                 {"a", reais(i.aliquota)}, {"k", codigo}});
+        }
+    }
+    // The stock the test says, by product and date; none elsewhere.
+    struct EstoqueFixo : ug::ProvedorEstoque {
+        std::map<std::pair<QString, QDate>, Currency> quantidades;
+        Currency PosicaoEstoquePassado(const QString& produto, const QDate& data) override
+        {
+            const auto it = quantidades.find({produto, data});
+            return it == quantidades.end() ? Currency() : it->second;
+        }
+    };
+    std::shared_ptr<EstoqueFixo> estoque = std::make_shared<EstoqueFixo>();
+    // A product of the inventory's registers.
+    void produto(const char* codigo, const char* grupo, const QVariant& inventario, const char* ipi = "0",
+                 const char* icms = "0")
+    {
+        fx->produto({.codigo = codigo});
+        dm->Database1.execute("update ACEC1101 set GRUPO = :g, PRINVENTARIO = :i, AIQ_IPI = :ipi, PERCENTUAL_ICMS = "
+                              ":icms, CLASSIFICACAO_FISCAL = 1, DESCRICAO = :d where CODIGO = :c",
+                              {{"g", grupo}, {"i", inventario.isNull() ? db::Value() : db::Value(inventario.toString())},
+                               {"ipi", reais(ipi)}, {"icms", reais(icms)}, {"d", QString("Produto de teste ") + codigo},
+                               {"c", codigo}});
+    }
+    static QString email() { return "contabil.sintegra@comercial-exemplo-floripa.com.br"; }
+
+    // March 2024 of marco() with items, stock and inventory: a three-item document
+    // followed by one of one item, two documents of one number and two series, a
+    // partner both client and supplier, two products with a balance row (one in
+    // stock, one not) and one in stock without a qualifying invoice; an inventory
+    // product, one of a group out of the inventory and one whose flags are null.
+    void marcoCompleto()
+    {
+        marco();
+        fx->operacao({.codigo = "5102", .cfop = "05102"});
+        fx->operacao({.codigo = "1102", .cfop = "01102", .tipo = "5"});
+        fx->cliente({.codigo = "00050", .uf = "SC", .nome = "Comercial Ambos Ltda", .cnpj = "44.555.666/0001-10",
+                     .ie = "252.333.444"});
+        fx->fornecedor({.codigo = "00050", .uf = "SC", .nome = "Comercial Ambos Ltda", .cnpj = "44.555.666/0001-10",
+                        .ie = "252.333.444"});
+        itens(documento(saida("45", "00001", {2024, 3, 21}, reais("60")), {{.valor = reais("60")}}),
+              {{"1001", "2.5", "25", "5102", "000", "25"}, {"1002", "1", "15"}, {"1003", "3", "20", "5102", "060"}});
+        itens(documento(saida("52", "00002", {2024, 3, 26}, reais("5")), {{.valor = reais("5")}}), {{"1003", "1", "5"}});
+        DocumentoLivro um = saida("000046", "00050", {2024, 3, 22}, reais("10"));
+        itens(documento(um, {{.valor = reais("10")}}), {{"1001", "1", "10"}});
+        um.serie = "2";
+        itens(documento(um, {{.valor = reais("12")}}), {{"1002", "1", "12"}});
+        documento({.operacao = "E", .documento = "000047", .emitente = "00050", .serie = "1", .modelo = "55",
+                   .indEmitente = "1", .dataDocumento = {2024, 3, 23}, .dataMovimento = {2024, 3, 25},
+                   .total = reais("30")},
+                  {{.aliquota = Currency(12), .cfop = "01102", .valor = reais("30"), .base = reais("30"),
+                    .icms = reais("3.60")}});
+
+        for (auto [data, codigo] : {std::pair{QDate(2024, 3, 31), "1001"}, {QDate(2024, 3, 31), "1002"},
+                                    {QDate(2024, 3, 15), "1003"}, {QDate(2024, 4, 30), "1001"}})
+            dm->Database1.execute("insert into ACEC11BL (BLDATA, BLCODIGOPRODUTO) values (:d, :c)",
+                                  {{"d", data}, {"c", codigo}});
+        estoque->quantidades = {{{"1001", {2024, 3, 31}}, reais("2.5")}, {{"1003", {2024, 3, 15}}, reais("3")},
+                                {{"1001", {2024, 4, 30}}, reais("9")}};
+        ug::InstalarProvedorEstoque(estoque);
+        // The cost of 1001: the latest purchase written off on or before the date.
+        struct Compra {
+            const char* documento;
+            QDate data;
+            const char* serie;
+            const char* operacao;
+            QVariant baixa;
+            const char* custo;
+        };
+        const std::vector<Compra> compras = {
+            {"900001", {2024, 3, 10}, "1", "1102", "S", "4"},   {"900002", {2024, 3, 1}, "1", "1102", QVariant(), "3"},
+            {"900003", {2024, 3, 20}, "1", "1102", "N", "9"},   {"900004", {2024, 3, 21}, "AC", "1102", "S", "8"},
+            {"900005", {2024, 3, 22}, "1", "5102", "S", "7"},   {"900006", {2024, 3, 23}, "1", "1102", "S", "0"},
+            {"900007", {2024, 4, 1}, "1", "1102", "S", "6"},
+        };
+        for (const Compra& c : compras)
+            dm->Database1.execute(
+                "insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, DATA, CODIGOPRODUTO, "
+                "QUNATIDADEPRODUTO, MEITCMV, BAIXA) values (:d, '00010', :s, :o, '01', 1, :dt, '1001', 1, :c, :b)",
+                {{"d", c.documento}, {"s", c.serie}, {"o", c.operacao}, {"dt", c.data}, {"c", reais(c.custo)},
+                 {"b", c.baixa.isNull() ? db::Value() : db::Value(c.baixa.toString())}});
+
+        dm->Database1.execute("insert into ACEC1201 (CODIGO, DESCRICAO, GRINVENTARIO) values ('003', 'Fora', 'N')");
+        dm->Database1.execute("insert into ACEC1201 (CODIGO, DESCRICAO) values ('004', 'Sem marca')");
+        produto("2000", "001", "S", "10", "17");
+        produto("2001", "003", "S");
+        produto("2002", "004", QVariant());
+
+        dm->GravarRegistro88Sintegra(
+            {.OutraEmpresa = QString("Escritorio Contabil Ilha Ltda").leftJustified(35) + "254137688     " +
+                             "12345678000195" + "004832221100" + "004832221101" + "99999999999999" +
+                             QString("escritorio@ilha.com.br").leftJustified(50),
+             .Pessoa = QString("Joao da Silva").leftJustified(40) + QString(25, '0') + "joao@comercial.com.br",
+             .Contador = QString("Ana Souza").leftJustified(50) + "12345678909SC012345O" + QString(43, '0') +
+                         "ana@contabil.com.br",
+             .Email = email()});
     }
 
     std::unique_ptr<ctb::test::FiscalFixture> fx;
@@ -165,10 +293,11 @@ TEST_F(SintegraTest, AMonthsFileIsTheGoldenFileByteForByteAndIsShown)
     const QByteArray esperado = ler(CTB_SINTEGRA_GOLDEN "/sintegra_marco_2024.txt");
     ASSERT_FALSE(esperado.isEmpty());
     ASSERT_TRUE(esperado.contains("Pra\xE7" "a"));
-    for (bool pe : {true, false}) {
-        const QByteArray arquivo = gerar({2024, 3, 1}, {2024, 3, 31}, pe);
-        EXPECT_EQ(arquivo, esperado) << "PE " << pe << "\n" << arquivo.toStdString();
-        EXPECT_TRUE(linhasDe(arquivo).first().endsWith("331")) << pe;
+    // The optional records off; "70" changes nothing.
+    for (bool r70 : {true, false}) {
+        janela().ckReg70->setChecked(r70);
+        const QByteArray arquivo = gerar({2024, 3, 1}, {2024, 3, 31}, false, false, false);
+        EXPECT_EQ(arquivo, esperado) << "70 " << r70 << "\n" << arquivo.toStdString();
     }
     // The file in the viewer, as the window wrote it.
     bool mostrado = false;
@@ -216,7 +345,7 @@ TEST_F(SintegraTest, FieldsTakeTheLayoutsFormsWhateverTheStoredPunctuation)
     documento(saida("123", "00002", {2024, 3, 5}, reais("110")),
               {{.valor = reais("110"), .base = reais("100"), .icms = reais("17"), .baseIpi = reais("100"),
                 .ipi = reais("10")}});
-    const QStringList linhas = linhasDe(gerar({2024, 3, 1}, {2024, 3, 31}));
+    const QStringList linhas = linhasDe(gerar({2024, 3, 1}, {2024, 3, 31}, false, false, false));
     ASSERT_EQ(linhas.size(), 5);
     struct Caso {
         int linha, de, ate;
@@ -252,7 +381,7 @@ TEST_F(SintegraTest, RecordNinetyCountsTheTypesPresentAndTheFilesLines)
         if (c.documento)
             documento(saida(QByteArray::number(numero).constData(), "00001", dia, reais("10")),
                       {{.valor = reais("10"), .baseIpi = c.ipi ? reais("10") : Currency(), .ipi = c.ipi ? reais("1") : Currency()}});
-        const QStringList linhas = linhasDe(gerar(dia, dia));
+        const QStringList linhas = linhasDe(gerar(dia, dia, false, false, false));
         EXPECT_EQ(linhas.last(), empresa + c.pares + QString(95 - c.pares.size(), ' ') + "1");
         ++numero;
     }
@@ -290,14 +419,19 @@ TEST_F(SintegraTest, AnAmountTheFieldCannotHoldOrAFileErrorStopsTheRunAndKeepsTh
 
 TEST_F(SintegraTest, SettingsWarnAndShowTheStatementsBeforeTheFile)
 {
-    marco();
+    marcoCompleto();
     dm->GravarConfigEmpresa("PRODUTO_REPETIDO", "S");
     dm->bDetectarErroSQL = true;
     driver.expectWarning("Verificar Parâmetros - Produto Repetido: Sintegra não permite documentos com produtos repetidos.");
     driver.expectLongText("from ALFM2001 L");
     driver.expectWarning("having sum(L.BASE_CALCULO_IPI) > 0");
+    driver.expectLongText("from ALFM20IT I");
+    driver.expectWarning("from ACEC11BL B");
+    driver.expectWarning("from ACEM14IT I");
+    driver.expectLongText("from ACEC1101 P");
+    driver.expectWarning("as SITUACAO");
     const QByteArray arquivo = gerar({2024, 3, 1}, {2024, 3, 31});
-    EXPECT_EQ(arquivo, ler(CTB_SINTEGRA_GOLDEN "/sintegra_marco_2024.txt"));
+    EXPECT_EQ(arquivo, ler(CTB_SINTEGRA_GOLDEN "/sintegra_marco_2024_todos.txt"));
 }
 
 TEST_F(SintegraTest, TheQuickListFiltersTheCompanysLinesWithBoundValues)
@@ -358,7 +492,272 @@ TEST_F(SintegraTest, TheKeyboardReachesEveryControlInReadingOrder)
     w.bbPesquisar->click();
     const QStringList caminho = ctb::test::tabWalk(w);
     EXPECT_EQ(caminho, (QStringList{"mdDataInicial", "mdDataFinal", "edFilial", "edDocumento", "rgMovimento0",
-                                    "ckReg54e75", "ckReg74", "ckReg70", "ckRegPE", "bbPesquisar", "btnExpTXT", "bbSair",
-                                    "dbgdLFiscalSintegra"}));
+                                    "ckReg54e75", "ckReg74", "ckReg70", "ckRegPE", "btnRegistro88", "bbPesquisar",
+                                    "btnExpTXT", "bbSair", "dbgdLFiscalSintegra"}));
     EXPECT_EQ(ctb::test::notReached(w, caminho), QStringList{});
+}
+
+TEST_F(SintegraTest, ACompleteMonthIsTheGoldenFileWithEveryOptionAndWithNone)
+{
+    marcoCompleto();
+    struct Caso {
+        bool opcoes;
+        const char* golden;
+    };
+    for (const Caso& c : {Caso{true, "/sintegra_marco_2024_todos.txt"}, Caso{false, "/sintegra_marco_2024_nenhum.txt"}}) {
+        const QByteArray esperado = ler(QString(CTB_SINTEGRA_GOLDEN) + c.golden);
+        ASSERT_FALSE(esperado.isEmpty()) << c.golden;
+        const QByteArray arquivo = gerar({2024, 3, 1}, {2024, 3, 31}, c.opcoes, c.opcoes, c.opcoes);
+        EXPECT_EQ(arquivo, esperado) << c.golden << "\n" << arquivo.toStdString();
+        // "PE" or not, record 10 declares the same structure.
+        EXPECT_TRUE(linhasDe(arquivo).first().endsWith("331")) << c.golden;
+    }
+}
+
+TEST_F(SintegraTest, RecordsFiftyFourNumberTheItemsByTheDocumentNumberAlone)
+{
+    marcoCompleto();
+    const QStringList r54 = doTipo(linhasDe(gerar({2024, 3, 1}, {2024, 3, 31})), "54");
+    struct Caso {
+        const char *numero, *serie, *cfop, *cst, *item, *produto, *quantidade, *valor, *base;
+    };
+    // Two documents of one number share the numbering; "45" is written "000045".
+    const std::vector<Caso> casos = {
+        {"000046", "1  ", "5102", "000", "001", "1001", "00000001000", "000000001000", "000000000000"},
+        {"000046", "2  ", "5102", "000", "002", "1002", "00000001000", "000000001200", "000000000000"},
+        {"000045", "1  ", "5102", "000", "001", "1001", "00000002500", "000000002500", "000000002500"},
+        {"000045", "1  ", "5102", "000", "002", "1002", "00000001000", "000000001500", "000000000000"},
+        {"000045", "1  ", "5102", "060", "003", "1003", "00000003000", "000000002000", "000000000000"},
+        {"000052", "1  ", "5102", "000", "001", "1003", "00000001000", "000000000500", "000000000000"},
+    };
+    ASSERT_EQ(r54.size(), int(casos.size()));
+    for (int i = 0; i < r54.size(); ++i) {
+        const Caso& c = casos[i];
+        const QString& l = r54[i];
+        EXPECT_EQ(posicoes(l, 19, 21), c.serie) << i;
+        EXPECT_EQ(posicoes(l, 22, 27), c.numero) << i;
+        EXPECT_EQ(posicoes(l, 28, 31), c.cfop) << i;
+        EXPECT_EQ(posicoes(l, 32, 34), c.cst) << i;
+        EXPECT_EQ(posicoes(l, 35, 37), c.item) << i;
+        EXPECT_EQ(posicoes(l, 38, 51), QString(c.produto).leftJustified(14)) << i;
+        EXPECT_EQ(posicoes(l, 52, 62), c.quantidade) << i;
+        EXPECT_EQ(posicoes(l, 63, 74), c.valor) << i;
+        EXPECT_EQ(posicoes(l, 87, 98), c.base) << i;
+        EXPECT_EQ(posicoes(l, 123, 126), "1700") << i;
+    }
+}
+
+TEST_F(SintegraTest, RecordsSeventyFourValueTheStockAtTheLatestCostAndSeventyFiveListTheInventory)
+{
+    marcoCompleto();
+    const QStringList linhas = linhasDe(gerar({2024, 3, 1}, {2024, 3, 31}));
+    // 1002 has no stock on its date; 1003 has no qualifying purchase; April's row is out.
+    const QStringList r74 = doTipo(linhas, "74");
+    ASSERT_EQ(r74.size(), 2);
+    struct Caso74 {
+        const char *data, *produto, *quantidade, *valor;
+    };
+    const std::vector<Caso74> casos74 = {{"20240315", "1003", "0000000003000", "0000000000000"},
+                                         {"20240331", "1001", "0000000002500", "0000000001000"}};
+    for (int i = 0; i < 2; ++i) {
+        const Caso74& c = casos74[i];
+        EXPECT_EQ(posicoes(r74[i], 3, 10), c.data);
+        EXPECT_EQ(posicoes(r74[i], 11, 24), QString(c.produto).leftJustified(14));
+        EXPECT_EQ(posicoes(r74[i], 25, 37), c.quantidade);
+        EXPECT_EQ(posicoes(r74[i], 38, 50), c.valor);
+        EXPECT_EQ(posicoes(r74[i], 51, 65), "100000000000000");
+        EXPECT_EQ(posicoes(r74[i], 66, 126), QString(61, ' '));
+    }
+    // The group out of the inventory and the product flagged "N" are left out; null flags count as in.
+    const QStringList r75 = doTipo(linhas, "75");
+    QStringList produtos;
+    for (const QString& l : r75)
+        produtos << posicoes(l, 19, 32).trimmed();
+    EXPECT_EQ(produtos, (QStringList{"1001", "1002", "1003", "2000", "2002"}));
+    ASSERT_EQ(r75.size(), 5);
+    EXPECT_EQ(posicoes(r75[3], 3, 18), "2024030120240331");
+    EXPECT_EQ(posicoes(r75[3], 33, 40), "10063021");
+    EXPECT_EQ(posicoes(r75[3], 41, 93), QString("Produto de teste 2000").leftJustified(53));
+    EXPECT_EQ(posicoes(r75[3], 100, 126), "01000" "1700" "00000" "0000000000000");
+}
+
+TEST_F(SintegraTest, RecordsEightyEightAreNumberedWithoutGapsAndLaidOutAtTheRecordsWidth)
+{
+    marcoCompleto();
+    const QStringList r88 = doTipo(linhasDe(gerar({2024, 3, 1}, {2024, 3, 31})), "88");
+    for (int i = 0; i < r88.size(); ++i)
+        EXPECT_EQ(posicoes(r88[i], 3, 11), QString::number(i + 1).rightJustified(9, '0')) << i;
+    QStringList tipos;
+    for (const QString& l : r88)
+        tipos << posicoes(l, 12, 15);
+    // Header, four settings lines of two each, four partners, balance, closing.
+    EXPECT_EQ(tipos, (QStringList{"1000", "1010", "1010", "1010", "1010", "1020", "1020", "1030", "1030", "1040",
+                                  "1040", "1040", "1040", "1500", "2000"}));
+    ASSERT_EQ(r88.size(), 15);
+    EXPECT_EQ(r88[0], "88000000001" "1000" "202403NSN" + QString(102, ' '));
+    EXPECT_EQ(r88[2], "88000000003" "1010" + email().right(40) + QString(71, ' '));
+    // The company's IE and telephones from their digits, as records 10 and 11 write them.
+    EXPECT_EQ(posicoes(r88[1], 51, 126), "254137687     " "34567891000184" "004832224150" "004832224150" +
+                                             QString(14, '0') + email().left(10));
+    // The other company's 14-digit field is zeros whatever the setting holds.
+    EXPECT_EQ(posicoes(r88[3], 16 + 87, 15 + 101), QString(14, '0'));
+    // The partner both client and supplier, once, as "3".
+    QStringList situacoes;
+    for (int i = 9; i < 13; ++i)
+        situacoes << posicoes(r88[i], 16, 29) + posicoes(r88[i], 97, 97);
+    EXPECT_EQ(situacoes, (QStringList{"112223330001811", "223334440001901", "445556660001103", "556667770001002"}));
+    EXPECT_EQ(r88[13], "88000000014" "1500" "20240201" "000000" "0000000100156" + QString(84, ' '));
+    EXPECT_EQ(r88[14], "88000000015" "2000" "10000300000000000000000000000000" + QString(79, ' '));
+}
+
+TEST_F(SintegraTest, RecordNinetyPairsTheTypesWrittenAndNoneForAnOptionThatWroteNothing)
+{
+    marcoCompleto();
+    const QString empresa = "9034567891000184254137687     ";
+    struct Caso {
+        const char* nome;
+        bool opcoes;
+        bool estoque;
+        QString pares;
+    };
+    const std::vector<Caso> casos = {
+        {"todos", true, true,
+         "5000000010" "5100000002" "5400000006" "7400000002" "7500000005" "8800000015" "9900000043"},
+        {"nenhum", false, true, "5000000010" "5100000002" "9900000015"},
+        {"74 sem estoque", true, false, "5000000010" "5100000002" "5400000006" "7500000005" "8800000015" "9900000041"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (!c.estoque)
+            estoque->quantidades.clear();
+        const QStringList linhas = linhasDe(gerar({2024, 3, 1}, {2024, 3, 31}, c.opcoes, c.opcoes, c.opcoes));
+        EXPECT_EQ(linhas.last(), empresa + c.pares + QString(95 - c.pares.size(), ' ') + "1");
+        EXPECT_EQ(linhas.size(), c.pares.right(8).toInt());
+    }
+}
+
+TEST_F(SintegraTest, TheBalanceOfTheRecordsEightyEightIsNeverNegative)
+{
+    // Only an entry in May: exits below entries, refused with no file; a month
+    // without documents balances at zero.
+    documento({.operacao = "E", .documento = "000500", .emitente = "00010", .serie = "1", .modelo = "55",
+               .indEmitente = "1", .dataDocumento = {2024, 5, 6}, .dataMovimento = {2024, 5, 8},
+               .total = reais("1234.56")},
+              {{.valor = reais("1234.56")}});
+    ASSERT_FALSE(QFile::exists(caminho()));
+    TfmLFSintegra64& w = janela();
+    w.mdDataInicial->setDate(QDate(2024, 5, 1));
+    w.mdDataFinal->setDate(QDate(2024, 5, 31));
+    driver.expectError(QString::fromUtf8("Valor não cabe no registro 88 (saldo): -1.234,56. Arquivo não gerado."));
+    w.btnExpTXT->click();
+    EXPECT_FALSE(QFile::exists(caminho()));
+
+    const QStringList r88 = doTipo(linhasDe(gerar({2024, 6, 1}, {2024, 6, 30})), "88");
+    ASSERT_EQ(r88.size(), 11);
+    EXPECT_EQ(r88[9], "88000000010" "1500" "20240501" "000000" + QString(13, '0') + QString(84, ' '));
+}
+
+TEST_F(SintegraTest, AnItemOrProductTheFieldsCannotHoldStopsTheRunNamingIt)
+{
+    marcoCompleto();
+    struct Caso {
+        const char* nome;
+        const char *sql, *desfazer;
+        QString mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {"54", "update ALFM20IT set FMITQUANTIDADE = -1 where PRCODIGO = '1002' and FMITVALORMERCADORIAS = 15",
+         "update ALFM20IT set FMITQUANTIDADE = 1 where PRCODIGO = '1002' and FMITVALORMERCADORIAS = 15",
+         "Valor não cabe no registro 54 (documento 45): -1,00. Arquivo não gerado."},
+        {"74", "insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, DATA, CODIGOPRODUTO, "
+               "MEITCMV, BAIXA) values ('900100', '00010', '1', '1102', '01', 1, '2024-03-30', '1001', "
+               "100000000000, 'S')",
+         "delete from ACEM14IT where DOCUMENTO = '900100'",
+         "Valor não cabe no registro 74 (produto 1001): 250.000.000.000,00. Arquivo não gerado."},
+        {"75", "update ACEC1101 set AIQ_IPI = 1000 where CODIGO = '2000'",
+         "update ACEC1101 set AIQ_IPI = 10 where CODIGO = '2000'",
+         "Valor não cabe no registro 75 (produto 2000): 1.000,00. Arquivo não gerado."},
+    };
+    const QByteArray anterior = gerar({2024, 3, 1}, {2024, 3, 31});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dm->Database1.execute(c.sql);
+        driver.expectError(c.mensagem);
+        janela().btnExpTXT->click();
+        EXPECT_EQ(ler(caminho()), anterior);
+        dm->Database1.execute(c.desfazer);
+    }
+}
+
+TEST_F(SintegraTest, TheRecordsEightyEightDialogTakesAnyTextCutToItsWidthAndAsksBeforeLosingIt)
+{
+    TfmLFSintegra64& w = janela();
+    // The button sits beside "PE", in the window's Tab order.
+    EXPECT_EQ(w.ckRegPE->nextInFocusChain(), w.btnRegistro88);
+    struct Campo {
+        ui::Edit* TfmLFSintegra88::*edit;
+        int largura;
+        QString ug::TdmGlobal::DadosRegistro88::*valor;
+    };
+    const std::vector<Campo> campos = {
+        {&TfmLFSintegra88::edOutraEmpresa, 151, &ug::TdmGlobal::DadosRegistro88::OutraEmpresa},
+        {&TfmLFSintegra88::edPessoa, 113, &ug::TdmGlobal::DadosRegistro88::Pessoa},
+        {&TfmLFSintegra88::edContador, 163, &ug::TdmGlobal::DadosRegistro88::Contador},
+        {&TfmLFSintegra88::edEmail, 50, &ug::TdmGlobal::DadosRegistro88::Email},
+    };
+    driver.expectForm("fmLFSintegra88", [&](ui::Form& f) {
+        auto& d = static_cast<TfmLFSintegra88&>(f);
+        EXPECT_EQ(d.caption(), "Dados do Registro 88");
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        // Tab walks every control in order and comes back.
+        d.edOutraEmpresa->setFocus();
+        QStringList ordem;
+        for (int i = 0; i < 7; ++i) {
+            ordem << d.focusWidget()->objectName();
+            QTest::keyClick(d.windowHandle(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(ordem, (QStringList{"edOutraEmpresa", "edPessoa", "edContador", "edEmail", "bbGravar",
+                                      "bbCancelar", "edOutraEmpresa"}));
+        // Typed past its width, each field keeps its first characters: nothing refused.
+        for (const Campo& c : campos) {
+            ui::Edit* e = d.*c.edit;
+            e->setFocus();
+            QTest::keyClicks(e, QString(c.largura, 'a') + "bcdefghij");
+            EXPECT_EQ(e->text(), QString(c.largura, 'a')) << e->objectName().toStdString();
+        }
+        QDir().mkpath(CTB_SCREENSHOT_DIR);
+        EXPECT_TRUE(d.grab().save(QString(CTB_SCREENSHOT_DIR) + "/sintegra_registro88.png"));
+        d.bbGravar->click();
+    });
+    w.btnRegistro88->click();
+    const auto gravados = dm->Registro88Sintegra();
+    for (const Campo& c : campos)
+        EXPECT_EQ(gravados.*c.valor, QString(c.largura, 'a'));
+
+    // Esc with a change asks: "Cancelar" stays, "Não" leaves the setting as it was.
+    driver.expectForm("fmLFSintegra88", [&](ui::Form& f) {
+        auto& d = static_cast<TfmLFSintegra88&>(f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.edEmail->setFocus();
+        d.edEmail->setText("novo@empresa.com.br");
+        for (const char* resposta : {"Cancelar", "Não"}) {
+            driver.expectQuestion(QString::fromUtf8("Gravar as alterações dos dados do registro 88?"),
+                                  QString::fromUtf8(resposta));
+            QTest::keyClick(d.windowHandle(), Qt::Key_Escape);
+            if (QString::fromUtf8(resposta) == "Cancelar") {
+                EXPECT_TRUE(d.isVisible());
+            }
+        }
+    });
+    w.btnRegistro88->click();
+    EXPECT_EQ(dm->Registro88Sintegra().Email, QString(50, 'a'));
+    // "Sim" keeps the change.
+    driver.expectForm("fmLFSintegra88", [&](ui::Form& f) {
+        auto& d = static_cast<TfmLFSintegra88&>(f);
+        d.edEmail->setText("novo@empresa.com.br");
+        driver.expectQuestion(QString::fromUtf8("Gravar as alterações dos dados do registro 88?"), "Sim");
+        d.bbCancelar->click();
+    });
+    w.btnRegistro88->click();
+    EXPECT_EQ(dm->Registro88Sintegra().Email, "novo@empresa.com.br");
 }
