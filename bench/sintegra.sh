@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The SINTEGRA file of a year (2024) of one company: 60,000 book documents with
 # 150,000 lines (exits and entries, two or three CFOPs and rates each, IPI on
-# every other one), and 500 documents of another company. Our program (start,
-# attach, records 10 to 90, the file written, exit) against isql-fb running the
-# two grouped statements of records 50 and 51 it prints, to /dev/null. Prints the
-# median wall time of RUNS runs (default 5), the ratio, and the times our program
-# measures inside.
+# every other one) and 180,000 items, and 500 documents of another company;
+# 5,000 products with 24 invoice items each and a balance row at the end of each
+# month. Our program (start, attach, every record with every option, the file
+# written, exit) against isql-fb running the statements of records 50, 54 and 75
+# and of the 88 partners it prints, to /dev/null; then ours without records 74,
+# whose stock and cost lookups (two per balance row) are the difference. Prints
+# the median wall times of RUNS runs (default 5), the ratio, and the times our
+# program measures inside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=5
@@ -49,7 +52,40 @@ execute block as declare i integer = 0; declare j integer; declare n integer; de
                 iif(mod(:i, 2) = 0, :v, 0), iif(mod(:i, 2) = 0, :v * 0.1, 0), 0, 0, :emp);
       j = j + 1;
     end
+    j = 1;
+    while (j <= 3) do begin
+      insert into ALFM20IT (FMITCODIGO, FMNFCODIGO, FMAGRUPA, PRCODIGO, MEITCFOP, FMITCSTICMS, FMITQUANTIDADE,
+                            FMITVALORMERCADORIAS, FMITVALORSERVICOS, FMITVALORDESCONTO, FMITICMSBASE, FMITICMSSTBASE,
+                            FMITIPIVALOR, FMITICMSALIQUOTA)
+        values (gen_id(GEN_FMITCODIGO, 1), :cod, :j, lpad(mod(:i * 3 + :j, 5000) + 1, 6, '0'),
+                iif(:op = 'E', '1102', '5102'), '000', :j + 0.5, :v / 3, 0, 0, :v / 3, 0, 0, 17);
+      j = j + 1;
+    end
     i = i + 1;
+  end
+end^
+execute block as declare p integer = 1; declare m integer; begin
+  insert into AFVC0901 (COD_OP, COD_NATUREZA, TIPO_OP) values ('1102', '01102', '5');
+  insert into AFVC0901 (COD_OP, COD_NATUREZA, TIPO_OP) values ('5102', '05102', '1');
+  while (p <= 5000) do begin
+    insert into ACEC1101 (CODIGO, DESCRICAO, UNIDADE_MEDIDA, AIQ_IPI, PERCENTUAL_ICMS, CLASSIFICACAO_FISCAL, GRUPO,
+                          PRINVENTARIO)
+      values (lpad(:p, 6, '0'), 'Produto ' || :p, 'UN', 5, 17, 1, '001', iif(mod(:p, 10) = 0, 'N', 'S'));
+    m = 1;
+    while (m <= 12) do begin
+      insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, DATA, CODIGOPRODUTO,
+                            QUNATIDADEPRODUTO, MEITCMV, BAIXA)
+        values ('E' || lpad(:m, 5, '0'), '01001', '1', '1102', '01', :p, dateadd(:m - 1 month to date '2024-01-10'),
+                lpad(:p, 6, '0'), 10, :m + 0.5, 'S');
+      insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, DATA, CODIGOPRODUTO,
+                            QUNATIDADEPRODUTO, BAIXA)
+        values ('S' || lpad(:m, 5, '0'), '01001', '1', '5102', '01', :p, dateadd(:m - 1 month to date '2024-01-20'),
+                lpad(:p, 6, '0'), 7, 'S');
+      insert into ACEC11BL (BLDATA, BLCODIGOPRODUTO)
+        values (dateadd(-1 day to dateadd(:m month to date '2024-01-01')), lpad(:p, 6, '0'));
+      m = m + 1;
+    end
+    p = p + 1;
   end
 end^
 set term ; ^
@@ -57,3 +93,5 @@ commit;
 SQL
 
 against_own_sql sintegra "$db" "$build/bin/bench_sintegra" "$db"
+sem74=$(median_ms "$build/bin/bench_sintegra" "$db" --sem74)
+printf 'without 74 %8s ms   (inside: %s)\n' "$sem74" "$("$build/bin/bench_sintegra" "$db" --sem74)"
