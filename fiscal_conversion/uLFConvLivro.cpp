@@ -49,7 +49,8 @@ void exigirData(const QString& texto)
 int ContarConvertidos(const FiltroConversao& f)
 {
     frame::Condicoes c;
-    c.sql = QStringLiteral("1 = 1");
+    // The run writes the active company's lines: another company's are no earlier conversion of ours.
+    c.sql = QStringLiteral("IAUX2 = %1").arg(c.bind(ug::dmGlobal->iEmpresaAtiva));
     filtro(c, ug::AdicionaFiltro(QStringLiteral("DATA_MOV_ENT"), f.DataInicial, f.DataFinal, db::FieldType::DateTime,
                                  QStringLiteral("F")));
     c.sql += condicaoTipo(f.Tipo);

@@ -7,8 +7,8 @@
 
 namespace ctb::fiscal_conversion {
 
-// Book lines moved (DATA_MOV_ENT) in the period, of the kind and, when typed, of
-// the branch: the earlier conversions the driver asks about.
+// The active company's book lines moved (DATA_MOV_ENT) in the period, of the kind
+// and, when typed, of the branch: the earlier conversions the driver asks about.
 int ContarConvertidos(const FiltroConversao& filtro);
 
 // The "Livro Fiscal" list's statement: every book line of the active company

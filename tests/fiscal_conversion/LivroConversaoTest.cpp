@@ -26,7 +26,7 @@ protected:
         // Moved in April, issued in March: an exit is listed by its document date.
         linha(6, "01", "1", "000011", {2024, 4, 1}, {2024, 3, 30}, "S");
         linha(7, "01", "1", "000050", {2024, 4, 1}, {2024, 4, 1}, "E");
-        // Company 2's exit of the same branch and month: neither listed nor deleted here.
+        // Company 2's exit of the same branch and month: neither counted, listed nor deleted here.
         linha(8, "01", "1", "000060", {2024, 3, 14}, {2024, 3, 14}, "S", 0, 2);
     }
     void linha(int codigo, const char* filial, const char* serie, const char* numero, QDate movimento, QDate documento,
@@ -68,16 +68,16 @@ TEST_F(LivroConversaoTest, EarlierConversionsAndTheListByKindBranchDocumentAndPe
 {
     using M = Movimento;
     const Caso casos[] = {
-        {"every kind", [](FiltroConversao&) {}, 6, {"1:7", "2:0", "3:0", "4:0", "5:0", "6:0"}},
+        {"every kind", [](FiltroConversao&) {}, 5, {"1:7", "2:0", "3:0", "4:0", "5:0", "6:0"}},
         {"entries", [](FiltroConversao& f) { f.Tipo = M::Entrada; }, 1, {"4:0"}},
-        {"exits", [](FiltroConversao& f) { f.Tipo = M::Saida; }, 3, {"1:7", "5:0", "6:0"}},
+        {"exits", [](FiltroConversao& f) { f.Tipo = M::Saida; }, 2, {"1:7", "5:0", "6:0"}},
         {"coupons", [](FiltroConversao& f) { f.Tipo = M::Cupom; }, 2, {"2:0", "3:0"}},
         {"branch", [](FiltroConversao& f) { f.Filial = "02"; }, 1, {"5:0"}},
         {"branch typed with a blank", [](FiltroConversao& f) { f.Filial = "02 "; }, 1, {"5:0"}},
-        {"document", [](FiltroConversao& f) { f.Documento = "000030"; }, 6, {"2:0"}},
-        {"company 2's document", [](FiltroConversao& f) { f.Documento = "000060"; }, 6, {}},
+        {"document", [](FiltroConversao& f) { f.Documento = "000030"; }, 5, {"2:0"}},
+        {"company 2's document", [](FiltroConversao& f) { f.Documento = "000060"; }, 5, {}},
         {"last day only", [](FiltroConversao& f) { f.DataInicial = "31/03/24"; }, 2, {"2:0", "4:0"}},
-        {"hostile document", [](FiltroConversao& f) { f.Documento = "x' or ''='"; }, 6, {}},
+        {"hostile document", [](FiltroConversao& f) { f.Documento = "x' or ''='"; }, 5, {}},
         {"hostile branch", [](FiltroConversao& f) { f.Filial = "' or ''='"; }, 0, {}},
     };
     for (const auto& c : casos) {
