@@ -48,6 +48,10 @@ void exigirData(const QString& texto)
 
 int ContarConvertidos(const FiltroConversao& f)
 {
+    // As the selection that follows refuses them, before the question is asked on them.
+    for (const QString& data : {f.DataInicial, f.DataFinal})
+        if (!ptbr::parseDate(data))
+            ug::MostraErro(QStringLiteral("Data informada inválida."));
     frame::Condicoes c;
     // The run writes the active company's lines: another company's are no earlier conversion of ours.
     c.sql = QStringLiteral("IAUX2 = %1").arg(c.bind(ug::dmGlobal->iEmpresaAtiva));

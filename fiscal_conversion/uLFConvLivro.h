@@ -9,6 +9,7 @@ namespace ctb::fiscal_conversion {
 
 // The active company's book lines moved (DATA_MOV_ENT) in the period, of the kind
 // and, when typed, of the branch: the earlier conversions the driver asks about.
+// A date that does not read shows "Data informada inválida." (an error) and stops.
 int ContarConvertidos(const FiltroConversao& filtro);
 
 // The "Livro Fiscal" list's statement: every book line of the active company

@@ -127,6 +127,16 @@ TEST_F(ConversaoJanelaTest, GuardsBeforeTheLoopConvertNothing)
     }
     EXPECT_EQ(driver.seen().back().buttons, QStringList({"Não", "Sim"}));
 
+    // A date changed after the search to one that does not read: the window's message, not the filter's.
+    for (const char* data : {"  /  /  ", "31/02/24"}) {
+        w.mdDataFinal->setText(data);
+        driver.expectError("Data informada inválida.");
+        w.bbConverter->click();
+        EXPECT_TRUE(gravador->chamadas.isEmpty()) << data;
+        EXPECT_EQ(driver.pending(), 0u) << data;
+    }
+    w.mdDataFinal->setDate(QDate(2024, 3, 31));
+
     // A locked start or end date: the lock routine's message alone.
     dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
     dm->Database1.execute("delete from ALFM2001");
