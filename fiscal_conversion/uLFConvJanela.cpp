@@ -470,8 +470,10 @@ void TfmLFConversao::ExcluirMovimentoFiscal()
         }
     } catch (const std::exception& e) {
         if (ug::OperacaoAbortada(e)) {
-            // Stopped by a lock part way through a list: the lines gone leave the list.
-            PesquisarMovimentoFiscal();
+            // Stopped by a lock part way through the list: the lines gone leave it. The
+            // other choices stop before deleting anything, their message already said.
+            if (escolha == u"Corrente")
+                PesquisarMovimentoFiscal();
             throw;
         }
         // The cause stays in the trace; the user is told as the window always told.

@@ -534,6 +534,38 @@ TEST_F(LivroJanelaTest, DeletingTheCurrentLineAndTheListUpToALockedLine)
     EXPECT_EQ(driver.pending(), 0u);
 }
 
+// A period that no longer reads, or a blank branch, stops "Período" before anything goes:
+// its one message, nothing deleted, and the list as it was.
+TEST_F(LivroJanelaTest, ThePeriodRefusedBeforeDeletingSaysSoOnce)
+{
+    struct Caso {
+        const char* nome;
+        const char* filial;
+        std::optional<QDate> fim;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"blank end date", "01", std::nullopt, "Data informada inválida."},
+        {"blank branch", "", QDate(2024, 3, 31), "Filial inválida!"},
+    };
+    TfmLFConversao& w = livro("01");
+    const QStringList antes = listados(w);
+    ASSERT_EQ(antes.size(), 3);
+    for (const Caso& c : casos) {
+        w.edFilial->setText(c.filial);
+        w.mdDataFinal->setDate(c.fim);
+        const std::size_t vistos = driver.seen().size();
+        perguntar("Período");
+        driver.expectQuestion("Efetuando a exclusão do período", "Sim");
+        driver.expectWarning(c.mensagem);
+        duploClique(w);
+        EXPECT_EQ(driver.pending(), 0u) << c.nome;
+        EXPECT_EQ(driver.seen().size(), vistos + 3) << c.nome;
+        EXPECT_EQ(restantes().size(), 6) << c.nome;
+        EXPECT_EQ(listados(w), antes) << c.nome;
+    }
+}
+
 TEST_F(ConversaoJanelaTest, TheKeyboardReachesEveryControlAndSairCloses)
 {
     TfmLFConversao& w = janela();
