@@ -3,6 +3,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
 #include <optional>
 
 namespace ug {
@@ -32,5 +34,10 @@ QString RemoveAcento(const QString& texto);
 // typed lists of lots; nothing when the text holds anything else, an empty
 // item or a number beyond 32 bits.
 std::optional<QList<int>> ListaInteiros(const QString& texto);
+// The codes of a list typed as the windows' hints ask: single-quoted codes (a
+// quote inside one doubled) separated by commas, blanks around them allowed. A
+// blank text gives no codes; a text holding anything else gives nothing, so that
+// it never reaches a statement.
+std::optional<QStringList> CodigosEntreAspas(const QString& texto);
 
 }  // namespace ug

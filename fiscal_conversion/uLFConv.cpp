@@ -4,8 +4,8 @@
 #include "PtBr.h"
 #include "uDados.h"
 #include "uMensagens.h"
+#include "uTextos.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -74,19 +74,13 @@ QString LegendaSeries() { return QStringLiteral("Importar Exceto Séries (Aleat�
 
 QStringList CodigosDaLista(const QString& lista, const QString& legenda)
 {
-    if (lista.trimmed().isEmpty())
-        return {};
-    static const QRegularExpression forma(QStringLiteral("^\\s*'[^']+'\\s*(,\\s*'[^']+'\\s*)*$"));
-    if (!forma.match(lista).hasMatch())
+    const std::optional<QStringList> codigos = ug::CodigosEntreAspas(lista);
+    if (!codigos)
         ug::MostraAviso(QStringLiteral("Lista inválida em \"%1\". Informe os códigos entre aspas simples e separados "
                                        "por vírgula, exemplo '01','1'.")
                             .arg(legenda),
-                        true);
-    QStringList codigos;
-    static const QRegularExpression codigo(QStringLiteral("'([^']+)'"));
-    for (auto it = codigo.globalMatch(lista); it.hasNext();)
-        codigos << it.next().captured(1);
-    return codigos;
+                        true);  // stops
+    return codigos.value_or(QStringList());
 }
 
 PartesMovimentoNotas RetornaSQLMovimentoNotas(const FiltroConversao& f)

@@ -34,9 +34,9 @@ QString LegendaOperacoes(bool apenas);
 QString LegendaCFOPs(bool apenas);
 QString LegendaSeries();
 
-// The codes of a typed list: quoted codes separated by commas, blanks allowed;
-// nothing for a blank list. Anything else shows 'Lista inválida em "<legenda>".
-// ...' and stops the operation.
+// The codes of a typed list, read by ug::CodigosEntreAspas: quoted codes separated
+// by commas, blanks allowed; nothing for a blank list. Anything else shows
+// 'Lista inválida em "<legenda>". ...' and stops the operation.
 QStringList CodigosDaLista(const QString& lista, const QString& legenda);
 
 // The selection's parts: the columns, the table ("acem1401 Doc"), the joins and

@@ -9,6 +9,7 @@
 #include "uLFRelatoriosRotinas.h"
 #include "uLog.h"
 #include "uMensagens.h"
+#include "uTextos.h"
 
 #include <QScopeGuard>
 #include <optional>
@@ -179,10 +180,10 @@ void TfmLFRelatorios64::btPesquisarClick()
     if (!deDataAte->date())
         ug::MostraErro(QStringLiteral("Informe o Período. Data Final não está preenchida."));
     // A list the pickers could not have written never reaches a statement.
-    if (!CodigosListaLF(edSerie->text()))
+    if (!ug::CodigosEntreAspas(edSerie->text()))
         ug::MostraErro(QStringLiteral(
             "Lista de Séries inválida. Informe os códigos entre aspas simples, separados por vírgula: '01', '02'."));
-    if (!CodigosListaLF(edCFOP->text()))
+    if (!ug::CodigosEntreAspas(edCFOP->text()))
         ug::MostraErro(QStringLiteral("Lista de CFOPs inválida. Informe os códigos entre aspas simples, separados "
                                       "por vírgula: '05102', '06102'."));
 

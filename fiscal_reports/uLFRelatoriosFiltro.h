@@ -1,7 +1,6 @@
 #pragma once
-// The filter set that every loader of the fiscal-book reports takes first, the
-// switches that pick a loader's statement, and the reading of the typed series
-// and CFOP lists.
+// The filter set that every loader of the fiscal-book reports takes first and the
+// switches that pick a loader's statement.
 
 #include <QDate>
 #include <QString>
@@ -43,11 +42,5 @@ struct FlagsLF {
 
     friend bool operator==(const FlagsLF&, const FlagsLF&) = default;
 };
-
-// The codes of a series or CFOP list as the window's pickers write it: single-
-// quoted codes (a quote inside doubled) separated by commas, blanks around them
-// allowed. A blank text gives no codes; any other text gives nothing, so that it
-// never reaches a statement.
-std::optional<QStringList> CodigosListaLF(const QString& texto);
 
 }  // namespace ctb::fiscal_reports

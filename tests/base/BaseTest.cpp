@@ -571,6 +571,32 @@ TEST(BaseTexts, FixedWidthFieldsAreExactlyTheirWidth)
         EXPECT_EQ(c.obtido, c.esperado) << c.esperado.toStdString();
 }
 
+TEST(BaseTexts, ListsOfQuotedCodes)
+{
+    struct Caso {
+        QString texto;
+        std::optional<QStringList> codigos;
+    };
+    const Caso casos[] = {
+        {"'01', '02'", QStringList{"01", "02"}},
+        {"'05102','06102' ", QStringList{"05102", "06102"}},
+        {"", QStringList{}},
+        {"   ", QStringList{}},
+        {"'0''1'", QStringList{"0'1"}},
+        {"''", QStringList{""}},
+        {"01", std::nullopt},
+        {"'01' or 1=1", std::nullopt},
+        {"'01',,", std::nullopt},
+        {"'01',", std::nullopt},
+        {",'01'", std::nullopt},
+        {"'01' '02'", std::nullopt},
+        {"'01", std::nullopt},
+        {"'0'1'", std::nullopt},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(CodigosEntreAspas(c.texto), c.codigos) << c.texto.toStdString();
+}
+
 TEST_F(BaseTest, RecordActionsAndFieldHelpers)
 {
     Query q(dm->Database1, "quCC");

@@ -213,7 +213,7 @@ TEST_F(ConversaoTest, ATypedListIsTakenOnlyAsQuotedCodesSeparatedByCommas)
     const std::vector<Caso> recusadas = {
         {[](FiltroConversao& f) { f.Series = "01,1"; }, "Importar Exceto Séries (Aleatórias)"},
         {[](FiltroConversao& f) { f.Series = "'01';drop table x"; }, "Importar Exceto Séries (Aleatórias)"},
-        {[](FiltroConversao& f) { f.Series = "'0''1'"; }, "Importar Exceto Séries (Aleatórias)"},
+        {[](FiltroConversao& f) { f.Series = "'0'1'"; }, "Importar Exceto Séries (Aleatórias)"},
         {[](FiltroConversao& f) { f.Operacoes = "'501'; '601'"; }, "Exceto Operação/Transação"},
         {[](FiltroConversao& f) { f.Operacoes = "501"; f.ApenasOperacoes = true; }, "Apenas Operação/Transação"},
         {[](FiltroConversao& f) { f.CFOPs = "('05102')"; }, "Importar Exceto CFOP's (Aleatórias)"},

@@ -197,32 +197,6 @@ TEST_F(LFPesquisaTest, ABlankDateOrABadListStopsTheSearchAndKeepsTheLines)
     }
 }
 
-TEST(LFRelatoriosFiltro, ListsOfQuotedCodes)
-{
-    struct Caso {
-        QString texto;
-        std::optional<QStringList> codigos;
-    };
-    const Caso casos[] = {
-        {"'01', '02'", QStringList{"01", "02"}},
-        {"'05102','06102' ", QStringList{"05102", "06102"}},
-        {"", QStringList{}},
-        {"   ", QStringList{}},
-        {"'0''1'", QStringList{"0'1"}},
-        {"''", QStringList{""}},
-        {"01", std::nullopt},
-        {"'01' or 1=1", std::nullopt},
-        {"'01',,", std::nullopt},
-        {"'01',", std::nullopt},
-        {",'01'", std::nullopt},
-        {"'01' '02'", std::nullopt},
-        {"'01", std::nullopt},
-        {"'0'1'", std::nullopt},
-    };
-    for (const Caso& c : casos)
-        EXPECT_EQ(CodigosListaLF(c.texto), c.codigos) << c.texto.toStdString();
-}
-
 TEST_F(LFPesquisaTest, EachKeyRunsItsLoadersAndHandsTheirQueriesOn)
 {
     TfmLFRelatorios64& w = fm();
