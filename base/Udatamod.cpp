@@ -1,6 +1,7 @@
 #include "Udatamod.h"
 #include "uModoEmpresa.h"
 #include "uLFMov.h"
+#include "uMovItem.h"
 
 #include "Statement.h"
 #include "Transaction.h"
@@ -44,6 +45,8 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
       quBanco(Database1, QStringLiteral("quBanco")),
       quCXMov(Database1, QStringLiteral("quCXMov")),
       quLFMov(Database1, QStringLiteral("quLFMov")),
+      quMovimento(Database1, QStringLiteral("quMovimento")),
+      quMovItem(Database1, QStringLiteral("quMovItem")),
       m_machine(std::make_unique<QSettings>(machineSettings, QSettings::IniFormat))
 {
     Database1.open();
@@ -94,6 +97,8 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
                           {},
                           cxMov + QStringLiteral(" where Cx.CONTROLE = :CONTROLE")});
     DefinirLFMov(quLFMov);
+    DefinirMovimento(quMovimento);
+    DefinirMovItem(quMovItem);
     dmGlobal = this;
 }
 
@@ -105,7 +110,7 @@ TdmGlobal::~TdmGlobal()
     // A row a routine left typed is saved before the commit; a refusal is only
     // logged, as nothing may escape a destructor.
     for (ctb::db::Query* q : {&quEmpresa, &quEmpProc, &quPagarCorrente, &quReceberCorrente, &quCentroCusto,
-                              &quCXContas, &quBanco, &quCXMov, &quLFMov})
+                              &quCXContas, &quBanco, &quCXMov, &quLFMov, &quMovItem, &quMovimento})
         try {
             q->close();
         } catch (const std::exception& e) {

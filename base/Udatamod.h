@@ -61,6 +61,9 @@ public:
     // The fiscal-book line (ALFM2001) that book windows and the conversion type,
     // one at a time; rules in uLFMov.h.
     ctb::db::Query quLFMov;
+    // One invoice (ACEM1401) and its items (ACEM14IT), opened together by
+    // CarregarDocumento; rules in uMovItem.h.
+    ctb::db::Query quMovimento, quMovItem;
     // Opens the module's ISSQN line of a code: set by the data module while it lives.
     std::function<void(int)> CarregaLFMovISS;
 

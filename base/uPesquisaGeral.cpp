@@ -102,6 +102,18 @@ const std::vector<Tipo>& tipos()
     return t;
 }
 
+// Products: a search of their own, not a kind of the table.
+const Tipo& produtos()
+{
+    static const Tipo t = {0, "Pesquisa de Produtos",
+                           "select CODIGO, DESCRICAO, UNIDADE_MEDIDA, PERCENTUAL_ICMS, AIQ_IPI from ACEC1101", "CODIGO",
+                           "DESCRICAO", "DESCRICAO",
+                           {{"CODIGO", "Código", 90}, {"DESCRICAO", "Descrição", 300}, {"UNIDADE_MEDIDA", "Unid.", 40},
+                            {"PERCENTUAL_ICMS", "% ICMS", 60}, {"AIQ_IPI", "% IPI", 60}},
+                           nullptr, true};
+    return t;
+}
+
 }  // namespace
 
 DownIntoGrid::DownIntoGrid(QWidget* edit, QWidget* grid) : QObject(edit), m_grid(grid) { edit->installEventFilter(this); }
@@ -253,6 +265,17 @@ bool SelecionaPesquisaGeral(int kind, QString& result1, QString& result2, QStrin
     read(field1, result1);
     read(field2, result2);
     read(field3, result3);
+    return true;
+}
+
+bool SelecionaProduto(ProdutoEscolhido& produto)
+{
+    TfmPesquisaGeral form(produtos());
+    ctb::db::Query& q = form.query();
+    if (form.ShowModal() != ctb::ui::ModalResult::Ok || !q.isActive() || q.isEmpty())
+        return false;
+    produto = {q.fieldByName(QStringLiteral("CODIGO")).asString(), q.fieldByName(QStringLiteral("PERCENTUAL_ICMS")).asCurrency(),
+               q.fieldByName(QStringLiteral("AIQ_IPI")).asCurrency(), ctb::Currency(), ctb::Currency()};
     return true;
 }
 

@@ -3,6 +3,8 @@
 // its kind number, returning fields of the chosen row; the supplier search built
 // on it; and the Down key of search windows.
 
+#include "Currency.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -25,6 +27,17 @@ bool SelecionaPesquisaGeral(int kind, QString& result1, QString& result2, QStrin
 // The supplier search (kind 5): on confirm the supplier's code (FCOD) and name
 // (FNOME) and true. The flag changes nothing.
 bool SelecionaFornecedor(QString& codigo, QString& nome, bool flag);
+
+// The product chosen in the product search: its code, then the four values an
+// invoice item takes from it (the register's ICMS and IPI rates; it holds no
+// price or discount, so those are 0).
+struct ProdutoEscolhido {
+    QString codigo;
+    ctb::Currency icms, ipi, valorUnitario, desconto;
+};
+// The product search over ACEC1101 by code and description; on confirm the
+// product in `produto` and true, on cancel false and `produto` untouched.
+bool SelecionaProduto(ProdutoEscolhido& produto);
 
 // Down in an edit of a search window moves into its grid (a form's key preview
 // sees only function keys, Ctrl+letters, Esc and Enter). Lives as long as the edit.

@@ -48,6 +48,11 @@ void FiscalFixture::produto(const Produto& p)
     m_c.execute("update or insert into ACEC1101 (CODIGO, DESCRICAO, COM_FAB_S_FS, PRORIGEMFISCAL, UNIDADE_MEDIDA) "
                 "values (:c, :d, :t, '0', :u) matching (CODIGO)",
                 {{"c", p.codigo}, {"d", "Produto " + p.codigo}, {"t", p.tipo}, {"u", p.unidade}});
+    if (p.icms || p.ipi)
+        m_c.execute("update ACEC1101 set PERCENTUAL_ICMS = :i, AIQ_IPI = :p where CODIGO = :c",
+                    {{"c", p.codigo},
+                     {"i", p.icms ? db::Value(*p.icms) : db::Value()},
+                     {"p", p.ipi ? db::Value(*p.ipi) : db::Value()}});
 }
 
 void FiscalFixture::cliente(const Parceiro& p)

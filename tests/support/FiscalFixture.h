@@ -28,6 +28,7 @@ struct Produto {
     QString codigo = "P001";
     QString tipo = "1";  // COM_FAB_S_FS
     QString unidade = "UN";
+    std::optional<Currency> icms, ipi;  // PERCENTUAL_ICMS, AIQ_IPI; none: null
 };
 
 // A customer (AUGC0301) or supplier (AUGC0501) with its state and municipality.
