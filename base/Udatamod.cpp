@@ -47,6 +47,7 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
       quLFMov(Database1, QStringLiteral("quLFMov")),
       quMovimento(Database1, QStringLiteral("quMovimento")),
       quMovItem(Database1, QStringLiteral("quMovItem")),
+      quItensLivro(Database1, QStringLiteral("quItensLivro")),
       m_machine(std::make_unique<QSettings>(machineSettings, QSettings::IniFormat))
 {
     Database1.open();
@@ -110,7 +111,7 @@ TdmGlobal::~TdmGlobal()
     // A row a routine left typed is saved before the commit; a refusal is only
     // logged, as nothing may escape a destructor.
     for (ctb::db::Query* q : {&quEmpresa, &quEmpProc, &quPagarCorrente, &quReceberCorrente, &quCentroCusto,
-                              &quCXContas, &quBanco, &quCXMov, &quLFMov, &quMovItem, &quMovimento})
+                              &quCXContas, &quBanco, &quCXMov, &quLFMov, &quMovItem, &quMovimento, &quItensLivro})
         try {
             q->close();
         } catch (const std::exception& e) {

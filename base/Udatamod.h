@@ -64,6 +64,9 @@ public:
     // One invoice (ACEM1401) and its items (ACEM14IT), opened together by
     // CarregarDocumento; rules in uMovItem.h.
     ctb::db::Query quMovimento, quMovItem;
+    // The book items (ALFM20IT) of one line, read only: the fields are made from
+    // the statement the caller sets.
+    ctb::db::Query quItensLivro;
     // Opens the module's ISSQN line of a code: set by the data module while it lives.
     std::function<void(int)> CarregaLFMovISS;
 

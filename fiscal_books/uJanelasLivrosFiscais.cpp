@@ -1,6 +1,7 @@
 #include "uJanelasLivrosFiscais.h"
 
 #include "uLFGuiaEPP.h"
+#include "uLFMovApurado.h"
 #include "uLFGeraSintegra.h"
 #include "uLFGuiaEPPSimples.h"
 #include "uRegistroJanelas.h"
@@ -12,6 +13,7 @@ void RegistrarJanelasLivrosFiscais()
     frame::RegistrarJanela(QStringLiteral("fmLFGuiaEPP"), &InstanciaLFGuiaEPP);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmLFSintegra64"), &InstanciaLFSintegra64);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmLFGuiaEPPSimples"), &InstanciaLFGuiaEPPSimples);
+    frame::RegistrarJanela(QStringLiteral("fmLFMovimentoApurado"), &InstanciaLFMovimentoApurado);
 }
 
 }  // namespace ctb::fiscal_books

@@ -99,7 +99,7 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
         {"fmCtbLancamentoLote", Abre::Janela, true},
         {"fmCtbTermo", Abre::Janela, true},
         {"fmLFMovimento", Abre::Ausente, true},
-        {"fmLFMovimentoApurado", Abre::Ausente, true},
+        {"fmLFMovimentoApurado", Abre::Janela, true},
         {"fmLFNaturezaOperacao", Abre::Ausente, true},
         {"fmLFClassificacao", Abre::Ausente, true},
         {"fmLFRelatorios", Abre::Ausente, true},
