@@ -199,20 +199,13 @@ TEST_F(LFMovApuradoTest, AFailingLoadShowsItsMessageAndKeepsTheWindow)
     w.Close();
 }
 
-TEST_F(LFMovApuradoTest, TabReachesTheSearchAndBothGrids)
+TEST_F(LFMovApuradoTest, TheKeyboardReachesEveryControlInReadingOrder)
 {
     TfmLFMovimentoApurado& w = janela();
     w.CarregarMovimento(doc);
-    QApplication::setActiveWindow(&w);
-    w.sbPesquisa->setFocus();
-    QList<QWidget*> vistos;
-    for (int i = 0; i < 6 && !vistos.contains(QApplication::focusWidget()); ++i) {
-        vistos << QApplication::focusWidget();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    EXPECT_TRUE(vistos.contains(w.sbPesquisa));
-    EXPECT_TRUE(vistos.contains(w.dbgdMovimento));
-    EXPECT_TRUE(vistos.contains(w.dbgdItens));
+    const QStringList caminho = ctb::test::tabWalk(w);
+    EXPECT_EQ(caminho, (QStringList{"sbPesquisa", "dbgdMovimento", "dbgdItens"}));
+    EXPECT_EQ(ctb::test::notReached(w, caminho), QStringList{});
     w.Close();
     EXPECT_FALSE(fmLFMovimentoApurado);
 }
