@@ -608,3 +608,24 @@ TEST(ExportacaoKit, LotListsAreWholeNumbersAndCommasOnly)
     for (const char* ruim : {"", ",", "12,", "1 2", "12;15", "-1", "+1", "1.5", "2147483648", "12,x"})
         EXPECT_FALSE(ug::ListaInteiros(ruim).has_value()) << ruim;
 }
+
+// Layout 3's apportionment by the classes of both accounts: both of class "3"
+// carry the cost centre twice; a posting without one writes blanks whatever the class.
+TEST_F(ExportacaoTest, LayoutThreeApportionsByTheClassOfEachAccount)
+{
+    dm->Database1.execute("insert into ACBC15PC (PACODIGO, PCCODIGO, PCORDENACAO, PCDESCRICAO, PCTIPO) "
+                          "values (1, 777, '31109777', 'Outra receita', 'A')");
+    const QDate d(2012, 3, 5);
+    const Lanc ls[] = {
+        {900011, d, 38, 777, 900012, "3,00", "0", 1, 20, 4, "Entre receitas", "500", "01"},
+        {900012, d, 777, 38, 900011, "0", "3,00", 1, 20, 4, "Entre receitas", "500", "01"},
+        {900013, d, 777, 5, 900014, "4,00", "0", 1, 20, {}, "Sem centro", "600", "01"},
+        {900014, d, 5, 777, 900013, "0", "4,00", 1, 20, {}, "Sem centro", "600", "01"},
+    };
+    for (const Lanc& l : ls)
+        lancar(l);
+    dm->IBTransaction1().commitRetaining();
+    const auto l = exportar(&TfmCtbRotinaMensal::opLayout03, "ExpLancSCI", "20");
+    EXPECT_EQ(l, (QList<QByteArray>{"1,20120305,38,777,3.00,1,Entre receitas,DCTO500,20,D,4,3.00,C,4,3.00",
+                                    "2,20120305,777,5,4.00,1,Sem centro,DCTO600,20,D,' ',0.00,C,' ',0.00"}));
+}
