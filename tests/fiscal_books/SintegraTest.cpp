@@ -709,15 +709,10 @@ TEST_F(SintegraTest, TheRecordsEightyEightDialogTakesAnyTextCutToItsWidthAndAsks
         auto& d = static_cast<TfmLFSintegra88&>(f);
         EXPECT_EQ(d.caption(), "Dados do Registro 88");
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-        // Tab walks every control in order and comes back.
-        d.edOutraEmpresa->setFocus();
-        QStringList ordem;
-        for (int i = 0; i < 7; ++i) {
-            ordem << d.focusWidget()->objectName();
-            QTest::keyClick(d.windowHandle(), Qt::Key_Tab);
-        }
-        EXPECT_EQ(ordem, (QStringList{"edOutraEmpresa", "edPessoa", "edContador", "edEmail", "bbGravar",
-                                      "bbCancelar", "edOutraEmpresa"}));
+        // Tab walks every control in reading order.
+        const QStringList ordem = ctb::test::tabWalk(d);
+        EXPECT_EQ(ordem, (QStringList{"edOutraEmpresa", "edPessoa", "edContador", "edEmail", "bbGravar", "bbCancelar"}));
+        EXPECT_EQ(ctb::test::notReached(d, ordem), QStringList{});
         // Typed past its width, each field keeps its first characters: nothing refused.
         for (const Campo& c : campos) {
             ui::Edit* e = d.*c.edit;
