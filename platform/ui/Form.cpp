@@ -212,6 +212,8 @@ ModalResult Form::ShowModal()
     setWindowModality(Qt::NonModal);
     if (m_modalResult == ModalResult::None)
         m_modalResult = ModalResult::Cancel;
+    if (m_released)
+        deleteLater();  // the caller may still read the window until the event loop runs
     return m_modalResult;
 }
 
@@ -241,9 +243,10 @@ void Form::setModalResult(ModalResult result)
         return;
     }
     if (*action == CloseAction::Free) {
+        // Freed by ShowModal once its loop is over: a deferred delete posted here
+        // could run inside the loop, under ShowModal's feet.
         m_released = true;
         markOurWindow(*this, true);
-        deleteLater();  // after the modal loop: the caller still reads the window
     }
     QDialog::done(int(result));
 }

@@ -164,6 +164,22 @@ TEST_F(FormLife, WindowThatFreesItselfIsGoneAndItsVariableCleared)
     EXPECT_EQ(windowsNamed(QStringLiteral("fmTeste")), 1);
 }
 
+TEST_F(FormLife, AModalWindowThatFreesItselfOutlivesItsOwnLoop)
+{
+    // Deferred deletes run inside the loop (as a nested loop may run them): the
+    // window is freed only once ShowModal is done with it.
+    auto* f = new Form(QStringLiteral("fmLivre"));
+    f->setDefaultCloseAction(CloseAction::Free);
+    QPointer<Form> janela = f;
+    driver.expectForm(QStringLiteral("fmLivre"), [](Form& w) {
+        w.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    EXPECT_EQ(f->ShowModal(), ModalResult::Cancel);
+    ASSERT_FALSE(janela.isNull());
+    EXPECT_TRUE(waitFor([&] { return janela.isNull(); }));
+}
+
 TEST_F(FormLife, HiddenWindowComesBackAsItWas)
 {
     ShowJanela();
