@@ -115,6 +115,41 @@ int ContadorDados(const QString& column, const QString& table, const Value& valu
     return int(CarregaNumeroInteiro(QStringLiteral("count(*)"), table, where + u' ' + extraCondition, all));
 }
 
+QString CodigoCadastralDisponivel(const QString& column, const QString& table, const QString& mask, qint64 highest,
+                                  const QString& condition, bool flag, const Params& params)
+{
+    Q_UNUSED(flag);
+    const QString col = NomeSql(column);
+    const QString tab = NomeSql(table);
+    highest = std::min<qint64>(highest, 2147483647);
+    if (highest < 1)
+        return {};
+    // The condition is the caller's "where ..."; it applies to both scopes, its
+    // unqualified names reading the innermost table.
+    QString cond = condition.trimmed();
+    if (cond.startsWith(QStringLiteral("where"), Qt::CaseInsensitive))
+        cond = cond.mid(5).trimmed();
+    const QString andCond = cond.isEmpty() ? QString() : QStringLiteral(" and (%1)").arg(cond);
+    Params all = params;
+    all.emplace_back(QStringLiteral("pCodigoMaximo"), highest);
+    qint64 code = 0;
+    if (CarregaNumeroInteiro(QStringLiteral("count(*)"), tab, QStringLiteral("where %1 = 1").arg(col) + andCond,
+                             params) == 0) {
+        code = 1;
+    } else {
+        // A gap sits right after a used code whose successor is not used.
+        code = CarregaNumeroInteiro(
+            QStringLiteral("min(%1 + 1)").arg(col), tab,
+            QStringLiteral("where %1 >= 1 and %1 < :pCodigoMaximo%2 and not exists "
+                           "(select 1 from %3 u where u.%1 = %3.%1 + 1%2)")
+                .arg(col, andCond, tab),
+            all);
+    }
+    if (code < 1 || code > highest)
+        return {};
+    return mask.isEmpty() ? QString::number(code) : QStringLiteral("%1").arg(code, int(mask.size()), 10, QChar(u'0'));
+}
+
 int TotalRegistros(const QString& table) { return int(CarregaNumeroInteiro(QStringLiteral("count(*)"), table)); }
 
 void UpdateCampoValor(const QString& table, const QString& column, const Value& value, const QString& condition,

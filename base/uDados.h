@@ -39,6 +39,13 @@ qint64 MaximoDado(const QString& column, const QString& table, const QString& co
 int ContadorDados(const QString& column, const QString& table, const ctb::db::Value& value,
                   const QString& extraCondition = {}, const Params& params = {});
 int TotalRegistros(const QString& table);
+// The lowest unused positive code of an integer column, up to `highest` (capped at
+// 2147483647), among the rows `condition` lets through ("where ..." with bound
+// values); zero-padded to the mask's length ("00000"), "" mask for plain digits.
+// "" when every code is used. `flag` is taken; no caller passes true yet.
+QString CodigoCadastralDisponivel(const QString& column, const QString& table, const QString& mask,
+                                  qint64 highest, const QString& condition = {}, bool flag = false,
+                                  const Params& params = {});
 // "update <table> set <column> = <value> <condition>" on the shared transaction,
 // the value and the condition's values bound; commits nothing.
 void UpdateCampoValor(const QString& table, const QString& column, const ctb::db::Value& value,

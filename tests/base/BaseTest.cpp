@@ -166,6 +166,36 @@ TEST_F(BaseTest, DataHelpersWithConditionsAndOnEmptyTables)
     EXPECT_EQ(DateTimeFimToSQL(QDate(2024, 3, 7)), "'2024-03-07 23:59:59.9999'");
 }
 
+TEST_F(BaseTest, TheLowestFreeCodeFillsTheFirstGap)
+{
+    // Cost centres 1, 2 and 3 exist; 4 and 6 are added, so 5 is the gap.
+    dmGlobal->Database1.execute("insert into AUGC19CC (CCCODIGO) values (4)");
+    dmGlobal->Database1.execute("insert into AUGC19CC (CCCODIGO) values (6)");
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* mask;
+        qint64 highest;
+        const char* condition;
+        Params params;
+        const char* expected;
+    } cases[] = {
+        {"AUGC19CC", "CCCODIGO", "00000", 99999, "", {}, "00005"},
+        {"AUGC19CC", "CCCODIGO", "", 99999, "where CCCODIGO <> :c", {{"c", 3}}, "3"},
+        {"AUGC19CC", "CCCODIGO", "000", 99999, "where CCCODIGO > :c", {{"c", 1}}, "001"},
+        {"AUGC19CC", "CCCODIGO", "00000", 4, "", {}, ""},
+        {"AUGC19CC", "CCCODIGO", "00000", 5, "", {}, "00005"},
+        {"AUGC19CC", "CCCODIGO", "", 9999999999LL, "where CCCODIGO < 6", {}, "5"},
+        {"AUGC04LG", "LGCODIGO", "0000000", 9999999, "", {}, "0000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.condition);
+        EXPECT_EQ(CodigoCadastralDisponivel(c.column, c.table, c.mask, c.highest, c.condition, false, c.params),
+                  c.expected);
+    }
+    EXPECT_THROW(CodigoCadastralDisponivel("CCCODIGO", "AUGC19CC; --", "", 9), UsageError);
+}
+
 TEST_F(BaseTest, FiltersCarryTheirValuesAsParameters)
 {
     struct Case {
