@@ -116,9 +116,8 @@ int ContadorDados(const QString& column, const QString& table, const Value& valu
 }
 
 QString CodigoCadastralDisponivel(const QString& column, const QString& table, const QString& mask, qint64 highest,
-                                  const QString& condition, bool flag, const Params& params)
+                                  const QString& condition, const Params& params)
 {
-    Q_UNUSED(flag);
     const QString col = NomeSql(column);
     const QString tab = NomeSql(table);
     highest = std::min<qint64>(highest, 2147483647);
@@ -151,6 +150,11 @@ QString CodigoCadastralDisponivel(const QString& column, const QString& table, c
 }
 
 int TotalRegistros(const QString& table) { return int(CarregaNumeroInteiro(QStringLiteral("count(*)"), table)); }
+
+void DeletaRegistros(const QString& table, const QString& condition, const Params& params)
+{
+    dmGlobal->Database1.execute(QStringLiteral("delete from %1 %2").arg(NomeSql(table), condition), params);
+}
 
 void UpdateCampoValor(const QString& table, const QString& column, const Value& value, const QString& condition,
                       const Params& params)

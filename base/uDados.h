@@ -42,10 +42,12 @@ int TotalRegistros(const QString& table);
 // The lowest unused positive code of an integer column, up to `highest` (capped at
 // 2147483647), among the rows `condition` lets through ("where ..." with bound
 // values); zero-padded to the mask's length ("00000"), "" mask for plain digits.
-// "" when every code is used. `flag` is taken; no caller passes true yet.
+// "" when every code is used.
 QString CodigoCadastralDisponivel(const QString& column, const QString& table, const QString& mask,
-                                  qint64 highest, const QString& condition = {}, bool flag = false,
-                                  const Params& params = {});
+                                  qint64 highest, const QString& condition = {}, const Params& params = {});
+// "delete from <table> <condition>" on the shared transaction, the condition's
+// values bound; durable at the caller's next commit.
+void DeletaRegistros(const QString& table, const QString& condition, const Params& params = {});
 // "update <table> set <column> = <value> <condition>" on the shared transaction,
 // the value and the condition's values bound; commits nothing.
 void UpdateCampoValor(const QString& table, const QString& column, const ctb::db::Value& value,

@@ -190,7 +190,7 @@ TEST_F(BaseTest, TheLowestFreeCodeFillsTheFirstGap)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.condition);
-        EXPECT_EQ(CodigoCadastralDisponivel(c.column, c.table, c.mask, c.highest, c.condition, false, c.params),
+        EXPECT_EQ(CodigoCadastralDisponivel(c.column, c.table, c.mask, c.highest, c.condition, c.params),
                   c.expected);
     }
     EXPECT_THROW(CodigoCadastralDisponivel("CCCODIGO", "AUGC19CC; --", "", 9), UsageError);
