@@ -48,6 +48,8 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
       quMovimento(Database1, QStringLiteral("quMovimento")),
       quMovItem(Database1, QStringLiteral("quMovItem")),
       quItensLivro(Database1, QStringLiteral("quItensLivro")),
+      quFornecedor(Database1, QStringLiteral("quFornecedor")),
+      quParcelas(Database1, QStringLiteral("quParcelas")),
       m_machine(std::make_unique<QSettings>(machineSettings, QSettings::IniFormat))
 {
     Database1.open();
@@ -100,6 +102,7 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
     DefinirLFMov(quLFMov);
     DefinirMovimento(quMovimento);
     DefinirMovItem(quMovItem);
+    quFornecedor.setSql(QStringLiteral("select FCOD, FNOME, FCTACTB from AUGC0501 order by FNOME"));
     dmGlobal = this;
 }
 
@@ -111,7 +114,8 @@ TdmGlobal::~TdmGlobal()
     // A row a routine left typed is saved before the commit; a refusal is only
     // logged, as nothing may escape a destructor.
     for (ctb::db::Query* q : {&quEmpresa, &quEmpProc, &quPagarCorrente, &quReceberCorrente, &quCentroCusto,
-                              &quCXContas, &quBanco, &quCXMov, &quLFMov, &quMovItem, &quMovimento, &quItensLivro})
+                              &quCXContas, &quBanco, &quCXMov, &quLFMov, &quMovItem, &quMovimento, &quItensLivro,
+                              &quFornecedor, &quParcelas})
         try {
             q->close();
         } catch (const std::exception& e) {

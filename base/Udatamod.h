@@ -69,6 +69,12 @@ public:
     ctb::db::Query quItensLivro;
     // Opens the module's ISSQN line of a code: set by the data module while it lives.
     std::function<void(int)> CarregaLFMovISS;
+    // The suppliers (AUGC0501: FCOD, FNOME, FCTACTB) by name, for supplier lookup
+    // lists; the windows open and close it.
+    ctb::db::Query quFornecedor;
+    // The instalments of one document that CarregaParcelasPagar loads (uTitulos.h):
+    // PARCELA, VENCIMENTO, VALOR, in their order.
+    ctb::db::Query quParcelas;
 
     // Session values.
     int iEmpresaAtiva = 0;

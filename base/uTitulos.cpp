@@ -1,6 +1,8 @@
 #include "uTitulos.h"
 
 #include "Udatamod.h"
+#include "uDados.h"
+#include "uMensagens.h"
 
 namespace ug {
 
@@ -9,6 +11,14 @@ using ctb::db::Value;
 namespace {
 
 Value textoOuNulo(const QString& s) { return s.isEmpty() ? Value() : Value(s); }
+
+// A day count of the due-date table; `vazio` when blank or no number.
+int dias(const QString& texto, int vazio)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : vazio;
+}
 
 }  // namespace
 
@@ -25,10 +35,58 @@ void InseriParcelaPagar(const DadosParcelaPagar& d)
          {QStringLiteral("serie"), textoOuNulo(d.serie)},
          {QStringLiteral("situacao"), d.situacao},
          {QStringLiteral("historico"), d.historico},
-         {QStringLiteral("sequencia"), QString::number(d.sequencia)},
+         {QStringLiteral("sequencia"), d.sequencia},
          {QStringLiteral("valor"), d.valor},
          {QStringLiteral("emissao"), d.emissao},
          {QStringLiteral("vencimento"), d.vencimento}});
+}
+
+int DesdobraContasPagar(const DadosDesdobraPagar& d)
+{
+    const Params tabela{{QStringLiteral("t"), d.tabela}};
+    if (ContadorDados(QStringLiteral("CODIGO"), QStringLiteral("AFVT0101"), d.tabela) == 0)
+        MostraAviso(QStringLiteral("Tabela de vencimento \"%1\" não encontrada.").arg(d.tabela), true);
+    const auto campo = [&](const char* coluna) {
+        return CarregaDado(QString::fromLatin1(coluna), QStringLiteral("AFVT0101"), QStringLiteral("where CODIGO = :t"),
+                           tabela);
+    };
+    const int vezes = std::max(1, dias(campo("QUANTAS_VEZES"), 1));
+    const int inicial = dias(campo("DIA__INICIAL"), 0);
+    const int intervalo = dias(campo("DIA_VARIAVEIL"), 30);
+    // Whole cents: the first instalments truncated, the last takes what is left.
+    const qint64 centavos = d.valor.raw() / 100;
+    const ctb::Currency parcela = ctb::Currency::fromRaw(centavos / vezes * 100);
+    DadosParcelaPagar p;
+    p.fornecedor = d.fornecedor;
+    p.numero = d.numero;
+    p.filial = d.filial;
+    p.serie = d.serie;
+    p.situacao = QStringLiteral(" ");
+    p.historico = d.historico;
+    p.emissao = d.emissao;
+    p.inclusao = QDate::currentDate();
+    for (int i = 0; i < vezes; ++i) {
+        p.sequencia = QStringLiteral("%1").arg(i + 1, 2, 10, QChar(u'0'));
+        p.valor = i + 1 < vezes ? parcela : d.valor - parcela * qint64(vezes - 1);
+        p.vencimento = d.emissao.addDays(inicial + qint64(i) * intervalo);
+        InseriParcelaPagar(p);
+    }
+    return vezes;
+}
+
+void CarregaParcelasPagar(const QString& fornecedor, const QString& numero, const QString& serie)
+{
+    ctb::db::Query& q = dmGlobal->quParcelas;
+    q.close();
+    q.setSql(QStringLiteral("select SEQUENCIA_DOCUMENTO PARCELA, DATA_VCTO VENCIMENTO, VALOR_DCTO VALOR from ACPC6001 "
+                            "where CODIGO_FORNECEDOR = :fornecedor and NUMERO_DOCUMENTO = :numero%1 "
+                            "order by SEQUENCIA_DOCUMENTO")
+                 .arg(serie.isEmpty() ? QString() : QStringLiteral(" and SERIE_DCTO = :serie")));
+    q.setParam(QStringLiteral("fornecedor"), fornecedor);
+    q.setParam(QStringLiteral("numero"), numero);
+    if (!serie.isEmpty())
+        q.setParam(QStringLiteral("serie"), serie);
+    q.open();
 }
 
 void InseriParcelaReceber(const DadosParcelaReceber& d)

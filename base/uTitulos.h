@@ -22,7 +22,7 @@ struct DadosParcelaPagar {
     QString situacao;                                 // 5 SITUACAO (" " open, "V" ...)
     QString texto6, texto7, texto8, texto9;           // 6-9 (not stored)
     QString historico;                                // 10 OBSERVACAO
-    int sequencia = 1;                                // 11 SEQUENCIA_DOCUMENTO
+    QString sequencia = QStringLiteral("1");          // 11 SEQUENCIA_DOCUMENTO
     ctb::Currency valor;                              // 12 VALOR_DCTO and PGVALORORIGINAL
     ctb::Currency valor13, valor14, valor15, valor16; // 13-16 (not stored)
     QDate emissao;                                    // 17 DATA_EMISSAO
@@ -34,6 +34,39 @@ struct DadosParcelaPagar {
 // Inserts one ACPC6001 row. A number already taken by the supplier raises
 // ctb::db::KeyViolation and writes nothing.
 void InseriParcelaPagar(const DadosParcelaPagar& d);
+
+// The 20 positions of DesdobraContasPagar, by name.
+struct DadosDesdobraPagar {
+    QString filial;                      // 1 PGLOCAL
+    QString numero;                      // 2 NUMERO_DOCUMENTO
+    QString fornecedor;                  // 3 CODIGO_FORNECEDOR
+    QString tabela;                      // 4 the due-date table (AFVT0101.CODIGO)
+    QString texto5;                      // 5 (not used)
+    QDate emissao;                       // 6 DATA_EMISSAO, where the due dates count from
+    ctb::Currency valor;                 // 7 the document's value, split
+    QString texto8;                      // 8 (not used)
+    QString historico;                   // 9 OBSERVACAO
+    QDate movimento;                     // 10 (not used)
+    QString texto11;                     // 11 (not used)
+    ctb::Currency valor12;               // 12 (not used)
+    QString serie;                       // 13 SERIE_DCTO
+    QString operacao;                    // 14 (not used)
+    ctb::Currency valor15;               // 15 (not used)
+    bool flag16 = false;                 // 16 (not used)
+    QString texto17;                     // 17 (not used)
+    ctb::Currency valor18, valor19;      // 18, 19 (not used)
+    QString texto20;                     // 20 (not used)
+};
+// Splits the document into the table's QUANTAS_VEZES payable instalments (at
+// least one), sequences "01", "02" ...: the first due DIA__INICIAL days after the
+// issue date, then one every DIA_VARIAVEIL days (30 when blank); equal amounts
+// to the cent, the remainder on the last. Written through InseriParcelaPagar,
+// nothing committed; returns how many. An unknown table aborts with a warning.
+int DesdobraContasPagar(const DadosDesdobraPagar& d);
+
+// Opens dmGlobal->quParcelas on the payable instalments of the supplier's
+// document (of that series, when one is given), by sequence.
+void CarregaParcelasPagar(const QString& fornecedor, const QString& numero, const QString& serie = {});
 
 // The 38 positions of InseriParcelaReceber, by name.
 struct DadosParcelaReceber {
