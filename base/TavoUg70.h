@@ -24,6 +24,9 @@ const char* UgDataProcessamento(void);
 // UgUltimoErro() saying why (no such title).
 int UgPosicionarTitulo(const char* tipo, const char* filial, const char* numero, const char* emitente,
                        const char* sequencia);
+// The main program's handler of the register commands that module windows run
+// ("Fornecedores", UTF-8); null removes it.
+void UgDefinirCadastroPrincipal(void (*handler)(const char* cadastro));
 // The last error, for the main program to show. Texts returned are UTF-8, owned
 // by the module and valid until the next call of the same function.
 const char* UgUltimoErro(void);

@@ -4,6 +4,7 @@
 #include "ScriptRunner.h"
 #include "Udatamod.h"
 #include "uDados.h"
+#include "uJanela.h"
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uTitulos.h"
@@ -116,6 +117,15 @@ int UgPosicionarTitulo(const char* tipo, const char* filial, const char* numero,
     } catch (const std::exception& e) {
         return fail(ug::TratarExcecao(e));
     }
+}
+
+void UgDefinirCadastroPrincipal(void (*handler)(const char* cadastro))
+{
+    if (!handler) {
+        ug::DefinirCadastroPrincipal(nullptr);
+        return;
+    }
+    ug::DefinirCadastroPrincipal([handler](const QString& cadastro) { handler(cadastro.toUtf8().constData()); });
 }
 
 const char* UgUltimoErro(void) { return lastError().constData(); }

@@ -61,4 +61,20 @@ void PreparaSplashForm(int count, const QString& text, const QString& action)
         SplashForm().finish();
 }
 
+namespace {
+std::function<void(const QString&)>& cadastroPrincipal()
+{
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+}  // namespace
+
+void AbrirCadastroPrincipal(const QString& cadastro)
+{
+    if (cadastroPrincipal())
+        cadastroPrincipal()(cadastro);
+}
+
+void DefinirCadastroPrincipal(std::function<void(const QString&)> handler) { cadastroPrincipal() = std::move(handler); }
+
 }  // namespace ug

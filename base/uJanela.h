@@ -4,6 +4,7 @@
 // window or grid, named after its object name.
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 class QTableView;
@@ -24,5 +25,11 @@ void SalvarConfiguracaoDBGrid(QTableView& grid, bool restore);
 void PreparaSplashForm(int count, const QString& text, const QString& action);
 // The progress window itself, created on first use.
 ctb::ui::ProgressWindow& SplashForm();
+
+// The main program's register commands ("Fornecedores" ...): a window runs one
+// and then refreshes what it shows. The main program installs the handler
+// (UgDefinirCadastroPrincipal); without one nothing opens.
+void AbrirCadastroPrincipal(const QString& cadastro);
+void DefinirCadastroPrincipal(std::function<void(const QString&)> handler);
 
 }  // namespace ug

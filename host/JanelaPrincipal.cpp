@@ -112,6 +112,12 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
     });
     if (!m_contabil.simbolo<void(const char*)>("ShowJanelaCtb"))
         abrirBotao->setEnabled(false);
+    // The register commands module windows run: this program keeps no registers.
+    if (auto* definir = m_base.simbolo<void(void (*)(const char*))>("UgDefinirCadastroPrincipal"))
+        definir([](const char* cadastro) {
+            ctb::ui::msg::warning(QStringLiteral("Cadastro de %1 não disponível.")
+                                      .arg(QString::fromUtf8(cadastro).toLower()));
+        });
     listarJanelas();
     ativarEmpresa();
 }
@@ -121,6 +127,8 @@ JanelaPrincipal::~JanelaPrincipal()
     // Module windows close and go first: their controls and datasets read the data
     // module, which goes next; then the database commits.
     fecharJanelas(true);
+    if (auto* definir = m_base.simbolo<void(void (*)(const char*))>("UgDefinirCadastroPrincipal"))
+        definir(nullptr);
     if (auto* destruir = m_contabil.simbolo<void()>("DestruirDataCtb"))
         destruir();
 }
