@@ -4,6 +4,7 @@
 #include "uLFMovApurado.h"
 #include "uLFGeraSintegra.h"
 #include "uLFGuiaEPPSimples.h"
+#include "uLfMovIss1.h"
 #include "uRegistroJanelas.h"
 
 namespace ctb::fiscal_books {
@@ -14,6 +15,7 @@ void RegistrarJanelasLivrosFiscais()
     frame::RegistrarJanelaPrograma(QStringLiteral("fmLFSintegra64"), &InstanciaLFSintegra64);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmLFGuiaEPPSimples"), &InstanciaLFGuiaEPPSimples);
     frame::RegistrarJanela(QStringLiteral("fmLFMovimentoApurado"), &InstanciaLFMovimentoApurado);
+    frame::RegistrarJanela(QStringLiteral("fmLFCadastroISS"), &InstanciaLfMovIss1);
 }
 
 }  // namespace ctb::fiscal_books

@@ -588,3 +588,18 @@ TEST_F(HostWindowTest, TheProgramClosesAndFreesItsWindowsBeforeTheDataModule)
     EXPECT_TRUE(lancamento.isNull());
     EXPECT_TRUE(rotinas.isNull());
 }
+
+TEST_F(HostWindowTest, TheIssqnWindowsSupplierRegisterCommandIsAnsweredByTheProgram)
+{
+    JanelaPrincipal janela(base(), contabil());
+    janela.Show();
+    janela.abrir("fmLFCadastroISS");
+    ctb::ui::Form* iss = visibleForm("fmLfMovIss1");
+    ASSERT_NE(iss, nullptr);
+    EXPECT_EQ(iss->caption(), "Lançamento de ISSQN");
+    auto* rotulo = iss->findChild<ctb::ui::Label*>("lbFornecedor");
+    ASSERT_NE(rotulo, nullptr);
+    driver.expectWarning("Cadastro de fornecedores não disponível.");
+    rotulo->OnClick();
+    iss->Close();
+}
