@@ -223,6 +223,8 @@ TfmLfMovIss1::TfmLfMovIss1()
             return;
         }
         ug::dmGlobal->quFornecedor.close();
+        // Freed later than it closes: nothing of the data module may be held by then.
+        dsFornecedor.setDataSet(nullptr);
         action = ui::CloseAction::Free;
     };
 }

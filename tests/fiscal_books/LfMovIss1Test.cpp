@@ -68,7 +68,7 @@ protected:
                 q().cancel();
             fmLfMovIss1->Close();
         }
-        // Freed now: the window's own query goes before the connection does.
+        // Freed now, as the program frees its windows before the database closes.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         fx.reset();
         FrameTest::TearDown();

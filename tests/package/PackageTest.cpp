@@ -45,7 +45,7 @@ TEST_F(PackageTest, TheDispatcherShowsEachWindowOnceAndRebuildsItAfterRelease)
 {
     EXPECT_EQ(NomesJanelas().size(), 20);
     EXPECT_EQ(NomesJanelas().at(16), "fmLFCadastroImposto");
-    for (const char* name : {"fmctblancamento", "nada", "fmLFCadastroISS"}) {
+    for (const char* name : {"fmctblancamento", "nada", "fmLFMovimentoApurado"}) {
         driver.expectPlain("Janela não encontrada!");
         ShowJanelaCtb(name);
     }
@@ -107,7 +107,7 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
         {"fmLFGuiaEPP", Abre::Janela, true},
         {"fmLFCadastroFaixaEPP", Abre::Modal, false},
         {"fmLFCadastroImposto", Abre::Modal, false},
-        {"fmLFCadastroISS", Abre::Ausente, false},
+        {"fmLFCadastroISS", Abre::Janela, false},
         {"fmLFRelatorios64", Abre::Janela, true},
         {"fmCtbConciliacaoBancaria", Abre::Janela, true},
     };
