@@ -45,7 +45,7 @@ TEST_F(PackageTest, TheDispatcherShowsEachWindowOnceAndRebuildsItAfterRelease)
 {
     EXPECT_EQ(NomesJanelas().size(), 20);
     EXPECT_EQ(NomesJanelas().at(16), "fmLFCadastroImposto");
-    for (const char* name : {"fmctblancamento", "nada", "fmLFMovimentoApurado"}) {
+    for (const char* name : {"fmctblancamento", "nada", "fmLFMovimento"}) {
         driver.expectPlain("Janela não encontrada!");
         ShowJanelaCtb(name);
     }
