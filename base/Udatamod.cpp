@@ -313,6 +313,11 @@ bool TdmGlobal::BloqueioPeriodo() const
     return ConfigEmpresa(QStringLiteral("BLOQUEIO_PERIODO"), QStringLiteral("N")) == u"T";
 }
 
+bool TdmGlobal::ContraPartidaSoNoCredito() const
+{
+    return ConfigEmpresa(QStringLiteral("VINCULO_CONTRAPARTIDA")) == u"C";
+}
+
 TdmGlobal::ParametrosRelatorioExterno TdmGlobal::ParametrosRelatorio() const
 {
     auto c = [this](const char* chave) { return ConfigEmpresa(QLatin1String(chave)); };

@@ -194,6 +194,9 @@ public:
                          LarguraEmail88 = 50;
     DadosRegistro88 Registro88Sintegra() const;
     void GravarRegistro88Sintegra(const DadosRegistro88& dados);
+    // VINCULO_CONTRAPARTIDA "C": of a pair the monthly routines post, only the
+    // credit row points to its partner (the debit row keeps contra sequence 0).
+    bool ContraPartidaSoNoCredito() const;
 
     QSettings& ConfigMaquina() { return *m_machine; }
 

@@ -14,20 +14,24 @@ int InserirCtbLancamento(const DadosLancamento& d)
     const int seq = int(conn.scalar(QStringLiteral("select gen_id(GEN_LCSEQUENCIA, 1) from rdb$database")).asInt());
     auto orNull = [](int v) { return v > 0 ? Value(v) : Value(); };
     auto textOrNull = [](const QString& s) { return s.isEmpty() ? Value() : Value(s); };
+    // A closing entry lies on its month's last day, whatever day it was given.
+    const QDate data = d.fimDeMes && d.data.isValid() ? QDate(d.data.year(), d.data.month(), d.data.daysInMonth())
+                                                       : d.data;
     conn.execute(
         QStringLiteral(
             "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCHISTORICO, LCVALORDEBITO, LCVALORCREDITO, "
             "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, "
-            "XMCODIGO, XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, LCID) "
+            "XMCODIGO, XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, LCID, "
+            "LCLOCAL, LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA) "
             "values (:seq, :conta, :lote, :hist, :deb, :cred, :data, :doc, :contra, :contraseq, :emp, :hc, :cc, "
-            ":xm, :xmcontra, :fmnf, :fmnfcfop, :tipo, :mov, :hoje, 'N')"),
+            ":xm, :xmcontra, :fmnf, :fmnfcfop, :tipo, :mov, :hoje, :id, :local, :emitente, :pgseq, :crseq)"),
         {{QStringLiteral("seq"), seq},
          {QStringLiteral("conta"), d.conta},
          {QStringLiteral("lote"), d.lote},
          {QStringLiteral("hist"), d.historico.left(400)},
          {QStringLiteral("deb"), d.debito},
          {QStringLiteral("cred"), d.credito},
-         {QStringLiteral("data"), d.data},
+         {QStringLiteral("data"), data},
          {QStringLiteral("doc"), d.documento.left(8)},
          {QStringLiteral("contra"), d.contraPartida},
          {QStringLiteral("contraseq"), d.contraPartidaSequencia},
@@ -40,7 +44,12 @@ int InserirCtbLancamento(const DadosLancamento& d)
          {QStringLiteral("fmnfcfop"), textOrNull(d.vinculoTexto)},
          {QStringLiteral("tipo"), textOrNull(d.tipo)},
          {QStringLiteral("mov"), textOrNull(d.movimentoTipo)},
-         {QStringLiteral("hoje"), QDate::currentDate()}});
+         {QStringLiteral("hoje"), QDate::currentDate()},
+         {QStringLiteral("id"), d.fimDeMes ? QStringLiteral("E") : QStringLiteral("N")},
+         {QStringLiteral("local"), textOrNull(d.texto16)},
+         {QStringLiteral("emitente"), textOrNull(d.texto17)},
+         {QStringLiteral("pgseq"), textOrNull(d.texto18)},
+         {QStringLiteral("crseq"), textOrNull(d.texto19)}});
     return seq;
 }
 

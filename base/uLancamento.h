@@ -20,14 +20,16 @@ struct DadosLancamento {
     ctb::Currency credito;                // 5 LCVALORCREDITO
     QDate data;                           // 6 LCDATALANCAMENTO
     QString documento;                    // 7 LCDOCUMENTO
-    bool fimDeMes = false;                // 8 (not stored)
+    bool fimDeMes = false;                // 8 closing entry: last day of the month, LCID "E"
     int contraPartida = 0;                // 9 LCCONTRAPARTIDA (0: none)
     int contraPartidaSequencia = 0;       // 10 LCCONTRAPARTIDASEQ (0: none)
     int empresa = 0;                      // 11 PACODIGO
     int historicoCodigo = 0;              // 12 HCCODIGO (0: none, stored null)
     int centroCusto = -1;                 // 13 CCCODIGO (0 or -1: none, stored null)
     QString texto14, filialCaixa;         // 14, 15 (not stored)
-    QString texto16, texto17, texto18, texto19;  // 16-19 (not stored)
+    // 16-19 the payable or receivable title an entry came from: LCLOCAL,
+    // LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA (empty: null).
+    QString texto16, texto17, texto18, texto19;
     double movimentoCaixa = 0;            // 20 XMCODIGO
     double valor21 = 0, valor22 = 0;      // 21, 22 (not stored)
     int contraPartidaCaixa = 0;           // 23 XMCONTRAPARTIDA
@@ -40,7 +42,9 @@ struct DadosLancamento {
 
 // Inserts one ACBM19LC row on the shared transaction and returns its sequence
 // (from GEN_LCSEQUENCIA). It commits nothing: the caller makes the row durable
-// or undoes it with its own work. LCDATAINCLUSAO is today and LCID "N".
+// or undoes it with its own work. LCDATAINCLUSAO is today and LCID "N"; with
+// the month-end flag the entry closes its month: dated on the month's last day
+// (where the income statements look for closing entries), LCID "E".
 int InserirCtbLancamento(const DadosLancamento& d);
 
 // Links an entry to a correlated group (ACBM19LCRE). With reference == sequence

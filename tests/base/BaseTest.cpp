@@ -388,7 +388,6 @@ TEST_F(BaseTest, TheEntryRoutineStoresItsPositionsAndCommitsNothing)
     d.debito = *Currency::parse("123.45");
     d.data = QDate(2024, 3, 20);
     d.documento = "DOC12345XYZ";  // 8 characters kept
-    d.fimDeMes = true;
     d.contraPartida = 30;
     d.contraPartidaSequencia = 0;
     d.empresa = 1;
@@ -441,6 +440,54 @@ TEST_F(BaseTest, TheEntryRoutineStoresItsPositionsAndCommitsNothing)
     EXPECT_EQ(other.scalar(count).asInt(), 0);
     dm->IBTransaction1().commitRetaining();
     EXPECT_EQ(other.scalar(count).asInt(), 2);
+}
+
+// A closing entry lies on the last day of its date's month with LCID "E"; the
+// title key of positions 16 to 19 is stored when given, else null.
+TEST_F(BaseTest, TheEntryRoutineStoresClosingEntriesAndTheTitleKey)
+{
+    struct Caso {
+        QDate data;
+        bool fimDeMes;
+        const char *local, *emitente, *pagar, *receber;
+        QDate gravada;
+        const char* id;
+    } casos[] = {
+        {QDate(2024, 3, 1), true, "", "", "", "", QDate(2024, 3, 31), "E"},
+        {QDate(2024, 2, 14), true, "", "", "", "", QDate(2024, 2, 29), "E"},
+        {QDate(2024, 12, 31), true, "", "", "", "", QDate(2024, 12, 31), "E"},
+        {QDate(2024, 3, 1), false, "01", "00042", "", "NF123/1", QDate(2024, 3, 1), "N"},
+        {QDate(2024, 3, 5), false, "02", "77", "3", "", QDate(2024, 3, 5), "N"},
+    };
+    for (const auto& c : casos) {
+        DadosLancamento d;
+        d.conta = 5;
+        d.lote = 1;
+        d.debito = Currency(10);
+        d.data = c.data;
+        d.fimDeMes = c.fimDeMes;
+        d.empresa = 1;
+        d.texto16 = c.local;
+        d.texto17 = c.emitente;
+        d.texto18 = c.pagar;
+        d.texto19 = c.receber;
+        const int seq = InserirCtbLancamento(d);
+        Statement s(dm->Database1, "select LCDATALANCAMENTO, LCID, LCLOCAL, LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA "
+                                   "from ACBM19LC where LCSEQUENCIA = :s");
+        s.setParam("s", seq);
+        s.execute();
+        ASSERT_TRUE(s.fetch());
+        const auto where = c.data.toString("dd/MM/yyyy").toStdString();
+        EXPECT_EQ(s.value(0).asDate(), c.gravada) << where;
+        EXPECT_EQ(s.value(1).asString(), c.id) << where;
+        const char* titulo[] = {c.local, c.emitente, c.pagar, c.receber};
+        for (int i = 0; i < 4; ++i) {
+            if (*titulo[i])
+                EXPECT_EQ(s.value(2 + i).asString(), titulo[i]) << where << " column " << i;
+            else
+                EXPECT_TRUE(s.value(2 + i).isNull()) << where << " column " << i;
+        }
+    }
 }
 
 TEST_F(BaseTest, AuditLinesLiveAndDieWithTheirUnit)
