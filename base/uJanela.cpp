@@ -49,12 +49,12 @@ ctb::ui::ProgressWindow& SplashForm()
     return *window;
 }
 
-void PreparaSplashForm(int count, const QString& text, const QString& action)
+void PreparaSplashForm(int count, const QString& text, const QString& action, bool cancelavel)
 {
     // Called once a row: the action is compared in place, not copied.
     const QStringView a = QStringView(action).trimmed();
     if (a.compare(u"mostrar", Qt::CaseInsensitive) == 0)
-        SplashForm().start(count, text);
+        SplashForm().start(count, text, cancelavel);
     else if (a.startsWith(u"inc", Qt::CaseInsensitive))
         SplashForm().step(text);
     else if (a.compare(u"ocultar", Qt::CaseInsensitive) == 0)

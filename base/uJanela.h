@@ -20,9 +20,10 @@ void SalvarConfiguracaoJanela(QWidget& window, bool = false, int = 0, const QStr
 // true restores the grid's column layout, false saves it.
 void SalvarConfiguracaoDBGrid(QTableView& grid, bool restore);
 
-// "Mostrar" shows the progress window with `count` as its maximum; "Incrementar"
-// (or "Inc") advances it one step with a new text; "Ocultar" hides it.
-void PreparaSplashForm(int count, const QString& text, const QString& action);
+// "Mostrar" shows the progress window with `count` as its maximum, with
+// "&Cancelar" (and Esc) when `cancelavel`, read by SplashForm().cancelled();
+// "Incrementar" (or "Inc") advances it one step with a new text; "Ocultar" hides it.
+void PreparaSplashForm(int count, const QString& text, const QString& action, bool cancelavel = false);
 // The progress window itself, created on first use.
 ctb::ui::ProgressWindow& SplashForm();
 

@@ -30,6 +30,15 @@ ProgressWindow::ProgressWindow(const QString& name)
         m_cancelled = true;
         m_cancel->setEnabled(false);
     };
+    // Esc is "&Cancelar" while the run offers it, and nothing otherwise.
+    setKeyPreview(true);
+    OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
+        if (key != Qt::Key_Escape || shift != Qt::NoModifier)
+            return;
+        key = 0;
+        if (m_cancel->isVisible() && m_cancel->isEnabled())
+            m_cancel->OnClick();
+    };
     m_shown.start();
     // Closing it is not the user's business: the run hides it.
     OnCloseQuery = [](bool& canClose) { canClose = false; };

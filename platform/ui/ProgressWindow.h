@@ -32,7 +32,7 @@ public:
 
     QString text() const;
     int position() const { return m_position; }
-    // "&Cancelar" was pressed since the window was shown.
+    // "&Cancelar" (or Esc) was pressed since the window was shown.
     bool cancelled() const { return m_cancelled; }
     static constexpr int IntervaloGaugeMs = 100;
     QProgressBar* gauge() const { return m_gauge; }

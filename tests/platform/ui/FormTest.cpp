@@ -508,6 +508,16 @@ TEST_F(FormLife, ProgressWindowCancelIsOfferedOnlyToACancellableRun)
     EXPECT_FALSE(janela.cancelled());
     EXPECT_TRUE(cancelar->isEnabled());
     janela.finish();
+
+    // Esc cancels a cancellable run as the button does, and no other run.
+    for (bool cancelavel : {false, true}) {
+        SCOPED_TRACE(cancelavel);
+        janela.start(10, QStringLiteral("Teclado"), cancelavel);
+        QTest::keyClick(janela.windowHandle(), Qt::Key_Escape);
+        EXPECT_EQ(janela.cancelled(), cancelavel);
+        EXPECT_TRUE(janela.isVisible());
+        janela.finish();
+    }
 }
 
 TEST_F(FormLife, WaitCursorLastsForItsScope)
