@@ -12,6 +12,7 @@
 #include "ListReport.h"
 #include "Query.h"
 #include "Report.h"
+#include "uCtbRotinaMensalLancamento.h"
 
 #include <QDate>
 #include <functional>
@@ -135,6 +136,21 @@ public:
 
     // The report of the records an import found without an accounting link.
     std::unique_ptr<report::Report> frxContasSemVinculo();
+
+    // The routines' postings (uCtbRotinaMensalLancamento.h) with the arguments the
+    // routines pass; none commits.
+    static SequenciasPar LancamentoContabil(int contaDebito, int contaCredito, int lote, int empresa,
+                                     const QString& historicoDebito, const QString& historicoCredito,
+                                     const QString& documento, const QDate& data, Currency valor, int vinculoNumero,
+                                     const QString& vinculoTexto, bool validar, const QString& origem);
+    static int InserirCtbLancamentoCPCR(int conta, int lote, const QString& historico, Currency debito, Currency credito,
+                                 const QDate& data, const QString& documento, const QString& local,
+                                 const QString& emitente, const QString& sequenciaTitulo, const QString& tipo,
+                                 bool fimDeMes, int contraPartida, int contraPartidaSequencia, int empresa,
+                                 int historicoCodigo, int centroCusto);
+    static int VerificaLctoCPCR(const QString& emitente, const QString& documento, const QString& local,
+                         const QString& sequenciaTitulo, const QString& tipo, const QString& historico,
+                         Currency credito, Currency debito);
 
     ui::PageControl* pcRotinas;
     ui::TabSheet *tsTransf, *tsExclusaoLote, *tsImportacaoFluxo, *tsImportacaoLFiscal, *tsImportacaoFaturamento,

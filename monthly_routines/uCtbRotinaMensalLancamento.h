@@ -1,0 +1,65 @@
+#pragma once
+// The postings the monthly routines share: a balanced debit and credit pair, the
+// entry of a payable or receivable title and the check that a title was posted.
+// Every row goes through the base entry routine; nothing here commits, so the
+// run driver (uCtbRotinaMensalDocumentos.h) makes each document whole or undoes it.
+
+#include "Currency.h"
+
+#include <QDate>
+#include <QString>
+
+namespace ctb::monthly_routines {
+
+// The sequences of a posted pair; both 0 when nothing was written.
+struct SequenciasPar {
+    int debito = 0;
+    int credito = 0;
+};
+
+struct DadosPar {
+    int contaDebito = 0;
+    int contaCredito = 0;
+    int lote = 0;
+    int empresa = 0;
+    QString historicoDebito, historicoCredito;
+    QString documento;
+    QDate data;
+    Currency valor;
+    int vinculoNumero = 0;   // FMNFCODIGO of both rows (0: none)
+    QString vinculoTexto;    // FMNFMEITCFOP of both rows
+    bool validar = false;    // both accounts must be in the company's chart
+    QString origem;          // LCMOVIMENTOTIPO
+};
+
+// A debit row "P" and a credit row "C" of the value cut to cents (its sign kept),
+// one correlated group, each naming the other's account. The credit row points
+// to the debit row; the debit row to the credit row unless the company's
+// contra-link setting is "C". Value 0, or with `validar` an account missing from
+// the company's chart, writes nothing and says so in the trace only.
+SequenciasPar LancamentoContabil(const DadosPar& p);
+
+// One entry of a payable ("P": PGSEQUENCIA) or receivable ("R": CRSEQUENCIA)
+// title, keyed by branch, issuer and title sequence; no side and no origin. Any
+// other kind raises "Erro: Identificador da Rotina não definido!" before writing.
+struct DadosTitulo {
+    int conta = 0;
+    int lote = 0;
+    QString historico;
+    Currency debito, credito;
+    QDate data;
+    QString documento, local, emitente, sequenciaTitulo, tipo;
+    bool fimDeMes = false;
+    int contraPartida = 0, contraPartidaSequencia = 0, empresa = 0, historicoCodigo = 0, centroCusto = 0;
+};
+int InserirCtbLancamentoCPCR(const DadosTitulo& t);
+
+// The sequence of an entry of any company already posted for the title with this
+// history and value (the credit when positive, else the debit when positive), 0
+// when none. Without a value and a kind "P" or "R" there is nothing to match:
+// 0, read nothing.
+int VerificaLctoCPCR(const QString& emitente, const QString& documento, const QString& local,
+                     const QString& sequenciaTitulo, const QString& tipo, const QString& historico, Currency credito,
+                     Currency debito);
+
+}  // namespace ctb::monthly_routines
