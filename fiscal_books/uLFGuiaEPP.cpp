@@ -7,6 +7,8 @@
 #include "uBotoesRegistro.h"
 #include "uControlesJanela.h"
 #include "uDataCtb.h"
+#include "uExibirRelatorio.h"
+#include "uLFGuiaEPPImpressao.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
 #include "uRegistroJanelas.h"
@@ -204,7 +206,6 @@ TfmLFGuiaEPPComum::TfmLFGuiaEPPComum(const QString& nome, const QString& legenda
             action = ui::CloseAction::None;
             return;
         }
-        quMovimento.reset();
         action = ui::CloseAction::Free;
     };
 }
@@ -247,25 +248,35 @@ void TfmLFGuiaEPPComum::Calcular()
              int(q.fieldByName(QStringLiteral("PACODIGO")).asInteger()));
 }
 
-// The print forms plug in here with their own change; until then the movement is
-// opened as they will read it and the user is told.
-void TfmLFGuiaEPPComum::EmitirRelatorioEPP(bool /*segundo*/, bool /*ocultarMovimento*/)
+void TfmLFGuiaEPPComum::EmitirRelatorioEPP(bool segundo, bool ocultarMovimento)
 {
     db::Query& q = guias();
     ug::SalvarAlteracoes(q);
     if (!q.isActive() || q.isEmpty())
         return;
-    // "Imprimir" waits while a printout is on screen, even when it fails.
+    // "Imprimir" waits while a printout is on screen; the form goes however the
+    // preview ends.
     bbImprimir->setEnabled(false);
-    struct Reativa {
-        ui::Button* b;
-        ~Reativa() { b->setEnabled(true); }
-    } reativa{bbImprimir};
-    quMovimento.reset();
-    quMovimento = MovimentoEPP(int(q.fieldByName(QStringLiteral("PACODIGO")).asInteger()),
-                               q.fieldByName(QStringLiteral("EGPERIODO")).asDate());
-    quMovimento->open();
-    ug::MostraAviso(QStringLiteral("Formulário de impressão não disponível."), false);
+    struct Libera {
+        TfmLFGuiaEPPComum* f;
+        ~Libera()
+        {
+            f->impressao.reset();
+            f->bbImprimir->setEnabled(true);
+        }
+    } libera{this};
+    impressao = std::make_unique<ImpressaoGuiaEPP>(
+        formulario(segundo, ocultarMovimento), q,
+        MovimentoEPP(int(q.fieldByName(QStringLiteral("PACODIGO")).asInteger()),
+                     q.fieldByName(QStringLiteral("EGPERIODO")).asDate()));
+    ug::ExibirRelatorioFR(impressao->relatorio());
+}
+
+FormularioEPP TfmLFGuiaEPPComum::formulario(bool segundo, bool ocultarMovimento) const
+{
+    if (!segundo)
+        return FormularioEPP::Primeiro;
+    return ocultarMovimento ? FormularioEPP::SegundoSemMovimento : FormularioEPP::Segundo;
 }
 
 TfmLFGuiaEPP::TfmLFGuiaEPP()

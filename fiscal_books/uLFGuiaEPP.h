@@ -24,6 +24,9 @@ class PageControl;
 
 namespace ctb::fiscal_books {
 
+class ImpressaoGuiaEPP;
+enum class FormularioEPP;
+
 // Fills the guide being shown (`guia`, put in edit) for the month of `periodo`
 // from the fiscal-book lines of `empresa`, after the user confirms. Nothing is
 // saved: the guide stays in edit for the user to check and save. Without a UPF
@@ -79,8 +82,8 @@ public:
     ui::Button* bbExcluir;
     ui::Button* bbSair;
     db::DataSource dsLFGuiaEPP;
-    // The movement of the last printout, open until the next one.
-    std::unique_ptr<db::Query> quMovimento;
+    // The print form while its preview is open.
+    std::unique_ptr<ImpressaoGuiaEPP> impressao;
 
     // The edit and the label of a column of the guide ("EGCREDITOPORENTRADA").
     ui::DbEdit* edit(const QString& coluna) const;
@@ -96,6 +99,8 @@ public:
 
 protected:
     virtual void calcular(db::DataSet& guia, const QDate& periodo, int empresa) = 0;
+    // The print form "Imprimir" (segundo false), F2 and F3 open.
+    virtual FormularioEPP formulario(bool segundo, bool ocultarMovimento) const;
 };
 
 class TfmLFGuiaEPP : public TfmLFGuiaEPPComum {

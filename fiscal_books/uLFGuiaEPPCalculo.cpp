@@ -298,7 +298,7 @@ void CalculoEPPSimples(db::DataSet& guia, const QDate& periodo, const QString& e
 
 std::unique_ptr<db::Query> MovimentoEPP(int empresa, const QDate& periodo)
 {
-    auto q = std::make_unique<db::Query>(banco(), QStringLiteral("quMovimentoEPP"));
+    auto q = std::make_unique<db::Query>(banco(), QStringLiteral("quRelLancamento"));
     q->setSql(QStringLiteral("select mov.*, cli.NOME, cli.CGC_CNPJ, forn.FCNPJ_CIC, forn.FNOME, op.DESC_OP_NF, op.TIPO_OP "
                              "from ALFM2001 mov "
                              "left join AUGC0301 cli on cli.CODIGO_CLIENTE = mov.EMITENTE "

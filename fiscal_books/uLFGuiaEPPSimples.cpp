@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "Udatamod.h"
 #include "uDataCtb.h"
+#include "uLFGuiaEPPImpressao.h"
 
 #include <QGridLayout>
 #include <QStyle>
@@ -86,6 +87,8 @@ void TfmLFGuiaEPPSimples::calcular(db::DataSet& guia, const QDate& periodo, int 
 {
     CalculoEPPSimples(guia, periodo, QStringLiteral("%1").arg(empresa, 2, 10, QLatin1Char('0')));
 }
+
+FormularioEPP TfmLFGuiaEPPSimples::formulario(bool, bool) const { return FormularioEPP::Simplificado; }
 
 void TfmLFGuiaEPPSimples::CalcularFaixa()
 {

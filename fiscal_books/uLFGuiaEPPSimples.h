@@ -32,6 +32,8 @@ public:
 
 protected:
     void calcular(db::DataSet& guia, const QDate& periodo, int empresa) override;
+    // The simplified form, whatever the key.
+    FormularioEPP formulario(bool segundo, bool ocultarMovimento) const override;
 };
 
 extern ui::FormVar<TfmLFGuiaEPPSimples> fmLFGuiaEPPSimples;

@@ -5,7 +5,9 @@
 #include "GuiaEPPFixture.h"
 #include "TavoCtb70.h"
 #include "TestDirs.h"
+#include "Preview.h"
 #include "UiDriver.h"
+#include "uLFGuiaEPPImpressao.h"
 #include "uLFGuiaEPPSimples.h"
 
 #include <QDir>
@@ -254,18 +256,24 @@ TEST_F(GuiaEPPSimplesTest, TheWindowFromTheMainProgramAndAGuideFoundThroughTheSe
     EXPECT_EQ(f.edit("EGRECEITATRIBUTAVEL")->text(), "10.000,00");
     EXPECT_EQ(f.dbtxRazao->text(), "Serra Azul Comércio de Alimentos Ltda");
 
-    // "Imprimir", F2 and F3 save the guide and open its movement, for the print form to come.
+    // "Imprimir", F2 and F3 save the guide and print it on the simplified form.
     guia().edit();
     guia().fieldByName("EGLIVRO").setText("3");
     for (auto tecla : {Qt::Key_unknown, Qt::Key_F2, Qt::Key_F3}) {
-        driver.expectWarning("Formulário de impressão não disponível.");
+        QString livro;
+        driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& w) {
+            const report::Document& doc = dynamic_cast<report::PreviewWindow&>(w).document();
+            EXPECT_EQ(doc.name, "qrLFGuiaEPPImpressaoSimples");
+            livro = doc.pages.at(0).textsOf("qrlaLivro").value(0);
+            EXPECT_TRUE(f.impressao && f.impressao->quRelLancamento().isActive());
+        });
         if (tecla == Qt::Key_unknown)
             f.bbImprimir->click();
         else
             QTest::keyClick(f.dbedPeriodo, tecla);
         EXPECT_EQ(driver.pending(), 0u);
         EXPECT_EQ(guia().state(), db::DataSetState::Browse);
-        ASSERT_TRUE(f.quMovimento && f.quMovimento->isActive());
+        EXPECT_EQ(livro, "Livro: 3");
         EXPECT_TRUE(f.bbImprimir->isEnabled());
     }
     EXPECT_EQ(scalar("select EGLIVRO from ALFC26EG where EGCODIGO = :c", {{"c", marco}}).asInt(), 3);

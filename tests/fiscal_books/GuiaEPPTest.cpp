@@ -4,7 +4,9 @@
 #include "DbControls.h"
 #include "DbGrid.h"
 #include "GuiaEPPFixture.h"
+#include "Preview.h"
 #include "SearchRows.h"
+#include "uLFGuiaEPPImpressao.h"
 
 #include <QTest>
 #include <algorithm>
@@ -370,19 +372,23 @@ TEST_F(GuiaEPPTest, TheMovementOfTheGuidesMonth)
     EXPECT_EQ(columnOf(*q, "TIPO_OP"), (QStringList{"1", "1", "1", "1"}));
     q->close();
 
-    // "Imprimir", F2 and F3 save the guide and open the same movement.
+    // "Imprimir", F2 and F3 save the guide and print the same movement.
     TfmLFGuiaEPP& f = novaGuia();
-    driver.expectWarning("Formulário de impressão não disponível.");
-    f.bbImprimir->click();
-    EXPECT_EQ(guia().state(), db::DataSetState::Browse);
-    EXPECT_EQ(scalar("select count(*) from ALFC26EG").asInt(), 1);
-    ASSERT_TRUE(f.quMovimento && f.quMovimento->isActive());
-    EXPECT_EQ(columnOf(*f.quMovimento, "NUMERO_DOCUMENTO").size(), 4);
-    EXPECT_TRUE(f.bbImprimir->isEnabled());
-    for (auto tecla : {Qt::Key_F2, Qt::Key_F3}) {
-        driver.expectWarning("Formulário de impressão não disponível.");
-        QTest::keyClick(f.dbedPeriodo, tecla);
+    for (auto tecla : {Qt::Key_unknown, Qt::Key_F2, Qt::Key_F3}) {
+        qsizetype lidas = -1;
+        driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& w) {
+            dynamic_cast<report::PreviewWindow&>(w).document();
+            lidas = columnOf(f.impressao->quRelLancamento(), "NUMERO_DOCUMENTO").size();
+        });
+        if (tecla == Qt::Key_unknown)
+            f.bbImprimir->click();
+        else
+            QTest::keyClick(f.dbedPeriodo, tecla);
         EXPECT_EQ(driver.pending(), 0u);
+        EXPECT_EQ(guia().state(), db::DataSetState::Browse);
+        EXPECT_EQ(scalar("select count(*) from ALFC26EG").asInt(), 1);
+        EXPECT_EQ(lidas, 4);
+        EXPECT_TRUE(f.bbImprimir->isEnabled());
     }
 }
 
