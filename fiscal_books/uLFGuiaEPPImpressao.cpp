@@ -4,7 +4,7 @@
 #include "PtBr.h"
 #include "Query.h"
 #include "uCtbImpDARF.h"
-#include "uLFGuiaEPP.h"
+#include "uLFGuiaEPPSimples.h"
 
 #include <algorithm>
 #include <vector>
@@ -464,50 +464,14 @@ void LayoutLFGuiaEPPImpressaoSimples(report::Report& r, db::DataSet& quLFGuiaEPP
     cab.line(QStringLiteral("qrshCabecalho"), 0, 17, Largura, 17, 0.3);
 
     // The boxes of the simplified window, page by page, one column.
-    const std::vector<Caixa> lista = {
-        {QStringLiteral("qrlaInformacoes"),
-         QStringLiteral("Informações Gerais"),
-         {coluna("EGSAIDASANOANTERIOR", "01. Receita Bruta do Ano Anterior:"),
-          coluna("EGSAIDASMESREFERENCIA", "02. Receita Bruta Acumulada:")}},
-        {QStringLiteral("qrlaResumo"),
-         QStringLiteral("Resumo Operações e Prestações"),
-         {coluna("EGENTRADASCOMICMS", "03. Entradas Totais de Mercadorias e Serviços:"),
-          coluna("EGSAIDASCOMICMS", "04. Saídas Totais de Mercadorias:"),
-          coluna("EGDEBITOSAIDA", "05. Débito por Imporação, Pagamento Antecipado e Responsabilidade:"),
-          coluna("EGCREDITOCOMPENSADO", "06. Pagamentos na Ocorrência do Fato Gerador:"),
-          coluna("EGCREDITOOUTROS", "06.a Pagamentos na Ocorrência do Fato Gerador"),
-          coluna("EGDEBITOVENC", "07. Débitos Próprios Vencidos na Ocorrência do Fato Gerador e Não Pagos:"),
-          coluna("EGDEBITOOUTROS", "07.a Débitos Próprios Vencidos na Ocorrência do Fato Gerador e Não Pagos:")}},
-        {QStringLiteral("qrlaDespesas"),
-         QStringLiteral("Despesas"),
-         {coluna("EGDESPESAMES", "08. Total de Despesas do Mês:"),
-          coluna("EGMEDIAEMPREGADOS", "09. Número de Empregados:", true),
-          coluna("EGFOLHASALARIO", "10. Folha de Salários")}},
-        {QStringLiteral("qrlaReceitaBruta"),
-         QStringLiteral("Receita Bruta do Mês Referência"),
-         {coluna("EGRECEITABRUTA", "11. Receita Bruta Mensal"),
-          coluna("EGRECEITABRUTATOTAL", "11.a Receita Bruta Mensal (Total Empresa)")}},
-        {QStringLiteral("qrlaExcluir"),
-         QStringLiteral("Valores a Excluir da Receita Bruta Mensal"),
-         {coluna("EGPRESTACAOSERVICO", "12. Prestação de Serviço na Competência dos Municípios:"),
-          coluna("EGSAIDAISENCAO", "13. Saídas com Inseção, Imunidade, Não-inicidência e Suspensão do ICMS:"),
-          coluna("EGSAIDAREDUCAO", "14: Saídas de Mercadorias com Redução de Base de Cálculo:"),
-          coluna("EGSAIDASUBSTITUICAO", "15: Saídas de Merc. com Regime ST e com ICMS Devido Antecipadamente:"),
-          coluna("EGSAIDADIFERIDO", "16. Saídas de Mercadorias com Diferimento:"),
-          coluna("EGDEBITOSUBSTITUICAO", "17. Débito de Responsabilidade por Substituição Tributária:"),
-          coluna("EGTOTALDEDUCAO", "17.a Total de Valores a Excluir da Receita Bruta Mensal:")}},
-        {QStringLiteral("qrlaCalculoReceita"),
-         QStringLiteral("Cálculo da Receita Bruta Mensal"),
-         {coluna("EGRECEITATRIBUTAVEL", "18. Receita Bruta Mensal Tributável:")}},
-        {QStringLiteral("qrlaCalculoImposto"),
-         QStringLiteral("Cálculo do Imposto a Recolher"),
-         {coluna("EGICMSCALCULADO", "19. Valor do ICMS Calculado:"),
-          coluna("EGAPOSDEVEDORICMS", "20. ICMS Diferido do Mês Anterior:"),
-          coluna("EGAPOSATUALIZACAOMONETARIA", "21. Atualização Monetária Campo 20:"),
-          coluna("EGAPOSICMSPROPRIO", "22. ICMS a Recolher Próprio"),
-          coluna("EGAPOSICMSSUBSTITUICAO", "23. ICMS a Recolher Resp. de ST"),
-          coluna("EGAPOSDEVEDORDIFERIDO", "24. ICMS Diferido a Transportar:")}},
-    };
+    std::vector<Caixa> lista;
+    for (const PaginaGuiaEPP& p : PaginasGuiaEPPSimples()) {
+        Caixa cx{QStringLiteral("qrla") + QLatin1String(p.nome).mid(2), QString::fromUtf8(p.legenda), {}};
+        for (const ColunaGuiaEPP& c : p.colunas)
+            cx.linhas.push_back(coluna(c.campo, c.rotulo,
+                                       guia.fieldByName(QLatin1String(c.campo)).dataType() != db::FieldType::Numeric));
+        lista.push_back(std::move(cx));
+    }
     Band& b = r.title(10);
     r.title(caixas(b, guia, 0, 0, Largura, lista));
 }

@@ -14,9 +14,7 @@ namespace ctb::fiscal_books {
 
 ui::FormVar<TfmLFGuiaEPPSimples> fmLFGuiaEPPSimples;
 
-namespace {
-
-const std::vector<PaginaGuiaEPP>& paginas()
+const std::vector<PaginaGuiaEPP>& PaginasGuiaEPPSimples()
 {
     static const std::vector<PaginaGuiaEPP> p = {
         {"tsInformacoes",
@@ -65,10 +63,8 @@ const std::vector<PaginaGuiaEPP>& paginas()
     return p;
 }
 
-}  // namespace
-
 TfmLFGuiaEPPSimples::TfmLFGuiaEPPSimples()
-    : TfmLFGuiaEPPComum(QStringLiteral("fmLFGuiaEPPSimples"), QStringLiteral("Plf26 - Guia de EPP Simples"), paginas())
+    : TfmLFGuiaEPPComum(QStringLiteral("fmLFGuiaEPPSimples"), QStringLiteral("Plf26 - Guia de EPP Simples"), PaginasGuiaEPPSimples())
 {
     // The button sits beside field 18 and follows it in the tab order.
     ui::DbEdit* receita = edit(QStringLiteral("EGRECEITATRIBUTAVEL"));

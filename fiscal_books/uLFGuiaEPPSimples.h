@@ -21,6 +21,9 @@ Currency VerificarFaixaDescontoEPPSimples(Currency valor);
 // Field 19 from field 18 and field 22 = 20 + 19 + 21, on a guide in edit.
 void CalcularICMSEPPSimples(db::DataSet& guia);
 
+// The window's pages and their numbered captions, which its print form follows.
+const std::vector<PaginaGuiaEPP>& PaginasGuiaEPPSimples();
+
 class TfmLFGuiaEPPSimples : public TfmLFGuiaEPPComum {
 public:
     TfmLFGuiaEPPSimples();

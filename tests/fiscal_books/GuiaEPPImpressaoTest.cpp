@@ -116,6 +116,15 @@ protected:
         return *fmLFGuiaEPP;
     }
 
+    // A key on the guide window, or "Imprimir" for Key_unknown.
+    static void pressionar(TfmLFGuiaEPPComum& f, Qt::Key tecla)
+    {
+        if (tecla == Qt::Key_unknown)
+            f.bbImprimir->click();
+        else
+            QTest::keyClick(f.dbedPeriodo, tecla);
+    }
+
     // The form a key gives (none: "Imprimir"), as its modal preview shows it;
     // `salvar`, when given, is saved through the preview's "Salvar".
     report::Document imprimir(TfmLFGuiaEPPComum& f, Qt::Key tecla, const QString& salvar = {})
@@ -131,10 +140,7 @@ protected:
         });
         if (!salvar.isEmpty())
             driver.expectSaveFile(salvar);
-        if (tecla == Qt::Key_unknown)
-            f.bbImprimir->click();
-        else
-            QTest::keyClick(f.dbedPeriodo, tecla);
+        pressionar(f, tecla);
         driver.verify();
         EXPECT_TRUE(f.bbImprimir->isEnabled());
         EXPECT_FALSE(f.impressao);
@@ -370,10 +376,7 @@ TEST_F(GuiaEPPImpressaoTest, AFailingMovementFreesTheFormAndGivesImprimirBack)
     TfmLFGuiaEPP& f = guiaDeMarco();
     for (Qt::Key tecla : {Qt::Key_unknown, Qt::Key_F2, Qt::Key_F3}) {
         driver.expectError("");
-        if (tecla == Qt::Key_unknown)
-            f.bbImprimir->click();
-        else
-            QTest::keyClick(f.dbedPeriodo, tecla);
+        pressionar(f, tecla);
         driver.verify();
         EXPECT_TRUE(f.bbImprimir->isEnabled());
         EXPECT_FALSE(f.impressao);
