@@ -102,6 +102,20 @@ double caixas(Band& b, db::DataSet& guia, double x, double y, double largura, co
     return y;
 }
 
+// The book and the page at the top right of every form.
+void livroEPagina(Band& b, db::DataSet& guia, const QString& pagina)
+{
+    b.expression(QStringLiteral("qrlaLivro"), {140, 0, 50, 4},
+                 [&guia](Context&) { return db::Value(TextoLivroEPP(inteiroGuia(guia, "EGLIVRO"))); })
+        .right();
+    b.pageNumber(pagina, {140, 4, 50, 4}, QStringLiteral("0")).caption(QStringLiteral("Página: ")).right();
+}
+
+void periodo(Band& b, const QString& nome, Box caixa, db::DataSet& guia)
+{
+    b.field(nome, caixa, QStringLiteral("EGPERIODO")).dataSet(guia).caption(QStringLiteral("Período: ")).right();
+}
+
 // The page header of the full guide's forms.
 void cabecalho(report::Report& r, db::DataSet& guia, const QString& pagina)
 {
@@ -114,10 +128,7 @@ void cabecalho(report::Report& r, db::DataSet& guia, const QString& pagina)
         .bold()
         .size(11)
         .center();
-    b.expression(QStringLiteral("qrlaLivro"), {140, 0, 50, 4},
-                 [&guia](Context&) { return db::Value(TextoLivroEPP(inteiroGuia(guia, "EGLIVRO"))); })
-        .right();
-    b.pageNumber(pagina, {140, 4, 50, 4}, QStringLiteral("0")).caption(QStringLiteral("Página: ")).right();
+    livroEPagina(b, guia, pagina);
     b.system(QStringLiteral("rlsiData"), {140, 8, 50, 4}, report::SystemInfo::Date, QStringLiteral("dd/mm/yyyy"))
         .caption(QStringLiteral("Data: "))
         .right();
@@ -131,10 +142,7 @@ void cabecalho(report::Report& r, db::DataSet& guia, const QString& pagina)
         .dataSet(guia)
         .caption(QStringLiteral("Razão: "))
         .cut();
-    b.field(QStringLiteral("rldbPeriodo"), {160, 18.5, 30, 4}, QStringLiteral("EGPERIODO"))
-        .dataSet(guia)
-        .caption(QStringLiteral("Período: "))
-        .right();
+    periodo(b, QStringLiteral("rldbPeriodo"), {160, 18.5, 30, 4}, guia);
     b.line(QStringLiteral("rlshCabecalho"), 0, 23.5, Largura, 23.5, 0.3);
 }
 
@@ -451,16 +459,8 @@ void LayoutLFGuiaEPPImpressaoSimples(report::Report& r, db::DataSet& quLFGuiaEPP
         .dataSet(guia)
         .caption(QStringLiteral("Razão: "))
         .cut();
-    cab.expression(QStringLiteral("qrlaLivro"), {140, 0, 50, 4},
-                   [&guia](Context&) { return db::Value(TextoLivroEPP(inteiroGuia(guia, "EGLIVRO"))); })
-        .right();
-    cab.pageNumber(QStringLiteral("QRSysData1"), {140, 4, 50, 4}, QStringLiteral("0"))
-        .caption(QStringLiteral("Página: "))
-        .right();
-    cab.field(QStringLiteral("qrdbPeriodo"), {140, 8, 50, 4}, QStringLiteral("EGPERIODO"))
-        .dataSet(guia)
-        .caption(QStringLiteral("Período: "))
-        .right();
+    livroEPagina(cab, guia, QStringLiteral("QRSysData1"));
+    periodo(cab, QStringLiteral("qrdbPeriodo"), {140, 8, 50, 4}, guia);
     cab.line(QStringLiteral("qrshCabecalho"), 0, 17, Largura, 17, 0.3);
 
     // The boxes of the simplified window, page by page, one column.

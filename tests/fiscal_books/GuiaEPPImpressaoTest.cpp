@@ -147,6 +147,17 @@ protected:
         return doc;
     }
 
+    // The form saved as PDF through the preview, and its text read back.
+    report::Document imprimirPdf(TfmLFGuiaEPPComum& f, Qt::Key tecla, QString& texto)
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("guia.pdf");
+        report::Document doc = imprimir(f, tecla, pdf);
+        texto = pdfTexto(pdf);
+        EXPECT_EQ(texto.count(u'\f'), doc.pageCount());
+        return doc;
+    }
+
     // The month's own sums of the four columns over the entries or the other
     // lines, as the database adds them.
     QStringList somas(bool entradas)
@@ -167,10 +178,8 @@ protected:
 TEST_F(GuiaEPPImpressaoTest, TheSecondFormListsTheMonthWithItsOtherPartyAndTotals)
 {
     movimentoDeMarco();
-    TfmLFGuiaEPP& f = guiaDeMarco();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("guia_epp_f2.pdf");
-    const report::Document doc = imprimir(f, Qt::Key_F2, pdf);
+    QString texto;
+    const report::Document doc = imprimirPdf(guiaDeMarco(), Qt::Key_F2, texto);
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.name, "rlLFGuiaEPPImpressao");
 
@@ -196,8 +205,6 @@ TEST_F(GuiaEPPImpressaoTest, TheSecondFormListsTheMonthWithItsOtherPartyAndTotal
     EXPECT_TRUE(doc.pages[0].findText("Totalizador - Saídas"));
 
     // The page read back from the saved PDF: the header, the book's page and the totals.
-    const QString texto = pdfTexto(pdf);
-    EXPECT_EQ(texto.count(u'\f'), 1);
     for (const QString& t : {QString("Estadodo Rio Grande do Sul"), QString("Guia Informativa Simplificada"),
                              QString("Página: 5"), QString("Livro: 3"), QString("Totalizador - Saídas")})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
@@ -304,13 +311,10 @@ TEST_F(GuiaEPPImpressaoTest, F3PrintsNoMovementAndNoTotalsWhateverTheMonthHolds)
 TEST_F(GuiaEPPImpressaoTest, TheFirstFormSavedAsPDF)
 {
     movimentoDeMarco();
-    TfmLFGuiaEPP& f = guiaDeMarco();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("guia_epp.pdf");
-    const report::Document doc = imprimir(f, Qt::Key_unknown, pdf);
+    QString texto;
+    const report::Document doc = imprimirPdf(guiaDeMarco(), Qt::Key_unknown, texto);
     EXPECT_EQ(doc.name, "qrLFGuiaEPPImpressao");
     EXPECT_EQ(textos(doc, "rldbNUMERO_DOCUMENTO").size(), 4);
-    const QString texto = pdfTexto(pdf);
     for (const QString& t : {QString("Página: 5"), QString("28.Benefícios Art.11, II (Emp.:4 - Desc: 0%)"),
                              QString("1.197,53"), QString("1.077,78"), QString("Fornecedor Nove")})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
@@ -332,10 +336,9 @@ TEST_F(GuiaEPPImpressaoTest, TheSimplifiedFormOnEveryKey)
     ::CriaJanelaCtb("fmLFGuiaEPPSimples");
     TfmLFGuiaEPPSimples& f = *fmLFGuiaEPPSimples;
     f.CarregarLFGuiaEPP(codigo);
-    QTemporaryDir dir;
     for (Qt::Key tecla : {Qt::Key_unknown, Qt::Key_F2, Qt::Key_F3}) {
-        const QString pdf = tecla == Qt::Key_unknown ? dir.filePath("guia_epp_simples.pdf") : QString();
-        const report::Document doc = imprimir(f, tecla, pdf);
+        QString texto;
+        const report::Document doc = tecla == Qt::Key_unknown ? imprimirPdf(f, tecla, texto) : imprimir(f, tecla);
         ASSERT_EQ(doc.pageCount(), 1);
         EXPECT_EQ(doc.name, "qrLFGuiaEPPImpressaoSimples");
         EXPECT_EQ(textos(doc, "qrlaEGRECEITATRIBUTAVEL"), QStringList{"18. Receita Bruta Mensal Tributável:"});
@@ -354,8 +357,7 @@ TEST_F(GuiaEPPImpressaoTest, TheSimplifiedFormOnEveryKey)
                                         "11.a", "12", "13", "14", "15", "16", "17", "17.a", "18", "19", "20", "21",
                                         "22", "23", "24"}));
         EXPECT_FALSE(doc.pages[0].findText("000001"));
-        if (!pdf.isEmpty()) {
-            const QString texto = pdfTexto(pdf);
+        if (tecla == Qt::Key_unknown) {
             for (const QString& t : {QString("18. Receita Bruta Mensal Tributável:"), QString("10.000,00"),
                                      QString("19. Valor do ICMS Calculado:"), QString("300,00"),
                                      QString("22. ICMS a Recolher Próprio"), QString("326,50"), QString("Página: 7")})
