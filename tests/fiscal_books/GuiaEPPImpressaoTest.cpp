@@ -380,6 +380,9 @@ TEST_F(GuiaEPPImpressaoTest, AFailingMovementFreesTheFormAndGivesImprimirBack)
         driver.expectError("");
         pressionar(f, tecla);
         driver.verify();
+        ASSERT_FALSE(driver.seen().empty());
+        // The database's own reason reaches the user.
+        EXPECT_TRUE(driver.seen().back().shown.text.contains("Integer divide by zero"));
         EXPECT_TRUE(f.bbImprimir->isEnabled());
         EXPECT_FALSE(f.impressao);
     }
