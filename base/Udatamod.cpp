@@ -318,6 +318,17 @@ bool TdmGlobal::ContraPartidaSoNoCredito() const
     return ConfigEmpresa(QStringLiteral("VINCULO_CONTRAPARTIDA")) == u"C";
 }
 
+QString TdmGlobal::IpiLivroFiscal() const { return ConfigEmpresa(QStringLiteral("IPI_LF")).trimmed().toUpper(); }
+
+QString TdmGlobal::UFPadrao()
+{
+    const QString uf = ConfigEmpresa(QStringLiteral("UF_PADRAO")).trimmed();
+    if (!uf.isEmpty())
+        return uf;
+    AbreEmpProc();
+    return quEmpProc.isEmpty() ? QString() : quEmpProc.fieldByName(QStringLiteral("PAEMPUF")).asString().trimmed();
+}
+
 TdmGlobal::ParametrosRelatorioExterno TdmGlobal::ParametrosRelatorio() const
 {
     auto c = [this](const char* chave) { return ConfigEmpresa(QLatin1String(chave)); };

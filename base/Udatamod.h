@@ -197,6 +197,13 @@ public:
     // VINCULO_CONTRAPARTIDA "C": of a pair the monthly routines post, only the
     // credit row points to its partner (the debit row keeps contra sequence 0).
     bool ContraPartidaSoNoCredito() const;
+    // IPI_LF, the IPI setting of the fiscal-book conversion: "I" the IPI value counts
+    // in the amount the ICMS exemption rules take away; "N" IPI is not filled; as
+    // stored, trimmed and upper-case, empty by default.
+    QString IpiLivroFiscal() const;
+    // UF_PADRAO, the default state of a book line whose partner has none; the
+    // processed company's PAEMPUF (quEmpProc) when unset.
+    QString UFPadrao();
 
     QSettings& ConfigMaquina() { return *m_machine; }
 

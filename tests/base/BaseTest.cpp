@@ -768,3 +768,29 @@ TEST_F(BaseTest, PlacementGridLayoutAndTheProgressWindow)
     PreparaSplashForm(0, "", "Ocultar");
     EXPECT_FALSE(SplashForm().isVisible());
 }
+
+TEST_F(BaseTest, TheConversionIPIAndDefaultStateSettings)
+{
+    struct Case {
+        const char *ipi, *uf, *empresaUF;
+        QString ipiLF, ufPadrao;
+    } cases[] = {
+        // Unset: no IPI rule, and the processed company's state.
+        {nullptr, nullptr, "SC", "", "SC"},
+        {"I", "PR", "SC", "I", "PR"},
+        {" n ", "", "RS", "N", "RS"},
+        {"x", "  ", nullptr, "X", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ipi ? c.ipi : "unset");
+        if (c.ipi) {
+            dm->GravarConfigEmpresa("IPI_LF", c.ipi);
+            dm->GravarConfigEmpresa("UF_PADRAO", c.uf);
+        }
+        dm->Database1.execute("update AUGC01PA set PAEMPUF = :uf where PACODIGO = 1",
+                              {{"uf", c.empresaUF ? ctb::db::Value(c.empresaUF) : ctb::db::Value()}});
+        dm->AtivarEmpresa(1);
+        EXPECT_EQ(dm->IpiLivroFiscal(), c.ipiLF);
+        EXPECT_EQ(dm->UFPadrao(), c.ufPadrao);
+    }
+}
