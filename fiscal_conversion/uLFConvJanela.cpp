@@ -110,7 +110,7 @@ TfmLFConversao::TfmLFConversao()
       quLFiscal(ug::dmGlobal->Database1, QStringLiteral("quLFiscal")),
       dsMovimento(&quMovimento),
       dsLFiscal(&quLFiscal),
-      conversor(std::make_unique<ConversorIndisponivel>())
+      conversor(ConversorDaJanela())
 {
     setCaption(frame::TituloJanela(QStringLiteral("fmLFConversao")));
     setFormStyle(ui::FormStyle::StayOnTop);

@@ -76,8 +76,8 @@ public:
     db::DataSource dsMovimento;
     db::DataSource dsLFiscal;
 
-    // What converts each document and runs the checks; the converters' issues
-    // replace it, tests install a recording one.
+    // What converts each document and runs the checks (ConversorDaJanela);
+    // tests install a recording one.
     std::unique_ptr<ConversorLivro> conversor;
 
     // The window's values, as the selection and the converters read them.

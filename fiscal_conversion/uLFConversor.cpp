@@ -1,5 +1,7 @@
 #include "uLFConversor.h"
 
+#include "uLFConvClassica.h"
+
 #include "Field.h"
 #include "uLog.h"
 #include "uMensagens.h"
@@ -51,6 +53,11 @@ void ConverterDocumento(ConversorLivro& conversor, const QString& modo, const db
         if (positivo("MEVALORSERVICO"))
             conversor.ConversaoServicos(quMovimento, opcoes, positivo("TOTAL_PRODUTOS"));
     }
+}
+
+std::unique_ptr<ConversorLivro> ConversorDaJanela()
+{
+    return std::make_unique<ConversorClassico>(std::make_unique<ConversorIndisponivel>());
 }
 
 }  // namespace ctb::fiscal_conversion

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 namespace ctb::fiscal_conversion {
 
 struct FiltroConversao;
@@ -73,5 +75,9 @@ void ExigirModo(const ConversorLivro& conversor, const QString& modo);
 // line when services are, told whether the document has products.
 void ConverterDocumento(ConversorLivro& conversor, const QString& modo, const db::DataSet& quMovimento,
                         const OpcoesConversao& opcoes, QStringList& mensagens, bool validarSPED);
+
+// The converter the conversion window holds: each mode's converter wraps the one
+// that answers for the modes it does not convert, the last being ConversorIndisponivel.
+std::unique_ptr<ConversorLivro> ConversorDaJanela();
 
 }  // namespace ctb::fiscal_conversion
