@@ -28,7 +28,8 @@ protected:
         if (IsSkipped())
             return;
         fx = std::make_unique<test::FiscalFixture>(dm->Database1);
-        // An entry operation beside the fixture's exit operation "501".
+        // The fixture's exit operation "501" and an entry operation.
+        fx->operacao({});
         fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
     }
     void TearDown() override
@@ -104,6 +105,10 @@ protected:
     QString valor(const QString& documento, const QString& nome, bool servico = false)
     {
         return ptbr::formatNumber(coluna(documento, nome, servico).asCurrency(), "0.00");
+    }
+    QDate data(const QString& documento, const QString& nome, bool servico = false)
+    {
+        return coluna(documento, nome, servico).asDate();
     }
     QString texto(const QString& documento, const QString& nome, bool servico = false)
     {
@@ -314,7 +319,7 @@ TEST_F(ConversaoClassicaTest, TheServiceLine)
         EXPECT_EQ(texto("000001", "TIPO_MOVIMENTO_ESC", true), c.entradaSaida);
         EXPECT_EQ(texto("000001", "ESTADO", true), "PR");
         EXPECT_EQ(texto("000001", "IAUX2", true), "1");
-        EXPECT_EQ(texto("000001", "DATA_DOC_FIS", true), "2024-03-10");
+        EXPECT_EQ(data("000001", "DATA_DOC_FIS", true), QDate(2024, 3, 10));
     }
 }
 
@@ -415,10 +420,10 @@ TEST_F(ConversaoClassicaTest, TheGoodsLinesOtherColumns)
     EXPECT_EQ(texto("000001", "CODIGO_CONTABIL"), "42");
     EXPECT_EQ(texto("000001", "IAUX2"), "1");
     EXPECT_EQ(texto("000001", "AUX1"), "IMP");
-    EXPECT_EQ(texto("000001", "DATA_MOV_ENT"), "2024-03-10");
+    EXPECT_EQ(data("000001", "DATA_MOV_ENT"), QDate(2024, 3, 10));
     // Without an exit date the movement and the document take the invoice's date.
-    EXPECT_EQ(texto("000002", "DATA_MOV_ENT"), "2024-03-10");
-    EXPECT_EQ(texto("000002", "DATA_DOC_FIS"), "2024-03-10");
+    EXPECT_EQ(data("000002", "DATA_MOV_ENT"), QDate(2024, 3, 10));
+    EXPECT_EQ(data("000002", "DATA_DOC_FIS"), QDate(2024, 3, 10));
     EXPECT_EQ(texto("000002", "FMHISTORICO"), "N/Venda NF 000002");
 }
 
