@@ -291,15 +291,15 @@ TEST_F(ConversaoClassicaTest, TheServiceLine)
         Currency produtos;
         Colunas colunas;
         int linhasProdutos;
-        QString valor, base;
+        QString valor, base, issqn;
     } casos[] = {
-        {"entry with goods", "E", "101", Currency(100), {{"MEVALORSERVICO", Currency(50)}}, 1, "0,00", "0,00"},
+        {"entry with goods", "E", "101", Currency(100), {{"MEVALORSERVICO", Currency(50)}}, 1, "0,00", "0,00", "0,00"},
         {"services-only exit, truncated", "S", "501", Currency(),
          {{"MEVALORSERVICO", *Currency::parse("123.4567")}, {"METOTALISSQN", *Currency::parse("6.17")}}, 0, "123,45",
-         "123,45"},
+         "123,45", "6,17"},
         {"services-only exit with its discount", "S", "501", Currency(),
          {{"MEVALORSERVICO", Currency(80)}, {"DESCONTO_GERAL", Currency(20)}, {"METOTALISSQN", Currency(4)}}, 0,
-         "100,00", "80,00"},
+         "100,00", "80,00", "4,00"},
     };
     dm->GravarConfigEmpresa("UF_PADRAO", "PR");
     for (const auto& c : casos) {
@@ -313,6 +313,7 @@ TEST_F(ConversaoClassicaTest, TheServiceLine)
         ASSERT_EQ(linhas("000001", true), 1);
         EXPECT_EQ(valor("000001", "VALOR_CONTABIL", true), c.valor);
         EXPECT_EQ(valor("000001", "BASE_CALCULO", true), c.base);
+        EXPECT_EQ(valor("000001", "VL_ICMS", true), c.issqn);
         // The data module's rules: the operation's CFOP and its direction, the default state, the company.
         const QString cfop = c.entradaSaida == QString("E") ? "01102" : "05102";
         EXPECT_EQ(texto("000001", "CODIGO_FISCAL", true), cfop);
@@ -425,6 +426,72 @@ TEST_F(ConversaoClassicaTest, TheGoodsLinesOtherColumns)
     EXPECT_EQ(data("000002", "DATA_MOV_ENT"), QDate(2024, 3, 10));
     EXPECT_EQ(data("000002", "DATA_DOC_FIS"), QDate(2024, 3, 10));
     EXPECT_EQ(texto("000002", "FMHISTORICO"), "N/Venda NF 000002");
+}
+
+TEST_F(ConversaoClassicaTest, TheDatesByTheOptions)
+{
+    struct Caso {
+        const char* nome;
+        bool mvtoEmissao, emissaoMvto;
+        QDate documento, movimento;
+    } casos[] = {
+        {"no option", false, false, QDate(2024, 3, 7), QDate(2024, 3, 5)},
+        {"Data Mvto. igual Data Emissão", true, false, QDate(2024, 3, 7), QDate(2024, 3, 7)},
+        {"Data Emissão igual Data Mvto.", false, true, QDate(2024, 3, 5), QDate(2024, 3, 5)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limpar();
+        nota({.data = QDate(2024, 3, 5), .dataSaida = QDate(2024, 3, 7)});
+        converter([&](TfmLFConversao& w) {
+            w.ckDataMvtoEmissao->setChecked(c.mvtoEmissao);
+            w.ckDataEmissaoMvto->setChecked(c.emissaoMvto);
+        });
+        EXPECT_EQ(data("000001", "DATA_DOC_FIS"), c.documento);
+        EXPECT_EQ(data("000001", "DATA_MOV_ENT"), c.movimento);
+    }
+}
+
+TEST_F(ConversaoClassicaTest, TheICMSRateWhenTheNatureHasNone)
+{
+    struct Caso {
+        const char* nome;
+        const char* assume;
+        Currency daOperacao;
+        QString aliquota;
+    } casos[] = {
+        {"the operation's rate", "N", Currency(12), "12,00"},
+        {"the operation's rate assumed: the highest item's", "S", Currency(12), "18,00"},
+        {"no operation rate: the highest item's", "N", Currency(), "18,00"},
+    };
+    natureza("05102", {{"ICMS", 0}});
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limpar();
+        operacao("501", {{"ASSUME_ICMS_SN", c.assume}, {"ICMS", c.daOperacao}});
+        nota({.itens = {test::ItemNota{}, test::ItemNota{.produto = "1002"}}},
+             {{"TOTAL_ICMS", Currency(12)}, {"BCI", Currency(100)}});
+        dm->Database1.execute("update ACEM14IT set ICMS_ITEM = case SEQUENCIA when 1 then 7 else 18 end");
+        converter();
+        EXPECT_EQ(valor("000001", "ALIQ_ICMS"), c.aliquota);
+        EXPECT_EQ(valor("000001", "VL_ICMS"), "12,00");
+    }
+}
+
+TEST_F(ConversaoClassicaTest, WithSQLShownTheLinesAmountsShowBeforeItIsWritten)
+{
+    dm->bDetectarErroSQL = true;
+    nota({.total = Currency(1000)}, {{"TOTAL_ICMS", Currency(100)}, {"BCI", Currency(600)},
+                                     {"TOTAL_IPI", Currency(50)}, {"RBCIIPI", Currency(950)}});
+    TfmLFConversao& w = janela();
+    driver.expectLongText("acem1401 Doc");
+    w.bbPesquisar->click();
+    driver.expectLongText("acem1401 Doc");
+    driver.expectPlain("VC 1.000,00\nBC ICMS600,00\nV IPI 50,00");
+    driver.expectWarning(Sucesso);
+    w.bbConverter->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(linhas("000001"), 1);
 }
 
 TEST_F(ConversaoClassicaTest, TheLineCheckStopsWithItsExactMessage)
