@@ -31,9 +31,14 @@ void ExecucaoDocumentos::Documento(const std::function<void()>& gravar, const QS
 
 bool ExecucaoDocumentos::Cancelada()
 {
+    // Hiding the window forgets the press; the run keeps it, so a routine's
+    // later pass (the other side of every row) stops too, told once.
+    if (m_cancelada)
+        return true;
     ui::processMessages();
     if (!ug::SplashForm().cancelled())
         return false;
+    m_cancelada = true;
     ug::PreparaSplashForm(0, {}, QStringLiteral("Ocultar"));
     ug::MostraAviso(QStringLiteral("Operação cancelada pelo usuário.\rDocumentos lançados: %1 de %2.")
                         .arg(m_gravados)

@@ -28,7 +28,8 @@ public:
 
     // Between documents: the window's events are processed; after a cancel it shows
     // "Operação cancelada pelo usuário." with the documents posted so far and
-    // returns true, and the run stops there.
+    // returns true, and the run stops there; from then on it returns true at
+    // once, without a second message.
     bool Cancelada();
 
     // Documents made durable so far.
@@ -38,6 +39,7 @@ public:
 private:
     int m_total;
     int m_gravados = 0;
+    bool m_cancelada = false;
 };
 
 }  // namespace ctb::monthly_routines

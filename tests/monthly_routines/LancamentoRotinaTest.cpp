@@ -295,6 +295,12 @@ TEST_F(ExecucaoDocumentosTest, ACancelStopsAfterTheCurrentDocument)
                 QTest::keyClick(janela.windowHandle(), Qt::Key_Escape);
         });
     }
+    // The run's later pass (the other side of every row) stops too, unsaid.
+    for (int i = 1; i <= 5 && !execucao.Cancelada(); ++i)
+        execucao.Documento([&, i] {
+            lancar(10 + i);
+            ++documentos;
+        });
     EXPECT_EQ(documentos, 2);
     EXPECT_EQ(execucao.Gravados(), 2);
     EXPECT_EQ(linhasDoLote(700), 4);
