@@ -520,6 +520,27 @@ TEST_F(FormLife, ProgressWindowCancelIsOfferedOnlyToACancellableRun)
     }
 }
 
+// The keyboard reaches "&Cancelar" of a run that offers it, and Space presses it.
+TEST_F(FormLife, TheKeyboardReachesTheProgressWindowsCancelar)
+{
+    ProgressWindow janela;
+    struct Caso {
+        bool cancelavel;
+        QStringList caminho;
+    };
+    for (const Caso& c : {Caso{true, {"bbCancelar"}}, Caso{false, {}}}) {
+        SCOPED_TRACE(c.cancelavel);
+        janela.start(10, QStringLiteral("Lançando"), c.cancelavel);
+        const QStringList caminho = ctb::test::tabWalk(janela);
+        EXPECT_EQ(caminho, c.caminho);
+        EXPECT_EQ(ctb::test::notReached(janela, caminho), QStringList{});
+        if (c.cancelavel)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(janela.cancelled(), c.cancelavel);
+        janela.finish();
+    }
+}
+
 TEST_F(FormLife, WaitCursorLastsForItsScope)
 {
     {
