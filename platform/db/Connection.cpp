@@ -38,6 +38,9 @@ Connection::~Connection()
     } catch (const std::exception& e) {
         qCWarning(lcDb) << "closing the connection failed:" << e.what();
     }
+    // Statements that outlive it, already released by close(), forget it.
+    for (Statement* s : m_statements)
+        s->m_conn = nullptr;
 }
 
 void Connection::attach(bool createNew)

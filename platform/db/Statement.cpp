@@ -72,7 +72,8 @@ Statement::Statement(Connection& conn, const QString& sql, Transaction* tx, bool
 Statement::~Statement()
 {
     release(true);
-    m_conn->m_statements.erase(this);
+    if (m_conn)
+        m_conn->m_statements.erase(this);
 }
 
 void Statement::release(bool keep)
@@ -82,7 +83,7 @@ void Statement::release(bool keep)
         m_sendMeta->release();
     m_sendMeta = nullptr;
     m_sendShape.clear();
-    if (keep && m_stmt && m_inMeta && m_outMeta && m_type != isc_info_sql_stmt_ddl && m_conn->isOpen()) {
+    if (keep && m_stmt && m_inMeta && m_outMeta && m_type != isc_info_sql_stmt_ddl && m_conn && m_conn->isOpen()) {
         m_conn->keepIdle({m_engineSql, m_stmt, m_inMeta, m_outMeta, m_type, std::move(m_columns)});
         m_stmt = nullptr;
         m_inMeta = m_outMeta = nullptr;
@@ -108,7 +109,7 @@ void Statement::prepare()
 {
     if (m_stmt)
         return;
-    if (!m_conn->isOpen())
+    if (!m_conn || !m_conn->isOpen())
         throw UsageError("the connection is not open");
     Connection::Idle idle;
     if (m_conn->takeIdle(m_engineSql, idle)) {

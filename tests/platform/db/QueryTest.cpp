@@ -542,3 +542,28 @@ TEST_F(QueryTest, RowsByPositionAreReadWithoutMovingTheCursorAndFetchedOnDemand)
     EXPECT_EQ(q->fieldByName("SEQ").asInteger(), 9);
     EXPECT_FALSE(q->rowBookmark(4).isValid());
 }
+
+TEST_F(QueryTest, AQueryThatOutlivesItsConnectionLetsGoOfItsStatementsWithoutTouchingIt)
+{
+    // A window freed after the data module: its query, with a cursor half read and
+    // update statements prepared, outlives the connection it was made on.
+    auto q = entries();
+    q->open();
+    q->edit();
+    q->fieldByName("NOTE").setValue("editada");
+    q->post();
+    conn->shared().commitRetaining();
+    ASSERT_FALSE(q->eof());
+    conn.reset();
+    // What it read stays; nothing more comes.
+    EXPECT_EQ(q->fieldByName("NOTE").asString(), "editada");
+    for (int i = 0; i < 3; ++i)
+        q->next();
+    EXPECT_TRUE(q->eof());
+    q->close();
+    q.reset();
+    // Freed without writing into the connection's freed memory: a new one works on.
+    conn = std::make_unique<Connection>(params);
+    conn->open();
+    EXPECT_EQ(listOf("select NOTE as X from ENT order by SEQ"), "editada,nota 2,nota 3");
+}
