@@ -55,17 +55,19 @@ QString colunas()
         "VALOR_CONTABIL, VALOR_IPI, VL_ICMS, VL_ISENTO, VL_OUTRAS");
 }
 
-// A typed supplier or document number is kept as five digits; a blank text
-// leaves the field as it was, and so does one that is no whole number.
+// A typed supplier or document number is kept as five digits (more when the
+// column takes them: documents have six); a blank text leaves the field as it
+// was, and so does one that is no whole number or does not fit.
 void cincoDigitos(db::Field& f, const QString& texto, const QString& rotulo)
 {
     if (texto.trimmed().isEmpty())
         return;
     bool ok = false;
     const qint64 n = texto.trimmed().toLongLong(&ok);
-    if (!ok || n < 0 || n > 99999)
+    const QString guardado = QStringLiteral("%1").arg(n, 5, 10, QChar(u'0'));
+    if (!ok || n < 0 || guardado.size() > f.size())
         ug::MostraErro(QStringLiteral("Campo '%1' inválido.").arg(rotulo));
-    f.setValue(QStringLiteral("%1").arg(n, 5, 10, QChar(u'0')));
+    f.setValue(guardado);
 }
 
 QString texto(const db::DataSet& d, const char* campo) { return d.fieldByName(QLatin1String(campo)).asString(); }
@@ -366,6 +368,8 @@ void TfmLfMovIss1::AbrirLancamentos(int codigo)
 void TfmLfMovIss1::Pesquisar()
 {
     ug::SalvarAlteracoes(quALFM2001);
+    // The lookup lists the lines this window can show: the active company's.
+    frame::sInstrucaoSQLObrigatoria = QStringLiteral("Where ALFM2001.IAUX2 = %1").arg(ug::dmGlobal->iEmpresaAtiva);
     QString codigo, descricao, extra;
     if (!frame::SelecionaPesquisaGeralCtb(TpLancamentoISSQNctb, codigo, descricao, extra, QStringLiteral("CODIGO"), {},
                                           {}))

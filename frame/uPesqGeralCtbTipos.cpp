@@ -537,8 +537,8 @@ std::vector<TipoPesquisaCtb> montaTipos()
                       {"rtValor", "Valor", 70}},
                      [] { return estruturaDe("AUGC16RT"); }));
 
-    // The ISSQN window's line query has the columns of ALFM2001; until that
-    // window exists the base module's query over the table gives the same fields.
+    // Its own statement over ALFM2001, so the ISSQN window's query is never
+    // replaced; the base module's query over the table gives the same fields.
     t.push_back(tipo(TpLancamentoISSQNctb, "Consulta aos Lançamentos de ISSQN", "ALFM2001", {},
                      {{"Código", "CODIGO", "I", 50},
                       {"Documento", "NUMERO_DOCUMENTO", "S", 50},

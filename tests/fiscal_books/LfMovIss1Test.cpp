@@ -219,8 +219,13 @@ TEST_F(LfMovIss1Test, TypedCodesAreFiveDigitsAndBadOnesKeepTheField)
         {f.dbedFornecedor, "EMITENTE", "123", "00123", nullptr},
         {f.dbedFornecedor, "EMITENTE", "12a", "00123", "Campo 'Cod. Fornecedor' inválido."},
         {f.dbedFornecedor, "EMITENTE", "777", "00123", "Código Inválido!"},
+        {f.dbedFornecedor, "EMITENTE", "123456", "00123", "Campo 'Cod. Fornecedor' inválido."},
         {f.dbedDocumento, "NUMERO_DOCUMENTO", "77", "00077", nullptr},
         {f.dbedDocumento, "NUMERO_DOCUMENTO", "7x", "00077", "Campo 'Documento' inválido."},
+        // A document takes six digits, as its column does.
+        {f.dbedDocumento, "NUMERO_DOCUMENTO", "123456", "123456", nullptr},
+        {f.dbedDocumento, "NUMERO_DOCUMENTO", "1234567", "123456", "Campo 'Documento' inválido."},
+        {f.dbedDocumento, "NUMERO_DOCUMENTO", "-5", "123456", "Campo 'Documento' inválido."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.digitado);
@@ -380,11 +385,37 @@ TEST_F(LfMovIss1Test, DeletingALineTakesItsOwnPayablesAndLeavesTheOthers)
     EXPECT_EQ(outra.scalar("select count(*) from ALFM2001").asInt(), 0);
 }
 
+TEST_F(LfMovIss1Test, ADeleteThatFailsKeepsTheLineAndItsPayables)
+{
+    tabela("T2", 2, "30", "30");
+    const int codigo = linhaIss("00123");
+    dm->Database1.execute("create exception E_ISS_TESTE 'linha bloqueada'");
+    dm->Database1.execute("create trigger T_ISS_TESTE for ALFM2001 before delete as begin exception E_ISS_TESTE; end");
+    dm->IBTransaction1().commitRetaining();
+    TfmLfMovIss1& f = janela();
+    driver.expectForm("fmPesquisaGeralCtb", escolheCtb("T2"));
+    driver.expectWarning("Operação efetuada com sucesso!");
+    f.bbTitulos->click();
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
+    driver.expectError("linha bloqueada");
+    f.bbExcluir->click();
+    EXPECT_EQ(q().fieldByName("CODIGO").asInteger(), codigo);
+    // Whatever commits next (here another line's post) keeps both.
+    f.bbNovo->click();
+    q().fieldByName("NUMERO_DOCUMENTO").setText("77");
+    f.bbSalvar->click();
+    db::Connection outra(params);
+    outra.open();
+    EXPECT_EQ(outra.scalar("select count(*) from ACPC6001 where NUMERO_DOCUMENTO = '00123'").asInt(), 2);
+    EXPECT_EQ(outra.scalar("select CRCODIGO from ALFM2001 where CODIGO = :c", {{"c", codigo}}).asString(), "00123");
+    EXPECT_EQ(auditLines("ALFM2001"), (QStringList{"Novo Documento : 00123|", "Novo Documento : 00077|"}));
+}
+
 TEST_F(LfMovIss1Test, OnlyTheActiveCompanysIssLinesShowAndASearchReopensOnItsChoice)
 {
     const int primeira = linhaIss("00001");
     const int segunda = linhaIss("00002");
-    linhaIss("00003", "00001", "E", 2);             // another company's
+    const int outra = linhaIss("00003", "00001", "E", 2);  // another company's
     linhaIss("00004", "00001", "E", 1, "IMP");      // a goods line
     TfmLfMovIss1& f = janela();
     QList<int> codigos;
@@ -393,10 +424,19 @@ TEST_F(LfMovIss1Test, OnlyTheActiveCompanysIssLinesShowAndASearchReopensOnItsCho
     EXPECT_EQ(codigos, (QList<int>{primeira, segunda}));
 
     // A pending edit is saved first, then the window shows the chosen line only.
+    // The lookup lists the lines the window can show: not another company's.
     q().first();
     q().edit();
     q().fieldByName("A_NF").setValue("123456");
-    driver.expectForm("fmPesquisaGeralCtb", escolheCtb(QString::number(segunda)));
+    driver.expectForm("fmPesquisaGeralCtb", [&](ui::Form& form) {
+        auto& p = static_cast<frame::TfmPesquisaGeralCtb&>(form);
+        p.bbPesquisa->click();
+        EXPECT_EQ(p.dbgdGeral->model()->rowCount(), 2);
+        p.mdCampo[0]->setText(QString::number(outra));
+        p.bbPesquisa->click();
+        EXPECT_EQ(p.dbgdGeral->model()->rowCount(), 0);
+        escolheCtb(QString::number(segunda))(form);
+    });
     f.bbPesquisar->click();
     EXPECT_EQ(scalar("select A_NF from ALFM2001 where CODIGO = :c", {{"c", primeira}}).asString(), "123456");
     EXPECT_EQ(q().recordCount(), 1);
