@@ -107,6 +107,7 @@ TfmLfMovIss1::TfmLfMovIss1()
 
     db::DataSource* ds = &dsALFM2001;
     dbedCodigo = CampoLigado(this, ds, "dbedCodigo", "CODIGO");
+    bbUltimoCodigo = BotaoComDica(this, "bbUltimoCodigo", "Procurar Último Código", "Procurar Último Código");
     lbFornecedor = new ui::Label(QStringLiteral("lbFornecedor"), QStringLiteral("Cod. Fornecedor"), this);
     lbFornecedor->setLink(true);
     dbedFornecedor = CampoLigado(this, ds, "dbedFornecedor", "EMITENTE");
@@ -140,7 +141,6 @@ TfmLfMovIss1::TfmLfMovIss1()
     sbContaContabil = BotaoComDica(this, "sbContaContabil", "...", "Pesquisa Detalhada");
     bbTitulos = BotaoComDica(this, "bbTitulos", "&Títulos", "Gerar Títulos a Pagar");
     bbPesquisar = BotaoComDica(this, "bbPesquisar", "Pesquisar", "Pesquisar");
-    bbUltimoCodigo = BotaoComDica(this, "bbUltimoCodigo", "Procurar Último Código", "Procurar Último Código");
     ledger::CriarBotoesRegistro(this, [this]() -> db::DataSet& { return quALFM2001; },
                                 [this] { return dbedFornecedor; }, bbNovo, bbSalvar, bbCancelar, bbExcluir, bbSair);
     bbSalvar->setToolTip(QStringLiteral("Salvar"));

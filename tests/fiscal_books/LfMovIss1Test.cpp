@@ -306,6 +306,9 @@ TEST_F(LfMovIss1Test, AnEntryLineGeneratesItsInstalmentsOnceAndThenShowsThem)
                           + m->index(r, 2).data().toString();
         EXPECT_EQ(linhas, (QStringList{"01|09/04/2024|333,33", "02|09/05/2024|333,33", "03|08/06/2024|333,34"}));
         EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Vencimento");
+        const QStringList caminho = test::tabWalk(p);
+        EXPECT_EQ(caminho, (QStringList{"dbgdParcelas", "bbFechar"}));
+        EXPECT_EQ(test::notReached(p, caminho), QStringList{});
         QDir().mkpath(CTB_SCREENSHOT_DIR);
         EXPECT_TRUE(p.grab().save(QString(CTB_SCREENSHOT_DIR) + "/issqn_instalments.png"));
         QTest::keyClick(&p, Qt::Key_Escape);
@@ -467,21 +470,15 @@ TEST_F(LfMovIss1Test, TheKeyboardReachesEveryControlAndClosingSavesOrSaysWhyNot)
 {
     TfmLfMovIss1& f = janela();
     f.bbNovo->click();
-    QList<QWidget*> alcancados;
-    QWidget* w = f.dbedFornecedor;
-    for (int i = 0; i < 60 && !alcancados.contains(w); ++i) {
-        alcancados << w;
-        w = w->nextInFocusChain();
-        while (w && (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
-            w = w->nextInFocusChain();
-    }
-    for (QWidget* c : std::initializer_list<QWidget*>{
-             f.dbedCodigo, f.bbUltimoCodigo, f.dbedFornecedor, f.sbFornecedor, f.dblcFornecedor, f.dbedDocumento,
-             f.dbedDataServico, f.dbedValorServico, f.dbedAliquota, f.dbedValorRetido, f.dbedBaseCalculo,
-             f.dbedMaterial, f.dbedInscricaoSubstituto, f.dbedCodigoRetencao, f.dbedCodigoDispensa, f.dbedDescricao,
-             f.dbedHistoricoCodigo, f.sbHistorico, f.dbedHistorico, f.dbedContaContabil, f.sbContaContabil,
-             f.bbTitulos, f.bbPesquisar, f.bbNovo, f.bbSalvar, f.bbCancelar, f.bbExcluir, f.bbSair})
-        EXPECT_TRUE(alcancados.contains(c)) << c->objectName().toStdString();
+    const QStringList caminho = test::tabWalk(f);
+    EXPECT_EQ(caminho, (QStringList{"dbedFornecedor", "sbFornecedor", "dblcFornecedor", "dbedDocumento",
+                                    "dbedDataServico", "dbedValorServico", "dbedAliquota", "dbedValorRetido",
+                                    "dbedBaseCalculo", "dbedMaterial", "dbedInscricaoSubstituto", "dbedCodigoRetencao",
+                                    "dbedCodigoDispensa", "dbedDescricao", "dbedHistoricoCodigo", "sbHistorico",
+                                    "dbedHistorico", "dbedContaContabil", "sbContaContabil", "bbTitulos",
+                                    "bbPesquisar", "bbNovo", "bbSalvar", "bbCancelar", "bbExcluir", "bbSair",
+                                    "dbedCodigo", "bbUltimoCodigo"}));
+    EXPECT_EQ(test::notReached(f, caminho), QStringList{});
     QDir().mkpath(CTB_SCREENSHOT_DIR);
     EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/issqn_window.png"));
 
