@@ -27,12 +27,12 @@ protected:
                               "values (:c, 'Tabela', :q, :i, :v)",
                               {{"c", codigo}, {"q", vezes}, {"i", inicial}, {"v", variavel}});
     }
-    DadosDesdobraPagar documento(const char* tabela, const char* total)
+    DadosDesdobraPagar documento(const char* tabela, const char* total, const char* fornecedor = "00001")
     {
         DadosDesdobraPagar d;
         d.filial = "02";
         d.numero = "00123";
-        d.fornecedor = "00001";
+        d.fornecedor = fornecedor;
         d.tabela = tabela;
         d.texto5 = "D";
         d.emissao = QDate(2024, 3, 10);
@@ -102,9 +102,7 @@ TEST_F(TitulosTest, TheInstalmentsOfOneSuppliersDocumentAreLoadedInOrder)
 {
     tabela("T2", 2, "30", "30");
     DesdobraContasPagar(documento("T2", "10,00"));
-    DadosDesdobraPagar outroFornecedor = documento("T2", "99,00");
-    outroFornecedor.fornecedor = "00002";
-    DesdobraContasPagar(outroFornecedor);
+    DesdobraContasPagar(documento("T2", "99,00", "00002"));
     DadosDesdobraPagar outraSerie = documento("T2", "7,00");
     outraSerie.serie = "B";
     outraSerie.filial = "03";
@@ -129,9 +127,7 @@ TEST_F(TitulosTest, DeletaRegistrosTakesOnlyTheRowsItsBoundConditionSelects)
 {
     tabela("T1", 1, "0", "30");
     DesdobraContasPagar(documento("T1", "10,00"));
-    DadosDesdobraPagar outro = documento("T1", "10,00");
-    outro.fornecedor = "00002";
-    DesdobraContasPagar(outro);
+    DesdobraContasPagar(documento("T1", "10,00", "00002"));
     DeletaRegistros("ACPC6001", "where OBSERVACAO = :h", {{"h", "Gerado' or '1' = '1"}});
     EXPECT_EQ(parcelas().size(), 2);
     DeletaRegistros("ACPC6001", "where CODIGO_FORNECEDOR = :f and NUMERO_DOCUMENTO = :n", {{"f", "00001"}, {"n", "00123"}});
