@@ -39,7 +39,7 @@ TfmReceberMostraParcelamento::TfmReceberMostraParcelamento(bool receber)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(dbgdParcelas, 1);
     layout->addLayout(botoes);
-    resize(340, 240);
+    resize(440, 260);  // the three columns whole, the amount's included
     OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Escape) {
             key = 0;

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QTest>
 
 using namespace ctb;
@@ -309,6 +310,8 @@ TEST_F(LfMovIss1Test, AnEntryLineGeneratesItsInstalmentsOnceAndThenShowsThem)
         const QStringList caminho = test::tabWalk(p);
         EXPECT_EQ(caminho, (QStringList{"dbgdParcelas", "bbFechar"}));
         EXPECT_EQ(test::notReached(p, caminho), QStringList{});
+        // Every column is seen whole, the amounts too.
+        EXPECT_LE(p.dbgdParcelas->horizontalHeader()->length(), p.dbgdParcelas->viewport()->width());
         QDir().mkpath(CTB_SCREENSHOT_DIR);
         EXPECT_TRUE(p.grab().save(QString(CTB_SCREENSHOT_DIR) + "/issqn_instalments.png"));
         QTest::keyClick(&p, Qt::Key_Escape);
