@@ -579,3 +579,108 @@ TEST_F(ConversaoClassicaTest, ThePISBaseIsTheFirstItemsAndCOFINSFallsBackToValue
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConversaoClassicaTest, TheNaturesOtherICMSSettingWithoutICMS)
+{
+    // 1.000,00 with IPI 50,00 and a base of 600,00 but no ICMS. The line is made
+    // first under "I" (base 600,00), then converted again under the setting:
+    // a setting none of these leaves the ICMS columns as they were.
+    struct Caso {
+        const char* outras;
+        QString base, vlOutras, vlIsento;
+    } casos[] = {
+        {"I", "600,00", "0,00", "0,00"}, {"T", "600,00", "350,00", "0,00"}, {"U", "600,00", "0,00", "350,00"},
+        {"O", "0,00", "0,00", "0,00"},   {"N", "600,00", "0,00", "0,00"},
+    };
+    operacao("501", {{"OFENQUADRAICMS", ""}, {"OFENQUADRAIPI", ""}});
+    natureza("05102", {{"ENQUADRAMENTO_IPI", ""}});
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.outras);
+        limpar();
+        nota({.total = Currency(1000)},
+             {{"BCI", Currency(600)}, {"TOTAL_IPI", Currency(50)}, {"RBCIIPI", Currency(950)}});
+        natureza("05102", {{"OUTRA_SOMAS_ICMS", "I"}});
+        converter();
+        natureza("05102", {{"OUTRA_SOMAS_ICMS", c.outras}});
+        converter();
+        EXPECT_EQ(linhas("000001"), 1);
+        EXPECT_EQ(valor("000001", "BASE_CALCULO"), c.base);
+        EXPECT_EQ(valor("000001", "ALIQ_ICMS"), "0,00");
+        EXPECT_EQ(valor("000001", "VL_ICMS"), "0,00");
+        EXPECT_EQ(valor("000001", "VL_OUTRAS"), c.vlOutras);
+        EXPECT_EQ(valor("000001", "VL_ISENTO"), c.vlIsento);
+        EXPECT_EQ(valor("000001", "VALOR_IPI"), "50,00");
+    }
+}
+
+TEST_F(ConversaoClassicaTest, TheLinesCompanyIsTheActiveOneOr1WithoutACompanyRow)
+{
+    dm->Database1.execute("insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPUF, PAEMPRESAATIVA) "
+                          "values (2, 'Filial Norte', 'PR', 'S')");
+    const struct Caso {
+        int ativa, linha;
+    } casos[] = {{2, 2}, {7, 1}, {1, 1}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ativa);
+        limpar();
+        dm->AtivarEmpresa(c.ativa);
+        nota({});
+        converter();
+        EXPECT_EQ(coluna("000001", "IAUX2").asInt(), c.linha);
+    }
+}
+
+TEST_F(ConversaoClassicaTest, TheLinesStateIsThePartnersOrTheDefault)
+{
+    fx->cliente({.codigo = "00002", .uf = "PR"});
+    fx->cliente({.codigo = "00003", .uf = ""});
+    fx->fornecedor({.codigo = "00004", .uf = "MG"});
+    fx->fornecedor({.codigo = "00005", .uf = ""});
+    // A customer and a supplier with one code: the direction says which register.
+    fx->cliente({.codigo = "00006", .uf = "AM"});
+    fx->fornecedor({.codigo = "00006", .uf = "BA"});
+    const struct Caso {
+        const char *emitente, *operacao, *entradaSaida, *estado;
+    } casos[] = {
+        {"00002", "501", "S", "PR"}, {"00003", "501", "S", "RS"}, {"00004", "101", "E", "MG"},
+        {"00005", "101", "E", "RS"}, {"00006", "501", "S", "AM"}, {"00006", "101", "E", "BA"},
+    };
+    dm->GravarConfigEmpresa("UF_PADRAO", "RS");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.emitente) + " " + c.entradaSaida);
+        limpar();
+        nota({.cliente = c.emitente, .operacao = c.operacao, .entradaSaida = c.entradaSaida});
+        converter();
+        EXPECT_EQ(texto("000001", "ESTADO"), c.estado);
+        EXPECT_EQ(texto("000001", "TIPO_MOVIMENTO_ESC"), c.entradaSaida);
+    }
+}
+
+TEST_F(ConversaoClassicaTest, TheICMSDifferentialIsTakenOnTheFinishedLine)
+{
+    // 5% of the ICMS base, or of the value when there is no base; the base a
+    // simplified supplier's credit gives counts, as it is set before.
+    const struct Caso {
+        const char* nome;
+        Colunas colunas;
+        QString diferencial;
+    } casos[] = {
+        {"on the base", {{"TOTAL_ICMS", Currency(100)}, {"BCI", Currency(600)}}, "30,00"},
+        {"on the value", {}, "50,00"},
+        {"on the credit's base",
+         {{"BCI", Currency(600)}, {"MEICMSCREDITOVALOR", Currency(10)}, {"MEICMSCREDITOPERC", Currency(1)}},
+         "50,00"},
+    };
+    operacao("501", {{"OFICMSDIFERENCIAL", 5}, {"OFENQUADRAICMS", ""}});
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limpar();
+        nota({.total = Currency(1000)}, c.colunas);
+        converter();
+        EXPECT_EQ(valor("000001", "FMICMSDIFERENCIAL"), c.diferencial);
+    }
+}
+
+}  // namespace
