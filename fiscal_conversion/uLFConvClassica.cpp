@@ -563,9 +563,12 @@ void ConversorClassico::ConversaoServicos(const db::DataSet& quMovimento, const 
         if (opcoes.SomarDescontoValor && !temProdutos)
             definir("VALOR_CONTABIL", campo("VALOR_CONTABIL").asCurrency() + valorNota("DESCONTO_GERAL"));
 
-        // 5. Cancelled.
+        // 5. Cancelled. A line an earlier run marked "C" for an invoice no longer
+        // cancelled is cleared, so that posting gives it its nature's kind again.
         if (cancelada(nota))
             definir("TIPO_MOVIMENTO_ESC", QStringLiteral("C"));
+        else if (campo("TIPO_MOVIMENTO_ESC").asString().trimmed() == u"C")
+            campo("TIPO_MOVIMENTO_ESC").clear();
 
         // 6. The account the data module stores on posting, given before the check so
         // that a new line passes it as an earlier one does; then the post.

@@ -683,4 +683,18 @@ TEST_F(ConversaoClassicaTest, TheICMSDifferentialIsTakenOnTheFinishedLine)
     }
 }
 
+TEST_F(ConversaoClassicaTest, ConvertingAgainFollowsTheInvoicesCancellation)
+{
+    nota({.total = Currency(150)}, {{"MEVALORSERVICO", Currency(50)}});
+    for (const char* operacaoP : {"", "CA", ""}) {
+        SCOPED_TRACE(operacaoP);
+        dm->Database1.execute("update ACEM1401 set OPERACAOP = :o", {{"o", operacaoP}});
+        converter();
+        const QString tipo = QString(operacaoP).isEmpty() ? "S" : "C";
+        EXPECT_EQ(texto("000001", "TIPO_MOVIMENTO_ESC"), tipo);
+        EXPECT_EQ(texto("000001", "TIPO_MOVIMENTO_ESC", true), tipo);
+        EXPECT_EQ(linhas("000001") + linhas("000001", true), 2);
+    }
+}
+
 }  // namespace
