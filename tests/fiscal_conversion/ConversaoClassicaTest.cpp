@@ -697,4 +697,30 @@ TEST_F(ConversaoClassicaTest, ConvertingAgainFollowsTheInvoicesCancellation)
     }
 }
 
+TEST_F(ConversaoClassicaTest, TheServiceLinesOwnRulesStopTheRunWithTheirMessage)
+{
+    // A services-only invoice whose partner is in neither register: the operation,
+    // set first, tells which register the service line's rule looks in.
+    const struct Caso {
+        const char *operacao, *entradaSaida, *mensagem;
+    } casos[] = {
+        {"501", "S", "Cliente Inválido \"00099\"."},
+        {"101", "E", "Fornecedor Inválido \"00099\"."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        limpar();
+        nota({.documento = "000001", .total = Currency(80)},
+             {{"TOTAL_PRODUTOS", Currency()}, {"MEVALORSERVICO", Currency(80)}});
+        nota({.documento = "000002", .cliente = "00099", .operacao = c.operacao, .entradaSaida = c.entradaSaida,
+              .total = Currency(80)},
+             {{"TOTAL_PRODUTOS", Currency()}, {"MEVALORSERVICO", Currency(80)}});
+        dm->Database1.execute("delete from AUGC0301 where CODIGO_CLIENTE = '00099'");
+        dm->Database1.execute("delete from AUGC0501 where FCOD = '00099'");
+        converter({}, c.mensagem);
+        EXPECT_EQ(vistosDeFora(), QStringList({"000001"}));
+        EXPECT_FALSE(frame::dmCtb->quLFMovISS.isActive());
+    }
+}
+
 }  // namespace
