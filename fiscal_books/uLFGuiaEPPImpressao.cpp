@@ -203,7 +203,10 @@ void caixasGuia(report::Report& r, db::DataSet& guia, bool primeiro)
     beneficios.push_back(calculada("rllaAposDesconto", "Saldo Devedor Depois Benefício Art. 11, II", "QRDBText32",
                                    [g](Context&) { return db::Value(SaldoAposDescontoEPP(*g)); }));
     if (primeiro) {
-        Linha outros = coluna("EGBENEFICIOOUTROS", "28.Benefícios Art.11, II (Emp.:4 - Desc: 0%)");
+        // Box 28, the further benefit the calculation also takes off (29 = 25 - 26 -
+        // 27 - 28); captioned without the window's sample employees and discount,
+        // which are not this guide's.
+        Linha outros = coluna("EGBENEFICIOOUTROS", "28.Benefícios Art.11, II");
         outros.rotulo = QStringLiteral("QRLabel42");
         outros.valor = QStringLiteral("QRDBText33");
         beneficios.push_back(outros);

@@ -278,7 +278,7 @@ TEST_F(GuiaEPPImpressaoTest, TheBoxesAndTheComputedBalances)
         const bool primeiro = tecla == Qt::Key_unknown;
         EXPECT_EQ(textos(doc, "QRDBText30"), primeiro ? QStringList{"1.197,53"} : QStringList{});
         EXPECT_EQ(textos(doc, "QRLabel42"),
-                  primeiro ? QStringList{"28.Benefícios Art.11, II (Emp.:4 - Desc: 0%)"} : QStringList{});
+                  primeiro ? QStringList{"28.Benefícios Art.11, II"} : QStringList{});
         EXPECT_EQ(textos(doc, "QRDBText33"), primeiro ? QStringList{"12,50"} : QStringList{});
     }
 
@@ -315,11 +315,99 @@ TEST_F(GuiaEPPImpressaoTest, TheFirstFormSavedAsPDF)
     const report::Document doc = imprimirPdf(guiaDeMarco(), Qt::Key_unknown, texto);
     EXPECT_EQ(doc.name, "qrLFGuiaEPPImpressao");
     EXPECT_EQ(textos(doc, "rldbNUMERO_DOCUMENTO").size(), 4);
-    for (const QString& t : {QString("Página: 5"), QString("28.Benefícios Art.11, II (Emp.:4 - Desc: 0%)"),
+    for (const QString& t : {QString("Página: 5"), QString("28.Benefícios Art.11, II"),
                              QString("1.197,53"), QString("1.077,78"), QString("Fornecedor Nove")})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
     for (const QString& v : somas(true) + somas(false))
         EXPECT_TRUE(texto.contains(v)) << v.toStdString();
+    // Box 28 prints no employees or discount that are not the guide's.
+    EXPECT_FALSE(texto.contains("Emp.:")) << texto.toStdString();
+}
+
+// A month longer than a page: each page numbered on from the guide's page, the
+// rows in order over the pages, the totals once after the last row and equal to
+// the database's sums, whatever case or absence the movement type has.
+TEST_F(GuiaEPPImpressaoTest, AMovementOverSeveralPagesKeepsTheBooksNumberingAndItsTotals)
+{
+    dm->Database1.execute("insert into AUGC0301 (CODIGO_CLIENTE, NOME, CGC_CNPJ) values ('00007', 'Cliente Sete', '11.111.111/0001-11')");
+    dm->Database1.execute("insert into AUGC0501 (FCOD, FNOME, FCNPJ_CIC) values ('00009', 'Fornecedor Nove', '22.222.222/0001-22')");
+    fx->operacao({.codigo = "502", .cfop = "05102", .tipo = "1"});
+    const char* const tipos[] = {"E", "e", "S", "s", "", "X"};
+    std::vector<LinhaLivro> ls;
+    auto centavos = [](std::int64_t c) { return Currency::fromRaw(c * 100); };
+    for (int i = 0; i < 90; ++i)
+        ls.push_back({.movimento = tipos[i % 6], .data = QDate(2024, 3, 1 + i % 28),
+                      .base = centavos(12345 * (i + 1)), .icms = centavos(2099 * (i + 1)),
+                      .outras = centavos(701 * (i % 5)), .numero = QString("%1").arg(i + 1, 6, 10, QChar('0')),
+                      .emitente = i % 2 ? "00009" : "00007", .operacao = "502", .isento = centavos(333 * (i % 3))});
+    linhas(ls);
+    // A type the book left null counts as an exit too.
+    dm->Database1.execute("update ALFM2001 set TIPO_MOVIMENTO_ESC = null where NUMERO_DOCUMENTO = '000005'");
+    dm->IBTransaction1().commitRetaining();
+
+    QString texto;
+    const report::Document doc = imprimirPdf(guiaDeMarco(), Qt::Key_F2, texto);
+    ASSERT_GE(doc.pageCount(), 3);
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        EXPECT_EQ(doc.pages[p].textsOf("RLSystemInfo1"), QStringList{QString("Página: %1").arg(5 + p)}) << p;
+        EXPECT_EQ(doc.pages[p].textsOf("qrlaLivro"), QStringList{"Livro: 3"}) << p;
+        EXPECT_TRUE(texto.section(u'\f', p, p).contains(QString("Página: %1").arg(5 + p))) << p;
+    }
+    QStringList numeros = textos(doc, "rldbNUMERO_DOCUMENTO"), esperados;
+    for (int i = 1; i <= 90; ++i)
+        esperados << QString("%1").arg(i, 6, 10, QChar('0'));
+    std::sort(esperados.begin(), esperados.end(), [&](const QString& a, const QString& b) {
+        const int da = (a.toInt() - 1) % 28, db = (b.toInt() - 1) % 28;
+        return da != db ? da < db : a < b;
+    });
+    EXPECT_EQ(numeros, esperados);
+    // The totals: once, on the last page, as the database adds the lines.
+    const QStringList entradas = somas(true), saidas = somas(false);
+    QStringList impressasE, impressasS;
+    for (const char* s : {"Base", "Out", "Icms", "Isento"}) {
+        impressasE << textos(doc, QString("qrlaE") + s);
+        impressasS << textos(doc, QString("qrlaS") + s);
+        EXPECT_EQ(doc.pages.back().textsOf(QString("qrlaE") + s).size(), 1) << s;
+    }
+    EXPECT_EQ(impressasE, entradas);
+    EXPECT_EQ(impressasS, saidas);
+    const QString ultima = texto.section(u'\f', doc.pageCount() - 1, doc.pageCount() - 1);
+    for (const QString& v : entradas + saidas)
+        EXPECT_TRUE(ultima.contains(v)) << v.toStdString();
+    EXPECT_EQ(texto.count("Totalizador - Saídas"), 1);
+}
+
+// A guide that cannot be saved is not printed: every print key of both windows
+// says why and leaves the typed guide as it was, "Imprimir" usable.
+TEST_F(GuiaEPPImpressaoTest, AGuideThatCannotBeSavedSaysWhyAndPrintsNothing)
+{
+    ShowJanelaCtb("fmLFGuiaEPP");
+    TfmLFGuiaEPPComum* completa = fmLFGuiaEPP;
+    for (TfmLFGuiaEPPComum* f : {completa, static_cast<TfmLFGuiaEPPComum*>(nullptr)}) {
+        if (!f) {
+            fechar(fmLFGuiaEPP);
+            ::CriaJanelaCtb("fmLFGuiaEPPSimples");
+            f = fmLFGuiaEPPSimples;
+        }
+        for (Qt::Key tecla : {Qt::Key_unknown, Qt::Key_F2, Qt::Key_F3}) {
+            SCOPED_TRACE(f->objectName().toStdString() + " " + std::to_string(int(tecla)));
+            f->bbNovo->click();
+            guia().fieldByName("EGPERIODO").clear();
+            guia().fieldByName("EGLIVRO").setText("4");
+            const std::size_t vistos = driver.seen().size();
+            driver.expectWarning("Selecione um período válido");
+            pressionar(*f, tecla);
+            driver.verify();
+            // The warning alone: no preview opened behind it.
+            EXPECT_EQ(driver.seen().size(), vistos + 1);
+            EXPECT_EQ(guia().state(), db::DataSetState::Insert);
+            EXPECT_EQ(guia().fieldByName("EGLIVRO").asInteger(), 4);
+            EXPECT_TRUE(f->bbImprimir->isEnabled());
+            EXPECT_FALSE(f->impressao);
+            guia().cancel();
+        }
+    }
+    EXPECT_EQ(scalar("select count(*) from ALFC26EG").asInt(), 0);
 }
 
 TEST_F(GuiaEPPImpressaoTest, TheSimplifiedFormOnEveryKey)
