@@ -377,6 +377,25 @@ TEST_F(GuiaEPPImpressaoTest, AMovementOverSeveralPagesKeepsTheBooksNumberingAndI
     EXPECT_EQ(texto.count("Totalizador - Saídas"), 1);
 }
 
+// The preview's other outputs carry the same month: its rows and its totals.
+TEST_F(GuiaEPPImpressaoTest, TheSecondFormSavedAsTextWebPageAndRichText)
+{
+    movimentoDeMarco();
+    TfmLFGuiaEPP& f = guiaDeMarco();
+    const QStringList totais = somas(true) + somas(false);
+    for (const char* extensao : {"txt", "html", "rtf"}) {
+        SCOPED_TRACE(extensao);
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath(QString("guia.") + extensao);
+        imprimir(f, Qt::Key_F2, arquivo);
+        QFile a(arquivo);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+        const QString conteudo = QString::fromLatin1(a.readAll());
+        for (const QString& t : totais + QStringList{"000004", "22.222.222/0001-22", "1.077,78"})
+            EXPECT_TRUE(conteudo.contains(t)) << t.toStdString();
+    }
+}
+
 // A guide that cannot be saved is not printed: every print key of both windows
 // says why and leaves the typed guide as it was, "Imprimir" usable.
 TEST_F(GuiaEPPImpressaoTest, AGuideThatCannotBeSavedSaysWhyAndPrintsNothing)
