@@ -115,8 +115,51 @@ int ContadorDados(const QString& column, const QString& table, const Value& valu
     return int(CarregaNumeroInteiro(QStringLiteral("count(*)"), table, where + u' ' + extraCondition, all));
 }
 
+namespace {
+
+// A text column keeps codes as digits ("0000012", typed numbers of other systems
+// beside them): true for CHAR and VARCHAR.
+bool colunaTexto(const QString& table, const QString& column)
+{
+    Statement s(dmGlobal->Database1,
+                QStringLiteral("select f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS rf join RDB$FIELDS f "
+                               "on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                               "where rf.RDB$RELATION_NAME = :t and rf.RDB$FIELD_NAME = :c"));
+    s.setParams({{QStringLiteral("t"), table.toUpper()}, {QStringLiteral("c"), column.toUpper()}});
+    s.execute();
+    const qint64 tipo = s.fetch() ? s.value(0).asInt() : 0;
+    return tipo == 14 || tipo == 37;
+}
+
+// The lowest positive code, or the one after the highest, among the digit-only
+// values of a text column: read in order, since a cast in a condition would stop
+// at the first row that holds other text.
+qint64 codigoLivreTexto(const QString& col, const QString& tab, const QString& andCond, const Params& params,
+                        bool aposMaior)
+{
+    Statement s(dmGlobal->Database1,
+                QStringLiteral("select distinct cast(%1 as bigint) from %2 where %1 similar to '[0-9]{1,18}'%3 "
+                               "order by 1")
+                    .arg(col, tab, andCond));
+    s.setParams(params);
+    s.execute();
+    qint64 code = 1;
+    while (s.fetch()) {
+        const qint64 usado = s.value(0).asInt();
+        if (aposMaior)
+            code = std::max(code, usado + 1);
+        else if (usado == code)
+            ++code;
+        else if (usado > code)
+            break;
+    }
+    return code;
+}
+
+}  // namespace
+
 QString CodigoCadastralDisponivel(const QString& column, const QString& table, const QString& mask, qint64 highest,
-                                  const QString& condition, const Params& params)
+                                  const QString& condition, const Params& params, bool aposMaior)
 {
     const QString col = NomeSql(column);
     const QString tab = NomeSql(table);
@@ -132,8 +175,15 @@ QString CodigoCadastralDisponivel(const QString& column, const QString& table, c
     Params all = params;
     all.emplace_back(QStringLiteral("pCodigoMaximo"), highest);
     qint64 code = 0;
-    if (CarregaNumeroInteiro(QStringLiteral("count(*)"), tab, QStringLiteral("where %1 = 1").arg(col) + andCond,
-                             params) == 0) {
+    if (colunaTexto(tab, col)) {
+        code = codigoLivreTexto(col, tab, andCond, params, aposMaior);
+    } else if (aposMaior) {
+        code = MaximoDado(col, tab, andCond.isEmpty() ? QString() : QStringLiteral("where 1 = 1") + andCond, params)
+               + 1;
+        code = std::max<qint64>(code, 1);
+    } else if (CarregaNumeroInteiro(QStringLiteral("count(*)"), tab,
+                                    QStringLiteral("where %1 = 1").arg(col) + andCond, params)
+               == 0) {
         code = 1;
     } else {
         // A gap sits right after a used code whose successor is not used.

@@ -42,9 +42,12 @@ int TotalRegistros(const QString& table);
 // The lowest unused positive code of an integer column, up to `highest` (capped at
 // 2147483647), among the rows `condition` lets through ("where ..." with bound
 // values); zero-padded to the mask's length ("00000"), "" mask for plain digits.
-// "" when every code is used.
+// "" when every code is used. With `aposMaior` (a company's CODIGO_SEQUENCIAL "S")
+// the code after the highest used instead: a freed code is never handed out again.
+// A text column counts only its rows that hold digits alone.
 QString CodigoCadastralDisponivel(const QString& column, const QString& table, const QString& mask,
-                                  qint64 highest, const QString& condition = {}, const Params& params = {});
+                                  qint64 highest, const QString& condition = {}, const Params& params = {},
+                                  bool aposMaior = false);
 // "delete from <table> <condition>" on the shared transaction, the condition's
 // values bound; durable at the caller's next commit.
 void DeletaRegistros(const QString& table, const QString& condition, const Params& params = {});

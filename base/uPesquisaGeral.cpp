@@ -43,6 +43,9 @@ Filtro empresaAtiva()
     return {QStringLiteral("PACODIGO = :pEmpresaAtiva"), {{QStringLiteral("pEmpresaAtiva"), dmGlobal->iEmpresaAtiva}}};
 }
 
+// The situations an assessment may take.
+Filtro situacoesApuracao() { return {QStringLiteral("ASID = 'B'"), {}}; }
+
 const std::vector<Tipo>& tipos()
 {
     static const std::vector<Tipo> t = {
@@ -98,6 +101,15 @@ const std::vector<Tipo>& tipos()
          "dl.DLSEQUENCIA", "pc.PCDESCRICAO", "dl.DLSEQUENCIA",
          {{"DLSEQUENCIA", "Sequência", 70}, {"DLPERIODO", "Período", 80}, {"PCCODIGO", "Conta", 70},
           {"PCDESCRICAO", "Descrição", 250}, {"DLINDDLPADMPL", "DLPA/DMPL", 60}, {"PACODIGO", "Empresa", 60}}},
+        {95, "Pesquisa de Apurações de Impostos",
+         "select APCODIGO, APDATA_INICIO, APDATA_FIM, APFILIAL, IMCODIGO, ASCODIGO, NUMERO_DOCUMENTO from ALFM20AP",
+         "APCODIGO", "NUMERO_DOCUMENTO", "APCODIGO",
+         {{"APCODIGO", "Código", 60}, {"APDATA_INICIO", "Período Inicial", 90}, {"APDATA_FIM", "Período Final", 90},
+          {"APFILIAL", "Filial", 40}, {"IMCODIGO", "Imposto", 60}, {"ASCODIGO", "Situação", 60},
+          {"NUMERO_DOCUMENTO", "Contas a Pagar", 90}}},
+        {130, "Pesquisa de Situações de Apuração", "select ASCODIGO, ASDESCRICAO, ASTIPO from AATC01AS", "ASCODIGO",
+         "ASDESCRICAO", "ASCODIGO", {{"ASCODIGO", "Código", 60}, {"ASDESCRICAO", "Descrição", 250}, {"ASTIPO", "Tipo", 40}},
+         &situacoesApuracao},
     };
     return t;
 }

@@ -1,4 +1,5 @@
 #include "uJanelasLivrosFiscais.h"
+#include "uApuracaoImpostos.h"
 
 #include "uLFGuiaEPP.h"
 #include "uLFMovApurado.h"
@@ -16,6 +17,7 @@ void RegistrarJanelasLivrosFiscais()
     frame::RegistrarJanelaPrograma(QStringLiteral("fmLFGuiaEPPSimples"), &InstanciaLFGuiaEPPSimples);
     frame::RegistrarJanela(QStringLiteral("fmLFMovimentoApurado"), &InstanciaLFMovimentoApurado);
     frame::RegistrarJanela(QStringLiteral("fmLFCadastroISS"), &InstanciaLfMovIss1);
+    frame::RegistrarJanelaPrograma(QStringLiteral("fmApuracaoImpostos"), &InstanciaApuracaoImpostos);
 }
 
 }  // namespace ctb::fiscal_books

@@ -196,6 +196,42 @@ TEST_F(BaseTest, TheLowestFreeCodeFillsTheFirstGap)
     EXPECT_THROW(CodigoCadastralDisponivel("CCCODIGO", "AUGC19CC; --", "", 9), UsageError);
 }
 
+TEST_F(BaseTest, AFreeCodeOfATextColumnCountsItsDigitsAndTheFlagGoesPastTheHighest)
+{
+    // Cost centres 1, 2, 3, 4 and 6; payable numbers beside a number of another system.
+    dmGlobal->Database1.execute("insert into AUGC19CC (CCCODIGO) values (4)");
+    dmGlobal->Database1.execute("insert into AUGC19CC (CCCODIGO) values (6)");
+    dmGlobal->Database1.execute("delete from ACPC6001");
+    for (const char* numero : {"0000001", "0000002", "0000004", "NF-0003", "12"})
+        dmGlobal->Database1.execute("insert into ACPC6001 (PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, "
+                                    "SEQUENCIA_DOCUMENTO) values ('01', :n, '00901', '01')",
+                                    {{"n", numero}});
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* mask;
+        qint64 highest;
+        const char* condition;
+        Params params;
+        bool aposMaior;
+        const char* expected;
+    } cases[] = {
+        {"ACPC6001", "NUMERO_DOCUMENTO", "0000000", 9999999, "", {}, false, "0000003"},
+        {"ACPC6001", "numero_documento", "0000000", 9999999, "", {}, true, "0000013"},
+        {"ACPC6001", "NUMERO_DOCUMENTO", "0000000", 12, "", {}, true, ""},
+        {"ACPC6001", "NUMERO_DOCUMENTO", "0000000", 9999999, "where CODIGO_FORNECEDOR = :f", {{"f", "00902"}}, true,
+         "0000001"},
+        {"AUGC19CC", "CCCODIGO", "00000", 99999, "", {}, true, "00007"},
+        {"AUGC19CC", "CCCODIGO", "", 99999, "where CCCODIGO < :c", {{"c", 4}}, true, "4"},
+        {"AUGC19CC", "CCCODIGO", "", 6, "", {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.condition + (c.aposMaior ? " S" : " N"));
+        EXPECT_EQ(CodigoCadastralDisponivel(c.column, c.table, c.mask, c.highest, c.condition, c.params, c.aposMaior),
+                  c.expected);
+    }
+}
+
 TEST_F(BaseTest, FiltersCarryTheirValuesAsParameters)
 {
     struct Case {
