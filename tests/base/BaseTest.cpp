@@ -168,37 +168,8 @@ TEST_F(BaseTest, DataHelpersWithConditionsAndOnEmptyTables)
 
 TEST_F(BaseTest, TheLowestFreeCodeFillsTheFirstGap)
 {
-    // Cost centres 1, 2 and 3 exist; 4 and 6 are added, so 5 is the gap.
-    dmGlobal->Database1.execute("insert into AUGC19CC (CCCODIGO) values (4)");
-    dmGlobal->Database1.execute("insert into AUGC19CC (CCCODIGO) values (6)");
-    struct Case {
-        const char* table;
-        const char* column;
-        const char* mask;
-        qint64 highest;
-        const char* condition;
-        Params params;
-        const char* expected;
-    } cases[] = {
-        {"AUGC19CC", "CCCODIGO", "00000", 99999, "", {}, "00005"},
-        {"AUGC19CC", "CCCODIGO", "", 99999, "where CCCODIGO <> :c", {{"c", 3}}, "3"},
-        {"AUGC19CC", "CCCODIGO", "000", 99999, "where CCCODIGO > :c", {{"c", 1}}, "001"},
-        {"AUGC19CC", "CCCODIGO", "00000", 4, "", {}, ""},
-        {"AUGC19CC", "CCCODIGO", "00000", 5, "", {}, "00005"},
-        {"AUGC19CC", "CCCODIGO", "", 9999999999LL, "where CCCODIGO < 6", {}, "5"},
-        {"AUGC04LG", "LGCODIGO", "0000000", 9999999, "", {}, "0000001"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + " " + c.condition);
-        EXPECT_EQ(CodigoCadastralDisponivel(c.column, c.table, c.mask, c.highest, c.condition, c.params),
-                  c.expected);
-    }
-    EXPECT_THROW(CodigoCadastralDisponivel("CCCODIGO", "AUGC19CC; --", "", 9), UsageError);
-}
-
-TEST_F(BaseTest, AFreeCodeOfATextColumnCountsItsDigitsAndTheFlagGoesPastTheHighest)
-{
-    // Cost centres 1, 2, 3, 4 and 6; payable numbers beside a number of another system.
+    // Cost centres 1, 2 and 3 exist; 4 and 6 are added, so 5 is the gap. Payable
+    // numbers are text, beside a number of another system.
     dmGlobal->Database1.execute("insert into AUGC19CC (CCCODIGO) values (4)");
     dmGlobal->Database1.execute("insert into AUGC19CC (CCCODIGO) values (6)");
     dmGlobal->Database1.execute("delete from ACPC6001");
@@ -213,23 +184,31 @@ TEST_F(BaseTest, AFreeCodeOfATextColumnCountsItsDigitsAndTheFlagGoesPastTheHighe
         qint64 highest;
         const char* condition;
         Params params;
-        bool aposMaior;
+        bool aposMaior;  // the flag: past the highest instead of the first gap
         const char* expected;
     } cases[] = {
+        {"AUGC19CC", "CCCODIGO", "00000", 99999, "", {}, false, "00005"},
+        {"AUGC19CC", "CCCODIGO", "", 99999, "where CCCODIGO <> :c", {{"c", 3}}, false, "3"},
+        {"AUGC19CC", "CCCODIGO", "000", 99999, "where CCCODIGO > :c", {{"c", 1}}, false, "001"},
+        {"AUGC19CC", "CCCODIGO", "00000", 4, "", {}, false, ""},
+        {"AUGC19CC", "CCCODIGO", "00000", 5, "", {}, false, "00005"},
+        {"AUGC19CC", "CCCODIGO", "", 9999999999LL, "where CCCODIGO < 6", {}, false, "5"},
+        {"AUGC04LG", "LGCODIGO", "0000000", 9999999, "", {}, false, "0000001"},
+        {"AUGC19CC", "CCCODIGO", "00000", 99999, "", {}, true, "00007"},
+        {"AUGC19CC", "CCCODIGO", "", 99999, "where CCCODIGO < :c", {{"c", 4}}, true, "4"},
+        {"AUGC19CC", "CCCODIGO", "", 6, "", {}, true, ""},
         {"ACPC6001", "NUMERO_DOCUMENTO", "0000000", 9999999, "", {}, false, "0000003"},
         {"ACPC6001", "numero_documento", "0000000", 9999999, "", {}, true, "0000013"},
         {"ACPC6001", "NUMERO_DOCUMENTO", "0000000", 12, "", {}, true, ""},
         {"ACPC6001", "NUMERO_DOCUMENTO", "0000000", 9999999, "where CODIGO_FORNECEDOR = :f", {{"f", "00902"}}, true,
          "0000001"},
-        {"AUGC19CC", "CCCODIGO", "00000", 99999, "", {}, true, "00007"},
-        {"AUGC19CC", "CCCODIGO", "", 99999, "where CCCODIGO < :c", {{"c", 4}}, true, "4"},
-        {"AUGC19CC", "CCCODIGO", "", 6, "", {}, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.condition + (c.aposMaior ? " S" : " N"));
         EXPECT_EQ(CodigoCadastralDisponivel(c.column, c.table, c.mask, c.highest, c.condition, c.params, c.aposMaior),
                   c.expected);
     }
+    EXPECT_THROW(CodigoCadastralDisponivel("CCCODIGO", "AUGC19CC; --", "", 9), UsageError);
 }
 
 TEST_F(BaseTest, FiltersCarryTheirValuesAsParameters)

@@ -64,12 +64,10 @@ protected:
                  {"f", *i.fornecedor ? db::Value(i.fornecedor) : db::Value()},
                  {"dia", i.dia ? db::Value(i.dia) : db::Value()},
                  {"ci", i.codigoImposto}});
-        dm->Database1.execute("insert into AATC01AS (ASCODIGO, ASDESCRICAO, ASID, ASTIPO) values "
-                              "(90, 'Fechada', 'B', 'F')");
-        dm->Database1.execute("insert into AATC01AS (ASCODIGO, ASDESCRICAO, ASID, ASTIPO) values "
-                              "(91, 'Em aberto', 'B', 'A')");
-        dm->Database1.execute("insert into AATC01AS (ASCODIGO, ASDESCRICAO, ASID, ASTIPO) values "
-                              "(92, 'De outro uso', 'X', 'F')");
+        // Two assessment situations, and one of another use that the lists leave out.
+        for (const char* situacao : {"90, 'Fechada', 'B', 'F'", "91, 'Em aberto', 'B', 'A'", "92, 'De outro uso', 'X', 'F'"})
+            dm->Database1.execute(QStringLiteral("insert into AATC01AS (ASCODIGO, ASDESCRICAO, ASID, ASTIPO) values (%1)")
+                                      .arg(QLatin1String(situacao)));
         data();
     }
     void TearDown() override
@@ -188,6 +186,21 @@ TEST_F(ApuracaoImpostosTest, TheMainProgramCreatesItOnTopWithItsPanelsAndAnEmpty
     EXPECT_EQ(traceOf("[TfmApuracaoImpostos.FormCreate]"), (QStringList{"***INICIO", "***FIM"}));
     // Only the assessment situations are listed.
     EXPECT_EQ(frame::dmCtb->quSitApuracaoImp.recordCount(), 2);
+
+    // A title click sorts the lines on the server, a second one descending, and keeps the layout.
+    apuracao(1, Federal, Aberta);
+    carregar(f, 1);
+    auto descricoes = [this] {
+        QStringList out;
+        for (lin().first(); !lin().eof(); lin().next())
+            out << lin().fieldByName("APITDESCRICAO").asString();
+        return out;
+    };
+    f.dbgdLancApuracaoImp->OnTitleClick(2);
+    EXPECT_EQ(descricoes(), (QStringList{"Créditos", "Débitos"}));
+    f.dbgdLancApuracaoImp->OnTitleClick(2);
+    EXPECT_EQ(descricoes(), (QStringList{"Débitos", "Créditos"}));
+    EXPECT_FALSE(dm->ConfigMaquina().allKeys().filter("dbgdLancApuracaoImp").isEmpty());
 }
 
 TEST_F(ApuracaoImpostosTest, GenerationStopsWithItsMessageBeforeAnythingIsWritten)
