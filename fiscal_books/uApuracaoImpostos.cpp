@@ -330,7 +330,9 @@ void TfmApuracaoImpostos::Novo()
 {
     ug::SalvarAlteracoes(cabecalho());
     Carregar(QStringLiteral("0"));
-    ug::InserirRegistro(cabecalho());
+    // With a free code at once: a header saved with the new-record rule's 0 would
+    // be what loading "0", the empty window, shows.
+    NovoCodigo();
 }
 
 void TfmApuracaoImpostos::Salvar()

@@ -319,7 +319,9 @@ TEST_F(ApuracaoImpostosTest, ANewAssessmentTakesAFreeCodeAndItsLinesUpdateThePan
     apuracao(1, Federal, Aberta);
     apuracao(3, Federal, Aberta);
     TfmApuracaoImpostos& f = janela();
+    // "&Novo" gives the new header a free code at once, and the code button keeps it new.
     f.btNovo->click();
+    EXPECT_EQ(cab().fieldByName("APCODIGO").asInteger(), 2);
     f.btNovoReg->click();
     EXPECT_EQ(cab().state(), db::DataSetState::Insert);
     EXPECT_EQ(cab().fieldByName("APCODIGO").asInteger(), 2);
@@ -501,6 +503,10 @@ TEST_F(ApuracaoImpostosTest, TheKeyboardReachesEveryControlAndClosingSavesOrSays
     cab().fieldByName("APFILIAL").setAsString("02");
     lin().append();
     lin().fieldByName("APITDESCRICAO").setAsString("Digitada");
+    // Esc does not close the window, so it drops nothing.
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_TRUE(frame::fmApuracaoImpostos);
+    EXPECT_EQ(lin().state(), db::DataSetState::Insert);
     f.btSair->click();
     QApplication::processEvents();
     EXPECT_FALSE(frame::fmApuracaoImpostos);
