@@ -179,4 +179,15 @@ int PesquisarMovimentoNotas(db::Query& quMovimento, const FiltroConversao& filtr
     return frame::ContarRegistros(SQLContagemMovimentoNotas(p), p.condicoes.params);
 }
 
+void CondicaoLista(frame::Condicoes& c, const QString& expressao, const QStringList& codigos, bool dentro)
+{
+    naLista(c, expressao, codigos, dentro);
+}
+QString DataOpcional(const QString& texto) { return dataOpcional(texto); }
+void CondicaoFiltro(frame::Condicoes& c, const QString& coluna, const QString& valor1, const QString& valor2,
+                    db::FieldType tipo, const QString& modo)
+{
+    filtro(c, ug::AdicionaFiltro(coluna, valor1, valor2, tipo, modo));
+}
+
 }  // namespace ctb::fiscal_conversion

@@ -58,4 +58,14 @@ QString SQLContagemMovimentoNotas(const PartesMovimentoNotas& partes);
 // base module's bDetectarErroSQL is on) and returns how many documents it selects.
 int PesquisarMovimentoNotas(db::Query& quMovimento, const FiltroConversao& filtro);
 
+// The selection's pieces that the SPED checks share, over their own columns:
+// " and <expression> [not] in (...)" with each code bound (nothing for no code),
+// and an optional date of the window (blank for the empty mask, else read as a
+// date or refused with "Data informada inválida.").
+void CondicaoLista(frame::Condicoes& c, const QString& expressao, const QStringList& codigos, bool dentro);
+QString DataOpcional(const QString& texto);
+// ug::AdicionaFiltro's condition, on its own line, added to `c`.
+void CondicaoFiltro(frame::Condicoes& c, const QString& coluna, const QString& valor1, const QString& valor2,
+                    db::FieldType tipo, const QString& modo);
+
 }  // namespace ctb::fiscal_conversion

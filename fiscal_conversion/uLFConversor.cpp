@@ -1,6 +1,7 @@
 #include "uLFConversor.h"
 
 #include "uLFConvClassica.h"
+#include "uLFConvSPED.h"
 
 #include "Field.h"
 #include "uLog.h"
@@ -58,6 +59,12 @@ void ConverterDocumento(ConversorLivro& conversor, const QString& modo, const db
 std::unique_ptr<ConversorLivro> ConversorDaJanela()
 {
     return std::make_unique<ConversorClassico>(std::make_unique<ConversorIndisponivel>());
+}
+
+void ConversorLivro::VerificarSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,
+                                   QStringList& mensagens)
+{
+    VerificarRegrasSPED(quMovimento, filtro, modo, mensagens);
 }
 
 }  // namespace ctb::fiscal_conversion

@@ -37,8 +37,9 @@ public:
     virtual bool ModoDisponivel(const QString& modo) const = 0;
     // The SPED checks before the loop; their texts go to `mensagens`. Mode "O"
     // runs all five over the selection, the other modes the natures' check alone.
+    // Every converter runs the same checks (uLFConvSPED.h) unless it says otherwise.
     virtual void VerificarSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,
-                               QStringList& mensagens) = 0;
+                               QStringList& mensagens);
     virtual void ConversaoProdutos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes) = 0;
     virtual void ConversaoServicos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes,
                                    bool temProdutos) = 0;
@@ -52,11 +53,10 @@ public:
 };
 
 // What the window holds until the converters are there: no mode converts, the
-// checks find nothing and the transport documents' tab stops as a mode does.
+// checks run and the transport documents' tab stops as a mode does.
 class ConversorIndisponivel : public ConversorLivro {
 public:
     bool ModoDisponivel(const QString&) const override { return false; }
-    void VerificarSPED(db::DataSet&, const FiltroConversao&, const QString&, QStringList&) override {}
     void ConversaoProdutos(const db::DataSet&, const OpcoesConversao&) override {}
     void ConversaoServicos(const db::DataSet&, const OpcoesConversao&, bool) override {}
     void ConversaoProdutosCFOPItem(const db::DataSet&, const OpcoesConversao&) override {}
