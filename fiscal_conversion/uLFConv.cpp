@@ -136,18 +136,7 @@ PartesMovimentoNotas RetornaSQLMovimentoNotas(const FiltroConversao& f)
     naLista(c, QStringLiteral("Doc.OPERACAO_DOC"), operacoes, f.ApenasOperacoes);
     naLista(c, QStringLiteral("Doc.SERIE_DOC"), series, false);
     naLista(c, QStringLiteral("Op.COD_NATUREZA"), cfops, f.ApenasCFOPs);
-    switch (f.Tipo) {
-    case Movimento::Entrada: c.sql += QStringLiteral("\n and Op.TIPO_OP in %1").arg(TiposEntrada); break;
-    case Movimento::Saida:
-        c.sql += QStringLiteral("\n and coalesce(Op.TIPO_OP, '') not in %1 and upper(Doc.SERIE_DOC) not in ('03', 'RZ')")
-                     .arg(TiposEntrada);
-        break;
-    case Movimento::Cupom:
-        c.sql += QStringLiteral("\n and coalesce(Op.TIPO_OP, '') not in %1 and upper(Doc.SERIE_DOC) in ('03', 'RZ')")
-                     .arg(TiposEntrada);
-        break;
-    case Movimento::Todos: break;
-    }
+    CondicaoMovimento(c, f.Tipo, QStringLiteral("Op.TIPO_OP"), true);
     if (f.DocNaoConvertidos)
         c.sql += QStringLiteral(
             "\n and not exists (select 1 from ALFM20NF Nf where Nf.MEDOCUMENTO = Doc.DOCUMENTO and Nf.MEEMITENTE = "
@@ -188,6 +177,23 @@ void CondicaoFiltro(frame::Condicoes& c, const QString& coluna, const QString& v
                     db::FieldType tipo, const QString& modo)
 {
     filtro(c, ug::AdicionaFiltro(coluna, valor1, valor2, tipo, modo));
+}
+
+void CondicaoMovimento(frame::Condicoes& c, Movimento tipo, const QString& tipoOperacao, bool saidaSemCupom)
+{
+    switch (tipo) {
+    case Movimento::Entrada: c.sql += QStringLiteral("\n and %1 in %2").arg(tipoOperacao, TiposEntrada); break;
+    case Movimento::Saida:
+        c.sql += QStringLiteral("\n and coalesce(%1, '') not in %2").arg(tipoOperacao, TiposEntrada);
+        if (saidaSemCupom)
+            c.sql += QStringLiteral(" and upper(Doc.SERIE_DOC) not in ('03', 'RZ')");
+        break;
+    case Movimento::Cupom:
+        c.sql += QStringLiteral("\n and coalesce(%1, '') not in %2 and upper(Doc.SERIE_DOC) in ('03', 'RZ')")
+                     .arg(tipoOperacao, TiposEntrada);
+        break;
+    case Movimento::Todos: break;
+    }
 }
 
 }  // namespace ctb::fiscal_conversion

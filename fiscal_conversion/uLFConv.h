@@ -68,4 +68,9 @@ QString DataOpcional(const QString& texto);
 void CondicaoFiltro(frame::Condicoes& c, const QString& coluna, const QString& valor1, const QString& valor2,
                     db::FieldType tipo, const QString& modo);
 
+// The kind of documents on an operation type column: "Entrada" the entry types
+// ("5", "0", "A", "D"), "Saída" the others (and, with `saidaSemCupom`, a series
+// other than "03" and "RZ"), "Cupom" the others with series "03" or "RZ".
+void CondicaoMovimento(frame::Condicoes& c, Movimento tipo, const QString& tipoOperacao, bool saidaSemCupom);
+
 }  // namespace ctb::fiscal_conversion

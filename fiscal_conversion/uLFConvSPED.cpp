@@ -18,7 +18,6 @@ namespace {
 constexpr int Largura = 114;
 const QString Progresso = QStringLiteral("Verificando regras do SPED...");
 const QString TituloLista = QStringLiteral("Validações SPED EFD");
-const QString TiposEntrada = QStringLiteral("('5', '0', 'A', 'D')");
 // Adjustment and stock-count series never reach the book, so they are not checked.
 const QString SeriesForaDoLivro = QStringLiteral("('AC', 'A', 'AE', 'F')");
 const QString ItensDaNota = QStringLiteral(
@@ -32,25 +31,6 @@ void progresso(const QString& etapa) { ug::PreparaSplashForm(1, Progresso + etap
 
 void ocultarProgresso() { ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar")); }
 
-// The kind of documents, on the item operation's type; an exit leaves coupons
-// out only where the selection's own form is followed (check 1).
-void condicaoTipo(frame::Condicoes& c, Movimento tipo, bool saidaSemCupom)
-{
-    switch (tipo) {
-    case Movimento::Entrada: c.sql += QStringLiteral("\n and OpIt.TIPO_OP in %1").arg(TiposEntrada); break;
-    case Movimento::Saida:
-        c.sql += QStringLiteral("\n and coalesce(OpIt.TIPO_OP, '') not in %1").arg(TiposEntrada);
-        if (saidaSemCupom)
-            c.sql += QStringLiteral(" and upper(Doc.SERIE_DOC) not in ('03', 'RZ')");
-        break;
-    case Movimento::Cupom:
-        c.sql += QStringLiteral("\n and coalesce(OpIt.TIPO_OP, '') not in %1 and upper(Doc.SERIE_DOC) in ('03', 'RZ')")
-                     .arg(TiposEntrada);
-        break;
-    case Movimento::Todos: break;
-    }
-}
-
 // The window's lists, read before any statement: a list that is not quoted codes stops here.
 struct Listas {
     QStringList operacoes, series, cfops;
@@ -62,20 +42,34 @@ struct Listas {
     }
 };
 
-// The restrictions of checks 3, 4 and 6: the invoice's date, branch, document
-// (equal), exit date, operations, series, and the kind.
-frame::Condicoes restricoesOperacoes(const FiltroConversao& f)
+// The window's restrictions in their order: the period, branch and document on
+// the columns a check names (the document matched as `modoDocumento` says), the
+// exit date when asked, the operations and the series on the invoice.
+struct Colunas {
+    const char *data, *local, *documento, *modoDocumento;
+    bool dataSaida;
+};
+frame::Condicoes restricoes(const FiltroConversao& f, const Listas& l, const Colunas& k)
 {
-    const Listas l(f);
     frame::Condicoes c;
-    CondicaoFiltro(c, QStringLiteral("Doc.DATA"), f.DataInicial, f.DataFinal, db::FieldType::Date, QStringLiteral("F"));
-    CondicaoFiltro(c, QStringLiteral("Doc.LOCAL_DOC"), f.Filial, {}, db::FieldType::String, QStringLiteral("I"));
-    CondicaoFiltro(c, QStringLiteral("Doc.DOCUMENTO"), f.Documento, {}, db::FieldType::String, QStringLiteral("I"));
-    CondicaoFiltro(c, QStringLiteral("Doc.DATA_SAIDA"), DataOpcional(f.DataDocIni), DataOpcional(f.DataDocFim),
-                   db::FieldType::Date, QStringLiteral("F"));
+    CondicaoFiltro(c, QLatin1String(k.data), f.DataInicial, f.DataFinal, db::FieldType::Date, QStringLiteral("F"));
+    CondicaoFiltro(c, QLatin1String(k.local), f.Filial, {}, db::FieldType::String, QStringLiteral("I"));
+    CondicaoFiltro(c, QLatin1String(k.documento), f.Documento, {}, db::FieldType::String,
+                   QLatin1String(k.modoDocumento));
+    if (k.dataSaida)
+        CondicaoFiltro(c, QStringLiteral("Doc.DATA_SAIDA"), DataOpcional(f.DataDocIni), DataOpcional(f.DataDocFim),
+                       db::FieldType::Date, QStringLiteral("F"));
     CondicaoLista(c, QStringLiteral("Doc.OPERACAO_DOC"), l.operacoes, f.ApenasOperacoes);
     CondicaoLista(c, QStringLiteral("Doc.SERIE_DOC"), l.series, false);
-    condicaoTipo(c, f.Tipo, false);
+    return c;
+}
+
+// Checks 3, 4 and 6 match the document by equality, and the kind on the item
+// operation's type alone.
+frame::Condicoes restricoesOperacoes(const FiltroConversao& f)
+{
+    frame::Condicoes c = restricoes(f, Listas(f), {"Doc.DATA", "Doc.LOCAL_DOC", "Doc.DOCUMENTO", "I", true});
+    CondicaoMovimento(c, f.Tipo, QStringLiteral("OpIt.TIPO_OP"), false);
     return c;
 }
 
@@ -151,6 +145,12 @@ QString textoOperacoes(const ConsultaSPED& consulta, const QString& titulo, cons
 
 const QString ColunasOperacao = QStringLiteral("OpIt.COD_OP, OpIt.COD_NATUREZA, OpIt.DESC_NATUREZA");
 
+// The distinct item operations that meet `regra`.
+ConsultaSPED consultaOperacoes(const FiltroConversao& f, const QString& regra)
+{
+    return consultaItens(f, ColunasOperacao, QString(), regra, QStringLiteral("OpIt.COD_OP"));
+}
+
 }  // namespace
 
 QString LinhaRegra() { return QString(Largura, u'-'); }
@@ -158,16 +158,9 @@ QString LinhaRegra() { return QString(Largura, u'-'); }
 ConsultaSPED SQLVerificarCadastroCFOP(const FiltroConversao& f)
 {
     const Listas l(f);
-    frame::Condicoes c;
-    CondicaoFiltro(c, QStringLiteral("It.DATA"), f.DataInicial, f.DataFinal, db::FieldType::Date, QStringLiteral("F"));
-    CondicaoFiltro(c, QStringLiteral("It.MELOCAL"), f.Filial, {}, db::FieldType::String, QStringLiteral("I"));
-    CondicaoFiltro(c, QStringLiteral("It.DOCUMENTO"), f.Documento, {}, db::FieldType::String, QStringLiteral("C"));
-    CondicaoFiltro(c, QStringLiteral("Doc.DATA_SAIDA"), DataOpcional(f.DataDocIni), DataOpcional(f.DataDocFim),
-                   db::FieldType::Date, QStringLiteral("F"));
-    CondicaoLista(c, QStringLiteral("Doc.OPERACAO_DOC"), l.operacoes, f.ApenasOperacoes);
-    CondicaoLista(c, QStringLiteral("Doc.SERIE_DOC"), l.series, false);
+    frame::Condicoes c = restricoes(f, l, {"It.DATA", "It.MELOCAL", "It.DOCUMENTO", "C", true});
     CondicaoLista(c, QStringLiteral("OpIt.COD_NATUREZA"), l.cfops, f.ApenasCFOPs);
-    condicaoTipo(c, f.Tipo, true);
+    CondicaoMovimento(c, f.Tipo, QStringLiteral("OpIt.TIPO_OP"), true);
     return {QStringLiteral("select OpIt.COD_NATUREZA, It.DOCUMENTO\nfrom ACEM14IT It\n%1\n"
                            "where upper(It.SERIE) not in %2\n"
                            " and not exists (select 1 from ALFC2101 Nat where Nat.CODIGO_OPERACAO = "
@@ -247,20 +240,18 @@ void ValidaCamposObrigatoriosSPED(const db::DataSet& q, QStringList& mensagens)
 
 ConsultaSPED SQLValidacaoSPEDCSTs(const FiltroConversao& f)
 {
-    return consultaItens(f, ColunasOperacao, QString(),
-                         QStringLiteral("coalesce(trim(OpIt.COD_TRIB), '') = '' or coalesce(trim(OpIt.OFCSTIPI), '') = "
-                                        "'' or coalesce(trim(OpIt.OFCSTPIS), '') = '' or "
-                                        "coalesce(trim(OpIt.OFCSTCOFINS), '') = ''"),
-                         QStringLiteral("OpIt.COD_OP"));
+    return consultaOperacoes(f, QStringLiteral("coalesce(trim(OpIt.COD_TRIB), '') = '' or coalesce(trim(OpIt.OFCSTIPI), "
+                                               "'') = '' or coalesce(trim(OpIt.OFCSTPIS), '') = '' or "
+                                               "coalesce(trim(OpIt.OFCSTCOFINS), '') = ''"));
 }
 
+// No reduction under a CST that has one ("20", "70"), or one under a CST that has
+// none (all but those and "90").
 ConsultaSPED SQLValidacaoSPEDReducaoICMS(const FiltroConversao& f)
 {
-    return consultaItens(f, ColunasOperacao, QString(),
-                         QStringLiteral("(coalesce(OpIt.PERC_CALC, 0) = 0 and trim(OpIt.COD_TRIB) in ('20', '70')) or "
-                                        "(coalesce(OpIt.PERC_CALC, 0) > 0 and coalesce(trim(OpIt.COD_TRIB), '') not in "
-                                        "('20', '70', '90'))"),
-                         QStringLiteral("OpIt.COD_OP"));
+    return consultaOperacoes(f, QStringLiteral("(coalesce(OpIt.PERC_CALC, 0) = 0 and trim(OpIt.COD_TRIB) in ('20', "
+                                               "'70')) or (coalesce(OpIt.PERC_CALC, 0) > 0 and "
+                                               "coalesce(trim(OpIt.COD_TRIB), '') not in ('20', '70', '90'))"));
 }
 
 ConsultaSPED SQLValidacaoAPURACOES(const FiltroConversao& f)
@@ -303,26 +294,21 @@ QString RetornaValidacaoSPEDReducaoICMS(const FiltroConversao& filtro)
 
 ConsultaSPED SQLVerificarCadastroCidadesIBGE(const FiltroConversao& f)
 {
-    const Listas l(f);
-    frame::Condicoes c;
-    CondicaoFiltro(c, QStringLiteral("Doc.DATA"), f.DataInicial, f.DataFinal, db::FieldType::Date, QStringLiteral("F"));
-    CondicaoFiltro(c, QStringLiteral("Doc.LOCAL_DOC"), f.Filial, {}, db::FieldType::String, QStringLiteral("I"));
-    CondicaoFiltro(c, QStringLiteral("Doc.DOCUMENTO"), f.Documento, {}, db::FieldType::String, QStringLiteral("C"));
-    CondicaoLista(c, QStringLiteral("Doc.OPERACAO_DOC"), l.operacoes, f.ApenasOperacoes);
-    CondicaoLista(c, QStringLiteral("Doc.SERIE_DOC"), l.series, false);
+    frame::Condicoes c = restricoes(f, Listas(f), {"Doc.DATA", "Doc.LOCAL_DOC", "Doc.DOCUMENTO", "C", false});
+    CondicaoMovimento(c, Movimento::Entrada, QStringLiteral("Op.TIPO_OP"), false);
     // A code the register leaves null counts as 0; a supplier whose municipality
     // is not in the register has none of the codes.
     return {QStringLiteral("select Doc.COD_CLI, Doc.DOCUMENTO\nfrom ACEM1401 Doc\n"
                            "join AFVC0901 Op on Op.COD_OP = Doc.OPERACAO_DOC\n"
                            "join AUGC0501 Forn on Forn.FCOD = Doc.COD_CLI\n"
                            "left join AUGC1601 Cid on Cid.CODIGO = Forn.RCCODIGO\n"
-                           "where upper(Doc.SERIE_DOC) not in %1 and Op.TIPO_OP in %2\n"
+                           "where upper(Doc.SERIE_DOC) not in %1\n"
                            " and (coalesce(trim(Forn.RCCODIGO), '') = ''\n"
                            "  or ((coalesce(Cid.CODIGO_IBGE, 0) = 0 or coalesce(Cid.CODIGO_IBGE_UF, 0) = 0) and "
                            "coalesce(Cid.CODIGO_IBGE_PAIS, 0) = 1058)\n"
-                           "  or coalesce(Cid.CODIGO_IBGE_PAIS, 0) = 0)%3\n"
+                           "  or coalesce(Cid.CODIGO_IBGE_PAIS, 0) = 0)%2\n"
                            "order by Doc.DOCUMENTO, Doc.COD_CLI")
-                .arg(SeriesForaDoLivro, TiposEntrada, c.sql),
+                .arg(SeriesForaDoLivro, c.sql),
             c.params};
 }
 

@@ -4,6 +4,7 @@
 #include "ConversorGravador.h"
 #include "FiscalFixture.h"
 #include "FrameFixture.h"
+#include "JanelaConversao.h"
 #include "TestDirs.h"
 
 #include "Controls.h"
@@ -49,14 +50,8 @@ protected:
     // The window through the dispatcher, March 2024 typed, a recording converter in it.
     TfmLFConversao& janela()
     {
-        ::ShowJanelaCtb("fmLFConversao");
-        EXPECT_TRUE(fmLFConversao);
-        TfmLFConversao& w = *fmLFConversao;
-        w.mdDataInicial->setDate(QDate(2024, 3, 1));
-        w.mdDataFinal->setDate(QDate(2024, 3, 31));
         gravador = new ConversorGravador;
-        w.conversor.reset(gravador);
-        return w;
+        return JanelaConversaoMarco(gravador);
     }
     void modo(const QString& m) { dm->GravarConfigEmpresa("LFOPERACAOITEM", m); }
     void bloquear(QDate dia)

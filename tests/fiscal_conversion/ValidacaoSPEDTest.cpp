@@ -4,6 +4,7 @@
 #include "ConversorGravador.h"
 #include "FiscalFixture.h"
 #include "FrameFixture.h"
+#include "JanelaConversao.h"
 
 #include "Abort.h"
 #include "Controls.h"
@@ -428,15 +429,8 @@ protected:
     TfmLFConversao& janela(const QString& modo)
     {
         dm->GravarConfigEmpresa("LFOPERACAOITEM", modo);
-        data();
-        ::ShowJanelaCtb("fmLFConversao");
-        EXPECT_TRUE(fmLFConversao);
-        TfmLFConversao& w = *fmLFConversao;
-        w.mdDataInicial->setDate(QDate(2024, 3, 1));
-        w.mdDataFinal->setDate(QDate(2024, 3, 31));
         conversor = new ConversorVerificador;
-        w.conversor.reset(conversor);
-        return w;
+        return JanelaConversaoMarco(conversor);
     }
     ConversorVerificador* conversor = nullptr;
 };
