@@ -20,10 +20,17 @@ const QString Progresso = QStringLiteral("Verificando regras do SPED...");
 const QString TituloLista = QStringLiteral("Validações SPED EFD");
 // Adjustment and stock-count series never reach the book, so they are not checked.
 const QString SeriesForaDoLivro = QStringLiteral("('AC', 'A', 'AE', 'F')");
-const QString ItensDaNota = QStringLiteral(
-    "join ACEM1401 Doc on Doc.DOCUMENTO = It.DOCUMENTO and Doc.SERIE_DOC = It.SERIE and Doc.COD_CLI = It.COD_CLI "
-    "and Doc.OPERACAO_DOC = It.COD_OP and Doc.LOCAL_DOC = It.MELOCAL\n"
-    "join AFVC0901 OpIt on OpIt.COD_OP = It.MEITCFOP");
+// The items' invoice and operation. Where the invoice's date restricts, the
+// invoices lead (by their date's index) and their items follow by key: the blank
+// appended to the invoice's number keeps the engine from going the other way
+// round, through every item of every month.
+QString itensDaNota(bool pelaNota)
+{
+    return QStringLiteral("join ACEM1401 Doc on Doc.DOCUMENTO%1 = It.DOCUMENTO and Doc.SERIE_DOC = It.SERIE and "
+                          "Doc.COD_CLI = It.COD_CLI and Doc.OPERACAO_DOC = It.COD_OP and Doc.LOCAL_DOC = It.MELOCAL\n"
+                          "join AFVC0901 OpIt on OpIt.COD_OP = It.MEITCFOP")
+        .arg(pelaNota ? QStringLiteral(" || ''") : QString());
+}
 
 QString preenchido(const QString& linha) { return linha.leftJustified(Largura, u' '); }
 
@@ -81,7 +88,7 @@ ConsultaSPED consultaItens(const FiltroConversao& f, const QString& colunas, con
     const frame::Condicoes c = restricoesOperacoes(f);
     return {QStringLiteral("select distinct %1\nfrom ACEM14IT It\n%2%3\nwhere upper(Doc.SERIE_DOC) not in %4 and "
                            "coalesce(trim(It.MEITCFOP), '') <> ''\n and (%5)%6\norder by %7")
-                .arg(colunas, ItensDaNota, juncoes, SeriesForaDoLivro, regra, c.sql, ordem),
+                .arg(colunas, itensDaNota(true), juncoes, SeriesForaDoLivro, regra, c.sql, ordem),
             c.params};
 }
 
@@ -167,7 +174,7 @@ ConsultaSPED SQLVerificarCadastroCFOP(const FiltroConversao& f)
                            "coalesce(OpIt.COD_NATUREZA, ''))\n"
                            " and coalesce(It.OBSERVACAO_PRODUTO, '') <> 'COLECAO FECHADA'%3\n"
                            "order by It.DOCUMENTO")
-                .arg(ItensDaNota, SeriesForaDoLivro, c.sql),
+                .arg(itensDaNota(false), SeriesForaDoLivro, c.sql),
             c.params};
 }
 

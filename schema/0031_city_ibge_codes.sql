@@ -11,3 +11,7 @@ update AUGC1601 set CODIGO_IBGE = 4202404, CODIGO_IBGE_UF = 42, CODIGO_IBGE_PAIS
 update AUGC1601 set CODIGO_IBGE = 4209102, CODIGO_IBGE_UF = 42, CODIGO_IBGE_PAIS = 1058 where CODIGO = '0004';
 update AUGC1601 set CODIGO_IBGE = 4209300, CODIGO_IBGE_UF = 42, CODIGO_IBGE_PAIS = 1058 where CODIGO = '0005';
 commit;
+
+-- The conversion's check of registered natures reads a month's items by their own date.
+create index IX_ACEM14IT_DATA on ACEM14IT (DATA);
+commit;
