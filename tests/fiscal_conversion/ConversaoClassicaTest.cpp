@@ -528,7 +528,7 @@ TEST_F(ConversaoClassicaTest, ANewServiceLinePassesTheCheckWithItsOperationsAcco
     EXPECT_EQ(linhas("000001"), 0);
 }
 
-TEST_F(ConversaoClassicaTest, AMissingNatureStopsTheRunAndEarlierInvoicesStay)
+TEST_F(ConversaoClassicaTest, AMissingNatureStopsTheRunBeforeTheFirstInvoice)
 {
     fx->operacao({.codigo = "509", .cfop = "05999"});
     dm->Database1.execute("delete from ALFC2101 where CODIGO_OPERACAO = '05999'");
@@ -536,7 +536,8 @@ TEST_F(ConversaoClassicaTest, AMissingNatureStopsTheRunAndEarlierInvoicesStay)
     nota({.documento = "000002", .operacao = "509"});
     nota({.documento = "000003"});
     converter({}, "Não foi possível encontrar natureza de operação 05999 que consta no documento 000002");
-    EXPECT_EQ(vistosDeFora(), QStringList({"000001"}));
+    // The natures' check walks the selection before the loop: nothing is converted.
+    EXPECT_EQ(vistosDeFora(), QStringList());
     EXPECT_FALSE(dm->quLFMov.isActive());
 }
 
