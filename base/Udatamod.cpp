@@ -50,6 +50,9 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
       quItensLivro(Database1, QStringLiteral("quItensLivro")),
       quFornecedor(Database1, QStringLiteral("quFornecedor")),
       quParcelas(Database1, QStringLiteral("quParcelas")),
+      quOperacao(Database1, QStringLiteral("quOperacao")),
+      quCliente(Database1, QStringLiteral("quCliente")),
+      quMensagem(Database1, QStringLiteral("quMensagem")),
       m_machine(std::make_unique<QSettings>(machineSettings, QSettings::IniFormat))
 {
     Database1.open();
@@ -103,6 +106,9 @@ TdmGlobal::TdmGlobal(const ctb::db::ConnectionParams& params, const QString& mac
     DefinirMovimento(quMovimento);
     DefinirMovItem(quMovItem);
     quFornecedor.setSql(QStringLiteral("select FCOD, FNOME, FCTACTB from AUGC0501 order by FNOME"));
+    quOperacao.setSql(QStringLiteral("select COD_OP, DESC_OP_NF from AFVC0901 order by COD_OP"));
+    quCliente.setSql(QStringLiteral("select CODIGO_CLIENTE, NOME, CONTA_CONTABIL from AUGC0301 order by NOME"));
+    quMensagem.setSql(QStringLiteral("select CODIGO, DESCRICAO, MENSAGEM_1 from ALFC2601 order by CODIGO"));
     dmGlobal = this;
 }
 
@@ -115,7 +121,7 @@ TdmGlobal::~TdmGlobal()
     // logged, as nothing may escape a destructor.
     for (ctb::db::Query* q : {&quEmpresa, &quEmpProc, &quPagarCorrente, &quReceberCorrente, &quCentroCusto,
                               &quCXContas, &quBanco, &quCXMov, &quLFMov, &quMovItem, &quMovimento, &quItensLivro,
-                              &quFornecedor, &quParcelas})
+                              &quFornecedor, &quParcelas, &quOperacao, &quCliente, &quMensagem})
         try {
             q->close();
         } catch (const std::exception& e) {
@@ -328,6 +334,10 @@ QString TdmGlobal::UFPadrao()
     AbreEmpProc();
     return quEmpProc.isEmpty() ? QString() : quEmpProc.fieldByName(QStringLiteral("PAEMPUF")).asString().trimmed();
 }
+
+bool TdmGlobal::ListaClientes() const { return ConfigEmpresa(QStringLiteral("LISTA_CLIENTES")) != u"N"; }
+int TdmGlobal::ContaEmitente() const { return ConfigEmpresa(QStringLiteral("CONTA_EMITENTE")).trimmed().toInt(); }
+bool TdmGlobal::PesquisaFornecedor() const { return ConfigEmpresa(QStringLiteral("PESQUISA_FORNECEDOR")) != u"N"; }
 
 TdmGlobal::ParametrosRelatorioExterno TdmGlobal::ParametrosRelatorio() const
 {

@@ -75,6 +75,11 @@ public:
     // The instalments of one document that CarregaParcelasPagar loads (uTitulos.h):
     // PARCELA, VENCIMENTO, VALOR, in their order.
     ctb::db::Query quParcelas;
+    // Lists behind the book-entry window's lookup combos, opened and closed by it
+    // (uListasCadastro.h): the operations (AFVC0901: COD_OP, DESC_OP_NF), the
+    // clients (AUGC0301: CODIGO_CLIENTE, NOME, CONTA_CONTABIL) by name, and the
+    // fiscal messages (ALFC2601: CODIGO, DESCRICAO, MENSAGEM_1) by code.
+    ctb::db::Query quOperacao, quCliente, quMensagem;
 
     // Session values.
     int iEmpresaAtiva = 0;
@@ -204,6 +209,13 @@ public:
     // UF_PADRAO, the default state of a book line whose partner has none; the
     // processed company's PAEMPUF (quEmpProc) when unset.
     QString UFPadrao();
+    // The book-entry window: LISTA_CLIENTES "N" keeps the client list from loading
+    // every client (it shows the line's emitter only) and from switching with the
+    // CFOP; CONTA_EMITENTE above 0 shows the emitter's account; PESQUISA_FORNECEDOR
+    // "N" passes false to the supplier search.
+    bool ListaClientes() const;
+    int ContaEmitente() const;
+    bool PesquisaFornecedor() const;
 
     QSettings& ConfigMaquina() { return *m_machine; }
 

@@ -115,6 +115,12 @@ void DefinirLFMov(Query& q)
     q.fieldByName(QStringLiteral("CODIGO")).setRequired(true);
     for (const char* d : {"DATA_MOV_ENT", "DATA_DOC_FIS"})
         q.fieldByName(nome(d)).setDisplayFormat(QStringLiteral("dd/mm/yy"));
+    // Chosen from lists such as "E - Entrada": the code before the dash is kept.
+    for (const char* c : {"TIPO_MOVIMENTO_ESC", "FMFRETE", "FMINDNATFRT"})
+        q.fieldByName(nome(c)).onSetText = [](Field& f, const QString& texto) {
+            const QString codigo = texto.section(QStringLiteral(" - "), 0, 0).trimmed();
+            codigo.isEmpty() ? f.clear() : f.setValue(codigo);
+        };
     q.addCalculatedField(QStringLiteral("EmitenteNome"), FieldType::String, 60);
     q.addCalculatedField(QStringLiteral("EmitenteContaContabil"), FieldType::String, 20);
 

@@ -110,6 +110,18 @@ const std::vector<Tipo>& tipos()
         {130, "Pesquisa de Situações de Apuração", "select ASCODIGO, ASDESCRICAO, ASTIPO from AATC01AS", "ASCODIGO",
          "ASDESCRICAO", "ASCODIGO", {{"ASCODIGO", "Código", 60}, {"ASDESCRICAO", "Descrição", 250}, {"ASTIPO", "Tipo", 40}},
          &situacoesApuracao},
+        {12, "Pesquisa de Mensagens", "select CODIGO, DESCRICAO, MENSAGEM_1 from ALFC2601", "CODIGO", "DESCRICAO",
+         "CODIGO", {{"CODIGO", "Código", 50}, {"DESCRICAO", "Descrição", 250}, {"MENSAGEM_1", "Mensagem", 300}},
+         nullptr, true},
+        {13, "Pesquisa de Tabela de Vencimento", "select CODIGO, DESCRICAO, QUANTAS_VEZES from AFVT0101", "CODIGO",
+         "DESCRICAO", "CODIGO",
+         {{"CODIGO", "Código", 50}, {"DESCRICAO", "Descrição", 250}, {"QUANTAS_VEZES", "Parcelas", 60}}, nullptr,
+         true},
+        {24, "Pesquisa de Natureza de Operação (CFOP)",
+         "select CODIGO_OPERACAO, DESCRICAO, ENTRADA_SAIDA from ALFC2101", "CODIGO_OPERACAO", "DESCRICAO",
+         "CODIGO_OPERACAO",
+         {{"CODIGO_OPERACAO", "CFOP", 60}, {"DESCRICAO", "Descrição", 300}, {"ENTRADA_SAIDA", "E/S", 40}}, nullptr,
+         true},
     };
     return t;
 }
@@ -122,6 +134,18 @@ const Tipo& produtos()
                            "DESCRICAO", "DESCRICAO",
                            {{"CODIGO", "Código", 90}, {"DESCRICAO", "Descrição", 300}, {"UNIDADE_MEDIDA", "Unid.", 40},
                             {"PERCENTUAL_ICMS", "% ICMS", 60}, {"AIQ_IPI", "% IPI", 60}},
+                           nullptr, true};
+    return t;
+}
+
+// Clients: a search of their own, as suppliers have kind 5.
+const Tipo& clientes()
+{
+    static const Tipo t = {0, "Pesquisa de Clientes",
+                           "select CODIGO_CLIENTE, NOME, CGC_CNPJ, CIDADE, ESTADO from AUGC0301", "CODIGO_CLIENTE", "NOME",
+                           "NOME",
+                           {{"CODIGO_CLIENTE", "Código", 60}, {"NOME", "Nome", 300}, {"CGC_CNPJ", "CNPJ/CPF", 120},
+                            {"CIDADE", "Cidade", 150}, {"ESTADO", "UF", 30}},
                            nullptr, true};
     return t;
 }
@@ -295,6 +319,17 @@ bool SelecionaFornecedor(QString& codigo, QString& nome, bool)
 {
     QString unused;
     return SelecionaPesquisaGeral(5, codigo, nome, unused, QStringLiteral("FCOD"), QStringLiteral("FNOME"));
+}
+
+bool SelecionaCliente(QString& codigo, QString& nome)
+{
+    TfmPesquisaGeral form(clientes());
+    ctb::db::Query& q = form.query();
+    if (form.ShowModal() != ctb::ui::ModalResult::Ok || !q.isActive() || q.isEmpty())
+        return false;
+    codigo = q.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asString();
+    nome = q.fieldByName(QStringLiteral("NOME")).asString();
+    return true;
 }
 
 }  // namespace ug

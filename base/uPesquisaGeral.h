@@ -17,8 +17,9 @@ class Form;
 
 namespace ug {
 
-// Kinds 5 suppliers, 20 cost centres, 31 cash-flow accounts, 33 standard histories, 34 the active
-// company's chart of accounts, 75 DCTF records, 93 companies, 99 taxes. On confirm the three named fields
+// Kinds 5 suppliers, 12 fiscal messages, 13 due-date tables, 20 cost centres,
+// 24 CFOPs, 25 operations, 31 cash-flow accounts, 33 standard histories, 34 the
+// active company's chart of accounts, 75 DCTF records, 93 companies, 99 taxes. On confirm the three named fields
 // of the chosen row come back as texts (an empty name leaves its result alone)
 // and the answer is true; on cancel false, results untouched.
 bool SelecionaPesquisaGeral(int kind, QString& result1, QString& result2, QString& result3, const QString& field1,
@@ -27,6 +28,8 @@ bool SelecionaPesquisaGeral(int kind, QString& result1, QString& result2, QStrin
 // The supplier search (kind 5): on confirm the supplier's code (FCOD) and name
 // (FNOME) and true. The flag changes nothing.
 bool SelecionaFornecedor(QString& codigo, QString& nome, bool flag);
+// The client search (AUGC0301): on confirm the client's code and name and true.
+bool SelecionaCliente(QString& codigo, QString& nome);
 
 // The product chosen in the product search: its code, then the four values an
 // invoice item takes from it (the register's ICMS and IPI rates; it holds no

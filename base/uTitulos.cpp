@@ -4,6 +4,8 @@
 #include "uDados.h"
 #include "uMensagens.h"
 
+#include <vector>
+
 namespace ug {
 
 using ctb::db::Value;
@@ -41,21 +43,40 @@ void InseriParcelaPagar(const DadosParcelaPagar& d)
          {QStringLiteral("vencimento"), d.vencimento}});
 }
 
-int DesdobraContasPagar(const DadosDesdobraPagar& d)
+namespace {
+
+struct Parcela {
+    int sequencia;
+    ctb::Currency valor;
+    QDate vencimento;
+};
+
+// The document split by the due-date table: QUANTAS_VEZES instalments (at least
+// one), the first due DIA__INICIAL days after `emissao`, then one every
+// DIA_VARIAVEIL days (30 when blank); whole cents, the remainder on the last.
+std::vector<Parcela> desdobrar(const QString& tabela, ctb::Currency valor, const QDate& emissao)
 {
-    const Params tabela{{QStringLiteral("t"), d.tabela}};
-    if (ContadorDados(QStringLiteral("CODIGO"), QStringLiteral("AFVT0101"), d.tabela) == 0)
-        MostraAviso(QStringLiteral("Tabela de vencimento \"%1\" não encontrada.").arg(d.tabela), true);
+    const Params t{{QStringLiteral("t"), tabela}};
+    if (ContadorDados(QStringLiteral("CODIGO"), QStringLiteral("AFVT0101"), tabela) == 0)
+        MostraAviso(QStringLiteral("Tabela de vencimento \"%1\" não encontrada.").arg(tabela), true);
     const auto campo = [&](const char* coluna) {
-        return CarregaDado(QString::fromLatin1(coluna), QStringLiteral("AFVT0101"), QStringLiteral("where CODIGO = :t"),
-                           tabela);
+        return CarregaDado(QString::fromLatin1(coluna), QStringLiteral("AFVT0101"), QStringLiteral("where CODIGO = :t"), t);
     };
     const int vezes = std::max(1, dias(campo("QUANTAS_VEZES"), 1));
     const int inicial = dias(campo("DIA__INICIAL"), 0);
     const int intervalo = dias(campo("DIA_VARIAVEIL"), 30);
-    // Whole cents: the first instalments truncated, the last takes what is left.
-    const qint64 centavos = d.valor.raw() / 100;
-    const ctb::Currency parcela = ctb::Currency::fromRaw(centavos / vezes * 100);
+    const ctb::Currency parcela = ctb::Currency::fromRaw(valor.raw() / 100 / vezes * 100);
+    std::vector<Parcela> out;
+    for (int i = 0; i < vezes; ++i)
+        out.push_back({i + 1, i + 1 < vezes ? parcela : valor - parcela * qint64(vezes - 1),
+                       emissao.addDays(inicial + qint64(i) * intervalo)});
+    return out;
+}
+
+}  // namespace
+
+int DesdobraContasPagar(const DadosDesdobraPagar& d)
+{
     DadosParcelaPagar p;
     p.fornecedor = d.fornecedor;
     p.numero = d.numero;
@@ -65,13 +86,33 @@ int DesdobraContasPagar(const DadosDesdobraPagar& d)
     p.historico = d.historico;
     p.emissao = d.emissao;
     p.inclusao = QDate::currentDate();
-    for (int i = 0; i < vezes; ++i) {
-        p.sequencia = QStringLiteral("%1").arg(i + 1, 2, 10, QChar(u'0'));
-        p.valor = i + 1 < vezes ? parcela : d.valor - parcela * qint64(vezes - 1);
-        p.vencimento = d.emissao.addDays(inicial + qint64(i) * intervalo);
+    const std::vector<Parcela> parcelas = desdobrar(d.tabela, d.valor, d.emissao);
+    for (const Parcela& x : parcelas) {
+        p.sequencia = QStringLiteral("%1").arg(x.sequencia, 2, 10, QChar(u'0'));
+        p.valor = x.valor;
+        p.vencimento = x.vencimento;
         InseriParcelaPagar(p);
     }
-    return vezes;
+    return int(parcelas.size());
+}
+
+int DesdobraContasReceber(const DadosDesdobraReceber& d)
+{
+    DadosParcelaReceber p;
+    p.cliente = d.cliente;
+    p.numero = d.numero;
+    p.filial = d.filial;
+    p.situacao = QStringLiteral(" ");
+    p.emissao = d.emissao;
+    p.inclusao = QDate::currentDate();
+    const std::vector<Parcela> parcelas = desdobrar(d.tabela, d.valor, d.emissao);
+    for (const Parcela& x : parcelas) {
+        p.sequencia = x.sequencia;
+        p.valor = x.valor;
+        p.vencimento = x.vencimento;
+        InseriParcelaReceber(p);
+    }
+    return int(parcelas.size());
 }
 
 void CarregaParcelasPagar(const QString& fornecedor, const QString& numero, const QString& serie)
@@ -79,13 +120,26 @@ void CarregaParcelasPagar(const QString& fornecedor, const QString& numero, cons
     ctb::db::Query& q = dmGlobal->quParcelas;
     q.close();
     q.setSql(QStringLiteral("select SEQUENCIA_DOCUMENTO PARCELA, DATA_VCTO VENCIMENTO, VALOR_DCTO VALOR from ACPC6001 "
-                            "where CODIGO_FORNECEDOR = :fornecedor and NUMERO_DOCUMENTO = :numero%1 "
+                            "where CODIGO_FORNECEDOR = :parceiro and NUMERO_DOCUMENTO = :numero%1 "
                             "order by SEQUENCIA_DOCUMENTO")
                  .arg(serie.isEmpty() ? QString() : QStringLiteral(" and SERIE_DCTO = :serie")));
-    q.setParam(QStringLiteral("fornecedor"), fornecedor);
+    q.setParam(QStringLiteral("parceiro"), fornecedor);
     q.setParam(QStringLiteral("numero"), numero);
     if (!serie.isEmpty())
         q.setParam(QStringLiteral("serie"), serie);
+    q.open();
+}
+
+void CarregaParcelasReceber(const QString& cliente, const QString& numero, const QString&, const QString&)
+{
+    ctb::db::Query& q = dmGlobal->quParcelas;
+    q.close();
+    // The sequence as two digits, as the payables show theirs.
+    q.setSql(QStringLiteral("select lpad(cast(SEQUENCIA as varchar(10)), 2, '0') PARCELA, DATA_VENCIMENTO VENCIMENTO, "
+                            "VALOR_DOCUMENTO VALOR from ACRC5001 where CODIGO_CLIENTE = :parceiro "
+                            "and NUMERO_DOCUMENTO = :numero order by SEQUENCIA"));
+    q.setParam(QStringLiteral("parceiro"), cliente);
+    q.setParam(QStringLiteral("numero"), numero);
     q.open();
 }
 

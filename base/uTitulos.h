@@ -95,6 +95,37 @@ struct DadosParcelaReceber {
 // Inserts one ACRC5001 row; a taken number raises ctb::db::KeyViolation.
 void InseriParcelaReceber(const DadosParcelaReceber& d);
 
+// The 28 positions of DesdobraContasReceber, by name.
+struct DadosDesdobraReceber {
+    ctb::Currency valor;                 // 1 the document's value, split
+    QString tabela;                      // 2 the due-date table (AFVT0101.CODIGO)
+    QString numero;                      // 3 NUMERO_DOCUMENTO
+    QString cliente;                     // 4 CODIGO_CLIENTE
+    QString texto5, texto6;              // 5, 6 (not used)
+    QDate emissao;                       // 7 DATA_EMISSAO, where the due dates count from
+    bool flag8 = false;                  // 8 (not used)
+    QString operacao9;                   // 9 (not used)
+    ctb::Currency valor10;               // 10 (not used)
+    QString serie;                       // 11 (not used: receivables keep no series)
+    QString filial;                      // 12 CODIGO_FILIAL
+    QString operacao13;                  // 13 (not used)
+    QString texto14, texto15;            // 14, 15 (not used)
+    bool flag16 = false, flag17 = true, flag18 = true;  // 16-18 (not used)
+    QString texto19;                     // 19 (not used)
+    ctb::Currency valor20, valor21, valor22, valor23, valor24;  // 20-24 (not used)
+    QString texto25;                     // 25 (not used)
+    ctb::Currency valor26;               // 26 (not used)
+    QString texto27, texto28;            // 27, 28 (not used)
+};
+// The receivable instalments of the document, split as DesdobraContasPagar
+// splits payables (SEQUENCIA 1, 2 ...), through InseriParcelaReceber, nothing
+// committed; returns how many. An unknown table aborts with a warning.
+int DesdobraContasReceber(const DadosDesdobraReceber& d);
+
+// Opens dmGlobal->quParcelas on the receivable instalments of the client's
+// document, by sequence (the last two arguments are not used).
+void CarregaParcelasReceber(const QString& cliente, const QString& numero, const QString& = {}, const QString& = {});
+
 // The 13 positions of InserirCXPrevisao, by name; every one is stored.
 struct DadosPrevisaoCaixa {
     QString documento;        // 1 PXDOCUMENTO

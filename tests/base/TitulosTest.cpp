@@ -1,4 +1,4 @@
-// The payable instalments the base module makes from a due-date table, and the
+// The payable and receivable instalments the base module makes from a due-date table, and the
 // loader of a document's instalments.
 #include "Abort.h"
 #include "BaseFixture.h"
@@ -134,4 +134,50 @@ TEST_F(TitulosTest, DeletaRegistrosTakesOnlyTheRowsItsBoundConditionSelects)
     EXPECT_EQ(parcelas("where NUMERO_DOCUMENTO = '00123'").size(), 1);
     EXPECT_EQ(scalar("select CODIGO_FORNECEDOR from ACPC6001 where NUMERO_DOCUMENTO = '00123'").asString(), "00002");
     EXPECT_THROW(DeletaRegistros("ACPC6001 --", ""), UsageError);
+}
+
+// Receivables split the same way, from the issue date the caller passes, and
+// load for the one client's document only.
+TEST_F(TitulosTest, AReceivableDocumentIsSplitAndItsInstalmentsLoadForItsClient)
+{
+    tabela("T3", 3, "30", "30");
+    auto documentoReceber = [](const char* cliente, const char* total) {
+        DadosDesdobraReceber d;
+        d.valor = valor(total);
+        d.tabela = "T3";
+        d.numero = "00123";
+        d.cliente = cliente;
+        d.emissao = QDate(2024, 3, 10);
+        d.serie = "A";
+        d.filial = "02";
+        return d;
+    };
+    EXPECT_EQ(DesdobraContasReceber(documentoReceber("00007", "1.000,00")), 3);
+    DesdobraContasReceber(documentoReceber("00008", "9,00"));
+    Statement s(dm->Database1, "select SEQUENCIA, DATA_EMISSAO, DATA_VENCIMENTO, VALOR_DOCUMENTO, PAG10, CODIGO_FILIAL "
+                               "from ACRC5001 where CODIGO_CLIENTE = '00007' order by SEQUENCIA");
+    s.execute();
+    QStringList linhas;
+    while (s.fetch()) {
+        EXPECT_EQ(s.value(1).asDate(), QDate(2024, 3, 10));
+        EXPECT_EQ(s.value(3).asCurrency(), s.value(4).asCurrency());
+        linhas << s.value(0).asString() + '|' + s.value(2).asDate().toString("dd/MM/yyyy") + '|'
+                      + ptbr::formatNumber(s.value(3).asScaled(), "#,##0.00") + '|' + s.value(5).asString();
+    }
+    EXPECT_EQ(linhas, (QStringList{"1|09/04/2024|333,33|02", "2|09/05/2024|333,33|02", "3|08/06/2024|333,34|02"}));
+
+    CarregaParcelasReceber("00007", "00123");
+    Query& q = dmGlobal->quParcelas;
+    QStringList carregadas;
+    for (q.first(); !q.eof(); q.next())
+        carregadas << q.fieldByName("PARCELA").asString() + '|' + q.fieldByName("VENCIMENTO").asDate().toString("dd/MM")
+                          + '|' + ptbr::formatNumber(q.fieldByName("VALOR").asScaled(), "#,##0.00");
+    q.close();
+    EXPECT_EQ(carregadas, (QStringList{"01|09/04|333,33", "02|09/05|333,33", "03|08/06|333,34"}));
+
+    driver.expectWarning("Tabela de vencimento \"99\" não encontrada.");
+    DadosDesdobraReceber semTabela = documentoReceber("00009", "5,00");
+    semTabela.tabela = "99";
+    EXPECT_THROW(DesdobraContasReceber(semTabela), Abort);
+    EXPECT_EQ(scalar("select count(*) from ACRC5001 where CODIGO_CLIENTE = '00009'").asInt(), 0);
 }

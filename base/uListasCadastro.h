@@ -1,0 +1,30 @@
+#pragma once
+// The register lists behind the book-entry window's lookup combos (dmGlobal's
+// quOperacao, quFornecedor, quCliente), reopened so that a register changed
+// meanwhile shows; the client list's light form; and the text-file import of
+// book lines.
+
+#include <QString>
+
+namespace ctb::ui {
+class DbLookupCombo;
+class DbText;
+}  // namespace ctb::ui
+
+namespace ug {
+
+void CarregaOperacaoTransacao();
+void AbrequFornecedor();
+void AbrequClienteConsulta();
+
+// With LISTA_CLIENTES "N" the client list does not load every client: the combo
+// lets go of its list and hides, and a label over the same data source showing
+// `campo` (the line's "EmitenteNome") takes its place in the layout. Returns
+// that label, owned by the combo's parent.
+ctb::ui::DbText* VerificaListagemCliente(ctb::ui::DbLookupCombo& combo, const QString& campo);
+
+// The import of book lines from a text file ("LIVROFISCAL") is not offered
+// here: it says so and changes nothing.
+void SelecionaArquivoMovimento(const QString& tipo);
+
+}  // namespace ug
