@@ -6,6 +6,7 @@
 #include "uLFGeraSintegra.h"
 #include "uLFGuiaEPPSimples.h"
 #include "uLfMovIss1.h"
+#include "uLFMovimento.h"
 #include "uRegistroJanelas.h"
 
 namespace ctb::fiscal_books {
@@ -18,6 +19,7 @@ void RegistrarJanelasLivrosFiscais()
     frame::RegistrarJanela(QStringLiteral("fmLFMovimentoApurado"), &InstanciaLFMovimentoApurado);
     frame::RegistrarJanela(QStringLiteral("fmLFCadastroISS"), &InstanciaLfMovIss1);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmApuracaoImpostos"), &InstanciaApuracaoImpostos);
+    frame::RegistrarJanela(QStringLiteral("fmLFMovimento"), &InstanciaLFMovimento);
 }
 
 }  // namespace ctb::fiscal_books

@@ -22,6 +22,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+namespace {
+// The module's ShowJanelaCtb, for the register commands (a plain function is all the base takes).
+void (*g_showJanelaCtb)(const char*) = nullptr;
+}  // namespace
+
 JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
     : Form(QStringLiteral("fmPrincipal")), m_base(base), m_contabil(contabil)
 {
@@ -113,11 +118,17 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
     });
     if (!m_contabil.simbolo<void(const char*)>("ShowJanelaCtb"))
         abrirBotao->setEnabled(false);
-    // The register commands module windows run: this program keeps no registers.
+    // The register commands module windows run: the module's own registers open as
+    // its windows; those of other modules are not in this program.
+    g_showJanelaCtb = m_contabil.simbolo<void(const char*)>("ShowJanelaCtb");
     if (auto* definir = m_base.simbolo<void(void (*)(const char*))>("UgDefinirCadastroPrincipal"))
         definir([](const char* cadastro) {
-            ctb::ui::msg::warning(QStringLiteral("Cadastro de %1 não disponível.")
-                                      .arg(QString::fromUtf8(cadastro).toLower()));
+            const QString c = QString::fromUtf8(cadastro);
+            const char* janela = c == u"Historicos" ? "fmCtbHistorico" : c == u"CFOP" ? "fmLFNaturezaOperacao" : nullptr;
+            if (janela && g_showJanelaCtb)
+                g_showJanelaCtb(janela);
+            else
+                ctb::ui::msg::warning(QStringLiteral("Cadastro não disponível neste programa."));
         });
     listarJanelas();
     ativarEmpresa();

@@ -599,7 +599,35 @@ TEST_F(HostWindowTest, TheIssqnWindowsSupplierRegisterCommandIsAnsweredByTheProg
     EXPECT_EQ(iss->caption(), "Lançamento de ISSQN");
     auto* rotulo = iss->findChild<ctb::ui::Label*>("lbFornecedor");
     ASSERT_NE(rotulo, nullptr);
-    driver.expectWarning("Cadastro de fornecedores não disponível.");
+    driver.expectWarning("Cadastro não disponível neste programa.");
     rotulo->OnClick();
     iss->Close();
+}
+
+// The book-entry window's labels: the module's own history register opens as its
+// window; another module's register is not in this program.
+TEST_F(HostWindowTest, TheBookEntryLabelsOpenTheModulesRegistersOrSayTheyAreNotHere)
+{
+    JanelaPrincipal janela(base(), contabil());
+    janela.Show();
+    janela.abrir("fmLFMovimento");
+    ctb::ui::Form* livro = visibleForm("fmLFMovimento");
+    ASSERT_NE(livro, nullptr);
+    auto clicar = [&](const char* nome) {
+        auto* rotulo = livro->findChild<ctb::ui::Label*>(nome);
+        ASSERT_NE(rotulo, nullptr) << nome;
+        rotulo->OnClick();
+    };
+    clicar("lbHistorico");
+    ctb::ui::Form* historico = visibleForm("fmCtbHistorico");
+    ASSERT_NE(historico, nullptr);
+    historico->Close();
+    for (const char* nome : {"lbOperacao", "lbMensagem"}) {
+        driver.expectWarning("Cadastro não disponível neste programa.");
+        clicar(nome);
+    }
+    driver.expectQuestion("Deseja cadastrar cliente ou fornecedor?", "Cliente");
+    driver.expectWarning("Cadastro não disponível neste programa.");
+    clicar("lbEmitente");
+    livro->Close();
 }

@@ -45,7 +45,7 @@ TEST_F(PackageTest, TheDispatcherShowsEachWindowOnceAndRebuildsItAfterRelease)
 {
     EXPECT_EQ(NomesJanelas().size(), 20);
     EXPECT_EQ(NomesJanelas().at(16), "fmLFCadastroImposto");
-    for (const char* name : {"fmctblancamento", "nada", "fmLFMovimento"}) {
+    for (const char* name : {"fmctblancamento", "nada", "fmLFClassificacao"}) {
         driver.expectPlain("Janela não encontrada!");
         ShowJanelaCtb(name);
     }
@@ -88,6 +88,7 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
         const char* nome;
         Abre abre;
         bool noTopo;
+        const char* legenda = nullptr;  // the caption a window sets on show, when not the row's
     };
     const Linha linhas[] = {
         {"fmCtbHistorico", Abre::Janela, true},
@@ -98,7 +99,7 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
         {"fmCtbRotinaMensal", Abre::Janela, true},
         {"fmCtbLancamentoLote", Abre::Janela, true},
         {"fmCtbTermo", Abre::Janela, true},
-        {"fmLFMovimento", Abre::Ausente, true},
+        {"fmLFMovimento", Abre::Janela, true, "Plf10 - Manutenção de Movimento Fiscal - Empresa: "},
         {"fmLFMovimentoApurado", Abre::Janela, true},
         {"fmLFNaturezaOperacao", Abre::Ausente, true},
         {"fmLFClassificacao", Abre::Ausente, true},
@@ -148,7 +149,8 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
             ui::Form* f = newForm(antes);
             ASSERT_NE(f, nullptr);
             // Some windows add the company to their caption.
-            EXPECT_TRUE(f->caption().startsWith(caption)) << f->caption().toStdString();
+            EXPECT_TRUE(f->caption().startsWith(l.legenda ? QString::fromUtf8(l.legenda) : caption))
+                << f->caption().toStdString();
             EXPECT_EQ(f->windowFlags().testFlag(Qt::WindowStaysOnTopHint), l.noTopo);
             ShowJanelaCtb(nome);  // a second call only brings it forward
             EXPECT_EQ(newForm(antes), f);

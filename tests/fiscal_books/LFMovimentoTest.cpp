@@ -1,0 +1,605 @@
+// The book-entry window over the base's line dataset: the key fields of mode "S",
+// the copy for a further CFOP, the typed codes, the lists that follow the CFOP,
+// the line search, the titles a line turns into and the save that fails.
+#include "Controls.h"
+#include "DbControls.h"
+#include "DbGrid.h"
+#include "FiscalFixture.h"
+#include "FrameFixture.h"
+#include "PtBr.h"
+#include "TestDirs.h"
+#include "uJanela.h"
+#include "uLFMov.h"
+#include "uLFMovimento.h"
+#include "uMostraParcelamento.h"
+#include "uPesqLFMov.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+using namespace ctb;
+using namespace ctb::fiscal_books;
+using ctb::test::LinhaLivro;
+
+namespace {
+
+// The base module's general lookup (or the client search) on the one row the filter finds.
+std::function<void(ui::Form&)> escolhe(const QString& filtro, const QString& titulo = {})
+{
+    return [filtro, titulo](ui::Form& f) {
+        if (!titulo.isEmpty()) {
+            EXPECT_EQ(f.caption(), titulo);
+        }
+        f.findChild<ui::Edit*>("edFiltro")->setText(filtro);
+        auto* grade = f.findChild<ui::DbGrid*>();
+        ASSERT_EQ(grade->model()->rowCount(), 1) << filtro.toStdString();
+        grade->OnDblClick();
+    };
+}
+
+}  // namespace
+
+class LFMovimentoTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        fx = std::make_unique<test::FiscalFixture>(dm->Database1);
+        dm->Database1.execute("delete from ALFM2001");
+        fx->cfop("01999", "E");
+        fx->cfop("05999", "s");
+        fx->fornecedor({.codigo = "00001", .nome = "Fornecedor Um"});
+        fx->cliente({.codigo = "00002", .nome = "Cliente Dois"});
+        dm->IBTransaction1().commitRetaining();
+    }
+    void TearDown() override
+    {
+        ug::DefinirCadastroPrincipal(nullptr);
+        if (fmLFMovimento) {
+            if (q().isActive() && q().isEditing())
+                q().cancel();
+            fmLFMovimento->Close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fx.reset();
+        FrameTest::TearDown();
+    }
+
+    TfmLFMovimento& janela()
+    {
+        ShowJanelaCtb("fmLFMovimento");
+        QApplication::setActiveWindow(fmLFMovimento);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(fmLFMovimento.get()));
+        return *fmLFMovimento;
+    }
+    TfmLFMovimento& janelaNaLinha(int codigo)
+    {
+        TfmLFMovimento& f = janela();
+        ug::CarregaLFMovimento(codigo, "IMP");
+        return f;
+    }
+    db::Query& q() { return dm->quLFMov; }
+    QString campo(const char* nome) { return q().fieldByName(nome).asString(); }
+
+    // Document 123 of series 1, an entry of supplier 00001 with the rest a person would type.
+    int linha(const char* cfop = "01999", const char* movimento = "E", const char* emitente = "00001",
+              const char* tipo = "IMP")
+    {
+        LinhaLivro l;
+        l.numero = "123";
+        l.serie = "1";
+        l.filial = "02";
+        l.emitente = emitente;
+        l.operacao = "501";
+        l.cfop = cfop;
+        l.movimento = movimento;
+        l.tipo = QString(tipo);
+        l.valor = Currency(1000);
+        l.data = QDate(2024, 3, 10);
+        l.dataMovimento = QDate(2024, 3, 12);
+        const int codigo = fx->linhaLivro(l);
+        dm->Database1.execute("update ALFM2001 set ESTADO = 'SC', CODIGO_CONTABIL = 1234, SAUX3 = 'Mensagem da nota', "
+                              "A_NF = '125', ESPECIE = 'NF' where CODIGO = :c",
+                              {{"c", codigo}});
+        dm->IBTransaction1().commitRetaining();
+        return codigo;
+    }
+    void tabela(const char* codigo, int vezes)
+    {
+        dm->Database1.execute("insert into AFVT0101 (CODIGO, DESCRICAO, QUANTAS_VEZES, DIA__INICIAL, DIA_VARIAVEIL) "
+                              "values (:c, 'Tabela', :q, '30', '30')",
+                              {{"c", codigo}, {"q", vezes}});
+        dm->IBTransaction1().commitRetaining();
+    }
+    // Each row's columns joined by "|": dates "dd/MM/yyyy", amounts "#,##0.00", nulls empty.
+    QStringList linhasDe(const char* sql)
+    {
+        db::Statement s(dm->Database1, sql);
+        s.execute();
+        QStringList out;
+        while (s.fetch()) {
+            QStringList l;
+            for (int i = 0; i < s.columnCount(); ++i) {
+                const db::Value v = s.value(i);
+                l << (v.isNull()                           ? QString()
+                      : v.kind() == db::Value::Kind::Date  ? v.asDate().toString("dd/MM/yyyy")
+                      : v.kind() == db::Value::Kind::Scaled ? ptbr::formatNumber(v.asScaled(), "#,##0.00")
+                                                            : v.asString());
+            }
+            out << l.join('|');
+        }
+        return out;
+    }
+    QStringList pagar()
+    {
+        return linhasDe("select CODIGO_FORNECEDOR, NUMERO_DOCUMENTO, SEQUENCIA_DOCUMENTO, PGLOCAL, SERIE_DCTO, "
+                        "DATA_VCTO, VALOR_DCTO, OBSERVACAO from ACPC6001 order by SEQUENCIA_DOCUMENTO");
+    }
+    QStringList receber()
+    {
+        return linhasDe("select CODIGO_CLIENTE, NUMERO_DOCUMENTO, SEQUENCIA, CODIGO_FILIAL, DATA_VENCIMENTO, "
+                        "VALOR_DOCUMENTO from ACRC5001 order by SEQUENCIA");
+    }
+    void digita(QWidget* w, const QString& texto)
+    {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w, texto);
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    // Through the window, as the keyboard delivers keys.
+    void tecla(TfmLFMovimento& f, Qt::Key k) { QTest::keyClick(f.windowHandle(), k); }
+
+    std::unique_ptr<test::FiscalFixture> fx;
+};
+
+TEST_F(LFMovimentoTest, InModeSTheKeyFieldsOfASavedLineAreClosedAndANewLineOpensThem)
+{
+    const int codigo = linha();
+    struct Caso {
+        const char* modo;
+        bool abertosNaLinha;
+    };
+    for (const Caso& c : {Caso{"S", false}, Caso{"", true}, Caso{"O", true}}) {
+        SCOPED_TRACE(c.modo);
+        dm->GravarConfigEmpresa("LFOPERACAOITEM", c.modo);
+        TfmLFMovimento& f = janelaNaLinha(codigo);
+        const std::vector<QWidget*> chaves{f.dbedFilial, f.dbedOperacao, f.dblcOperacao, f.sbPesqOp,
+                                           f.dbedEmitente, f.dbedSerie, f.dbedNumero, f.dbedANf};
+        for (QWidget* w : chaves)
+            EXPECT_EQ(w->isEnabled(), c.abertosNaLinha) << w->objectName().toStdString();
+        EXPECT_TRUE(f.dbedOperacaoItem->isEnabled());
+        tecla(f, Qt::Key_F2);
+        ASSERT_EQ(q().state(), db::DataSetState::Insert);
+        for (QWidget* w : chaves)
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        f.bbCancelar->click();
+        for (QWidget* w : chaves)
+            EXPECT_EQ(w->isEnabled(), c.abertosNaLinha) << w->objectName().toStdString();
+        f.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(LFMovimentoTest, F7CopiesTheDocumentForAFurtherCfopAndLeavingTheOperationGoesToTheCfop)
+{
+    const int codigo = linha();
+    TfmLFMovimento& f = janelaNaLinha(codigo);
+    tecla(f, Qt::Key_F7);
+    ASSERT_EQ(q().state(), db::DataSetState::Insert);
+    EXPECT_NE(q().fieldByName("CODIGO").asInteger(), codigo);
+    const std::pair<const char*, const char*> copiados[] = {
+        {"NUMERO_DOCUMENTO", "123"}, {"SERIE", "1"},          {"FILIAL", "02"},
+        {"TIPO_MOVIMENTO_ESC", "E"}, {"ESTADO", "SC"},        {"CODIGO_CONTABIL", "1234"},
+        {"SAUX3", "Mensagem da nota"}, {"A_NF", "125"},
+    };
+    for (const auto& [nome, valor] : copiados)
+        EXPECT_EQ(campo(nome), valor) << nome;
+    EXPECT_EQ(q().fieldByName("DATA_DOC_FIS").asDate(), QDate(2024, 3, 10));
+    EXPECT_EQ(q().fieldByName("DATA_MOV_ENT").asDate(), QDate(2024, 3, 12));
+    EXPECT_TRUE(q().fieldByName("CODIGO_FISCAL").isNull());
+    EXPECT_TRUE(q().fieldByName("EMITENTE").isNull());
+    EXPECT_EQ(QApplication::focusWidget(), f.dbedOperacao);
+    EXPECT_TRUE(f.proximoCFOP());
+    digita(f.dbedOperacao, "12");
+    EXPECT_EQ(campo("OPERACAO"), "00012");
+    EXPECT_EQ(QApplication::focusWidget(), f.dbedCFOP);
+    // Leaving the CFOP ends the jump: the next operation goes to the emitter.
+    digita(f.dbedCFOP, "05999");
+    EXPECT_FALSE(f.proximoCFOP());
+    digita(f.dbedOperacao, "13");
+    EXPECT_EQ(QApplication::focusWidget(), f.dbedEmitente);
+    // F6 starts a line with the header blank.
+    f.bbCancelar->click();
+    tecla(f, Qt::Key_F6);
+    for (const char* c : {"DATA_MOV_ENT", "DATA_DOC_FIS", "ESTADO", "CODIGO_FISCAL", "SERIE", "OPERACAO", "EMITENTE"})
+        EXPECT_TRUE(q().fieldByName(c).isNull()) << c;
+    EXPECT_EQ(QApplication::focusWidget(), f.dbedOperacao);
+}
+
+TEST_F(LFMovimentoTest, TypedOperationAndMessageCodesTakeTheirWidthAndBadTextStaysAsTyped)
+{
+    TfmLFMovimento& f = janela();
+    struct Caso {
+        ui::DbEdit* TfmLFMovimento::*edit;
+        const char* campo;
+        const char* digitado;
+        const char* guardado;
+    };
+    const Caso casos[] = {
+        {&TfmLFMovimento::dbedOperacao, "OPERACAO", "12", "00012"},
+        {&TfmLFMovimento::dbedOperacao, "OPERACAO", "1a", "1a"},
+        {&TfmLFMovimento::dbedMensagem, "CODIGO_MSG", "7", "007"},
+        {&TfmLFMovimento::dbedMensagem, "CODIGO_MSG", "x", "x"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        f.bbNovo->click();
+        digita(f.*c.edit, c.digitado);
+        EXPECT_EQ(campo(c.campo), c.guardado);
+        f.bbCancelar->click();
+    }
+    // A saved line being edited: the message code is still widened, the operation is not.
+    const int codigo = linha();
+    ug::CarregaLFMovimento(codigo, "IMP");
+    digita(f.dbedMensagem, "9");
+    EXPECT_EQ(campo("CODIGO_MSG"), "009");
+    digita(f.dbedOperacao, "77");
+    EXPECT_EQ(campo("OPERACAO"), "77");
+    f.bbCancelar->click();
+}
+
+TEST_F(LFMovimentoTest, TheEmitterListFollowsTheCfopUnlessTheClientListIsOff)
+{
+    const int entrada = linha("01999", "E", "00001");
+    const int saida = linha("05999", "S", "00002");
+    struct Caso {
+        const char* listaClientes;
+        int codigo;
+        bool cliente, fornecedor, nome;
+    };
+    const Caso casos[] = {
+        {"S", saida, true, false, false},
+        {"S", entrada, false, true, false},
+        {"N", saida, false, false, true},
+        {"N", entrada, false, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.listaClientes) + (c.codigo == saida ? " saída" : " entrada"));
+        dm->GravarConfigEmpresa("LISTA_CLIENTES", c.listaClientes);
+        TfmLFMovimento& f = janelaNaLinha(c.codigo);
+        EXPECT_EQ(f.dblcCliente->isVisibleTo(&f), c.cliente);
+        EXPECT_EQ(f.dblcFornecedor->isVisibleTo(&f), c.fornecedor);
+        EXPECT_EQ(f.dbtxCliente != nullptr, c.nome);
+        if (f.dbtxCliente) {
+            EXPECT_TRUE(f.dbtxCliente->isVisibleTo(&f));
+            EXPECT_EQ(f.dbtxCliente->text(), c.codigo == saida ? "Cliente Dois" : "Fornecedor Um");
+            EXPECT_FALSE(dm->quCliente.isActive());
+        } else {
+            EXPECT_EQ((c.cliente ? f.dblcCliente : f.dblcFornecedor)->currentText(),
+                      c.codigo == saida ? "Cliente Dois" : "Fornecedor Um");
+        }
+        f.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(LFMovimentoTest, TheEmitterAccountFreightNatureAndCounterShowAsTheLineAndSettingsSay)
+{
+    const int codigo = linha();
+    TfmLFMovimento& f = janelaNaLinha(codigo);
+    EXPECT_FALSE(f.dbtxContaEmitente->isVisibleTo(&f));
+    EXPECT_FALSE(f.dbcbNaturezaFrete->isVisibleTo(&f));
+    EXPECT_EQ(f.stTeclas->panelText(TfmLFMovimento::PainelContador), "1 Lançamento(s) Inserido(s)");
+    f.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    dm->GravarConfigEmpresa("CONTA_EMITENTE", "1");
+    dm->Database1.execute("update AUGC0501 set FCTACTB = '2101' where FCOD = '00001'");
+    dm->IBTransaction1().commitRetaining();
+    TfmLFMovimento& g = janelaNaLinha(codigo);
+    EXPECT_TRUE(g.dbtxContaEmitente->isVisibleTo(&g));
+    EXPECT_EQ(g.dbtxContaEmitente->text(), "2101");
+    q().edit();
+    q().fieldByName("ESPECIE").setValue("CTR");
+    EXPECT_TRUE(g.dbcbNaturezaFrete->isVisibleTo(&g));
+    g.dbcbNaturezaFrete->setCurrentIndex(2);
+    emit g.dbcbNaturezaFrete->activated(2);
+    EXPECT_EQ(campo("FMINDNATFRT"), "2");
+    g.dbcbTipoMovimento->setCurrentIndex(2);
+    emit g.dbcbTipoMovimento->activated(2);
+    EXPECT_EQ(campo("TIPO_MOVIMENTO_ESC"), "C");
+    q().fieldByName("ESPECIE").setValue("NF");
+    EXPECT_FALSE(g.dbcbNaturezaFrete->isVisibleTo(&g));
+    g.bbCancelar->click();
+}
+
+TEST_F(LFMovimentoTest, F3LoadsTheChosenLineByItsOwnCodeInModeOAndRefusesAnIssLine)
+{
+    dm->GravarConfigEmpresa("LFOPERACAOITEM", "O");
+    const int primeira = linha();
+    // A converted line whose document code is the other line's own code.
+    const int convertida = linha("05999", "S", "00002");
+    dm->Database1.execute("update ALFM2001 set FMNFCODIGO = :d, NUMERO_DOCUMENTO = '000456' where CODIGO = :c",
+                          {{"d", primeira}, {"c", convertida}});
+    const int iss = linha("05999", "S", "00002", "ISS");
+    dm->Database1.execute("update ALFM2001 set NUMERO_DOCUMENTO = '000789' where CODIGO = :c", {{"c", iss}});
+    dm->IBTransaction1().commitRetaining();
+    TfmLFMovimento& f = janela();
+    auto escolheDocumento = [](const char* numero, bool servicos = false) {
+        return [numero, servicos](ui::Form& form) {
+            auto& p = static_cast<TfmPesquisaLFMovimento&>(form);
+            p.rgImpostos->setItemIndex(servicos ? 1 : 0);
+            p.edDocumento->setText(numero);
+            p.Pesquisar();
+            ASSERT_EQ(p.quConsulta.recordCount(), 1) << numero;
+            p.dbgdMovimento->OnDblClick();
+        };
+    };
+    driver.expectForm("fmPesquisaLFMovimento", escolheDocumento("000456"));
+    tecla(f, Qt::Key_F3);
+    EXPECT_EQ(q().fieldByName("CODIGO").asInteger(), convertida);
+
+    driver.expectForm("fmPesquisaLFMovimento", escolheDocumento("000789", true));
+    driver.expectWarning("Lançamento refere-se à imposto de serviço");
+    f.sbPesquisa->click();
+    EXPECT_EQ(q().fieldByName("CODIGO").asInteger(), convertida);
+
+    // A typed change is saved before the search opens.
+    q().edit();
+    q().fieldByName("ESPECIE").setValue("NFE");
+    driver.expectForm("fmPesquisaLFMovimento", [](ui::Form&) {}, ui::ModalResult::Cancel);
+    tecla(f, Qt::Key_F3);
+    EXPECT_EQ(scalar("select ESPECIE from ALFM2001 where CODIGO = :c", {{"c", convertida}}).asString(), "NFE");
+}
+
+TEST_F(LFMovimentoTest, ACancelledLineOrOneWithTitlesMakesNone)
+{
+    tabela("T3", 3);
+    const int cancelada = linha("01999", "C");
+    TfmLFMovimento& f = janelaNaLinha(cancelada);
+    driver.expectWarning("Documento está cancelado!");
+    f.bbTitulos->click();
+    driver.verify();
+
+    // Titles already made: shown, payable or receivable by the movement, and none made.
+    dm->Database1.execute("insert into ACPC6001 (PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, SEQUENCIA_DOCUMENTO, "
+                          "SERIE_DCTO, VALOR_DCTO, DATA_VCTO) values ('02', '123', '00001', '01', '1', 1000, '2024-04-09')");
+    dm->Database1.execute("insert into ACRC5001 (CODIGO_FILIAL, NUMERO_DOCUMENTO, CODIGO_CLIENTE, SEQUENCIA, "
+                          "VALOR_DOCUMENTO, DATA_VENCIMENTO) values ('02', '123', '00002', 1, 1000, '2024-04-11')");
+    const struct Caso {
+        const char* cfop;
+        const char* movimento;
+        const char* emitente;
+        const char* legenda;
+        const char* parcela;
+    } casos[] = {
+        {"01999", "E", "00001", "Parcelas a Pagar", "01|09/04/2024|1.000,00"},
+        {"05999", "S", "00002", "Parcelas a Receber", "01|11/04/2024|1.000,00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.movimento);
+        const int codigo = linha(c.cfop, c.movimento, c.emitente);
+        dm->Database1.execute("update ALFM2001 set CRCODIGO = '123' where CODIGO = :c", {{"c", codigo}});
+        dm->IBTransaction1().commitRetaining();
+        ug::CarregaLFMovimento(codigo, "IMP");
+        driver.expectForm("fmReceberMostraParcelamento", [&](ui::Form& form) {
+            auto& p = static_cast<ug::TfmReceberMostraParcelamento&>(form);
+            EXPECT_EQ(p.caption(), c.legenda);
+            auto* m = p.dbgdParcelas->model();
+            ASSERT_EQ(m->rowCount(), 1);
+            EXPECT_EQ(m->index(0, 0).data().toString() + '|' + m->index(0, 1).data().toString() + '|'
+                          + m->index(0, 2).data().toString(),
+                      c.parcela);
+        });
+        f.bbTitulos->click();
+        driver.verify();
+    }
+    EXPECT_EQ(pagar().size(), 1);
+    EXPECT_EQ(receber().size(), 1);
+    EXPECT_FALSE(dm->quParcelas.isActive());
+}
+
+TEST_F(LFMovimentoTest, AnEntryLineMakesPayablesAndAnExitLineReceivablesMarkedWithItsNumber)
+{
+    tabela("T3", 3);
+    const int entrada = linha();
+    TfmLFMovimento& f = janelaNaLinha(entrada);
+    driver.expectForm("fmPesquisaGeral", escolhe("T3", "Pesquisa de Tabela de Vencimento"));
+    driver.expectWarning("Operação efetuada com sucesso!");
+    f.bbTitulos->click();
+    const QString h = "|Gerado pelo Livro Fiscal";
+    EXPECT_EQ(pagar(), (QStringList{"00001|123|01|02|1|09/04/2024|333,33" + h, "00001|123|02|02|1|09/05/2024|333,33" + h,
+                                    "00001|123|03|02|1|08/06/2024|333,34" + h}));
+    EXPECT_EQ(campo("CRCODIGO"), "123");
+    db::Connection outra(params);
+    outra.open();
+    EXPECT_EQ(outra.scalar("select CRCODIGO from ALFM2001 where CODIGO = :c", {{"c", entrada}}).asString(), "123");
+    EXPECT_EQ(outra.scalar("select count(*) from ACPC6001").asInt(), 3);
+
+    // An exit line: receivables of the client, issued today.
+    const int saida = linha("05999", "S", "00002");
+    ug::CarregaLFMovimento(saida, "IMP");
+    driver.expectForm("fmPesquisaGeral", escolhe("T3"));
+    driver.expectWarning("Operação efetuada com sucesso!");
+    f.bbTitulos->click();
+    const QDate hoje = QDate::currentDate();
+    auto r = [&](int n, int dias, const char* valor) {
+        return QString("00002|123|%1|02|%2|%3").arg(n).arg(hoje.addDays(dias).toString("dd/MM/yyyy"), valor);
+    };
+    EXPECT_EQ(receber(), (QStringList{r(1, 30, "333,33"), r(2, 60, "333,33"), r(3, 90, "333,34")}));
+    EXPECT_EQ(campo("CRCODIGO"), "123");
+    EXPECT_EQ(outra.scalar("select count(*) from ACRC5001").asInt(), 3);
+
+    // No table chosen: nothing, without a word.
+    const int outraEntrada = linha();
+    ug::CarregaLFMovimento(outraEntrada, "IMP");
+    driver.expectForm("fmPesquisaGeral", [](ui::Form&) {}, ui::ModalResult::Cancel);
+    f.bbTitulos->click();
+    EXPECT_EQ(pagar().size(), 3);
+    EXPECT_EQ(campo("CRCODIGO"), "");
+}
+
+TEST_F(LFMovimentoTest, APostThatFailsLeavesNoTitlesAndASaveThatFailsSaysWhy)
+{
+    tabela("T1", 2);
+    const int codigo = linha();
+    dm->Database1.execute("create exception E_LF_TESTE 'linha bloqueada'");
+    dm->Database1.execute("create trigger T_LF_TESTE for ALFM2001 before update as begin "
+                          "if (new.CRCODIGO is not null or new.ESPECIE = 'XX') then exception E_LF_TESTE; end");
+    dm->IBTransaction1().commitRetaining();
+    TfmLFMovimento& f = janelaNaLinha(codigo);
+    driver.expectForm("fmPesquisaGeral", escolhe("T1"));
+    driver.expectError("linha bloqueada");
+    f.bbTitulos->click();
+    EXPECT_EQ(pagar(), QStringList{});
+    f.bbCancelar->click();
+    dm->IBTransaction1().commitRetaining();
+    db::Connection outra(params);
+    outra.open();
+    EXPECT_EQ(outra.scalar("select count(*) from ACPC6001").asInt(), 0);
+    EXPECT_EQ(outra.scalar("select coalesce(CRCODIGO, '') from ALFM2001 where CODIGO = :c", {{"c", codigo}}).asString(), "");
+
+    q().edit();
+    q().fieldByName("ESPECIE").setValue("XX");
+    driver.expectError("Ocorreu um erro na gravação do registro. Verifique as atualizações de tabelas pendentes do "
+                       "livro fiscal: ");
+    f.bbSalvar->click();
+    EXPECT_EQ(driver.seen().back().shown.text.contains("linha bloqueada"), true);
+    EXPECT_EQ(q().state(), db::DataSetState::Edit);
+    f.bbCancelar->click();
+}
+
+TEST_F(LFMovimentoTest, TheSearchesFillTheirFieldsPuttingABrowsingLineIntoEdit)
+{
+    dm->Database1.execute("insert into ALFC2601 (CODIGO, DESCRICAO, MENSAGEM_1) values ('042', 'Isenção', 'Isento conf. RICMS')");
+    dm->Database1.execute("insert into ACBC16HC (HCCODIGO, HCDESCRICAO, HCTIPO) values (9977, 'Quimera de mercadorias', 'D')");
+    fx->operacao({.codigo = "00777", .cfop = "05999"});
+    dm->IBTransaction1().commitRetaining();
+    const int codigo = linha();
+    TfmLFMovimento& f = janelaNaLinha(codigo);
+    struct Caso {
+        std::function<void()> abre;
+        const char* filtro;
+        const char* campo;
+        const char* valor;
+    };
+    const Caso casos[] = {
+        {[&] { tecla(f, Qt::Key_F4); }, "05999", "CODIGO_FISCAL", "05999"},
+        {[&] { f.sbPesqOp->click(); }, "00777", "OPERACAO", "00777"},
+        {[&] { f.sbPesqOpItem->click(); }, "00777", "OFCODIGOITEM", "00777"},
+        {[&] { f.sbMsg->click(); }, "042", "CODIGO_MSG", "042"},
+        {[&] { f.sbHistorico->click(); }, "Quimera", "HCCODIGO", "9977"},
+        {[&] { f.sbPesqCliFor->click(); }, "00002", "EMITENTE", "00002"},  // the CFOP is an exit by now: clients
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo);
+        ASSERT_EQ(q().state(), db::DataSetState::Browse);
+        driver.expectForm("fmPesquisaGeral", escolhe(c.filtro));
+        c.abre();
+        EXPECT_EQ(q().state(), db::DataSetState::Edit);
+        EXPECT_EQ(campo(c.campo), c.valor);
+        f.bbSalvar->click();
+    }
+    // Back to an entry CFOP, the emitter search lists suppliers.
+    q().edit();
+    q().fieldByName("CODIGO_FISCAL").setValue("01999");
+    driver.expectForm("fmPesquisaGeral", escolhe("00001", "Pesquisa de Fornecedores"));
+    f.sbPesqCliFor->click();
+    EXPECT_EQ(campo("EMITENTE"), "00001");
+    f.bbCancelar->click();
+}
+
+TEST_F(LFMovimentoTest, TheLabelsRunTheRegisterCommandsAndTheImportSaysItIsNotOffered)
+{
+    QStringList pedidos;
+    ug::DefinirCadastroPrincipal([&](const QString& cadastro) { pedidos << cadastro; });
+    TfmLFMovimento& f = janela();
+    f.lbCFOP->OnClick();
+    f.lbOperacao->OnClick();
+    f.lbMensagem->OnClick();
+    f.lbHistorico->OnClick();
+    for (const char* resposta : {"Cliente", "Fornecedor"}) {
+        driver.expectQuestion("Deseja cadastrar cliente ou fornecedor?", resposta);
+        f.lbEmitente->OnClick();
+    }
+    EXPECT_EQ(pedidos, (QStringList{"CFOP", "Operacoes", "Mensagens", "Historicos", "Clientes", "Fornecedores"}));
+    driver.expectWarning("Importação de movimento do livro fiscal por arquivo texto não disponível.");
+    f.bbImportar->click();
+    f.bbImprimir->click();  // nothing
+}
+
+TEST_F(LFMovimentoTest, TheCaptionNamesTheCompanyAndTheListsLiveWhileTheWindowIsActive)
+{
+    dm->Database1.execute("insert into ALFC2601 (CODIGO, DESCRICAO, MENSAGEM_1) values ('001', 'Um', 'Primeira mensagem')");
+    dm->Database1.execute("insert into ALFC2601 (CODIGO, DESCRICAO, MENSAGEM_1) values ('002', 'Dois', 'Segunda mensagem')");
+    dm->IBTransaction1().commitRetaining();
+    TfmLFMovimento& f = janela();
+    EXPECT_EQ(f.caption(), "Plf10 - Manutenção de Movimento Fiscal - Empresa: " + dm->sEmpresaNome);
+    EXPECT_FALSE(dm->sEmpresaNome.isEmpty());
+    EXPECT_EQ(f.formStyle(), ui::FormStyle::StayOnTop);
+    EXPECT_EQ(f.pcMovimento->activePage(), f.tsCadastro);
+    QStringList mensagens;
+    for (int i = 0; i < f.dbcbMensagem->count(); ++i)
+        mensagens << f.dbcbMensagem->itemText(i);
+    EXPECT_EQ(mensagens, (QStringList{"Primeira mensagem", "Segunda mensagem"}));
+    for (db::Query* l : {&dm->quOperacao, &dm->quFornecedor, &dm->quCliente, &frame::dmCtb->quLFOperacao})
+        EXPECT_TRUE(l->isActive()) << l->name().toStdString();
+    QEvent sai(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&f, &sai);
+    for (db::Query* l : {&dm->quOperacao, &dm->quFornecedor, &dm->quCliente, &frame::dmCtb->quLFOperacao})
+        EXPECT_FALSE(l->isActive()) << l->name().toStdString();
+}
+
+TEST_F(LFMovimentoTest, TheKeyboardReachesEveryControlAndClosingSavesOrSaysWhyNot)
+{
+    dm->GravarConfigEmpresa("CONTA_EMITENTE", "1");
+    const int codigo = linha("05999", "S", "00002");
+    dm->Database1.execute("update ALFM2001 set FMNFCODIGO = 1, ESPECIE = 'CTR', FMINDNATFRT = '1', FMFRETE = '0', "
+                          "FMHISTORICO = 'NF 123; Cliente Dois' where CODIGO = :c",
+                          {{"c", codigo}});
+    dm->IBTransaction1().commitRetaining();
+    TfmLFMovimento& f = janelaNaLinha(codigo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const QStringList caminho = ctb::test::tabWalk(f);
+    EXPECT_EQ(ctb::test::notReached(f, caminho), QStringList{});
+    const QStringList ordem{"dbedFilial", "dbedOperacaoItem", "sbPesqOpItem", "dbedOperacao", "sbPesqOp", "dblcOperacao",
+                            "dbedCFOP", "sbPesqNat", "dblcCFOP", "dbedEmitente", "sbPesqCliFor", "dblcCliente",
+                            "dbedContaContabil", "sbContaContabil", "dbedEspecie", "dbedSerie", "dbedNumero",
+                            "sbPesquisa", "dbedANf", "dbedDataMovimento", "dbedDataDocumento", "dbcbTipoMovimento",
+                            "dbedMensagem", "sbMsg", "dbcbMensagem", "dbedValorContabil", "dbcbEstado"};
+    int antes = -1;
+    for (const QString& nome : ordem) {
+        const int i = int(caminho.indexOf(nome));
+        EXPECT_GT(i, antes) << nome.toStdString();
+        antes = std::max(antes, i);
+    }
+    for (const char* nome : {"bbItens", "bbTitulos", "bbImportar", "bbNovo", "bbSalvar", "bbCancelar", "bbExcluir",
+                             "bbImprimir", "bbSair", "dbcbNaturezaFrete"})
+        EXPECT_TRUE(caminho.contains(nome)) << nome;
+    // Entering the history selects its ";".
+    f.dbedHistorico->setFocus();
+    ASSERT_TRUE(ctb::test::waitFor([&] { return f.dbedHistorico->hasSelectedText(); }));
+    EXPECT_EQ(f.dbedHistorico->selectionStart(), 6);
+    QDir().mkpath(CTB_SCREENSHOT_DIR);
+    EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/book_entry_window.png"));
+
+    // A line that cannot be saved keeps the window open and says why.
+    q().edit();
+    q().fieldByName("NUMERO_DOCUMENTO").clear();
+    driver.expectWarning("Documento não informado.");
+    f.bbSair->click();
+    EXPECT_TRUE(fmLFMovimento);
+    EXPECT_EQ(q().state(), db::DataSetState::Edit);
+    // A typed line is saved on the way out, and the window lets go of its lists.
+    q().fieldByName("NUMERO_DOCUMENTO").setValue("000999");
+    f.bbSair->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(fmLFMovimento);
+    EXPECT_FALSE(dm->quLFMov.isActive());
+    EXPECT_FALSE(dm->quCliente.isActive());
+    EXPECT_EQ(scalar("select NUMERO_DOCUMENTO from ALFM2001 where CODIGO = :c", {{"c", codigo}}).asString(), "000999");
+}
