@@ -327,8 +327,19 @@ void TfmLFMovimento::montar()
     stTeclas = new ui::StatusBar(QStringLiteral("stTeclas"), this);
     for (const char* t : {"F2 - Novo ", "F3 - Pesquisa Lançamentos", "F4 - Pesquisa CFOP", "F5 - Itens do Lançamento",
                           "F6 - Novo e Limpa", "", "F7 - Nova CFOP"})
-        stTeclas->addPanel(t[0] ? 150 : 200, QString::fromLatin1(t));
+        stTeclas->addPanel(t[0] ? 150 : 200, QString::fromUtf8(t));
 
+    // Codes are short; amounts and dates take what their text needs.
+    for (ui::DbEdit* e : {dbedCodigo, dbedFilial, dbedOperacaoItem, dbedOperacao, dbedCFOP, dbedEmitente,
+                          dbedContaContabil, dbedEspecie, dbedSerie, dbedNumero, dbedANf, dbedMensagem,
+                          dbedHistoricoCodigo, dbedNFeSerie, dbedModelo})
+        e->setMaximumWidth(90);
+    for (ui::DbEdit* e : {dbedDataMovimento, dbedDataDocumento, dbedValorContabil, dbedBaseICMS, dbedAliquotaICMS,
+                          dbedValorICMS, dbedIsentoICMS, dbedOutrasICMS, dbedBaseIPI, dbedAliquotaIPI, dbedValorIPI,
+                          dbedIsentoIPI, dbedOutrasIPI, dbedBaseST, dbedICMSST, dbedICMSDiferencial, dbedNFe,
+                          dbedAliquotaPIS, dbedBasePIS, dbedValorPIS, dbedAliquotaCOFINS, dbedBaseCOFINS,
+                          dbedValorCOFINS})
+        e->setMaximumWidth(120);
     auto* botoes = new QHBoxLayout;
     for (auto* b : {bbItens, bbTitulos, bbImportar})
         botoes->addWidget(b);

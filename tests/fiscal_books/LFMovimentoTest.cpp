@@ -542,6 +542,12 @@ TEST_F(LFMovimentoTest, TheCaptionNamesTheCompanyAndTheListsLiveWhileTheWindowIs
     EXPECT_FALSE(dm->sEmpresaNome.isEmpty());
     EXPECT_EQ(f.formStyle(), ui::FormStyle::StayOnTop);
     EXPECT_EQ(f.pcMovimento->activePage(), f.tsCadastro);
+    QStringList paineis;
+    for (int i = 0; i < f.stTeclas->panelCount(); ++i)
+        paineis << f.stTeclas->panelText(i);
+    EXPECT_EQ(paineis, (QStringList{"F2 - Novo ", "F3 - Pesquisa Lançamentos", "F4 - Pesquisa CFOP",
+                                    "F5 - Itens do Lançamento", "F6 - Novo e Limpa", "0 Lançamento(s) Inserido(s)",
+                                    "F7 - Nova CFOP"}));
     QStringList mensagens;
     for (int i = 0; i < f.dbcbMensagem->count(); ++i)
         mensagens << f.dbcbMensagem->itemText(i);
