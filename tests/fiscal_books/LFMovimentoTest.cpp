@@ -212,6 +212,11 @@ TEST_F(LFMovimentoTest, F7CopiesTheDocumentForAFurtherCfopAndLeavingTheOperation
     EXPECT_FALSE(f.proximoCFOP());
     digita(f.dbedOperacao, "13");
     EXPECT_EQ(QApplication::focusWidget(), f.dbedEmitente);
+    // A state already shown sends the emitter to the species; an entry's number to the movement date.
+    digita(f.dbedEmitente, "00001");
+    EXPECT_EQ(QApplication::focusWidget(), f.dbedEspecie);
+    digita(f.dbedNumero, "124");
+    EXPECT_EQ(QApplication::focusWidget(), f.dbedDataMovimento);
     // F6 starts a line with the header blank.
     f.bbCancelar->click();
     tecla(f, Qt::Key_F6);
@@ -608,4 +613,21 @@ TEST_F(LFMovimentoTest, TheKeyboardReachesEveryControlAndClosingSavesOrSaysWhyNo
     EXPECT_FALSE(dm->quLFMov.isActive());
     EXPECT_FALSE(dm->quCliente.isActive());
     EXPECT_EQ(scalar("select NUMERO_DOCUMENTO from ALFM2001 where CODIGO = :c", {{"c", codigo}}).asString(), "000999");
+}
+
+TEST_F(LFMovimentoTest, F5ChecksTheLineAndShowsItsItems)
+{
+    dm->GravarConfigEmpresa("LFOPERACAOITEM", "O");
+    const int codigo = linha();
+    TfmLFMovimento& f = janelaNaLinha(codigo);
+    driver.expectForm("fmLFMovimentoItem", [](ui::Form& form) {
+        EXPECT_EQ(form.caption(), "Digitação de Itens do Movimento Fiscal");
+    });
+    tecla(f, Qt::Key_F5);
+    driver.verify();
+    // A line without its emitter is refused before any dialog.
+    tecla(f, Qt::Key_F6);
+    driver.expectWarning("Cliente ou Fornecedor não informado.");
+    f.bbItens->click();
+    f.bbCancelar->click();
 }
