@@ -412,8 +412,10 @@ void TfmApuracaoImpostos::importarMovimentoFiscal()
         QStringList expressoes;
         for (const char* c : colunas)
             expressoes << QStringLiteral("sum(it.%1) as %1").arg(QLatin1String(c));
-        soma->setSql(QStringLiteral("select %1 from ALFM2001 l join ALFM20IT it on it.FMNFCODIGO = l.FMNFCODIGO "
-                                    "where l.DATA_MOV_ENT >= :inicio and l.DATA_MOV_ENT < :depois")
+        // Each item once, though its document has several lines in the period.
+        soma->setSql(QStringLiteral("select %1 from ALFM20IT it where exists (select 1 from ALFM2001 l "
+                                    "where l.FMNFCODIGO = it.FMNFCODIGO and l.DATA_MOV_ENT >= :inicio "
+                                    "and l.DATA_MOV_ENT < :depois)")
                          .arg(expressoes.join(QStringLiteral(", "))));
         soma->setParam(QStringLiteral("inicio"), inicio);
         soma->setParam(QStringLiteral("depois"), fim.addDays(1));

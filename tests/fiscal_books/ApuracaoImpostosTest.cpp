@@ -396,8 +396,16 @@ TEST_F(ApuracaoImpostosTest, TheWithheldTaxImportSumsThePeriodsItemsByTheTaxCode
                               "values (:c, :d, :ir, 1)",
                               {{"c", doc}, {"d", doc}, {"ir", valor(ir)}});
     }
+    // A document of two lines in the period: its item counts once.
+    for (int linha : {4, 5})
+        dm->Database1.execute("insert into ALFM2001 (CODIGO, FMNFCODIGO, DATA_MOV_ENT, IAUX2) values (:c, 4, :m, 1)",
+                              {{"c", linha}, {"m", QDateTime(QDate(2025, 8, 10), QTime())}});
+    dm->Database1.execute("insert into ALFM20IT (FMITCODIGO, FMNFCODIGO, FMITIRVALOR, FMITVALORINSS) "
+                          "values (4, 4, :ir, 1)",
+                          {{"ir", valor("7")}});
     apuracao(1, Federal, Aberta);
     apuracao(2, Estadual, Aberta);
+    apuracao(4, SemVencimento, Aberta);
     dm->Database1.execute("insert into ALFM20AP (APCODIGO, APDATA_INICIO, APDATA_FIM) values (3, '2025-08-01', "
                           "'2025-08-31')");
     dm->IBTransaction1().commitRetaining();
@@ -407,8 +415,9 @@ TEST_F(ApuracaoImpostosTest, TheWithheldTaxImportSumsThePeriodsItemsByTheTaxCode
         const char* descricao;
         const char* credito;
     } casos[] = {
-        {1, "Movimento Fiscal - IR", "15,50"},
+        {1, "Movimento Fiscal - IR", "22,50"},
         {2, "", "0,00"},  // ICMS, code "7": no withheld tax
+        {4, "Movimento Fiscal - INSS", "3,00"},
     };
     for (const auto& c : casos) {
         carregar(f, c.codigo);
