@@ -296,9 +296,8 @@ void TfmApuracaoImpostos::Navegar(const QString& direcao)
     const db::Value atual = ledger::ChaveAtual(cabecalho(), "APCODIGO");
     const QString codigo = ug::RegistroAnteriorProximo(QStringLiteral("ALFM20AP"), QStringLiteral("APCODIGO"), direcao,
                                                        QStringLiteral("APCODIGO"), atual);
-    // Past the first or the last the assessment shown stays.
-    if (codigo != u"0")
-        Carregar(codigo);
+    // Past the first or the last this is "0": the window empties, as the chart of accounts does.
+    Carregar(codigo);
     AplicarSituacao();
 }
 

@@ -299,16 +299,20 @@ TEST_F(ApuracaoImpostosTest, TheSituationClosesTheGridAndOpensThePayableAndThePa
         EXPECT_EQ(f.btVisualizar->isEnabled(), c.visualizar) << c.codigo;
         EXPECT_EQ(f.dbgdLancApuracaoImp->isReadOnly(), c.somenteLeitura) << c.codigo;
     }
-    // Previous and next follow the codes, and stay on the first and the last.
+    // Previous and next follow the codes; past the first or the last the window empties
+    // (0: none), and next from an empty window finds the first.
     const struct {
         ui::Button* botao;
         int esperado;
-    } passos[] = {{f.btAnterior, 3}, {f.btAnterior, 2}, {f.btAnterior, 1}, {f.btAnterior, 1},
-                  {f.btProximo, 2},  {f.btProximo, 3},  {f.btProximo, 4},  {f.btProximo, 4}};
+    } passos[] = {{f.btAnterior, 3}, {f.btAnterior, 2}, {f.btAnterior, 1}, {f.btAnterior, 0}, {f.btProximo, 1},
+                  {f.btProximo, 2},  {f.btProximo, 3},  {f.btProximo, 4},  {f.btProximo, 0}};
     for (const auto& p : passos) {
         p.botao->click();
-        EXPECT_EQ(cab().fieldByName("APCODIGO").asInteger(), p.esperado) << p.botao->objectName().toStdString();
+        const int mostrada = cab().isEmpty() ? 0 : int(cab().fieldByName("APCODIGO").asInteger());
+        EXPECT_EQ(mostrada, p.esperado) << p.botao->objectName().toStdString();
     }
+    EXPECT_FALSE(f.btGerarCP->isEnabled());
+    carregar(f, 4);
     EXPECT_FALSE(f.btGerarCP->isEnabled());
     f.btAnterior->click();
     EXPECT_TRUE(f.btGerarCP->isEnabled());
