@@ -277,6 +277,50 @@ TEST_F(ApuracaoImpostosTest, AClosedAssessmentsBalanceBecomesAPayableLinkedToItA
     EXPECT_EQ(vinculo(1), "01|00901|0000001|01");
 }
 
+TEST_F(ApuracaoImpostosTest, TheCompanySettingChoosesTheFreeNumbersAndWithNoneFreeTheOldPayableStays)
+{
+    apuracao(1, Federal, Fechada);
+    apuracao(3, Federal, Aberta);
+    TfmApuracaoImpostos& f = janela();
+    const struct {
+        const char* sequencial;  // CODIGO_SEQUENCIAL
+        const char* outro;       // another supplier's payable number
+        const char* mensagem;
+        const char* vinculo;  // the header's payable after the run
+        int novaApuracao;
+    } casos[] = {
+        {"N", "0000002", "Contas a Pagar 0000001 gerada com sucesso!", "01|00901|0000001|01", 2},
+        {"S", "0000002", "Contas a Pagar 0000003 gerada com sucesso!", "01|00901|0000003|01", 4},
+        // Past the highest allowed: the old title, deleted in the same unit, comes back.
+        {"S", "9999999", "Não há número disponível para o Contas a Pagar.", "01|00901|0000005|01", 4},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.sequencial) + " " + c.outro);
+        dm->GravarConfigEmpresa("CODIGO_SEQUENCIAL", c.sequencial);
+        dm->Database1.execute("delete from ACPC6001");
+        for (auto [numero, fornecedor] : {std::pair{"0000005", "00901"}, std::pair{c.outro, "00003"}})
+            dm->Database1.execute("insert into ACPC6001 (PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, "
+                                  "SEQUENCIA_DOCUMENTO, VALOR_DCTO) values ('01', :n, :f, '01', 50)",
+                                  {{"n", numero}, {"f", fornecedor}});
+        dm->Database1.execute("update ALFM20AP set PGLOCAL = '01', CODIGO_FORNECEDOR = '00901', "
+                              "NUMERO_DOCUMENTO = '0000005', SEQUENCIA_DOCUMENTO = '01' where APCODIGO = 1");
+        dm->IBTransaction1().commitRetaining();
+        carregar(f, 1);
+        driver.expectQuestion("Já existe um Contas à Pagar. Deseja sobrescrevê-lo?", "Sim");
+        driver.expectWarning(c.mensagem);
+        f.btGerarCP->click();
+        EXPECT_EQ(vinculo(1), c.vinculo);
+        EXPECT_EQ(scalar("select list(NUMERO_DOCUMENTO, ',') from (select NUMERO_DOCUMENTO from ACPC6001 "
+                         "where CODIGO_FORNECEDOR = '00901')")
+                      .asString(),
+                  QString(c.vinculo).section('|', 2, 2));
+        // A new assessment's code follows the same setting.
+        f.btNovo->click();
+        EXPECT_EQ(cab().fieldByName("APCODIGO").asInteger(), c.novaApuracao);
+        f.btCancelar->click();
+    }
+}
+
 TEST_F(ApuracaoImpostosTest, TheSituationClosesTheGridAndOpensThePayableAndThePaymentFormByKind)
 {
     apuracao(1, Federal, Fechada);
