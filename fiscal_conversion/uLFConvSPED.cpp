@@ -349,19 +349,21 @@ QString RetornaValidacaoAPURACOES(const FiltroConversao& filtro)
                    << QStringLiteral("-Cod. Operação: ") + coluna(*q, "COD_OP")
                    << QStringLiteral("-CFOP: ") + coluna(*q, "COD_NATUREZA")
                    << QStringLiteral("-Descrição: ") + coluna(*q, "DESC_NATUREZA")
-                   << QStringLiteral("-Cód.Produto: ") + coluna(*q, "CODIGOPRODUTO") << QString();
+                   << QStringLiteral("-Cód.Produto: ") + coluna(*q, "CODIGOPRODUTO");
     }
     ocultarProgresso();
     ug::Log(marca, QStringLiteral("***FIM"));
     if (linhas.isEmpty())
         return {};
+    // The rows follow one another, each closed by its line break.
     return (QStringList{LinhaRegra(),
                         QStringLiteral("Enquadramento de PIS e COFINS - Para Documentos com Produtos de Origem 7 "
                                        "(serviços) a operação/transação correspondente deve possuir enquadramento "
                                        "PIS/COFINS. "),
                         QString(), preenchido(QStringLiteral("Verifique os Documentos para a Conversão Livro Fiscal:"))} +
             linhas)
-        .join(u'\n');
+               .join(u'\n') +
+           u'\n';
 }
 
 void VerificarRegrasSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,

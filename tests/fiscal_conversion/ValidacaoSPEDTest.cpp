@@ -401,12 +401,16 @@ TEST_F(ValidacaoSPEDTest, ServicesWhoseOperationLacksPisCofins)
     operacao("703", isento);      // CSTs of no tax due: not listed
     for (const char* op : {"701", "702", "703"})
         fx->nota({.documento = QString("000") + op, .operacao = op, .itens = {{.produto = "S01"}, {.produto = "1001"}}});
+    fx->nota({.documento = "000711", .operacao = "701", .itens = {{.produto = "S01"}}});
     const QString texto = RetornaValidacaoAPURACOES(marco());
+    // Each row closed by a line break, the next one right under it.
     EXPECT_EQ(texto, Regra +
                          "\nEnquadramento de PIS e COFINS - Para Documentos com Produtos de Origem 7 (serviços) a "
                          "operação/transação correspondente deve possuir enquadramento PIS/COFINS. \n\n" +
                          preenchido("Verifique os Documentos para a Conversão Livro Fiscal:") +
                          "\n-Documento: 000701\n-Cod. Operação: 701\n-CFOP: 05102\n-Descrição: Operação 701"
+                         "\n-Cód.Produto: S01\n"
+                         "-Documento: 000711\n-Cod. Operação: 701\n-CFOP: 05102\n-Descrição: Operação 701"
                          "\n-Cód.Produto: S01\n");
     EXPECT_EQ(traceOf("[RetornaValidacaoAPURACOES]"), QStringList({"***INICIO", "***FIM"}));
     EXPECT_FALSE(ug::SplashForm().isVisible());
@@ -521,6 +525,27 @@ TEST_F(ValidacaoSPEDJanelaTest, AtItemLevelTheChecksStopInTheirOrder)
         EXPECT_EQ(driver.pending(), 0u);
         fmLFConversao->Close();
     }
+}
+
+// A check whose statement fails: the failure is what the user sees, the progress
+// window goes and no document is converted.
+TEST_F(ValidacaoSPEDJanelaTest, AFailingCheckEndsTheRunWithItsError)
+{
+    operacao("501");
+    fx->nota({.documento = "000001"});
+    dm->Database1.execute("update ACEM1401 set MEMODELO = '55'");
+    dm->Database1.execute("alter table AUGC1601 drop CODIGO_IBGE_PAIS");
+    dm->IBTransaction1().commitRetaining();
+    TfmLFConversao& w = janela("O");
+    w.bbPesquisar->click();
+    const std::size_t antes = driver.seen().size();
+    driver.expectError("CODIGO_IBGE_PAIS");
+    w.bbConverter->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    ASSERT_EQ(driver.seen().size(), antes + 1);
+    EXPECT_EQ(conversor->chamadas, QStringList({"SPED O"}));
+    EXPECT_EQ(traceOf("[LFMovLacoVerificarCadastroCidadesIBGE]"), QStringList({"***INICIO", "LFOPERACAOITEM=\"O\""}));
+    EXPECT_FALSE(ug::SplashForm().isVisible());
 }
 
 TEST_F(ValidacaoSPEDJanelaTest, InTheClassicModeAMissingNatureStopsAtItsDocument)
