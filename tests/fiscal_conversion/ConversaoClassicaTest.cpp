@@ -541,6 +541,26 @@ TEST_F(ConversaoClassicaTest, AMissingNatureStopsTheRunBeforeTheFirstInvoice)
     EXPECT_FALSE(dm->quLFMov.isActive());
 }
 
+// The converter's own look-up of the nature: a nature that goes after the checks
+// passed, here as the first invoice's line is written, stops at its invoice.
+TEST_F(ConversaoClassicaTest, ANatureGoneDuringTheRunStopsAtItsInvoiceAndEarlierInvoicesStay)
+{
+    fx->operacao({.codigo = "509", .cfop = "05999"});
+    dm->Database1.execute("create trigger TR_NATUREZA for ALFM2001 after insert as begin "
+                          "if (new.NUMERO_DOCUMENTO = '000001') then "
+                          "delete from ALFC2101 where CODIGO_OPERACAO = '05999'; end");
+    dm->IBTransaction1().commitRetaining();
+    nota({});
+    nota({.documento = "000002", .operacao = "509"});
+    nota({.documento = "000003"});
+    converter({}, "Não foi possível encontrar natureza de operação 05999 que consta no documento 000002");
+    EXPECT_EQ(driver.seen().back().shown.text,
+              "Não foi possível encontrar natureza de operação 05999 que consta no documento 000002");
+    EXPECT_EQ(vistosDeFora(), QStringList({"000001"}));
+    EXPECT_EQ(linhas("000002"), 0);
+    EXPECT_FALSE(dm->quLFMov.isActive());
+}
+
 TEST_F(ConversaoClassicaTest, AFailedItemLinkUndoesOnlyItsLineAndTheRunGoesOn)
 {
     dm->Database1.execute("create exception E_ITEM 'item travado'");
