@@ -451,8 +451,12 @@ void TfmLFMovimento::ativar()
     // With LISTA_CLIENTES "N" the client list stays unloaded.
     if (ug::dmGlobal->ListaClientes())
         ug::AbrequClienteConsulta();
+    // A row typed here stays; a line another window reloaded or closed gives way to the one shown.
     if (!linha().isActive())
-        ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
+        ug::CarregaLFMovimento(m_linhaMostrada, QStringLiteral("IMP"));
+    else if (m_linhaMostrada > 0 && linha().state() == db::DataSetState::Browse &&
+             linha().fieldByName(QStringLiteral("CODIGO")).asInteger() != m_linhaMostrada)
+        ug::CarregaLFMovimento(m_linhaMostrada, QStringLiteral("IMP"));
     linhaMudou();
     estadoMudou();
 }
@@ -490,6 +494,8 @@ void TfmLFMovimento::linhaMudou()
     db::Query& q = linha();
     if (!q.isActive())
         return;
+    if (const int codigo = int(q.fieldByName(QStringLiteral("CODIGO")).asInteger()); codigo > 0)
+        m_linhaMostrada = codigo;
     ug::Log(QStringLiteral("[TfmLFMovimento.dsMovimentoDataChange]"), QString());
     if (ug::dmGlobal->ListaClientes()) {
         try {

@@ -148,6 +148,8 @@ private:
     void mensagemSaida();
 
     bool m_proximoCFOP = false;
+    // The saved line last shown: another window may reload or close the shared dataset meanwhile.
+    int m_linhaMostrada = 0;
 };
 
 extern ui::FormVar<TfmLFMovimento> fmLFMovimento;

@@ -219,6 +219,16 @@ TfmLfMovIss1::TfmLfMovIss1()
         ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
         AbrirLancamentos();
     };
+    // The book-entry window closes the supplier list as it loses focus, which comes after this
+    // window gains it: the list reopens once both are done.
+    OnActivate = [this] {
+        QTimer::singleShot(0, this, [] {
+            ui::guard([] {
+                if (!ug::dmGlobal->quFornecedor.isActive())
+                    ug::dmGlobal->quFornecedor.open();
+            });
+        });
+    };
     OnClose = [this](ui::CloseAction& action) {
         if (!ledger::SalvarEFecharDados({&quALFM2001, &ug::dmGlobal->quLFMov})) {
             action = ui::CloseAction::None;
