@@ -434,12 +434,13 @@ void TfmLFMovimento::carregarMensagens()
             } catch (const std::exception& e) {
                 ug::TratarExcecaoBanco(QStringLiteral("TfmLFMovimento.FormCreate"), e, m.sql());
             }
-        m.close();
     } catch (const ctb::Abort&) {
         throw;
     } catch (const std::exception& e) {
+        // A row the server cannot deliver ends the cursor: the texts read so far stay.
         ug::TratarExcecaoBanco(QStringLiteral("TfmLFMovimento.FormCreate"), e, m.sql());
     }
+    m.close();
     dbcbMensagem->setItems(textos);
 }
 
