@@ -4,14 +4,15 @@
 #include "Controls.h"
 #include "DbControls.h"
 #include "DbGrid.h"
-#include "FiscalFixture.h"
-#include "FrameFixture.h"
+#include "JanelaLivroFiscalTest.h"
 #include "PtBr.h"
 #include "TestDirs.h"
 #include "uJanela.h"
 #include "uLFMov.h"
 #include "uLFMovimento.h"
+#include "uLfMovIss1.h"
 #include "uMostraParcelamento.h"
+#include "uPesqCtbConta.h"
 #include "uPesqLFMov.h"
 
 #include <QApplication>
@@ -22,50 +23,27 @@ using namespace ctb;
 using namespace ctb::fiscal_books;
 using ctb::test::LinhaLivro;
 
-namespace {
+using ctb::test::escolheNaPesquisa;
 
-// The base module's general lookup (or the client search) on the one row the filter finds.
-std::function<void(ui::Form&)> escolhe(const QString& filtro, const QString& titulo = {})
-{
-    return [filtro, titulo](ui::Form& f) {
-        if (!titulo.isEmpty()) {
-            EXPECT_EQ(f.caption(), titulo);
-        }
-        f.findChild<ui::Edit*>("edFiltro")->setText(filtro);
-        auto* grade = f.findChild<ui::DbGrid*>();
-        ASSERT_EQ(grade->model()->rowCount(), 1) << filtro.toStdString();
-        grade->OnDblClick();
-    };
-}
-
-}  // namespace
-
-class LFMovimentoTest : public FrameTest {
+class LFMovimentoTest : public JanelaLivroFiscalTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
+        JanelaLivroFiscalTest::SetUp();
         if (IsSkipped())
             return;
-        fx = std::make_unique<test::FiscalFixture>(dm->Database1);
-        dm->Database1.execute("delete from ALFM2001");
         fx->cfop("01999", "E");
         fx->cfop("05999", "s");
         fx->fornecedor({.codigo = "00001", .nome = "Fornecedor Um"});
         fx->cliente({.codigo = "00002", .nome = "Cliente Dois"});
         dm->IBTransaction1().commitRetaining();
     }
-    void TearDown() override
+    void fecharJanelas() override
     {
-        ug::DefinirCadastroPrincipal(nullptr);
-        if (fmLFMovimento) {
-            if (q().isActive() && q().isEditing())
-                q().cancel();
-            fmLFMovimento->Close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        fx.reset();
-        FrameTest::TearDown();
+        if (fmLfMovIss1)
+            fechar(fmLfMovIss1.get(), fmLfMovIss1->quALFM2001);
+        if (fmLFMovimento)
+            fechar(fmLFMovimento.get(), q());
     }
 
     TfmLFMovimento& janela()
@@ -143,17 +121,8 @@ protected:
         return linhasDe("select CODIGO_CLIENTE, NUMERO_DOCUMENTO, SEQUENCIA, CODIGO_FILIAL, DATA_VENCIMENTO, "
                         "VALOR_DOCUMENTO from ACRC5001 order by SEQUENCIA");
     }
-    void digita(QWidget* w, const QString& texto)
-    {
-        w->setFocus();
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(w, texto);
-        QTest::keyClick(w, Qt::Key_Tab);
-    }
     // Through the window, as the keyboard delivers keys.
     void tecla(TfmLFMovimento& f, Qt::Key k) { QTest::keyClick(f.windowHandle(), k); }
-
-    std::unique_ptr<test::FiscalFixture> fx;
 };
 
 TEST_F(LFMovimentoTest, InModeSTheKeyFieldsOfASavedLineAreClosedAndANewLineOpensThem)
@@ -413,7 +382,7 @@ TEST_F(LFMovimentoTest, AnEntryLineMakesPayablesAndAnExitLineReceivablesMarkedWi
     tabela("T3", 3);
     const int entrada = linha();
     TfmLFMovimento& f = janelaNaLinha(entrada);
-    driver.expectForm("fmPesquisaGeral", escolhe("T3", "Pesquisa de Tabela de Vencimento"));
+    driver.expectForm("fmPesquisaGeral", escolheNaPesquisa("T3", "Pesquisa de Tabela de Vencimento"));
     driver.expectWarning("Operação efetuada com sucesso!");
     f.bbTitulos->click();
     const QString h = "|Gerado pelo Livro Fiscal";
@@ -428,7 +397,7 @@ TEST_F(LFMovimentoTest, AnEntryLineMakesPayablesAndAnExitLineReceivablesMarkedWi
     // An exit line: receivables of the client, issued today.
     const int saida = linha("05999", "S", "00002");
     ug::CarregaLFMovimento(saida, "IMP");
-    driver.expectForm("fmPesquisaGeral", escolhe("T3"));
+    driver.expectForm("fmPesquisaGeral", escolheNaPesquisa("T3"));
     driver.expectWarning("Operação efetuada com sucesso!");
     f.bbTitulos->click();
     const QDate hoje = QDate::currentDate();
@@ -457,7 +426,7 @@ TEST_F(LFMovimentoTest, APostThatFailsLeavesNoTitlesAndASaveThatFailsSaysWhy)
                           "if (new.CRCODIGO is not null or new.ESPECIE = 'XX') then exception E_LF_TESTE; end");
     dm->IBTransaction1().commitRetaining();
     TfmLFMovimento& f = janelaNaLinha(codigo);
-    driver.expectForm("fmPesquisaGeral", escolhe("T1"));
+    driver.expectForm("fmPesquisaGeral", escolheNaPesquisa("T1"));
     driver.expectError("linha bloqueada");
     f.bbTitulos->click();
     EXPECT_EQ(pagar(), QStringList{});
@@ -503,7 +472,7 @@ TEST_F(LFMovimentoTest, TheSearchesFillTheirFieldsPuttingABrowsingLineIntoEdit)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.campo);
         ASSERT_EQ(q().state(), db::DataSetState::Browse);
-        driver.expectForm("fmPesquisaGeral", escolhe(c.filtro));
+        driver.expectForm("fmPesquisaGeral", escolheNaPesquisa(c.filtro));
         c.abre();
         EXPECT_EQ(q().state(), db::DataSetState::Edit);
         EXPECT_EQ(campo(c.campo), c.valor);

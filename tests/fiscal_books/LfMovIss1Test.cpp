@@ -3,8 +3,7 @@
 #include "Controls.h"
 #include "DbControls.h"
 #include "DbGrid.h"
-#include "FiscalFixture.h"
-#include "FrameFixture.h"
+#include "JanelaLivroFiscalTest.h"
 #include "PtBr.h"
 #include "TestDirs.h"
 #include "TiposPesquisaCtb.h"
@@ -38,41 +37,16 @@ std::function<void(ui::Form&)> escolheCtb(const QString& codigo)
     };
 }
 
-// The base module's supplier search, on the one supplier the filter finds.
-std::function<void(ui::Form&)> escolheFornecedor(const QString& filtro)
-{
-    return [filtro](ui::Form& f) {
-        f.findChild<ui::Edit*>("edFiltro")->setText(filtro);
-        auto* grade = f.findChild<ui::DbGrid*>();
-        ASSERT_EQ(grade->model()->rowCount(), 1) << filtro.toStdString();
-        grade->OnDblClick();
-    };
-}
-
 }  // namespace
 
-class LfMovIss1Test : public FrameTest {
+using ctb::test::escolheNaPesquisa;
+
+class LfMovIss1Test : public JanelaLivroFiscalTest {
 protected:
-    void SetUp() override
+    void fecharJanelas() override
     {
-        FrameTest::SetUp();
-        if (IsSkipped())
-            return;
-        fx = std::make_unique<test::FiscalFixture>(dm->Database1);
-        dm->Database1.execute("delete from ALFM2001");
-    }
-    void TearDown() override
-    {
-        ug::DefinirCadastroPrincipal(nullptr);
-        if (fmLfMovIss1) {
-            if (q().isActive() && q().state() != db::DataSetState::Browse)
-                q().cancel();
-            fmLfMovIss1->Close();
-        }
-        // Freed now, as the program frees its windows before the database closes.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        fx.reset();
-        FrameTest::TearDown();
+        if (fmLfMovIss1)
+            fechar(fmLfMovIss1.get(), q());
     }
 
     TfmLfMovIss1& janela()
@@ -122,16 +96,6 @@ protected:
                        .join('|');
         return out;
     }
-    void digita(QWidget* w, const QString& texto, bool sair = true)
-    {
-        w->setFocus();
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(w, texto);
-        if (sair)
-            QTest::keyClick(w, Qt::Key_Tab);
-    }
-
-    std::unique_ptr<test::FiscalFixture> fx;
 };
 
 TEST_F(LfMovIss1Test, ANewLineTakesTheNextGeneratorCodeAndEachDefault)
@@ -246,11 +210,11 @@ TEST_F(LfMovIss1Test, TheSupplierSearchTakesOnlySuppliersAndTheHistoryItsText)
 {
     TfmLfMovIss1& f = janela();
     f.bbNovo->click();
-    driver.expectForm("fmPesquisaGeral", escolheFornecedor("prefeitura"));
+    driver.expectForm("fmPesquisaGeral", escolheNaPesquisa("prefeitura"));
     driver.expectError("Prestador selecionado não é do tipo Fornecedor");
     f.sbFornecedor->click();
     EXPECT_EQ(campo("EMITENTE"), "");
-    driver.expectForm("fmPesquisaGeral", escolheFornecedor("cooperativa"));
+    driver.expectForm("fmPesquisaGeral", escolheNaPesquisa("cooperativa"));
     f.sbFornecedor->click();
     QApplication::setActiveWindow(&f);  // back from the search
     QApplication::processEvents();
