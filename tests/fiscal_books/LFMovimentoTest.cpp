@@ -481,10 +481,72 @@ TEST_F(LFMovimentoTest, TheSearchesFillTheirFieldsPuttingABrowsingLineIntoEdit)
     // Back to an entry CFOP, the emitter search lists suppliers.
     q().edit();
     q().fieldByName("CODIGO_FISCAL").setValue("01999");
-    driver.expectForm("fmPesquisaGeral", escolhe("00001", "Pesquisa de Fornecedores"));
+    driver.expectForm("fmPesquisaGeral", escolheNaPesquisa("00001", "Pesquisa de Fornecedores"));
     f.sbPesqCliFor->click();
     EXPECT_EQ(campo("EMITENTE"), "00001");
     f.bbCancelar->click();
+    // The account search: a cancelled one leaves the line browsing, a chosen account goes to the line.
+    driver.expectForm("fmPesquisaCtbConta", [](ui::Form&) {}, ui::ModalResult::Cancel);
+    f.sbContaContabil->click();
+    EXPECT_EQ(q().state(), db::DataSetState::Browse);
+    EXPECT_EQ(campo("CODIGO_CONTABIL"), "1234");
+    driver.expectForm("fmPesquisaCtbConta", [](ui::Form& form) {
+        auto& p = static_cast<ledger::TfmPesquisaCtbConta&>(form);
+        p.rgOnde->setItemIndex(1);
+        EXPECT_EQ(p.Pesquisar("12", "", "", "", ""), "Registros Encontrados: 1");
+    });
+    f.sbContaContabil->click();
+    EXPECT_EQ(q().state(), db::DataSetState::Edit);
+    EXPECT_EQ(campo("CODIGO_CONTABIL"), "12");
+    f.bbSalvar->click();
+    EXPECT_EQ(scalar("select CODIGO_CONTABIL from ALFM2001 where CODIGO = :c", {{"c", codigo}}).asString(), "12");
+}
+
+TEST_F(LFMovimentoTest, WithTheIssqnWindowOpenTheLineShownAndItsListsComeBack)
+{
+    const int codigo = linha();
+    LinhaLivro iss;
+    iss.numero = "555";
+    iss.emitente = "00001";
+    iss.movimento = "E";
+    iss.tipo = "ISS";
+    iss.valor = Currency(100);
+    iss.data = QDate(2024, 3, 10);
+    iss.filial = "01";
+    iss.operacao = "01";
+    fx->linhaLivro(iss);
+    dm->IBTransaction1().commitRetaining();
+    TfmLFMovimento& f = janelaNaLinha(codigo);
+    // A number typed and not saved when the user turns to the ISSQN window.
+    q().edit();
+    q().fieldByName("NUMERO_DOCUMENTO").setValue("000777");
+    ShowJanelaCtb("fmLFCadastroISS");
+    ASSERT_TRUE(fmLfMovIss1);
+    QApplication::setActiveWindow(fmLfMovIss1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fmLfMovIss1.get()));
+    QApplication::processEvents();
+    EXPECT_TRUE(dm->quFornecedor.isActive());
+    EXPECT_EQ(fmLfMovIss1->dblcFornecedor->currentText(), "Fornecedor Um");
+    // Back and forth: the book window closes the supplier list as it loses focus, the ISSQN window reopens it.
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QApplication::setActiveWindow(fmLfMovIss1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fmLfMovIss1.get()));
+    QApplication::processEvents();
+    EXPECT_TRUE(dm->quFornecedor.isActive());
+    EXPECT_EQ(fmLfMovIss1->dblcFornecedor->currentText(), "Fornecedor Um");
+    // Closing the ISSQN window closes the shared line dataset; the book window shows its line again.
+    fmLfMovIss1->Close();
+    QApplication::processEvents();
+    EXPECT_FALSE(fmLfMovIss1);
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(q().isActive());
+    EXPECT_EQ(q().state(), db::DataSetState::Browse);
+    EXPECT_EQ(q().fieldByName("CODIGO").asInteger(), codigo);
+    EXPECT_EQ(campo("NUMERO_DOCUMENTO"), "000777");
+    EXPECT_EQ(f.dblcFornecedor->currentText(), "Fornecedor Um");
+    EXPECT_EQ(scalar("select NUMERO_DOCUMENTO from ALFM2001 where CODIGO = :c", {{"c", codigo}}).asString(), "000777");
 }
 
 TEST_F(LFMovimentoTest, TheLabelsRunTheRegisterCommandsAndTheImportSaysItIsNotOffered)
@@ -599,4 +661,34 @@ TEST_F(LFMovimentoTest, F5ChecksTheLineAndShowsItsItems)
     driver.expectWarning("Cliente ou Fornecedor não informado.");
     f.bbItens->click();
     f.bbCancelar->click();
+}
+
+TEST_F(LFMovimentoTest, AMessageThatFailsToReadIsReportedAndTheTextsBeforeItStay)
+{
+    dm->Database1.execute("delete from ALFC2601");
+    // The text read through an expression that fails on the row described "falha".
+    dm->Database1.execute("alter table ALFC2601 alter column MENSAGEM_1 to MENSAGEM_1_TEXTO");
+    dm->Database1.execute("alter table ALFC2601 add MENSAGEM_1 computed by "
+                          "(case when DESCRICAO = 'falha' then cast(DESCRICAO as integer) else MENSAGEM_1_TEXTO end)");
+    dm->IBTransaction1().commitRetaining();
+    for (const char* c : {"001", "002", "003"})
+        dm->Database1.execute("insert into ALFC2601 (CODIGO, DESCRICAO, MENSAGEM_1_TEXTO) values (:c, :d, :m)",
+                              {{"c", c}, {"d", QString(c) == "002" ? "falha" : "ok"}, {"m", QString("Texto ") + c}});
+    dm->IBTransaction1().commitRetaining();
+    driver.expectError("Erro: ");
+    TfmLFMovimento& f = janela();
+    driver.verify();
+    QStringList textos;
+    for (int i = 0; i < f.dbcbMensagem->count(); ++i)
+        textos << f.dbcbMensagem->itemText(i);
+    EXPECT_EQ(textos, QStringList{"Texto 001"});
+    // The list let go of its cursor: it reads again.
+    EXPECT_FALSE(dm->quMensagem.isActive());
+    dm->Database1.execute("update ALFC2601 set DESCRICAO = 'ok'");
+    QStringList depois;
+    dm->quMensagem.open();
+    for (dm->quMensagem.first(); !dm->quMensagem.eof(); dm->quMensagem.next())
+        depois << dm->quMensagem.fieldByName("MENSAGEM_1").asString();
+    dm->quMensagem.close();
+    EXPECT_EQ(depois, (QStringList{"Texto 001", "Texto 002", "Texto 003"}));
 }
