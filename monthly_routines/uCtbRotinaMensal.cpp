@@ -1,4 +1,5 @@
 #include "uCtbRotinaMensal.h"
+#include "uCtbRotinaMensalLivroFiscal.h"
 
 #include "Controls.h"
 #include "DbGrid.h"
@@ -173,6 +174,16 @@ TfmCtbRotinaMensal::TfmCtbRotinaMensal()
     bbExecutar->OnClick = [this] { comBotoesDesligados([this] { bbExecutarClick(); }); };
     bbRelatorio->OnClick = [this] { comBotoesDesligados([this] { bbRelatorioClick(); }); };
     bbSair->OnClick = [this] { Close(); };
+    rotinasPesquisar.PesquisarLFMovimento = &monthly_routines::PesquisarLFMovimento;
+    rotinasExecutar.ImportarLFMovimento = &monthly_routines::ImportarLFMovimento;
+    // The branch to import is the processed company's, each time the tab opens.
+    pcRotinas->OnChange = [this] {
+        if (pcRotinas->activePage() == tsImportacaoLFiscal)
+            edLFFilial->setText(ug::CarregaDado(QStringLiteral("PAEMPLOCAL"), QStringLiteral("AUGC01PA"),
+                                                QStringLiteral("where PACODIGO = :e"),
+                                                {{QStringLiteral("e"), ug::dmGlobal->iEmpresaAtiva}})
+                                    .trimmed());
+    };
 
     for (auto [botao, campo] : {std::pair{sbTraPesqLote, edTraLote}, std::pair{sbExcPesqLote, edExcLote},
                                 std::pair{sbIMPesqDest, edImpLocalDest}, std::pair{sbLFPesqDest, edLFLoteDestino},
@@ -306,6 +317,26 @@ void TfmCtbRotinaMensal::montarTela()
                                      {QStringLiteral("Sobre Produtos (ICMS e IPI)"),
                                       QStringLiteral("Sobre Serviços (ISSQN)"), QStringLiteral("Ambos")},
                                      0, t));
+        edLFFilial = c.add(QStringLiteral("Filial"), edit(QStringLiteral("edLFFilial"), 2, t));
+        edLFFilialDestino = c.add(QStringLiteral("Filial Destino"), edit(QStringLiteral("edLFFilialDestino"), 4, t));
+        cbLFMovimento = c.add(QStringLiteral("Movimento"),
+                              lista(QStringLiteral("cbLFMovimento"),
+                                    {QStringLiteral("Entrada"), QStringLiteral("Saída"), QStringLiteral("Ambos")}, 2, t));
+        cbLFConta = c.add(QStringLiteral("Conta"),
+                          lista(QStringLiteral("cbLFConta"),
+                                {QStringLiteral("Conta Contábil do Cadastro"), QStringLiteral("Por Filial do Cadastro")},
+                                0, t));
+        edExcetoSeries = c.add(QStringLiteral("Exceto Séries (Aleatórias)"), edit(QStringLiteral("edExcetoSeries"), 200, t));
+        auto marca = [t](const char* nome, const char* texto) {
+            return new ui::CheckBox(QString::fromLatin1(nome), QString::fromUtf8(texto), t);
+        };
+        ckLFContasOperacao =
+            c.add(QString(), marca("ckLFContasOperacao", "Mostrar Apenas Documentos com Conta na Operação"));
+        ckLFExcetoCancelado = c.add(QString(), marca("ckLFExcetoCancelado", "Exceto Cancelados"));
+        ckExcetoItemSemCtaContab = c.add(
+            QString(), marca("ckExcetoItemSemCtaContab", "Não Importar Itens com Operação sem Vínculo Contábil"));
+        ckInverterLcto = marca("ckInverterLcto", "Inverter Lançamento");
+        ckInverterLcto->hide();
         dbgdLFRegEnc = grade(QStringLiteral("dbgdLFRegEnc"), &dsPesquisa, t);
         montarAba(tsImportacaoLFiscal, c, dbgdLFRegEnc);
     }

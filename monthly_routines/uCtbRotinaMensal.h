@@ -180,6 +180,10 @@ public:
     ui::DateEdit *mdLFInicio, *mdLFFinal;
     ui::ComboBox* cbTipoImpostos;
     ui::Button *sbLFPesqDest, *sbLFPesqCta;
+    ui::Edit *edLFFilial, *edLFFilialDestino, *edExcetoSeries;
+    ui::ComboBox *cbLFMovimento, *cbLFConta;
+    ui::CheckBox *ckLFContasOperacao, *ckLFExcetoCancelado, *ckExcetoItemSemCtaContab;
+    ui::CheckBox* ckInverterLcto;  // kept hidden and unchecked: swaps both accounts of every row
     // Tab 4: billing.
     ui::Edit *edFatCtaCtbInicial, *edFatCtaCtbFinal, *edFatLote;
     ui::DateEdit *mdFatInicial, *mdFatFinal;

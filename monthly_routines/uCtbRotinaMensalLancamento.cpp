@@ -30,7 +30,7 @@ void GravarNoLancamento(const QString& coluna, int valor, int empresa, int seque
                          {{QStringLiteral("e"), empresa}, {QStringLiteral("s"), sequencia}});
 }
 
-ug::DadosLancamento LadoDoPar(const DadosPar& p, bool debito, Currency valor)
+ug::DadosLancamento LadoDoPar(const DadosPar& p, bool debito, Currency valor, bool primeiro)
 {
     ug::DadosLancamento d;
     d.conta = debito ? p.contaDebito : p.contaCredito;
@@ -45,7 +45,7 @@ ug::DadosLancamento LadoDoPar(const DadosPar& p, bool debito, Currency valor)
     d.centroCusto = -1;
     d.vinculoNumero = p.vinculoNumero;
     d.vinculoTexto = p.vinculoTexto;
-    d.tipo = debito ? QStringLiteral("P") : QStringLiteral("C");
+    d.tipo = primeiro ? QStringLiteral("P") : QStringLiteral("C");
     d.movimentoTipo = p.origem;
     return d;
 }
@@ -70,19 +70,22 @@ SequenciasPar LancamentoContabil(const DadosPar& p)
     // Both rows or neither: a failure on the credit row undoes the debit row and its group.
     db::UnitOfWork par(ug::dmGlobal->IBTransaction1());
     const Currency valor = ug::Trunc2Casas(p.valor);
-    SequenciasPar s;
-    ug::DadosLancamento debito = LadoDoPar(p, true, valor);
-    s.debito = ug::InserirCtbLancamento(debito);
-    const int grupo = ug::CtbInserirRegistroCorrelacionado(p.empresa, s.debito, s.debito);
-    GravarNoLancamento(QStringLiteral("LCRECODIGO"), grupo, p.empresa, s.debito);
+    const bool debitoPrimeiro = !p.creditoPrimeiro;
+    ug::DadosLancamento lado1 = LadoDoPar(p, debitoPrimeiro, valor, true);
+    const int primeiro = ug::InserirCtbLancamento(lado1);
+    const int grupo = ug::CtbInserirRegistroCorrelacionado(p.empresa, primeiro, primeiro);
+    GravarNoLancamento(QStringLiteral("LCRECODIGO"), grupo, p.empresa, primeiro);
 
-    ug::DadosLancamento credito = LadoDoPar(p, false, valor);
-    credito.contraPartidaSequencia = s.debito;
-    s.credito = ug::InserirCtbLancamento(credito);
-    ug::CtbInserirRegistroCorrelacionado(p.empresa, s.credito, s.debito);
-    GravarNoLancamento(QStringLiteral("LCRECODIGO"), grupo, p.empresa, s.credito);
+    ug::DadosLancamento lado2 = LadoDoPar(p, !debitoPrimeiro, valor, false);
+    lado2.contraPartidaSequencia = primeiro;
+    const int segundo = ug::InserirCtbLancamento(lado2);
+    ug::CtbInserirRegistroCorrelacionado(p.empresa, segundo, primeiro);
+    GravarNoLancamento(QStringLiteral("LCRECODIGO"), grupo, p.empresa, segundo);
     if (!ug::dmGlobal->ContraPartidaSoNoCredito())
-        GravarNoLancamento(QStringLiteral("LCCONTRAPARTIDASEQ"), s.credito, p.empresa, s.debito);
+        GravarNoLancamento(QStringLiteral("LCCONTRAPARTIDASEQ"), segundo, p.empresa, primeiro);
+    SequenciasPar s;
+    s.debito = debitoPrimeiro ? primeiro : segundo;
+    s.credito = debitoPrimeiro ? segundo : primeiro;
     par.commit();
     ug::Log(kMarcaPar, QStringLiteral("***FIM"));
     return s;

@@ -30,12 +30,13 @@ struct DadosPar {
     QString vinculoTexto;    // FMNFMEITCFOP of both rows
     bool validar = false;    // both accounts must be in the company's chart
     QString origem;          // LCMOVIMENTOTIPO
+    bool creditoPrimeiro = false;  // the credit row is the "P" row, posted first
 };
 
-// A debit row "P" and a credit row "C" of the value cut to cents (its sign kept),
-// one correlated group, each naming the other's account. The credit row points
-// to the debit row; the debit row to the credit row unless the company's
-// contra-link setting is "C". Value 0, or with `validar` an account missing from
+// A debit row "P" and a credit row "C" (with `creditoPrimeiro` the credit row is
+// "P") of the value cut to cents (its sign kept), one correlated group, each
+// naming the other's account. The "C" row points to the "P" row; the "P" row to
+// the "C" row unless the company's contra-link setting is "C". Value 0, or with `validar` an account missing from
 // the company's chart, writes nothing and says so in the trace only.
 SequenciasPar LancamentoContabil(const DadosPar& p);
 

@@ -1,0 +1,329 @@
+#include "Controls.h"
+#include "DbGrid.h"
+#include "FiscalFixture.h"
+#include "FrameFixture.h"
+#include "uContaFilial.h"
+#include "uCtbRotinaMensal.h"
+
+using namespace ctb;
+using namespace ctb::monthly_routines;
+
+namespace {
+
+const QString kMarca = QStringLiteral("[TfmCtbRotinaMensal.ImportarLFMovimento]");
+const QString kSucesso = QStringLiteral("Operação efetuada com sucesso!");
+
+// A posted row as "type account debit credit contra-account origin date".
+struct Linha {
+    QString tipo;
+    int conta;
+    QString debito, credito;
+    int contra;
+};
+
+test::Parceiro parceiro(const QString& codigo, const QString& nome)
+{
+    test::Parceiro p;
+    p.codigo = codigo;
+    p.nome = nome;
+    return p;
+}
+
+}  // namespace
+
+class LivroFiscalTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        fx = std::make_unique<test::FiscalFixture>(dm->Database1);
+        fx->operacao({.codigo = "501", .cfop = "05102", .tipo = "1"});
+        fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
+        fx->cliente(parceiro("C0001", "Cliente Um"));
+        fx->fornecedor(parceiro("F0001", "Fornecedor Um"));
+        exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0001'");
+        exec("update AUGC0501 set FCTACTB = '25' where FCOD = 'F0001'");
+        dm->IBTransaction1().commitRetaining();
+    }
+    void TearDown() override
+    {
+        if (fmCtbRotinaMensal)
+            fmCtbRotinaMensal->Close();
+        FrameTest::TearDown();
+    }
+    void exec(const QString& sql, const db::Params& p = {})
+    {
+        dm->Database1.execute(sql, p);
+    }
+    void configurar(const QString& chave, const QString& valor)
+    {
+        dm->GravarConfigEmpresa(chave, valor);
+    }
+    // A book line of branch 01 in March 2024 with the line's account 30.
+    int linha(const QString& movimento, const QString& emitente, const char* valor, const QString& numero = "000100",
+              const QString& operacao = "501", const QString& serie = "1")
+    {
+        test::LinhaLivro l;
+        l.movimento = movimento;
+        l.emitente = emitente;
+        l.valor = *Currency::parse(valor);
+        l.numero = numero;
+        l.operacao = operacao;
+        l.serie = serie;
+        l.filial = "01";
+        l.data = QDate(2024, 3, 12);
+        l.dataMovimento = QDate(2024, 3, 11);
+        const int codigo = fx->linhaLivro(l);
+        exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
+        dm->IBTransaction1().commitRetaining();
+        return codigo;
+    }
+    TfmCtbRotinaMensal& abrir()
+    {
+        dm->dDataProcessamento = QDate(2024, 3, 1);
+        ShowJanelaCtb("fmCtbRotinaMensal");
+        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        f.pcRotinas->setActivePage(f.tsImportacaoLFiscal);
+        f.mdLFInicio->setStoredText("01/03/24");
+        f.mdLFFinal->setStoredText("31/03/24");
+        f.edLFLoteDestino->setText("700");
+        f.edLFFilial->setText("01");
+        return f;
+    }
+    void importar(TfmCtbRotinaMensal& f)
+    {
+        driver.expectWarning(kSucesso);
+        f.bbExecutar->click();
+        driver.verify();
+    }
+    int ponteiro(int codigo)
+    {
+        return int(scalar("select coalesce(LCSEQUENCIA, 0) from ALFM2001 where CODIGO = :c", {{"c", codigo}}).asInt());
+    }
+    qint64 lancamentos(int empresa = 1)
+    {
+        return scalar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'LF' and PACODIGO = :e", {{"e", empresa}})
+            .asInt();
+    }
+    // The pair whose "P" row is `sequencia`: "P" first.
+    std::vector<Linha> par(int sequencia, int empresa = 1)
+    {
+        db::Statement s(dm->Database1,
+                        "select LCTIPO, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCCONTRAPARTIDA from ACBM19LC where "
+                        "PACODIGO = :e and (LCSEQUENCIA = :s or LCCONTRAPARTIDASEQ = :s2) order by LCTIPO desc");
+        s.setParams({{"e", empresa}, {"s", sequencia}, {"s2", sequencia}});
+        s.execute();
+        std::vector<Linha> out;
+        while (s.fetch())
+            out.push_back({s.value(0).asString(), int(s.value(1).asInt()), s.value(2).asString(),
+                           s.value(3).asString(), int(s.value(4).asInt())});
+        return out;
+    }
+    std::unique_ptr<test::FiscalFixture> fx;
+};
+
+// The accounts a row is posted with, and the two rows "P" and "C".
+TEST_F(LivroFiscalTest, TheAccountsOfARowFollowTheTabsOptions)
+{
+    struct Caso {
+        const char* nome;
+        QString movimento, emitente;
+        int cbLFConta;
+        bool porFilial;
+        int debito, credito;  // the P row is the debit for exits, the credit for entries
+    } casos[] = {
+        {"saída: cliente e conta da linha", "S", "C0001", 0, false, 9, 30},
+        {"saída sem conta do cliente: contrapartida da operação", "S", "C0002", 0, false, 20, 30},
+        {"entrada: conta da linha e fornecedor", "E", "F0001", 0, false, 30, 25},
+        {"mapeamento 'T' sem troca", "S", "C0001", 1, false, 40, 41},
+        {"conta pela filial", "S", "C0001", 0, true, 45, 46},
+    };
+    fx->cliente(parceiro("C0002", ""));
+    exec("update AFVC0901 set PCCODIGOCONTRAPARTIDA = 20 where COD_OP = '501'");
+    exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) values ('T', '01', '501', 40, "
+         "41)");
+    dm->IBTransaction1().commitRetaining();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("delete from ACXC94XP where XPID = 'S'");
+        exec("delete from ALFM2001");
+        if (c.porFilial) {
+            exec("insert into ACXC94XP (XPID, XPLOCAL, CLCODIGO, PCCODIGODEBITO) values ('S', '01', 'C0001', 45)");
+            exec("update ACXC94XP set PCCODIGOCREDITO = 46 where XPID = 'T'");
+        } else {
+            exec("update ACXC94XP set PCCODIGOCREDITO = 41 where XPID = 'T'");
+        }
+        configurar("LF_CONTA_FILIAL", c.porFilial ? "S" : "N");
+        const int codigo = linha(c.movimento, c.emitente, "123.459");
+        TfmCtbRotinaMensal& f = abrir();
+        f.cbLFConta->setItemIndex(c.cbLFConta);
+        importar(f);
+        const int seq = ponteiro(codigo);
+        ASSERT_GT(seq, 0);
+        const bool saida = c.movimento == "S";
+        const auto rows = par(seq);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].tipo, "P");
+        EXPECT_EQ(rows[0].conta, saida ? c.debito : c.credito);
+        EXPECT_EQ(rows[0].contra, saida ? c.credito : c.debito);
+        EXPECT_EQ(rows[1].tipo, "C");
+        EXPECT_EQ(rows[1].conta, saida ? c.credito : c.debito);
+        // Values cut to cents, on the P row's side: the debit of an exit, the credit of an entry.
+        EXPECT_EQ(saida ? rows[0].debito : rows[0].credito, "123.4500");
+        EXPECT_EQ(saida ? rows[1].credito : rows[1].debito, "123.4500");
+        EXPECT_EQ(scalar("select LCCONTRAPARTIDASEQ from ACBM19LC where LCSEQUENCIA = :s", {{"s", seq}}).asInt(),
+                  scalar("select LCSEQUENCIA from ACBM19LC where LCCONTRAPARTIDASEQ = :s", {{"s", seq}}).asInt());
+        f.Close();
+    }
+}
+
+// A second run replaces every pair; rows that are not posted lose theirs.
+TEST_F(LivroFiscalTest, ARerunReplacesThePairsAndDropsTheCancelledOnes)
+{
+    const int saida = linha("S", "C0001", "10");
+    const int entrada = linha("E", "F0001", "20", "000200", "101");
+    const int semCliente = linha("S", "", "30", "000300");
+    const int movimentoC = linha("C", "C0001", "40", "000400");
+    TfmCtbRotinaMensal& f = abrir();
+    importar(f);
+    EXPECT_EQ(lancamentos(), 4);
+    const int antes = ponteiro(saida);
+    EXPECT_GT(antes, 0);
+    EXPECT_GT(ponteiro(entrada), 0);
+    EXPECT_EQ(ponteiro(semCliente), 0);
+    EXPECT_EQ(ponteiro(movimentoC), 0);
+
+    importar(f);
+    EXPECT_EQ(lancamentos(), 4);
+    EXPECT_NE(ponteiro(saida), antes);
+    EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCSEQUENCIA = :s", {{"s", antes}}).asInt(), 0);
+
+    // Cancelled since: the pair goes, nothing is posted, the pointer is cleared.
+    exec("update ALFM2001 set FMCANCELADO = 'S' where CODIGO = :c", {{"c", saida}});
+    dm->IBTransaction1().commitRetaining();
+    importar(f);
+    EXPECT_EQ(lancamentos(), 2);
+    EXPECT_EQ(ponteiro(saida), 0);
+    EXPECT_EQ(auditLines("ACBM19LC").last(), "Importou livro fiscal para contabilidade|Data: 01/03/24 até 31/03/24");
+}
+
+// The question: "Sim" keeps the row's earlier pair; "Não" ends the run quietly.
+TEST_F(LivroFiscalTest, AnAccountOutsideTheChartAsksAndNeverLosesTheEarlierPair)
+{
+    const int primeira = linha("S", "C0001", "10", "000100");
+    const int segunda = linha("S", "C0001", "50", "000200");
+    TfmCtbRotinaMensal& f = abrir();
+    importar(f);
+    const int antes = ponteiro(primeira);
+    ASSERT_GT(antes, 0);
+    // Account 9 now only in another company's chart: refused in company 1.
+    exec("insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPRESAATIVA) values (2, 'Filial 2', 'S')");
+    exec("insert into ACBC15PC (PACODIGO, PCCODIGO, PCDESCRICAO) values (2, 9999, 'Só na 2')");
+    exec("update AUGC0301 set CONTA_CONTABIL = '9999' where CODIGO_CLIENTE = 'C0001'");
+    dm->IBTransaction1().commitRetaining();
+    const QString pergunta = "No Documento nº \"000100\", o Cliente código \"C0001\"-Cliente Um não possui conta "
+                             "contábil válida! Tem certeza de que deseja continuar?";
+    driver.expectQuestion(pergunta, "Sim");
+    driver.expectQuestion("No Documento nº \"000200\"", "Sim");
+    importar(f);
+    EXPECT_EQ(ponteiro(primeira), antes);
+    EXPECT_EQ(lancamentos(), 4);
+    QStringList botoes;
+    for (const auto& d : driver.seen())
+        if (d.shown.text == pergunta)
+            botoes = d.buttons;
+    EXPECT_EQ(botoes, (QStringList{"Não", "Sim"}));
+
+    driver.expectQuestion(pergunta, "Não");
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(ponteiro(primeira), antes);
+    EXPECT_GT(ponteiro(segunda), 0);
+    EXPECT_EQ(lancamentos(), 4);
+    EXPECT_EQ(auditLines("ACBM19LC").size(), 2);
+}
+
+// Rows come by ascending value; a series list excludes its series, a malformed one is refused.
+TEST_F(LivroFiscalTest, TheSelectionOrdersByValueAndBindsItsSeriesList)
+{
+    linha("S", "C0001", "300", "000001", "501", "A1");
+    linha("S", "C0001", "100", "000002", "501", "B2");
+    linha("S", "C0001", "200", "000003", "501", "C3");
+    linha("S", "C0001", "50", "000004", "501", "D4");
+    TfmCtbRotinaMensal& f = abrir();
+    auto numeros = [&f] {
+        QStringList out;
+        for (f.quPesquisa.first(); !f.quPesquisa.eof(); f.quPesquisa.next())
+            out << f.quPesquisa.fieldByName("NUMERO_DOCUMENTO").asString();
+        return out;
+    };
+    f.bbPesquisar->click();
+    EXPECT_EQ(numeros(), (QStringList{"000004", "000002", "000003", "000001"}));
+    EXPECT_EQ(f.dbgdLFRegEnc->columnOfField("LCSEQUENCIA")->title(), "Lcto.Gerado");
+
+    f.edExcetoSeries->setText("'A1', 'B2'");
+    f.bbPesquisar->click();
+    EXPECT_EQ(numeros(), (QStringList{"000004", "000003"}));
+
+    f.edExcetoSeries->setText("A1; drop");
+    driver.expectWarning("Lista de séries inválida.");
+    f.bbPesquisar->click();
+    driver.verify();
+    EXPECT_EQ(f.edExcetoSeries->selectedText(), "A1; drop");
+}
+
+// Another destination company gets the pair; its chart is copied first when asked.
+TEST_F(LivroFiscalTest, ADestinationCompanyGetsThePairsAndTheChart)
+{
+    const int codigo = linha("S", "C0001", "10");
+    TfmCtbRotinaMensal& f = abrir();
+    f.edLFFilialDestino->setText("7");
+    driver.expectError("Filial Destino Inválida.");
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(lancamentos(), 0);
+
+    exec("insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPRESAATIVA) values (7, 'Filial 7', 'S')");
+    dm->IBTransaction1().commitRetaining();
+    configurar("LF_COPIAR_PLANO", "S");
+    driver.expectQuestion("Deseja importar Plano de Conta Contábil para filial destino?", "Sim");
+    importar(f);
+    EXPECT_EQ(scalar("select count(*) from ACBC15PC where PACODIGO = 7").asInt(),
+              scalar("select count(*) from ACBC15PC where PACODIGO = 1").asInt());
+    EXPECT_EQ(lancamentos(7), 2);
+    EXPECT_EQ(par(ponteiro(codigo), 7).size(), 2u);
+
+    // Posted back to the active company: the pair in company 7 goes.
+    f.edLFFilialDestino->setText("");
+    importar(f);
+    EXPECT_EQ(lancamentos(7), 0);
+    EXPECT_EQ(lancamentos(1), 2);
+}
+
+// A failure in the third row's back-pointer: two rows durable, nothing of the third.
+TEST_F(LivroFiscalTest, AFailureInTheThirdRowKeepsTheFirstTwoWhole)
+{
+    const int a = linha("S", "C0001", "10", "000001");
+    const int b = linha("S", "C0001", "20", "000002");
+    const int c = linha("S", "C0001", "30", "000003");
+    exec("create exception E_LF_TESTE 'falha forçada'");
+    exec("create trigger T_LF_TESTE for ALFM2001 before update as begin if (new.NUMERO_DOCUMENTO = '000003' and "
+         "new.LCSEQUENCIA > 0) then exception E_LF_TESTE; end");
+    dm->IBTransaction1().commitRetaining();
+    TfmCtbRotinaMensal& f = abrir();
+    driver.expectError("falha forçada");
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_GT(ponteiro(a), 0);
+    EXPECT_GT(ponteiro(b), 0);
+    EXPECT_EQ(ponteiro(c), 0);
+    EXPECT_EQ(lancamentos(), 4);
+
+    exec("drop trigger T_LF_TESTE");
+    dm->IBTransaction1().commitRetaining();
+    importar(f);
+    EXPECT_GT(ponteiro(c), 0);
+    EXPECT_EQ(lancamentos(), 6);
+}
