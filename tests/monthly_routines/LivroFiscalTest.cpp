@@ -2,6 +2,7 @@
 #include "DbGrid.h"
 #include "FiscalFixture.h"
 #include "FrameFixture.h"
+#include "Preview.h"
 #include "uContaFilial.h"
 #include "uCtbRotinaMensal.h"
 
@@ -326,4 +327,106 @@ TEST_F(LivroFiscalTest, AFailureInTheThirdRowKeepsTheFirstTwoWhole)
     importar(f);
     EXPECT_GT(ponteiro(c), 0);
     EXPECT_EQ(lancamentos(), 6);
+}
+
+// A "PR" document of the commercial module: its accounts from the 'T' mapping,
+// its pointer on the document and its items, replaced by a rerun.
+TEST_F(LivroFiscalTest, APRDocumentIsPostedFromTheMappingAndReplacedByARerun)
+{
+    test::Nota n;
+    n.documento = "000900";
+    n.cliente = "C0001";
+    n.serie = "PR";
+    n.data = n.dataSaida = QDate(2024, 3, 15);
+    test::ItemNota a, b;
+    a.total = Currency(70);
+    b.total = Currency(30);
+    n.itens = {a, b};
+    fx->nota(n);
+    exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) values ('T', '01', '501', "
+         "40, 41)");
+    dm->IBTransaction1().commitRetaining();
+    auto ponteiros = [this] {
+        return scalar("select list(distinct coalesce(LCRECODIGO, 0)) from (select LCRECODIGO from ACEM1401 where "
+                      "DOCUMENTO = '000900' union all select LCRECODIGO from ACEM14IT where DOCUMENTO = '000900')")
+            .asString();
+    };
+    TfmCtbRotinaMensal& f = abrir();
+    f.cbLFConta->setItemIndex(1);
+    importar(f);
+    const int seq = ponteiros().toInt();
+    ASSERT_GT(seq, 0);
+    const auto rows = par(seq);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].conta, 40);
+    EXPECT_EQ(rows[0].debito, "100.0000");
+    EXPECT_EQ(rows[1].conta, 41);
+    EXPECT_EQ(scalar("select LCDATALANCAMENTO from ACBM19LC where LCSEQUENCIA = :s", {{"s", seq}}).asDate(),
+              QDate(2024, 3, 15));
+
+    importar(f);
+    EXPECT_EQ(lancamentos(), 2);
+    EXPECT_NE(ponteiros().toInt(), seq);
+    EXPECT_GT(ponteiros().toInt(), 0);
+}
+
+// Item level: one row per line and operation of its items; items whose
+// operation has no account are listed once each and the list is previewed.
+TEST_F(LivroFiscalTest, ItemLevelPostsPerOperationAndListsTheMissingLinksOnce)
+{
+    configurar("LFOPERACAOITEM", "O");
+    fx->operacao({.codigo = "502", .cfop = "05405", .tipo = "1"});
+    auto linhaComItens = [&](const QString& numero, std::vector<std::pair<QString, std::optional<int>>> itens) {
+        test::LinhaLivro l;
+        l.documento = 800 + numero.toInt();
+        l.movimento = "S";
+        l.emitente = "C0001";
+        l.numero = numero;
+        l.operacao = "501";
+        l.filial = "01";
+        l.data = QDate(2024, 3, 12);
+        l.dataMovimento = QDate(2024, 3, 11);
+        const int codigo = fx->linhaLivro(l);
+        exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
+        int valor = 10;
+        for (const auto& [operacao, conta] : itens) {
+            test::ItemLivro i;
+            i.documento = l.documento;
+            i.valor = Currency(valor);
+            valor *= 2;
+            const int item = fx->itemLivro(i);
+            exec("update ALFM20IT set MEITCFOP = :o, FMITCONTACONTABIL = :c where FMITCODIGO = :k",
+                 {{"o", operacao}, {"c", conta ? db::Value(*conta) : db::Value()}, {"k", item}});
+        }
+        dm->IBTransaction1().commitRetaining();
+        return codigo;
+    };
+    linhaComItens("000001", {{"501", 12}, {"501", 12}, {"502", 13}});
+    linhaComItens("000002", {{"502", std::nullopt}, {"501", 12}});
+    linhaComItens("000003", {{"502", std::nullopt}});
+    TfmCtbRotinaMensal& f = abrir();
+    f.bbPesquisar->click();
+    QStringList grupos;
+    for (f.quPesquisa.first(); !f.quPesquisa.eof(); f.quPesquisa.next())
+        grupos << f.quPesquisa.fieldByName("NUMERO_DOCUMENTO").asString() + "/" +
+                      f.quPesquisa.fieldByName("MEITCFOP").asString() + "=" +
+                      f.quPesquisa.fieldByName("VALOR_CONTABIL").asString();
+    // By ascending value (the two of 10 in either order).
+    ASSERT_EQ(grupos.size(), 5);
+    EXPECT_EQ(grupos.mid(2), (QStringList{"000002/501=20", "000001/501=30", "000001/502=40"}));
+    EXPECT_EQ(QSet<QString>(grupos.begin(), grupos.begin() + 2), (QSet<QString>{"000002/502=10", "000003/502=10"}));
+
+    f.ckExcetoItemSemCtaContab->setChecked(true);
+    report::Document lista;
+    driver.expectForm("fmVisualizadorRelatorio",
+                      [&](ui::Form& w) { lista = dynamic_cast<report::PreviewWindow&>(w).document(); });
+    importar(f);
+    ASSERT_EQ(lista.pageCount(), 1);
+    EXPECT_EQ(lista.pages[0].textsOf("dbItem"), QStringList{"Operação: 502 - Operação 502"});
+    // Three rows posted, each on the document date of the exit, debit the customer's, credit the item's account.
+    EXPECT_EQ(lancamentos(), 6);
+    EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCTIPO = 'P' and PCCODIGO = 9 and LCCONTRAPARTIDA in (12, "
+                     "13) and LCDATALANCAMENTO = '2024-03-12'")
+                  .asInt(),
+              3);
 }
