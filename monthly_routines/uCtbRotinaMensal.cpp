@@ -337,6 +337,9 @@ void TfmCtbRotinaMensal::montarTela()
             QString(), marca("ckExcetoItemSemCtaContab", "Não Importar Itens com Operação sem Vínculo Contábil"));
         ckInverterLcto = marca("ckInverterLcto", "Inverter Lançamento");
         ckInverterLcto->hide();
+        // The lookup buttons are made before their fields: Tab reaches them after.
+        QWidget::setTabOrder(edLFContaInicial, sbLFPesqCta);
+        QWidget::setTabOrder(edLFLoteDestino, sbLFPesqDest);
         dbgdLFRegEnc = grade(QStringLiteral("dbgdLFRegEnc"), &dsPesquisa, t);
         montarAba(tsImportacaoLFiscal, c, dbgdLFRegEnc);
     }

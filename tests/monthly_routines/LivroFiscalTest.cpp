@@ -3,6 +3,10 @@
 #include "FiscalFixture.h"
 #include "FrameFixture.h"
 #include "Preview.h"
+#include "TestDirs.h"
+#include "UiDriver.h"
+
+#include <QDir>
 #include "uContaFilial.h"
 #include "uCtbRotinaMensal.h"
 
@@ -429,4 +433,27 @@ TEST_F(LivroFiscalTest, ItemLevelPostsPerOperationAndListsTheMissingLinksOnce)
                      "13) and LCDATALANCAMENTO = '2024-03-12'")
                   .asInt(),
               3);
+}
+
+// The tab from the keyboard, in reading order; opening it brings the processed
+// company's branch.
+TEST_F(LivroFiscalTest, TheTabWalksFromTheKeyboardAndBringsTheBranch)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    f.edLFFilial->clear();
+    f.pcRotinas->setActivePage(f.tsTransf);
+    f.pcRotinas->setActivePage(f.tsImportacaoLFiscal);
+    f.pcRotinas->OnChange();
+    EXPECT_EQ(f.edLFFilial->text(), scalar("select PAEMPLOCAL from AUGC01PA where PACODIGO = 1").asString().trimmed());
+    const QStringList percurso = test::tabWalk(f);
+    EXPECT_EQ(percurso, QStringList({"qt_tabwidget_tabbar", "edLFContaInicial", "sbLFPesqCta",
+                                     "edLFContaFinal", "mdLFInicio", "mdLFFinal", "edLFDocIni", "edLFDocFim",
+                                     "edLFLoteDestino", "sbLFPesqDest", "cbTipoImpostos", "edLFFilial",
+                                     "edLFFilialDestino", "cbLFMovimento", "cbLFConta", "edExcetoSeries",
+                                     "ckLFContasOperacao", "ckLFExcetoCancelado", "ckExcetoItemSemCtaContab",
+                                     "dbgdLFRegEnc", "bbPesquisar", "bbExecutar", "bbRelatorio", "bbSair"}));
+    EXPECT_EQ(test::notReached(f, percurso), QStringList{});
+    EXPECT_TRUE(f.ckInverterLcto->isHidden());
+    QDir().mkpath(CTB_SCREENSHOT_DIR);
+    EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/rotina_mensal_livro_fiscal.png"));
 }
