@@ -33,21 +33,23 @@ void LFMovVerificaContaContabilFilial(int& credito, int& debito, const QString& 
                                       const QString& operacao)
 {
     const bool entrada = EmitenteFornecedor(TipoOperacao(operacao));
-    if (entrada) {
-        if (const int c = Mapeada(QStringLiteral("PCCODIGOCREDITO"), QStringLiteral("E"), QStringLiteral("FOCODIGO"),
-                                  filial, parceiro); c > 0)
-            credito = c;
-        if (const int d = Mapeada(QStringLiteral("PCCODIGODEBITO"), QStringLiteral("T"), QStringLiteral("OFCODIGO"),
-                                  filial, operacao); d > 0)
-            debito = d;
-    } else {
-        if (const int d = Mapeada(QStringLiteral("PCCODIGODEBITO"), QStringLiteral("S"), QStringLiteral("CLCODIGO"),
-                                  filial, parceiro); d > 0)
-            debito = d;
-        if (const int c = Mapeada(QStringLiteral("PCCODIGOCREDITO"), QStringLiteral("T"), QStringLiteral("OFCODIGO"),
-                                  filial, operacao); c > 0)
-            credito = c;
-    }
+    // The partner's side: an entry's credit (supplier), an exit's debit (customer);
+    // the operation's 'T' row gives the other side.
+    struct Lado {
+        int& conta;
+        const char *coluna, *id, *colunaCodigo;
+        const QString& codigo;
+    };
+    const Lado lados[] = {
+        {entrada ? credito : debito, entrada ? "PCCODIGOCREDITO" : "PCCODIGODEBITO", entrada ? "E" : "S",
+         entrada ? "FOCODIGO" : "CLCODIGO", parceiro},
+        {entrada ? debito : credito, entrada ? "PCCODIGODEBITO" : "PCCODIGOCREDITO", "T", "OFCODIGO", operacao},
+    };
+    for (const Lado& l : lados)
+        if (const int c = Mapeada(QString::fromLatin1(l.coluna), QString::fromLatin1(l.id),
+                                  QString::fromLatin1(l.colunaCodigo), filial, l.codigo);
+            c > 0)
+            l.conta = c;
 }
 
 void ImportarPlanoContas(int origem, int destino)

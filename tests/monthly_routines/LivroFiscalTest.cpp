@@ -144,6 +144,7 @@ TEST_F(LivroFiscalTest, TheAccountsOfARowFollowTheTabsOptions)
         {"entrada: conta da linha e fornecedor", "E", "F0001", 0, false, 30, 25},
         {"mapeamento 'T' sem troca", "S", "C0001", 1, false, 40, 41},
         {"conta pela filial", "S", "C0001", 0, true, 45, 46},
+        {"entrada pela filial", "E", "F0001", 0, true, 48, 47},
     };
     fx->cliente(parceiro("C0002", ""));
     exec("update AFVC0901 set PCCODIGOCONTRAPARTIDA = 20 where COD_OP = '501'");
@@ -152,16 +153,18 @@ TEST_F(LivroFiscalTest, TheAccountsOfARowFollowTheTabsOptions)
     dm->IBTransaction1().commitRetaining();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        exec("delete from ACXC94XP where XPID = 'S'");
+        exec("delete from ACXC94XP where XPID in ('S', 'E') or OFCODIGO = '101'");
         exec("delete from ALFM2001");
         if (c.porFilial) {
             exec("insert into ACXC94XP (XPID, XPLOCAL, CLCODIGO, PCCODIGODEBITO) values ('S', '01', 'C0001', 45)");
+            exec("insert into ACXC94XP (XPID, XPLOCAL, FOCODIGO, PCCODIGOCREDITO) values ('E', '01', 'F0001', 47)");
+            exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO) values ('T', '01', '101', 48)");
             exec("update ACXC94XP set PCCODIGOCREDITO = 46 where XPID = 'T'");
         } else {
             exec("update ACXC94XP set PCCODIGOCREDITO = 41 where XPID = 'T'");
         }
         configurar("LF_CONTA_FILIAL", c.porFilial ? "S" : "N");
-        const int codigo = linha(c.movimento, c.emitente, "123.459");
+        const int codigo = linha(c.movimento, c.emitente, "123.459", "000100", c.movimento == "E" ? "101" : "501");
         TfmCtbRotinaMensal& f = abrir();
         f.cbLFConta->setItemIndex(c.cbLFConta);
         importar(f);
