@@ -18,6 +18,7 @@
 #include "uLancamento.h"
 #include "uLog.h"
 #include "uMensagens.h"
+#include "uTextos.h"
 #include "uValores.h"
 
 #include <QRegularExpression>
@@ -62,24 +63,17 @@ std::optional<QDate> DataDoPeriodo(const QString& texto)
     return d;
 }
 
-// "'A1', 'B2'": the series, unquoted. Anything else is refused.
+// "'A1', 'B2'": the series, unquoted. Anything else is refused, its text selected.
 QStringList SeriesExcetuadas(ui::Edit& campo)
 {
-    const QString texto = campo.text().trimmed();
-    if (texto.isEmpty())
-        return {};
-    static const QRegularExpression lista(QStringLiteral("^'([^',]*)'\\s*(,\\s*'([^',]*)'\\s*)*$"));
-    static const QRegularExpression serie(QStringLiteral("'([^',]*)'"));
-    if (!lista.match(texto).hasMatch()) {
+    const auto series = ug::CodigosEntreAspas(campo.text());
+    if (!series) {
+        ug::MostraAviso(QStringLiteral("Lista de séries inválida."), false);
         campo.setFocus();
         campo.selectAll();
-        ug::MostraAviso(QStringLiteral("Lista de séries inválida."), true);
         throw Abort();
     }
-    QStringList series;
-    for (auto it = serie.globalMatch(texto); it.hasNext();)
-        series << it.next().captured(1);
-    return series;
+    return *series;
 }
 
 class Montagem {

@@ -275,6 +275,20 @@ TEST_F(LivroFiscalTest, TheSelectionOrdersByValueAndBindsItsSeriesList)
     f.bbPesquisar->click();
     EXPECT_EQ(numeros(), (QStringList{"000004", "000003"}));
 
+    // Typed bounds and series reach the statement only as bound values; the
+    // watched SQL shows them written in.
+    f.edExcetoSeries->setText("'Z9'");
+    f.edLFDocIni->setText("000002");
+    f.edLFContaFinal->setText("9999");
+    dm->bDetectarErroSQL = true;
+    driver.expectLongText("'Z9'");
+    f.bbPesquisar->click();
+    driver.verify();
+    dm->bDetectarErroSQL = false;
+    EXPECT_EQ(numeros(), (QStringList{"000004", "000002", "000003"}));
+    for (const char* digitado : {"Z9", "000002", "9999"})
+        EXPECT_FALSE(f.quPesquisa.sql().contains(digitado)) << digitado;
+
     f.edExcetoSeries->setText("A1; drop");
     driver.expectWarning("Lista de séries inválida.");
     f.bbPesquisar->click();
@@ -459,4 +473,32 @@ TEST_F(LivroFiscalTest, TheTabWalksFromTheKeyboardAndBringsTheBranch)
     EXPECT_TRUE(f.ckInverterLcto->isHidden());
     QDir().mkpath(CTB_SCREENSHOT_DIR);
     EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/rotina_mensal_livro_fiscal.png"));
+}
+
+// The checks before anything is selected, each stopping with its message.
+TEST_F(LivroFiscalTest, TheImportRefusesABadStartALotOrAnEarlierDate)
+{
+    linha("S", "C0001", "10");
+    struct Caso {
+        const char *inicio, *lote, *mensagem;
+    } casos[] = {
+        {"  /  /  ", "700", "Data informada inválida."},
+        {"31/02/24", "700", "Data informada inválida."},
+        {"29/02/24", "700", "Você não pode fazer lançamento com data anterior a data de processamento."},
+        {"01/03/24", "7a", "Número do Lote Inválido."},
+        {"01/03/24", "", "Número do Lote Inválido."},
+    };
+    TfmCtbRotinaMensal& f = abrir();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        trace.clear();
+        f.mdLFInicio->setStoredText(c.inicio);
+        f.edLFLoteDestino->setText(c.lote);
+        driver.expectError(c.mensagem);
+        f.bbExecutar->click();
+        driver.verify();
+        EXPECT_EQ(traceOf(kMarca), (QStringList{"***INICIO", "***FIM"}));
+    }
+    EXPECT_EQ(lancamentos(), 0);
+    EXPECT_TRUE(auditLines("ACBM19LC").isEmpty());
 }
