@@ -312,6 +312,15 @@ Contas EscolherContas(TfmCtbRotinaMensal& j, db::Query& q, bool saida, bool porI
         if (porItem)
             c.debito = Inteiro(q, "FMITCONTACONTABIL");
         const QString operacao = porItem ? Texto(q, "MEITCFOP") : Texto(q, "OPERACAO");
+        if (porItem && ug::dmGlobal->bDetectarErroSQL)
+            ug::MostraAvisoExtenso(QStringLiteral("Contas"),
+                                   QStringLiteral("Débito: %1\rCrédito: %2\rConta_Contabil: %3\rfctactb: %4\r"
+                                                  "fmitcontacontabil: %5")
+                                       .arg(c.debito)
+                                       .arg(c.credito)
+                                       .arg(Texto(q, "CONTA_CONTABIL"), Texto(q, "FCTACTB"),
+                                            Texto(q, "FMITCONTACONTABIL")),
+                                   false, QStringLiteral("Confirmação"));
         if (c.credito < 1 && !operacao.isEmpty()) {
             const int contra = int(ug::CarregaNumeroInteiro(QStringLiteral("first 1 coalesce(PCCODIGOCONTRAPARTIDA, 0)"),
                                                             QStringLiteral("AFVC0901"), QStringLiteral("where COD_OP = :o"),

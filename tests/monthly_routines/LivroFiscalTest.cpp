@@ -502,3 +502,32 @@ TEST_F(LivroFiscalTest, TheImportRefusesABadStartALotOrAnEarlierDate)
     EXPECT_EQ(lancamentos(), 0);
     EXPECT_TRUE(auditLines("ACBM19LC").isEmpty());
 }
+
+// Watching the SQL at item level also shows each row's accounts as read.
+TEST_F(LivroFiscalTest, WatchingTheSQLShowsAnItemRowsAccounts)
+{
+    configurar("LFOPERACAOITEM", "O");
+    test::LinhaLivro l;
+    l.documento = 901;
+    l.movimento = "S";
+    l.emitente = "C0001";
+    l.numero = "000901";
+    l.operacao = "501";
+    l.filial = "01";
+    l.data = QDate(2024, 3, 12);
+    l.dataMovimento = QDate(2024, 3, 11);
+    const int codigo = fx->linhaLivro(l);
+    exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
+    test::ItemLivro i;
+    i.documento = 901;
+    const int item = fx->itemLivro(i);
+    exec("update ALFM20IT set MEITCFOP = '501', FMITCONTACONTABIL = 12 where FMITCODIGO = :k", {{"k", item}});
+    dm->IBTransaction1().commitRetaining();
+    TfmCtbRotinaMensal& f = abrir();
+    dm->bDetectarErroSQL = true;
+    driver.expectLongText("from ALFM2001 mov");
+    driver.expectLongText("Débito: 12\rCrédito: 9\rConta_Contabil: 9\rfctactb: \rfmitcontacontabil: 12");
+    importar(f);
+    dm->bDetectarErroSQL = false;
+    EXPECT_GT(ponteiro(codigo), 0);
+}
