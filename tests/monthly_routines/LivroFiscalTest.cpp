@@ -68,9 +68,10 @@ protected:
     }
     // A book line of branch 01 in March 2024 with the line's account 30.
     int linha(const QString& movimento, const QString& emitente, const char* valor, const QString& numero = "000100",
-              const QString& operacao = "501", const QString& serie = "1")
+              const QString& operacao = "501", const QString& serie = "1", int documento = 0)
     {
         test::LinhaLivro l;
+        l.documento = documento;
         l.movimento = movimento;
         l.emitente = emitente;
         l.valor = *Currency::parse(valor);
@@ -84,6 +85,17 @@ protected:
         exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
         dm->IBTransaction1().commitRetaining();
         return codigo;
+    }
+    // An item of the book document, with its operation and account (none: null).
+    void item(int documento, const QString& operacao, std::optional<int> conta, int valor)
+    {
+        test::ItemLivro i;
+        i.documento = documento;
+        i.valor = Currency(valor);
+        const int codigo = fx->itemLivro(i);
+        exec("update ALFM20IT set MEITCFOP = :o, FMITCONTACONTABIL = :c where FMITCODIGO = :k",
+             {{"o", operacao}, {"c", conta ? db::Value(*conta) : db::Value()}, {"k", codigo}});
+        dm->IBTransaction1().commitRetaining();
     }
     TfmCtbRotinaMensal& abrir()
     {
@@ -398,29 +410,13 @@ TEST_F(LivroFiscalTest, ItemLevelPostsPerOperationAndListsTheMissingLinksOnce)
     configurar("LFOPERACAOITEM", "O");
     fx->operacao({.codigo = "502", .cfop = "05405", .tipo = "1"});
     auto linhaComItens = [&](const QString& numero, std::vector<std::pair<QString, std::optional<int>>> itens) {
-        test::LinhaLivro l;
-        l.documento = 800 + numero.toInt();
-        l.movimento = "S";
-        l.emitente = "C0001";
-        l.numero = numero;
-        l.operacao = "501";
-        l.filial = "01";
-        l.data = QDate(2024, 3, 12);
-        l.dataMovimento = QDate(2024, 3, 11);
-        const int codigo = fx->linhaLivro(l);
-        exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
+        const int documento = 800 + numero.toInt();
+        linha("S", "C0001", "0", numero, "501", "1", documento);
         int valor = 10;
         for (const auto& [operacao, conta] : itens) {
-            test::ItemLivro i;
-            i.documento = l.documento;
-            i.valor = Currency(valor);
+            item(documento, operacao, conta, valor);
             valor *= 2;
-            const int item = fx->itemLivro(i);
-            exec("update ALFM20IT set MEITCFOP = :o, FMITCONTACONTABIL = :c where FMITCODIGO = :k",
-                 {{"o", operacao}, {"c", conta ? db::Value(*conta) : db::Value()}, {"k", item}});
         }
-        dm->IBTransaction1().commitRetaining();
-        return codigo;
     };
     linhaComItens("000001", {{"501", 12}, {"501", 12}, {"502", 13}});
     linhaComItens("000002", {{"502", std::nullopt}, {"501", 12}});
@@ -507,22 +503,8 @@ TEST_F(LivroFiscalTest, TheImportRefusesABadStartALotOrAnEarlierDate)
 TEST_F(LivroFiscalTest, WatchingTheSQLShowsAnItemRowsAccounts)
 {
     configurar("LFOPERACAOITEM", "O");
-    test::LinhaLivro l;
-    l.documento = 901;
-    l.movimento = "S";
-    l.emitente = "C0001";
-    l.numero = "000901";
-    l.operacao = "501";
-    l.filial = "01";
-    l.data = QDate(2024, 3, 12);
-    l.dataMovimento = QDate(2024, 3, 11);
-    const int codigo = fx->linhaLivro(l);
-    exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
-    test::ItemLivro i;
-    i.documento = 901;
-    const int item = fx->itemLivro(i);
-    exec("update ALFM20IT set MEITCFOP = '501', FMITCONTACONTABIL = 12 where FMITCODIGO = :k", {{"k", item}});
-    dm->IBTransaction1().commitRetaining();
+    const int codigo = linha("S", "C0001", "0", "000901", "501", "1", 901);
+    item(901, "501", 12, 100);
     TfmCtbRotinaMensal& f = abrir();
     dm->bDetectarErroSQL = true;
     driver.expectLongText("from ALFM2001 mov");
