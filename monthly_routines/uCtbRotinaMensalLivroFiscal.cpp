@@ -321,7 +321,8 @@ Contas EscolherContas(TfmCtbRotinaMensal& j, db::Query& q, bool saida, bool porI
                                        .arg(Texto(q, "CONTA_CONTABIL"), Texto(q, "FCTACTB"),
                                             Texto(q, "FMITCONTACONTABIL")),
                                    false, QStringLiteral("Confirmação"));
-        if (c.credito < 1 && !operacao.isEmpty()) {
+        // The operation's contra account, when it has one, wins over the partner's.
+        if (!operacao.isEmpty()) {
             const int contra = int(ug::CarregaNumeroInteiro(QStringLiteral("first 1 coalesce(PCCODIGOCONTRAPARTIDA, 0)"),
                                                             QStringLiteral("AFVC0901"), QStringLiteral("where COD_OP = :o"),
                                                             {{QStringLiteral("o"), operacao}}));
@@ -547,7 +548,16 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
                 ApagarParAnterior(anterior);
             }
             const SequenciasPar s = LancamentoContabil(par);
-            GravarPonteiro(q, entrada ? s.credito : s.debito);
+            const int p = entrada ? s.credito : s.debito;
+            // The "P" row names its "C" row whatever the contra-link setting says.
+            if (ug::dmGlobal->ContraPartidaSoNoCredito())
+                ug::UpdateCampoValor(QStringLiteral("ACBM19LC"), QStringLiteral("LCCONTRAPARTIDASEQ"),
+                                     entrada ? s.debito : s.credito,
+                                     QStringLiteral("where LCSEQUENCIA = :s and PCCODIGO = :c and PACODIGO = :e"),
+                                     {{QStringLiteral("s"), p},
+                                      {QStringLiteral("c"), entrada ? c.credito : c.debito},
+                                      {QStringLiteral("e"), empresa}});
+            GravarPonteiro(q, p);
         });
     }
     ug::GravaLog(ug::dmGlobal->IbUserName, QStringLiteral("Importou livro fiscal para contabilidade"),

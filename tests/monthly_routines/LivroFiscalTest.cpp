@@ -149,17 +149,20 @@ TEST_F(LivroFiscalTest, TheAccountsOfARowFollowTheTabsOptions)
         QString movimento, emitente;
         int cbLFConta;
         bool porFilial;
+        int contraOperacao;  // PCCODIGOCONTRAPARTIDA of the row's operation
+        QString vinculo;     // VINCULO_CONTRAPARTIDA
         int debito, credito;  // the P row is the debit for exits, the credit for entries
     } casos[] = {
-        {"saída: cliente e conta da linha", "S", "C0001", 0, false, 9, 30},
-        {"saída sem conta do cliente: contrapartida da operação", "S", "C0002", 0, false, 20, 30},
-        {"entrada: conta da linha e fornecedor", "E", "F0001", 0, false, 30, 25},
-        {"mapeamento 'T' sem troca", "S", "C0001", 1, false, 40, 41},
-        {"conta pela filial", "S", "C0001", 0, true, 45, 46},
-        {"entrada pela filial", "E", "F0001", 0, true, 48, 47},
+        {"saída: cliente e conta da linha", "S", "C0001", 0, false, 0, "", 9, 30},
+        {"saída: a contrapartida da operação vence a conta do cliente", "S", "C0001", 0, false, 20, "", 20, 30},
+        {"saída sem conta do cliente: contrapartida da operação", "S", "C0002", 0, false, 20, "C", 20, 30},
+        {"entrada: conta da linha e fornecedor", "E", "F0001", 0, false, 0, "", 30, 25},
+        {"entrada: a contrapartida da operação vence a do fornecedor", "E", "F0001", 0, false, 22, "C", 30, 22},
+        {"mapeamento 'T' sem troca", "S", "C0001", 1, false, 20, "", 40, 41},
+        {"conta pela filial", "S", "C0001", 0, true, 20, "", 45, 46},
+        {"entrada pela filial", "E", "F0001", 0, true, 0, "", 48, 47},
     };
     fx->cliente(parceiro("C0002", ""));
-    exec("update AFVC0901 set PCCODIGOCONTRAPARTIDA = 20 where COD_OP = '501'");
     exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) values ('T', '01', '501', 40, "
          "41)");
     dm->IBTransaction1().commitRetaining();
@@ -167,6 +170,8 @@ TEST_F(LivroFiscalTest, TheAccountsOfARowFollowTheTabsOptions)
         SCOPED_TRACE(c.nome);
         exec("delete from ACXC94XP where XPID in ('S', 'E') or OFCODIGO = '101'");
         exec("delete from ALFM2001");
+        exec("update AFVC0901 set PCCODIGOCONTRAPARTIDA = :c where COD_OP = :o",
+             {{"c", c.contraOperacao}, {"o", c.movimento == "E" ? "101" : "501"}});
         if (c.porFilial) {
             exec("insert into ACXC94XP (XPID, XPLOCAL, CLCODIGO, PCCODIGODEBITO) values ('S', '01', 'C0001', 45)");
             exec("insert into ACXC94XP (XPID, XPLOCAL, FOCODIGO, PCCODIGOCREDITO) values ('E', '01', 'F0001', 47)");
@@ -175,6 +180,7 @@ TEST_F(LivroFiscalTest, TheAccountsOfARowFollowTheTabsOptions)
         } else {
             exec("update ACXC94XP set PCCODIGOCREDITO = 41 where XPID = 'T'");
         }
+        configurar("VINCULO_CONTRAPARTIDA", c.vinculo);
         configurar("LF_CONTA_FILIAL", c.porFilial ? "S" : "N");
         const int codigo = linha(c.movimento, c.emitente, "123.459", "000100", c.movimento == "E" ? "101" : "501");
         TfmCtbRotinaMensal& f = abrir();
@@ -206,9 +212,15 @@ TEST_F(LivroFiscalTest, ARerunReplacesThePairsAndDropsTheCancelledOnes)
     const int entrada = linha("E", "F0001", "20", "000200", "101");
     const int semCliente = linha("S", "", "30", "000300");
     const int movimentoC = linha("C", "C0001", "40", "000400");
+    // No movement at all: listed on the tab, neither entry nor exit, never posted.
+    const int semMovimento = linha("S", "C0001", "50", "000500");
+    exec("update ALFM2001 set TIPO_MOVIMENTO_ESC = null where CODIGO = :c", {{"c", semMovimento}});
+    dm->IBTransaction1().commitRetaining();
     TfmCtbRotinaMensal& f = abrir();
     importar(f);
+    EXPECT_EQ(f.quPesquisa.recordCount(), 4);  // all but movement "C"
     EXPECT_EQ(lancamentos(), 4);
+    EXPECT_EQ(ponteiro(semMovimento), 0);
     const int antes = ponteiro(saida);
     EXPECT_GT(antes, 0);
     EXPECT_GT(ponteiro(entrada), 0);
