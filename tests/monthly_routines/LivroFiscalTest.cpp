@@ -268,12 +268,17 @@ TEST_F(LivroFiscalTest, AnAccountOutsideTheChartAsksAndNeverLosesTheEarlierPair)
             botoes = d.buttons;
     EXPECT_EQ(botoes, (QStringList{"Não", "Sim"}));
 
+    // A smaller row of a customer with a valid account comes first and stays posted.
+    fx->cliente(parceiro("C0003", "Cliente Tres"));
+    exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0003'");
+    const int menor = linha("S", "C0003", "5", "000050");
     driver.expectQuestion(pergunta, "Não");
     f.bbExecutar->click();
     driver.verify();
+    EXPECT_GT(ponteiro(menor), 0);
     EXPECT_EQ(ponteiro(primeira), antes);
     EXPECT_GT(ponteiro(segunda), 0);
-    EXPECT_EQ(lancamentos(), 4);
+    EXPECT_EQ(lancamentos(), 6);
     EXPECT_EQ(auditLines("ACBM19LC").size(), 2);
 }
 
