@@ -195,6 +195,9 @@ TEST_F(LivroFiscalTest, TheAccountsOfARowFollowTheTabsOptions)
         EXPECT_EQ(rows[0].conta, saida ? c.debito : c.credito);
         EXPECT_EQ(rows[0].contra, saida ? c.credito : c.debito);
         EXPECT_EQ(rows[1].tipo, "C");
+        // Outside item level the pair is dated by the line's movement date.
+        EXPECT_EQ(scalar("select LCDATALANCAMENTO from ACBM19LC where LCSEQUENCIA = :s", {{"s", seq}}).asDate(),
+                  QDate(2024, 3, 11));
         EXPECT_EQ(rows[1].conta, saida ? c.credito : c.debito);
         // Values cut to cents, on the P row's side: the debit of an exit, the credit of an entry.
         EXPECT_EQ(saida ? rows[0].debito : rows[0].credito, "123.4500");
@@ -299,6 +302,16 @@ TEST_F(LivroFiscalTest, TheSelectionOrdersByValueAndBindsItsSeriesList)
     f.bbPesquisar->click();
     EXPECT_EQ(numeros(), (QStringList{"000004", "000002", "000003", "000001"}));
     EXPECT_EQ(f.dbgdLFRegEnc->columnOfField("LCSEQUENCIA")->title(), "Lcto.Gerado");
+    QStringList campos;
+    for (int i = 0; i < f.dbgdLFRegEnc->columnCount(); ++i)
+        campos << f.dbgdLFRegEnc->column(i).fieldName().toUpper();
+    EXPECT_EQ(campos, (QStringList{"CODIGO_FISCAL", "NUMERO_DOCUMENTO", "SERIE", "PCCODIGO", "PCDESCRICAO", "PCORDENACAO",
+                                   "DATA_MOV_ENT", "VALOR_CONTABIL", "BASE_CALCULO", "LCSEQUENCIA"}));
+    EXPECT_FALSE(f.dbgdLFRegEnc->columnOfField("BASE_CALCULO")->visible());
+    f.quPesquisa.first();
+    EXPECT_EQ(f.quPesquisa.fieldByName("VALOR_CONTABIL").displayText(), "50,00");
+    EXPECT_EQ(f.quPesquisa.fieldByName("PCCODIGO").displayText(), "0000030");
+    EXPECT_EQ(f.quPesquisa.fieldByName("DATA_MOV_ENT").editMask(), "!99/99/99;1;_");
 
     f.edExcetoSeries->setText("'A1', 'B2'");
     f.bbPesquisar->click();
