@@ -543,3 +543,38 @@ TEST_F(LivroFiscalTest, WatchingTheSQLShowsAnItemRowsAccounts)
     dm->bDetectarErroSQL = false;
     EXPECT_GT(ponteiro(codigo), 0);
 }
+
+// What the search says when it finds nothing or cannot run; an import of
+// nothing still ends with its audit line and success.
+TEST_F(LivroFiscalTest, TheSearchSaysWhyItFindsNothingOrStops)
+{
+    linha("S", "C0001", "10", "000100");
+    struct Caso {
+        const char *docIni, *contaIni, *fim, *mensagem;
+        bool erro;
+    } casos[] = {
+        {"000900", "", "31/03/24", "Nenhum Registro Encontrado.", false},
+        {"", "3a", "31/03/24", "Período informado Inválido.", true},
+        {"", "", "31/13/24", "Data informada inválida.", true},
+    };
+    TfmCtbRotinaMensal& f = abrir();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        f.edLFDocIni->setText(c.docIni);
+        f.edLFContaInicial->setText(c.contaIni);
+        f.mdLFFinal->setStoredText(c.fim);
+        if (c.erro)
+            driver.expectError(c.mensagem);
+        else
+            driver.expectWarning(c.mensagem);
+        f.bbPesquisar->click();
+        driver.verify();
+    }
+    f.edLFDocIni->setText("000900");
+    f.edLFContaInicial->setText("");
+    f.mdLFFinal->setStoredText("31/03/24");
+    driver.expectWarning("Nenhum Registro Encontrado.");
+    importar(f);
+    EXPECT_EQ(lancamentos(), 0);
+    EXPECT_EQ(auditLines("ACBM19LC"), QStringList{"Importou livro fiscal para contabilidade|Data: 01/03/24 até 31/03/24"});
+}
