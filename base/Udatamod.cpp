@@ -338,6 +338,10 @@ QString TdmGlobal::UFPadrao()
 bool TdmGlobal::ListaClientes() const { return ConfigEmpresa(QStringLiteral("LISTA_CLIENTES")) != u"N"; }
 int TdmGlobal::ContaEmitente() const { return ConfigEmpresa(QStringLiteral("CONTA_EMITENTE")).trimmed().toInt(); }
 bool TdmGlobal::PesquisaFornecedor() const { return ConfigEmpresa(QStringLiteral("PESQUISA_FORNECEDOR")) != u"N"; }
+bool TdmGlobal::NotaServicoComoProdutos() const
+{
+    return ConfigEmpresa(QStringLiteral("NOTA_SERVICO")).trimmed().toUpper() == u"P";
+}
 
 TdmGlobal::ParametrosRelatorioExterno TdmGlobal::ParametrosRelatorio() const
 {

@@ -216,6 +216,9 @@ public:
     bool ListaClientes() const;
     int ContaEmitente() const;
     bool PesquisaFornecedor() const;
+    // NOTA_SERVICO "P": an electronic invoice (series starting with "E") of
+    // services alone is booked as one of products and services.
+    bool NotaServicoComoProdutos() const;
 
     QSettings& ConfigMaquina() { return *m_machine; }
 

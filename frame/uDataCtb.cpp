@@ -69,7 +69,8 @@ TdmCtb::TdmCtb()
       quCtbTermo(ug::dmGlobal->Database1, QStringLiteral("quCtbTermo")),
       quCtbDLPAFatContab(ug::dmGlobal->Database1, QStringLiteral("quCtbDLPAFatContab")),
       quCtbDLPADemonstracoes(ug::dmGlobal->Database1, QStringLiteral("quCtbDLPADemonstracoes")),
-      quCtbDLPADemoIte(ug::dmGlobal->Database1, QStringLiteral("quCtbDLPADemoIte"))
+      quCtbDLPADemoIte(ug::dmGlobal->Database1, QStringLiteral("quCtbDLPADemoIte")),
+      cdsLFApuracao(QStringLiteral("cdsLFApuracao"))
 {
     ug::Log(QStringLiteral("[TdmCtb.DataModuleCreate]"), QStringLiteral("***INICIO"));
     defineLanc();
@@ -86,6 +87,11 @@ TdmCtb::TdmCtb()
     defineLFRet();
     defineTermo();
     defineDLPA();
+    cdsLFApuracao.addField(QStringLiteral("SEQ"), db::FieldType::Integer);
+    cdsLFApuracao.addField(QStringLiteral("CST_ICMS"), db::FieldType::String, 3);
+    cdsLFApuracao.addField(QStringLiteral("CFOP"), db::FieldType::String, 4);
+    cdsLFApuracao.addField(QStringLiteral("ALIQ_ICMS"), db::FieldType::Numeric, 0, Currency::Scale);
+    cdsLFApuracao.createDataSet();
     for (Query* q : datasets())
         if (!q->beforeOpen)
             traceOpen(*q);

@@ -4,6 +4,7 @@
 // with the rules that guard their rows, and the private state those rules keep
 // between events.
 
+#include "ClientDataSet.h"
 #include "Currency.h"
 #include "DataSource.h"
 #include "Query.h"
@@ -63,6 +64,9 @@ public:
     db::Query quCtbTermo, quCtbDLPAFatContab, quCtbDLPADemonstracoes, quCtbDLPADemoIte;
     void CarregaCtbDLPFATContab(int sequencia);
     void CarregaCtbDLPDemonstracao(int sequencia);
+    // The groups of the book document being converted item by item: SEQ, CST_ICMS,
+    // CFOP, ALIQ_ICMS. Open from creation; the conversion empties it per document.
+    db::ClientDataSet cdsLFApuracao;
 
     // Private state, kept between events for as long as the data module lives.
     QDate UltimaDataLancamento;
