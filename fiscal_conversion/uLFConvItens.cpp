@@ -2,6 +2,10 @@
 
 #include "DbError.h"
 #include "Udatamod.h"
+#include "uDados.h"
+#include "uDataCtb.h"
+#include "uLog.h"
+#include "uMensagens.h"
 #include "uValores.h"
 
 #include <QSet>
@@ -183,6 +187,15 @@ void RegistroLivro::inserir(db::Connection& conexao, db::Transaction* tx) const
     conexao.execute(instrucao(), m_valores, tx);
 }
 
+QString RegistroLivro::instrucaoComValores() const
+{
+    db::Query q(ug::dmGlobal->Database1);
+    q.setSql(instrucao());
+    for (const auto& [c, v] : m_valores)
+        q.setParam(c, v);
+    return ug::GetSQLtextComParametros(q);
+}
+
 std::optional<QString> IndicadorFrete(const QString& frete12)
 {
     const QString f = frete12.trimmed();
@@ -288,6 +301,596 @@ Currency ArredondaColuna(const QString& coluna, Currency valor, bool naoArredond
     if (!naoArredondar)
         return ug::Arredonda2Monetario(valor);
     return mantido ? valor : ug::Trunc2Casas(valor);
+}
+
+// ---- One invoice converted item by item
+
+namespace {
+
+const QString MarcaConversao = QStringLiteral("[ConversaoItensPorOperacaoAliquotas]");
+const QString MarcaDocumento = QStringLiteral("[InserirRegistroDctoFiscal]");
+const QString MarcaItem = QStringLiteral("[InserirRegistroItemDctoFiscal]");
+const QString MarcaGrupo = QStringLiteral("[TotalizarApuracaoItem]");
+
+// Trace marks "***INICIO" at entry and "***FIM" however the routine ends.
+class Rastro {
+public:
+    explicit Rastro(const QString& marca) : m_marca(marca) { ug::Log(m_marca, QStringLiteral("***INICIO")); }
+    ~Rastro() { ug::Log(m_marca, QStringLiteral("***FIM")); }
+    Rastro(const Rastro&) = delete;
+    Rastro& operator=(const Rastro&) = delete;
+    void operator()(const QString& texto, const QString& detalhe = {}) const { ug::Log(m_marca, texto, detalhe); }
+
+private:
+    QString m_marca;
+};
+
+db::Value dataHora(const QDate& d) { return d.isValid() ? db::Value(QDateTime(d, QTime(0, 0))) : db::Value(); }
+db::Value opcional(const std::optional<QString>& t) { return t ? db::Value(*t) : db::Value(); }
+// The first characters of a column's text, null kept.
+db::Value inicio(const LinhaConversao& linha, const QString& coluna, int tamanho)
+{
+    const db::Value v = linha.valor(coluna);
+    return v.isNull() ? v : db::Value(v.asString().left(tamanho));
+}
+// p percent of x, kept to the column's four places.
+Currency percentual(Currency p, Currency x)
+{
+    const Scaled produto = Scaled::multiply(p.toScaled(), x.toScaled(), 8, RoundMode::HalfAwayFromZero);
+    return Currency::fromScaled(Scaled::divide(produto, Scaled(100, 0), Currency::Scale, RoundMode::HalfAwayFromZero));
+}
+
+// Reports a failure (TratarExcecaoBanco with the statement) and lists it after
+// its prefix. Called while the failure is handled: the silent abort goes on up.
+void falha(const QString& rotina, const QString& prefixo, const std::exception& e, const QString& instrucao,
+           QStringList& mensagens)
+{
+    if (ug::OperacaoAbortada(e))
+        throw;
+    ug::TratarExcecaoBanco(rotina, e, instrucao);
+    mensagens << prefixo + ug::TratarExcecao(e);
+}
+
+// The record's insert, traced with its values, on the invoice's transaction.
+void inserir(ConversaoNotaItens& c, const RegistroLivro& r, const Rastro& log)
+{
+    log(r.instrucaoComValores());
+    r.inserir(ug::dmGlobal->Database1, &c.Transacao());
+}
+
+// The invoice's key as the item query binds it.
+db::Params chaveItens(const LinhaConversao& nota)
+{
+    const ChaveNota n = ChaveDaNota(nota);
+    return {{"MEDOCUMENTO", n.documento}, {"MEEMITENTE", n.emitente}, {"MESERIE", n.serie},
+            {"MEOPERACAO", n.operacao},   {"MELOCAL", n.local}};
+}
+
+}  // namespace
+
+ConversaoNotaItens::ConversaoNotaItens(ConsultasConversao& consultas, bool naoArredondar_, bool icmsOutrosST)
+    : conversao{consultas, icmsOutrosST, {}},
+      naoArredondar(naoArredondar_),
+      QuMovItem(ug::dmGlobal->Database1, QStringLiteral("QuMovItem"))
+{
+}
+
+ConversaoNotaItens::~ConversaoNotaItens() = default;
+
+db::Transaction& ConversaoNotaItens::Transacao()
+{
+    if (!m_tx)
+        m_tx = ug::dmGlobal->Database1.beginTransaction();
+    return *m_tx;
+}
+
+void ConversaoNotaItens::ConcluirNota(bool gravar)
+{
+    std::unique_ptr<db::Transaction> tx = std::move(m_tx);
+    if (!tx)
+        return;
+    if (gravar)
+        tx->commit();
+    else
+        tx->rollback();
+}
+
+bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& c, const LinhaConversao& nota, QStringList& mensagens,
+                                        bool)
+{
+    Rastro log(MarcaConversao);
+    // Whatever a run left open is not this invoice's.
+    c.ConcluirNota(false);
+    const qsizetype antes = mensagens.size();
+    struct Desfazer {
+        ConversaoNotaItens& c;
+        ~Desfazer() { c.ConcluirNota(false); }  // an escaping failure leaves nothing of the invoice
+    } desfazer{c};
+
+    // 1
+    const int documento = InserirRegistroDctoFiscal(c, nota, mensagens);
+    if (documento == 0)
+        return false;
+    // 2
+    frame::dmCtb->cdsLFApuracao.emptyDataSet();
+    // 3
+    {
+        struct Fechar {
+            db::Query& q;
+            ~Fechar() { q.close(); }
+        } fechar{c.QuMovItem};
+        AbrirItensNota(c.QuMovItem, nota);
+        const LinhaDataSet item(c.QuMovItem);
+        for (; !c.QuMovItem.eof(); c.QuMovItem.next())
+            InserirRegistroItemDctoFiscal(c, nota, item, documento, mensagens);
+    }
+    // The book lines and the document's totals (step 4) are written in the same unit.
+
+    const bool inteira = mensagens.size() == antes;
+    log(inteira ? QStringLiteral("Documento %1 gravado").arg(documento)
+                : QStringLiteral("Documento %1 desfeito: %2 falha(s)").arg(documento).arg(mensagens.size() - antes));
+    c.ConcluirNota(inteira);
+    return inteira;
+}
+
+int InserirRegistroDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& nota, QStringList& mensagens)
+{
+    Rastro log(MarcaDocumento);
+    // 1
+    const int codigo = int(ug::CarregaNumeroInteiro(QStringLiteral("GEN_ID(GEN_FMITCODIGO, 1)"),
+                                                    QStringLiteral("RDB$DATABASE")));
+    // 2
+    RegistroLivro r(TabelaLivro::Documento, Escritor::Nota);
+    try {
+        const QString es = nota.codigo("ENTRADA_SAIDA");
+        const QDate data = nota.valor("DATA").asDate();
+        const QDate dataSaida = nota.valor("DATA_SAIDA").asDate();
+        const QString cancelado = Cancelado(nota.texto("OPERACAOP"));
+        ValoresEntregaFutura total;
+        total.valorContabil = nota.moeda("TOTAL_DOC");
+        QString descartada;
+        VendaEntregaFutura(c.conversao.consultas, nota, total, descartada);
+
+        r.valor("FMNFCODIGO", codigo)
+            .valor("MEDOCUMENTO", nota.valor("DOCUMENTO"))
+            .valor("MEEMITENTE", nota.valor("COD_CLI"))
+            .valor("MESERIE", nota.valor("SERIE_DOC"))
+            .valor("MEOPERACAO", nota.valor("OPERACAO_DOC"))
+            .valor("MELOCAL", nota.valor("LOCAL_DOC"))
+            .valor("FMNFAPURACAO", nota.valor("FMNFAPURACAO"))
+            .valor("FMNFCODSITUACAO",
+                   RetornaCodigoSituacaoDocumento(cancelado, nota.texto("MEMODO"), nota.texto("MEDENEGADO"),
+                                                  nota.texto("MENFEIDNOTAREFERENTE"), nota.texto("MENOTAAVULSA")))
+            .valor("FMNFCHAVENFE", inicio(nota, "MENFEIDNOTA", 44))
+            .valor("FMNFESPECIE", RetornaEspecieDocumento(nota.texto("SERIE_DOC"), nota.texto("MEMODELO")))
+            .valor("FMNFTOTALDOCUMENTO", total.valorContabil)
+            .valor("FMNFTOTALDESCONTO", nota.valor("MEVALORTOTALDESCONTO"))
+            .valor("FMNFVALORMERCADORIAS", ValorMercadorias(nota.moeda("TOTAL_PRODUTOS"), nota.moeda("MEVALORSERVICO")))
+            .valor("FMNFINDPAGAMENTO", nota.valor("IND_PGTO"))
+            .valor("FMNFINDFRETE", opcional(IndicadorFrete(nota.texto("FRETE1_2"))))
+            .valor("FMNFVALORFRETE", ValorFrete(nota.moeda("FRETE"), nota.texto("MEFRETEINCLUSO")))
+            .valor("FMNFVALORSEGURO", nota.valor("VALOR_SEGURO"))
+            .valor("FMNFVALOROUTRAS", nota.valor("DESPESAS"))
+            .valor("FMNFCANCELADO", cancelado)
+            .valor("FMNFSERVICO", VerificaNotaConjugada(c.conversao.consultas, nota))
+            .valor("FMNFINDEMITENTE", opcional(IndicadorEmitente(es, nota.texto("SERIE_DOC"))))
+            .valor("FMNFINDOPERACAO", nota.valor("ENTRADA_SAIDA"))
+            .valor("FMNFMODELO", nota.valor("MEMODELO"))
+            .valor("FMNFDATADOCUMENTO", dataHora(DataDocumento(es, data, dataSaida)))
+            .valor("FMNFDATAMOVIMENTO", dataHora(DataMovimento(es, data, dataSaida)))
+            .valor("FMNFCAIXA", Caixa(nota.valor("MECAIXA")))
+            .valor("FMNFNFEIDNOTAREFERENTE", inicio(nota, "MENFEIDNOTAREFERENTE", 44));
+        // Copied as the invoice holds them.
+        static const std::pair<const char*, const char*> copias[] = {
+            {"MENFEDOCUMENTO", "MENFEDOCUMENTO"},
+            {"FMNFINDNATFRT", "MEINDNATFRT"},
+            {"FMNFDOCARRECREFCODDA", "MEDOCARRECREFCODDA"},
+            {"FMNFDOCARRECREFUF", "MEDOCARRECREFUF"},
+            {"FMNFDOCARRECREFNUMDA", "MEDOCARRECREFNUMDA"},
+            {"FMNFDOCARRECREFCODAUT", "MEDOCARRECREFCODAUT"},
+            {"FMNFDOCARRECREFVLDA", "MEDOCARRECREFVLDA"},
+            {"FMNFESERIE", "MENFESERIE"},
+            {"FMNFTIPOCTE", "METIPOCTE"},
+            {"FMNFRETECFMODELO", "MERETECFMODELO"},
+            {"FMNFRETECFNUMERO", "MERETECFNUMERO"},
+            {"FMNFRETECFNUMEROCOO", "MERETECFNUMEROCOO"},
+            {"FMNFVALORICMSUFDEST", "MEVALORICMSUFDEST"},
+            {"FMNFVALORICMSUFREMET", "MEVALORICMSUFREMET"},
+            {"FMNFVALORFCPICMS", "MEVALORFCPICMS"},
+            {"FMNFIMPNUMERODI", "MEIMPNUMERODI"},
+            {"RCCODIGOINIPREST", "RCCODIGOINIPREST"},
+            {"RCCODIGOFIMPREST", "RCCODIGOFIMPREST"},
+            {"FMNFVALORFCPST", "MEVALORFCPST"},
+            {"FMNFBASEFCPST", "MEBASEFCPST"}};
+        for (const auto& [coluna, origem] : copias)
+            r.valor(QLatin1String(coluna), nota.valor(QLatin1String(origem)));
+        r.valor("FMNFDOCARRECREFDTVCTO", dataHora(nota.valor("MEDOCARRECREFDTVCTO").asDate()))
+            .valor("FMNFDOCARRECREFDTPAGT", dataHora(nota.valor("MEDOCARRECREFDTPAGT").asDate()));
+
+        // 3
+        inserir(c, r, log);
+    } catch (const std::exception& e) {
+        falha(QStringLiteral("InserirRegistroDctoFiscal"), QStringLiteral("Falha ao Inserir Registro do Dcto Fiscal - "),
+              e, r.instrucaoComValores(), mensagens);
+        return 0;
+    }
+    // 4
+    return codigo;
+}
+
+QString VerificaNotaConjugada(ConsultasConversao& consultas, const LinhaConversao& nota)
+{
+    const ChaveNota chave = ChaveDaNota(nota);
+    QString flag = QStringLiteral("N");
+    const bool servicos = VerificaNFPossuiServico(consultas, chave);
+    if (servicos)
+        flag = QStringLiteral("S");
+    if (servicos && VerificaNFPossuiProduto(consultas, chave))
+        flag = QStringLiteral("M");
+    if (flag == u"S" && nota.texto("SERIE_DOC").left(1).toUpper() == u"E" &&
+        ug::dmGlobal->NotaServicoComoProdutos())
+        flag = QStringLiteral("M");
+    return flag;
+}
+
+void AbrirItensNota(db::Query& q, const LinhaConversao& nota)
+{
+    q.close();
+    q.setSql(QStringLiteral(
+        "select it.DOCUMENTO, it.COD_CLI, it.COD_OP, it.MELOCAL, it.SEQUENCIA, it.SERIE, it.CODIGOPRODUTO, "
+        "it.VALOR_UNITARIOPRODUTO, it.VALOR_TOTAL_UNIT as TOTAL_ITEM, it.MEITVALORBRUTOITEM, it.DESCONTOPRODUTO, "
+        "it.TOTAL_IPI_ITEM, it.MEITCFOP, it.MEITBASEICMS as ICMS_BASE, it.ICMS_ITEM as ICMS_ALIQUOTA, "
+        "it.MEITVALORICMS as ICMS_VALOR, it.MEITBASESUBST, it.MEITVALORSUBST, it.MEITBASEIPI as IPI_BASE, "
+        "it.IPI_ITEM as IPI_ALIQUOTA, it.TOTAL_IPI_ITEM as IPI_VALOR, it.MEITBASEPIS, it.MEITPISALIQ, it.MEITPIS, "
+        "it.MEITBASECOFINS, it.MEITCOFINSALIQ, it.MEITCOFINS, it.QUNATIDADEPRODUTO, it.UNIDADE_MEDIDA, "
+        "it.MEITFRETERATEADO, it.MEITSEGURORATEADO, it.MEITDESPESASRATEADO, it.MEITVALORDESCONTO, "
+        "it.MEITDESCONTORATEADO, it.MEITBASEIRRF, it.MEITIRSUB, it.MEITBASEINSS, it.MEITINSSSUB, it.MEITBASEISSQN, "
+        "it.MEITVALORISSQN, it.MEITVALORBRUTOSERVICO, it.MEITIMPIMPOSTO, it.MEITPCOMEDIO, it.MEITCUSTOMEDIO, "
+        "it.MEITICMSPERCDIF, it.MEITICMSVALOROP, it.MEITICMSVALORDIF, it.MEITOPCAOMANUAL, "
+        "it.MEITQUANTIDADEIMPRESSA, it.BAIXA, it.MEITREFERENCIACLCODIGO, it.MEITREFERENCIADOCUMENTO, "
+        "it.MEITREFERENCIALOCAL, it.MEITREFERENCIAOFCODIGO, it.MEITREFERENCIASEQUENCIA, it.MEITREFERENCIASERIE, "
+        "it.MEITICMSVALORREDUCAO, it.MEITCHAVEREFERENTE, it.MEITIR, it.MEITCSLL, it.MEITVALORICMSUFDEST, "
+        "it.MEITVALORICMSUFREMET, it.MEITVALORICMSFCPDEST, it.MEITALIQICMSUFDEST, it.MEITALIQFCPICMSUFDEST, "
+        "it.MEITBASEFCPST, it.MEITPERCFCPST, it.MEITVALORFCPST,\n"
+        " op.COD_NATUREZA, op.COD_TRIB, op.OFORIGEM, op.OFENQUADRAIPI, op.OFENQUADRAICMS, op.PERC_CALC, "
+        "op.OFCSTIPI, op.OFCSTPIS, op.OFCSTCOFINS, op.OFNATBCCRED, op.OFSOMARFRETE, op.CTA_CONTABIL, op.OFIPIFRETE, "
+        "op.OFIPIDESCONTO, op.OFENQUADRAICMSRED, op.BASE_CALC_IPI, op.OFCALCPISBASE, op.OFCALCCOFINSBASE, "
+        "coalesce(op.OFPERCPISDESQNAOCUMULATIVO, 0) as OFPERCPISDESQNAOCUMULATIVO, "
+        "coalesce(op.OFPERCCOFINSDESQNAOCUMULATIVO, 0) as OFPERCCOFINSDESQNAOCUMULATIVO, op.OFICMSOUTROS, "
+        "op.OFICMSFRETE, op.OFICMSDESCONTO, op.OFIRRF, op.OFCSLL, op.OFGIAOUTRAS, op.OFICMSSEGURO, "
+        "op.OFGIASOMAIPIEXCLUIDAS, op.OFGIASOMASTEXCLUIDAS, op.OFGIASOMAFRETEEXCLUIDAS, "
+        "op.OFGIASOMADESPESASSEXCLUIDAS, op.OFGIASOMAVALORCONTABIL, op.OFGIASOMASEGUROEXCLUIDAS, "
+        "op.OFNAOCONTRIBUINTEIPI,\n"
+        " coalesce(pr.PRORIGEMFISCAL, '') as PRORIGEMFISCAL,\n"
+        " case when coalesce(op.TIPO_OP, '') in ('0', 'C') then '1' else '0' end as IND_MOV\n"
+        "from ACEM14IT it\n"
+        "left outer join AFVC0901 op on op.COD_OP = it.MEITCFOP\n"
+        "left outer join ACEC1101 pr on it.CODIGOPRODUTO = pr.CODIGO\n"
+        "where coalesce(it.OBSERVACAO_PRODUTO, '') <> 'COLECAO FECHADA' and it.DOCUMENTO = :MEDOCUMENTO and "
+        "it.COD_CLI = :MEEMITENTE and it.SERIE = :MESERIE and it.COD_OP = :MEOPERACAO and it.MELOCAL = :MELOCAL\n"
+        "order by it.SEQUENCIA"));
+    for (const auto& [nome, valor] : chaveItens(nota))
+        q.setParam(nome, valor);
+    q.open();
+}
+
+namespace {
+
+// The PIS or COFINS of an item (steps 17 and 18): base, rate and value.
+struct Contribuicao {
+    Currency base, aliquota, valor;
+};
+
+Contribuicao contribuicao(const LinhaConversao& item, Currency base, const char* calculoBase, const char* percentualD,
+                          const char* aliquotaItem, const char* cst, Currency valorSemD, bool cancelado)
+{
+    Contribuicao r{base, {}, {}};
+    const Currency aliquota = item.moeda(QLatin1String(aliquotaItem));
+    if (item.codigo(QLatin1String(calculoBase)) == u"D") {
+        // Non-cumulative: the operation's percentage, or the item's rate less one point.
+        const Currency p = item.moeda(QLatin1String(percentualD));
+        r.aliquota = p > Currency() ? p : aliquota - Currency(1);
+        r.valor = percentual(r.aliquota, base);
+    } else {
+        r.aliquota = aliquota;
+        r.valor = valorSemD;
+    }
+    if (cancelado)
+        r = {};
+    if (item.texto(QLatin1String(cst)) == u"70")
+        r.valor = Currency();
+    return r;
+}
+
+}  // namespace
+
+void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& nota, const LinhaConversao& item,
+                                   int documento, QStringList& mensagens)
+{
+    Rastro log(MarcaItem);
+    RegistroLivro r(TabelaLivro::Item, Escritor::Nota);
+    try {
+        // 1
+        const bool manter = c.conversao.consultas.CalculoAutomatico(ChaveDoItem(item)).trimmed().toUpper() == u"S";
+        const bool truncar = c.naoArredondar;
+        auto TV = [&](Currency x) { return TrataValor(x, manter, truncar); };
+        auto tv = [&](const char* coluna) { return TV(item.moeda(QLatin1String(coluna))); };
+
+        // 3
+        try {
+            r.valor("FMITREFCOD_CLI", item.valor("MEITREFERENCIACLCODIGO"))
+                .valor("FMITREFDOCUMENTO", item.valor("MEITREFERENCIADOCUMENTO"))
+                .valor("FMITREFMELOCAL", item.valor("MEITREFERENCIALOCAL"))
+                .valor("FMITREFCOD_OP", item.valor("MEITREFERENCIAOFCODIGO"))
+                .valor("FMITREFSERIE", item.valor("MEITREFERENCIASERIE"));
+            const db::Value sequencia = item.valor("MEITREFERENCIASEQUENCIA");
+            r.valor("FMITREFSEQUENCIA", sequencia.isNull() ? sequencia : db::Value(sequencia.asInt()));
+        } catch (const std::exception& e) {
+            ug::TratarExcecaoBanco(QStringLiteral("InserirRegistroItemDctoFiscal"), e, QStringLiteral("1) Referências"));
+            for (const char* coluna : {"FMITREFCOD_CLI", "FMITREFDOCUMENTO", "FMITREFMELOCAL", "FMITREFCOD_OP",
+                                       "FMITREFSERIE", "FMITREFSEQUENCIA"})
+                r.valor(QLatin1String(coluna), db::Value());
+        }
+        try {
+            r.valor("FMITCHAVEREFERENTE", inicio(item, "MEITCHAVEREFERENTE", 44));
+        } catch (const std::exception& e) {
+            ug::TratarExcecaoBanco(QStringLiteral("InserirRegistroItemDctoFiscal"), e,
+                                   QStringLiteral("2) Chave Referência"));
+            r.valor("FMITCHAVEREFERENTE", db::Value());
+        }
+        const bool cancelado = item.codigo("BAIXA") == u"C";
+        const Scaled custo = Scaled::multiply(item.valor("QUNATIDADEPRODUTO").asScaled(),
+                                              item.valor("MEITCUSTOMEDIO").asScaled(), 6, RoundMode::HalfAwayFromZero);
+        r.valor("FMNFCODIGO", documento)
+            .valor("FMITCUSTOMEDIO", custo)
+            .valor("MEITSEQUENCIA", item.valor("SEQUENCIA"))
+            .valor("PRCODIGO", item.valor("CODIGOPRODUTO"))
+            .valor("FMITCFOP", item.valor("COD_NATUREZA"))
+            .valor("FMITCANCELADO", cancelado ? QStringLiteral("S") : QStringLiteral("N"));
+
+        // 4
+        const QString natureza = item.texto("COD_NATUREZA");
+        const bool somaFrete = item.codigo("SERIE") != u"CN" && item.codigo("OFSOMARFRETE") != u"N";
+        const Currency F = TV(somaFrete ? item.moeda("MEITFRETERATEADO") : Currency());
+        const Currency U = tv("TOTAL_ITEM");
+        r.valor("FMITIRBASE", U)
+            .valor("FMITIRALIQUOTA", item.valor("OFIRRF"))
+            .valor("FMITIRVALOR", item.valor("MEITIR"))
+            .valor("FMITCSLLBASE", U)
+            .valor("FMITCSLLALIQUOTA", item.valor("OFCSLL"))
+            .valor("FMITCSLLVALOR", item.valor("MEITCSLL"));
+
+        // 5
+        const Currency seguro = tv("MEITSEGURORATEADO"), despesas = tv("MEITDESPESASRATEADO"),
+                       ipiItem = tv("TOTAL_IPI_ITEM"), st = tv("MEITVALORSUBST"), desconto = tv("MEITDESCONTORATEADO"),
+                       fcpST = tv("MEITVALORFCPST");
+        Currency V = TV(F + U + seguro + despesas + ipiItem + st - desconto + fcpST);
+        auto t = [](Currency x) { return TextoValor(x.toScaled()); };
+        log(QStringLiteral("rVlrContabil[%1] := Frete[%2] + Total[%3] + Seguro[%4] + Despesas[%5] + IPI[%6] + ST[%7] "
+                           "- Desconto[%8] + FCP ST[%9]")
+                .arg(t(V), t(F), t(U), t(seguro), t(despesas), t(ipiItem), t(st), t(desconto), t(fcpST)));
+
+        // 6
+        if (natureza.size() > 1 && natureza[1] == u'3') {
+            log(QStringLiteral("Nota de Importação"));
+            V = V + tv("ICMS_VALOR") + tv("MEITIMPIMPOSTO");
+        }
+
+        // 7
+        const QString codTrib = item.texto("COD_TRIB");
+        const QString origem = item.texto("PRORIGEMFISCAL");
+        QString cst = origem + codTrib;
+        if (nota.valor("DATA").asDate() < QDate(2013, 1, 1)) {
+            if (origem == u"3" || origem == u"4" || origem == u"5")
+                cst = u'0' + codTrib;
+            else if (origem == u"6")
+                cst = u'1' + codTrib;
+            else if (origem == u"7")
+                cst = u'2' + codTrib;
+        }
+        if (item.codigo("SERIE") == u"RZ")
+            cst = u'0' + codTrib;
+
+        // 8
+        ImpostoICMS icms;
+        icms.rBaseST = tv("MEITBASESUBST");
+        icms.rValorST = tv("MEITVALORSUBST");
+        ApurarImpostoICMS(c.conversao, item, icms, V,
+                          {item.texto("OFENQUADRAICMS"), cst, item.texto("OFENQUADRAICMSRED"), item.moeda("PERC_CALC")});
+        r.valor("FMITICMSPERCDIF", icms.rPercentualDiferimento)
+            .valor("FMITICMSVALOROP", TV(icms.rValorOperacao))
+            .valor("FMITICMSVALORDIF", TV(icms.rValorDiferido))
+            .valor("FMITICMSSTBASE", TV(icms.rBaseST))
+            .valor("FMITICMSSTVALOR", TV(icms.rValorST));
+
+        // 9
+        ImpostoIPI ipi;
+        ApurarImpostoIPI(item, ipi, V, item.texto("OFENQUADRAIPI"), item.texto("OFCSTIPI"));
+        r.valor("FMITIPIVALOROBS", ipi.rValorObs);
+
+        // 10: a return of ST books none.
+        if (nota.codigo("TIPO_OP") == u"C" && natureza == u"06603")
+            r.valor("FMITICMSSTBASE", Currency()).valor("FMITICMSSTVALOR", Currency());
+
+        // 11
+        ValoresEntregaFutura v{V,          Currency(),   icms.rBase, icms.rValor, icms.rIsento,
+                               icms.rOutras, ipi.rBase, ipi.rValor, ipi.rIsento, ipi.rOutras};
+        VendaEntregaFutura(c.conversao.consultas, nota, v, c.conversao.sObservacaoReferencia);
+        V = v.valorContabil;
+        icms.rBase = v.icmsBase, icms.rValor = v.icmsValor, icms.rIsento = v.icmsIsento, icms.rOutras = v.icmsOutras;
+        ipi.rBase = v.ipiBase, ipi.rValor = v.ipiValor, ipi.rIsento = v.ipiIsento, ipi.rOutras = v.ipiOutras;
+
+        // 12
+        if (cancelado) {
+            log(QStringLiteral("Nota Cancelada vai zerar valores"));
+            V = Currency();
+            icms.rBase = icms.rAliquota = icms.rValor = icms.rIsento = icms.rOutras = Currency();
+            ipi.rBase = ipi.rAliquota = ipi.rValor = ipi.rIsento = ipi.rOutras = Currency();
+        }
+
+        // 13
+        r.valor("FMAGRUPA", TotalizarApuracaoItem(cst, natureza, mensagens, icms.rAliquota));
+
+        // 14
+        r.valor("FMITVALORCONTABIL", V)
+            .valor("FMITVALORCONTABILGERENCIAL", v.valorContabilGerencial)
+            .valor("FMITICMSBASE", TV(icms.rBase))
+            .valor("FMITICMSALIQUOTA", ug::Trunc2Casas(icms.rBase) > Currency() ? db::Value(icms.rAliquota) : db::Value())
+            .valor("FMITICMSVALOR", icms.rValor)
+            .valor("FMITICMSISENTO", icms.rIsento)
+            .valor("FMITICMSOUTRAS", icms.rOutras);
+
+        // 15: the unrounded amounts the operation adds to the GIA's adjustments.
+        Currency J;
+        const std::pair<const char*, Currency> ajustes[] = {
+            {"OFGIASOMAIPIEXCLUIDAS", item.moeda("TOTAL_IPI_ITEM")},
+            {"OFGIASOMASTEXCLUIDAS", item.moeda("MEITVALORSUBST")},
+            {"OFGIASOMADESPESASSEXCLUIDAS", item.moeda("MEITDESPESASRATEADO")},
+            {"OFGIASOMAVALORCONTABIL", V},
+            {"OFGIASOMAFRETEEXCLUIDAS", item.moeda("MEITFRETERATEADO")},
+            {"OFGIASOMASEGUROEXCLUIDAS", item.moeda("MEITSEGURORATEADO")}};
+        for (const auto& [flag, valor] : ajustes)
+            if (item.codigo(QLatin1String(flag)) == u"S")
+                J += valor;
+        Currency O;
+        switch (item.valor("OFGIAOUTRAS").asInt()) {
+        case 1: O = V - (icms.rBase + icms.rIsento + J); break;
+        case 2: O = V - icms.rBase; break;
+        case 3: O = J - icms.rBase; break;
+        case 4: O = V; break;
+        default: break;
+        }
+        r.valor("FMITGIAVALORAJUSTES", J).valor("FMITGIAVALOROUTRAS", O);
+
+        // 16
+        r.valor("FMITIPIBASE", TV(ipi.rBase))
+            .valor("FMITIPIALIQUOTA", ug::Trunc2Casas(ipi.rBase) > Currency() ? db::Value(ipi.rAliquota) : db::Value())
+            .valor("FMITIPIVALOR", ipi.rValor)
+            .valor("FMITIPIISENTO", ipi.rIsento)
+            .valor("FMITIPIOUTRAS", ipi.rOutras);
+
+        // 17, 18
+        const Contribuicao pis = contribuicao(item, tv("MEITBASEPIS"), "OFCALCPISBASE", "OFPERCPISDESQNAOCUMULATIVO",
+                                              "MEITPISALIQ", "OFCSTPIS", tv("MEITPIS"), cancelado);
+        const Contribuicao cofins =
+            contribuicao(item, tv("MEITBASECOFINS"), "OFCALCCOFINSBASE", "OFPERCCOFINSDESQNAOCUMULATIVO",
+                         "MEITCOFINSALIQ", "OFCSTCOFINS", ug::Trunc2Casas(item.moeda("MEITCOFINS")), cancelado);
+        r.valor("FMITPISBASE", pis.base)
+            .valor("FMITPISALIQUOTA", pis.aliquota)
+            .valor("FMITPISVALOR", pis.valor)
+            .valor("FMITCOFINSBASE", cofins.base)
+            .valor("FMITCOFINSALIQUOTA", cofins.aliquota)
+            .valor("FMITCOFINSVALOR", cofins.valor);
+
+        // 19
+        r.valor("FMITBASEIRRF", tv("MEITBASEIRRF"))
+            .valor("FMITVALORIRRF", tv("MEITIRSUB"))
+            .valor("FMITBASEINSS", tv("MEITBASEINSS"))
+            .valor("FMITVALORINSS", tv("MEITINSSSUB"))
+            .valor("FMITBASEISSQN", tv("MEITBASEISSQN"))
+            .valor("FMITVALORISSQN", tv("MEITVALORISSQN"))
+            .valor("FMITVALORSERVICOS", tv("MEITVALORBRUTOSERVICO"))
+            .valor("FMITCSTICMS", cst)
+            .valor("FMITCSTIPI", item.valor("OFCSTIPI"))
+            .valor("FMITCSTPIS", item.valor("OFCSTPIS"))
+            .valor("FMITCSTCOFINS", item.valor("OFCSTCOFINS"));
+
+        // 20: a coupon takes PIS and COFINS from the product's fiscal classification.
+        if (nota.codigo("SERIE_DOC") == u"03" && nota.codigo("MEMODELO") == u"2D") {
+            const QString classificacao = QStringLiteral(
+                "where CODIGO = (select CLASSIFICACAO_FISCAL from ACEC1101 where CODIGO = :produto)");
+            const db::Params produto = {{"produto", item.texto("CODIGOPRODUTO")}};
+            const Currency flpis = Currency::fromScaled(
+                ug::CarregaNumero(QStringLiteral("FLPIS"), QStringLiteral("AFVC1201"), classificacao, produto));
+            const Currency flcofins = Currency::fromScaled(
+                ug::CarregaNumero(QStringLiteral("FLCOFINS"), QStringLiteral("AFVC1201"), classificacao, produto));
+            r.valor("FMITPISALIQUOTA", flpis)
+                .valor("FMITCOFINSALIQUOTA", flcofins)
+                .valor("FMITCSTPIS",
+                       ug::CarregaDado(QStringLiteral("FLCSTPIS"), QStringLiteral("AFVC1201"), classificacao, produto))
+                .valor("FMITCSTCOFINS", ug::CarregaDado(QStringLiteral("FLCSTCOFINS"), QStringLiteral("AFVC1201"),
+                                                        classificacao, produto));
+            const Currency base = TV(item.moeda("TOTAL_ITEM") + F) - tv("MEITDESCONTORATEADO");
+            if (!flpis.isZero())
+                r.valor("FMITPISBASE", base);
+            if (!flcofins.isZero())
+                r.valor("FMITCOFINSBASE", base);
+            r.valor("FMITPISVALOR", percentual(flpis, r.valor("FMITPISBASE").asCurrency()))
+                .valor("FMITCOFINSVALOR", percentual(flcofins, r.valor("FMITCOFINSBASE").asCurrency()));
+        }
+
+        // 21
+        r.valor("MEITCFOP", item.valor("MEITCFOP"))
+            .valor("FMITINDMOVIMENTO", item.valor("IND_MOV"))
+            .valor("FMITUNIDADE", item.valor("UNIDADE_MEDIDA"))
+            .valor("FMITQUANTIDADE", item.valor("QUNATIDADEPRODUTO"))
+            .valor("FMITVALORMERCADORIAS", U)
+            .valor("FMITVALORDESCONTO", tv("MEITVALORDESCONTO") + desconto)
+            .valor("FMITNATBCCREDITO", item.valor("OFNATBCCRED"))
+            .valor("FMITINDORIGCREDITO", IndicadorOrigemCredito(natureza))
+            .valor("FMITCONTACONTABIL", item.valor("CTA_CONTABIL"));
+
+        // 22: this also undoes the coupon rule.
+        if (cancelado) {
+            log(QStringLiteral("FMITCANCELADO = \"S\""));
+            for (const char* coluna : {"FMITPISBASE", "FMITPISALIQUOTA", "FMITPISVALOR", "FMITCOFINSBASE",
+                                       "FMITCOFINSALIQUOTA", "FMITCOFINSVALOR"})
+                r.valor(QLatin1String(coluna), Currency());
+        }
+
+        // 23
+        for (const char* coluna : {"VALORICMSUFDEST", "VALORICMSUFREMET", "VALORICMSFCPDEST", "ALIQICMSUFDEST",
+                                   "ALIQFCPICMSUFDEST", "BASEFCPST", "PERCFCPST", "VALORFCPST"})
+            r.valor(QStringLiteral("FMIT") + QLatin1String(coluna), item.valor(QStringLiteral("MEIT") + QLatin1String(coluna)));
+
+        // 24: a failed insert undoes itself; the invoice's unit decides the rest.
+        inserir(c, r, log);
+    } catch (const std::exception& e) {
+        falha(QStringLiteral("InserirRegistroItemDctoFiscal"), QStringLiteral("Falha ao Inserir Item do Dcto Fiscal - "),
+              e, r.instrucaoComValores(), mensagens);
+    }
+}
+
+int TotalizarApuracaoItem(const QString& cst, const QString& cfop, QStringList& mensagens, Currency aliquota)
+{
+    Rastro log(MarcaGrupo);
+    db::ClientDataSet& grupos = frame::dmCtb->cdsLFApuracao;
+    struct SemFiltro {
+        db::ClientDataSet& d;
+        ~SemFiltro()
+        {
+            d.onFilterRecord = nullptr;
+            d.setFiltered(false);
+        }
+    } semFiltro{grupos};
+    try {
+        const QString chave = cfop.size() == 5 ? cfop.right(4) : cfop;
+        grupos.onFilterRecord = [&](db::DataSet& d) {
+            return d.fieldByName(QStringLiteral("CST_ICMS")).asString() == cst &&
+                   d.fieldByName(QStringLiteral("CFOP")).asString() == chave &&
+                   d.fieldByName(QStringLiteral("ALIQ_ICMS")).asCurrency() == aliquota;
+        };
+        grupos.setFiltered(true);
+        if (!grupos.isEmpty()) {
+            grupos.first();
+            return int(grupos.fieldByName(QStringLiteral("SEQ")).asInteger());
+        }
+        grupos.setFiltered(false);
+        const int seq = grupos.recordCount() + 1;
+        grupos.append();
+        grupos.fieldByName(QStringLiteral("SEQ")).setValue(seq);
+        grupos.fieldByName(QStringLiteral("CST_ICMS")).setValue(cst);
+        grupos.fieldByName(QStringLiteral("CFOP")).setValue(chave);
+        grupos.fieldByName(QStringLiteral("ALIQ_ICMS")).setValue(aliquota);
+        grupos.post();
+        return seq;
+    } catch (const std::exception& e) {
+        if (grupos.isActive() && grupos.isEditing())
+            grupos.cancel();
+        falha(QStringLiteral("TotalizarApuracaoItem"), QStringLiteral("Falha ao Totalizar Apuracao do Item - "), e,
+              QString(), mensagens);
+        return 0;
+    }
 }
 
 }  // namespace ctb::fiscal_conversion

@@ -6,6 +6,7 @@
 // codes and notes that the writers ask for are in the headers included here.
 
 #include "Connection.h"
+#include "Query.h"
 #include "Currency.h"
 #include "uLFDocumentoItem.h"
 #include "uLFImpostosItem.h"
@@ -13,6 +14,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace ctb::fiscal_conversion {
@@ -49,6 +51,9 @@ public:
     QString instrucao() const { return InstrucaoInsercao(m_tabela, m_escritor); }
     // Runs the insert in `tx` (the connection's shared transaction when null).
     void inserir(db::Connection& conexao, db::Transaction* tx = nullptr) const;
+    // The insert with its values written in (GetSQLtextComParametros), for the trace
+    // and the failure reports.
+    QString instrucaoComValores() const;
 
 private:
     TabelaLivro m_tabela;
@@ -92,5 +97,66 @@ Currency ValorMercadorias(Currency totalProdutos, Currency valorServico);
 // BASE_CALCULO, BASE_CALCULO_IPI, RBASE_SUBSTITUICAO, RICMS_SUBSTITUICAO and
 // FMNFICMSBASE unchanged. Raises UsageError for a column without such a rule.
 Currency ArredondaColuna(const QString& coluna, Currency valor, bool naoArredondar);
+
+// ---- One invoice converted item by item (mode "O")
+
+// What the item-level conversion keeps across the invoices of a run: the
+// lookups and the window's options the routines read, the item query, and the
+// transaction the current invoice is written on. An invoice is one unit: its
+// document and items reach the book together or not at all.
+class ConversaoNotaItens {
+public:
+    ConversaoNotaItens(ConsultasConversao& consultas, bool naoArredondar, bool icmsOutrosST);
+    ~ConversaoNotaItens();
+    ConversaoNotaItens(const ConversaoNotaItens&) = delete;
+    ConversaoNotaItens& operator=(const ConversaoNotaItens&) = delete;
+
+    ConversaoItens conversao;  // lookups, the ST option, the reference note the lines read
+    bool naoArredondar;        // "Não Arrendondar Pelas Regras ABNT" checked
+    // The invoice's items (QuMovItem), on the shared transaction.
+    db::Query QuMovItem;
+
+    // The invoice's own transaction on the base module's connection, begun on
+    // first use: its writes, and the reads that must see them, run on it.
+    db::Transaction& Transacao();
+    // Ends the invoice's transaction: committed when `gravar`, else rolled back.
+    void ConcluirNota(bool gravar);
+
+private:
+    std::unique_ptr<db::Transaction> m_tx;
+};
+
+// Steps 1 to 3 of an invoice (the document, then its items grouped by CST, CFOP
+// and rate), on a transaction of its own that commits only when the invoice added
+// no message to `mensagens`; otherwise nothing of it stays. `validarSPED` has no
+// effect. True when the invoice was written.
+bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& conversao, const LinhaConversao& nota,
+                                        QStringList& mensagens, bool validarSPED);
+
+// The book document of the invoice (the selection's row) on the invoice's
+// transaction; its code from GEN_FMITCODIGO, or 0 when it was not written (the
+// failure reported and listed as "Falha ao Inserir Registro do Dcto Fiscal - ...").
+int InserirRegistroDctoFiscal(ConversaoNotaItens& conversao, const LinhaConversao& nota, QStringList& mensagens);
+
+// FMNFSERVICO: "N" without service items, "S" services only, "M" both; a
+// services-only invoice of a series starting with "E" is "M" when the company's
+// NOTA_SERVICO reads "P".
+QString VerificaNotaConjugada(ConsultasConversao& consultas, const LinhaConversao& nota);
+
+// Opens QuMovItem on the invoice's items in their order, leaving out those
+// marked "COLECAO FECHADA"; the invoice's key bound.
+void AbrirItensNota(db::Query& QuMovItem, const LinhaConversao& nota);
+
+// One book item of the invoice's item (a row of QuMovItem) under the document
+// `documento`. A failure is reported, listed as "Falha ao Inserir Item do Dcto
+// Fiscal - ..." and leaves no item.
+void InserirRegistroItemDctoFiscal(ConversaoNotaItens& conversao, const LinhaConversao& nota,
+                                   const LinhaConversao& item, int documento, QStringList& mensagens);
+
+// The item's group in the document: the row of the data module's cdsLFApuracao
+// with the CST, the CFOP's last four characters (of a five-character one) and the
+// rate, appended with the next number when new. 0 on failure, listed as "Falha ao
+// Totalizar Apuracao do Item - ...". The table is left unfiltered.
+int TotalizarApuracaoItem(const QString& cst, const QString& cfop, QStringList& mensagens, Currency aliquota);
 
 }  // namespace ctb::fiscal_conversion

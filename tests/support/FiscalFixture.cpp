@@ -13,6 +13,20 @@ db::Value data(const QDate& d) { return d.isValid() ? db::Value(QDateTime(d, QTi
 db::Value data(const std::optional<QDate>& d) { return d ? data(*d) : db::Value(); }
 }  // namespace
 
+void FiscalFixture::colunas(const QString& tabela, const Colunas& colunas, const QString& chave,
+                            const db::Params& valoresChave)
+{
+    if (colunas.empty())
+        return;
+    QStringList sets;
+    db::Params p = valoresChave;
+    for (const auto& [coluna, valor] : colunas) {
+        sets << QStringLiteral("%1 = :c%2").arg(coluna).arg(sets.size());
+        p.emplace_back(QStringLiteral("c%1").arg(sets.size() - 1), valor);
+    }
+    m_c.execute(QStringLiteral("update %1 set %2 where %3").arg(tabela, sets.join(QStringLiteral(", ")), chave), p);
+}
+
 bool FiscalFixture::existe(const QString& tabela, const QString& coluna, const QString& codigo)
 {
     return m_c.scalar(QStringLiteral("select count(*) from %1 where %2 = :c").arg(tabela, coluna), {{"c", codigo}})
@@ -41,6 +55,7 @@ void FiscalFixture::operacao(const Operacao& o)
                  {"p", o.calcPis},
                  {"f", o.calcCofins},
                  {"cta", o.contaContabil}});
+    colunas("AFVC0901", o.colunas, "COD_OP = :k", {{"k", o.codigo}});
 }
 
 void FiscalFixture::produto(const Produto& p)
@@ -53,6 +68,7 @@ void FiscalFixture::produto(const Produto& p)
                     {{"c", p.codigo},
                      {"i", p.icms ? db::Value(*p.icms) : db::Value()},
                      {"p", p.ipi ? db::Value(*p.ipi) : db::Value()}});
+    colunas("ACEC1101", p.colunas, "CODIGO = :k", {{"k", p.codigo}});
 }
 
 void FiscalFixture::cliente(const Parceiro& p)
@@ -152,6 +168,11 @@ void FiscalFixture::nota(const Nota& n)
                          {"o", n.operacao},
                          {"l", n.local},
                          {"q", sequencia}});
+        colunas("ACEM14IT", i.colunas,
+                "DOCUMENTO = :kd and COD_CLI = :kc and SERIE = :ks and COD_OP = :ko and MELOCAL = :kl and "
+                "SEQUENCIA = :kq",
+                {{"kd", n.documento}, {"kc", n.cliente}, {"ks", n.serie}, {"ko", n.operacao}, {"kl", n.local},
+                 {"kq", sequencia}});
     }
     m_c.execute("update ACEM1401 set MECALCULOAUTOMATICO = :a, MENFEIDNOTA = :k, MENFEIDNOTAREFERENTE = :kr, "
                 "MEMODO = :m where DOCUMENTO = :d and COD_CLI = :c and SERIE_DOC = :s and OPERACAO_DOC = :o and "
@@ -165,6 +186,9 @@ void FiscalFixture::nota(const Nota& n)
                  {"s", n.serie},
                  {"o", n.operacao},
                  {"l", n.local}});
+    colunas("ACEM1401", n.colunas,
+            "DOCUMENTO = :kd and COD_CLI = :kc and SERIE_DOC = :ks and OPERACAO_DOC = :ko and LOCAL_DOC = :kl",
+            {{"kd", n.documento}, {"kc", n.cliente}, {"ks", n.serie}, {"ko", n.operacao}, {"kl", n.local}});
 }
 
 void FiscalFixture::conhecimento(const Conhecimento& c)

@@ -13,6 +13,9 @@
 
 namespace ctb::test {
 
+// Columns a test sets besides those a record names, by column name.
+using Colunas = std::vector<std::pair<QString, db::Value>>;
+
 // An operation (AFVC0901) and its CFOP (ALFC2101, made when missing).
 struct Operacao {
     QString codigo = "501";
@@ -21,6 +24,7 @@ struct Operacao {
     QString servico = "N";
     QString calcPis = "N", calcCofins = "N";  // OFCALCPIS, OFCALCCOFINS
     int contaContabil = 0;
+    Colunas colunas;  // further AFVC0901 columns
 };
 
 // A product (ACEC1101); tipo "7" is a service.
@@ -29,6 +33,7 @@ struct Produto {
     QString tipo = "1";  // COM_FAB_S_FS
     QString unidade = "UN";
     std::optional<Currency> icms, ipi;  // PERCENTUAL_ICMS, AIQ_IPI; none: null
+    Colunas colunas;  // further ACEC1101 columns
 };
 
 // A customer (AUGC0301) or supplier (AUGC0501) with its state and municipality.
@@ -57,6 +62,7 @@ struct ItemNota {
     QString operacao;           // the item's operation (MEITCFOP); the invoice's when empty
     Currency total = Currency(100);
     std::optional<ReferenciaItem> referencia;
+    Colunas colunas;  // further ACEM14IT columns
 };
 
 // An invoice or coupon (ACEM1401) with its items (ACEM14IT).
@@ -76,6 +82,7 @@ struct Nota {
     QString calculoAutomatico;  // MECALCULOAUTOMATICO
     QString chaveNFe, chaveReferente;  // MENFEIDNOTA, MENFEIDNOTAREFERENTE
     QString modo;               // MEMODO
+    Colunas colunas;            // further ACEM1401 columns
 };
 
 // A transport document (ACVC03TC).
@@ -149,6 +156,8 @@ public:
 
 private:
     bool existe(const QString& tabela, const QString& coluna, const QString& codigo);
+    // "update <tabela> set ... where <chave>": the record's further columns.
+    void colunas(const QString& tabela, const Colunas& colunas, const QString& chave, const db::Params& valoresChave);
     db::Connection& m_c;
 };
 

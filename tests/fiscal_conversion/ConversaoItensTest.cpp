@@ -1,0 +1,664 @@
+// The item-level conversion of an invoice over the sample database: the book
+// document and its items as the selection's rows give them, the groups, and the
+// invoice written as one unit, seen from a second attachment.
+#include "FiscalFixture.h"
+#include "FrameFixture.h"
+
+#include "Controls.h"
+#include "Statement.h"
+#include "uDataCtb.h"
+#include "uLFConv.h"
+#include "uLFConvItens.h"
+#include "uLFConvJanela.h"
+
+#include <functional>
+#include <set>
+
+using namespace ctb;
+using namespace ctb::fiscal_conversion;
+using ctb::test::Colunas;
+using ctb::test::ItemNota;
+using ctb::test::Nota;
+using ctb::test::Operacao;
+using ctb::test::Produto;
+
+namespace {
+
+Currency v(const char* texto) { return *Currency::parse(texto); }
+
+// The texts the base module gives for the refusals of the triggers below.
+const QString ItemRecusado = "exception 1\n-E_RECUSA_ALFM20IT\n-item recusado\n-At trigger 'T_RECUSA_ALFM20IT' line: 1, "
+                             "col: 102";
+const QString DocumentoRecusado = "exception 1\n-E_RECUSA_ALFM20NF\n-documento recusado\n-At trigger "
+                                  "'T_RECUSA_ALFM20NF' line: 1, col: 107";
+
+class ConversaoItensTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        data();
+        fx = std::make_unique<ctb::test::FiscalFixture>(dm->Database1);
+    }
+    void TearDown() override
+    {
+        conversao.reset();
+        movimento.reset();
+        fx.reset();
+        FrameTest::TearDown();
+    }
+
+    // The invoice selected as the window selects it (its number typed, every
+    // date from 2012 on), on `conexao`.
+    static std::unique_ptr<db::Query> selecao(const QString& documento, db::Connection& conexao)
+    {
+        FiltroConversao f;
+        f.DataInicial = "01/01/12";
+        f.DataFinal = "31/12/25";
+        f.Documento = documento;
+        auto q = std::make_unique<db::Query>(conexao, "quMovimento");
+        EXPECT_EQ(PesquisarMovimentoNotas(*q, f), 1) << documento.toStdString();
+        q->first();
+        return q;
+    }
+    db::Query& selecionar(const QString& documento)
+    {
+        movimento = selecao(documento, dm->Database1);
+        return *movimento;
+    }
+    // The run's state, made once as the converter makes it.
+    ConversaoNotaItens& run(bool naoArredondar = false)
+    {
+        if (!conversao)
+            conversao = std::make_unique<ConversaoNotaItens>(consultas, naoArredondar, false);
+        return *conversao;
+    }
+    bool converter(const QString& documento, QStringList& mensagens)
+    {
+        db::Query& q = selecionar(documento);
+        return ConversaoItensPorOperacaoAliquotas(run(), LinhaDataSet(q), mensagens, true);
+    }
+    // Converts, expecting no message.
+    void converter(const QString& documento)
+    {
+        QStringList mensagens;
+        EXPECT_TRUE(converter(documento, mensagens)) << documento.toStdString();
+        EXPECT_EQ(mensagens, QStringList()) << documento.toStdString();
+    }
+
+    // A column of the invoice's book document.
+    db::Value doc(const QString& documento, const QString& coluna)
+    {
+        return scalar(QStringLiteral("select %1 from ALFM20NF where MEDOCUMENTO = :d").arg(coluna), {{"d", documento}});
+    }
+    // A column of the invoice's book items, in their sequence.
+    std::vector<db::Value> itens(const QString& documento, const QString& coluna)
+    {
+        db::Statement s(dm->Database1, QStringLiteral("select it.%1 from ALFM20IT it join ALFM20NF nf on "
+                                                      "nf.FMNFCODIGO = it.FMNFCODIGO where nf.MEDOCUMENTO = :d "
+                                                      "order by it.MEITSEQUENCIA")
+                                           .arg(coluna));
+        s.setParam("d", documento);
+        s.execute();
+        std::vector<db::Value> out;
+        while (s.fetch())
+            out.push_back(s.value(0));
+        return out;
+    }
+    db::Value item(const QString& documento, const QString& coluna)
+    {
+        const auto todos = itens(documento, coluna);
+        EXPECT_EQ(todos.size(), 1u) << documento.toStdString() << " " << coluna.toStdString();
+        return todos.empty() ? db::Value() : todos.front();
+    }
+    static QString texto(const db::Value& x) { return x.isNull() ? QStringLiteral("null") : x.asString().trimmed(); }
+
+    // What an attachment of its own sees of the book: documents and items of the invoice.
+    std::pair<qint64, qint64> vistoDeFora(const QString& documento)
+    {
+        db::Connection outra(params);
+        outra.open();
+        const qint64 docs =
+            outra.scalar("select count(*) from ALFM20NF where MEDOCUMENTO = :d", {{"d", documento}}).asInt();
+        const qint64 its = outra.scalar("select count(*) from ALFM20IT it join ALFM20NF nf on nf.FMNFCODIGO = "
+                                        "it.FMNFCODIGO where nf.MEDOCUMENTO = :d",
+                                        {{"d", documento}})
+                               .asInt();
+        return {docs, its};
+    }
+    qint64 contar(const QString& tabela) { return scalar("select count(*) from " + tabela).asInt(); }
+
+    // A trigger that refuses a row of the table when the condition holds, with its message.
+    void recusar(const QString& tabela, const QString& condicao, const QString& mensagem)
+    {
+        dm->Database1.execute("create exception E_RECUSA_" + tabela + " '" + mensagem + "'");
+        dm->Database1.execute("create trigger T_RECUSA_" + tabela + " for " + tabela +
+                              " before insert as begin if (" + condicao + ") then exception E_RECUSA_" + tabela +
+                              "; end");
+        dm->IBTransaction1().commitRetaining();
+    }
+
+    std::unique_ptr<ctb::test::FiscalFixture> fx;
+    std::unique_ptr<db::Query> movimento;
+    ConsultasBanco consultas;
+    std::unique_ptr<ConversaoNotaItens> conversao;
+};
+
+// The document's text columns as the record rules give them from the invoice.
+TEST_F(ConversaoItensTest, DocumentColumnsFollowTheInvoice)
+{
+    fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
+    fx->tabela({.codigo = "01", .parcelas = 1, .diaInicial = "0"});
+    struct Caso {
+        const char* nome;
+        Nota nota;
+        const char* coluna;
+        const char* esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"freight payer 5", {.documento = "100001", .frete12 = "5"}, "FMNFINDFRETE", "null"},
+        {"freight payer blank", {.documento = "100002"}, "FMNFINDFRETE", "9"},
+        {"freight payer 2", {.documento = "100003", .frete12 = "2"}, "FMNFINDFRETE", "1"},
+        {"entry of a series that is not NF-e",
+         {.documento = "100004", .serie = "7", .operacao = "101", .entradaSaida = "E"},
+         "FMNFINDEMITENTE",
+         "1"},
+        {"exit", {.documento = "100005"}, "FMNFINDEMITENTE", "0"},
+        {"neither entry nor exit: no movement date", {.documento = "100006", .entradaSaida = "X"}, "FMNFDATAMOVIMENTO",
+         "null"},
+        {"neither entry nor exit: no issuer", {.documento = "100007", .entradaSaida = "X"}, "FMNFINDEMITENTE", "null"},
+        {"payment before July 2012", {.documento = "100008", .data = QDate(2012, 6, 30)}, "FMNFINDPAGAMENTO", "9"},
+        {"payment from July 2012", {.documento = "100009", .data = QDate(2012, 7, 1)}, "FMNFINDPAGAMENTO", "2"},
+        {"cash term", {.documento = "100010", .tabVenc = "01"}, "FMNFINDPAGAMENTO", "0"},
+        {"cancelled", {.documento = "100011", .operacaoP = "CA"}, "FMNFCANCELADO", "S"},
+        {"cancelled situation", {.documento = "100012", .operacaoP = "CA"}, "FMNFCODSITUACAO", "02"},
+        {"regular situation", {.documento = "100013"}, "FMNFCODSITUACAO", "00"},
+        {"species", {.documento = "100014"}, "FMNFESPECIE", "NF"},
+        {"movement", {.documento = "100015"}, "FMNFINDOPERACAO", "S"},
+        {"key", {.documento = "100016", .chaveNFe = QString(44, u'7')}, "FMNFCHAVENFE", "77777777777777777777777777777777777777777777"},
+    };
+    for (const Caso& c : casos) {
+        fx->nota(c.nota);
+        converter(c.nota.documento);
+        EXPECT_EQ(texto(doc(c.nota.documento, c.coluna)), QString::fromUtf8(c.esperado)) << c.nome;
+    }
+    // An invoice of neither kind is dated by its exit date.
+    fx->nota({.documento = "100017", .data = QDate(2024, 3, 5), .dataSaida = QDate(2024, 3, 9), .entradaSaida = "X"});
+    converter("100017");
+    EXPECT_EQ(doc("100017", "FMNFDATADOCUMENTO").asDate(), QDate(2024, 3, 9));
+}
+
+TEST_F(ConversaoItensTest, DocumentAmountsAndCodes)
+{
+    fx->nota({.documento = "200001", .frete = v("30"), .freteIncluso = "P", .total = v("250")});
+    fx->nota({.documento = "200002", .frete = v("30"), .total = v("250")});
+    converter("200001");
+    converter("200002");
+    EXPECT_EQ(doc("200001", "FMNFVALORFRETE").asCurrency(), Currency());
+    EXPECT_EQ(doc("200002", "FMNFVALORFRETE").asCurrency(), v("30"));
+    EXPECT_EQ(doc("200002", "FMNFTOTALDOCUMENTO").asCurrency(), v("250"));
+    EXPECT_EQ(texto(doc("200002", "MEDOCUMENTO")), "200002");
+    EXPECT_EQ(texto(doc("200002", "FMNFAPURACAO")), "I");
+    // The document's code and its item's come from the same generator.
+    const qint64 codigo = doc("200002", "FMNFCODIGO").asInt();
+    EXPECT_GT(item("200002", "FMITCODIGO").asInt(), codigo);
+    EXPECT_EQ(item("200002", "FMNFCODIGO").asInt(), codigo);
+    // The trace marks the routines and shows the insert with its values.
+    EXPECT_EQ(traceOf("[ConversaoItensPorOperacaoAliquotas]").first(), "***INICIO");
+    EXPECT_EQ(traceOf("[ConversaoItensPorOperacaoAliquotas]").last(), "***FIM");
+    const QStringList documento = traceOf("[InserirRegistroDctoFiscal]");
+    EXPECT_TRUE(std::any_of(documento.begin(), documento.end(), [](const QString& t) {
+        return t.startsWith("insert into ALFM20NF") && t.contains("'200002'");
+    }));
+}
+
+TEST_F(ConversaoItensTest, ServiceFlag)
+{
+    fx->produto({.codigo = "S01", .tipo = "7"});
+    struct Caso {
+        const char* nome;
+        Nota nota;
+        bool notaServicoP;
+        const char* esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"products only", {.documento = "300001"}, false, "N"},
+        {"services only", {.documento = "300002", .itens = {ItemNota{.produto = "S01"}}}, false, "S"},
+        {"both", {.documento = "300003", .itens = {ItemNota{.produto = "S01"}, ItemNota{}}}, false, "M"},
+        {"electronic services under P", {.documento = "300004", .serie = "E1", .itens = {ItemNota{.produto = "S01"}}},
+         true, "M"},
+        {"electronic services otherwise", {.documento = "300005", .serie = "E1", .itens = {ItemNota{.produto = "S01"}}},
+         false, "S"},
+        {"another series under P", {.documento = "300006", .serie = "1", .itens = {ItemNota{.produto = "S01"}}}, true,
+         "S"},
+    };
+    for (const Caso& c : casos) {
+        dm->GravarConfigEmpresa("NOTA_SERVICO", c.notaServicoP ? "P" : "");
+        fx->nota(c.nota);
+        db::Query& q = selecionar(c.nota.documento);
+        EXPECT_EQ(VerificaNotaConjugada(consultas, LinhaDataSet(q)), QString::fromUtf8(c.esperado)) << c.nome;
+        converter(c.nota.documento);
+        EXPECT_EQ(texto(doc(c.nota.documento, "FMNFSERVICO")), QString::fromUtf8(c.esperado)) << c.nome;
+    }
+}
+
+// Freight 50, insurance 10, expenses 20, IPI 100, ST 30, discount 40 and FCP ST 5 on an item of 1000.
+Colunas parcelas()
+{
+    return {{"MEITFRETERATEADO", v("50")},     {"MEITSEGURORATEADO", v("10")},   {"MEITDESPESASRATEADO", v("20")},
+            {"TOTAL_IPI_ITEM", v("100")},      {"MEITVALORSUBST", v("30")},      {"MEITDESCONTORATEADO", v("40")},
+            {"MEITVALORFCPST", v("5")}};
+}
+
+TEST_F(ConversaoItensTest, AccountingValue)
+{
+    fx->operacao({.codigo = "502", .colunas = {{"OFSOMARFRETE", "N"}}});
+    fx->operacao({.codigo = "310", .cfop = "03102", .tipo = "5"});
+    struct Caso {
+        const char* nome;
+        Nota nota;
+        const char* valor;
+    };
+    Colunas importacao = {{"MEITVALORICMS", v("180")}, {"MEITIMPIMPOSTO", v("100")}};
+    const std::vector<Caso> casos = {
+        {"every part", {.documento = "400001", .itens = {ItemNota{.total = v("1000"), .colunas = parcelas()}}}, "1175"},
+        {"series CN has no freight",
+         {.documento = "400002", .serie = "CN", .itens = {ItemNota{.total = v("1000"), .colunas = parcelas()}}},
+         "1125"},
+        {"the operation adds no freight",
+         {.documento = "400003", .operacao = "502", .itens = {ItemNota{.total = v("1000"), .colunas = parcelas()}}},
+         "1125"},
+        {"an import adds its ICMS and import tax",
+         {.documento = "400004", .operacao = "310", .entradaSaida = "E",
+          .itens = {ItemNota{.total = v("1000"), .colunas = importacao}}},
+         "1280"},
+    };
+    for (const Caso& c : casos) {
+        fx->nota(c.nota);
+        converter(c.nota.documento);
+        EXPECT_EQ(item(c.nota.documento, "FMITVALORCONTABIL").asCurrency(), v(c.valor)) << c.nome;
+    }
+    const QStringList passos = traceOf("[InserirRegistroItemDctoFiscal]");
+    EXPECT_TRUE(passos.contains("Nota de Importação"));
+    EXPECT_TRUE(std::any_of(passos.begin(), passos.end(), [](const QString& t) {
+        return t.startsWith("rVlrContabil[1175]") && t.contains("Frete[50]") && t.contains("Desconto[40]");
+    })) << passos.join("\n").toStdString();
+}
+
+TEST_F(ConversaoItensTest, IcmsCstByOriginDateAndSeries)
+{
+    struct Caso {
+        const char* nome;
+        QDate data;
+        const char* origem;
+        const char* codTrib;
+        const char* serie;
+        const char* cst;
+    };
+    const std::vector<Caso> casos = {
+        {"origin 5 before 2013", QDate(2012, 12, 15), "5", "00", "1", "000"},
+        {"origin 5 from 2013", QDate(2013, 1, 2), "5", "00", "1", "500"},
+        {"origin 6 before 2013", QDate(2012, 12, 15), "6", "10", "1", "110"},
+        {"origin 7 before 2013", QDate(2012, 12, 15), "7", "20", "1", "220"},
+        {"origin 1 before 2013", QDate(2012, 12, 15), "1", "00", "1", "100"},
+        {"series RZ", QDate(2024, 3, 10), "5", "00", "RZ", "000"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString codigo = QString::number(600 + n);
+        const QString produto = "O" + QString::number(n);
+        const QString documento = QString::number(500001 + n++);
+        fx->operacao({.codigo = codigo, .colunas = {{"COD_TRIB", c.codTrib}}});
+        fx->produto({.codigo = produto, .colunas = {{"PRORIGEMFISCAL", c.origem}}});
+        fx->nota({.documento = documento, .serie = c.serie, .operacao = codigo, .data = c.data, .dataSaida = c.data,
+                  .itens = {ItemNota{.produto = produto}}});
+        converter(documento);
+        EXPECT_EQ(texto(item(documento, "FMITCSTICMS")), QString::fromUtf8(c.cst)) << c.nome;
+    }
+}
+
+TEST_F(ConversaoItensTest, CancelledItemKeepsStDeferralAndManagerialValues)
+{
+    // A consignment sale of another invoice (the managerial value), deferred ICMS
+    // of CST 51, ST, and a coupon whose classification gives PIS and COFINS.
+    dm->Database1.execute("insert into AFVC1201 (CODIGO, FLPIS, FLCOFINS, FLCSTPIS, FLCSTCOFINS) "
+                          "values (7, 0.65, 3, '01', '02')");
+    fx->produto({.codigo = "C01", .colunas = {{"CLASSIFICACAO_FISCAL", 7}}});
+    fx->operacao({.codigo = "514",
+                  .cfop = "05114",
+                  .colunas = {{"COD_TRIB", "51"}, {"OFENQUADRAICMS", "A"}, {"OFENQUADRAICMSRED", "I"},
+                              {"PERC_CALC", v("100")}, {"OFENQUADRAIPI", "A"}, {"OFCSTPIS", "01"}}});
+    fx->nota({.documento = "600001", .chaveNFe = "CHAVE-REMESSA"});
+    const Colunas cancelado = {{"BAIXA", "C"},
+                    {"ICMS_ITEM", v("18")},
+                    {"MEITBASEICMS", v("1000")},
+                    {"MEITVALORICMS", v("180")},
+                    {"MEITICMSPERCDIF", v("50")},
+                    {"MEITBASESUBST", v("100")},
+                    {"MEITVALORSUBST", v("18")},
+                    {"MEITBASEIPI", v("1000")},
+                    {"TOTAL_IPI_ITEM", v("50")},
+                    {"MEITBASEPIS", v("1000")},
+                    {"MEITPISALIQ", v("1.65")},
+                    {"MEITPIS", v("16.5")}};
+    fx->nota({.documento = "600002",
+              .serie = "03",
+              .operacao = "514",
+              .itens = {ItemNota{.produto = "C01", .total = v("1000"), .colunas = cancelado}},
+              .chaveReferente = "CHAVE-REMESSA",
+              .colunas = {{"MEMODELO", "2D"}}});
+    converter("600002");
+    const QString d = "600002";
+    EXPECT_EQ(texto(item(d, "FMITCANCELADO")), "S");
+    for (const char* zero : {"FMITVALORCONTABIL", "FMITICMSBASE", "FMITICMSVALOR", "FMITICMSISENTO", "FMITICMSOUTRAS",
+                             "FMITIPIBASE", "FMITIPIVALOR", "FMITIPIISENTO", "FMITIPIOUTRAS", "FMITPISBASE",
+                             "FMITPISALIQUOTA", "FMITPISVALOR", "FMITCOFINSBASE", "FMITCOFINSALIQUOTA",
+                             "FMITCOFINSVALOR"})
+        EXPECT_EQ(item(d, zero).asCurrency(), Currency()) << zero;
+    EXPECT_TRUE(item(d, "FMITICMSALIQUOTA").isNull());
+    EXPECT_TRUE(item(d, "FMITIPIALIQUOTA").isNull());
+    EXPECT_EQ(item(d, "FMITICMSSTBASE").asCurrency(), v("100"));
+    EXPECT_EQ(item(d, "FMITICMSSTVALOR").asCurrency(), v("18"));
+    EXPECT_EQ(item(d, "FMITICMSPERCDIF").asCurrency(), v("50"));
+    EXPECT_EQ(item(d, "FMITICMSVALOROP").asCurrency(), v("180"));
+    EXPECT_EQ(item(d, "FMITICMSVALORDIF").asCurrency(), v("90"));
+    // 1000, IPI 50 and ST 18, as the accounting value stood before the consignment zeroed it.
+    EXPECT_EQ(item(d, "FMITVALORCONTABILGERENCIAL").asCurrency(), v("1068"));
+    // The coupon's CSTs stay; the amounts it set are undone.
+    EXPECT_EQ(texto(item(d, "FMITCSTPIS")), "01");
+    EXPECT_EQ(texto(item(d, "FMITCSTCOFINS")), "02");
+    EXPECT_TRUE(traceOf("[InserirRegistroItemDctoFiscal]").contains("Nota Cancelada vai zerar valores"));
+    EXPECT_TRUE(traceOf("[InserirRegistroItemDctoFiscal]").contains("FMITCANCELADO = \"S\""));
+}
+
+TEST_F(ConversaoItensTest, PisAndCofins)
+{
+    struct Caso {
+        const char* nome;
+        Colunas operacao;
+        const char* automatico;
+        const char *pisAliquota, *pisValor, *cofinsAliquota, *cofinsValor;
+    };
+    const std::vector<Caso> casos = {
+        {"non-cumulative without a percentage", {{"OFCALCPISBASE", "D"}, {"OFCALCCOFINSBASE", "D"}}, "",
+         "0.65", "0.65", "6.6575", "6.6575"},
+        {"non-cumulative with a percentage",
+         {{"OFCALCPISBASE", "D"}, {"OFPERCPISDESQNAOCUMULATIVO", v("1.2")}, {"OFCALCCOFINSBASE", "D"},
+          {"OFPERCCOFINSDESQNAOCUMULATIVO", v("5.5")}},
+         "", "1.2", "1.2", "5.5", "5.5"},
+        {"CST 70", {{"OFCSTPIS", "70"}, {"OFCSTCOFINS", "70"}}, "", "1.65", "0", "7.6575", "0"},
+        {"automatic: PIS kept, COFINS truncated", {}, "S", "1.65", "1.6575", "7.6575", "7.65"},
+        {"manual: PIS rounded, COFINS truncated", {}, "", "1.65", "1.66", "7.6575", "7.65"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString codigo = QString::number(700 + n);
+        const QString documento = QString::number(700001 + n++);
+        fx->operacao({.codigo = codigo, .colunas = c.operacao});
+        fx->nota({.documento = documento,
+                  .operacao = codigo,
+                  .itens = {ItemNota{.colunas = {{"MEITBASEPIS", v("100")},
+                                                 {"MEITPISALIQ", v("1.65")},
+                                                 {"MEITPIS", v("1.6575")},
+                                                 {"MEITBASECOFINS", v("100")},
+                                                 {"MEITCOFINSALIQ", v("7.6575")},
+                                                 {"MEITCOFINS", v("7.6575")}}}},
+                  .calculoAutomatico = c.automatico});
+        converter(documento);
+        EXPECT_EQ(item(documento, "FMITPISBASE").asCurrency(), v("100")) << c.nome;
+        EXPECT_EQ(item(documento, "FMITPISALIQUOTA").asCurrency(), v(c.pisAliquota)) << c.nome;
+        EXPECT_EQ(item(documento, "FMITPISVALOR").asCurrency(), v(c.pisValor)) << c.nome;
+        EXPECT_EQ(item(documento, "FMITCOFINSALIQUOTA").asCurrency(), v(c.cofinsAliquota)) << c.nome;
+        EXPECT_EQ(item(documento, "FMITCOFINSVALOR").asCurrency(), v(c.cofinsValor)) << c.nome;
+    }
+}
+
+TEST_F(ConversaoItensTest, GiaOtherAmount)
+{
+    // Accounting value 1100 (1000 and IPI 100); ICMS base 800.
+    const Colunas itemGia = {{"TOTAL_IPI_ITEM", v("100")}, {"MEITBASEICMS", v("800")}, {"MEITVALORICMS", v("144")},
+                             {"ICMS_ITEM", v("18")}};
+    struct Caso {
+        const char* nome;
+        int outras;
+        bool somaIPI;
+        const char *ajustes, *valor;
+    };
+    const std::vector<Caso> casos = {
+        {"3 without flags: minus the base", 3, false, "0", "-800"},
+        {"3 with the IPI flag", 3, true, "100", "-700"},
+        {"1: value less base, exempt and adjustments", 1, true, "100", "200"},
+        {"2: value less base", 2, true, "100", "300"},
+        {"4: the value", 4, true, "100", "1100"},
+        {"other: none", 0, true, "100", "0"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString codigo = QString::number(800 + n);
+        const QString documento = QString::number(800001 + n++);
+        fx->operacao({.codigo = codigo,
+                      .colunas = {{"OFENQUADRAICMS", "A"},
+                                  {"OFGIAOUTRAS", c.outras},
+                                  {"OFGIASOMAIPIEXCLUIDAS", c.somaIPI ? "S" : "N"}}});
+        fx->nota({.documento = documento, .operacao = codigo, .itens = {ItemNota{.total = v("1000"), .colunas = itemGia}}});
+        converter(documento);
+        EXPECT_EQ(item(documento, "FMITICMSBASE").asCurrency(), v("800")) << c.nome;
+        EXPECT_EQ(item(documento, "FMITGIAVALORAJUSTES").asCurrency(), v(c.ajustes)) << c.nome;
+        EXPECT_EQ(item(documento, "FMITGIAVALOROUTRAS").asCurrency(), v(c.valor)) << c.nome;
+    }
+}
+
+TEST_F(ConversaoItensTest, CouponTakesPisAndCofinsFromTheClassification)
+{
+    dm->Database1.execute("insert into AFVC1201 (CODIGO, FLPIS, FLCOFINS, FLCSTPIS, FLCSTCOFINS) "
+                          "values (9, 0.65, 3, '01', '02')");
+    fx->produto({.codigo = "K01", .colunas = {{"CLASSIFICACAO_FISCAL", 9}}});
+    fx->operacao({.codigo = "590", .colunas = {{"OFCSTPIS", "50"}, {"OFCSTCOFINS", "50"}}});
+    const Colunas colunas = {{"MEITFRETERATEADO", v("10")},  {"MEITDESCONTORATEADO", v("30")},
+                             {"MEITBASEPIS", v("200")},      {"MEITPISALIQ", v("1.65")},
+                             {"MEITPIS", v("3.3")},          {"MEITBASECOFINS", v("200")},
+                             {"MEITCOFINSALIQ", v("7.6")},   {"MEITCOFINS", v("15.2")}};
+    fx->nota({.documento = "900001", .serie = "03", .operacao = "590",
+              .itens = {ItemNota{.produto = "K01", .total = v("200"), .colunas = colunas}},
+              .colunas = {{"MEMODELO", "2D"}}});
+    // The same item on an invoice of another model keeps the operation's.
+    fx->nota({.documento = "900002", .serie = "03", .operacao = "590",
+              .itens = {ItemNota{.produto = "K01", .total = v("200"), .colunas = colunas}},
+              .colunas = {{"MEMODELO", "65"}}});
+    converter("900001");
+    converter("900002");
+    EXPECT_EQ(texto(item("900001", "FMITCSTPIS")), "01");
+    EXPECT_EQ(texto(item("900001", "FMITCSTCOFINS")), "02");
+    EXPECT_EQ(item("900001", "FMITPISALIQUOTA").asCurrency(), v("0.65"));
+    EXPECT_EQ(item("900001", "FMITCOFINSALIQUOTA").asCurrency(), v("3"));
+    // 200 + freight 10 - discount 30.
+    EXPECT_EQ(item("900001", "FMITPISBASE").asCurrency(), v("180"));
+    EXPECT_EQ(item("900001", "FMITCOFINSBASE").asCurrency(), v("180"));
+    EXPECT_EQ(item("900001", "FMITPISVALOR").asCurrency(), v("1.17"));
+    EXPECT_EQ(item("900001", "FMITCOFINSVALOR").asCurrency(), v("5.4"));
+    EXPECT_EQ(texto(item("900002", "FMITCSTPIS")), "50");
+    EXPECT_EQ(item("900002", "FMITPISBASE").asCurrency(), v("200"));
+    EXPECT_EQ(item("900002", "FMITPISVALOR").asCurrency(), v("3.3"));
+}
+
+TEST_F(ConversaoItensTest, GroupsByCstCfopAndRate)
+{
+    const Colunas regime = {{"OFENQUADRAICMS", "A"}, {"COD_TRIB", "00"}};
+    fx->operacao({.codigo = "501", .cfop = "05102", .colunas = regime});
+    fx->operacao({.codigo = "503", .cfop = "5102", .colunas = regime});
+    auto aliquota = [](const char* a) {
+        return ItemNota{.colunas = {{"ICMS_ITEM", v(a)}, {"MEITBASEICMS", v("100")}, {"MEITVALORICMS", v("10")}}};
+    };
+    fx->nota({.documento = "110001", .itens = {aliquota("18"), aliquota("18"), aliquota("12")}});
+    ItemNota quatroDigitos = aliquota("18");
+    quatroDigitos.operacao = "503";
+    fx->nota({.documento = "110002", .itens = {aliquota("12"), aliquota("18"), quatroDigitos}});
+    converter("110001");
+    converter("110002");
+    auto grupos = [&](const QString& d) {
+        QList<qint64> out;
+        for (const db::Value& g : itens(d, "FMAGRUPA"))
+            out << g.asInt();
+        return out;
+    };
+    EXPECT_EQ(grupos("110001"), (QList<qint64>{1, 1, 2}));
+    // Numbering starts again per invoice; 05102 and 5102 share a group.
+    EXPECT_EQ(grupos("110002"), (QList<qint64>{1, 2, 2}));
+    EXPECT_EQ(frame::dmCtb->cdsLFApuracao.recordCount(), 2);
+}
+
+TEST_F(ConversaoItensTest, GroupTable)
+{
+    db::ClientDataSet& grupos = frame::dmCtb->cdsLFApuracao;
+    EXPECT_TRUE(grupos.isActive());
+    grupos.emptyDataSet();
+    struct Chamada {
+        const char *cst, *cfop, *aliquota;
+        int grupo;
+    };
+    const std::vector<Chamada> chamadas = {
+        {"000", "05102", "18", 1}, {"000", "5102", "18", 1}, {"000", "05102", "12", 2}, {"060", "05102", "18", 3},
+        {"000", "06102", "18", 4}, {"000", "05102", "0", 5},  {"000", "05102", "12", 2},
+    };
+    QStringList mensagens;
+    for (const Chamada& c : chamadas) {
+        EXPECT_EQ(TotalizarApuracaoItem(c.cst, c.cfop, mensagens, v(c.aliquota)), c.grupo) << c.cst << c.cfop << c.aliquota;
+        EXPECT_FALSE(grupos.filtered());
+    }
+    EXPECT_EQ(grupos.recordCount(), 5);
+    EXPECT_EQ(mensagens, QStringList());
+    // A table that cannot be searched: group 0, listed, and no filter left.
+    grupos.close();
+    driver.expectError("");
+    EXPECT_EQ(TotalizarApuracaoItem("000", "05102", mensagens, v("18")), 0);
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_TRUE(mensagens[0].startsWith("Falha ao Totalizar Apuracao do Item - ")) << mensagens[0].toStdString();
+    EXPECT_FALSE(grupos.filtered());
+    grupos.createDataSet();
+}
+
+TEST_F(ConversaoItensTest, ClosedCollectionItemIsSkipped)
+{
+    fx->nota({.documento = "120001", .itens = {ItemNota{.colunas = {{"OBSERVACAO_PRODUTO", "COLECAO FECHADA"}}}}});
+    converter("120001");
+    EXPECT_EQ(vistoDeFora("120001"), std::make_pair(qint64(1), qint64(0)));
+}
+
+TEST_F(ConversaoItensTest, ItemFailureLeavesNothingOfTheInvoice)
+{
+    recusar("ALFM20IT", "new.MEITSEQUENCIA = 2", "item recusado");
+    fx->nota({.documento = "130001", .itens = {ItemNota{}, ItemNota{}, ItemNota{}}});
+    fx->nota({.documento = "130002"});
+    // What another attachment sees while the failure is reported.
+    std::optional<std::pair<qint64, qint64>> durante;
+    ug::DefinirDestinoLog([&](const ug::LinhaLog& l) {
+        trace.push_back(l);
+        if (!durante && l.mark == "[InserirRegistroItemDctoFiscal]" && l.text.startsWith(" EXCEPTION -->"))
+            durante = vistoDeFora("130001");
+    });
+    driver.expectError("item recusado");
+    QStringList mensagens;
+    EXPECT_FALSE(converter("130001", mensagens));
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_EQ(mensagens[0], "Falha ao Inserir Item do Dcto Fiscal - " + ItemRecusado);
+    ASSERT_TRUE(durante);
+    EXPECT_EQ(*durante, std::make_pair(qint64(0), qint64(0)));
+    EXPECT_EQ(vistoDeFora("130001"), std::make_pair(qint64(0), qint64(0)));
+    EXPECT_TRUE(doc("130001", "FMNFCODIGO").isNull());
+    // The loop went on with the third item.
+    EXPECT_EQ(traceOf("[InserirRegistroItemDctoFiscal]").count("***INICIO"), 3);
+
+    // The next invoice, in a new call with an empty list, is written.
+    converter("130002");
+    EXPECT_EQ(vistoDeFora("130002"), std::make_pair(qint64(1), qint64(1)));
+}
+
+TEST_F(ConversaoItensTest, DocumentFailureWritesNothingMore)
+{
+    recusar("ALFM20NF", "new.MEDOCUMENTO = '140001'", "documento recusado");
+    fx->nota({.documento = "140001", .itens = {ItemNota{}, ItemNota{}}});
+    fx->nota({.documento = "140002"});
+    const qint64 itensAntes = contar("ALFM20IT");
+    driver.expectError("documento recusado");
+    QStringList mensagens;
+    EXPECT_FALSE(converter("140001", mensagens));
+    EXPECT_EQ(mensagens, QStringList{"Falha ao Inserir Registro do Dcto Fiscal - " + DocumentoRecusado});
+    EXPECT_EQ(contar("ALFM20IT"), itensAntes);
+    EXPECT_EQ(traceOf("[InserirRegistroItemDctoFiscal]"), QStringList());
+    const QStringList relatado = traceOf("[InserirRegistroDctoFiscal]");
+    EXPECT_TRUE(relatado.contains(" EXCEPTION --> " + DocumentoRecusado));
+    converter("140002");
+    EXPECT_EQ(vistoDeFora("140002"), std::make_pair(qint64(1), qint64(1)));
+}
+
+// Two attachments converting at once: one invoice is converted whole by a second
+// attachment while the first has written its document and not yet its items.
+TEST_F(ConversaoItensTest, CodesNeverCoincide)
+{
+    fx->nota({.documento = "150001", .itens = {ItemNota{}, ItemNota{}}});
+    fx->nota({.documento = "150002", .itens = {ItemNota{}, ItemNota{}}});
+    dm->IBTransaction1().commitRetaining();
+    ug::TdmGlobal* primeiro = ug::dmGlobal;
+    auto segundo = std::make_unique<ug::TdmGlobal>(params, dir.filePath("maquina.ini"));
+    segundo->AtivarEmpresa(1);
+    ug::dmGlobal = primeiro;
+    bool feito = false;
+    ug::DefinirDestinoLog([&](const ug::LinhaLog& l) {
+        trace.push_back(l);
+        if (feito || l.mark != "[InserirRegistroDctoFiscal]" || l.text != "***FIM")
+            return;
+        feito = true;
+        ug::dmGlobal = segundo.get();
+        {
+            const auto q = selecao("150002", segundo->Database1);
+            ConversaoNotaItens outra(consultas, false, false);
+            QStringList mensagens;
+            EXPECT_TRUE(ConversaoItensPorOperacaoAliquotas(outra, LinhaDataSet(*q), mensagens, true));
+            EXPECT_EQ(mensagens, QStringList());
+        }
+        ug::dmGlobal = primeiro;
+    });
+    converter("150001");
+    ASSERT_TRUE(feito);
+    segundo.reset();
+    std::set<qint64> codigos;
+    int total = 0;
+    for (const char* d : {"150001", "150002"}) {
+        EXPECT_EQ(vistoDeFora(d), std::make_pair(qint64(1), qint64(2))) << d;
+        codigos.insert(doc(d, "FMNFCODIGO").asInt());
+        for (const db::Value& c : itens(d, "FMITCODIGO"))
+            codigos.insert(c.asInt());
+        total += 3;
+    }
+    EXPECT_EQ(int(codigos.size()), total);
+}
+
+// Through the window in mode "O": the converter it holds writes each invoice
+// whole; a failure shows the list and stops the run, and nothing of that invoice
+// stays in the book.
+TEST_F(ConversaoItensTest, TheWindowConvertsEachInvoiceAsOneUnit)
+{
+    dm->GravarConfigEmpresa("LFOPERACAOITEM", "O");
+    recusar("ALFM20IT", "new.MEITSEQUENCIA = 2", "item recusado");
+    fx->nota({.documento = "160001"});
+    fx->nota({.documento = "160002", .itens = {ItemNota{}, ItemNota{}}});
+    fx->nota({.documento = "160003"});
+    ::ShowJanelaCtb("fmLFConversao");
+    ASSERT_TRUE(fmLFConversao);
+    TfmLFConversao& w = *fmLFConversao;
+    w.mdDataInicial->setDate(QDate(2024, 3, 1));
+    w.mdDataFinal->setDate(QDate(2024, 3, 31));
+    w.bbPesquisar->click();
+    driver.expectError("item recusado");
+    driver.expectLongText("Falha ao Inserir Item do Dcto Fiscal - " + ItemRecusado);
+    w.bbConverter->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(vistoDeFora("160001"), std::make_pair(qint64(1), qint64(1)));
+    EXPECT_EQ(vistoDeFora("160002"), std::make_pair(qint64(0), qint64(0)));
+    EXPECT_EQ(vistoDeFora("160003"), std::make_pair(qint64(0), qint64(0)));
+    w.Close();
+}
+
+}  // namespace
