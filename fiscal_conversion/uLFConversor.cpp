@@ -2,6 +2,7 @@
 
 #include "uLFConvClassica.h"
 #include "uLFConvSPED.h"
+#include "uLFConversorItens.h"
 
 #include "Field.h"
 #include "uLog.h"
@@ -58,7 +59,8 @@ void ConverterDocumento(ConversorLivro& conversor, const QString& modo, const db
 
 std::unique_ptr<ConversorLivro> ConversorDaJanela()
 {
-    return std::make_unique<ConversorClassico>(std::make_unique<ConversorIndisponivel>());
+    return std::make_unique<ConversorItens>(
+        std::make_unique<ConversorClassico>(std::make_unique<ConversorIndisponivel>()));
 }
 
 void ConversorLivro::VerificarSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,

@@ -1,0 +1,60 @@
+#include "uLFConversorItens.h"
+
+#include "DataSet.h"
+
+namespace ctb::fiscal_conversion {
+
+ConversorItens::ConversorItens(std::unique_ptr<ConversorLivro> outro) : m_outro(std::move(outro)) {}
+
+ConversorItens::~ConversorItens() = default;
+
+bool ConversorItens::ModoDisponivel(const QString& modo) const
+{
+    return modo == u"O" || m_outro->ModoDisponivel(modo);
+}
+
+void ConversorItens::VerificarSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,
+                                   QStringList& mensagens)
+{
+    m_outro->VerificarSPED(quMovimento, filtro, modo, mensagens);
+}
+
+void ConversorItens::ConversaoProdutos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes)
+{
+    m_outro->ConversaoProdutos(quMovimento, opcoes);
+}
+
+void ConversorItens::ConversaoServicos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes,
+                                       bool temProdutos)
+{
+    m_outro->ConversaoServicos(quMovimento, opcoes, temProdutos);
+}
+
+void ConversorItens::ConversaoProdutosCFOPItem(const db::DataSet& quMovimento, const OpcoesConversao& opcoes)
+{
+    m_outro->ConversaoProdutosCFOPItem(quMovimento, opcoes);
+}
+
+void ConversorItens::ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMovimento,
+                                                        const OpcoesConversao& opcoes, QStringList& mensagens,
+                                                        bool validarSPED)
+{
+    const bool icmsOutrosST = opcoes.ICMSOutros == 0;
+    if (!m_conversao || m_conversao->naoArredondar != opcoes.NaoArredondaValorABNT ||
+        m_conversao->conversao.icmsOutrosST != icmsOutrosST)
+        m_conversao = std::make_unique<ConversaoNotaItens>(m_consultas, opcoes.NaoArredondaValorABNT, icmsOutrosST);
+    ::ctb::fiscal_conversion::ConversaoItensPorOperacaoAliquotas(*m_conversao, LinhaDataSet(quMovimento), mensagens,
+                                                                 validarSPED);
+}
+
+int ConversorItens::PesquisarConhecimentos(const FiltroConversao& filtro)
+{
+    return m_outro->PesquisarConhecimentos(filtro);
+}
+
+void ConversorItens::ConverterConhecimentos(const FiltroConversao& filtro, const OpcoesConversao& opcoes)
+{
+    m_outro->ConverterConhecimentos(filtro, opcoes);
+}
+
+}  // namespace ctb::fiscal_conversion
