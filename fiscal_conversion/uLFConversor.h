@@ -6,6 +6,7 @@
 #include "DataSet.h"
 
 #include <QStringList>
+
 #include <memory>
 
 #include <memory>
