@@ -407,13 +407,10 @@ bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& c, const LinhaConver
         ~Desfazer() { c.ConcluirNota(false); }  // an escaping failure leaves nothing of the invoice
     } desfazer{c};
 
-    // 1
     const int documento = InserirRegistroDctoFiscal(c, nota, mensagens);
     if (documento == 0)
         return false;
-    // 2
     frame::dmCtb->cdsLFApuracao.emptyDataSet();
-    // 3
     {
         struct Fechar {
             db::Query& q;
@@ -424,7 +421,7 @@ bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& c, const LinhaConver
         for (; !c.QuMovItem.eof(); c.QuMovItem.next())
             InserirRegistroItemDctoFiscal(c, nota, item, documento, mensagens);
     }
-    // The book lines and the document's totals (step 4) are written in the same unit.
+    // The book lines and the document's totals, once written here, join the same unit.
 
     const bool inteira = mensagens.size() == antes;
     log(inteira ? QStringLiteral("Documento %1 gravado").arg(documento)
@@ -436,10 +433,8 @@ bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& c, const LinhaConver
 int InserirRegistroDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& nota, QStringList& mensagens)
 {
     Rastro log(MarcaDocumento);
-    // 1
     const int codigo = int(ug::CarregaNumeroInteiro(QStringLiteral("GEN_ID(GEN_FMITCODIGO, 1)"),
                                                     QStringLiteral("RDB$DATABASE")));
-    // 2
     RegistroLivro r(TabelaLivro::Documento, Escritor::Nota);
     try {
         const QString es = nota.codigo("ENTRADA_SAIDA");
@@ -507,14 +502,12 @@ int InserirRegistroDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& nota,
         r.valor("FMNFDOCARRECREFDTVCTO", dataHora(nota.valor("MEDOCARRECREFDTVCTO").asDate()))
             .valor("FMNFDOCARRECREFDTPAGT", dataHora(nota.valor("MEDOCARRECREFDTPAGT").asDate()));
 
-        // 3
         inserir(c, r, log);
     } catch (const std::exception& e) {
         falha(QStringLiteral("InserirRegistroDctoFiscal"), QStringLiteral("Falha ao Inserir Registro do Dcto Fiscal - "),
               e, r.instrucaoComValores(), mensagens);
         return 0;
     }
-    // 4
     return codigo;
 }
 
@@ -576,7 +569,7 @@ void AbrirItensNota(db::Query& q, const LinhaConversao& nota)
 
 namespace {
 
-// The PIS or COFINS of an item (steps 17 and 18): base, rate and value.
+// The PIS or COFINS of an item: base, rate and value.
 struct Contribuicao {
     Currency base, aliquota, valor;
 };
@@ -610,13 +603,11 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
     Rastro log(MarcaItem);
     RegistroLivro r(TabelaLivro::Item, Escritor::Nota);
     try {
-        // 1
         const bool manter = c.conversao.consultas.CalculoAutomatico(ChaveDoItem(item)).trimmed().toUpper() == u"S";
         const bool truncar = c.naoArredondar;
         auto TV = [&](Currency x) { return TrataValor(x, manter, truncar); };
         auto tv = [&](const char* coluna) { return TV(item.moeda(QLatin1String(coluna))); };
 
-        // 3
         try {
             r.valor("FMITREFCOD_CLI", item.valor("MEITREFERENCIACLCODIGO"))
                 .valor("FMITREFDOCUMENTO", item.valor("MEITREFERENCIADOCUMENTO"))
@@ -648,7 +639,7 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
             .valor("FMITCFOP", item.valor("COD_NATUREZA"))
             .valor("FMITCANCELADO", cancelado ? QStringLiteral("S") : QStringLiteral("N"));
 
-        // 4
+        // Freight counts unless the series or the operation says no.
         const QString natureza = item.texto("COD_NATUREZA");
         const bool somaFrete = item.codigo("SERIE") != u"CN" && item.codigo("OFSOMARFRETE") != u"N";
         const Currency F = TV(somaFrete ? item.moeda("MEITFRETERATEADO") : Currency());
@@ -660,7 +651,6 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
             .valor("FMITCSLLALIQUOTA", item.valor("OFCSLL"))
             .valor("FMITCSLLVALOR", item.valor("MEITCSLL"));
 
-        // 5
         const Currency seguro = tv("MEITSEGURORATEADO"), despesas = tv("MEITDESPESASRATEADO"),
                        ipiItem = tv("TOTAL_IPI_ITEM"), st = tv("MEITVALORSUBST"), desconto = tv("MEITDESCONTORATEADO"),
                        fcpST = tv("MEITVALORFCPST");
@@ -670,13 +660,13 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
                            "- Desconto[%8] + FCP ST[%9]")
                 .arg(t(V), t(F), t(U), t(seguro), t(despesas), t(ipiItem), t(st), t(desconto), t(fcpST)));
 
-        // 6
+        // An import adds its ICMS and import tax.
         if (natureza.size() > 1 && natureza[1] == u'3') {
             log(QStringLiteral("Nota de Importação"));
             V = V + tv("ICMS_VALOR") + tv("MEITIMPIMPOSTO");
         }
 
-        // 7
+        // ICMS CST: the product's origin and the operation's situation.
         const QString codTrib = item.texto("COD_TRIB");
         const QString origem = item.texto("PRORIGEMFISCAL");
         QString cst = origem + codTrib;
@@ -691,7 +681,6 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
         if (item.codigo("SERIE") == u"RZ")
             cst = u'0' + codTrib;
 
-        // 8
         ImpostoICMS icms;
         icms.rBaseST = tv("MEITBASESUBST");
         icms.rValorST = tv("MEITVALORSUBST");
@@ -703,16 +692,15 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
             .valor("FMITICMSSTBASE", TV(icms.rBaseST))
             .valor("FMITICMSSTVALOR", TV(icms.rValorST));
 
-        // 9
         ImpostoIPI ipi;
         ApurarImpostoIPI(item, ipi, V, item.texto("OFENQUADRAIPI"), item.texto("OFCSTIPI"));
         r.valor("FMITIPIVALOROBS", ipi.rValorObs);
 
-        // 10: a return of ST books none.
+        // A return of ST books none.
         if (nota.codigo("TIPO_OP") == u"C" && natureza == u"06603")
             r.valor("FMITICMSSTBASE", Currency()).valor("FMITICMSSTVALOR", Currency());
 
-        // 11
+        // Future delivery, consignment and coupon references.
         ValoresEntregaFutura v{V,          Currency(),   icms.rBase, icms.rValor, icms.rIsento,
                                icms.rOutras, ipi.rBase, ipi.rValor, ipi.rIsento, ipi.rOutras};
         VendaEntregaFutura(c.conversao.consultas, nota, v, c.conversao.sObservacaoReferencia);
@@ -720,7 +708,7 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
         icms.rBase = v.icmsBase, icms.rValor = v.icmsValor, icms.rIsento = v.icmsIsento, icms.rOutras = v.icmsOutras;
         ipi.rBase = v.ipiBase, ipi.rValor = v.ipiValor, ipi.rIsento = v.ipiIsento, ipi.rOutras = v.ipiOutras;
 
-        // 12
+        // A cancelled item books no amounts; ST, deferral and managerial values stay.
         if (cancelado) {
             log(QStringLiteral("Nota Cancelada vai zerar valores"));
             V = Currency();
@@ -728,10 +716,8 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
             ipi.rBase = ipi.rAliquota = ipi.rValor = ipi.rIsento = ipi.rOutras = Currency();
         }
 
-        // 13
         r.valor("FMAGRUPA", TotalizarApuracaoItem(cst, natureza, mensagens, icms.rAliquota));
 
-        // 14
         r.valor("FMITVALORCONTABIL", V)
             .valor("FMITVALORCONTABILGERENCIAL", v.valorContabilGerencial)
             .valor("FMITICMSBASE", TV(icms.rBase))
@@ -740,7 +726,7 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
             .valor("FMITICMSISENTO", icms.rIsento)
             .valor("FMITICMSOUTRAS", icms.rOutras);
 
-        // 15: the unrounded amounts the operation adds to the GIA's adjustments.
+        // The unrounded amounts the operation adds to the GIA's adjustments.
         Currency J;
         const std::pair<const char*, Currency> ajustes[] = {
             {"OFGIASOMAIPIEXCLUIDAS", item.moeda("TOTAL_IPI_ITEM")},
@@ -762,14 +748,12 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
         }
         r.valor("FMITGIAVALORAJUSTES", J).valor("FMITGIAVALOROUTRAS", O);
 
-        // 16
         r.valor("FMITIPIBASE", TV(ipi.rBase))
             .valor("FMITIPIALIQUOTA", ug::Trunc2Casas(ipi.rBase) > Currency() ? db::Value(ipi.rAliquota) : db::Value())
             .valor("FMITIPIVALOR", ipi.rValor)
             .valor("FMITIPIISENTO", ipi.rIsento)
             .valor("FMITIPIOUTRAS", ipi.rOutras);
 
-        // 17, 18
         const Contribuicao pis = contribuicao(item, tv("MEITBASEPIS"), "OFCALCPISBASE", "OFPERCPISDESQNAOCUMULATIVO",
                                               "MEITPISALIQ", "OFCSTPIS", tv("MEITPIS"), cancelado);
         const Contribuicao cofins =
@@ -782,7 +766,6 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
             .valor("FMITCOFINSALIQUOTA", cofins.aliquota)
             .valor("FMITCOFINSVALOR", cofins.valor);
 
-        // 19
         r.valor("FMITBASEIRRF", tv("MEITBASEIRRF"))
             .valor("FMITVALORIRRF", tv("MEITIRSUB"))
             .valor("FMITBASEINSS", tv("MEITBASEINSS"))
@@ -795,7 +778,7 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
             .valor("FMITCSTPIS", item.valor("OFCSTPIS"))
             .valor("FMITCSTCOFINS", item.valor("OFCSTCOFINS"));
 
-        // 20: a coupon takes PIS and COFINS from the product's fiscal classification.
+        // A coupon takes PIS and COFINS from the product's fiscal classification.
         if (nota.codigo("SERIE_DOC") == u"03" && nota.codigo("MEMODELO") == u"2D") {
             const QString classificacao = QStringLiteral(
                 "where CODIGO = (select CLASSIFICACAO_FISCAL from ACEC1101 where CODIGO = :produto)");
@@ -819,7 +802,6 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
                 .valor("FMITCOFINSVALOR", percentual(flcofins, r.valor("FMITCOFINSBASE").asCurrency()));
         }
 
-        // 21
         r.valor("MEITCFOP", item.valor("MEITCFOP"))
             .valor("FMITINDMOVIMENTO", item.valor("IND_MOV"))
             .valor("FMITUNIDADE", item.valor("UNIDADE_MEDIDA"))
@@ -830,7 +812,7 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
             .valor("FMITINDORIGCREDITO", IndicadorOrigemCredito(natureza))
             .valor("FMITCONTACONTABIL", item.valor("CTA_CONTABIL"));
 
-        // 22: this also undoes the coupon rule.
+        // A cancelled item again: this also undoes the coupon's amounts.
         if (cancelado) {
             log(QStringLiteral("FMITCANCELADO = \"S\""));
             for (const char* coluna : {"FMITPISBASE", "FMITPISALIQUOTA", "FMITPISVALOR", "FMITCOFINSBASE",
@@ -838,12 +820,11 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
                 r.valor(QLatin1String(coluna), Currency());
         }
 
-        // 23
         for (const char* coluna : {"VALORICMSUFDEST", "VALORICMSUFREMET", "VALORICMSFCPDEST", "ALIQICMSUFDEST",
                                    "ALIQFCPICMSUFDEST", "BASEFCPST", "PERCFCPST", "VALORFCPST"})
             r.valor(QStringLiteral("FMIT") + QLatin1String(coluna), item.valor(QStringLiteral("MEIT") + QLatin1String(coluna)));
 
-        // 24: a failed insert undoes itself; the invoice's unit decides the rest.
+        // A failed insert undoes itself; the invoice's unit decides the rest.
         inserir(c, r, log);
     } catch (const std::exception& e) {
         falha(QStringLiteral("InserirRegistroItemDctoFiscal"), QStringLiteral("Falha ao Inserir Item do Dcto Fiscal - "),

@@ -126,10 +126,10 @@ private:
     std::unique_ptr<db::Transaction> m_tx;
 };
 
-// Steps 1 to 3 of an invoice (the document, then its items grouped by CST, CFOP
-// and rate), on a transaction of its own that commits only when the invoice added
-// no message to `mensagens`; otherwise nothing of it stays. `validarSPED` has no
-// effect. True when the invoice was written.
+// An invoice's book document, then its items grouped by CST, CFOP and rate, on
+// a transaction of its own that commits only when the invoice added no message
+// to `mensagens`; otherwise nothing of it stays. `validarSPED` has no effect.
+// True when the invoice was written.
 bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& conversao, const LinhaConversao& nota,
                                         QStringList& mensagens, bool validarSPED);
 
