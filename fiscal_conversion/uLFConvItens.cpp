@@ -1,6 +1,7 @@
 #include "uLFConvItens.h"
 
 #include "DbError.h"
+#include "Transaction.h"
 #include "Udatamod.h"
 #include "uDados.h"
 #include "uDataCtb.h"
@@ -351,11 +352,11 @@ void falha(const QString& rotina, const QString& prefixo, const std::exception& 
     mensagens << prefixo + ug::TratarExcecao(e);
 }
 
-// The record's insert, traced with its values, on the invoice's transaction.
-void inserir(ConversaoNotaItens& c, const RegistroLivro& r, const Rastro& log)
+// The record's insert, traced with its values.
+void inserir(const RegistroLivro& r, const Rastro& log)
 {
     log(r.instrucaoComValores());
-    r.inserir(ug::dmGlobal->Database1, &c.Transacao());
+    r.inserir(ug::dmGlobal->Database1);
 }
 
 // The invoice's key as the item query binds it.
@@ -377,35 +378,14 @@ ConversaoNotaItens::ConversaoNotaItens(ConsultasConversao& consultas, bool naoAr
 
 ConversaoNotaItens::~ConversaoNotaItens() = default;
 
-db::Transaction& ConversaoNotaItens::Transacao()
-{
-    if (!m_tx)
-        m_tx = ug::dmGlobal->Database1.beginTransaction();
-    return *m_tx;
-}
-
-void ConversaoNotaItens::ConcluirNota(bool gravar)
-{
-    std::unique_ptr<db::Transaction> tx = std::move(m_tx);
-    if (!tx)
-        return;
-    if (gravar)
-        tx->commit();
-    else
-        tx->rollback();
-}
-
 bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& c, const LinhaConversao& nota, QStringList& mensagens,
                                         bool)
 {
     Rastro log(MarcaConversao);
-    // Whatever a run left open is not this invoice's.
-    c.ConcluirNota(false);
     const qsizetype antes = mensagens.size();
-    struct Desfazer {
-        ConversaoNotaItens& c;
-        ~Desfazer() { c.ConcluirNota(false); }  // an escaping failure leaves nothing of the invoice
-    } desfazer{c};
+    // The invoice is one unit: a listed failure, or one that escapes, leaves
+    // nothing of it, so a partial document never reads as converted.
+    db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
 
     const int documento = InserirRegistroDctoFiscal(c, nota, mensagens);
     if (documento == 0)
@@ -426,8 +406,13 @@ bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& c, const LinhaConver
     const bool inteira = mensagens.size() == antes;
     log(inteira ? QStringLiteral("Documento %1 gravado").arg(documento)
                 : QStringLiteral("Documento %1 desfeito: %2 falha(s)").arg(documento).arg(mensagens.size() - antes));
-    c.ConcluirNota(inteira);
-    return inteira;
+    if (!inteira) {
+        unidade.rollback();
+        return false;
+    }
+    unidade.commit();
+    ug::dmGlobal->IBTransaction1().commitRetaining();
+    return true;
 }
 
 int InserirRegistroDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& nota, QStringList& mensagens)
@@ -502,7 +487,7 @@ int InserirRegistroDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& nota,
         r.valor("FMNFDOCARRECREFDTVCTO", dataHora(nota.valor("MEDOCARRECREFDTVCTO").asDate()))
             .valor("FMNFDOCARRECREFDTPAGT", dataHora(nota.valor("MEDOCARRECREFDTPAGT").asDate()));
 
-        inserir(c, r, log);
+        inserir(r, log);
     } catch (const std::exception& e) {
         falha(QStringLiteral("InserirRegistroDctoFiscal"), QStringLiteral("Falha ao Inserir Registro do Dcto Fiscal - "),
               e, r.instrucaoComValores(), mensagens);
@@ -825,7 +810,7 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
             r.valor(QStringLiteral("FMIT") + QLatin1String(coluna), item.valor(QStringLiteral("MEIT") + QLatin1String(coluna)));
 
         // A failed insert undoes itself; the invoice's unit decides the rest.
-        inserir(c, r, log);
+        inserir(r, log);
     } catch (const std::exception& e) {
         falha(QStringLiteral("InserirRegistroItemDctoFiscal"), QStringLiteral("Falha ao Inserir Item do Dcto Fiscal - "),
               e, r.instrucaoComValores(), mensagens);

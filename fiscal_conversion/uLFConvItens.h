@@ -101,9 +101,7 @@ Currency ArredondaColuna(const QString& coluna, Currency valor, bool naoArredond
 // ---- One invoice converted item by item (mode "O")
 
 // What the item-level conversion keeps across the invoices of a run: the
-// lookups and the window's options the routines read, the item query, and the
-// transaction the current invoice is written on. An invoice is one unit: its
-// document and items reach the book together or not at all.
+// lookups and the window's options the routines read, and the item query.
 class ConversaoNotaItens {
 public:
     ConversaoNotaItens(ConsultasConversao& consultas, bool naoArredondar, bool icmsOutrosST);
@@ -115,26 +113,16 @@ public:
     bool naoArredondar;        // "Não Arrendondar Pelas Regras ABNT" checked
     // The invoice's items (QuMovItem), on the shared transaction.
     db::Query QuMovItem;
-
-    // The invoice's own transaction on the base module's connection, begun on
-    // first use: its writes, and the reads that must see them, run on it.
-    db::Transaction& Transacao();
-    // Ends the invoice's transaction: committed when `gravar`, else rolled back.
-    void ConcluirNota(bool gravar);
-
-private:
-    std::unique_ptr<db::Transaction> m_tx;
 };
 
-// An invoice's book document, then its items grouped by CST, CFOP and rate, on
-// a transaction of its own that commits only when the invoice added no message
-// to `mensagens`; otherwise nothing of it stays. `validarSPED` has no effect.
+// An invoice's book document, then its items grouped by CST, CFOP and rate, as
+// one unit of work on the shared transaction, committed only when the invoice
+// added no message to `mensagens`; otherwise nothing of it stays. `validarSPED` has no effect.
 // True when the invoice was written.
 bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& conversao, const LinhaConversao& nota,
                                         QStringList& mensagens, bool validarSPED);
 
-// The book document of the invoice (the selection's row) on the invoice's
-// transaction; its code from GEN_FMITCODIGO, or 0 when it was not written (the
+// The book document of the invoice (the selection's row); its code from GEN_FMITCODIGO, or 0 when it was not written (the
 // failure reported and listed as "Falha ao Inserir Registro do Dcto Fiscal - ...").
 int InserirRegistroDctoFiscal(ConversaoNotaItens& conversao, const LinhaConversao& nota, QStringList& mensagens);
 

@@ -551,6 +551,10 @@ TEST_F(ConversaoItensTest, ItemFailureLeavesNothingOfTheInvoice)
     recusar("ALFM20IT", "new.MEITSEQUENCIA = 2", "item recusado");
     fx->nota({.documento = "130001", .itens = {ItemNota{}, ItemNota{}, ItemNota{}}});
     fx->nota({.documento = "130002"});
+    dm->IBTransaction1().commitRetaining();
+    // A row another window posted and left uncommitted on the shared transaction.
+    dm->Database1.execute("insert into ALFM20NF (FMNFCODIGO, MEDOCUMENTO) values (GEN_ID(GEN_FMITCODIGO, 1), "
+                          "'139999')");
     // What another attachment sees while the failure is reported.
     std::optional<std::pair<qint64, qint64>> durante;
     ug::DefinirDestinoLog([&](const ug::LinhaLog& l) {
@@ -569,6 +573,9 @@ TEST_F(ConversaoItensTest, ItemFailureLeavesNothingOfTheInvoice)
     EXPECT_TRUE(doc("130001", "FMNFCODIGO").isNull());
     // The loop went on with the third item.
     EXPECT_EQ(traceOf("[InserirRegistroItemDctoFiscal]").count("***INICIO"), 3);
+    // Undoing the invoice keeps what others had pending.
+    EXPECT_FALSE(doc("139999", "FMNFCODIGO").isNull());
+    EXPECT_EQ(vistoDeFora("139999").first, 0);
 
     // The next invoice, in a new call with an empty list, is written.
     converter("130002");
