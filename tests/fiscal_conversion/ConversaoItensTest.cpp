@@ -658,6 +658,8 @@ TEST_F(ConversaoItensTest, TheWindowConvertsEachInvoiceAsOneUnit)
     w.mdDataInicial->setDate(QDate(2024, 3, 1));
     w.mdDataFinal->setDate(QDate(2024, 3, 31));
     w.bbPesquisar->click();
+    // The SPED checks have their own tests; these invoices carry no model.
+    w.ckNaoValidaSPED->setChecked(true);
     driver.expectError("item recusado");
     driver.expectLongText("Falha ao Inserir Item do Dcto Fiscal - " + ItemRecusado);
     w.bbConverter->click();
