@@ -1,3 +1,4 @@
+#include "SanitizerBuild.h"
 #include "Abort.h"
 #include "DbError.h"
 #include "QtPrinters.h"
@@ -355,6 +356,9 @@ TEST_F(BaseTest, DeletingWithCommitKeepsTheSharedTransactionAndOtherDatasets)
 
 TEST(BaseMemory, SpareMemoryGoesBackToTheSystem)
 {
+    // AddressSanitizer replaces the C library's heap, which has nothing to trim then.
+    if (ctb::test::sanitizerBuild)
+        GTEST_SKIP() << "the sanitizer's allocator replaces the heap the trim works on";
     // Runs of small blocks freed between blocks still in use leave whole free
     // pages inside the heap, which only a trim gives back.
     std::vector<std::unique_ptr<char[]>> blocks;
