@@ -9,6 +9,7 @@
 #include "Udatamod.h"
 #include "uControlesJanela.h"
 #include "uDados.h"
+#include "uTitulosLivro.h"
 #include "uDataCtb.h"
 #include "uJanela.h"
 #include "uLFMov.h"
@@ -40,7 +41,6 @@ ui::FormVar<TfmLFMovimento> fmLFMovimento;
 
 namespace {
 
-const QString Historico = QStringLiteral("Gerado pelo Livro Fiscal");
 const QString Rotina = QStringLiteral("[TfmLFMovimento.FormCreate]");
 
 db::Query& linha() { return ug::dmGlobal->quLFMov; }
@@ -726,7 +726,7 @@ void TfmLFMovimento::GerarTitulos()
         d.texto5 = QStringLiteral("D");
         d.emissao = campo("DATA_DOC_FIS").asDate();
         d.valor = valor;
-        d.historico = Historico;
+        d.historico = HistoricoTitulosLivro;
         d.movimento = campo("DATA_MOV_ENT").asDate();
         d.serie = serie;
         d.operacao = texto("OPERACAO");

@@ -11,6 +11,7 @@
 #include "uBotoesRegistro.h"
 #include "uControlesJanela.h"
 #include "uDados.h"
+#include "uTitulosLivro.h"
 #include "uDataCtbRegras.h"
 #include "uJanela.h"
 #include "uLFMov.h"
@@ -42,8 +43,6 @@ ui::FormVar<TfmLfMovIss1> fmLfMovIss1;
 namespace {
 
 const QString Tabela = QStringLiteral("ALFM2001");
-// The history of the payables a line generates, and so the mark of the ones its deletion takes along.
-const QString HistoricoTitulos = QStringLiteral("Gerado pelo Livro Fiscal");
 
 QString colunas()
 {
@@ -355,7 +354,7 @@ void TfmLfMovIss1::definirLancamentos()
                             {{QStringLiteral("f"), texto(d, "EMITENTE")},
                              {QStringLiteral("n"), titulo},
                              {QStringLiteral("l"), texto(d, "FILIAL")},
-                             {QStringLiteral("h"), HistoricoTitulos}});
+                             {QStringLiteral("h"), HistoricoTitulosLivro}});
     };
     q.afterDelete = [](db::DataSet&) {
         frame::audit(QStringLiteral("Exclusão de Documento : ") + ug::dmGlobal->sCodigoExcluido, QString(), Tabela);
@@ -499,7 +498,7 @@ void TfmLfMovIss1::GerarTitulos()
     d.texto5 = QStringLiteral("D");
     d.emissao = q.fieldByName(QStringLiteral("DATA_DOC_FIS")).asDate();
     d.valor = q.fieldByName(QStringLiteral("VALOR_CONTABIL")).asCurrency();
-    d.historico = HistoricoTitulos;
+    d.historico = HistoricoTitulosLivro;
     d.movimento = d.emissao;
     d.serie = serie;
     d.operacao = texto(q, "OPERACAO");
