@@ -483,6 +483,8 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
     ui::WaitCursor ampulheta;
     db::ControlsDisabled congelada(q);
     ExecucaoDocumentos execucao(q.recordCount(), QStringLiteral("Importando livro fiscal..."));
+    // Rows read and not posted, said once at the end so a 0 in "Lcto.Gerado" has its reason.
+    QStringList naoImportadas;
     for (q.first(); !q.eof(); q.next()) {
         if (execucao.Cancelada())
             return;
@@ -496,6 +498,14 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         const bool saida = movimento == u"S" && !cancelada && !Texto(q, "CODIGO_CLIENTE").isEmpty();
         const bool entrada = !saida && movimento == u"E" && !cancelada;
         if (!saida && !entrada) {
+            QString motivo = cancelada                         ? QStringLiteral("cancelada")
+                             : movimento == u"S"               ? QStringLiteral("saída sem cliente")
+                             : movimento.isEmpty()             ? QStringLiteral("sem tipo de movimento")
+                                                               : QStringLiteral("movimento \"%1\"").arg(movimento);
+            if (anterior > 0)
+                motivo += QStringLiteral("; lançamento anterior %1 excluído").arg(anterior);
+            naoImportadas << QStringLiteral("Documento %1, série %2: %3")
+                                 .arg(Texto(q, "NUMERO_DOCUMENTO"), Texto(q, "SERIE"), motivo);
             ug::Log(kMarca, QStringLiteral("Não entrou nas condições para importar"));
             ug::Log(kMarca, QStringLiteral("Tipo movimento:"), movimento);
             ug::Log(kMarca, QStringLiteral("Cliente:"), Texto(q, "CODIGO_CLIENTE"));
@@ -511,8 +521,9 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         ug::Log(kMarca, saida ? QStringLiteral("é uma Saída, não cancelada e com cliente válido")
                               : QStringLiteral("é uma entrada não cancelada"));
         const Contas c = EscolherContas(j, q, saida, porItem);
-        // Checked in the destination's chart before anything of the row is touched.
-        const bool valida = NoPlano(c.credito, empresa) && (!saida || NoPlano(c.debito, empresa));
+        // Both sides checked in the destination's chart before anything of the row is
+        // touched: an entry's debit is the line's own account, 0 when the active chart lacks it.
+        const bool valida = NoPlano(c.credito, empresa) && NoPlano(c.debito, empresa);
         if (!valida) {
             const QString pergunta =
                 QStringLiteral("No Documento nº \"%1\"").arg(Texto(q, "NUMERO_DOCUMENTO")) +
@@ -567,6 +578,11 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         auto relatorio = j.frxContasSemVinculo();
         ug::ExibirRelatorioFR(*relatorio);
     }
+    if (!naoImportadas.isEmpty())
+        ug::MostraAvisoExtenso(QStringLiteral("Linhas não importadas"),
+                               QStringLiteral("Linhas do livro fiscal não importadas (%1):\n").arg(naoImportadas.size()) +
+                                   naoImportadas.join(u'\n'),
+                               false);
     ug::Log(kMarca, QStringLiteral("***FIM"));
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
 }

@@ -152,6 +152,7 @@ TEST_F(LivroFiscalTest, TheAccountsOfARowFollowTheTabsOptions)
         int contraOperacao;  // PCCODIGOCONTRAPARTIDA of the row's operation
         QString vinculo;     // VINCULO_CONTRAPARTIDA
         int debito, credito;  // the P row is the debit for exits, the credit for entries
+        bool contaForaDoPlano = false;  // the line's account is in no chart: asked, not posted
     } casos[] = {
         {"saída: cliente e conta da linha", "S", "C0001", 0, false, 0, "", 9, 30},
         {"saída: a contrapartida da operação vence a conta do cliente", "S", "C0001", 0, false, 20, "", 20, 30},
@@ -161,6 +162,7 @@ TEST_F(LivroFiscalTest, TheAccountsOfARowFollowTheTabsOptions)
         {"mapeamento 'T' sem troca", "S", "C0001", 1, false, 20, "", 40, 41},
         {"conta pela filial", "S", "C0001", 0, true, 20, "", 45, 46},
         {"entrada pela filial", "E", "F0001", 0, true, 0, "", 48, 47},
+        {"entrada com a conta da linha fora do plano", "E", "F0001", 0, false, 0, "", 0, 25, true},
     };
     fx->cliente(parceiro("C0002", ""));
     exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) values ('T', '01', '501', 40, "
@@ -183,8 +185,23 @@ TEST_F(LivroFiscalTest, TheAccountsOfARowFollowTheTabsOptions)
         configurar("VINCULO_CONTRAPARTIDA", c.vinculo);
         configurar("LF_CONTA_FILIAL", c.porFilial ? "S" : "N");
         const int codigo = linha(c.movimento, c.emitente, "123.459", "000100", c.movimento == "E" ? "101" : "501");
+        if (c.contaForaDoPlano) {
+            exec("update ALFM2001 set CODIGO_CONTABIL = 3099 where CODIGO = :c", {{"c", codigo}});
+            dm->IBTransaction1().commitRetaining();
+        }
         TfmCtbRotinaMensal& f = abrir();
         f.cbLFConta->setItemIndex(c.cbLFConta);
+        if (c.contaForaDoPlano) {
+            driver.expectQuestion("No Documento nº \"000100\", o Fornecedor código \"F0001\"-Fornecedor Um não possui "
+                                  "conta contábil válida! Tem certeza de que deseja continuar?",
+                                  "Sim");
+            const qint64 antes = lancamentos();
+            importar(f);
+            EXPECT_EQ(ponteiro(codigo), 0);
+            EXPECT_EQ(lancamentos(), antes);
+            f.Close();
+            continue;
+        }
         importar(f);
         const int seq = ponteiro(codigo);
         ASSERT_GT(seq, 0);
@@ -220,6 +237,11 @@ TEST_F(LivroFiscalTest, ARerunReplacesThePairsAndDropsTheCancelledOnes)
     exec("update ALFM2001 set TIPO_MOVIMENTO_ESC = null where CODIGO = :c", {{"c", semMovimento}});
     dm->IBTransaction1().commitRetaining();
     TfmCtbRotinaMensal& f = abrir();
+    // The rows not posted are listed once, with their reason, before the success.
+    const QString lista = "Linhas do livro fiscal não importadas (2):\n"
+                          "Documento 000300, série 1: saída sem cliente\n"
+                          "Documento 000500, série 1: sem tipo de movimento";
+    driver.expectLongText(lista);
     importar(f);
     EXPECT_EQ(f.quPesquisa.recordCount(), 4);  // all but movement "C"
     EXPECT_EQ(lancamentos(), 4);
@@ -229,7 +251,15 @@ TEST_F(LivroFiscalTest, ARerunReplacesThePairsAndDropsTheCancelledOnes)
     EXPECT_GT(ponteiro(entrada), 0);
     EXPECT_EQ(ponteiro(semCliente), 0);
     EXPECT_EQ(ponteiro(movimentoC), 0);
+    auto listado = [this] {
+        for (const auto& d : driver.seen())
+            if (d.shown.text.startsWith("Linhas do livro fiscal não importadas"))
+                return d.shown.text;
+        return QString();
+    };
+    EXPECT_EQ(listado(), lista);
 
+    driver.expectLongText(lista);
     importar(f);
     EXPECT_EQ(lancamentos(), 4);
     EXPECT_NE(ponteiro(saida), antes);
@@ -238,6 +268,9 @@ TEST_F(LivroFiscalTest, ARerunReplacesThePairsAndDropsTheCancelledOnes)
     // Cancelled since: the pair goes, nothing is posted, the pointer is cleared.
     exec("update ALFM2001 set FMCANCELADO = 'S' where CODIGO = :c", {{"c", saida}});
     dm->IBTransaction1().commitRetaining();
+    const int anterior = ponteiro(saida);
+    driver.expectLongText("Documento 000100, série 1: cancelada; lançamento anterior " + QString::number(anterior) +
+                          " excluído");
     importar(f);
     EXPECT_EQ(lancamentos(), 2);
     EXPECT_EQ(ponteiro(saida), 0);
