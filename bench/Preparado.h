@@ -1,0 +1,303 @@
+#pragma once
+// The floors' statements through the engine's own interface: one prepared
+// statement, its input set by position, a select read as its first whole number
+// or as a cursor of rows; and the database copy's forced writes turned off.
+#include "ConnectionParams.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <firebird/Interface.h>
+#include <ibase.h>
+#include <initializer_list>
+#include <variant>
+#include <vector>
+
+namespace bench {
+
+// Days since 17/11/1858, as the engine keeps dates.
+inline ISC_DATE diasMotor(const QDate& d) { return ISC_DATE(QDate(1858, 11, 17).daysTo(d)); }
+
+struct Data {
+    ISC_DATE dias;
+};
+
+struct Momento {
+    ISC_TIMESTAMP valor;
+    explicit Momento(const QDateTime& t)
+        : valor{diasMotor(t.date()), ISC_TIME(t.time().msecsSinceStartOfDay()) * 10}
+    {
+    }
+};
+
+// Forced writes off on the copy: with them on, a commit waits for a dozen
+// synchronous page writes, and on this shared disk that wait (tens of
+// milliseconds) is nearly all of both sides' time, hiding the work compared.
+inline void semEscritaForcada(const ctb::db::ConnectionParams& p)
+{
+    Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    Firebird::ThrowStatusWrapper st(master->getStatus());
+    Firebird::IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
+    if (!p.password.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
+    dpb->insertInt(&st, isc_dpb_force_write, 0);
+    Firebird::IAttachment* att = master->getDispatcher()->attachDatabase(
+        &st, p.database.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    att->detach(&st);
+    dpb->dispose();
+    st.dispose();
+}
+
+class Preparado {
+public:
+    using Valor = std::variant<std::monostate, std::int64_t, QByteArray, Data, Momento>;
+    Preparado(Firebird::ThrowStatusWrapper& st, Firebird::IAttachment* att, Firebird::ITransaction* tra, const char* sql)
+        : m_st(st), m_stmt(att->prepare(&st, tra, 0, sql, 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA)),
+          m_in(m_stmt->getInputMetadata(&st)), m_out(m_stmt->getOutputMetadata(&st)),
+          m_buf(std::max(1u, m_in->getMessageLength(&st))), m_res(std::max(1u, m_out->getMessageLength(&st)))
+    {
+    }
+    // Never throws: it also runs while a failure unwinds, and a throw from a
+    // destructor ends the program before the failure's text is shown.
+    ~Preparado()
+    {
+        Firebird::CheckStatusWrapper st(Firebird::fb_get_master_interface()->getStatus());
+        if (m_rs)
+            m_rs->close(&st);
+        m_in->release();
+        m_out->release();
+        st.init();
+        m_stmt->free(&st);
+        if (st.getState() & Firebird::IStatus::STATE_ERRORS)
+            m_stmt->release();
+        st.dispose();
+    }
+    Preparado(const Preparado&) = delete;
+    Preparado& operator=(const Preparado&) = delete;
+
+    // Runs with the values; a select gives its first column as a whole number.
+    std::int64_t run(Firebird::ITransaction* tra, std::initializer_list<Valor> valores)
+    {
+        entrada(valores.begin(), valores.end());
+        if (m_out->getCount(&m_st) == 0) {
+            m_stmt->execute(&m_st, tra, m_in, m_buf.data(), nullptr, nullptr);
+            return 0;
+        }
+        abrirCom(tra);
+        const std::int64_t r = proxima() ? inteiro(0) : 0;
+        fechar();
+        return r;
+    }
+
+    // A cursor over the rows, read with proxima() and the column readers.
+    void abrir(Firebird::ITransaction* tra, const std::vector<Valor>& valores)
+    {
+        entrada(valores.begin(), valores.end());
+        abrirCom(tra);
+    }
+    bool proxima() { return m_rs->fetchNext(&m_st, m_res.data()) == Firebird::IStatus::RESULT_OK; }
+    void fechar()
+    {
+        m_rs->close(&m_st);
+        m_rs = nullptr;
+    }
+    unsigned colunas() { return m_out->getCount(&m_st); }
+    // An output column's position by its name; -1 when there is none.
+    int coluna(const char* nome)
+    {
+        for (unsigned c = 0; c < colunas(); ++c)
+            if (qstricmp(m_out->getAlias(&m_st, c), nome) == 0)
+                return int(c);
+        return -1;
+    }
+    bool nulo(unsigned c)
+    {
+        short n;
+        std::memcpy(&n, m_res.data() + m_out->getNullOffset(&m_st, c), sizeof n);
+        return n != 0;
+    }
+    // A whole number or a number's raw digits (see escala); 0 when null.
+    std::int64_t inteiro(unsigned c)
+    {
+        if (nulo(c))
+            return 0;
+        const unsigned char* at = m_res.data() + m_out->getOffset(&m_st, c);
+        switch (m_out->getLength(&m_st, c)) {
+        case 2: {
+            short v;
+            std::memcpy(&v, at, 2);
+            return v;
+        }
+        case 4: {
+            int v;
+            std::memcpy(&v, at, 4);
+            return v;
+        }
+        default: {
+            std::int64_t v;
+            std::memcpy(&v, at, 8);
+            return v;
+        }
+        }
+    }
+    // A number's raw digits moved to `casas` decimal places, cut.
+    std::int64_t numero(unsigned c, int casas)
+    {
+        std::int64_t v = inteiro(c);
+        for (int e = -m_out->getScale(&m_st, c); e < casas; ++e)
+            v *= 10;
+        for (int e = -m_out->getScale(&m_st, c); e > casas; --e)
+            v /= 10;
+        return v;
+    }
+    // A text column, trailing blanks off; empty when null.
+    QByteArray texto(unsigned c)
+    {
+        if (nulo(c))
+            return {};
+        const unsigned char* at = m_res.data() + m_out->getOffset(&m_st, c);
+        QByteArray t;
+        if ((m_out->getType(&m_st, c) & ~1u) == SQL_VARYING) {
+            unsigned short len;
+            std::memcpy(&len, at, 2);
+            t = QByteArray(reinterpret_cast<const char*>(at + 2), len);
+        } else {
+            t = QByteArray(reinterpret_cast<const char*>(at), int(m_out->getLength(&m_st, c)));
+        }
+        while (t.endsWith(' '))
+            t.chop(1);
+        return t;
+    }
+    // The day of a date or timestamp column.
+    Data data(unsigned c)
+    {
+        Data d{};
+        std::memcpy(&d.dias, m_res.data() + m_out->getOffset(&m_st, c), 4);
+        return d;
+    }
+
+private:
+    template <typename It>
+    void entrada(It inicio, It fim)
+    {
+        unsigned i = 0;
+        for (It v = inicio; v != fim; ++v, ++i) {
+            unsigned char* at = m_buf.data() + m_in->getOffset(&m_st, i);
+            short nulo = std::holds_alternative<std::monostate>(*v) ? -1 : 0;
+            std::memcpy(m_buf.data() + m_in->getNullOffset(&m_st, i), &nulo, sizeof nulo);
+            if (auto* n = std::get_if<std::int64_t>(&*v)) {
+                const unsigned tamanho = m_in->getLength(&m_st, i);
+                if (tamanho == 2) {
+                    const short s = short(*n);
+                    std::memcpy(at, &s, 2);
+                } else if (tamanho == 4) {
+                    const int s = int(*n);
+                    std::memcpy(at, &s, 4);
+                } else {
+                    std::memcpy(at, n, 8);
+                }
+            } else if (auto* t = std::get_if<QByteArray>(&*v)) {
+                const unsigned tamanho = m_in->getLength(&m_st, i);
+                if ((m_in->getType(&m_st, i) & ~1u) == SQL_TEXT) {
+                    // Fixed width: blank-padded.
+                    std::memset(at, ' ', tamanho);
+                    std::memcpy(at, t->constData(), std::min<unsigned>(tamanho, t->size()));
+                } else {
+                    const unsigned short len = std::min<unsigned>(tamanho, t->size());
+                    std::memcpy(at, &len, 2);
+                    std::memcpy(at + 2, t->constData(), len);
+                }
+            } else if (auto* d = std::get_if<Data>(&*v)) {
+                std::memcpy(at, &d->dias, 4);
+            } else if (auto* m = std::get_if<Momento>(&*v)) {
+                std::memcpy(at, &m->valor, sizeof m->valor);
+            }
+        }
+    }
+    void abrirCom(Firebird::ITransaction* tra)
+    {
+        m_rs = m_stmt->openCursor(&m_st, tra, m_in, m_buf.data(), m_out, 0);
+    }
+
+    Firebird::ThrowStatusWrapper& m_st;
+    Firebird::IStatement* m_stmt;
+    Firebird::IMessageMetadata *m_in, *m_out;
+    std::vector<unsigned char> m_buf, m_res;
+    Firebird::IResultSet* m_rs = nullptr;
+};
+
+// A debit and credit pair as the monthly routines post it, statement by
+// statement, each prepared once: the sequence and group generators, the entry
+// routine's 25-column insert twice, the two group rows, the three updates; with
+// `unidades` inside the pair's savepoint (the document's is the caller's).
+class PisoPar {
+public:
+    struct Par {
+        std::int64_t contaP, contaC;  // the "P" row's account and the "C" row's
+        bool pNoDebito = true;        // the "P" row carries the debit
+        std::int64_t valor = 0;       // four decimal places, cut to cents
+        Data data{};
+        QByteArray documento, historico, origem;
+        std::int64_t empresa = 1, lote = 0;
+    };
+    PisoPar(Firebird::ThrowStatusWrapper& st, Firebird::IAttachment* att, Firebird::ITransaction* tra, bool unidades)
+        : documentoAbre(st, att, tra, "SAVEPOINT UOW_1"), documentoFecha(st, att, tra, "RELEASE SAVEPOINT UOW_1"),
+          m_unidades(unidades), m_sequencia(st, att, tra, "select gen_id(GEN_LCSEQUENCIA, 1) from rdb$database"),
+          m_grupoNovo(st, att, tra, "select gen_id(GEN_LCRECODIGO, 1) from rdb$database"),
+          m_grupoDe(st, att, tra, "select first 1 LCRECODIGO from ACBM19LCRE where PACODIGO = ? and LCCODIGO = ?"),
+          m_lancamento(st, att, tra,
+                       "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCHISTORICO, LCVALORDEBITO, LCVALORCREDITO, "
+                       "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, "
+                       "XMCODIGO, XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, "
+                       "LCID, LCLOCAL, LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          m_membro(st, att, tra,
+                   "insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO, LCCONTRAPARTIDASEQ) values (?, ?, ?, ?)"),
+          m_grupo(st, att, tra, "update ACBM19LC set LCRECODIGO = ? where PACODIGO = ? and LCSEQUENCIA = ?"),
+          m_contra(st, att, tra, "update ACBM19LC set LCCONTRAPARTIDASEQ = ? where PACODIGO = ? and LCSEQUENCIA = ?"),
+          m_parAbre(st, att, tra, "SAVEPOINT UOW_2"), m_parFecha(st, att, tra, "RELEASE SAVEPOINT UOW_2"),
+          m_hoje{diasMotor(QDate::currentDate())}
+    {
+    }
+    // The "P" row's sequence.
+    std::int64_t lancar(Firebird::ITransaction* tra, const Par& p)
+    {
+        const Preparado::Valor nulo;
+        const std::int64_t zero = 0;
+        if (m_unidades)
+            m_parAbre.run(tra, {});
+        const std::int64_t d = m_sequencia.run(tra, {});
+        m_lancamento.run(tra, {d, p.contaP, p.lote, p.historico, p.pNoDebito ? p.valor : zero,
+                               p.pNoDebito ? zero : p.valor, p.data, p.documento, p.contaC, zero, p.empresa, nulo, nulo,
+                               nulo, nulo, nulo, nulo, QByteArray("P"), p.origem, m_hoje, QByteArray("N"), nulo, nulo,
+                               nulo, nulo});
+        const std::int64_t g = m_grupoNovo.run(tra, {});
+        m_membro.run(tra, {g, p.empresa, d, d});
+        m_grupo.run(tra, {g, p.empresa, d});
+        const std::int64_t c = m_sequencia.run(tra, {});
+        m_lancamento.run(tra, {c, p.contaC, p.lote, p.historico, p.pNoDebito ? zero : p.valor,
+                               p.pNoDebito ? p.valor : zero, p.data, p.documento, p.contaP, d, p.empresa, nulo, nulo,
+                               nulo, nulo, nulo, nulo, QByteArray("C"), p.origem, m_hoje, QByteArray("N"), nulo, nulo,
+                               nulo, nulo});
+        const std::int64_t g2 = m_grupoDe.run(tra, {p.empresa, d});
+        m_membro.run(tra, {g2, p.empresa, c, d});
+        m_grupo.run(tra, {g2, p.empresa, c});
+        m_contra.run(tra, {c, p.empresa, d});
+        if (m_unidades)
+            m_parFecha.run(tra, {});
+        return d;
+    }
+    // The run driver's unit per document around the pair.
+    Preparado documentoAbre, documentoFecha;
+
+private:
+    bool m_unidades;
+    Preparado m_sequencia, m_grupoNovo, m_grupoDe, m_lancamento, m_membro, m_grupo, m_contra, m_parAbre, m_parFecha;
+    Data m_hoje;
+};
+
+}  // namespace bench
