@@ -133,11 +133,7 @@ Banco& banco()
 {
     static Banco b;
     if (!b.dm) {
-        const db::ConnectionParams p = test::sampleDatabase(QStringLiteral("bench_livro_fiscal"));
-        if (qEnvironmentVariableIntValue("ESCRITA_FORCADA") == 0)
-            bench::semEscritaForcada(p);
-        b.dm = std::make_unique<ug::TdmGlobal>(p, b.dir.filePath(QStringLiteral("maquina.ini")));
-        b.dm->AtivarEmpresa(1);
+        b.dm = bench::dadosSobreCopia(QStringLiteral("bench_livro_fiscal"), b.dir);
         b.dm->dDataProcessamento = QDate(2024, 3, 1);
         livro(b.dm->Database1);
         // The floor's selection is the window's own, with the values it binds.
@@ -202,11 +198,10 @@ void piso(benchmark::State& state, bool consultas)
 {
     Banco& b = banco();
     db::Connection& conn = b.dm->Database1;
-    Firebird::IMaster* master = Firebird::fb_get_master_interface();
-    Firebird::ThrowStatusWrapper st(master->getStatus());
+    Firebird::ThrowStatusWrapper st(Firebird::fb_get_master_interface()->getStatus());
     for (auto _ : state) {
-        Firebird::ITransaction* tra = conn.shared().handle();
         Firebird::IAttachment* att = conn.handle();
+        Firebird::ITransaction* tra = conn.shared().handle();
         bench::Preparado selecao(st, att, tra, b.selecao.constData());
         bench::Preparado anterior(st, att, tra,
                                   "select PACODIGO, coalesce(LCCONTRAPARTIDASEQ, 0) from ACBM19LC where LCSEQUENCIA = ?");
@@ -278,13 +273,7 @@ void piso(benchmark::State& state, bool consultas)
 
 void pisoComErro(benchmark::State& state, bool consultas)
 {
-    try {
-        piso(state, consultas);
-    } catch (const Firebird::FbException& e) {
-        char texto[1024];
-        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(texto, sizeof texto, e.getStatus());
-        state.SkipWithError(texto);
-    }
+    bench::semFalhaDoMotor(state, [&] { piso(state, consultas); });
 }
 
 BENCHMARK_CAPTURE(pisoComErro, mesmos_comandos, false)->Unit(benchmark::kMillisecond);

@@ -34,13 +34,8 @@ struct Banco {
 Banco& banco()
 {
     static Banco b;
-    if (!b.dm) {
-        const db::ConnectionParams p = test::sampleDatabase(QStringLiteral("bench_pares"));
-        if (qEnvironmentVariableIntValue("ESCRITA_FORCADA") == 0)
-            bench::semEscritaForcada(p);
-        b.dm = std::make_unique<ug::TdmGlobal>(p, b.dir.filePath(QStringLiteral("maquina.ini")));
-        b.dm->AtivarEmpresa(1);
-    }
+    if (!b.dm)
+        b.dm = bench::dadosSobreCopia(QStringLiteral("bench_pares"), b.dir);
     return b;
 }
 
@@ -117,13 +112,7 @@ void piso(benchmark::State& state, bool unidades)
 
 void pisoComErro(benchmark::State& state, bool unidades)
 {
-    try {
-        piso(state, unidades);
-    } catch (const Firebird::FbException& e) {
-        char texto[1024];
-        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(texto, sizeof texto, e.getStatus());
-        state.SkipWithError(texto);
-    }
+    bench::semFalhaDoMotor(state, [&] { piso(state, unidades); });
 }
 
 BENCHMARK_CAPTURE(pisoComErro, mesmas_escritas, false)->Unit(benchmark::kMillisecond);

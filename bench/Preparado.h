@@ -1,18 +1,25 @@
 #pragma once
 // The floors' statements through the engine's own interface: one prepared
 // statement, its input set by position, a select read as its first whole number
-// or as a cursor of rows; and the database copy's forced writes turned off.
+// or as a cursor of rows; and the data module over a copy of the sample
+// database with its forced writes turned off.
 #include "ConnectionParams.h"
+#include "SampleDatabase.h"
+#include "Udatamod.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstring>
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -33,6 +40,18 @@ struct Momento {
     }
 };
 
+// Runs a floor; an engine failure skips the benchmark with the engine's text.
+inline void semFalhaDoMotor(benchmark::State& state, const std::function<void()>& piso)
+{
+    try {
+        piso();
+    } catch (const Firebird::FbException& e) {
+        char texto[1024];
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(texto, sizeof texto, e.getStatus());
+        state.SkipWithError(texto);
+    }
+}
+
 // Forced writes off on the copy: with them on, a commit waits for a dozen
 // synchronous page writes, and on this shared disk that wait (tens of
 // milliseconds) is nearly all of both sides' time, hiding the work compared.
@@ -50,6 +69,18 @@ inline void semEscritaForcada(const ctb::db::ConnectionParams& p)
     att->detach(&st);
     dpb->dispose();
     st.dispose();
+}
+
+// The data module over a copy of the sample database named `nome`, company 1
+// active; forced writes off unless ESCRITA_FORCADA=1.
+inline std::unique_ptr<ug::TdmGlobal> dadosSobreCopia(const QString& nome, const QTemporaryDir& dir)
+{
+    const ctb::db::ConnectionParams p = ctb::test::sampleDatabase(nome);
+    if (qEnvironmentVariableIntValue("ESCRITA_FORCADA") == 0)
+        semEscritaForcada(p);
+    auto dm = std::make_unique<ug::TdmGlobal>(p, dir.filePath(QStringLiteral("maquina.ini")));
+    dm->AtivarEmpresa(1);
+    return dm;
 }
 
 class Preparado {
