@@ -498,10 +498,10 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         const bool saida = movimento == u"S" && !cancelada && !Texto(q, "CODIGO_CLIENTE").isEmpty();
         const bool entrada = !saida && movimento == u"E" && !cancelada;
         if (!saida && !entrada) {
-            QString motivo = cancelada                         ? QStringLiteral("cancelada")
-                             : movimento == u"S"               ? QStringLiteral("saída sem cliente")
-                             : movimento.isEmpty()             ? QStringLiteral("sem tipo de movimento")
-                                                               : QStringLiteral("movimento \"%1\"").arg(movimento);
+            QString motivo = cancelada             ? QStringLiteral("cancelada")
+                             : movimento == u"S"   ? QStringLiteral("saída sem cliente")
+                             : movimento.isEmpty() ? QStringLiteral("sem tipo de movimento")
+                                                   : QStringLiteral("movimento \"%1\"").arg(movimento);
             if (anterior > 0)
                 motivo += QStringLiteral("; lançamento anterior %1 excluído").arg(anterior);
             naoImportadas << QStringLiteral("Documento %1, série %2: %3")
