@@ -39,4 +39,9 @@ void SelecionaArquivoMovimento(const QString& tipo)
         MostraAviso(QStringLiteral("Importação de movimento do livro fiscal por arquivo texto não disponível."), false);
 }
 
+void CargaWebAFVC09IG(const QString&, const QString&, bool, bool)
+{
+    MostraAviso(QStringLiteral("Atualização das tabelas oficiais não disponível."), false);
+}
+
 }  // namespace ug

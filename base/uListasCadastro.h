@@ -27,4 +27,8 @@ ctb::ui::DbText* VerificaListagemCliente(ctb::ui::DbLookupCombo& combo, const QS
 // here: it says so and changes nothing.
 void SelecionaArquivoMovimento(const QString& tipo);
 
+// Refreshes one of the suite's official code lists ("CFOP", "NCM", the GNRE
+// kinds). No source for them is defined yet: it says so and changes nothing.
+void CargaWebAFVC09IG(const QString& tipo, const QString& modo, bool, bool);
+
 }  // namespace ug
