@@ -7,6 +7,7 @@
 #include "uLFGuiaEPPSimples.h"
 #include "uLfMovIss1.h"
 #include "uLFMovimento.h"
+#include "uLFNaturezaOperacao.h"
 #include "uRegistroJanelas.h"
 
 namespace ctb::fiscal_books {
@@ -20,6 +21,7 @@ void RegistrarJanelasLivrosFiscais()
     frame::RegistrarJanela(QStringLiteral("fmLFCadastroISS"), &InstanciaLfMovIss1);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmApuracaoImpostos"), &InstanciaApuracaoImpostos);
     frame::RegistrarJanela(QStringLiteral("fmLFMovimento"), &InstanciaLFMovimento);
+    frame::RegistrarJanela(QStringLiteral("fmLFNaturezaOperacao"), &InstanciaLFNaturezaOperacao);
 }
 
 }  // namespace ctb::fiscal_books
