@@ -101,7 +101,7 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
         {"fmCtbTermo", Abre::Janela, true},
         {"fmLFMovimento", Abre::Janela, true, "Plf10 - Manutenção de Movimento Fiscal - Empresa: "},
         {"fmLFMovimentoApurado", Abre::Janela, true},
-        {"fmLFNaturezaOperacao", Abre::Ausente, true},
+        {"fmLFNaturezaOperacao", Abre::Janela, true},
         {"fmLFClassificacao", Abre::Ausente, true},
         {"fmLFRelatorios", Abre::Ausente, true},
         {"fmLFConversao", Abre::Janela, true},

@@ -1,0 +1,455 @@
+// The CFOP register and the register window it is built on: the code typed and
+// taken, the lists, the save rules as the window shows them, moving, searching,
+// deleting, printing and closing.
+#include "DbControls.h"
+#include "DbGrid.h"
+#include "JanelaLivroFiscalTest.h"
+#include "PageModel.h"
+#include "Preview.h"
+#include "TestDirs.h"
+#include "uLFNaturezaOperacao.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+
+using namespace ctb;
+using namespace ctb::fiscal_books;
+
+class NaturezaOperacaoTest : public JanelaLivroFiscalTest {
+protected:
+    void SetUp() override
+    {
+        JanelaLivroFiscalTest::SetUp();
+        if (IsSkipped())
+            return;
+        dm->Database1.execute("delete from ALFC2101");
+        cfop("05101", "s", "Venda de producao");
+        cfop("05102", "s", "Venda de mercadoria");
+        cfop("06102", "S", "Venda interestadual", "A");
+    }
+    void fecharJanelas() override
+    {
+        if (fmLFNaturezaOperacao)
+            fechar(fmLFNaturezaOperacao.get(), q());
+    }
+
+    void cfop(const char* codigo, const char* movimento, const char* descricao, const char* valorContabil = nullptr)
+    {
+        dm->Database1.execute("insert into ALFC2101 (CODIGO_OPERACAO, ENTRADA_SAIDA, DESCRICAO, IPI, ICMS, "
+                              "ECVALORCONTABIL) values (:c, :m, :d, 0, 0, :v)",
+                              {{"c", codigo}, {"m", movimento}, {"d", descricao},
+                               {"v", valorContabil ? db::Value(QString(valorContabil)) : db::Value()}});
+    }
+
+    TfmLFNaturezaOperacao& janela()
+    {
+        ShowJanelaCtb("fmLFNaturezaOperacao");
+        QApplication::setActiveWindow(fmLFNaturezaOperacao);
+        EXPECT_TRUE(q().isActive());
+        return *fmLFNaturezaOperacao;
+    }
+    db::Query& q() { return frame::dmCtb->quLFOperacao; }
+    QString campo(const char* nome) { return q().fieldByName(nome).asString(); }
+    // What the grid shows in a column of the current row.
+    QString naGrade(TfmLFNaturezaOperacao& f, int coluna)
+    {
+        ui::DbGrid& g = *f.dbgdRegistros;
+        return g.model()->data(g.model()->index(g.currentIndex().row(), coluna)).toString();
+    }
+    static void escolhe(ui::DbComboBox* c, const QString& texto)
+    {
+        const int i = c->findText(texto);
+        ASSERT_GE(i, 0) << texto.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    // Typed into the window, made active again first: a dialog shown before took it.
+    static void tecla(QWidget* w, const QString& texto)
+    {
+        QApplication::setActiveWindow(w->window());
+        digita(w, texto);
+    }
+    // A new row that its rules accept, typed through the window.
+    void novaLinha(TfmLFNaturezaOperacao& f, const QString& codigo, const QString& descricao)
+    {
+        f.bbNovo->click();
+        tecla(f.dbedCodigo, codigo);
+        escolhe(f.dbcbMovimento, "e - Entrada Estadual");
+        tecla(f.dbedDescricao, descricao);
+    }
+};
+
+TEST_F(NaturezaOperacaoTest, TheCodeIsTypedAsFiveDigitsAndAnythingElseIsRefused)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    EXPECT_EQ(f.caption(), "Plf01 - Cadastro de Código Fiscal de Operações (CFOP)");
+    f.bbNovo->click();
+    EXPECT_TRUE(f.dbedCodigo->hasFocus());
+    struct Caso {
+        const char* digitado;
+        const char* guardado;
+        bool aviso;
+    };
+    const Caso casos[] = {
+        {"5102", "05102", false}, {"51a", "05102", true}, {"6.102", "05102", true},
+        {"1", "00001", false},    {"-12", "00001", true}, {"99999", "99999", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        if (c.aviso)
+            driver.expectWarning("Código de ser um nº inteiro!");
+        tecla(f.dbedCodigo, QString::fromUtf8(c.digitado));
+        driver.verify();
+        EXPECT_EQ(campo("CODIGO_OPERACAO"), c.guardado);
+    }
+    f.bbCancelar->click();
+}
+
+TEST_F(NaturezaOperacaoTest, TheCodeFieldIsEnabledOnlyWhileARowIsNew)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    struct Passo {
+        const char* nome;
+        std::function<void()> acao;
+        bool habilitado;
+        const char* codigo;  // the row shown afterwards
+    };
+    const Passo passos[] = {
+        {"aberta", [] {}, false, "05101"},
+        {"novo", [&] { f.bbNovo->click(); }, true, ""},
+        {"cancelar", [&] { f.bbCancelar->click(); }, false, nullptr},
+        {"novo digitado e Próximo", [&] { novaLinha(f, "1403", "Retorno"); f.bbProximo->click(); }, false, nullptr},
+        {"código disponível", [&] { f.sbProxReg->click(); }, true, "00001"},
+        {"Anterior salva e sai", [&] {
+             escolhe(f.dbcbMovimento, "E - Entrada Interestadual");
+             tecla(f.dbedDescricao, "Compra");
+             f.bbAnterior->click();
+         }, false, nullptr},
+        {"editar um gravado", [&] { tecla(f.dbedDescricao, "Outra"); }, false, nullptr},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.nome);
+        p.acao();
+        EXPECT_EQ(f.dbedCodigo->isEnabled(), p.habilitado);
+        if (p.codigo) {
+            EXPECT_EQ(campo("CODIGO_OPERACAO"), p.codigo);
+        }
+    }
+    f.bbCancelar->click();
+    EXPECT_EQ(scalar("select count(*) from ALFC2101 where CODIGO_OPERACAO in ('01403', '00001')").asInt(), 2);
+}
+
+TEST_F(NaturezaOperacaoTest, TheNextCodeTakesTheFirstFreeOneOrSaysThereIsNone)
+{
+    dm->Database1.execute("delete from ALFC2101");
+    for (const char* c : {"00001", "00002", "00003", "00005"})
+        cfop(c, "s", "Usado");
+    TfmLFNaturezaOperacao& f = janela();
+    f.sbProxReg->click();
+    EXPECT_EQ(q().state(), db::DataSetState::Insert);
+    EXPECT_EQ(campo("CODIGO_OPERACAO"), "00004");
+    EXPECT_EQ(f.dbedCodigo->text(), "00004");
+    // Asked again on the same new row: no second row.
+    f.sbProxReg->click();
+    EXPECT_EQ(campo("CODIGO_OPERACAO"), "00004");
+    f.bbCancelar->click();
+    EXPECT_EQ(q().recordCount(), 4);
+
+    // Every code up to 99999 used, made by one statement.
+    f.Close();
+    QString digito = "(select 0 n from rdb$database";
+    for (int i = 1; i <= 9; ++i)
+        digito += QStringLiteral(" union all select %1 from rdb$database").arg(i);
+    digito += ")";
+    dm->Database1.execute(
+        QStringLiteral("insert into ALFC2101 (CODIGO_OPERACAO, ENTRADA_SAIDA, DESCRICAO) "
+                       "select lpad(a.n * 10000 + b.n * 1000 + c.n * 100 + d.n * 10 + e.n, 5, '0'), 's', 'Cheio' "
+                       "from %1 a cross join %1 b cross join %1 c cross join %1 d cross join %1 e "
+                       "where a.n * 10000 + b.n * 1000 + c.n * 100 + d.n * 10 + e.n not in (0, 1, 2, 3, 5)")
+            .arg(digito));
+    ASSERT_EQ(scalar("select count(*) from ALFC2101").asInt(), 99999);
+    TfmLFNaturezaOperacao& cheia = janela();
+    driver.expectWarning("Não há código disponível.");
+    cheia.sbProxReg->click();
+    driver.verify();
+    EXPECT_EQ(q().state(), db::DataSetState::Insert);
+    EXPECT_TRUE(q().fieldByName("CODIGO_OPERACAO").isNull());
+    EXPECT_EQ(cheia.dbedCodigo->text(), "");
+    cheia.bbCancelar->click();
+}
+
+TEST_F(NaturezaOperacaoTest, TheListsStoreTheirFirstCharacterAndTheGridShowsTheText)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    const int movimento = 1;  // the grid's column of ENTRADA_SAIDA
+    EXPECT_EQ(f.dbgdRegistros->column(movimento).fieldName(), "ENTRADA_SAIDA");
+    struct Caso {
+        const char* escolhido;
+        const char* guardado;
+    };
+    const Caso casos[] = {
+        {"s - Saída Estadual", "s"},
+        {"S - Saída Interestadual", "S"},
+        {"e - Entrada Estadual", "e"},
+        {"E - Entrada Interestadual", "E"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.escolhido);
+        escolhe(f.dbcbMovimento, QString::fromUtf8(c.escolhido));
+        f.bbSalvar->click();
+        EXPECT_EQ(scalar("select ENTRADA_SAIDA from ALFC2101 where CODIGO_OPERACAO = '05101'").asString(), c.guardado);
+        EXPECT_EQ(naGrade(f, movimento), QString::fromUtf8(c.escolhido));
+        EXPECT_EQ(f.dbcbMovimento->currentText(), QString::fromUtf8(c.escolhido));
+    }
+    // The other lists, by the same rule.
+    escolhe(f.dbcbEnquadramentoIPI, "A - Assume Digitação");
+    escolhe(f.dbcbOutrasSomasICMS, "U - Isento Subtrai IPI");
+    escolhe(f.dbcbValorContabil, "Sem Valor Contábil");
+    f.bbSalvar->click();
+    EXPECT_EQ(scalar("select ENQUADRAMENTO_IPI || OUTRA_SOMAS_ICMS || ECVALORCONTABIL from ALFC2101 "
+                     "where CODIGO_OPERACAO = '05101'")
+                  .asString(),
+              "AUS");
+    EXPECT_EQ(naGrade(f, 5), "A - Assume Digitação");
+    EXPECT_EQ(naGrade(f, 6), "U - Isento Subtrai IPI");
+
+    // The accounting-value kind: empty or "N" is "Normal".
+    struct Valor {
+        const char* guardado;  // nullptr: empty
+        const char* mostrado;
+    };
+    const Valor valores[] = {{nullptr, "Normal"}, {"N", "Normal"}, {"A", "Apenas Valor Contábil"},
+                             {"S", "Sem Valor Contábil"}};
+    for (const Valor& v : valores) {
+        SCOPED_TRACE(v.guardado ? v.guardado : "vazio");
+        dm->Database1.execute("update ALFC2101 set ECVALORCONTABIL = :v where CODIGO_OPERACAO = '05102'",
+                              {{"v", v.guardado ? db::Value(QString(v.guardado)) : db::Value()}});
+        q().close();
+        q().open();
+        ASSERT_TRUE(q().locate("CODIGO_OPERACAO", {db::Value(QString("05102"))}));
+        EXPECT_EQ(q().fieldByName("ECVALORCONTABIL").displayText(), QString::fromUtf8(v.mostrado));
+        EXPECT_EQ(f.dbcbValorContabil->currentText(), QString::fromUtf8(v.mostrado));
+    }
+}
+
+TEST_F(NaturezaOperacaoTest, ARowIsSavedOnlyWhenItsRulesAllowInTheirOrder)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    f.bbNovo->click();
+    EXPECT_EQ(campo("IPI"), "0");
+    EXPECT_EQ(campo("ICMS"), "0");
+    EXPECT_EQ(campo("ECVALORCONTABIL"), "N");
+    f.bbCancelar->click();
+    // What is typed on a new row, and the first rule it breaks: description, code, movement, a code taken.
+    struct Caso {
+        const char* codigo;
+        const char* movimento;
+        const char* descricao;
+        const char* recusa;  // nullptr: saved
+    };
+    const Caso casos[] = {
+        {nullptr, nullptr, nullptr, "Descrição não informada. Gravação abortada"},
+        {nullptr, nullptr, "Compra para industrializacao", "Código não informado. Gravação abortada"},
+        {"1101", nullptr, "Compra para industrializacao", "Movimento não informado. Gravação abortada"},
+        {"5102", "e - Entrada Estadual", "Compra para industrializacao",
+         "Código da Natureza já cadastrado. Gravação abortada, para continuar selecione outro código e tente "
+         "novamente."},
+        {"1101", "e - Entrada Estadual", "Compra para industrializacao", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.recusa ? c.recusa : "gravada");
+        f.bbNovo->click();
+        tecla(f.dbedIPI, "2");
+        if (c.codigo)
+            tecla(f.dbedCodigo, c.codigo);
+        if (c.movimento)
+            escolhe(f.dbcbMovimento, QString::fromUtf8(c.movimento));
+        if (c.descricao)
+            tecla(f.dbedDescricao, c.descricao);
+        if (c.recusa)
+            driver.expectWarning(QString::fromUtf8(c.recusa));
+        f.bbSalvar->click();
+        driver.verify();
+        EXPECT_EQ(q().state(), c.recusa ? db::DataSetState::Insert : db::DataSetState::Browse);
+        f.bbCancelar->click();
+    }
+    EXPECT_EQ(auditLines("ALFC2101"), QStringList{"Alterou Natureza Op. LF:01101|Mov/Desc: e/Compra para industrializacao"});
+    db::Connection outra(params);
+    outra.open();
+    EXPECT_EQ(outra.scalar("select DESCRICAO || '|' || IPI from ALFC2101 where CODIGO_OPERACAO = '01101'").asString(),
+              "Compra para industrializacao|2.0000");
+    EXPECT_EQ(outra.scalar("select DESCRICAO from ALFC2101 where CODIGO_OPERACAO = '05102'").asString(),
+              "Venda de mercadoria");
+}
+
+TEST_F(NaturezaOperacaoTest, DeletingAsksFirstAndKeepsTheRowOnNo)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    ASSERT_TRUE(q().locate("CODIGO_OPERACAO", {db::Value(QString("05102"))}));
+    struct Caso {
+        const char* resposta;
+        int restantes;
+    };
+    for (const Caso& c : {Caso{"Não", 3}, Caso{"", 3}, Caso{"Sim", 2}}) {
+        SCOPED_TRACE(c.resposta);
+        driver.expectQuestion("Deseja excluir o registro corrente ?", QString::fromUtf8(c.resposta));
+        f.bbExcluir->click();
+        driver.verify();
+        EXPECT_EQ(scalar("select count(*) from ALFC2101").asInt(), c.restantes);
+    }
+    EXPECT_EQ(scalar("select count(*) from ALFC2101 where CODIGO_OPERACAO = '05102'").asInt(), 0);
+    EXPECT_EQ(auditLines("ALFC2101"),
+              QStringList{"Deletou Natureza Op. Livro Fiscal |05102-s - Saída Estadual-Venda de mercadoria"});
+    // An empty register has nothing to delete and asks nothing.
+    dm->Database1.execute("delete from ALFC2101");
+    q().close();
+    q().open();
+    f.bbExcluir->click();
+    EXPECT_TRUE(q().isEmpty());
+}
+
+TEST_F(NaturezaOperacaoTest, MovingWithAnEditedRowSavesItFirst)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    struct Passo {
+        ui::Button* botao;
+        const char* editado;  // the row edited, then left
+        const char* depois;   // the row shown afterwards
+    };
+    const Passo passos[] = {
+        {f.bbProximo, "05101", "05102"},
+        {f.bbProximo, "05102", "06102"},
+        {f.bbAnterior, "06102", "05102"},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.editado);
+        ASSERT_EQ(campo("CODIGO_OPERACAO"), p.editado);
+        const QString texto = QStringLiteral("Editada %1").arg(p.editado);
+        tecla(f.dbedDescricao, texto);
+        p.botao->click();
+        EXPECT_EQ(q().state(), db::DataSetState::Browse);
+        EXPECT_EQ(campo("CODIGO_OPERACAO"), p.depois);
+        db::Connection outra(params);
+        outra.open();
+        EXPECT_EQ(outra.scalar("select DESCRICAO from ALFC2101 where CODIGO_OPERACAO = :c", {{"c", p.editado}})
+                      .asString(),
+                  texto);
+    }
+    // A row its rules refuse stays where it is, in edit, and says why.
+    f.dbedDescricao->setFocus();
+    QTest::keyClick(f.dbedDescricao, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.dbedDescricao, Qt::Key_Delete);
+    QTest::keyClick(f.dbedDescricao, Qt::Key_Tab);
+    driver.expectWarning("Descrição não informada. Gravação abortada");
+    f.bbProximo->click();
+    EXPECT_EQ(q().state(), db::DataSetState::Edit);
+    EXPECT_EQ(campo("CODIGO_OPERACAO"), "05102");
+    f.bbCancelar->click();
+}
+
+TEST_F(NaturezaOperacaoTest, TheListReportHasItsTitleAndSevenColumnsAndTheWindowKeepsItsRow)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    ASSERT_TRUE(q().locate("CODIGO_OPERACAO", {db::Value(QString("05102"))}));
+    const report::ListReport r = f.ConfiguraRelatorio();
+    EXPECT_EQ(r.dataSet, &q());
+    EXPECT_EQ(r.title, "Relatório de Naturezas de Operação");
+    EXPECT_EQ(r.area, "Livro Fiscal");
+    EXPECT_EQ(r.screenCode, "Plf01");
+    QStringList colunas;
+    for (const report::ListColumn& c : r.columns)
+        colunas << c.heading + "=" + c.field;
+    EXPECT_EQ(colunas, (QStringList{"Código=Codigo_operacao", "Descrição=descricao", "Movimento=Entrada_saida",
+                                    "Enquadramento IPI=Enquadramento_ipi", "Somas ICMS=Outra_somas_icms",
+                                    "IPI %=Ipi", "ICMS=Icms"}));
+
+    // Printed from the window: a typed change saved first, every row on the page.
+    tecla(f.dbedDescricao, "Venda de mercadoria adquirida");
+    QString pagina;
+    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& p) {
+        for (const report::Page& pg : dynamic_cast<report::PreviewWindow&>(p).document().pages)
+            pagina += pg.plainText();
+    });
+    f.bbImprimir->click();
+    driver.verify();
+    for (const char* texto : {"Relatório de Naturezas de Operação", "Livro Fiscal", "Plf01", "Código", "Descrição",
+                              "Movimento", "Enquadramento IPI", "Somas ICMS", "IPI %", "ICMS", "05101", "06102",
+                              "Venda de mercadoria adquirida", "Venda interestadual"})
+        EXPECT_TRUE(pagina.contains(QString::fromUtf8(texto))) << texto;
+    EXPECT_EQ(q().state(), db::DataSetState::Browse);
+    EXPECT_EQ(campo("CODIGO_OPERACAO"), "05102");
+}
+
+TEST_F(NaturezaOperacaoTest, TheUpdateButtonSaysTheOfficialListIsNotAvailable)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    driver.expectWarning("Atualização das tabelas oficiais não disponível.");
+    f.bbAtualizar->click();
+    driver.verify();
+    EXPECT_EQ(scalar("select count(*) from ALFC2101").asInt(), 3);
+}
+
+TEST_F(NaturezaOperacaoTest, TheSearchMovesToTheChosenCode)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    // A typed change is saved before the search opens.
+    tecla(f.dbedDescricao, "Venda de producao propria");
+    driver.expectForm("fmPesquisaGeral", test::escolheNaPesquisa("Venda inter",
+                                                                 "Pesquisa de Natureza de Operação (CFOP)"));
+    f.bbPesquisar->click();
+    driver.verify();
+    EXPECT_EQ(campo("CODIGO_OPERACAO"), "06102");
+    EXPECT_EQ(scalar("select DESCRICAO from ALFC2101 where CODIGO_OPERACAO = '05101'").asString(),
+              "Venda de producao propria");
+    // Cancelled: the row stays.
+    driver.expectForm("fmPesquisaGeral", [](ui::Form&) {}, ui::ModalResult::Cancel);
+    f.bbPesquisar->click();
+    EXPECT_EQ(campo("CODIGO_OPERACAO"), "06102");
+}
+
+TEST_F(NaturezaOperacaoTest, TheDispatcherOpensOneWindowAndShowsItAgain)
+{
+    ShowJanelaCtb("fmLFNaturezaOperacao");
+    TfmLFNaturezaOperacao* primeira = fmLFNaturezaOperacao;
+    ASSERT_NE(primeira, nullptr);
+    EXPECT_TRUE(primeira->isVisible());
+    ShowJanelaCtb("fmLFNaturezaOperacao");
+    EXPECT_EQ(fmLFNaturezaOperacao.get(), primeira);
+    int janelas = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        janelas += w->objectName() == "fmLFNaturezaOperacao" && w->isVisible();
+    EXPECT_EQ(janelas, 1);
+    EXPECT_EQ(primeira->lbGrade->text(), "CFOP's Cadastradas");
+}
+
+TEST_F(NaturezaOperacaoTest, TheKeyboardReachesEveryControlAndClosingSavesOrSaysWhyNot)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    f.bbNovo->click();
+    const QStringList caminho = test::tabWalk(f);
+    EXPECT_EQ(caminho, (QStringList{"dbedCodigo", "sbProxReg", "bbPesquisar", "dbcbMovimento", "bbAtualizar",
+                                    "dbedDescricao", "dbedIPI", "dbedICMS", "dbcbEnquadramentoIPI",
+                                    "dbcbOutrasSomasICMS", "dbcbValorContabil", "bbAnterior", "bbProximo", "bbNovo",
+                                    "bbSalvar", "bbCancelar", "bbExcluir", "bbImprimir", "bbSair", "dbgdRegistros"}));
+    EXPECT_EQ(test::notReached(f, caminho), QStringList{});
+    QDir().mkpath(CTB_SCREENSHOT_DIR);
+    EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/cfop_register.png"));
+
+    // A half-typed row that cannot be saved keeps the window open and says why.
+    tecla(f.dbedIPI, "5");
+    driver.expectWarning("Descrição não informada. Gravação abortada");
+    f.bbSair->click();
+    driver.verify();
+    EXPECT_TRUE(fmLFNaturezaOperacao);
+    // A typed row is saved on the way out; the dataset closes and the variable clears.
+    tecla(f.dbedCodigo, "2949");
+    escolhe(f.dbcbMovimento, "E - Entrada Interestadual");
+    tecla(f.dbedDescricao, "Outra entrada");
+    f.bbSair->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(fmLFNaturezaOperacao);
+    EXPECT_FALSE(q().isActive());
+    EXPECT_EQ(scalar("select DESCRICAO || '|' || IPI from ALFC2101 where CODIGO_OPERACAO = '02949'").asString(),
+              "Outra entrada|5.0000");
+}
