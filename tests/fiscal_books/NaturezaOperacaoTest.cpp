@@ -7,6 +7,7 @@
 #include "PageModel.h"
 #include "Preview.h"
 #include "TestDirs.h"
+#include "uControlesJanela.h"
 #include "uLFNaturezaOperacao.h"
 
 #include <QApplication>
@@ -452,4 +453,91 @@ TEST_F(NaturezaOperacaoTest, TheKeyboardReachesEveryControlAndClosingSavesOrSays
     EXPECT_FALSE(q().isActive());
     EXPECT_EQ(scalar("select DESCRICAO || '|' || IPI from ALFC2101 where CODIGO_OPERACAO = '02949'").asString(),
               "Outra entrada|5.0000");
+}
+
+namespace {
+
+// A register described with the pattern's other choices: "&Novo" and "&Excluir"
+// through the base module's record actions, no next code, no search, placement kept.
+class RegistroReceitas : public RegisterWindow {
+public:
+    RegistroReceitas() : RegisterWindow(descricao())
+    {
+        dbedUF = ledger::CampoLigado(this, &dsRegistro, "dbedUF", "REUFDESTINO");
+        adicionarLinha(QStringLiteral("UF Destino"), {dbedUF});
+        definirGrade(QStringLiteral("Receitas"), {QStringLiteral("RECODIGO"), QStringLiteral("REUFDESTINO")});
+    }
+    ui::DbEdit* dbedUF;
+
+private:
+    static RegisterDescription descricao()
+    {
+        RegisterDescription d;
+        d.nome = QStringLiteral("fmRegistroReceitas");
+        d.titulo = QStringLiteral("Receitas");
+        d.dados = []() -> db::Query& { return frame::dmCtb->quLFReceitaGNRE; };
+        d.campoCodigo = QStringLiteral("RECODIGO");
+        d.novo = RegisterDescription::Novo::InserirRegistro;
+        d.excluir = RegisterDescription::Excluir::ExcluirRegistro;
+        d.guardaPosicao = true;
+        return d;
+    }
+};
+
+ui::FormVar<RegistroReceitas> fmRegistroReceitas;
+
+}  // namespace
+
+class RegistroReceitasTest : public NaturezaOperacaoTest {
+protected:
+    void fecharJanelas() override
+    {
+        if (fmRegistroReceitas)
+            fechar(fmRegistroReceitas.get(), frame::dmCtb->quLFReceitaGNRE);
+    }
+    RegistroReceitas& abrir()
+    {
+        data();
+        RegistroReceitas* f = ui::formInstance(fmRegistroReceitas);
+        f->Show();
+        QApplication::setActiveWindow(f);
+        return *f;
+    }
+};
+
+TEST_F(RegistroReceitasTest, TheOtherChoicesUseTheRecordActionsAndKeepThePlacement)
+{
+    dm->Database1.execute("delete from AFVC10GNRE");
+    RegistroReceitas& f = abrir();
+    db::Query& q = frame::dmCtb->quLFReceitaGNRE;
+    EXPECT_TRUE(q.isActive());
+    EXPECT_FALSE(f.sbProxReg->isVisibleTo(&f));
+    EXPECT_FALSE(f.bbPesquisar->isVisibleTo(&f));
+    // The base module's delete says there is nothing to delete.
+    driver.expectWarning("Não há registro para excluir.");
+    f.bbExcluir->click();
+    driver.verify();
+    f.bbNovo->click();
+    EXPECT_EQ(q.state(), db::DataSetState::Insert);
+    EXPECT_EQ(q.fieldByName("RECODIGO").asInteger(), -1);
+    EXPECT_TRUE(f.dbedCodigo->isEnabled());
+    f.bbCancelar->click();
+    EXPECT_FALSE(f.dbedCodigo->isEnabled());
+
+    dm->Database1.execute("insert into AFVC10GNRE (RECODIGO, REUFDESTINO, REID, RECODIGORECEITA) "
+                          "values (7, 'SP', 'S', '100099')");
+    q.close();
+    q.open();
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
+    f.bbExcluir->click();
+    driver.verify();
+    EXPECT_EQ(scalar("select count(*) from AFVC10GNRE").asInt(), 0);
+
+    // Placement saved at close, restored at creation.
+    f.resize(830, 430);
+    f.bbSair->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(fmRegistroReceitas);
+    EXPECT_FALSE(q.isActive());
+    EXPECT_EQ(abrir().size(), QSize(830, 430));
 }
