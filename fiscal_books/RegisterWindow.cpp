@@ -39,6 +39,7 @@ RegisterWindow::RegisterWindow(RegisterDescription descricao)
     ledger::CriarBotoesRegistro(this, m_descricao.dados, [this] { return dbedCodigo; }, bbNovo, bbSalvar, bbCancelar,
                                 bbExcluir, bbSair);
     bbImprimir = BotaoComDica(this, "bbImprimir", "&Imprimir", "Imprimir");
+    bbImprimir->setVisible(bool(m_descricao.imprimir));
     lbGrade = new QLabel(this);
     dbgdRegistros = new ui::DbGrid(QStringLiteral("dbgdRegistros"), this);
     dbgdRegistros->setDataSource(&dsRegistro);
@@ -191,8 +192,8 @@ void RegisterWindow::Excluir()
 void RegisterWindow::Imprimir()
 {
     ug::SalvarAlteracoes(dados());
-    if (OnImprimir)
-        OnImprimir();
+    if (m_descricao.imprimir)
+        m_descricao.imprimir(*this);
 }
 
 }  // namespace ctb::fiscal_books

@@ -40,6 +40,8 @@ struct RegisterDescription {
     Novo novo = Novo::SalvaEAcrescenta;
     Excluir excluir = Excluir::Pergunta;
     bool guardaPosicao = false;  // placement restored at creation and saved at close
+    // What "&Imprimir" prints, after pending changes are saved; none: no button.
+    std::function<void(class RegisterWindow&)> imprimir;
 };
 
 class RegisterWindow : public ui::Form {
@@ -58,7 +60,7 @@ public:
     ui::Button* bbSalvar;
     ui::Button* bbCancelar;
     ui::Button* bbExcluir;
-    ui::Button* bbImprimir;
+    ui::Button* bbImprimir;   // hidden without a print
     ui::Button* bbSair;
     QLabel* lbGrade;
     ui::DbGrid* dbgdRegistros;
@@ -80,8 +82,6 @@ protected:
     // The grid's title and its columns, by field name; called last, as it sets the
     // Tab order: the code, the fields row by row, the buttons, the grid.
     void definirGrade(const QString& titulo, const QStringList& campos);
-    // What "&Imprimir" prints, after pending changes are saved.
-    std::function<void()> OnImprimir;
 
 private:
     void codigoEditavel();

@@ -13,6 +13,17 @@ ui::FormVar<TfmLFNaturezaOperacao> fmLFNaturezaOperacao;
 
 namespace {
 
+// The list report walks the rows; the window comes back to the one it showed.
+void imprimir(TfmLFNaturezaOperacao& f)
+{
+    db::Query& q = f.dados();
+    const db::Bookmark aqui = q.isActive() && !q.isEmpty() ? q.bookmark() : db::Bookmark();
+    ug::VisualizarERecarregar(f.ConfiguraRelatorio(), [&q, aqui] {
+        if (aqui.isValid())
+            q.gotoBookmark(aqui);
+    });
+}
+
 RegisterDescription descricaoCFOP()
 {
     RegisterDescription d;
@@ -26,6 +37,7 @@ RegisterDescription descricaoCFOP()
     d.maior = 99999;
     d.tipoPesquisa = 24;
     d.colunaPesquisa = QStringLiteral("CODIGO_OPERACAO");
+    d.imprimir = [](RegisterWindow& w) { imprimir(static_cast<TfmLFNaturezaOperacao&>(w)); };
     return d;
 }
 
@@ -80,15 +92,6 @@ TfmLFNaturezaOperacao::TfmLFNaturezaOperacao() : RegisterWindow(descricaoCFOP())
     resize(760, 560);
 
     bbAtualizar->OnClick = [] { ug::CargaWebAFVC09IG(QStringLiteral("CFOP"), QString(), true, true); };
-    OnImprimir = [this] {
-        db::Query& q = dados();
-        // The report walks the rows; the window comes back to the one it showed.
-        const db::Bookmark aqui = q.isActive() && !q.isEmpty() ? q.bookmark() : db::Bookmark();
-        ug::VisualizarERecarregar(ConfiguraRelatorio(), [&q, aqui] {
-            if (aqui.isValid())
-                q.gotoBookmark(aqui);
-        });
-    };
 }
 
 report::ListReport TfmLFNaturezaOperacao::ConfiguraRelatorio()

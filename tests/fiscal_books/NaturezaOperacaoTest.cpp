@@ -458,7 +458,7 @@ TEST_F(NaturezaOperacaoTest, TheKeyboardReachesEveryControlAndClosingSavesOrSays
 namespace {
 
 // A register described with the pattern's other choices: "&Novo" and "&Excluir"
-// through the base module's record actions, no next code, no search, placement kept.
+// through the base module's record actions, no next code, search or print, placement kept.
 class RegistroReceitas : public RegisterWindow {
 public:
     RegistroReceitas() : RegisterWindow(descricao())
@@ -513,6 +513,7 @@ TEST_F(RegistroReceitasTest, TheOtherChoicesUseTheRecordActionsAndKeepThePlaceme
     EXPECT_TRUE(q.isActive());
     EXPECT_FALSE(f.sbProxReg->isVisibleTo(&f));
     EXPECT_FALSE(f.bbPesquisar->isVisibleTo(&f));
+    EXPECT_FALSE(f.bbImprimir->isVisibleTo(&f));
     // The base module's delete says there is nothing to delete.
     driver.expectWarning("Não há registro para excluir.");
     f.bbExcluir->click();
