@@ -439,6 +439,11 @@ TEST_F(NaturezaOperacaoTest, TheKeyboardReachesEveryControlAndClosingSavesOrSays
 
     // A half-typed row that cannot be saved keeps the window open and says why.
     tecla(f.dbedIPI, "5");
+    // Esc closes nothing and drops nothing.
+    QTest::keyClick(f.dbedDescricao, Qt::Key_Escape);
+    EXPECT_TRUE(fmLFNaturezaOperacao);
+    EXPECT_EQ(q().state(), db::DataSetState::Insert);
+    EXPECT_EQ(campo("IPI"), "5");
     driver.expectWarning("Descrição não informada. Gravação abortada");
     f.bbSair->click();
     driver.verify();
