@@ -1,5 +1,6 @@
 #include "uJanelasRelatoriosFiscais.h"
 
+#include "uLFCarregaMvtoFiscal.h"
 #include "uLFRelatorios64.h"
 #include "uRegistroJanelas.h"
 
@@ -8,6 +9,7 @@ namespace ctb::fiscal_reports {
 void RegistrarJanelasRelatoriosFiscais()
 {
     frame::RegistrarJanela(QStringLiteral("fmLFRelatorios64"), &InstanciaLFRelatorios64);
+    RegistrarCarregaMvtoFiscal();
 }
 
 }  // namespace ctb::fiscal_reports

@@ -235,6 +235,7 @@ int FiscalFixture::documentoLivro(const DocumentoLivro& d)
                  {"dd", data(d.dataDocumento)},
                  {"dm", data(d.dataMovimento)},
                  {"t", d.total}});
+    colunas("ALFM20NF", d.colunas, "FMNFCODIGO = :k", {{"k", codigo}});
     return codigo;
 }
 
@@ -250,6 +251,7 @@ int FiscalFixture::itemLivro(const ItemLivro& i)
                  {"cst", i.cst},
                  {"cfop", i.cfop},
                  {"v", i.valor}});
+    colunas("ALFM20IT", i.colunas, "FMITCODIGO = :k", {{"k", codigo}});
     return codigo;
 }
 
@@ -288,6 +290,7 @@ int FiscalFixture::linhaLivro(const LinhaLivro& l)
                  {"iipi", l.isentoIpi},
                  {"oipi", l.outrasIpi},
                  {"st", l.substituicao}});
+    colunas("ALFM2001", l.colunas, "CODIGO = :k", {{"k", codigo}});
     return codigo;
 }
 

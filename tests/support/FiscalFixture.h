@@ -107,6 +107,7 @@ struct DocumentoLivro {
     QString indEmitente;                         // FMNFINDEMITENTE
     QDate dataDocumento, dataMovimento;          // FMNFDATADOCUMENTO, FMNFDATAMOVIMENTO
     Currency total;                              // FMNFTOTALDOCUMENTO
+    Colunas colunas;                             // further ALFM20NF columns
 };
 struct ItemLivro {
     int documento = 0;
@@ -115,6 +116,7 @@ struct ItemLivro {
     QString cst = "000";
     QString cfop = "05102";
     Currency valor = Currency(100);
+    Colunas colunas;  // further ALFM20IT columns
 };
 struct LinhaLivro {
     int documento = 0;
@@ -135,6 +137,7 @@ struct LinhaLivro {
     Currency isento;                                // VL_ISENTO
     Currency baseIpi, ipi, isentoIpi, outrasIpi;    // BASE_CALCULO_IPI, VALOR_IPI, ISENTO_IPI, OUTRAS_IPI
     Currency substituicao;                          // RICMS_SUBSTITUICAO
+    Colunas colunas;                                // further ALFM2001 columns
 };
 
 class FiscalFixture {

@@ -1,0 +1,469 @@
+#include "uLFCarregaMvtoFiscal.h"
+
+#include "DbError.h"
+#include "Query.h"
+#include "Udatamod.h"
+#include "uDados.h"
+#include "uLFRelatoriosRotinas.h"
+#include "uLog.h"
+#include "uMensagens.h"
+#include "uTextos.h"
+
+#include <QDateTime>
+
+namespace ctb::fiscal_reports {
+
+namespace {
+
+const QString Marca = QStringLiteral("[TfmLFRelatorios64.CarregaMvtoFiscal]");
+
+const QString LivroEntrada = QStringLiteral("Livros > Entrada > ICMS/IPI");
+const QString LivroSaida = QStringLiteral("Livros > Saída > ICMS/IPI");
+
+// The markers the template road rewrites; comments to the database.
+const QString CamposLinha = QStringLiteral("  --***CAMPOS_FAST***\n");
+const QString CamposBloco = QStringLiteral("  /***CAMPOS_FAST***/\n");
+const QString JoinFast = QStringLiteral(" /***JOIN_FAST***/");
+const QString CampoGroup = QStringLiteral(" /***CampoGroup***/");
+
+// A line's operation is its item operation when it has one.
+const QString JoinOperacaoLinha =
+    QStringLiteral("  left join AFVC0901 op on (op.COD_OP = coalesce(nullif(alf.OFCODIGOITEM, ''), alf.OPERACAO))\n");
+
+// Accounting value less what explains it, each side to the cent. The wide
+// numeric keeps line and group totals past 9,999,999.99 valid.
+QString diferenca(const QString& p, bool somar)
+{
+    const auto lado = [somar](const QString& e) {
+        return QStringLiteral("cast(%1 as numeric(18,2))").arg(somar ? QStringLiteral("sum(%1)").arg(e) : e);
+    };
+    if (p == QLatin1String("alf."))
+        return lado(QStringLiteral("coalesce(alf.VALOR_CONTABIL, 0)")) + QStringLiteral(" - ")
+               + lado(QStringLiteral("coalesce(alf.RICMS_SUBSTITUICAO, 0) + coalesce(alf.BASE_CALCULO, 0) + "
+                                     "coalesce(alf.VL_ISENTO, 0) + coalesce(alf.VL_OUTRAS, 0) + "
+                                     "coalesce(alf.VALOR_IPI, 0) + coalesce(alf.FMIPIVALOROBS, 0)"));
+    return lado(QStringLiteral("coalesce(it.FMITVALORCONTABIL, 0)")) + QStringLiteral(" - ")
+           + lado(QStringLiteral("coalesce(it.FMITICMSSTVALOR, 0) + coalesce(it.FMITICMSBASE, 0) + "
+                                 "coalesce(it.FMITICMSISENTO, 0) + coalesce(it.FMITICMSOUTRAS, 0) + "
+                                 "coalesce(it.FMITIPIVALOR, 0) + coalesce(it.FMITIPIVALOROBS, 0)"));
+}
+
+// The key with a leading "*" when its group's difference passes the limit.
+QString marcado(const QString& chave, const QString& diferencaGrupo, const char* limite, const QString& nome)
+{
+    return QStringLiteral("  case when %1 > %2 then '*' || %3 else %3 end as %4,\n")
+        .arg(diferencaGrupo, QLatin1String(limite), chave, nome);
+}
+
+// Each line's value to the cent, then summed.
+QString centavos(const QString& coluna) { return QStringLiteral("sum(cast(%1 as numeric(18,2)))").arg(coluna); }
+// Each line's value to whole cents: a 64-bit integer never overflows where an
+// INTEGER would at 21,474,836.47, and the decimal divisor keeps the cents.
+QString centavosInteiros(const QString& coluna)
+{
+    return QStringLiteral("sum(cast(%1 * 100 as bigint) / 100.00)").arg(coluna);
+}
+
+QString colunas(const QList<std::pair<QString, QString>>& lista)
+{
+    QStringList out;
+    for (const auto& [valor, nome] : lista)
+        out << QStringLiteral("  %1 as %2").arg(valor, nome);
+    return out.join(QStringLiteral(",\n")) + u'\n';
+}
+
+QString conjuntoLivro()
+{
+    return colunas({{"sum(alf.VALOR_CONTABIL)", "VLR_CONTABIL"},
+                    {centavos("alf.BASE_CALCULO"), "ICMS_BC"},
+                    {"sum(alf.VL_ICMS)", "ICMS"},
+                    {centavos("alf.VL_ISENTO"), "ICMS_SENTO"},
+                    {"sum(alf.VL_OUTRAS)", "ICMS_OUTROS"},
+                    {"sum(alf.RBASE_SUBSTITUICAO)", "ICMS_ST_BC"},
+                    {centavosInteiros("alf.RICMS_SUBSTITUICAO"), "ICMS_ST"},
+                    {"sum(alf.BASE_CALCULO_IPI)", "IPI_BC"},
+                    {"sum(alf.VALOR_IPI)", "IPI"},
+                    {"sum(alf.ISENTO_IPI)", "IPI_ISENTO"},
+                    {"sum(alf.OUTRAS_IPI)", "IPI_OUTRAS"},
+                    {"sum(alf.FMPISBC)", "PIS_BC"},
+                    {"sum(alf.FMPISVLR)", "PIS"},
+                    {"max(alf.FMPISALIQ)", "PIS_ALIQ"},
+                    {"sum(alf.FMCOFINSBC)", "COFINS_BC"},
+                    {"sum(alf.FMCOFINSVLR)", "COFINS"},
+                    {"max(alf.FMCOFINSALIQ)", "COFINS_ALIQ"},
+                    {"max(alf.FMCANCELADO)", "CANCELADO"},
+                    {"sum(alf.FMVALORICMSUFDEST)", "ICMSDEST"},
+                    {"sum(alf.FMVALORICMSUFREMET)", "ICMSREM"},
+                    {"sum(alf.FMVALORFCPICMS)", "ICMSFCP"},
+                    {"sum(alf.GIAVALORAJUSTES)", "GIAAJUSTES"},
+                    {"sum(alf.GIAVALOROUTRAS)", "GIAOUTRAS"}});
+}
+
+QString conjuntoCFOP()
+{
+    return colunas({{"sum(alf.VALOR_CONTABIL)", "VLR_CONTABIL"},
+                    {centavos("alf.BASE_CALCULO"), "ICMS_BC"},
+                    {"sum(coalesce(alf.VL_ICMS, 0) + coalesce(alf.FMVALORICMSUFREMET, 0))", "ICMSTOTAL"},
+                    {"sum(coalesce(alf.VL_ICMS, 0))", "ICMS"},
+                    {"sum(coalesce(alf.FMVALORICMSUFREMET, 0))", "ICMSUFREM"},
+                    {centavos("alf.VL_ISENTO"), "ICMS_SENTO"},
+                    {"sum(alf.VL_OUTRAS)", "ICMS_OUTROS"},
+                    {"sum(alf.RBASE_SUBSTITUICAO)", "ICMS_ST_BC"},
+                    {centavosInteiros("alf.RICMS_SUBSTITUICAO"), "ICMS_ST"},
+                    {"sum(alf.BASE_CALCULO_IPI)", "IPI_BC"},
+                    {"sum(alf.VALOR_IPI)", "IPI"},
+                    {"sum(alf.ISENTO_IPI)", "IPI_ISENTO"},
+                    {"sum(alf.OUTRAS_IPI)", "IPI_OUTRAS"},
+                    {"sum(alf.FMPISBC)", "PIS_BC"},
+                    {"sum(alf.FMPISVLR)", "PIS"},
+                    {"sum(alf.FMCOFINSBC)", "COFINS_BC"},
+                    {"sum(alf.FMCOFINSVLR)", "COFINS"},
+                    {"max(alf.FMCANCELADO)", "CANCELADO"},
+                    {"sum(alf.GIAVALORAJUSTES)", "GIAAJUSTES"},
+                    {"sum(alf.GIAVALOROUTRAS)", "GIAOUTRAS"},
+                    {"sum(alf.FMVALORICMSUFDEST)", "ICMSDEST"},
+                    {"sum(alf.FMVALORICMSUFREMET)", "ICMSREM"},
+                    {"sum(alf.FMVALORFCPICMS)", "ICMSFCP"}});
+}
+
+QString conjuntoNatureza()
+{
+    return colunas({{"sum(it.FMITVALORCONTABIL)", "VLR_CONTABIL"},
+                    {"sum(it.FMITICMSBASE)", "ICMS_BC"},
+                    {"sum(it.FMITICMSVALOR)", "ICMS"},
+                    {"sum(it.FMITICMSISENTO)", "ICMS_SENTO"},
+                    {"sum(it.FMITICMSOUTRAS)", "ICMS_OUTROS"},
+                    {"sum(it.FMITICMSSTBASE)", "ICMS_ST_BC"},
+                    {"sum(it.FMITICMSSTVALOR)", "ICMS_ST"},
+                    {"sum(it.FMITIPIBASE)", "IPI_BC"},
+                    {"sum(it.FMITIPIVALOR)", "IPI"},
+                    {"sum(it.FMITIPIISENTO)", "IPI_ISENTO"},
+                    {"sum(it.FMITIPIOUTRAS)", "IPI_OUTRAS"},
+                    {"sum(it.FMITPISBASE)", "PIS_BC"},
+                    {"sum(it.FMITPISVALOR)", "PIS"},
+                    {"max(it.FMITPISALIQUOTA)", "PIS_ALIQ"},
+                    {"sum(it.FMITCOFINSBASE)", "COFINS_BC"},
+                    {"sum(it.FMITCOFINSVALOR)", "COFINS"},
+                    {"max(it.FMITCOFINSALIQUOTA)", "COFINS_ALIQ"},
+                    {"max(nf.FMNFCANCELADO)", "CANCELADO"},
+                    {"sum(coalesce(it.FMITVALORICMSUFDEST, 0))", "ICMSDEST"},
+                    {"sum(coalesce(it.FMITVALORICMSUFREMET, 0))", "ICMSREM"},
+                    {"sum(coalesce(it.FMITVALORICMSFCPDEST, 0))", "ICMSFCP"}});
+}
+
+// The PIS/COFINS template replaces "it.fmitcfop as CFOP," with the CFOP and its
+// nature text; the grouping by position keeps that statement valid.
+QString conjuntoAliquota()
+{
+    return QStringLiteral("  it.fmitcfop as CFOP,\n")
+           + colunas({{"it.FMITCOFINSALIQUOTA", "COFINS_ALIQ"},
+                      {"it.FMITPISALIQUOTA", "PIS_ALIQ"},
+                      {"sum(it.FMITVALORCONTABIL)", "VLR_CONTABIL"},
+                      {"sum(it.FMITPISBASE)", "PIS_BC"},
+                      {"sum(it.FMITPISVALOR)", "PIS"},
+                      {"sum(it.FMITCOFINSBASE)", "COFINS_BC"},
+                      {"sum(it.FMITCOFINSVALOR)", "COFINS"},
+                      {"sum(it.FMITIRBASE)", "IR_BC"},
+                      {"sum(it.FMITIRALIQUOTA)", "IR_ALIQ"},
+                      {"sum(it.FMITIRVALOR)", "IR"},
+                      {"sum(it.FMITCSLLBASE)", "CSLL_BC"},
+                      {"sum(it.FMITCSLLALIQUOTA)", "CSLL_ALIQ"},
+                      {"sum(it.FMITCSLLVALOR)", "CSLL"}});
+}
+
+QString conjuntoDetalhe()
+{
+    return colunas({{"alf.DATA_MOV_ENT", "DATA_MOV_ENT"},
+                    {"alf.ESPECIE", "ESPECIE"},
+                    {"alf.SERIE", "SERIE"},
+                    {"case when coalesce(nf.MENFEDOCUMENTO, '') <> '' then nf.MENFEDOCUMENTO "
+                     "else alf.NUMERO_DOCUMENTO end",
+                     "NUMERO_DOCUMENTO"},
+                    {"alf.DATA_DOC_FIS", "DATA_DOC_FIS"},
+                    {"alf.EMITENTE", "EMITENTE"},
+                    {"alf.ESTADO", "ESTADO"},
+                    {"sum(alf.VALOR_CONTABIL)", "VLR_CONTABIL"},
+                    {"alf.CODIGO_FISCAL", "CODIGO_FISCAL"},
+                    {centavos("alf.BASE_CALCULO"), "BASE_CALCULO"},
+                    {"coalesce(alf.ALIQ_ICMS, 0)", "ALIQ_ICMS"},
+                    {"sum(alf.VL_ICMS)", "VL_ICMS"},
+                    {centavos("alf.VL_ISENTO"), "VL_ISENTO"},
+                    {"sum(alf.VL_OUTRAS)", "VL_OUTRAS"},
+                    {"alf.FMOBSERVACAO", "FMOBSERVACAO"},
+                    {"sum(alf.BASE_CALCULO_IPI)", "BASE_CALCULO_IPI"},
+                    {"coalesce(alf.ALIQ_IPI, 0)", "ALIQ_IPI"},
+                    {"sum(alf.VALOR_IPI)", "VALOR_IPI"},
+                    {"sum(alf.ISENTO_IPI)", "ISENTO_IPI"},
+                    {"sum(alf.OUTRAS_IPI)", "OUTRAS_IPI"},
+                    {"alf.FMCANCELADO", "CANCELADO"},
+                    {"nf.FMNFCODSITUACAO", "COD_SIT"},
+                    {"alf.FILIAL", "FILIAL"},
+                    {"alf.OPERACAO", "OPERACAO"},
+                    {"alf.SERIE", "SERIE"},
+                    {"sum(alf.RBASE_SUBSTITUICAO)", "BASE_ICMSST"},
+                    {centavosInteiros("alf.RICMS_SUBSTITUICAO"), "VL_ICMSST"},
+                    {"sum(alf.FMVALORICMSUFREMET)", "VL_ICMSREM"},
+                    {"sum(alf.FMVALORICMSUFDEST)", "ICMSDEST"},
+                    {"sum(alf.FMVALORICMSUFREMET)", "ICMSREM"},
+                    {"sum(alf.FMVALORFCPICMS)", "ICMSFCP"},
+                    {"sum(alf.GIAVALORAJUSTES)", "GIAAJUSTES"},
+                    {"sum(alf.GIAVALOROUTRAS)", "GIAOUTRAS"},
+                    {"sum(alf.VALOR_CONTABIL)", "VALOR_CONTABIL"}});
+}
+
+const QString Municipio =
+    QStringLiteral("case when alf.TIPO_MOVIMENTO_ESC = 'E' then forn.FCIDADE else cli.CIDADE end");
+
+// A statement before its conditions: the WHERE goes between `selecao` and `resto`.
+struct Texto {
+    QString selecao;   // "select" to the end of the joins
+    QStringList base;  // its own conditions
+    QString resto;     // grouping and ordering
+};
+
+Texto texto(InstrucaoMvto instrucao)
+{
+    const QString livro = QStringLiteral("from ALFM2001 alf\n") + JoinOperacaoLinha;
+    // Grouped book lines count only under a document kept and not cancelled.
+    const QString documentoValido = QStringLiteral(
+        "exists (select 1 from ALFM20NF nf where nf.FMNFCODIGO = alf.FMNFCODIGO and nf.FMNFCANCELADO = 'N')");
+    const QString linhaExiste = QStringLiteral("alf.CODIGO is not null");
+    const QString difLivro = diferenca(QStringLiteral("alf."), true);
+    const QString parceiros = QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = alf.EMITENTE)\n"
+                                             "  left join AUGC0501 forn on (forn.FCOD = alf.EMITENTE)\n");
+    switch (instrucao) {
+    case InstrucaoMvto::PorCFOPAliquota:
+        return {QStringLiteral("select\n") + conjuntoAliquota() + CamposLinha
+                    + QStringLiteral("from ALFM20NF nf\n"
+                                     "  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
+                                     "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
+                {QStringLiteral("nf.FMNFAPURACAO in ('A', 'P')"),
+                 QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') <> 'S'")},
+                QStringLiteral("group by 1, 2, 3\norder by 1")};
+    case InstrucaoMvto::PorUF:
+        return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF") + conjuntoLivro() + CamposBloco
+                    + livro,
+                {linhaExiste, documentoValido},
+                QStringLiteral("group by alf.ESTADO\norder by 1")};
+    case InstrucaoMvto::PorUFCFOP:
+        return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF")
+                    + marcado("alf.CODIGO_FISCAL", difLivro, "0", "CFOP")
+                    + QStringLiteral("  op.DESC_OP_NF as CFOP_DESC,\n") + conjuntoLivro() + CamposBloco + livro,
+                {linhaExiste, documentoValido},
+                QStringLiteral("group by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF\n"
+                               "order by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF")};
+    case InstrucaoMvto::PorMunicipioUF:
+        return {QStringLiteral("select\n  %1 as MUNICIPIO,\n").arg(Municipio)
+                    + marcado("alf.ESTADO", difLivro, "0", "UF") + conjuntoLivro() + CamposLinha + livro + parceiros,
+                {linhaExiste, documentoValido},
+                QStringLiteral("group by %1, alf.ESTADO\norder by 1, alf.ESTADO").arg(Municipio)};
+    case InstrucaoMvto::PorMunicipioUFCFOP:
+        return {QStringLiteral("select\n  %1 as MUNICIPIO,\n").arg(Municipio)
+                    + marcado("alf.ESTADO", difLivro, "0", "UF") + marcado("alf.CODIGO_FISCAL", difLivro, "0", "CFOP")
+                    + QStringLiteral("  op.DESC_OP_NF as CFOP_DESC,\n") + conjuntoLivro() + CamposBloco + livro
+                    + parceiros,
+                {linhaExiste, documentoValido},
+                QStringLiteral("group by %1, alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF\n"
+                               "order by 1, alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF")
+                    .arg(Municipio)};
+    case InstrucaoMvto::PorNatureza:
+        return {QStringLiteral("select\n  it.MEITCFOP as OPERACAO,\n")
+                    + marcado("op.COD_NATUREZA", diferenca(QStringLiteral("it."), true), "0", "CFOP")
+                    + QStringLiteral("  op.DESC_NATUREZA as DESC_NATUREZA,\n") + conjuntoNatureza() + CamposLinha
+                    + QStringLiteral("from ALFM20IT it\n"
+                                     "  left join ALFM20NF nf on (nf.FMNFCODIGO = it.FMNFCODIGO)\n"
+                                     "  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = nf.MEEMITENTE)\n"
+                                     "  left join AUGC0501 forn on (forn.FCOD = nf.MEEMITENTE)\n"
+                                     "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
+                {QStringLiteral("op.COD_NATUREZA is not null"),
+                 QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') = 'N'")},
+                QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
+                    + QStringLiteral("\norder by 1")};
+    case InstrucaoMvto::PorCFOP:
+        return {QStringLiteral("select\n") + marcado("alf.CODIGO_FISCAL", difLivro, "0.005", "CFOP") + conjuntoCFOP()
+                    + CamposLinha + livro,
+                {linhaExiste, documentoValido},
+                QStringLiteral("group by alf.CODIGO_FISCAL") + CampoGroup + QStringLiteral("\norder by 1")};
+    case InstrucaoMvto::Detalhe:
+        break;
+    }
+    return {QStringLiteral("select\n") + conjuntoDetalhe() + CamposLinha + livro
+                + QStringLiteral("  left join ALFM20NF nf on (nf.FMNFCODIGO = alf.FMNFCODIGO)") + JoinFast
+                + u'\n',
+            {linhaExiste},
+            QStringLiteral("group by alf.DATA_MOV_ENT, alf.ESPECIE, alf.SERIE, alf.DATA_DOC_FIS, alf.EMITENTE, "
+                           "alf.ESTADO, alf.CODIGO_FISCAL, alf.ALIQ_ICMS, alf.FMOBSERVACAO, alf.ALIQ_IPI, "
+                           "alf.FMCANCELADO, nf.FMNFCODSITUACAO, alf.FILIAL, alf.OPERACAO, alf.NUMERO_DOCUMENTO, "
+                           "nf.MENFEDOCUMENTO")
+                + CampoGroup};
+}
+
+// The columns a filter reads, by level.
+struct Nivel {
+    const char* cfop;
+    const char* documento;
+    const char* cliFor;
+    const char* serie;
+    const char* filial;
+    const char* saida;      // the row is an exit
+    const char* dataSaida;  // the exit's movement date
+    const char* dataEntrada;
+};
+constexpr Nivel NivelLinha{"alf.CODIGO_FISCAL", "alf.NUMERO_DOCUMENTO", "alf.EMITENTE", "alf.SERIE",
+                           "alf.FILIAL", "alf.TIPO_MOVIMENTO_ESC", "alf.DATA_DOC_FIS", "alf.DATA_MOV_ENT"};
+constexpr Nivel NivelItem{"it.FMITCFOP", "nf.MEDOCUMENTO", "nf.MEEMITENTE", "nf.MESERIE",
+                          "nf.MELOCAL", "nf.FMNFINDOPERACAO", "nf.FMNFDATADOCUMENTO", "nf.FMNFDATAMOVIMENTO"};
+
+// A typed text as long as it is: taken as the column's own size, a longer one
+// would fail the statement where it can only compare unequal.
+QString parametroTexto(const QString& nome, const QString& texto)
+{
+    if (texto.size() > 8191)  // past the longest UTF8 varchar
+        return QStringLiteral("cast(:%1 as blob sub_type text)").arg(nome);
+    return QStringLiteral("cast(:%1 as varchar(%2))").arg(nome).arg(std::max<qsizetype>(1, texto.size()));
+}
+
+// Conditions and the values they bind.
+struct Condicoes {
+    QStringList sql;
+    db::Params valores;
+
+    void valor(const QString& nome, const db::Value& v) { valores.emplace_back(nome, v); }
+    // Column compared with one typed value, when it is not blank.
+    void comparar(const char* coluna, const char* op, const QString& nome, const QString& texto)
+    {
+        if (texto.trimmed().isEmpty())
+            return;
+        sql << QStringLiteral("%1 %2 %3").arg(QLatin1String(coluna), QLatin1String(op), parametroTexto(nome, texto));
+        valor(nome, texto);
+    }
+    // Column among the listed codes, each bound.
+    void lista(const char* coluna, const QString& nome, const QString& texto, const QString& rotulo)
+    {
+        const std::optional<QStringList> codigos = ug::CodigosEntreAspas(texto);
+        if (!codigos)
+            throw db::UsageError(QStringLiteral("Lista de %1 inválida: %2").arg(rotulo, texto).toStdString());
+        if (codigos->isEmpty())
+            return;
+        QStringList marcas;
+        for (qsizetype i = 0; i < codigos->size(); ++i) {
+            marcas << parametroTexto(nome + QString::number(i), codigos->at(i));
+            valor(nome + QString::number(i), codigos->at(i));
+        }
+        sql << QStringLiteral("%1 in (%2)").arg(QLatin1String(coluna), marcas.join(QStringLiteral(", ")));
+    }
+};
+
+QString grupoCFOP(const char* coluna)
+{
+    return QStringLiteral("substring(coalesce(%1, '00000') from 2 for 1)").arg(QLatin1String(coluna));
+}
+
+}  // namespace
+
+EscolhaMvto EscolherInstrucaoMvto(const FlagsLF& f)
+{
+    const std::pair<bool FlagsLF::*, InstrucaoMvto> ordem[] = {
+        {&FlagsLF::bAgruparItemAliquota, InstrucaoMvto::PorCFOPAliquota},
+        {&FlagsLF::bAgruparUF, InstrucaoMvto::PorUF},
+        {&FlagsLF::bAgruparUFCFOP, InstrucaoMvto::PorUFCFOP},
+        {&FlagsLF::bAgruparMunicipioUF, InstrucaoMvto::PorMunicipioUF},
+        {&FlagsLF::bAgruparMunicipioUFCFOP, InstrucaoMvto::PorMunicipioUFCFOP},
+        {&FlagsLF::bAgruparCFOPItem, InstrucaoMvto::PorNatureza},
+        {&FlagsLF::bAgruparCFOP, InstrucaoMvto::PorCFOP}};
+    InstrucaoMvto escolhida = InstrucaoMvto::Detalhe;
+    for (const auto& [flag, instrucao] : ordem)
+        if (f.*flag) {
+            escolhida = instrucao;
+            break;
+        }
+    return {escolhida, f.bAgruparItemAliquota || f.bAgruparCFOPItem};
+}
+
+std::unique_ptr<db::Query> CarregaMvtoFiscal(const ContextoRelatorio& ctx, const FiltroLF& filtro,
+                                             const FlagsLF& flags, const QString& sImportacao)
+{
+    const EscolhaMvto escolha = EscolherInstrucaoMvto(flags);
+    const bool instrucaoDeItens =
+        escolha.instrucao == InstrucaoMvto::PorCFOPAliquota || escolha.instrucao == InstrucaoMvto::PorNatureza;
+    if (escolha.nivelItem && !instrucaoDeItens)
+        throw db::UsageError("CarregaMvtoFiscal: a book-line statement cannot take item-level filters");
+
+    ug::Log(Marca, QStringLiteral("***INICIO"));
+    const Nivel& n = escolha.nivelItem ? NivelItem : NivelLinha;
+    Texto t = texto(escolha.instrucao);
+    Condicoes c;
+    c.sql = t.base;
+
+    // The coupon series not chosen.
+    const QString serieExcluida = ctx.serieCupom == QLatin1String("03") ? QStringLiteral("RZ") : QStringLiteral("03");
+    c.sql << QStringLiteral("coalesce(%1, '') <> :serieCupom").arg(QLatin1String(n.serie));
+    c.valor(QStringLiteral("serieCupom"), serieExcluida);
+
+    if (ctx.relatorio == LivroSaida || ctx.relatorio == LivroEntrada || ctx.relatorio == "Apuração > ICMS"
+        || ctx.relatorio == "Apuração > IPI")
+        c.sql << QStringLiteral("coalesce(op.SERVICO, '') <> 'S' and "
+                                "(coalesce(op.OFENQUADRAICMS, '') <> 'N' or coalesce(op.OFENQUADRAIPI, '') <> 'N')");
+
+    if (flags.bEntrada || flags.bSaida) {
+        QStringList grupos;
+        if (flags.bEntrada)
+            grupos << "'1'" << "'2'" << "'3'";
+        if (flags.bSaida)
+            grupos << "'5'" << "'6'" << "'7'";
+        c.sql << QStringLiteral("%1 in (%2)").arg(grupoCFOP(n.cfop), grupos.join(QStringLiteral(", ")));
+    }
+
+    // The period as two ranges, one per date column, so each can use its index;
+    // "before the day after" keeps a time of day on the last day.
+    c.sql << QStringLiteral("((%1 = 'S' and %2 >= :dataDe and %2 < :dataAposAte) or "
+                            "(%1 is distinct from 'S' and %3 >= :dataDe and %3 < :dataAposAte))")
+                 .arg(QLatin1String(n.saida), QLatin1String(n.dataSaida), QLatin1String(n.dataEntrada));
+    c.valor(QStringLiteral("dataDe"), QDateTime(filtro.dataDe, QTime(0, 0)));
+    c.valor(QStringLiteral("dataAposAte"), QDateTime(filtro.dataAte.addDays(1), QTime(0, 0)));
+
+    c.comparar(n.documento, ">=", QStringLiteral("nroDctoDe"), filtro.nroDctoDe);
+    c.comparar(n.documento, "<=", QStringLiteral("nroDctoAte"), filtro.nroDctoAte);
+    c.comparar(n.cliFor, ">=", QStringLiteral("cliForDe"), filtro.cliForDe);
+    c.comparar(n.cliFor, "<=", QStringLiteral("cliForAte"), filtro.cliForAte);
+    c.lista(n.serie, QStringLiteral("serie"), filtro.serie, QStringLiteral("Séries"));
+    c.comparar(n.filial, "=", QStringLiteral("filial"), filtro.filial);
+    c.lista(n.cfop, QStringLiteral("cfop"), filtro.cfop, QStringLiteral("CFOPs"));
+
+    if (sImportacao == QLatin1String("S"))
+        c.sql << grupoCFOP(n.cfop) + QStringLiteral(" = '3'");
+    else if (sImportacao == QLatin1String("N"))
+        c.sql << grupoCFOP(n.cfop) + QStringLiteral(" <> '3'");
+
+    if (ctx.opcoes.size() > 1 && ctx.opcao(1) && (ctx.relatorio == LivroEntrada || ctx.relatorio == LivroSaida))
+        c.sql << QStringLiteral("(%1) > 0").arg(diferenca(escolha.nivelItem ? QStringLiteral("it.")
+                                                                              : QStringLiteral("alf."),
+                                                          false));
+
+    QString resto = t.resto;
+    if (escolha.instrucao == InstrucaoMvto::Detalhe)
+        resto += ctx.relatorio == LivroEntrada && ctx.opcao(2)
+                     ? QStringLiteral("\norder by alf.DATA_MOV_ENT, alf.SERIE, alf.NUMERO_DOCUMENTO")
+                     : QStringLiteral("\norder by alf.DATA_DOC_FIS, alf.SERIE, alf.NUMERO_DOCUMENTO");
+
+    std::unique_ptr<db::Query> q = ug::CriarIbQuery();
+    q->setSql(t.selecao + QStringLiteral("where ") + c.sql.join(QStringLiteral("\n  and ")) + u'\n' + resto);
+    for (const auto& [nome, v] : c.valores)
+        q->setParam(nome, v);
+    if (ug::dmGlobal->bDetectarErroSQL)
+        ug::MostraAvisoExtenso(QStringLiteral("CarregaMvtoFiscal"), ug::GetSQLtextComParametros(*q), false,
+                               QStringLiteral("Confirmação"));
+    q->open();
+    ug::Log(Marca, QStringLiteral("***FIM"));
+    return q;
+}
+
+void RegistrarCarregaMvtoFiscal()
+{
+    RegistrarCarregadorLF(CarregadorLF::CarregaMvtoFiscal,
+                          [](const ContextoRelatorio& c, const FiltroLF& f, const FlagsLF& fl) {
+                              return CarregaMvtoFiscal(c, f, fl);
+                          });
+}
+
+}  // namespace ctb::fiscal_reports

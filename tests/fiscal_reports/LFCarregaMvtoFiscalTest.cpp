@@ -1,0 +1,553 @@
+// The fiscal-book movement loader over one month of book lines, documents and
+// items: which statement the switches pick and its columns, the coupon series,
+// the service exclusion, the period, the marks, cancelled documents, the lists
+// and the import switch, the difference filter, and the markers the template
+// road rewrites.
+#include "FiscalFixture.h"
+#include "FrameFixture.h"
+#include "DbError.h"
+#include "Query.h"
+#include "Udatamod.h"
+#include "uDados.h"
+#include "uJanelasRelatoriosFiscais.h"
+#include "uLFCarregaMvtoFiscal.h"
+#include "uLFRelatoriosRotinas.h"
+
+#include <QDateTime>
+#include <map>
+
+using namespace ctb;
+using namespace ctb::fiscal_reports;
+using ctb::test::Colunas;
+
+namespace {
+
+const QString Marca = QStringLiteral("[TfmLFRelatorios64.CarregaMvtoFiscal]");
+
+Currency dinheiro(const char* texto) { return *Currency::parse(texto); }
+QDateTime dia(int d, int m = 3, QTime hora = QTime(0, 0)) { return QDateTime(QDate(2024, m, d), hora); }
+
+// One movement: its document (unless it has none), one item and one book line.
+struct Mov {
+    QString mov = "S";
+    QString cfop = "05102";
+    QString operacao = "501";
+    QString serie = "01";
+    QString uf = "SC";
+    QString emitente = "00001";
+    Currency valor = Currency(100);
+    Currency base = Currency(100);
+    QDateTime dataDoc = dia(5), dataMov = dia(5);
+    bool cancelado = false;
+    bool semDocumento = false;
+    QString numero = "000100";
+    QString nfe;
+    Currency pis = dinheiro("1.65"), cofins = dinheiro("7.6");
+};
+
+const FlagsLF Ent{.bEntrada = true};
+const FlagsLF Sai{.bSaida = true};
+FlagsLF com(FlagsLF f, bool FlagsLF::*a, bool FlagsLF::*b = nullptr)
+{
+    f.*a = true;
+    if (b)
+        f.*b = true;
+    return f;
+}
+
+}  // namespace
+
+class LFCarregaMvtoFiscalTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        fx = std::make_unique<test::FiscalFixture>(dm->Database1);
+        const std::pair<const char*, const char*> operacoes[] = {
+            {"101", "01102"}, {"201", "02102"}, {"301", "03102"}, {"501", "05102"}, {"601", "06102"},
+            {"602", "06101"}, {"701", "07102"}, {"401", "04102"}};
+        for (const auto& [codigo, cfop] : operacoes)
+            fx->operacao({.codigo = codigo, .cfop = cfop, .tipo = QString(cfop).mid(1, 1) < "4" ? "5" : "1"});
+        fx->operacao({.codigo = "502", .cfop = "05933", .servico = "S"});
+        fx->operacao({.codigo = "503", .cfop = "05949", .colunas = {{"OFENQUADRAICMS", "N"}, {"OFENQUADRAIPI", "N"}}});
+        fx->fornecedor({.codigo = "00001", .municipio = "0003"});  // Blumenau
+        fx->cliente({.codigo = "00001", .municipio = "0004"});     // Joinville
+
+        // Entries, dated by their movement: the first document is of February.
+        lancar({.mov = "E", .cfop = "01102", .operacao = "101", .dataDoc = dia(28, 2), .dataMov = dia(10)});
+        lancar({.mov = "E", .cfop = "02102", .operacao = "201", .valor = Currency(200), .base = Currency(200)});
+        lancar({.mov = "E", .cfop = "03102", .operacao = "301", .valor = Currency(300), .base = Currency(300)});
+        lancar({.mov = "E", .cfop = "01102", .operacao = "101", .dataDoc = dia(5), .dataMov = dia(1, 4)});
+        // Exits; the 0.005 group carries no mark, the 0.006 one does, the negative never.
+        lancar({.base = dinheiro("99.995"), .numero = "000101", .nfe = "000123456"});
+        lancar({.cfop = "06102", .operacao = "601", .uf = "PR", .base = dinheiro("99.994")});
+        lancar({.cfop = "06101", .operacao = "602", .uf = "RS", .base = Currency(110)});
+        lancar({.cfop = "07102", .operacao = "701", .uf = "EX", .valor = Currency(700), .base = Currency(700)});
+        lancar({.cfop = "04102", .operacao = "401", .valor = Currency(400), .base = Currency(400)});
+        lancar({.serie = "RZ", .valor = Currency(10), .base = Currency(10)});
+        lancar({.serie = "03", .valor = Currency(20), .base = Currency(20)});
+        lancar({.valor = Currency(50), .base = Currency(50), .cancelado = true, .numero = "000150"});
+        lancar({.valor = Currency(30), .base = Currency(30), .semDocumento = true, .numero = "000130"});
+        lancar({.cfop = "05933", .operacao = "502", .valor = Currency(60), .base = Currency(60)});
+        lancar({.cfop = "05949", .operacao = "503", .valor = Currency(70), .base = Currency(70)});
+        lancar({.valor = Currency(5), .base = Currency(5), .dataDoc = dia(31, 3, QTime(14, 30)), .dataMov = dia(31)});
+        lancar({.valor = Currency(9), .base = Currency(9), .dataDoc = dia(1, 4), .dataMov = dia(20)});
+    }
+
+    int lancar(const Mov& m)
+    {
+        int doc = 0;
+        if (!m.semDocumento) {
+            doc = fx->documentoLivro({.operacao = m.mov,
+                                      .cancelado = m.cancelado ? "S" : "N",
+                                      .documento = m.numero,
+                                      .emitente = m.emitente,
+                                      .serie = m.serie,
+                                      .colunas = {{"FMNFAPURACAO", "A"},
+                                                  {"MELOCAL", "01"},
+                                                  {"MENFEDOCUMENTO", m.nfe.isEmpty() ? db::Value() : db::Value(m.nfe)},
+                                                  {"FMNFDATADOCUMENTO", m.dataDoc},
+                                                  {"FMNFDATAMOVIMENTO", m.dataMov}}});
+            fx->itemLivro({.documento = doc,
+                           .cfop = m.cfop,
+                           .valor = m.valor,
+                           .colunas = {{"MEITCFOP", m.operacao},
+                                       {"FMITICMSBASE", m.base},
+                                       {"FMITPISALIQUOTA", m.pis},
+                                       {"FMITCOFINSALIQUOTA", m.cofins}}});
+        }
+        return fx->linhaLivro({.documento = doc,
+                               .cfop = m.cfop,
+                               .movimento = m.mov,
+                               .cancelado = m.cancelado ? "S" : "N",
+                               .valor = m.valor,
+                               .base = m.base,
+                               .numero = m.numero,
+                               .emitente = m.emitente,
+                               .operacao = m.operacao,
+                               .serie = m.serie,
+                               .filial = "01",
+                               .colunas = {{"ESTADO", m.uf},
+                                           {"ESPECIE", "NF"},
+                                           {"DATA_DOC_FIS", m.dataDoc},
+                                           {"DATA_MOV_ENT", m.dataMov}}});
+    }
+
+    FiltroLF filtro() const { return {QDate(2024, 3, 1), QDate(2024, 3, 31)}; }
+    ContextoRelatorio contexto(const QString& relatorio = QStringLiteral("Apuração > Apuração por Estado")) const
+    {
+        ContextoRelatorio c;
+        c.relatorio = relatorio;
+        c.serieCupom = QStringLiteral("RZ");
+        return c;
+    }
+    std::unique_ptr<db::Query> carregar(const FlagsLF& flags, const ContextoRelatorio& c, const FiltroLF& f,
+                                        const QString& importacao = QString())
+    {
+        return CarregaMvtoFiscal(c, f, flags, importacao);
+    }
+    std::unique_ptr<db::Query> carregar(const FlagsLF& flags) { return carregar(flags, contexto(), filtro()); }
+
+    static QStringList campos(const db::Query& q)
+    {
+        QStringList out;
+        for (const db::Field* f : q.fields())
+            out << f->fieldName();
+        return out;
+    }
+    // Each row's key, in the statement's order.
+    static QStringList chaves(db::Query& q, const QString& coluna)
+    {
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.fieldByName(coluna).asString();
+        return out;
+    }
+    static std::map<QString, Currency> somas(db::Query& q, const QString& chave, const QString& coluna)
+    {
+        std::map<QString, Currency> out;
+        for (q.first(); !q.eof(); q.next())
+            out[q.fieldByName(chave).asString()] += q.fieldByName(coluna).asCurrency();
+        return out;
+    }
+
+    std::unique_ptr<test::FiscalFixture> fx;
+};
+
+TEST_F(LFCarregaMvtoFiscalTest, TheSwitchesPickTheStatementAndTheFilterLevel)
+{
+    using I = InstrucaoMvto;
+    const QStringList livro = {"VLR_CONTABIL", "ICMS_BC", "ICMS", "ICMS_SENTO", "ICMS_OUTROS", "ICMS_ST_BC",
+                               "ICMS_ST", "IPI_BC", "IPI", "IPI_ISENTO", "IPI_OUTRAS", "PIS_BC", "PIS", "PIS_ALIQ",
+                               "COFINS_BC", "COFINS", "COFINS_ALIQ", "CANCELADO", "ICMSDEST", "ICMSREM", "ICMSFCP",
+                               "GIAAJUSTES", "GIAOUTRAS"};
+    const QStringList porCFOP = {"CFOP", "VLR_CONTABIL", "ICMS_BC", "ICMSTOTAL", "ICMS", "ICMSUFREM",
+                                 "ICMS_SENTO", "ICMS_OUTROS", "ICMS_ST_BC", "ICMS_ST", "IPI_BC", "IPI",
+                                 "IPI_ISENTO", "IPI_OUTRAS", "PIS_BC", "PIS", "COFINS_BC", "COFINS", "CANCELADO",
+                                 "GIAAJUSTES", "GIAOUTRAS", "ICMSDEST", "ICMSREM", "ICMSFCP"};
+    const QStringList natureza = {"OPERACAO", "CFOP", "DESC_NATUREZA", "VLR_CONTABIL", "ICMS_BC", "ICMS",
+                                  "ICMS_SENTO", "ICMS_OUTROS", "ICMS_ST_BC", "ICMS_ST", "IPI_BC", "IPI",
+                                  "IPI_ISENTO", "IPI_OUTRAS", "PIS_BC", "PIS", "PIS_ALIQ", "COFINS_BC", "COFINS",
+                                  "COFINS_ALIQ", "CANCELADO", "ICMSDEST", "ICMSREM", "ICMSFCP"};
+    const QStringList aliquota = {"CFOP", "COFINS_ALIQ", "PIS_ALIQ", "VLR_CONTABIL", "PIS_BC", "PIS", "COFINS_BC",
+                                  "COFINS", "IR_BC", "IR_ALIQ", "IR", "CSLL_BC", "CSLL_ALIQ", "CSLL"};
+    // The detail names SERIE twice; the dataset keeps the first.
+    const QStringList detalhe = {"DATA_MOV_ENT", "ESPECIE", "SERIE", "NUMERO_DOCUMENTO", "DATA_DOC_FIS",
+                                 "EMITENTE", "ESTADO", "VLR_CONTABIL", "CODIGO_FISCAL", "BASE_CALCULO", "ALIQ_ICMS",
+                                 "VL_ICMS", "VL_ISENTO", "VL_OUTRAS", "FMOBSERVACAO", "BASE_CALCULO_IPI", "ALIQ_IPI",
+                                 "VALOR_IPI", "ISENTO_IPI", "OUTRAS_IPI", "CANCELADO", "COD_SIT", "FILIAL",
+                                 "OPERACAO", "BASE_ICMSST", "VL_ICMSST", "VL_ICMSREM", "ICMSDEST", "ICMSREM",
+                                 "ICMSFCP", "GIAAJUSTES", "GIAOUTRAS", "VALOR_CONTABIL"};
+    struct Caso {
+        const char* nome;
+        FlagsLF flags;
+        EscolhaMvto escolha;
+        QStringList colunas;
+    };
+    const Caso casos[] = {
+        {"book detail", Ent, {I::Detalhe, false}, detalhe},
+        {"book by nature", com(Ent, &FlagsLF::bAgruparCFOPItem), {I::PorNatureza, true}, natureza},
+        {"book by state", com(Sai, &FlagsLF::bAgruparUF), {I::PorUF, false}, QStringList{"UF"} + livro},
+        {"book by state and CFOP", com(Sai, &FlagsLF::bAgruparUFCFOP), {I::PorUFCFOP, false},
+         QStringList{"UF", "CFOP", "CFOP_DESC"} + livro},
+        {"ICMS, IPI, GIA", com(Ent, &FlagsLF::bAgruparCFOP), {I::PorCFOP, false}, porCFOP},
+        {"PIS/COFINS", com(Sai, &FlagsLF::bAgruparCFOPItem, &FlagsLF::bAgruparItemAliquota),
+         {I::PorCFOPAliquota, true}, aliquota},
+        {"by municipality", com(Ent, &FlagsLF::bAgruparMunicipioUF), {I::PorMunicipioUF, false},
+         QStringList{"MUNICIPIO", "UF"} + livro},
+        {"by municipality and CFOP", com(Sai, &FlagsLF::bAgruparMunicipioUFCFOP), {I::PorMunicipioUFCFOP, false},
+         QStringList{"MUNICIPIO", "UF", "CFOP", "CFOP_DESC"} + livro},
+        {"no direction", FlagsLF{}, {I::Detalhe, false}, detalhe},
+        {"rates before CFOP", com(Ent, &FlagsLF::bAgruparItemAliquota, &FlagsLF::bAgruparCFOP),
+         {I::PorCFOPAliquota, true}, aliquota},
+        {"nature before CFOP", com(Ent, &FlagsLF::bAgruparCFOPItem, &FlagsLF::bAgruparCFOP),
+         {I::PorNatureza, true}, natureza},
+        {"state before municipality", com(Sai, &FlagsLF::bAgruparUF, &FlagsLF::bAgruparMunicipioUF),
+         {I::PorUF, false}, QStringList{"UF"} + livro},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(EscolherInstrucaoMvto(c.flags), c.escolha) << c.nome;
+        std::unique_ptr<db::Query> q = carregar(c.flags);
+        EXPECT_TRUE(q->isActive()) << c.nome;
+        EXPECT_EQ(campos(*q), c.colunas) << c.nome;
+        EXPECT_FALSE(q->eof()) << c.nome;
+    }
+    // A book-line statement cannot be filtered on items: refused before the database.
+    trace.clear();
+    EXPECT_THROW(carregar(com(Sai, &FlagsLF::bAgruparUF, &FlagsLF::bAgruparCFOPItem)), db::UsageError);
+    EXPECT_TRUE(traceOf(Marca).isEmpty());
+}
+
+TEST_F(LFCarregaMvtoFiscalTest, TheDispatchRowsReachTheLoader)
+{
+    RegistrarJanelasRelatoriosFiscais();
+    const Carregador* carregador = CarregadorLFRegistrado(CarregadorLF::CarregaMvtoFiscal);
+    ASSERT_NE(carregador, nullptr);
+    std::unique_ptr<db::Query> q = (*carregador)(contexto("Apuração > ICMS"), filtro(), com(Sai, &FlagsLF::bAgruparCFOP));
+    EXPECT_EQ(chaves(*q, "CFOP"), (QStringList{"*06102", "05102", "06101", "07102"}));
+}
+
+TEST_F(LFCarregaMvtoFiscalTest, TheCouponSeriesNotChosenIsLeftOut)
+{
+    for (const auto& [escolhida, fica, sai] : {std::tuple{"RZ", "RZ", "03"}, std::tuple{"03", "03", "RZ"}}) {
+        ContextoRelatorio c = contexto();
+        c.serieCupom = QString::fromLatin1(escolhida);
+        for (const FlagsLF& flags : {Sai, com(Sai, &FlagsLF::bAgruparCFOPItem)}) {
+            std::unique_ptr<db::Query> q = carregar(flags, c, filtro());
+            const QStringList series = flags.bAgruparCFOPItem ? QStringList() : chaves(*q, "SERIE");
+            if (flags.bAgruparCFOPItem) {
+                // Items: the coupon's 10 or 20 in operation 501's total.
+                const Currency esperado = Currency(100 + 5) + (QString(fica) == "RZ" ? Currency(10) : Currency(20));
+                EXPECT_EQ(somas(*q, "OPERACAO", "VLR_CONTABIL")["501"], esperado) << escolhida;
+            } else {
+                EXPECT_TRUE(series.contains(fica)) << escolhida;
+                EXPECT_FALSE(series.contains(sai)) << escolhida;
+            }
+        }
+    }
+}
+
+TEST_F(LFCarregaMvtoFiscalTest, ServicesAreLeftOutOfTheICMSAndIPIReportsOnly)
+{
+    const FlagsLF porCFOP = com(Sai, &FlagsLF::bAgruparCFOP);
+    for (const auto& [relatorio, excluidos] : {std::pair{"Apuração > ICMS", true}, {"Apuração > IPI", true},
+                                               {"Livros > Saída > ICMS/IPI", true}, {"Apuração > GIA", false},
+                                               {"Apuração > Apuração por Estado", false}}) {
+        std::unique_ptr<db::Query> q = carregar(porCFOP, contexto(QString::fromUtf8(relatorio)), filtro());
+        const QStringList cfops = chaves(*q, "CFOP");
+        EXPECT_EQ(cfops.contains("05933"), !excluidos) << relatorio;  // a service
+        EXPECT_EQ(cfops.contains("05949"), !excluidos) << relatorio;  // neither ICMS nor IPI
+        EXPECT_TRUE(cfops.contains("05102")) << relatorio;
+    }
+}
+
+TEST_F(LFCarregaMvtoFiscalTest, EachDirectionReadsItsGroupsAndItsDate)
+{
+    struct Caso {
+        const char* nome;
+        FlagsLF flags;
+        QStringList cfops;
+    };
+    const Caso casos[] = {
+        {"entries", com(Ent, &FlagsLF::bAgruparCFOP), {"01102", "02102", "03102"}},
+        {"exits", com(Sai, &FlagsLF::bAgruparCFOP), {"*06102", "05102", "05933", "05949", "06101", "07102"}},
+        {"both", com(com(Ent, &FlagsLF::bSaida), &FlagsLF::bAgruparCFOP),
+         {"*06102", "01102", "02102", "03102", "05102", "05933", "05949", "06101", "07102"}},
+        {"neither", com(FlagsLF{}, &FlagsLF::bAgruparCFOP),
+         {"*06102", "01102", "02102", "03102", "04102", "05102", "05933", "05949", "06101", "07102"}},
+    };
+    for (const Caso& c : casos) {
+        std::unique_ptr<db::Query> q = carregar(c.flags);
+        EXPECT_EQ(chaves(*q, "CFOP"), c.cfops) << c.nome;
+    }
+    // Entries by their movement date: February's document is in, April's entry out.
+    std::unique_ptr<db::Query> e = carregar(com(Ent, &FlagsLF::bAgruparCFOP));
+    EXPECT_EQ(somas(*e, "CFOP", "VLR_CONTABIL")["01102"], Currency(100));
+    // Exits by their document date: the line of the last day at 14:30 is in, April's out.
+    std::unique_ptr<db::Query> s = carregar(Sai);
+    QStringList datas;
+    for (s->first(); !s->eof(); s->next())
+        datas << s->fieldByName("DATA_DOC_FIS").asDateTime().toString("dd/MM hh:mm");
+    EXPECT_TRUE(datas.contains("31/03 14:30"));
+    EXPECT_FALSE(datas.contains("01/04 00:00"));
+    // The same at item level, through the documents' dates.
+    std::unique_ptr<db::Query> i = carregar(com(Sai, &FlagsLF::bAgruparCFOPItem));
+    EXPECT_EQ(somas(*i, "OPERACAO", "VLR_CONTABIL")["501"], Currency(100 + 10 + 5));
+}
+
+TEST_F(LFCarregaMvtoFiscalTest, AGroupIsMarkedOnlyWhenItsValueExceedsItsParts)
+{
+    // 0.005 over its parts in 05102, 0.006 in 06102, 10 under in 06101.
+    std::unique_ptr<db::Query> cfop = carregar(com(Sai, &FlagsLF::bAgruparCFOP));
+    const QStringList cfops = chaves(*cfop, "CFOP");
+    EXPECT_TRUE(cfops.contains("*06102"));
+    EXPECT_TRUE(cfops.contains("05102"));
+    EXPECT_TRUE(cfops.contains("06101"));
+
+    std::unique_ptr<db::Query> uf = carregar(com(Sai, &FlagsLF::bAgruparUF));
+    EXPECT_EQ(chaves(*uf, "UF"), (QStringList{"*PR", "EX", "RS", "SC"}));
+    std::unique_ptr<db::Query> ufCfop = carregar(com(Sai, &FlagsLF::bAgruparUFCFOP));
+    QStringList pares;
+    for (ufCfop->first(); !ufCfop->eof(); ufCfop->next())
+        pares << ufCfop->fieldByName("UF").asString() + u'/' + ufCfop->fieldByName("CFOP").asString();
+    EXPECT_EQ(pares, (QStringList{"EX/07102", "*PR/*06102", "RS/06101", "SC/05102", "SC/05933", "SC/05949"}));
+    // Items: the operation's nature marked from the items' own difference.
+    std::unique_ptr<db::Query> nat = carregar(com(Sai, &FlagsLF::bAgruparCFOPItem));
+    EXPECT_TRUE(chaves(*nat, "CFOP").contains("*06102"));
+    // The municipality by direction: the customer's for exits, the supplier's for entries.
+    std::unique_ptr<db::Query> mun = carregar(com(Sai, &FlagsLF::bAgruparMunicipioUF));
+    EXPECT_EQ(chaves(*mun, "MUNICIPIO").first(), "Joinville");
+    std::unique_ptr<db::Query> munE = carregar(com(Ent, &FlagsLF::bAgruparMunicipioUF));
+    EXPECT_EQ(chaves(*munE, "MUNICIPIO"), (QStringList{"Blumenau"}));
+}
+
+TEST_F(LFCarregaMvtoFiscalTest, CancelledAndDocumentlessLinesOnlyInTheDetail)
+{
+    std::unique_ptr<db::Query> d = carregar(Sai);
+    std::map<QString, QString> cancelado;
+    QStringList numeros;
+    for (d->first(); !d->eof(); d->next()) {
+        numeros << d->fieldByName("NUMERO_DOCUMENTO").asString();
+        cancelado[d->fieldByName("NUMERO_DOCUMENTO").asString()] = d->fieldByName("CANCELADO").asString();
+    }
+    EXPECT_EQ(cancelado["000150"], "S");
+    EXPECT_TRUE(numeros.contains("000130"));     // no document
+    EXPECT_TRUE(numeros.contains("000123456"));  // the electronic number in place of the line's
+    EXPECT_FALSE(numeros.contains("000101"));
+
+    // Grouped: 05102 holds 100 + 10 (RZ) + 5 (the last day), neither 50 nor 30.
+    for (const FlagsLF& flags : {com(Sai, &FlagsLF::bAgruparCFOP), com(Sai, &FlagsLF::bAgruparUFCFOP)}) {
+        std::unique_ptr<db::Query> q = carregar(flags);
+        EXPECT_EQ(somas(*q, "CFOP", "VLR_CONTABIL")["05102"], Currency(115));
+    }
+    std::unique_ptr<db::Query> nat = carregar(com(Sai, &FlagsLF::bAgruparCFOPItem));
+    EXPECT_EQ(somas(*nat, "OPERACAO", "VLR_CONTABIL")["501"], Currency(115));
+}
+
+TEST_F(LFCarregaMvtoFiscalTest, ListsAreMatchedAsDataAndTheImportSwitchKeepsOrDropsGroupThree)
+{
+    lancar({.serie = "A'", .valor = Currency(7), .base = Currency(7), .numero = "000200"});
+    struct Caso {
+        const char* nome;
+        QString serie, cfop;
+        QStringList numeros;
+    };
+    const Caso casos[] = {
+        {"two series", "'01', '02'", "", {}},
+        {"a quote inside a code", "'A'''", "", {"000200"}},
+        {"a quote breaking out", "'01'' or ''1''=''1'", "", {}},
+        {"CFOPs", "", "'06102', '06101'", {}},
+        {"blank lists", "  ", " ", {}},
+    };
+    std::unique_ptr<db::Query> todos = carregar(Sai);
+    const int semFiltro = int(chaves(*todos, "NUMERO_DOCUMENTO").size());
+    for (const Caso& c : casos) {
+        FiltroLF f = filtro();
+        f.serie = c.serie;
+        f.cfop = c.cfop;
+        std::unique_ptr<db::Query> q = carregar(Sai, contexto(), f);
+        QStringList series, cfops;
+        for (q->first(); !q->eof(); q->next()) {
+            series << q->fieldByName("SERIE").asString();
+            cfops << q->fieldByName("CODIGO_FISCAL").asString();
+        }
+        if (!c.numeros.isEmpty())
+            EXPECT_EQ(chaves(*q, "NUMERO_DOCUMENTO"), c.numeros) << c.nome;
+        else if (c.serie == "'01', '02'")
+            EXPECT_EQ(QSet<QString>(series.begin(), series.end()), QSet<QString>{"01"}) << c.nome;
+        else if (!c.cfop.trimmed().isEmpty())
+            EXPECT_EQ(QSet<QString>(cfops.begin(), cfops.end()), (QSet<QString>{"06102", "06101"})) << c.nome;
+        else if (c.serie.trimmed().isEmpty())
+            EXPECT_EQ(series.size(), semFiltro) << c.nome;
+        else
+            EXPECT_TRUE(series.isEmpty()) << c.nome;
+    }
+    // Not a list at all: refused before the database.
+    FiltroLF ruim = filtro();
+    ruim.cfop = "05102) or (1=1";
+    EXPECT_THROW(carregar(Sai, contexto(), ruim), db::UsageError);
+
+    // Import switch at both levels: "S" keeps group 3 alone, "N" drops it.
+    for (const FlagsLF& flags : {com(Ent, &FlagsLF::bAgruparCFOP), com(Ent, &FlagsLF::bAgruparCFOPItem)}) {
+        const QString chave = flags.bAgruparCFOP ? "CFOP" : "OPERACAO";
+        std::unique_ptr<db::Query> s = carregar(flags, contexto(), filtro(), "S");
+        EXPECT_EQ(chaves(*s, chave), (QStringList{flags.bAgruparCFOP ? "03102" : "301"}));
+        std::unique_ptr<db::Query> n = carregar(flags, contexto(), filtro(), "N");
+        EXPECT_EQ(chaves(*n, chave).size(), 2);
+        EXPECT_FALSE(chaves(*n, chave).contains(flags.bAgruparCFOP ? "03102" : "301"));
+    }
+}
+
+TEST_F(LFCarregaMvtoFiscalTest, TheDifferenceFilterTakesOptionOneOfTheTwoBooksOnly)
+{
+    // A line far past what a nine-digit numeric holds, with its parts.
+    lancar({.cfop = "07102", .operacao = "701", .uf = "EX", .valor = dinheiro("30000000.00"),
+            .base = dinheiro("30000000.00"), .numero = "000300"});
+    struct Caso {
+        const char* nome;
+        QString relatorio;
+        QList<bool> opcoes;
+        bool filtra;
+    };
+    const Caso casos[] = {
+        {"exit book, option 1", "Livros > Saída > ICMS/IPI", {false, true, false}, true},
+        {"entry book, option 1", "Livros > Entrada > ICMS/IPI", {false, true, false}, true},
+        {"option 1 not ticked", "Livros > Saída > ICMS/IPI", {true, false, true}, false},
+        {"no options", "Livros > Saída > ICMS/IPI", {}, false},
+        {"another report", "Apuração > GIA", {false, true, false}, false},
+    };
+    for (const Caso& c : casos) {
+        ContextoRelatorio ctx = contexto(c.relatorio);
+        ctx.opcoes = c.opcoes;
+        std::unique_ptr<db::Query> q = carregar(Sai, ctx, filtro());
+        const QStringList numeros = chaves(*q, "NUMERO_DOCUMENTO");
+        // Only the line 0.006 over its parts shows a difference once taken to the cent.
+        if (c.filtra)
+            EXPECT_EQ(numeros, (QStringList{"000100"})) << c.nome;
+        else
+            EXPECT_TRUE(numeros.contains("000300")) << c.nome;
+    }
+    // The large line loads in every book-line statement and sums to the cent.
+    std::unique_ptr<db::Query> uf = carregar(com(Sai, &FlagsLF::bAgruparUF));
+    EXPECT_EQ(somas(*uf, "UF", "ICMS_BC")["EX"], dinheiro("30000700.00"));
+    std::unique_ptr<db::Query> cfop = carregar(com(Sai, &FlagsLF::bAgruparCFOP));
+    EXPECT_EQ(somas(*cfop, "CFOP", "VLR_CONTABIL")["07102"], dinheiro("30000700.00"));
+}
+
+TEST_F(LFCarregaMvtoFiscalTest, TheDetailOrdersEntriesByEntryDateWithOptionTwo)
+{
+    ContextoRelatorio ctx = contexto("Livros > Entrada > ICMS/IPI");
+    std::unique_ptr<db::Query> porDocumento = carregar(Ent, ctx, filtro());
+    porDocumento->first();
+    EXPECT_EQ(porDocumento->fieldByName("DATA_MOV_ENT").asDateTime(), dia(10));  // its document is of February
+    ctx.opcoes = {false, false, true};
+    std::unique_ptr<db::Query> porEntrada = carregar(Ent, ctx, filtro());
+    porEntrada->first();
+    EXPECT_EQ(porEntrada->fieldByName("DATA_MOV_ENT").asDateTime(), dia(5));
+}
+
+TEST_F(LFCarregaMvtoFiscalTest, TheTextsCarryTheMarkersTheTemplatesRewrite)
+{
+    struct Caso {
+        FlagsLF flags;
+        QStringList marcas;
+    };
+    const Caso casos[] = {
+        {com(Sai, &FlagsLF::bAgruparCFOPItem, &FlagsLF::bAgruparItemAliquota),
+         {"--***CAMPOS_FAST***", "it.fmitcfop as CFOP,"}},
+        {com(Sai, &FlagsLF::bAgruparUF), {"/***CAMPOS_FAST***/"}},
+        {com(Sai, &FlagsLF::bAgruparUFCFOP), {"/***CAMPOS_FAST***/"}},
+        {com(Sai, &FlagsLF::bAgruparMunicipioUF), {"--***CAMPOS_FAST***", "forn.", "cli."}},
+        {com(Sai, &FlagsLF::bAgruparMunicipioUFCFOP), {"/***CAMPOS_FAST***/"}},
+        {com(Sai, &FlagsLF::bAgruparCFOPItem), {"--***CAMPOS_FAST***", "/***CampoGroup***/", "op."}},
+        {com(Sai, &FlagsLF::bAgruparCFOP), {"--***CAMPOS_FAST***", "/***CampoGroup***/", "alf.", "op."}},
+        {Sai, {"--***CAMPOS_FAST***", "/***JOIN_FAST***/", "/***CampoGroup***/", "alf.", "nf."}},
+    };
+    for (const Caso& c : casos) {
+        std::unique_ptr<db::Query> q = carregar(c.flags);
+        for (const QString& m : c.marcas)
+            EXPECT_TRUE(q->sql().contains(m)) << m.toStdString() << "\n" << q->sql().toStdString();
+    }
+    // The rewrites run: the entry book's supplier, the assessment's nature text, the
+    // PIS/COFINS CFOP with its nature.
+    std::unique_ptr<db::Query> d = carregar(Ent);
+    QString sql = d->sql();
+    sql.replace("--***CAMPOS_FAST***", ", forn.fnome as EMITNOME");
+    sql.replace("/***JOIN_FAST***/", " left join augc0501 forn on (forn.fcod = alf.emitente) ");
+    sql.replace("/***CampoGroup***/", ", forn.fnome ");
+    std::unique_ptr<db::Query> q = ug::CriarIbQuery();
+    q->copyFrom(*d);
+    q->setSql(sql);
+    q->open();
+    EXPECT_EQ(q->fieldByName("EMITNOME").asString(), "Fornecedor 00001");
+
+    std::unique_ptr<db::Query> icms = carregar(com(Sai, &FlagsLF::bAgruparCFOP));
+    sql = icms->sql();
+    sql.replace("--***CAMPOS_FAST***", ", op.desc_natureza as CFOPDESC");
+    sql.replace("/***CampoGroup***/", ", op.desc_natureza ");
+    q->copyFrom(*icms);
+    q->setSql(sql);
+    q->open();
+    EXPECT_FALSE(q->fieldByName("CFOPDESC").asString().isEmpty());
+
+    std::unique_ptr<db::Query> pis = carregar(com(Sai, &FlagsLF::bAgruparCFOPItem, &FlagsLF::bAgruparItemAliquota));
+    sql = pis->sql();
+    sql.replace("it.fmitcfop as CFOP,", "it.fmitcfop||' - '||op.desc_natureza as CFOP,");
+    q->copyFrom(*pis);
+    q->setSql(sql);
+    q->open();
+    EXPECT_TRUE(chaves(*q, "CFOP").contains("05102 - Operação 501"));
+}
+
+TEST_F(LFCarregaMvtoFiscalTest, ADatabaseErrorReachesTheCallerWithoutTheEndTrace)
+{
+    // A column the statements read is gone.
+    {
+        auto tx = dm->Database1.beginTransaction();
+        dm->Database1.execute("alter table ALFM2001 alter column FMVALORFCPICMS to FMVALORFCP", {}, tx.get());
+        tx->commit();
+    }
+    trace.clear();
+    EXPECT_THROW(carregar(com(Sai, &FlagsLF::bAgruparCFOP)), db::DbError);
+    EXPECT_EQ(traceOf(Marca), (QStringList{"***INICIO"}));
+}
+
+TEST_F(LFCarregaMvtoFiscalTest, TheTraceAndTheStatementShown)
+{
+    trace.clear();
+    std::unique_ptr<db::Query> q = carregar(com(Sai, &FlagsLF::bAgruparCFOP));
+    EXPECT_EQ(traceOf(Marca), (QStringList{"***INICIO", "***FIM"}));
+
+    trace.clear();
+    dm->bDetectarErroSQL = true;
+    driver.expectLongText("group by alf.CODIGO_FISCAL");
+    q = carregar(com(Sai, &FlagsLF::bAgruparCFOP));
+    ASSERT_FALSE(driver.seen().empty());
+    EXPECT_EQ(driver.seen().back().shown.title, "CarregaMvtoFiscal");
+    EXPECT_TRUE(driver.seen().back().buttons.contains("Confirmação"));
+    EXPECT_TRUE(driver.seen().back().shown.text.contains("2024-03-01")) << driver.seen().back().shown.text.toStdString();
+    EXPECT_EQ(traceOf(Marca), (QStringList{"***INICIO", "***FIM"}));
+    dm->bDetectarErroSQL = false;
+}
