@@ -64,7 +64,9 @@ QString centavosInteiros(const QString& coluna)
     return QStringLiteral("sum(cast(%1 * 100 as bigint) / 100.00)").arg(coluna);
 }
 
-QString colunas(const QList<std::pair<QString, QString>>& lista)
+using Colunas = QList<std::pair<QString, QString>>;
+
+QString colunas(const Colunas& lista)
 {
     QStringList out;
     for (const auto& [valor, nome] : lista)
@@ -72,58 +74,40 @@ QString colunas(const QList<std::pair<QString, QString>>& lista)
     return out.join(QStringLiteral(",\n")) + u'\n';
 }
 
+// The sums the book-line sets take alike.
+const Colunas ContabilBase = {{"sum(alf.VALOR_CONTABIL)", "VLR_CONTABIL"}, {centavos("alf.BASE_CALCULO"), "ICMS_BC"}};
+const Colunas IsentoAteIPI = {{centavos("alf.VL_ISENTO"), "ICMS_SENTO"},
+                              {"sum(alf.VL_OUTRAS)", "ICMS_OUTROS"},
+                              {"sum(alf.RBASE_SUBSTITUICAO)", "ICMS_ST_BC"},
+                              {centavosInteiros("alf.RICMS_SUBSTITUICAO"), "ICMS_ST"},
+                              {"sum(alf.BASE_CALCULO_IPI)", "IPI_BC"},
+                              {"sum(alf.VALOR_IPI)", "IPI"},
+                              {"sum(alf.ISENTO_IPI)", "IPI_ISENTO"},
+                              {"sum(alf.OUTRAS_IPI)", "IPI_OUTRAS"}};
+const Colunas UFsLinha = {{"sum(alf.FMVALORICMSUFDEST)", "ICMSDEST"},
+                          {"sum(alf.FMVALORICMSUFREMET)", "ICMSREM"},
+                          {"sum(alf.FMVALORFCPICMS)", "ICMSFCP"}};
+const Colunas GiaLinha = {{"sum(alf.GIAVALORAJUSTES)", "GIAAJUSTES"}, {"sum(alf.GIAVALOROUTRAS)", "GIAOUTRAS"}};
+const Colunas PisCofinsLinha = {{"sum(alf.FMPISBC)", "PIS_BC"}, {"sum(alf.FMPISVLR)", "PIS"},
+                                {"sum(alf.FMCOFINSBC)", "COFINS_BC"}, {"sum(alf.FMCOFINSVLR)", "COFINS"}};
+
 QString conjuntoLivro()
 {
-    return colunas({{"sum(alf.VALOR_CONTABIL)", "VLR_CONTABIL"},
-                    {centavos("alf.BASE_CALCULO"), "ICMS_BC"},
-                    {"sum(alf.VL_ICMS)", "ICMS"},
-                    {centavos("alf.VL_ISENTO"), "ICMS_SENTO"},
-                    {"sum(alf.VL_OUTRAS)", "ICMS_OUTROS"},
-                    {"sum(alf.RBASE_SUBSTITUICAO)", "ICMS_ST_BC"},
-                    {centavosInteiros("alf.RICMS_SUBSTITUICAO"), "ICMS_ST"},
-                    {"sum(alf.BASE_CALCULO_IPI)", "IPI_BC"},
-                    {"sum(alf.VALOR_IPI)", "IPI"},
-                    {"sum(alf.ISENTO_IPI)", "IPI_ISENTO"},
-                    {"sum(alf.OUTRAS_IPI)", "IPI_OUTRAS"},
-                    {"sum(alf.FMPISBC)", "PIS_BC"},
-                    {"sum(alf.FMPISVLR)", "PIS"},
-                    {"max(alf.FMPISALIQ)", "PIS_ALIQ"},
-                    {"sum(alf.FMCOFINSBC)", "COFINS_BC"},
-                    {"sum(alf.FMCOFINSVLR)", "COFINS"},
-                    {"max(alf.FMCOFINSALIQ)", "COFINS_ALIQ"},
-                    {"max(alf.FMCANCELADO)", "CANCELADO"},
-                    {"sum(alf.FMVALORICMSUFDEST)", "ICMSDEST"},
-                    {"sum(alf.FMVALORICMSUFREMET)", "ICMSREM"},
-                    {"sum(alf.FMVALORFCPICMS)", "ICMSFCP"},
-                    {"sum(alf.GIAVALORAJUSTES)", "GIAAJUSTES"},
-                    {"sum(alf.GIAVALOROUTRAS)", "GIAOUTRAS"}});
+    const Colunas pisCofins = {{"sum(alf.FMPISBC)", "PIS_BC"},         {"sum(alf.FMPISVLR)", "PIS"},
+                               {"max(alf.FMPISALIQ)", "PIS_ALIQ"},     {"sum(alf.FMCOFINSBC)", "COFINS_BC"},
+                               {"sum(alf.FMCOFINSVLR)", "COFINS"},     {"max(alf.FMCOFINSALIQ)", "COFINS_ALIQ"},
+                               {"max(alf.FMCANCELADO)", "CANCELADO"}};
+    return colunas(ContabilBase + Colunas{{"sum(alf.VL_ICMS)", "ICMS"}} + IsentoAteIPI + pisCofins + UFsLinha
+                   + GiaLinha);
 }
 
 QString conjuntoCFOP()
 {
-    return colunas({{"sum(alf.VALOR_CONTABIL)", "VLR_CONTABIL"},
-                    {centavos("alf.BASE_CALCULO"), "ICMS_BC"},
-                    {"sum(coalesce(alf.VL_ICMS, 0) + coalesce(alf.FMVALORICMSUFREMET, 0))", "ICMSTOTAL"},
-                    {"sum(coalesce(alf.VL_ICMS, 0))", "ICMS"},
-                    {"sum(coalesce(alf.FMVALORICMSUFREMET, 0))", "ICMSUFREM"},
-                    {centavos("alf.VL_ISENTO"), "ICMS_SENTO"},
-                    {"sum(alf.VL_OUTRAS)", "ICMS_OUTROS"},
-                    {"sum(alf.RBASE_SUBSTITUICAO)", "ICMS_ST_BC"},
-                    {centavosInteiros("alf.RICMS_SUBSTITUICAO"), "ICMS_ST"},
-                    {"sum(alf.BASE_CALCULO_IPI)", "IPI_BC"},
-                    {"sum(alf.VALOR_IPI)", "IPI"},
-                    {"sum(alf.ISENTO_IPI)", "IPI_ISENTO"},
-                    {"sum(alf.OUTRAS_IPI)", "IPI_OUTRAS"},
-                    {"sum(alf.FMPISBC)", "PIS_BC"},
-                    {"sum(alf.FMPISVLR)", "PIS"},
-                    {"sum(alf.FMCOFINSBC)", "COFINS_BC"},
-                    {"sum(alf.FMCOFINSVLR)", "COFINS"},
-                    {"max(alf.FMCANCELADO)", "CANCELADO"},
-                    {"sum(alf.GIAVALORAJUSTES)", "GIAAJUSTES"},
-                    {"sum(alf.GIAVALOROUTRAS)", "GIAOUTRAS"},
-                    {"sum(alf.FMVALORICMSUFDEST)", "ICMSDEST"},
-                    {"sum(alf.FMVALORICMSUFREMET)", "ICMSREM"},
-                    {"sum(alf.FMVALORFCPICMS)", "ICMSFCP"}});
+    const Colunas icms = {{"sum(coalesce(alf.VL_ICMS, 0) + coalesce(alf.FMVALORICMSUFREMET, 0))", "ICMSTOTAL"},
+                          {"sum(coalesce(alf.VL_ICMS, 0))", "ICMS"},
+                          {"sum(coalesce(alf.FMVALORICMSUFREMET, 0))", "ICMSUFREM"}};
+    return colunas(ContabilBase + icms + IsentoAteIPI + PisCofinsLinha
+                   + Colunas{{"max(alf.FMCANCELADO)", "CANCELADO"}} + GiaLinha + UFsLinha);
 }
 
 QString conjuntoNatureza()
@@ -173,42 +157,37 @@ QString conjuntoAliquota()
 
 QString conjuntoDetalhe()
 {
-    return colunas({{"alf.DATA_MOV_ENT", "DATA_MOV_ENT"},
-                    {"alf.ESPECIE", "ESPECIE"},
-                    {"alf.SERIE", "SERIE"},
-                    {"case when coalesce(nf.MENFEDOCUMENTO, '') <> '' then nf.MENFEDOCUMENTO "
-                     "else alf.NUMERO_DOCUMENTO end",
-                     "NUMERO_DOCUMENTO"},
-                    {"alf.DATA_DOC_FIS", "DATA_DOC_FIS"},
-                    {"alf.EMITENTE", "EMITENTE"},
-                    {"alf.ESTADO", "ESTADO"},
-                    {"sum(alf.VALOR_CONTABIL)", "VLR_CONTABIL"},
-                    {"alf.CODIGO_FISCAL", "CODIGO_FISCAL"},
-                    {centavos("alf.BASE_CALCULO"), "BASE_CALCULO"},
-                    {"coalesce(alf.ALIQ_ICMS, 0)", "ALIQ_ICMS"},
-                    {"sum(alf.VL_ICMS)", "VL_ICMS"},
-                    {centavos("alf.VL_ISENTO"), "VL_ISENTO"},
-                    {"sum(alf.VL_OUTRAS)", "VL_OUTRAS"},
-                    {"alf.FMOBSERVACAO", "FMOBSERVACAO"},
-                    {"sum(alf.BASE_CALCULO_IPI)", "BASE_CALCULO_IPI"},
-                    {"coalesce(alf.ALIQ_IPI, 0)", "ALIQ_IPI"},
-                    {"sum(alf.VALOR_IPI)", "VALOR_IPI"},
-                    {"sum(alf.ISENTO_IPI)", "ISENTO_IPI"},
-                    {"sum(alf.OUTRAS_IPI)", "OUTRAS_IPI"},
-                    {"alf.FMCANCELADO", "CANCELADO"},
-                    {"nf.FMNFCODSITUACAO", "COD_SIT"},
-                    {"alf.FILIAL", "FILIAL"},
-                    {"alf.OPERACAO", "OPERACAO"},
-                    {"alf.SERIE", "SERIE"},
-                    {"sum(alf.RBASE_SUBSTITUICAO)", "BASE_ICMSST"},
-                    {centavosInteiros("alf.RICMS_SUBSTITUICAO"), "VL_ICMSST"},
-                    {"sum(alf.FMVALORICMSUFREMET)", "VL_ICMSREM"},
-                    {"sum(alf.FMVALORICMSUFDEST)", "ICMSDEST"},
-                    {"sum(alf.FMVALORICMSUFREMET)", "ICMSREM"},
-                    {"sum(alf.FMVALORFCPICMS)", "ICMSFCP"},
-                    {"sum(alf.GIAVALORAJUSTES)", "GIAAJUSTES"},
-                    {"sum(alf.GIAVALOROUTRAS)", "GIAOUTRAS"},
-                    {"sum(alf.VALOR_CONTABIL)", "VALOR_CONTABIL"}});
+    const Colunas documento = {{"alf.DATA_MOV_ENT", "DATA_MOV_ENT"},
+                               {"alf.ESPECIE", "ESPECIE"},
+                               {"alf.SERIE", "SERIE"},
+                               {"case when coalesce(nf.MENFEDOCUMENTO, '') <> '' then nf.MENFEDOCUMENTO "
+                                "else alf.NUMERO_DOCUMENTO end",
+                                "NUMERO_DOCUMENTO"},
+                               {"alf.DATA_DOC_FIS", "DATA_DOC_FIS"},
+                               {"alf.EMITENTE", "EMITENTE"},
+                               {"alf.ESTADO", "ESTADO"},
+                               {"sum(alf.VALOR_CONTABIL)", "VLR_CONTABIL"},
+                               {"alf.CODIGO_FISCAL", "CODIGO_FISCAL"},
+                               {centavos("alf.BASE_CALCULO"), "BASE_CALCULO"},
+                               {"coalesce(alf.ALIQ_ICMS, 0)", "ALIQ_ICMS"},
+                               {"sum(alf.VL_ICMS)", "VL_ICMS"},
+                               {centavos("alf.VL_ISENTO"), "VL_ISENTO"},
+                               {"sum(alf.VL_OUTRAS)", "VL_OUTRAS"},
+                               {"alf.FMOBSERVACAO", "FMOBSERVACAO"},
+                               {"sum(alf.BASE_CALCULO_IPI)", "BASE_CALCULO_IPI"},
+                               {"coalesce(alf.ALIQ_IPI, 0)", "ALIQ_IPI"},
+                               {"sum(alf.VALOR_IPI)", "VALOR_IPI"},
+                               {"sum(alf.ISENTO_IPI)", "ISENTO_IPI"},
+                               {"sum(alf.OUTRAS_IPI)", "OUTRAS_IPI"},
+                               {"alf.FMCANCELADO", "CANCELADO"},
+                               {"nf.FMNFCODSITUACAO", "COD_SIT"},
+                               {"alf.FILIAL", "FILIAL"},
+                               {"alf.OPERACAO", "OPERACAO"},
+                               {"alf.SERIE", "SERIE"},
+                               {"sum(alf.RBASE_SUBSTITUICAO)", "BASE_ICMSST"},
+                               {centavosInteiros("alf.RICMS_SUBSTITUICAO"), "VL_ICMSST"},
+                               {"sum(alf.FMVALORICMSUFREMET)", "VL_ICMSREM"}};
+    return colunas(documento + UFsLinha + GiaLinha + Colunas{{"sum(alf.VALOR_CONTABIL)", "VALOR_CONTABIL"}});
 }
 
 const QString Municipio =
@@ -270,8 +249,9 @@ Texto texto(InstrucaoMvto instrucao)
         return {QStringLiteral("select\n  it.MEITCFOP as OPERACAO,\n")
                     + marcado("op.COD_NATUREZA", diferenca(QStringLiteral("it."), true), "0", "CFOP")
                     + QStringLiteral("  op.DESC_NATUREZA as DESC_NATUREZA,\n") + conjuntoNatureza() + CamposLinha
-                    + QStringLiteral("from ALFM20IT it\n"
-                                     "  left join ALFM20NF nf on (nf.FMNFCODIGO = it.FMNFCODIGO)\n"
+                    // Documents first: the period, always there, needs the document.
+                    + QStringLiteral("from ALFM20NF nf\n"
+                                     "  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
                                      "  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = nf.MEEMITENTE)\n"
                                      "  left join AUGC0501 forn on (forn.FCOD = nf.MEEMITENTE)\n"
                                      "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),

@@ -4,7 +4,7 @@
 // and the import switch, the difference filter, and the markers the template
 // road rewrites.
 #include "FiscalFixture.h"
-#include "FrameFixture.h"
+#include "LFRelatoriosJanela.h"
 #include "DbError.h"
 #include "Query.h"
 #include "Udatamod.h"
@@ -47,21 +47,14 @@ struct Mov {
 
 const FlagsLF Ent{.bEntrada = true};
 const FlagsLF Sai{.bSaida = true};
-FlagsLF com(FlagsLF f, bool FlagsLF::*a, bool FlagsLF::*b = nullptr)
-{
-    f.*a = true;
-    if (b)
-        f.*b = true;
-    return f;
-}
 
 }  // namespace
 
-class LFCarregaMvtoFiscalTest : public FrameTest {
+class LFCarregaMvtoFiscalTest : public LFRelatoriosJanelaTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
+        LFRelatoriosJanelaTest::SetUp();
         if (IsSkipped())
             return;
         fx = std::make_unique<test::FiscalFixture>(dm->Database1);
@@ -208,23 +201,24 @@ TEST_F(LFCarregaMvtoFiscalTest, TheSwitchesPickTheStatementAndTheFilterLevel)
     };
     const Caso casos[] = {
         {"book detail", Ent, {I::Detalhe, false}, detalhe},
-        {"book by nature", com(Ent, &FlagsLF::bAgruparCFOPItem), {I::PorNatureza, true}, natureza},
-        {"book by state", com(Sai, &FlagsLF::bAgruparUF), {I::PorUF, false}, QStringList{"UF"} + livro},
-        {"book by state and CFOP", com(Sai, &FlagsLF::bAgruparUFCFOP), {I::PorUFCFOP, false},
+        {"book by nature", FlagsLF{.bEntrada = true, .bAgruparCFOPItem = true}, {I::PorNatureza, true}, natureza},
+        {"book by state", FlagsLF{.bSaida = true, .bAgruparUF = true}, {I::PorUF, false}, QStringList{"UF"} + livro},
+        {"book by state and CFOP", FlagsLF{.bSaida = true, .bAgruparUFCFOP = true}, {I::PorUFCFOP, false},
          QStringList{"UF", "CFOP", "CFOP_DESC"} + livro},
-        {"ICMS, IPI, GIA", com(Ent, &FlagsLF::bAgruparCFOP), {I::PorCFOP, false}, porCFOP},
-        {"PIS/COFINS", com(Sai, &FlagsLF::bAgruparCFOPItem, &FlagsLF::bAgruparItemAliquota),
+        {"ICMS, IPI, GIA", FlagsLF{.bEntrada = true, .bAgruparCFOP = true}, {I::PorCFOP, false}, porCFOP},
+        {"PIS/COFINS", FlagsLF{.bSaida = true, .bAgruparCFOPItem = true, .bAgruparItemAliquota = true},
          {I::PorCFOPAliquota, true}, aliquota},
-        {"by municipality", com(Ent, &FlagsLF::bAgruparMunicipioUF), {I::PorMunicipioUF, false},
+        {"by municipality", FlagsLF{.bEntrada = true, .bAgruparMunicipioUF = true}, {I::PorMunicipioUF, false},
          QStringList{"MUNICIPIO", "UF"} + livro},
-        {"by municipality and CFOP", com(Sai, &FlagsLF::bAgruparMunicipioUFCFOP), {I::PorMunicipioUFCFOP, false},
+        {"by municipality and CFOP", FlagsLF{.bSaida = true, .bAgruparMunicipioUFCFOP = true},
+         {I::PorMunicipioUFCFOP, false},
          QStringList{"MUNICIPIO", "UF", "CFOP", "CFOP_DESC"} + livro},
         {"no direction", FlagsLF{}, {I::Detalhe, false}, detalhe},
-        {"rates before CFOP", com(Ent, &FlagsLF::bAgruparItemAliquota, &FlagsLF::bAgruparCFOP),
+        {"rates before CFOP", FlagsLF{.bEntrada = true, .bAgruparCFOP = true, .bAgruparItemAliquota = true},
          {I::PorCFOPAliquota, true}, aliquota},
-        {"nature before CFOP", com(Ent, &FlagsLF::bAgruparCFOPItem, &FlagsLF::bAgruparCFOP),
+        {"nature before CFOP", FlagsLF{.bEntrada = true, .bAgruparCFOPItem = true, .bAgruparCFOP = true},
          {I::PorNatureza, true}, natureza},
-        {"state before municipality", com(Sai, &FlagsLF::bAgruparUF, &FlagsLF::bAgruparMunicipioUF),
+        {"state before municipality", FlagsLF{.bSaida = true, .bAgruparUF = true, .bAgruparMunicipioUF = true},
          {I::PorUF, false}, QStringList{"UF"} + livro},
     };
     for (const Caso& c : casos) {
@@ -236,17 +230,64 @@ TEST_F(LFCarregaMvtoFiscalTest, TheSwitchesPickTheStatementAndTheFilterLevel)
     }
     // A book-line statement cannot be filtered on items: refused before the database.
     trace.clear();
-    EXPECT_THROW(carregar(com(Sai, &FlagsLF::bAgruparUF, &FlagsLF::bAgruparCFOPItem)), db::UsageError);
+    EXPECT_THROW(carregar(FlagsLF{.bSaida = true, .bAgruparCFOPItem = true, .bAgruparUF = true}), db::UsageError);
     EXPECT_TRUE(traceOf(Marca).isEmpty());
 }
 
-TEST_F(LFCarregaMvtoFiscalTest, TheDispatchRowsReachTheLoader)
+// The search of the report window, key by key, hands each builder the statements
+// of its loader calls, open, read for the key picked.
+TEST_F(LFCarregaMvtoFiscalTest, EachReportOfTheWindowGetsItsStatements)
 {
     RegistrarJanelasRelatoriosFiscais();
-    const Carregador* carregador = CarregadorLFRegistrado(CarregadorLF::CarregaMvtoFiscal);
-    ASSERT_NE(carregador, nullptr);
-    std::unique_ptr<db::Query> q = (*carregador)(contexto("Apuração > ICMS"), filtro(), com(Sai, &FlagsLF::bAgruparCFOP));
-    EXPECT_EQ(chaves(*q, "CFOP"), (QStringList{"*06102", "05102", "06101", "07102"}));
+    const QString detalhe = "DATA_MOV_ENT,ESPECIE,SERIE", natureza = "OPERACAO,CFOP,DESC_NATUREZA",
+                  uf = "UF,VLR_CONTABIL,ICMS_BC", ufCfop = "UF,CFOP,CFOP_DESC", cfop = "CFOP,VLR_CONTABIL,ICMS_BC",
+                  aliquota = "CFOP,COFINS_ALIQ,PIS_ALIQ", munUf = "MUNICIPIO,UF,VLR_CONTABIL",
+                  munUfCfop = "MUNICIPIO,UF,CFOP";
+    struct Caso {
+        const char* relatorio;
+        ConstrutorLF construtor;
+        QStringList consultas;  // the first three columns of each query the builder gets, "-" for none
+    };
+    const Caso casos[] = {
+        {"Livros > Entrada > ICMS/IPI", ConstrutorLF::MontarRelLivroEntrada, {detalhe, natureza, uf, ufCfop}},
+        {"Livros > Saída > ICMS/IPI", ConstrutorLF::MontarRelLivroSaida, {detalhe, natureza, uf, ufCfop}},
+        {"Apuração > ICMS", ConstrutorLF::MontarRelApuracaoICMS, {cfop, cfop}},
+        {"Apuração > IPI", ConstrutorLF::MontarRelApuracaoIPI, {cfop, cfop}},
+        {"Apuração > GIA", ConstrutorLF::MontarRelApuracaoICMSGIA, {cfop, cfop}},
+        {"Apuração > PIS/COFINS", ConstrutorLF::MontarRelApuracaoPISCOFINS, {aliquota, aliquota}},
+        {"Apuração > Apuração por Estado", ConstrutorLF::MontarRelApuracaoPorEstado, {"-", "-", uf, ufCfop, uf, ufCfop}},
+        {"Apuração > Apuração por Município", ConstrutorLF::MontarRelApuracaoPorMunicipio,
+         {"-", "-", munUf, munUfCfop, munUf, munUfCfop}},
+    };
+    QStringList recebidas;
+    QStringList cfopsSaida;
+    for (const Caso& c : casos) {
+        RegistrarConstrutorLF(c.construtor, [&](TfmLFRelatorios64&, const ArgumentosLF& a) {
+            for (db::Query* q : a.consultas) {
+                if (!q) {
+                    recebidas << "-";
+                    continue;
+                }
+                EXPECT_TRUE(q->isActive());
+                recebidas << campos(*q).mid(0, 3).join(u',');
+            }
+            if (a.consultas.size() == 2 && a.consultas[1]->fields().first()->fieldName() == "CFOP")
+                cfopsSaida = chaves(*a.consultas[1], "CFOP");
+        });
+        recebidas.clear();
+        cfopsSaida.clear();
+        selecionar(QString::fromUtf8(c.relatorio));
+        fm().deDataDe->setDate(QDate(2024, 3, 1));
+        fm().deDataAte->setDate(QDate(2024, 3, 31));
+        fm().btPesquisar->click();
+        RegistrarConstrutorLF(c.construtor, nullptr);
+        EXPECT_EQ(recebidas, c.consultas) << c.relatorio;
+        // The window's key reaches the loader: services out of the ICMS assessment only.
+        if (c.construtor == ConstrutorLF::MontarRelApuracaoICMS)
+            EXPECT_FALSE(cfopsSaida.contains("05933"));
+        if (c.construtor == ConstrutorLF::MontarRelApuracaoICMSGIA)
+            EXPECT_TRUE(cfopsSaida.contains("05933"));
+    }
 }
 
 TEST_F(LFCarregaMvtoFiscalTest, TheCouponSeriesNotChosenIsLeftOut)
@@ -254,7 +295,7 @@ TEST_F(LFCarregaMvtoFiscalTest, TheCouponSeriesNotChosenIsLeftOut)
     for (const auto& [escolhida, fica, sai] : {std::tuple{"RZ", "RZ", "03"}, std::tuple{"03", "03", "RZ"}}) {
         ContextoRelatorio c = contexto();
         c.serieCupom = QString::fromLatin1(escolhida);
-        for (const FlagsLF& flags : {Sai, com(Sai, &FlagsLF::bAgruparCFOPItem)}) {
+        for (const FlagsLF& flags : {Sai, FlagsLF{.bSaida = true, .bAgruparCFOPItem = true}}) {
             std::unique_ptr<db::Query> q = carregar(flags, c, filtro());
             const QStringList series = flags.bAgruparCFOPItem ? QStringList() : chaves(*q, "SERIE");
             if (flags.bAgruparCFOPItem) {
@@ -271,7 +312,7 @@ TEST_F(LFCarregaMvtoFiscalTest, TheCouponSeriesNotChosenIsLeftOut)
 
 TEST_F(LFCarregaMvtoFiscalTest, ServicesAreLeftOutOfTheICMSAndIPIReportsOnly)
 {
-    const FlagsLF porCFOP = com(Sai, &FlagsLF::bAgruparCFOP);
+    const FlagsLF porCFOP = FlagsLF{.bSaida = true, .bAgruparCFOP = true};
     for (const auto& [relatorio, excluidos] : {std::pair{"Apuração > ICMS", true}, {"Apuração > IPI", true},
                                                {"Livros > Saída > ICMS/IPI", true}, {"Apuração > GIA", false},
                                                {"Apuração > Apuração por Estado", false}}) {
@@ -291,11 +332,12 @@ TEST_F(LFCarregaMvtoFiscalTest, EachDirectionReadsItsGroupsAndItsDate)
         QStringList cfops;
     };
     const Caso casos[] = {
-        {"entries", com(Ent, &FlagsLF::bAgruparCFOP), {"01102", "02102", "03102"}},
-        {"exits", com(Sai, &FlagsLF::bAgruparCFOP), {"*06102", "05102", "05933", "05949", "06101", "07102"}},
-        {"both", com(com(Ent, &FlagsLF::bSaida), &FlagsLF::bAgruparCFOP),
+        {"entries", FlagsLF{.bEntrada = true, .bAgruparCFOP = true}, {"01102", "02102", "03102"}},
+        {"exits", FlagsLF{.bSaida = true, .bAgruparCFOP = true},
+         {"*06102", "05102", "05933", "05949", "06101", "07102"}},
+        {"both", FlagsLF{.bEntrada = true, .bSaida = true, .bAgruparCFOP = true},
          {"*06102", "01102", "02102", "03102", "05102", "05933", "05949", "06101", "07102"}},
-        {"neither", com(FlagsLF{}, &FlagsLF::bAgruparCFOP),
+        {"neither", FlagsLF{.bAgruparCFOP = true},
          {"*06102", "01102", "02102", "03102", "04102", "05102", "05933", "05949", "06101", "07102"}},
     };
     for (const Caso& c : casos) {
@@ -303,7 +345,7 @@ TEST_F(LFCarregaMvtoFiscalTest, EachDirectionReadsItsGroupsAndItsDate)
         EXPECT_EQ(chaves(*q, "CFOP"), c.cfops) << c.nome;
     }
     // Entries by their movement date: February's document is in, April's entry out.
-    std::unique_ptr<db::Query> e = carregar(com(Ent, &FlagsLF::bAgruparCFOP));
+    std::unique_ptr<db::Query> e = carregar(FlagsLF{.bEntrada = true, .bAgruparCFOP = true});
     EXPECT_EQ(somas(*e, "CFOP", "VLR_CONTABIL")["01102"], Currency(100));
     // Exits by their document date: the line of the last day at 14:30 is in, April's out.
     std::unique_ptr<db::Query> s = carregar(Sai);
@@ -313,33 +355,33 @@ TEST_F(LFCarregaMvtoFiscalTest, EachDirectionReadsItsGroupsAndItsDate)
     EXPECT_TRUE(datas.contains("31/03 14:30"));
     EXPECT_FALSE(datas.contains("01/04 00:00"));
     // The same at item level, through the documents' dates.
-    std::unique_ptr<db::Query> i = carregar(com(Sai, &FlagsLF::bAgruparCFOPItem));
+    std::unique_ptr<db::Query> i = carregar(FlagsLF{.bSaida = true, .bAgruparCFOPItem = true});
     EXPECT_EQ(somas(*i, "OPERACAO", "VLR_CONTABIL")["501"], Currency(100 + 10 + 5));
 }
 
 TEST_F(LFCarregaMvtoFiscalTest, AGroupIsMarkedOnlyWhenItsValueExceedsItsParts)
 {
     // 0.005 over its parts in 05102, 0.006 in 06102, 10 under in 06101.
-    std::unique_ptr<db::Query> cfop = carregar(com(Sai, &FlagsLF::bAgruparCFOP));
+    std::unique_ptr<db::Query> cfop = carregar(FlagsLF{.bSaida = true, .bAgruparCFOP = true});
     const QStringList cfops = chaves(*cfop, "CFOP");
     EXPECT_TRUE(cfops.contains("*06102"));
     EXPECT_TRUE(cfops.contains("05102"));
     EXPECT_TRUE(cfops.contains("06101"));
 
-    std::unique_ptr<db::Query> uf = carregar(com(Sai, &FlagsLF::bAgruparUF));
+    std::unique_ptr<db::Query> uf = carregar(FlagsLF{.bSaida = true, .bAgruparUF = true});
     EXPECT_EQ(chaves(*uf, "UF"), (QStringList{"*PR", "EX", "RS", "SC"}));
-    std::unique_ptr<db::Query> ufCfop = carregar(com(Sai, &FlagsLF::bAgruparUFCFOP));
+    std::unique_ptr<db::Query> ufCfop = carregar(FlagsLF{.bSaida = true, .bAgruparUFCFOP = true});
     QStringList pares;
     for (ufCfop->first(); !ufCfop->eof(); ufCfop->next())
         pares << ufCfop->fieldByName("UF").asString() + u'/' + ufCfop->fieldByName("CFOP").asString();
     EXPECT_EQ(pares, (QStringList{"EX/07102", "*PR/*06102", "RS/06101", "SC/05102", "SC/05933", "SC/05949"}));
     // Items: the operation's nature marked from the items' own difference.
-    std::unique_ptr<db::Query> nat = carregar(com(Sai, &FlagsLF::bAgruparCFOPItem));
+    std::unique_ptr<db::Query> nat = carregar(FlagsLF{.bSaida = true, .bAgruparCFOPItem = true});
     EXPECT_TRUE(chaves(*nat, "CFOP").contains("*06102"));
     // The municipality by direction: the customer's for exits, the supplier's for entries.
-    std::unique_ptr<db::Query> mun = carregar(com(Sai, &FlagsLF::bAgruparMunicipioUF));
+    std::unique_ptr<db::Query> mun = carregar(FlagsLF{.bSaida = true, .bAgruparMunicipioUF = true});
     EXPECT_EQ(chaves(*mun, "MUNICIPIO").first(), "Joinville");
-    std::unique_ptr<db::Query> munE = carregar(com(Ent, &FlagsLF::bAgruparMunicipioUF));
+    std::unique_ptr<db::Query> munE = carregar(FlagsLF{.bEntrada = true, .bAgruparMunicipioUF = true});
     EXPECT_EQ(chaves(*munE, "MUNICIPIO"), (QStringList{"Blumenau"}));
 }
 
@@ -358,11 +400,12 @@ TEST_F(LFCarregaMvtoFiscalTest, CancelledAndDocumentlessLinesOnlyInTheDetail)
     EXPECT_FALSE(numeros.contains("000101"));
 
     // Grouped: 05102 holds 100 + 10 (RZ) + 5 (the last day), neither 50 nor 30.
-    for (const FlagsLF& flags : {com(Sai, &FlagsLF::bAgruparCFOP), com(Sai, &FlagsLF::bAgruparUFCFOP)}) {
+    for (const FlagsLF& flags :
+         {FlagsLF{.bSaida = true, .bAgruparCFOP = true}, FlagsLF{.bSaida = true, .bAgruparUFCFOP = true}}) {
         std::unique_ptr<db::Query> q = carregar(flags);
         EXPECT_EQ(somas(*q, "CFOP", "VLR_CONTABIL")["05102"], Currency(115));
     }
-    std::unique_ptr<db::Query> nat = carregar(com(Sai, &FlagsLF::bAgruparCFOPItem));
+    std::unique_ptr<db::Query> nat = carregar(FlagsLF{.bSaida = true, .bAgruparCFOPItem = true});
     EXPECT_EQ(somas(*nat, "OPERACAO", "VLR_CONTABIL")["501"], Currency(115));
 }
 
@@ -410,7 +453,8 @@ TEST_F(LFCarregaMvtoFiscalTest, ListsAreMatchedAsDataAndTheImportSwitchKeepsOrDr
     EXPECT_THROW(carregar(Sai, contexto(), ruim), db::UsageError);
 
     // Import switch at both levels: "S" keeps group 3 alone, "N" drops it.
-    for (const FlagsLF& flags : {com(Ent, &FlagsLF::bAgruparCFOP), com(Ent, &FlagsLF::bAgruparCFOPItem)}) {
+    for (const FlagsLF& flags :
+         {FlagsLF{.bEntrada = true, .bAgruparCFOP = true}, FlagsLF{.bEntrada = true, .bAgruparCFOPItem = true}}) {
         const QString chave = flags.bAgruparCFOP ? "CFOP" : "OPERACAO";
         std::unique_ptr<db::Query> s = carregar(flags, contexto(), filtro(), "S");
         EXPECT_EQ(chaves(*s, chave), (QStringList{flags.bAgruparCFOP ? "03102" : "301"}));
@@ -450,9 +494,9 @@ TEST_F(LFCarregaMvtoFiscalTest, TheDifferenceFilterTakesOptionOneOfTheTwoBooksOn
             EXPECT_TRUE(numeros.contains("000300")) << c.nome;
     }
     // The large line loads in every book-line statement and sums to the cent.
-    std::unique_ptr<db::Query> uf = carregar(com(Sai, &FlagsLF::bAgruparUF));
+    std::unique_ptr<db::Query> uf = carregar(FlagsLF{.bSaida = true, .bAgruparUF = true});
     EXPECT_EQ(somas(*uf, "UF", "ICMS_BC")["EX"], dinheiro("30000700.00"));
-    std::unique_ptr<db::Query> cfop = carregar(com(Sai, &FlagsLF::bAgruparCFOP));
+    std::unique_ptr<db::Query> cfop = carregar(FlagsLF{.bSaida = true, .bAgruparCFOP = true});
     EXPECT_EQ(somas(*cfop, "CFOP", "VLR_CONTABIL")["07102"], dinheiro("30000700.00"));
 }
 
@@ -475,14 +519,14 @@ TEST_F(LFCarregaMvtoFiscalTest, TheTextsCarryTheMarkersTheTemplatesRewrite)
         QStringList marcas;
     };
     const Caso casos[] = {
-        {com(Sai, &FlagsLF::bAgruparCFOPItem, &FlagsLF::bAgruparItemAliquota),
+        {FlagsLF{.bSaida = true, .bAgruparCFOPItem = true, .bAgruparItemAliquota = true},
          {"--***CAMPOS_FAST***", "it.fmitcfop as CFOP,"}},
-        {com(Sai, &FlagsLF::bAgruparUF), {"/***CAMPOS_FAST***/"}},
-        {com(Sai, &FlagsLF::bAgruparUFCFOP), {"/***CAMPOS_FAST***/"}},
-        {com(Sai, &FlagsLF::bAgruparMunicipioUF), {"--***CAMPOS_FAST***", "forn.", "cli."}},
-        {com(Sai, &FlagsLF::bAgruparMunicipioUFCFOP), {"/***CAMPOS_FAST***/"}},
-        {com(Sai, &FlagsLF::bAgruparCFOPItem), {"--***CAMPOS_FAST***", "/***CampoGroup***/", "op."}},
-        {com(Sai, &FlagsLF::bAgruparCFOP), {"--***CAMPOS_FAST***", "/***CampoGroup***/", "alf.", "op."}},
+        {FlagsLF{.bSaida = true, .bAgruparUF = true}, {"/***CAMPOS_FAST***/"}},
+        {FlagsLF{.bSaida = true, .bAgruparUFCFOP = true}, {"/***CAMPOS_FAST***/"}},
+        {FlagsLF{.bSaida = true, .bAgruparMunicipioUF = true}, {"--***CAMPOS_FAST***", "forn.", "cli."}},
+        {FlagsLF{.bSaida = true, .bAgruparMunicipioUFCFOP = true}, {"/***CAMPOS_FAST***/"}},
+        {FlagsLF{.bSaida = true, .bAgruparCFOPItem = true}, {"--***CAMPOS_FAST***", "/***CampoGroup***/", "op."}},
+        {FlagsLF{.bSaida = true, .bAgruparCFOP = true}, {"--***CAMPOS_FAST***", "/***CampoGroup***/", "alf.", "op."}},
         {Sai, {"--***CAMPOS_FAST***", "/***JOIN_FAST***/", "/***CampoGroup***/", "alf.", "nf."}},
     };
     for (const Caso& c : casos) {
@@ -503,7 +547,7 @@ TEST_F(LFCarregaMvtoFiscalTest, TheTextsCarryTheMarkersTheTemplatesRewrite)
     q->open();
     EXPECT_EQ(q->fieldByName("EMITNOME").asString(), "Fornecedor 00001");
 
-    std::unique_ptr<db::Query> icms = carregar(com(Sai, &FlagsLF::bAgruparCFOP));
+    std::unique_ptr<db::Query> icms = carregar(FlagsLF{.bSaida = true, .bAgruparCFOP = true});
     sql = icms->sql();
     sql.replace("--***CAMPOS_FAST***", ", op.desc_natureza as CFOPDESC");
     sql.replace("/***CampoGroup***/", ", op.desc_natureza ");
@@ -512,7 +556,8 @@ TEST_F(LFCarregaMvtoFiscalTest, TheTextsCarryTheMarkersTheTemplatesRewrite)
     q->open();
     EXPECT_FALSE(q->fieldByName("CFOPDESC").asString().isEmpty());
 
-    std::unique_ptr<db::Query> pis = carregar(com(Sai, &FlagsLF::bAgruparCFOPItem, &FlagsLF::bAgruparItemAliquota));
+    std::unique_ptr<db::Query> pis =
+        carregar(FlagsLF{.bSaida = true, .bAgruparCFOPItem = true, .bAgruparItemAliquota = true});
     sql = pis->sql();
     sql.replace("it.fmitcfop as CFOP,", "it.fmitcfop||' - '||op.desc_natureza as CFOP,");
     q->copyFrom(*pis);
@@ -530,24 +575,24 @@ TEST_F(LFCarregaMvtoFiscalTest, ADatabaseErrorReachesTheCallerWithoutTheEndTrace
         tx->commit();
     }
     trace.clear();
-    EXPECT_THROW(carregar(com(Sai, &FlagsLF::bAgruparCFOP)), db::DbError);
+    EXPECT_THROW(carregar(FlagsLF{.bSaida = true, .bAgruparCFOP = true}), db::DbError);
     EXPECT_EQ(traceOf(Marca), (QStringList{"***INICIO"}));
 }
 
 TEST_F(LFCarregaMvtoFiscalTest, TheTraceAndTheStatementShown)
 {
     trace.clear();
-    std::unique_ptr<db::Query> q = carregar(com(Sai, &FlagsLF::bAgruparCFOP));
+    std::unique_ptr<db::Query> q = carregar(FlagsLF{.bSaida = true, .bAgruparCFOP = true});
     EXPECT_EQ(traceOf(Marca), (QStringList{"***INICIO", "***FIM"}));
 
     trace.clear();
     dm->bDetectarErroSQL = true;
     driver.expectLongText("group by alf.CODIGO_FISCAL");
-    q = carregar(com(Sai, &FlagsLF::bAgruparCFOP));
+    q = carregar(FlagsLF{.bSaida = true, .bAgruparCFOP = true});
     ASSERT_FALSE(driver.seen().empty());
     EXPECT_EQ(driver.seen().back().shown.title, "CarregaMvtoFiscal");
     EXPECT_TRUE(driver.seen().back().buttons.contains("Confirmação"));
-    EXPECT_TRUE(driver.seen().back().shown.text.contains("2024-03-01")) << driver.seen().back().shown.text.toStdString();
+    EXPECT_TRUE(driver.seen().back().shown.text.contains("2024-03-01"));
     EXPECT_EQ(traceOf(Marca), (QStringList{"***INICIO", "***FIM"}));
     dm->bDetectarErroSQL = false;
 }
