@@ -1,5 +1,6 @@
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalLivroFiscal.h"
+#include "uCtbRotinaMensalFluxoCaixa.h"
 
 #include "Controls.h"
 #include "DbGrid.h"
@@ -176,6 +177,13 @@ TfmCtbRotinaMensal::TfmCtbRotinaMensal()
     bbSair->OnClick = [this] { Close(); };
     rotinasPesquisar.PesquisarLFMovimento = &monthly_routines::PesquisarLFMovimento;
     rotinasExecutar.ImportarLFMovimento = &monthly_routines::ImportarLFMovimento;
+    rotinasPesquisar.PesquisarCxMovimento = &monthly_routines::PesquisarCxMovimento;
+    dbgdImpFluxo->OnDblClick = [this] { dbgdImpFluxoDblClick(*this); };
+    // "Por Filial do Cadastro" posts movements without a ledger account of their own.
+    cbCxConta->OnChange = [this] {
+        if (cbCxConta->itemIndex() == 2)
+            ckSemCP->setChecked(true);
+    };
     // The branch to import is the processed company's, each time the tab opens.
     pcRotinas->OnChange = [this] {
         if (pcRotinas->activePage() == tsImportacaoLFiscal)
@@ -296,6 +304,22 @@ void TfmCtbRotinaMensal::montarTela()
                                      QStringLiteral("Hist.Padrão, Documento, Nome e Hist.Complementar")},
                                     0, t));
         ckCxDobra = c.add(QString(), new ui::CheckBox(QStringLiteral("ckCxDobra"), QStringLiteral("Lançamentos Dobrados"), t));
+        cbCxConta = c.add(QStringLiteral("Conta de Débito e Crédito"),
+                          lista(QStringLiteral("cbCxConta"),
+                                {QStringLiteral("Conta Contábil do Cadastro"),
+                                 QStringLiteral("Diferenciar Conta e Conta Débito"),
+                                 QStringLiteral("Por Filial do Cadastro"), QStringLiteral("Histórico"),
+                                 QStringLiteral("Por Filial/Conta do Caixa")},
+                                0, t));
+        ckCXAgrupaDoc = c.add(QString(), new ui::CheckBox(QStringLiteral("ckCXAgrupaDoc"),
+                                                          QStringLiteral("Agrupar Por Cheque e Data"), t));
+        ckSemCP = c.add(QString(), new ui::CheckBox(QStringLiteral("ckSemCP"),
+                                                    QStringLiteral("Mostrar Sem Conta Contábil no Cadastro"), t));
+        ckCXSaldoConta = c.add(QString(), new ui::CheckBox(QStringLiteral("ckCXSaldoConta"),
+                                                           QStringLiteral("Verificar Saldo do Cadastro da Conta"), t));
+        // The lookup buttons are made before their fields: Tab reaches them after.
+        QWidget::setTabOrder(edImContaInicio, sbIMPesqCtaFluxo);
+        QWidget::setTabOrder(edImpLocalDest, sbIMPesqDest);
         dbgdImpFluxo = grade(QStringLiteral("dbgdImpFluxo"), &dsPesquisa, t);
         montarAba(tsImportacaoFluxo, c, dbgdImpFluxo);
     }

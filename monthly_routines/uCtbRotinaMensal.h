@@ -173,6 +173,8 @@ public:
     ui::DateEdit *mdImDataIni, *mdImDataFim;
     ui::ComboBox *cbContaBanco, *cbCxHistorico;
     ui::CheckBox* ckCxDobra;
+    ui::CheckBox *ckCXAgrupaDoc, *ckSemCP, *ckCXSaldoConta;
+    ui::ComboBox* cbCxConta;
     ui::Button *sbIMPesqDest, *sbIMPesqCtaFluxo;
     ui::Label* Label13;
     // Tab 3: fiscal book.
