@@ -15,6 +15,7 @@
 #include "uRelDinamico.h"
 #include "uTextos.h"
 #include "udmRelCTB.h"
+#include "uPesquisaCtb.h"
 
 #include <stdexcept>
 
@@ -28,22 +29,12 @@ const QString kRotina = QStringLiteral("TfmCtbRotinaMensal.PesquisarCxMovimento"
 // so a long text finds nothing rather than failing on the column's width.
 constexpr int kLarguraTexto = 100;
 
-class Montagem {
-public:
-    QString sql;
-    db::Params params;
+using Montagem = frame::Condicoes;
 
-    QString valor(const db::Value& v)
-    {
-        const QString nome = QStringLiteral("cx%1").arg(params.size());
-        params.emplace_back(nome, v);
-        return u':' + nome;
-    }
-    QString texto(const QString& t)
-    {
-        return QStringLiteral("cast(%1 as varchar(%2))").arg(valor(t.left(kLarguraTexto))).arg(kLarguraTexto);
-    }
-};
+QString ligarTexto(Montagem& m, const QString& t)
+{
+    return QStringLiteral("cast(%1 as varchar(%2))").arg(m.bind(t.left(kLarguraTexto))).arg(kLarguraTexto);
+}
 
 bool MascaraVazia(const QString& texto) { return texto == u"  /  /  " || texto.trimmed().isEmpty(); }
 
@@ -157,11 +148,11 @@ Periodo PeriodoDaAba(TfmCtbRotinaMensal& j)
 void CondicoesDoPeriodo(Montagem& m, const Periodo& p, const QString& alias)
 {
     if (p.inicio)
-        m.sql += QStringLiteral(" and %1.DATA_MVTO >= %2").arg(alias, m.valor(*p.inicio));
+        m.sql += QStringLiteral(" and %1.DATA_MVTO >= %2").arg(alias, m.bind(*p.inicio));
     if (p.fim)
-        m.sql += QStringLiteral(" and %1.DATA_MVTO <= %2").arg(alias, m.valor(*p.fim));
+        m.sql += QStringLiteral(" and %1.DATA_MVTO <= %2").arg(alias, m.bind(*p.fim));
     if (!p.filial.isEmpty())
-        m.sql += QStringLiteral(" and %1.LOCAL = %2").arg(alias, m.texto(p.filial));
+        m.sql += QStringLiteral(" and %1.LOCAL = %2").arg(alias, ligarTexto(m, p.filial));
 }
 
 // Opens the check's statement on a borrowed query; the caller reads its rows.
@@ -228,23 +219,23 @@ SelecaoFluxo MontarSelecaoFluxo(const OpcoesFluxo& o, const QString& dataIni, co
     m.sql += QStringLiteral(" where coalesce(m.XMCONTABILIZA, '') <> 'N'");
     if (o.conta != 2 && o.conta != 4 && filial.isEmpty())
         m.sql += QStringLiteral(" and ") + TemConta(QStringLiteral("c.CONTA_CONTABIL")) +
-                 QStringLiteral(" and m.LOCAL = ") + m.texto(QStringLiteral("%1").arg(o.empresa, 2, 10, QChar(u'0')));
+                 QStringLiteral(" and m.LOCAL = ") + ligarTexto(m, QStringLiteral("%1").arg(o.empresa, 2, 10, QChar(u'0')));
     if (!o.semConta)
         m.sql += QStringLiteral(" and ") + TemConta(QStringLiteral("cc.CONTA_CONTABIL"));
     if (!doc.isEmpty())
-        m.sql += QStringLiteral(" and m.NUMERO_DOCUMENTO = ") + m.texto(doc);
+        m.sql += QStringLiteral(" and m.NUMERO_DOCUMENTO = ") + ligarTexto(m, doc);
     m.sql += QStringLiteral(" and coalesce(c.XCCTANAOEXPCONT, '') <> 'N'");
     if (!contaIni.trimmed().isEmpty() || !contaFim.trimmed().isEmpty()) {
         // Compared as texts: a blank bound is an empty text, so one bound alone selects nothing.
-        const QString a = m.texto(contaIni.trimmed()), b = m.texto(contaFim.trimmed());
+        const QString a = ligarTexto(m, contaIni.trimmed()), b = ligarTexto(m, contaFim.trimmed());
         m.sql += QStringLiteral(" and ((m.CONTA between %1 and %2) or (m.CODIGO_BANCO between %1 and %2))").arg(a, b);
     }
     if (!filial.isEmpty())
-        m.sql += QStringLiteral(" and m.LOCAL = ") + m.texto(filial);
+        m.sql += QStringLiteral(" and m.LOCAL = ") + ligarTexto(m, filial);
     if (inicio)
-        m.sql += QStringLiteral(" and m.DATA_MVTO >= ") + m.valor(*inicio);
+        m.sql += QStringLiteral(" and m.DATA_MVTO >= ") + m.bind(*inicio);
     if (fim)
-        m.sql += QStringLiteral(" and m.DATA_MVTO <= ") + m.valor(*fim);
+        m.sql += QStringLiteral(" and m.DATA_MVTO <= ") + m.bind(*fim);
     if (contaBanco == u"Sim")
         m.sql += QStringLiteral(" and c.CONTA_DE_BANCO = 'S'");
     if (o.agrupar)
@@ -360,10 +351,10 @@ bool ValidaCXContas(TfmCtbRotinaMensal& j)
             contas +
             QStringLiteral(") t left join ACXC9001 r on r.CONTA = t.CONTA "
                            "left join ACXC94XP x on x.XPID = 'F' and x.XCCODIGO = t.CONTA and x.XPLOCAL = ") +
-            m.texto(local) + QStringLiteral(" left join ACBC15PC pd on pd.PCCODIGO = x.PCCODIGODEBITO and pd.PACODIGO = ") +
-            m.valor(ug::dmGlobal->iEmpresaAtiva) +
+            ligarTexto(m, local) + QStringLiteral(" left join ACBC15PC pd on pd.PCCODIGO = x.PCCODIGODEBITO and pd.PACODIGO = ") +
+            m.bind(ug::dmGlobal->iEmpresaAtiva) +
             QStringLiteral(" left join ACBC15PC pc on pc.PCCODIGO = x.PCCODIGOCREDITO and pc.PACODIGO = ") +
-            m.valor(ug::dmGlobal->iEmpresaAtiva) +
+            m.bind(ug::dmGlobal->iEmpresaAtiva) +
             QStringLiteral(
                 " where t.CONTA is not null and coalesce(r.XCCTANAOEXPCONT, '') <> 'N' and ("
                 "(coalesce(x.PCCODIGOCREDITO, 0) <> 0 and (pc.PCCODIGO is null or coalesce(pc.PCTIPO, '') <> 'A')) "
@@ -382,7 +373,7 @@ bool ValidaCXContas(TfmCtbRotinaMensal& j)
             Montagem primeiro;
             primeiro.sql = QStringLiteral("select first 1 t.DATA_MVTO, t.NUMERO_DOCUMENTO from ACXM9201 t where "
                                           "(t.CONTA = %1 or t.CODIGO_BANCO = %1)")
-                               .arg(primeiro.texto(conta));
+                               .arg(ligarTexto(primeiro, conta));
             CondicoesDoPeriodo(primeiro, p, QStringLiteral("t"));
             primeiro.sql += QStringLiteral(" order by t.DATA_MVTO, t.CONTROLE");
             auto mov = AbrirVerificacao(primeiro);

@@ -243,6 +243,28 @@ TEST_F(FluxoCaixaTest, ADateThatIsNoDateStops)
     EXPECT_EQ(traceOf(kMarca).last(), "***FIM");
 }
 
+// A statement the database cannot run says so and stops; nothing is bound anew.
+TEST_F(FluxoCaixaTest, AStatementThatFailsIsReportedAndStops)
+{
+    // Three amounts whose sum no longer fits the column's type.
+    for (int k : {21, 23, 25})
+        par(k, "000020", "000030", "01", QDate(2024, 3, 28), "P", "500000000000000", "CH1");
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    f.ckCXAgrupaDoc->setChecked(true);
+    f.LimpaDbgrids();
+    driver.expectError("Erro: ");
+    driver.expectWarning("Período informado Inválido.\r");
+    f.bbPesquisar->click();
+    driver.verify();
+    EXPECT_EQ(f.dbgdImpFluxo->dataSource(), nullptr);
+    bool registrado = false;
+    for (const auto& l : trace)
+        registrado |= l.mark == kMarca && l.text.startsWith(" EXCEPTION --> ");
+    EXPECT_TRUE(registrado);
+    EXPECT_EQ(traceOf(kMarca).last(), "***FIM");
+}
+
 // Three cheque payments make one row; taken apart, the greatest key stands alone.
 TEST_F(FluxoCaixaTest, GroupedChequePaymentsAndTheToggle)
 {
