@@ -209,7 +209,11 @@ TEST_F(FluxoCaixaTest, TheGridShowsTheTenColumns)
 {
     TfmCtbRotinaMensal& f = abrir();
     f.EdDocFluxo->setText("D100");
+    // Watching the SQL shows the statement with its values first.
+    dm->bDetectarErroSQL = true;
+    driver.expectLongText("m.NUMERO_DOCUMENTO = cast('D100' as varchar(100))");
     EXPECT_EQ(pesquisar(f), (std::vector<int>{1, 2}));
+    dm->bDetectarErroSQL = false;
     ui::DbGrid& g = *f.dbgdImpFluxo;
     ASSERT_EQ(g.dataSource(), &f.dsPesquisa);
     QStringList titulos;
