@@ -29,7 +29,7 @@ const QString kRotina = QStringLiteral("TfmCtbRotinaMensal.PesquisarCxMovimento"
 // so a long text finds nothing rather than failing on the column's width.
 constexpr int kLarguraTexto = 100;
 
-using Montagem = frame::Condicoes;
+using Montagem = SelecaoFluxo;
 
 QString ligarTexto(Montagem& m, const QString& t)
 {
@@ -160,8 +160,7 @@ std::unique_ptr<db::Query> AbrirVerificacao(const Montagem& m)
 {
     auto q = ug::CriarIbQuery();
     q->setSql(m.sql);
-    for (const auto& [nome, valor] : m.params)
-        q->setParam(nome, valor);
+    m.applyTo(*q);
     q->open();
     return q;
 }
@@ -244,7 +243,7 @@ SelecaoFluxo MontarSelecaoFluxo(const OpcoesFluxo& o, const QString& dataIni, co
                      .arg(QString::fromLatin1(kDirecao), QString::fromLatin1(kAparte));
     else
         m.sql += QStringLiteral(" order by m.NUMERO_DOCUMENTO");
-    return {m.sql, m.params};
+    return m;
 }
 
 void PesquisarCxMovimento(TfmCtbRotinaMensal& j, const QString& dataIni, const QString& dataFim,
@@ -270,11 +269,8 @@ void PesquisarCxMovimento(TfmCtbRotinaMensal& j, const QString& dataIni, const Q
     }
     try {
         j.quPesquisa.setSql(s.sql);
-        for (const auto& [nome, valor] : s.params)
-            j.quPesquisa.setParam(nome, valor);
-        if (ug::dmGlobal->bDetectarErroSQL)
-            ug::MostraAvisoExtenso(QStringLiteral("SQL"), ug::GetSQLtextComParametros(j.quPesquisa), false,
-                                   QStringLiteral("Confirmação"));
+        s.applyTo(j.quPesquisa);
+        frame::MostrarSqlSeDetectar(QStringLiteral("SQL"), ug::GetSQLtextComParametros(j.quPesquisa));
         j.quPesquisa.open();
     } catch (const std::exception& e) {
         if (ug::OperacaoAbortada(e))

@@ -4,7 +4,7 @@
 // an import while movements are badly paired or cash accounts lack their links,
 // and the double click that keeps a movement apart from its cheque group.
 
-#include "Connection.h"
+#include "uPesquisaCtb.h"
 
 #include <QString>
 
@@ -20,10 +20,8 @@ struct OpcoesFluxo {
     int empresa = 0;        // the active company
 };
 
-struct SelecaoFluxo {
-    QString sql;
-    db::Params params;
-};
+// The statement with its bound values.
+using SelecaoFluxo = frame::Condicoes;
 
 // The statement of the search, every typed value bound. A date that is no date
 // throws std::invalid_argument naming it.
