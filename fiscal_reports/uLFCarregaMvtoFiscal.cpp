@@ -375,6 +375,13 @@ std::unique_ptr<db::Query> CarregaMvtoFiscal(const ContextoRelatorio& ctx, const
     Condicoes c;
     c.sql = t.base;
 
+    // One database holds every company's books: the active company's lines only,
+    // and the documents and items under them.
+    c.sql << (escolha.nivelItem ? QStringLiteral("exists (select 1 from ALFM2001 doc where doc.FMNFCODIGO = "
+                                                 "nf.FMNFCODIGO and doc.IAUX2 = :empresa)")
+                                : QStringLiteral("alf.IAUX2 = :empresa"));
+    c.valor(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
+
     // The coupon series not chosen.
     const QString serieExcluida = ctx.serieCupom == QLatin1String("03") ? QStringLiteral("RZ") : QStringLiteral("03");
     c.sql << QStringLiteral("coalesce(%1, '') <> :serieCupom").arg(QLatin1String(n.serie));

@@ -43,6 +43,7 @@ struct Mov {
     QString numero = "000100";
     QString nfe;
     Currency pis = dinheiro("1.65"), cofins = dinheiro("7.6");
+    int empresa = 1;  // the book line's IAUX2
 };
 
 const FlagsLF Ent{.bEntrada = true};
@@ -116,6 +117,7 @@ protected:
                                .movimento = m.mov,
                                .cancelado = m.cancelado ? "S" : "N",
                                .valor = m.valor,
+                               .empresa = m.empresa,
                                .base = m.base,
                                .numero = m.numero,
                                .emitente = m.emitente,
@@ -498,6 +500,95 @@ TEST_F(LFCarregaMvtoFiscalTest, TheDifferenceFilterTakesOptionOneOfTheTwoBooksOn
     EXPECT_EQ(somas(*uf, "UF", "ICMS_BC")["EX"], dinheiro("30000700.00"));
     std::unique_ptr<db::Query> cfop = carregar(FlagsLF{.bSaida = true, .bAgruparCFOP = true});
     EXPECT_EQ(somas(*cfop, "CFOP", "VLR_CONTABIL")["07102"], dinheiro("30000700.00"));
+}
+
+// Another company's book in the same month, under the same codes, CFOPs, states
+// and series: no statement counts it. Each statement's figures are those an
+// accountant sums by hand over the active company's book lines, or, at item
+// level, over the items of its documents.
+TEST_F(LFCarregaMvtoFiscalTest, TheFiguresAreTheActiveCompanysOwn)
+{
+    ASSERT_EQ(dm->iEmpresaAtiva, 1);
+    lancar({.valor = Currency(1000), .base = Currency(1000), .numero = "000900", .empresa = 2});
+    lancar({.cfop = "06102", .operacao = "601", .uf = "PR", .valor = Currency(2000), .base = Currency(2000),
+            .numero = "000901", .empresa = 2});
+    lancar({.mov = "E", .cfop = "01102", .operacao = "101", .valor = Currency(3000), .base = Currency(3000),
+            .numero = "000902", .empresa = 2});
+
+    // The month's lines of company 1 by direction and their documents, the coupon
+    // series "03" left out (the window has "RZ" chosen), the direction's CFOPs.
+    const QString linhas =
+        "from ALFM2001 l left join ALFM20NF d on d.FMNFCODIGO = l.FMNFCODIGO "
+        "where l.IAUX2 = 1 and coalesce(l.SERIE, '') <> '03' and l.TIPO_MOVIMENTO_ESC = '%1' "
+        "and substring(l.CODIGO_FISCAL from 2 for 1) in (%2) "
+        "and ((l.TIPO_MOVIMENTO_ESC = 'S' and l.DATA_DOC_FIS >= '2024-03-01' and l.DATA_DOC_FIS < '2024-04-01') "
+        "or (l.TIPO_MOVIMENTO_ESC = 'E' and l.DATA_MOV_ENT >= '2024-03-01' and l.DATA_MOV_ENT < '2024-04-01')) ";
+    const QString emDocumentoValido = "and d.FMNFCANCELADO = 'N' ";
+    const QString itens =
+        "from ALFM20IT i join ALFM20NF d on d.FMNFCODIGO = i.FMNFCODIGO "
+        "where d.FMNFCODIGO in (select l.FMNFCODIGO from ALFM2001 l where l.IAUX2 = 1) "
+        "and coalesce(d.MESERIE, '') <> '03' and d.FMNFCANCELADO = 'N' and d.FMNFINDOPERACAO = '%1' "
+        "and substring(i.FMITCFOP from 2 for 1) in (%2) "
+        "and ((d.FMNFINDOPERACAO = 'S' and d.FMNFDATADOCUMENTO >= '2024-03-01' "
+        "and d.FMNFDATADOCUMENTO < '2024-04-01') "
+        "or (d.FMNFINDOPERACAO = 'E' and d.FMNFDATAMOVIMENTO >= '2024-03-01' "
+        "and d.FMNFDATAMOVIMENTO < '2024-04-01')) ";
+    const QString grupoS = "'5', '6', '7'", grupoE = "'1', '2', '3'";
+    const QString saidas = linhas.arg("S", grupoS), entradas = linhas.arg("E", grupoE);
+    const QString itensSaida = itens.arg("S", grupoS), itensEntrada = itens.arg("E", grupoE);
+    struct Caso {
+        const char* nome;
+        FlagsLF flags;
+        QStringList chave;  // the statement's key columns, read without the mark
+        QString coluna;
+        QString sql;  // key and amount by hand
+    };
+    const Caso casos[] = {
+        {"exits by CFOP", FlagsLF{.bSaida = true, .bAgruparCFOP = true}, {"CFOP"}, "VLR_CONTABIL",
+         "select l.CODIGO_FISCAL, sum(l.VALOR_CONTABIL) " + saidas + emDocumentoValido + "group by 1"},
+        {"entries by CFOP", FlagsLF{.bEntrada = true, .bAgruparCFOP = true}, {"CFOP"}, "VLR_CONTABIL",
+         "select l.CODIGO_FISCAL, sum(l.VALOR_CONTABIL) " + entradas + emDocumentoValido + "group by 1"},
+        {"exits by state", FlagsLF{.bSaida = true, .bAgruparUF = true}, {"UF"}, "ICMS_BC",
+         "select l.ESTADO, sum(round(l.BASE_CALCULO, 2)) " + saidas + emDocumentoValido + "group by 1"},
+        {"exits by state and CFOP", FlagsLF{.bSaida = true, .bAgruparUFCFOP = true}, {"UF", "CFOP"}, "VLR_CONTABIL",
+         "select l.ESTADO || '/' || l.CODIGO_FISCAL, sum(l.VALOR_CONTABIL) " + saidas + emDocumentoValido
+             + "group by 1"},
+        {"entries by municipality", FlagsLF{.bEntrada = true, .bAgruparMunicipioUF = true}, {"MUNICIPIO", "UF"},
+         "VLR_CONTABIL",
+         "select f.FCIDADE || '/' || l.ESTADO, sum(l.VALOR_CONTABIL) "
+             + QString(entradas).replace("where", "left join AUGC0501 f on f.FCOD = l.EMITENTE where")
+             + emDocumentoValido + "group by 1"},
+        {"exits in detail", Sai, {"NUMERO_DOCUMENTO"}, "VLR_CONTABIL",
+         "select coalesce(nullif(d.MENFEDOCUMENTO, ''), l.NUMERO_DOCUMENTO), sum(l.VALOR_CONTABIL) "
+             + saidas + "group by 1"},
+        {"exits by nature", FlagsLF{.bSaida = true, .bAgruparCFOPItem = true}, {"OPERACAO"}, "VLR_CONTABIL",
+         "select i.MEITCFOP, sum(i.FMITVALORCONTABIL) " + itensSaida + "group by 1"},
+        {"entries by CFOP and rates",
+         FlagsLF{.bEntrada = true, .bAgruparCFOPItem = true, .bAgruparItemAliquota = true}, {"CFOP"},
+         "VLR_CONTABIL", "select i.FMITCFOP, sum(i.FMITVALORCONTABIL) " + itensEntrada + "group by 1"},
+    };
+    for (const Caso& c : casos) {
+        std::map<QString, Currency> carregado, aMao;
+        std::unique_ptr<db::Query> q = carregar(c.flags);
+        for (q->first(); !q->eof(); q->next()) {
+            QStringList partes;
+            for (const QString& k : c.chave)
+                partes << q->fieldByName(k).asString().remove(u'*');
+            carregado[partes.join(u'/')] += q->fieldByName(c.coluna).asCurrency();
+        }
+        std::unique_ptr<db::Query> s = ug::CriarIbQuery();
+        s->setSql(c.sql);
+        s->open();
+        for (s->first(); !s->eof(); s->next())
+            aMao[s->fields().at(0)->asString()] += s->fields().at(1)->asCurrency();
+        EXPECT_FALSE(aMao.empty()) << c.nome;
+        EXPECT_EQ(carregado, aMao) << c.nome;
+    }
+    // Two figures by hand: company 2's 1,000 and 3,000 are in neither.
+    std::unique_ptr<db::Query> s = carregar(FlagsLF{.bSaida = true, .bAgruparCFOP = true});
+    EXPECT_EQ(somas(*s, "CFOP", "VLR_CONTABIL")["05102"], Currency(115));
+    std::unique_ptr<db::Query> e = carregar(FlagsLF{.bEntrada = true, .bAgruparCFOPItem = true});
+    EXPECT_EQ(somas(*e, "OPERACAO", "VLR_CONTABIL")["101"], Currency(100));
 }
 
 TEST_F(LFCarregaMvtoFiscalTest, TheDetailOrdersEntriesByEntryDateWithOptionTwo)
