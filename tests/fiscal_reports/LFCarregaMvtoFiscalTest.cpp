@@ -44,6 +44,7 @@ struct Mov {
     QString nfe;
     Currency pis = dinheiro("1.65"), cofins = dinheiro("7.6");
     int empresa = 1;  // the book line's IAUX2
+    QString filial = "01";
 };
 
 const FlagsLF Ent{.bEntrada = true};
@@ -100,7 +101,7 @@ protected:
                                       .emitente = m.emitente,
                                       .serie = m.serie,
                                       .colunas = {{"FMNFAPURACAO", "A"},
-                                                  {"MELOCAL", "01"},
+                                                  {"MELOCAL", m.filial},
                                                   {"MENFEDOCUMENTO", m.nfe.isEmpty() ? db::Value() : db::Value(m.nfe)},
                                                   {"FMNFDATADOCUMENTO", m.dataDoc},
                                                   {"FMNFDATAMOVIMENTO", m.dataMov}}});
@@ -123,7 +124,7 @@ protected:
                                .emitente = m.emitente,
                                .operacao = m.operacao,
                                .serie = m.serie,
-                               .filial = "01",
+                               .filial = m.filial,
                                .colunas = {{"ESTADO", m.uf},
                                            {"ESPECIE", "NF"},
                                            {"DATA_DOC_FIS", m.dataDoc},
@@ -463,6 +464,51 @@ TEST_F(LFCarregaMvtoFiscalTest, ListsAreMatchedAsDataAndTheImportSwitchKeepsOrDr
         std::unique_ptr<db::Query> n = carregar(flags, contexto(), filtro(), "N");
         EXPECT_EQ(chaves(*n, chave).size(), 2);
         EXPECT_FALSE(chaves(*n, chave).contains(flags.bAgruparCFOP ? "03102" : "301"));
+    }
+}
+
+// The typed ranges and the branch, on the book lines and on the documents alike;
+// a value longer than its column compares as text and fails nothing.
+TEST_F(LFCarregaMvtoFiscalTest, TheRangesAndTheBranchFilterLinesAndDocuments)
+{
+    lancar({.emitente = "00002", .valor = Currency(7), .base = Currency(7), .numero = "000200", .filial = "02"});
+    struct Caso {
+        const char* nome;
+        FiltroLF filtro;
+        QStringList numeros;  // the detail's exits
+        Currency itens;       // the exits' items by nature, all operations: 1,152 in all
+    };
+    const auto com = [this](auto campo, const QString& valor) {
+        FiltroLF f = filtro();
+        f.*campo = valor;
+        return f;
+    };
+    using F = FiltroLF;
+    const Caso casos[] = {
+        {"from a number", com(&F::nroDctoDe, "000150"), {"000150", "000200"}, Currency(7)},
+        {"up to a number", com(&F::nroDctoAte, "000101"), {"000100", "000123456"}, Currency(1145)},
+        {"a number longer than the column", com(&F::nroDctoAte, "0001000"), {"000100"}, Currency(1045)},
+        {"from a partner", com(&F::cliForDe, "00002"), {"000200"}, Currency(7)},
+        {"up to a partner", com(&F::cliForAte, "00001 "), {"000100", "000123456", "000130", "000150"},
+         Currency(1145)},
+        {"a branch", com(&F::filial, "02"), {"000200"}, Currency(7)},
+        {"a branch no line has", com(&F::filial, "2"), {}, Currency(0)},
+        {"a branch longer than the column", com(&F::filial, "020"), {}, Currency(0)},
+        {"blank values", com(&F::nroDctoDe, "   "), {"000100", "000123456", "000130", "000150", "000200"},
+         Currency(1152)},
+    };
+    for (const Caso& c : casos) {
+        std::unique_ptr<db::Query> d = carregar(Sai, contexto(), c.filtro);
+        QStringList numeros = chaves(*d, "NUMERO_DOCUMENTO");
+        numeros.removeDuplicates();
+        numeros.sort();
+        EXPECT_EQ(numeros, c.numeros) << c.nome;
+        std::unique_ptr<db::Query> i =
+            carregar(FlagsLF{.bSaida = true, .bAgruparCFOPItem = true}, contexto(), c.filtro);
+        Currency total;
+        for (const auto& [operacao, valor] : somas(*i, "OPERACAO", "VLR_CONTABIL"))
+            total += valor;
+        EXPECT_EQ(total, c.itens) << c.nome;
     }
 }
 
