@@ -45,6 +45,7 @@ struct Mov {
     Currency pis = dinheiro("1.65"), cofins = dinheiro("7.6");
     int empresa = 1;  // the book line's IAUX2
     QString filial = "01";
+    Currency st;  // RICMS_SUBSTITUICAO
 };
 
 const FlagsLF Ent{.bEntrada = true};
@@ -125,6 +126,7 @@ protected:
                                .operacao = m.operacao,
                                .serie = m.serie,
                                .filial = m.filial,
+                               .substituicao = m.st,
                                .colunas = {{"ESTADO", m.uf},
                                            {"ESPECIE", "NF"},
                                            {"DATA_DOC_FIS", m.dataDoc},
@@ -514,9 +516,10 @@ TEST_F(LFCarregaMvtoFiscalTest, TheRangesAndTheBranchFilterLinesAndDocuments)
 
 TEST_F(LFCarregaMvtoFiscalTest, TheDifferenceFilterTakesOptionOneOfTheTwoBooksOnly)
 {
-    // A line far past what a nine-digit numeric holds, with its parts.
+    // A line far past what a nine-digit numeric holds, with its parts, and an ICMS
+    // ST past what an INTEGER of cents holds.
     lancar({.cfop = "07102", .operacao = "701", .uf = "EX", .valor = dinheiro("30000000.00"),
-            .base = dinheiro("30000000.00"), .numero = "000300"});
+            .base = dinheiro("30000000.00"), .numero = "000300", .st = dinheiro("25000000.0049")});
     struct Caso {
         const char* nome;
         QString relatorio;
@@ -546,6 +549,11 @@ TEST_F(LFCarregaMvtoFiscalTest, TheDifferenceFilterTakesOptionOneOfTheTwoBooksOn
     EXPECT_EQ(somas(*uf, "UF", "ICMS_BC")["EX"], dinheiro("30000700.00"));
     std::unique_ptr<db::Query> cfop = carregar(FlagsLF{.bSaida = true, .bAgruparCFOP = true});
     EXPECT_EQ(somas(*cfop, "CFOP", "VLR_CONTABIL")["07102"], dinheiro("30000700.00"));
+    // The ST in whole cents, line by line.
+    EXPECT_EQ(somas(*uf, "UF", "ICMS_ST")["EX"], dinheiro("25000000.00"));
+    EXPECT_EQ(somas(*cfop, "CFOP", "ICMS_ST")["07102"], dinheiro("25000000.00"));
+    std::unique_ptr<db::Query> detalhe = carregar(Sai);
+    EXPECT_EQ(somas(*detalhe, "NUMERO_DOCUMENTO", "VL_ICMSST")["000300"], dinheiro("25000000.00"));
 }
 
 // Another company's book in the same month, under the same codes, CFOPs, states
