@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace ctb::fiscal_conversion {
 
 namespace {
@@ -188,11 +190,13 @@ void RegistroLivro::inserir(db::Connection& conexao, db::Transaction* tx) const
     conexao.execute(instrucao(), m_valores, tx);
 }
 
-QString RegistroLivro::instrucaoComValores() const
+QString RegistroLivro::instrucaoComValores() const { return InstrucaoComValores(instrucao(), m_valores); }
+
+QString InstrucaoComValores(const QString& instrucao, const db::Params& valores)
 {
     db::Query q(ug::dmGlobal->Database1);
-    q.setSql(instrucao());
-    for (const auto& [c, v] : m_valores)
+    q.setSql(instrucao);
+    for (const auto& [c, v] : valores)
         q.setParam(c, v);
     return ug::GetSQLtextComParametros(q);
 }
@@ -312,6 +316,8 @@ const QString MarcaConversao = QStringLiteral("[ConversaoItensPorOperacaoAliquot
 const QString MarcaDocumento = QStringLiteral("[InserirRegistroDctoFiscal]");
 const QString MarcaItem = QStringLiteral("[InserirRegistroItemDctoFiscal]");
 const QString MarcaGrupo = QStringLiteral("[TotalizarApuracaoItem]");
+const QString MarcaLinhas = QStringLiteral("[GravarRegistrosApuracaoItens]");
+const QString MarcaTotais = QStringLiteral("[AtualizarApuracaoDocumento]");
 
 // Trace marks "***INICIO" at entry and "***FIM" however the routine ends.
 class Rastro {
@@ -372,7 +378,8 @@ db::Params chaveItens(const LinhaConversao& nota)
 ConversaoNotaItens::ConversaoNotaItens(ConsultasConversao& consultas, bool naoArredondar_, bool icmsOutrosST)
     : conversao{consultas, icmsOutrosST, {}},
       naoArredondar(naoArredondar_),
-      QuMovItem(ug::dmGlobal->Database1, QStringLiteral("QuMovItem"))
+      QuMovItem(ug::dmGlobal->Database1, QStringLiteral("QuMovItem")),
+      QuMovApu(ug::dmGlobal->Database1, QStringLiteral("QuMovApu"))
 {
 }
 
@@ -401,7 +408,8 @@ bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& c, const LinhaConver
         for (; !c.QuMovItem.eof(); c.QuMovItem.next())
             InserirRegistroItemDctoFiscal(c, nota, item, documento, mensagens);
     }
-    // The book lines and the document's totals, once written here, join the same unit.
+    GravarRegistrosApuracaoItens(c, documento, nota, mensagens);
+    AtualizarApuracaoDocumento(c, documento, mensagens);
 
     const bool inteira = mensagens.size() == antes;
     log(inteira ? QStringLiteral("Documento %1 gravado").arg(documento)
@@ -856,6 +864,311 @@ int TotalizarApuracaoItem(const QString& cst, const QString& cfop, QStringList& 
         falha(QStringLiteral("TotalizarApuracaoItem"), QStringLiteral("Falha ao Totalizar Apuracao do Item - "), e,
               QString(), mensagens);
         return 0;
+    }
+}
+
+void AbrirApuracaoItens(db::Query& q, int documento)
+{
+    static const char* const somas[] = {
+        "FMITICMSISENTO", "FMITICMSOUTRAS", "FMITICMSSTBASE", "FMITICMSSTVALOR", "FMITIPIISENTO", "FMITIPIOUTRAS",
+        "FMITPISBASE", "FMITPISVALOR", "FMITCOFINSBASE", "FMITCOFINSVALOR", "FMITBASEIRRF", "FMITVALORIRRF",
+        "FMITBASEINSS", "FMITVALORINSS", "FMITBASEISSQN", "FMITVALORISSQN", "FMITGIAVALORAJUSTES",
+        "FMITGIAVALOROUTRAS", "FMITVALORICMSUFDEST", "FMITVALORICMSUFREMET", "FMITVALORICMSFCPDEST",
+        "FMITVALORFCPST", "FMITBASEFCPST"};
+    QStringList colunas;
+    for (const char* c : somas)
+        colunas << QStringLiteral("sum(ite.%1) as %1").arg(QLatin1String(c));
+    q.close();
+    q.setSql(QStringLiteral(
+                 "select ite.FMNFCODIGO, ite.FMAGRUPA, ite.FMITICMSALIQUOTA as ICMS_ALIQUOTA, ite.FMITCSTICMS, "
+                 "op.COD_NATUREZA,\n"
+                 " max(ite.FMITIPIALIQUOTA) as IPI_ALIQUOTA, max(ite.FMITCSTIPI) as FMITCSTIPI, "
+                 "max(op.CTA_CONTABIL) as CTA_CONTABIL, max(op.SERVICO) as SERVICO, "
+                 "max(ite.FMITPISALIQUOTA) as FMITPISALIQUOTA, max(ite.FMITCOFINSALIQUOTA) as FMITCOFINSALIQUOTA,\n"
+                 " sum(ite.FMITVALORCONTABIL) as TOTAL_ITEM, sum(ite.FMITICMSBASE) as ICMS_BASE, "
+                 "sum(ite.FMITICMSVALOR) as ICMS_VALOR, sum(ite.FMITIPIBASE) as IPI_BASE, "
+                 "sum(ite.FMITIPIVALOR) as IPI_VALOR, sum(ite.FMITIPIVALOROBS) as IPI_VALOROBS,\n %1\n"
+                 "from ALFM20IT ite\n"
+                 "left outer join AFVC0901 op on ite.MEITCFOP = op.COD_OP\n"
+                 "where ite.FMNFCODIGO = :FMNFCODIGO\n"
+                 "group by ite.FMNFCODIGO, ite.FMAGRUPA, ite.FMITICMSALIQUOTA, ite.FMITCSTICMS, op.COD_NATUREZA\n"
+                 "order by 2, 3, 4, 5")
+                 .arg(colunas.join(QStringLiteral(", "))));
+    q.setParam(QStringLiteral("FMNFCODIGO"), documento);
+    q.open();
+}
+
+Currency DiferencialICMS(Currency p, Currency base, Currency total)
+{
+    if (p <= Currency())
+        return {};
+    if (base > Currency())
+        return percentual(p, base);
+    if (total > Currency())
+        return percentual(p, total);
+    return {};
+}
+
+QString ObservacaoLinha(ConversaoNotaItens& c, const LinhaConversao& grupo, const LinhaConversao& nota)
+{
+    const QString observacao = nota.texto("OBSERVACAO_NF");
+    if (nota.codigo("TIPO_OP") == u"C" && nota.texto("COD_NATUREZA") == u"06603")
+        return observacao + QStringLiteral("Base  ST R$ ") + TextoValor(nota.valor("SUBST_TRIB").asScaled()) +
+               QStringLiteral(" Valor ST R$ ") + TextoValor(nota.valor("ICMS_SUBST").asScaled());
+    return observacao +
+           RetornaObservacaoDocumento(c.conversao.consultas, grupo, nota, c.conversao.sObservacaoReferencia);
+}
+
+QString RetornaHistorico(const QString& movimento, const QString& operacao, const QString& emitente,
+                         const QString& documento, int)
+{
+    try {
+        if (movimento.trimmed().toUpper() != u"S" || ug::dmGlobal->HistoricoLivroFiscal().trimmed().toUpper() == u"N")
+            return {};
+        return frame::dmCtb->RetornaLFHistoricoContabil(QString(), operacao, emitente, documento);
+    } catch (const std::exception& e) {
+        if (ug::OperacaoAbortada(e))
+            throw;
+        return {};
+    }
+}
+
+namespace {
+
+// The first SPED observation of the document's items in the group: same rate
+// (none read as 0), CST and CFOP of the item's operation.
+QString ObservacaoSPED(int documento, const LinhaConversao& grupo)
+{
+    const db::Value obs = ug::dmGlobal->Database1.scalar(
+        QStringLiteral("select first 1 op.OFOBSSPED from ALFM20IT ite join AFVC0901 op on op.COD_OP = ite.MEITCFOP "
+                       "where ite.FMNFCODIGO = :d and coalesce(ite.FMITICMSALIQUOTA, 0) = :aliquota and "
+                       "ite.FMITCSTICMS = :cst and op.COD_NATUREZA = :cfop and trim(coalesce(op.OFOBSSPED, '')) <> '' "
+                       "order by ite.FMITCODIGO"),
+        {{QStringLiteral("d"), documento},
+         {QStringLiteral("aliquota"), grupo.moeda("ICMS_ALIQUOTA")},
+         {QStringLiteral("cst"), grupo.valor("FMITCSTICMS")},
+         {QStringLiteral("cfop"), grupo.valor("COD_NATUREZA")}});
+    return obs.isNull() ? QString() : obs.asString();
+}
+
+// The active company for IAUX2; without the company dataset open the run stops.
+int EmpresaDaLinha()
+{
+    if (!ug::dmGlobal->quEmpresa.isActive())
+        ug::MostraAviso(QStringLiteral("Aviso: operação abortada.\rEmpresa Processada não foi Ativada!"), true);
+    return ug::dmGlobal->iEmpresaAtiva;
+}
+
+// An update or a return cost's statement, traced with its values first.
+void executar(const Rastro& log, const QString& instrucao, const db::Params& valores)
+{
+    log(InstrucaoComValores(instrucao, valores));
+    ug::dmGlobal->Database1.execute(instrucao, valores);
+}
+
+}  // namespace
+
+void GravarRegistrosApuracaoItens(ConversaoNotaItens& c, int documento, const LinhaConversao& nota,
+                                  QStringList& mensagens)
+{
+    Rastro log(MarcaLinhas);
+    struct Fechar {
+        db::Query& q;
+        ~Fechar() { q.close(); }
+    } fechar{c.QuMovApu};
+    AbrirApuracaoItens(c.QuMovApu, documento);
+    log(ug::GetSQLtextComParametros(c.QuMovApu));
+    const LinhaDataSet grupo(c.QuMovApu);
+    const QString es = nota.codigo("ENTRADA_SAIDA");
+    const QDate data = nota.valor("DATA").asDate();
+    const QDate dataSaida = nota.valor("DATA_SAIDA").asDate();
+    const Currency pDiferencial = Currency::fromScaled(
+        ug::CarregaNumero(QStringLiteral("OFICMSDIFERENCIAL"), QStringLiteral("AFVC0901"),
+                          QStringLiteral("where COD_OP = :op"), {{QStringLiteral("op"), nota.valor("OPERACAO_DOC")}}));
+    const bool checked = c.naoArredondar;
+    auto arredondado = [&](const char* coluna, const char* origem) {
+        return ArredondaColuna(QLatin1String(coluna), grupo.moeda(QLatin1String(origem)), checked);
+    };
+    for (; !c.QuMovApu.eof(); c.QuMovApu.next()) {
+        RegistroLivro r(TabelaLivro::Linha, Escritor::Nota);
+        try {
+            r.valor("FMOBSSPED", ObservacaoSPED(documento, grupo));
+            r.valor("IAUX2", EmpresaDaLinha());
+            r.valor("FMNFCODIGO", documento)
+                .valor("FMAGRUPA", grupo.valor("FMAGRUPA"))
+                .valor("FILIAL", nota.valor("LOCAL_DOC"))
+                .valor("OPERACAO", nota.valor("OPERACAO_DOC"))
+                .valor("EMITENTE", nota.valor("COD_CLI"))
+                .valor("CODIGO_FISCAL", grupo.valor("COD_NATUREZA"))
+                .valor("SERIE", RetornaSerieLivroFiscal(nota.texto("SERIE_DOC")))
+                .valor("NUMERO_DOCUMENTO", nota.valor("DOCUMENTO"))
+                .valor("DATA_MOV_ENT", dataHora(DataMovimento(es, data, dataSaida)))
+                .valor("DATA_DOC_FIS", dataHora(DataDocumento(es, data, dataSaida)))
+                .valor("TIPO_MOVIMENTO_ESC", nota.valor("ENTRADA_SAIDA"))
+                .valor("FMCANCELADO", Cancelado(nota.texto("OPERACAOP")))
+                .valor("VALOR_CONTABIL", arredondado("VALOR_CONTABIL", "TOTAL_ITEM"))
+                .valor("BASE_CALCULO", arredondado("BASE_CALCULO", "ICMS_BASE"))
+                .valor("ALIQ_ICMS", grupo.valor("ICMS_ALIQUOTA"))
+                .valor("VL_ICMS", grupo.valor("ICMS_VALOR"))
+                .valor("VL_ISENTO", grupo.valor("FMITICMSISENTO"))
+                .valor("VL_OUTRAS", grupo.valor("FMITICMSOUTRAS"))
+                .valor("BASE_CALCULO_IPI", arredondado("BASE_CALCULO_IPI", "IPI_BASE"))
+                .valor("ALIQ_IPI", grupo.valor("IPI_ALIQUOTA"))
+                .valor("VALOR_IPI", grupo.valor("IPI_VALOR"))
+                .valor("FMIPIVALOROBS", grupo.valor("IPI_VALOROBS"))
+                .valor("ISENTO_IPI", grupo.valor("FMITIPIISENTO"))
+                .valor("OUTRAS_IPI", grupo.valor("FMITIPIOUTRAS"))
+                .valor("ESTADO", nota.valor("UF"))
+                .valor("A_NF", QString())
+                .valor("AUX1", TipoLinha(grupo.texto("SERVICO")))
+                .valor("AUX2", 0)
+                .valor("RBASE_SUBSTITUICAO", arredondado("RBASE_SUBSTITUICAO", "FMITICMSSTBASE"))
+                .valor("RICMS_SUBSTITUICAO", arredondado("RICMS_SUBSTITUICAO", "FMITICMSSTVALOR"))
+                .valor("RAUX1", 0)
+                .valor("SAUX3", QString())
+                .valor("CODIGO_MSG", QString())
+                .valor("CODIGO_CONTABIL", grupo.valor("CTA_CONTABIL"))
+                .valor("LCSEQUENCIA", 0)
+                .valor("FMHISTORICOISS", QString())
+                .valor("FMHISTORICO", RetornaHistorico(es, nota.texto("OPERACAO_DOC"), nota.texto("COD_CLI"),
+                                                       nota.texto("DOCUMENTO"), 0))
+                .valor("HCCODIGO", 0)
+                .valor("CRCODIGO", QString())
+                .valor("ESPECIE", RetornaEspecieDocumento(nota.texto("SERIE_DOC"), nota.texto("MEMODELO")))
+                .valor("FMICMSDIFERENCIAL",
+                       DiferencialICMS(pDiferencial, grupo.moeda("ICMS_BASE"), grupo.moeda("TOTAL_ITEM")))
+                .valor("FMOBSERVACAO", ObservacaoLinha(c, grupo, nota))
+                .valor("FMFRETE", nota.valor("FRETE1_2"))
+                .valor("FMNFESERIE", nota.valor("MENFESERIE"))
+                .valor("FMMODELO", nota.valor("MEMODELO"))
+                .valor("FMPISALIQ", grupo.valor("FMITPISALIQUOTA"))
+                .valor("FMPISBC", grupo.valor("FMITPISBASE"))
+                .valor("FMPISVLR", grupo.valor("FMITPISVALOR"))
+                .valor("FMCOFINSALIQ", grupo.valor("FMITCOFINSALIQUOTA"))
+                .valor("FMCOFINSBC", grupo.valor("FMITCOFINSBASE"))
+                .valor("FMCOFINSVLR", grupo.valor("FMITCOFINSVALOR"))
+                .valor("FMINDNATFRT", nota.valor("MEINDNATFRT"))
+                .valor("FMCSTICMS", grupo.valor("FMITCSTICMS"))
+                .valor("GIAVALORAJUSTES", grupo.valor("FMITGIAVALORAJUSTES"))
+                .valor("GIAVALOROUTRAS", grupo.valor("FMITGIAVALOROUTRAS"))
+                .valor("FMVALORICMSUFDEST", grupo.valor("FMITVALORICMSUFDEST"))
+                .valor("FMVALORICMSUFREMET", grupo.valor("FMITVALORICMSUFREMET"))
+                .valor("FMVALORFCPICMS", grupo.valor("FMITVALORICMSFCPDEST"))
+                .valor("FMVALORFCPST", grupo.valor("FMITVALORFCPST"))
+                .valor("FMBASEFCPST", grupo.valor("FMITBASEFCPST"));
+            inserir(r, log);
+        } catch (const std::exception& e) {
+            const QString chave =
+                QStringLiteral("[Gravar Registros Apuracao Itens] Erro: \rEntrada ou Saída:%1\rFilial:%2\rOperação:%3"
+                               "\rEmitente:%4\rSerie:%5\rDocumento:%6\r\r")
+                    .arg(nota.valor("ENTRADA_SAIDA").asString(), nota.valor("LOCAL_DOC").asString(),
+                         nota.valor("OPERACAO_DOC").asString(), nota.valor("COD_CLI").asString(),
+                         nota.valor("SERIE_DOC").asString(), nota.valor("DOCUMENTO").asString());
+            falha(QStringLiteral("GravarRegistrosApuracaoItens"), chave, e, r.instrucaoComValores(), mensagens);
+        }
+    }
+}
+
+void AtualizarApuracaoDocumento(ConversaoNotaItens& c, int documento, QStringList& mensagens)
+{
+    Rastro log(MarcaTotais);
+    const db::Params doc = {{QStringLiteral("FMNFCODIGO"), documento}};
+    // The totals in the update's order, each the sum that feeds it.
+    static const std::pair<const char*, const char*> totais[] = {
+        {"FMNFICMSBASE", "sum(ite.FMITICMSBASE)"},
+        {"FMNFICMSVALOR", "sum(ite.FMITICMSVALOR)"},
+        {"FMNFICMSSTBASE", "sum(ite.FMITICMSSTBASE)"},
+        {"FMNFICMSSTVALOR", "sum(ite.FMITICMSSTVALOR)"},
+        {"FMNFIPIVALOR", "sum(ite.FMITIPIVALOR)"},
+        {"FMNFPISBASE", "sum(case when coalesce(op.OFCALCPIS, '') <> 'S' then ite.FMITPISBASE end)"},
+        {"FMNFPISVALOR", "sum(case when coalesce(op.OFCALCPIS, '') <> 'S' then ite.FMITPISVALOR end)"},
+        {"FMNFPISVALORRET", "sum(case when op.OFCALCPIS = 'S' then ite.FMITPISVALOR end)"},
+        {"FMNFCOFINSBASE", "sum(case when coalesce(op.OFCALCCOFINS, '') <> 'S' then ite.FMITCOFINSBASE end)"},
+        {"FMNFCOFINSVALOR", "sum(case when coalesce(op.OFCALCCOFINS, '') <> 'S' then ite.FMITCOFINSVALOR end)"},
+        {"FMNFCOFINSVALORRET", "sum(case when op.OFCALCCOFINS = 'S' then ite.FMITCOFINSVALOR end)"},
+        {"FMNFISSVALOR", "sum(ite.FMITVALORISSQN)"}};
+    QString instrucaoTotais;
+    try {
+        QStringList somas, atribuicoes;
+        for (const auto& [coluna, soma] : totais) {
+            // A document without items totals 0.
+            somas << QStringLiteral("coalesce(%1, 0) as %2").arg(QLatin1String(soma), QLatin1String(coluna));
+            atribuicoes << QStringLiteral("%1 = :%1").arg(QLatin1String(coluna));
+        }
+        db::Query& q = c.QuMovApu;
+        struct Fechar {
+            db::Query& q;
+            ~Fechar() { q.close(); }
+        } fechar{q};
+        q.close();
+        q.setSql(QStringLiteral("select %1\nfrom ALFM20IT ite\nleft outer join AFVC0901 op on op.COD_OP = ite.MEITCFOP\n"
+                                "where ite.FMNFCODIGO = :FMNFCODIGO")
+                     .arg(somas.join(QStringLiteral(", "))));
+        q.setParam(QStringLiteral("FMNFCODIGO"), documento);
+        log(ug::GetSQLtextComParametros(q));
+        q.open();
+        db::Params valores = doc;
+        for (const auto& [coluna, soma] : totais) {
+            const QString nome = QLatin1String(coluna);
+            valores.emplace_back(nome, ArredondaColuna(nome, q.fieldByName(nome).asCurrency(), c.naoArredondar));
+        }
+        const QString instrucao = QStringLiteral("update ALFM20NF set %1 where FMNFCODIGO = :FMNFCODIGO")
+                                      .arg(atribuicoes.join(QStringLiteral(", ")));
+        instrucaoTotais = InstrucaoComValores(instrucao, valores);
+        executar(log, instrucao, valores);
+    } catch (const std::exception& e) {
+        falha(QStringLiteral("AtualizarApuracaoDocumento"), QStringLiteral("Falha ao Atualizar Apuracao do Documento - "),
+              e, instrucaoTotais, mensagens);
+    }
+
+    // Return costs: the referenced item's average cost for the quantity returned.
+    const QString tipo = ug::CarregaDado(
+        QStringLiteral("TIPO_OP"), QStringLiteral("AFVC0901"),
+        QStringLiteral("where COD_OP = (select MEOPERACAO from ALFM20NF where FMNFCODIGO = :FMNFCODIGO)"), doc);
+    if (tipo.trimmed().toUpper() != u"D")
+        return;
+    db::Query itens(ug::dmGlobal->Database1, QStringLiteral("quItensDevolucao"));
+    itens.setSql(QStringLiteral(
+        "select it.SEQUENCIA, it.MEITREFERENCIALOCAL, it.MEITREFERENCIADOCUMENTO, it.MEITREFERENCIACLCODIGO, "
+        "it.MEITREFERENCIASERIE, it.MEITREFERENCIAOFCODIGO, it.MEITREFERENCIASEQUENCIA\n"
+        "from ALFM20NF nf join ACEM14IT it on it.MELOCAL = nf.MELOCAL and it.DOCUMENTO = nf.MEDOCUMENTO and "
+        "it.COD_CLI = nf.MEEMITENTE and it.SERIE = nf.MESERIE and it.COD_OP = nf.MEOPERACAO\n"
+        "where nf.FMNFCODIGO = :FMNFCODIGO order by it.SEQUENCIA"));
+    itens.setParam(QStringLiteral("FMNFCODIGO"), documento);
+    log(ug::GetSQLtextComParametros(itens));
+    itens.open();
+    const LinhaDataSet item(itens);
+    static const char* const referencias[] = {"MEITREFERENCIALOCAL",  "MEITREFERENCIADOCUMENTO",
+                                              "MEITREFERENCIACLCODIGO", "MEITREFERENCIASERIE",
+                                              "MEITREFERENCIAOFCODIGO", "MEITREFERENCIASEQUENCIA"};
+    for (; !itens.eof(); itens.next()) {
+        if (std::any_of(std::begin(referencias), std::end(referencias),
+                        [&](const char* r) { return item.texto(QLatin1String(r)).isEmpty(); }))
+            continue;
+        const QString instrucao = QStringLiteral(
+            "update ALFM20IT set FMITCUSTOCONSIDERADO = :custo * FMITQUANTIDADE where FMNFCODIGO = :FMNFCODIGO and "
+            "MEITSEQUENCIA = :sequencia");
+        db::Params valores;
+        try {
+            const Scaled custo = ug::CarregaNumero(
+                QStringLiteral("MEITCUSTOMEDIO"), QStringLiteral("ACEM14IT"),
+                QStringLiteral("where MELOCAL = :local and DOCUMENTO = :documento and COD_CLI = :emitente and "
+                               "SERIE = :serie and COD_OP = :operacao and SEQUENCIA = :sequencia"),
+                {{QStringLiteral("local"), item.valor("MEITREFERENCIALOCAL")},
+                 {QStringLiteral("documento"), item.valor("MEITREFERENCIADOCUMENTO")},
+                 {QStringLiteral("emitente"), item.valor("MEITREFERENCIACLCODIGO")},
+                 {QStringLiteral("serie"), item.valor("MEITREFERENCIASERIE")},
+                 {QStringLiteral("operacao"), item.valor("MEITREFERENCIAOFCODIGO")},
+                 {QStringLiteral("sequencia"), item.valor("MEITREFERENCIASEQUENCIA")}});
+            valores = {{QStringLiteral("custo"), custo},
+                       {QStringLiteral("FMNFCODIGO"), documento},
+                       {QStringLiteral("sequencia"), item.valor("SEQUENCIA")}};
+            executar(log, instrucao, valores);
+        } catch (const std::exception& e) {
+            falha(QStringLiteral("AtualizarApuracaoDocumento"),
+                  QStringLiteral("Falha ao Atualizar Custo Considerado - "), e,
+                  valores.empty() ? QString() : InstrucaoComValores(instrucao, valores), mensagens);
+        }
     }
 }
 

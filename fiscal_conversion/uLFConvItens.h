@@ -61,6 +61,9 @@ private:
     db::Params m_valores;
 };
 
+// A statement with its values written in (GetSQLtextComParametros).
+QString InstrucaoComValores(const QString& instrucao, const db::Params& valores);
+
 // Code rules of an invoice's book rows.
 
 // FMNFINDFRETE from FRETE1_2, trimmed: blank "9", "1" "0", "2" "1", "3" "2",
@@ -111,13 +114,16 @@ public:
 
     ConversaoItens conversao;  // lookups, the ST option, the reference note the lines read
     bool naoArredondar;        // "Não Arrendondar Pelas Regras ABNT" checked
-    // The invoice's items (QuMovItem), on the shared transaction.
+    // The invoice's items (QuMovItem) and their groups and sums (QuMovApu), on the shared transaction.
     db::Query QuMovItem;
+    db::Query QuMovApu;
 };
 
-// An invoice's book document, then its items grouped by CST, CFOP and rate, as
+// An invoice's book document, its items grouped by CST, CFOP and rate, a book
+// line per group, and the document's totals and return costs, as
 // one unit of work on the shared transaction, committed only when the invoice
-// added no message to `mensagens`; otherwise nothing of it stays. `validarSPED` has no effect.
+// added no message to `mensagens`; otherwise, or when the run stops inside it,
+// nothing of it stays. `validarSPED` has no effect.
 // True when the invoice was written.
 bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& conversao, const LinhaConversao& nota,
                                         QStringList& mensagens, bool validarSPED);
@@ -146,5 +152,39 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& conversao, const LinhaCon
 // rate, appended with the next number when new. 0 on failure, listed as "Falha ao
 // Totalizar Apuracao do Item - ...". The table is left unfiltered.
 int TotalizarApuracaoItem(const QString& cst, const QString& cfop, QStringList& mensagens, Currency aliquota);
+
+// Opens QuMovApu on the document's items grouped by group, ICMS rate, CST and the
+// CFOP of the item's operation, with the maxima and sums a book line takes.
+void AbrirApuracaoItens(db::Query& QuMovApu, int documento);
+
+// One book line per group of the document's items. A line that fails is listed
+// as "[Gravar Registros Apuracao Itens] Erro: ..." with the invoice's key and the
+// next group follows. Without the base module's company dataset open the run
+// stops with "Aviso: operação abortada.\rEmpresa Processada não foi Ativada!".
+void GravarRegistrosApuracaoItens(ConversaoNotaItens& conversao, int documento, const LinhaConversao& nota,
+                                  QStringList& mensagens);
+
+// FMICMSDIFERENCIAL of a line: p percent of the group's ICMS base when it is above
+// 0, else of its accounting value when that is, else 0; 0 when p is not above 0.
+Currency DiferencialICMS(Currency p, Currency base, Currency total);
+
+// FMOBSERVACAO of a line: the invoice's trimmed OBSERVACAO_NF and the suffix
+// RetornaObservacaoDocumento gives for the group; a return of ST (TIPO_OP "C",
+// CFOP 06603) gives the invoice's own ST base and value in plain numbers instead.
+QString ObservacaoLinha(ConversaoNotaItens& conversao, const LinhaConversao& grupo, const LinhaConversao& nota);
+
+// A book line's history: the data module's RetornaLFHistoricoContabil for an exit
+// ("S") unless the company's HISTORICO_LF reads "N"; blank otherwise and on any
+// failure. The last argument is not read.
+QString RetornaHistorico(const QString& movimento, const QString& operacao, const QString& emitente,
+                         const QString& documento, int);
+
+// The document's twelve totals from its items (PIS and COFINS withheld apart when
+// the operation's OFCALCPIS / OFCALCCOFINS is "S"), rounded as ArredondaColuna says;
+// then, for a return (the operation's TIPO_OP "D"), each item's
+// FMITCUSTOCONSIDERADO from the referenced item's average cost. Failures are listed
+// as "Falha ao Atualizar Apuracao do Documento - ..." and "Falha ao Atualizar
+// Custo Considerado - ...".
+void AtualizarApuracaoDocumento(ConversaoNotaItens& conversao, int documento, QStringList& mensagens);
 
 }  // namespace ctb::fiscal_conversion

@@ -1,6 +1,7 @@
 #include "uLFConversorItens.h"
 
 #include "DataSet.h"
+#include "Udatamod.h"
 
 namespace ctb::fiscal_conversion {
 
@@ -39,6 +40,8 @@ void ConversorItens::ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMov
                                                         const OpcoesConversao& opcoes, QStringList& mensagens,
                                                         bool validarSPED)
 {
+    // Activating a company closes its dataset; the lines take the company from it.
+    ug::dmGlobal->AbreEmpresa();
     const bool icmsOutrosST = opcoes.ICMSOutros == 0;
     if (!m_conversao || m_conversao->naoArredondar != opcoes.NaoArredondaValorABNT ||
         m_conversao->conversao.icmsOutrosST != icmsOutrosST)

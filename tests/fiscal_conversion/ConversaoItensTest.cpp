@@ -5,6 +5,8 @@
 #include "FrameFixture.h"
 
 #include "Controls.h"
+#include "DbGrid.h"
+#include "Guard.h"
 #include "Statement.h"
 #include "uDataCtb.h"
 #include "uLFConv.h"
@@ -12,6 +14,7 @@
 #include "uLFConvJanela.h"
 
 #include <functional>
+#include <map>
 #include <set>
 
 using namespace ctb;
@@ -21,6 +24,7 @@ using ctb::test::ItemNota;
 using ctb::test::Nota;
 using ctb::test::Operacao;
 using ctb::test::Produto;
+using ctb::test::ReferenciaItem;
 
 namespace {
 
@@ -40,6 +44,8 @@ protected:
         if (IsSkipped())
             return;
         data();
+        // As the window's converter opens it for the run.
+        dm->AbreEmpresa();
         fx = std::make_unique<ctb::test::FiscalFixture>(dm->Database1);
     }
     void TearDown() override
@@ -80,12 +86,55 @@ protected:
         db::Query& q = selecionar(documento);
         return ConversaoItensPorOperacaoAliquotas(run(), LinhaDataSet(q), mensagens, true);
     }
-    // Converts, expecting no message.
+    // Converts, expecting no message and a sound book document.
     void converter(const QString& documento)
     {
         QStringList mensagens;
         EXPECT_TRUE(converter(documento, mensagens)) << documento.toStdString();
         EXPECT_EQ(mensagens, QStringList()) << documento.toStdString();
+        livroSao(documento);
+    }
+    void livroSao(const QString& documento)
+    {
+        const db::Value codigo = doc(documento, "FMNFCODIGO");
+        ASSERT_FALSE(codigo.isNull()) << documento.toStdString();
+        EXPECT_EQ(ctb::test::VerificaLivroFiscal(dm->Database1, int(codigo.asInt())), QStringList())
+            << documento.toStdString();
+    }
+    // A column of the invoice's book lines, by group and CFOP.
+    std::vector<db::Value> linhas(const QString& documento, const QString& coluna)
+    {
+        db::Statement s(dm->Database1, QStringLiteral("select l.%1 from ALFM2001 l join ALFM20NF nf on "
+                                                      "nf.FMNFCODIGO = l.FMNFCODIGO where nf.MEDOCUMENTO = :d "
+                                                      "order by l.FMAGRUPA, l.CODIGO_FISCAL, l.CODIGO")
+                                           .arg(coluna));
+        s.setParam("d", documento);
+        s.execute();
+        std::vector<db::Value> out;
+        while (s.fetch())
+            out.push_back(s.value(0));
+        return out;
+    }
+    db::Value linha(const QString& documento, const QString& coluna)
+    {
+        const auto todas = linhas(documento, coluna);
+        EXPECT_EQ(todas.size(), 1u) << documento.toStdString() << " " << coluna.toStdString();
+        return todas.empty() ? db::Value() : todas.front();
+    }
+    // Amounts as plain pt-BR numbers ("18", "100,5"), null as "null".
+    static QStringList numeros(const std::vector<db::Value>& valores)
+    {
+        QStringList out;
+        for (const db::Value& x : valores)
+            out << (x.isNull() ? QStringLiteral("null") : TextoValor(x.asScaled()));
+        return out;
+    }
+    QStringList textos(const std::vector<db::Value>& valores)
+    {
+        QStringList out;
+        for (const db::Value& x : valores)
+            out << texto(x);
+        return out;
     }
 
     // A column of the invoice's book document.
@@ -129,14 +178,21 @@ protected:
         return {docs, its};
     }
     qint64 contar(const QString& tabela) { return scalar("select count(*) from " + tabela).asInt(); }
+    // The invoice's book lines another attachment sees.
+    qint64 linhasDeFora(const QString& documento)
+    {
+        db::Connection outra(params);
+        outra.open();
+        return outra.scalar("select count(*) from ALFM2001 where NUMERO_DOCUMENTO = :d", {{"d", documento}}).asInt();
+    }
 
     // A trigger that refuses a row of the table when the condition holds, with its message.
-    void recusar(const QString& tabela, const QString& condicao, const QString& mensagem)
+    void recusar(const QString& tabela, const QString& condicao, const QString& mensagem,
+                 const QString& quando = "insert")
     {
         dm->Database1.execute("create exception E_RECUSA_" + tabela + " '" + mensagem + "'");
-        dm->Database1.execute("create trigger T_RECUSA_" + tabela + " for " + tabela +
-                              " before insert as begin if (" + condicao + ") then exception E_RECUSA_" + tabela +
-                              "; end");
+        dm->Database1.execute("create trigger T_RECUSA_" + tabela + " for " + tabela + " before " + quando +
+                              " as begin if (" + condicao + ") then exception E_RECUSA_" + tabela + "; end");
         dm->IBTransaction1().commitRetaining();
     }
 
@@ -544,6 +600,15 @@ TEST_F(ConversaoItensTest, ClosedCollectionItemIsSkipped)
     fx->nota({.documento = "120001", .itens = {ItemNota{.colunas = {{"OBSERVACAO_PRODUTO", "COLECAO FECHADA"}}}}});
     converter("120001");
     EXPECT_EQ(vistoDeFora("120001"), std::make_pair(qint64(1), qint64(0)));
+    EXPECT_EQ(linhasDeFora("120001"), 0);
+    // Its totals are 0, not null.
+    for (const char* total : {"FMNFICMSBASE", "FMNFICMSVALOR", "FMNFICMSSTBASE", "FMNFICMSSTVALOR", "FMNFIPIVALOR",
+                              "FMNFPISBASE", "FMNFPISVALOR", "FMNFPISVALORRET", "FMNFCOFINSBASE", "FMNFCOFINSVALOR",
+                              "FMNFCOFINSVALORRET", "FMNFISSVALOR"}) {
+        const db::Value x = doc("120001", total);
+        EXPECT_FALSE(x.isNull()) << total;
+        EXPECT_EQ(x.asCurrency(), Currency()) << total;
+    }
 }
 
 TEST_F(ConversaoItensTest, ItemFailureLeavesNothingOfTheInvoice)
@@ -610,6 +675,7 @@ TEST_F(ConversaoItensTest, CodesNeverCoincide)
     ug::TdmGlobal* primeiro = ug::dmGlobal;
     auto segundo = std::make_unique<ug::TdmGlobal>(params, dir.filePath("maquina.ini"));
     segundo->AtivarEmpresa(1);
+    segundo->AbreEmpresa();
     ug::dmGlobal = primeiro;
     bool feito = false;
     ug::DefinirDestinoLog([&](const ug::LinhaLog& l) {
@@ -667,6 +733,415 @@ TEST_F(ConversaoItensTest, TheWindowConvertsEachInvoiceAsOneUnit)
     EXPECT_EQ(vistoDeFora("160001"), std::make_pair(qint64(1), qint64(1)));
     EXPECT_EQ(vistoDeFora("160002"), std::make_pair(qint64(0), qint64(0)));
     EXPECT_EQ(vistoDeFora("160003"), std::make_pair(qint64(0), qint64(0)));
+    w.Close();
+}
+
+// ---- Book lines, totals and return costs
+
+// An item of ICMS regime "A" at the rate, base and tax given.
+ItemNota icms(const char* aliquota, const char* base, const char* valor, const char* total = "100")
+{
+    return ItemNota{.total = v(total),
+                    .colunas = {{"ICMS_ITEM", v(aliquota)}, {"MEITBASEICMS", v(base)}, {"MEITVALORICMS", v(valor)}}};
+}
+const Colunas RegimeProprio = {{"OFENQUADRAICMS", "A"}, {"COD_TRIB", "00"}};
+
+TEST_F(ConversaoItensTest, OneLinePerGroup)
+{
+    fx->operacao({.codigo = "501", .cfop = "05102", .colunas = RegimeProprio});
+    fx->operacao({.codigo = "503", .cfop = "5102", .colunas = RegimeProprio});
+    ItemNota quatroDigitos = icms("18", "100", "18");
+    quatroDigitos.operacao = "503";
+    fx->nota({.documento = "170001", .itens = {icms("18", "100", "18"), icms("18", "100", "18"), icms("12", "100", "12")}});
+    fx->nota({.documento = "170002", .itens = {icms("18", "100", "18"), quatroDigitos}});
+    // The base comes out 0: no rate on the item, none on its line.
+    fx->nota({.documento = "170003", .itens = {icms("18", "0", "0")}});
+    struct Caso {
+        const char* nome;
+        const char* documento;
+        QStringList grupos, cfops, aliquotas, valores;
+    };
+    const std::vector<Caso> casos = {
+        {"two rates", "170001", {"1", "2"}, {"05102", "05102"}, {"18", "12"}, {"200", "100"}},
+        {"05102 and 5102 share a group, not a line", "170002", {"1", "1"}, {"05102", "5102"}, {"18", "18"},
+         {"100", "100"}},
+        {"base 0", "170003", {"1"}, {"05102"}, {"null"}, {"100"}},
+    };
+    for (const Caso& c : casos) {
+        converter(c.documento);
+        EXPECT_EQ(textos(linhas(c.documento, "FMAGRUPA")), c.grupos) << c.nome;
+        EXPECT_EQ(textos(linhas(c.documento, "CODIGO_FISCAL")), c.cfops) << c.nome;
+        EXPECT_EQ(numeros(linhas(c.documento, "ALIQ_ICMS")), c.aliquotas) << c.nome;
+        EXPECT_EQ(numeros(linhas(c.documento, "VALOR_CONTABIL")), c.valores) << c.nome;
+    }
+    EXPECT_TRUE(item("170003", "FMITICMSALIQUOTA").isNull());
+    // The columns the line copies from the invoice.
+    EXPECT_EQ(textos(linhas("170001", "NUMERO_DOCUMENTO")), (QStringList{"170001", "170001"}));
+    EXPECT_EQ(textos(linhas("170001", "IAUX2")), (QStringList{"1", "1"}));
+    EXPECT_EQ(textos(linhas("170001", "AUX1")), (QStringList{"IMP", "IMP"}));
+    EXPECT_EQ(textos(linhas("170001", "FMCSTICMS")), (QStringList{"000", "000"}));
+    EXPECT_EQ(textos(linhas("170001", "LCSEQUENCIA")), (QStringList{"0", "0"}));
+    EXPECT_EQ(linhas("170001", "DATA_DOC_FIS")[0].asDate(), QDate(2024, 3, 10));
+}
+
+// On an automatic invoice (amounts kept as typed) the line's sums are the items'
+// unrounded sums; the line rounds them once.
+TEST_F(ConversaoItensTest, LineSumsAndRounding)
+{
+    fx->operacao({.codigo = "501", .colunas = RegimeProprio});
+    // The ICMS split rounds its base and tax; the ST pair and PIS are the invoice's.
+    const Colunas terceira = {{"ICMS_ITEM", v("18")},          {"MEITBASEICMS", v("50.0635")},
+                              {"MEITVALORICMS", v("9.0114")},  {"MEITBASESUBST", v("50.0635")},
+                              {"MEITVALORSUBST", v("9.0114")}, {"MEITBASEPIS", v("50.0635")},
+                              {"MEITPIS", v("0.8265")}};
+    const auto nota = [&](const char* documento) {
+        return Nota{.documento = documento,
+                    // Each item's value: 41.0521 and its ST 9.0114.
+                    .itens = {ItemNota{.total = v("41.0521"), .colunas = terceira},
+                              ItemNota{.total = v("41.0521"), .colunas = terceira}},
+                    .calculoAutomatico = "S"};
+    };
+    fx->nota(nota("180001"));
+    fx->nota(nota("180002"));
+    // Checked: the value truncated, the bases as summed; unchecked: all rounded.
+    const std::pair<const char*, bool> casos[] = {{"180001", true}, {"180002", false}};
+    for (const auto& [documento, marcado] : casos) {
+        ConversaoNotaItens c(consultas, marcado, false);
+        QStringList mensagens;
+        EXPECT_TRUE(ConversaoItensPorOperacaoAliquotas(c, LinhaDataSet(selecionar(documento)), mensagens, true));
+        EXPECT_EQ(mensagens, QStringList());
+        livroSao(documento);
+        EXPECT_EQ(linha(documento, "VALOR_CONTABIL").asCurrency(), v(marcado ? "100.12" : "100.13")) << documento;
+        EXPECT_EQ(linha(documento, "RBASE_SUBSTITUICAO").asCurrency(), v(marcado ? "100.127" : "100.13"))
+            << documento;
+        EXPECT_EQ(linha(documento, "RICMS_SUBSTITUICAO").asCurrency(), v(marcado ? "18.0228" : "18.02")) << documento;
+        EXPECT_EQ(linha(documento, "BASE_CALCULO").asCurrency(), v("100.12")) << documento;
+        // The rest is the items' sum as it stands.
+        EXPECT_EQ(linha(documento, "VL_ICMS").asCurrency(), v("18.02")) << documento;
+        EXPECT_EQ(linha(documento, "FMPISBC").asCurrency(), v("100.127")) << documento;
+        EXPECT_EQ(linha(documento, "FMPISVLR").asCurrency(), v("1.653")) << documento;
+    }
+    // Every line of the two documents against its items.
+    const char* const somas[][2] = {{"VL_ICMS", "FMITICMSVALOR"},       {"VL_ISENTO", "FMITICMSISENTO"},
+                                    {"VL_OUTRAS", "FMITICMSOUTRAS"},    {"VALOR_IPI", "FMITIPIVALOR"},
+                                    {"FMPISBC", "FMITPISBASE"},         {"FMPISVLR", "FMITPISVALOR"},
+                                    {"FMCOFINSVLR", "FMITCOFINSVALOR"}, {"GIAVALOROUTRAS", "FMITGIAVALOROUTRAS"}};
+    for (const auto& [coluna, origem] : somas)
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from ALFM2001 l where l.NUMERO_DOCUMENTO starting '18000' "
+                                        "and l.%1 is distinct from (select sum(i.%2) from ALFM20IT i where "
+                                        "i.FMNFCODIGO = l.FMNFCODIGO and i.FMAGRUPA = l.FMAGRUPA)")
+                             .arg(QLatin1String(coluna), QLatin1String(origem)))
+                      .asInt(),
+                  0)
+            << coluna;
+}
+
+TEST_F(ConversaoItensTest, LineHistory)
+{
+    fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
+    fx->fornecedor({.codigo = "00001"});
+    const QString cliente = scalar("select NOME from AUGC0301 where CODIGO_CLIENTE = '00001'").asString();
+    ASSERT_FALSE(cliente.isEmpty());
+    struct Caso {
+        const char* nome;
+        Nota nota;
+        const char* historicoLF;
+        QString esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"exit, C", {.documento = "000123"}, "C", "NF de Saída No 000123 Cliente 00001 - " + cliente},
+        {"exit, N", {.documento = "190002"}, "N", ""},
+        {"entry", {.documento = "190003", .operacao = "101", .entradaSaida = "E"}, "C", ""},
+    };
+    for (const Caso& c : casos) {
+        dm->GravarConfigEmpresa("HISTORICO_LF", c.historicoLF);
+        fx->nota(c.nota);
+        converter(c.nota.documento);
+        EXPECT_EQ(linha(c.nota.documento, "FMHISTORICO").asString(), c.esperado) << c.nome;
+    }
+}
+
+TEST_F(ConversaoItensTest, IcmsDifferential)
+{
+    struct Caso {
+        const char *p, *base, *total, *esperado;
+    };
+    const Caso casos[] = {{"5", "1000", "1000", "50"}, {"5", "0", "800", "40"}, {"0", "1000", "1000", "0"},
+                          {"5", "0", "0", "0"},        {"-5", "1000", "1000", "0"}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(DiferencialICMS(v(c.p), v(c.base), v(c.total)), v(c.esperado)) << c.p << " " << c.base;
+    // Through the invoice's own operation.
+    const std::tuple<const char*, const char*, ItemNota, const char*> notas[] = {
+        {"210001", "5", icms("18", "1000", "180", "1000"), "50"},
+        {"210002", "5", icms("18", "0", "0", "800"), "40"},
+        {"210003", "0", icms("18", "1000", "180", "1000"), "0"}};
+    int n = 0;
+    for (const auto& [documento, p, it, esperado] : notas) {
+        const QString codigo = QString::number(520 + n++);
+        Colunas colunas = RegimeProprio;
+        colunas.emplace_back("OFICMSDIFERENCIAL", v(p));
+        fx->operacao({.codigo = codigo, .colunas = colunas});
+        fx->nota({.documento = documento, .operacao = codigo, .itens = {it}});
+        converter(documento);
+        EXPECT_EQ(linha(documento, "FMICMSDIFERENCIAL").asCurrency(), v(esperado)) << documento;
+    }
+}
+
+TEST_F(ConversaoItensTest, LineObservation)
+{
+    const Colunas st = {{"MEITBASESUBST", v("1234.5")}, {"MEITVALORSUBST", v("222.21")}};
+    fx->nota({.documento = "220001", .itens = {ItemNota{.colunas = st}}, .colunas = {{"OBSERVACAO_NF", " Obs "}}});
+    // The return of ST: the invoice's own ST, in plain numbers, and none on the item.
+    fx->operacao({.codigo = "663", .cfop = "06603", .tipo = "C"});
+    fx->nota({.documento = "220002", .operacao = "663", .itens = {ItemNota{.colunas = st}},
+              .colunas = {{"OBSERVACAO_NF", "Obs"}, {"SUBST_TRIB", v("1234.5")}, {"ICMS_SUBST", v("222.21")}}});
+    // A future delivery: the note of the last item on every line.
+    fx->operacao({.codigo = "592", .cfop = "05922", .colunas = RegimeProprio});
+    fx->nota({.documento = "220003", .operacao = "592", .itens = {icms("18", "100", "18"), icms("12", "100", "12")},
+              .chaveNFe = "CHAVE-FUTURA", .colunas = {{"OBSERVACAO_NF", "Obs"}}});
+    fx->nota({.documento = "220004", .chaveReferente = "CHAVE-FUTURA"});
+    converter("220001");
+    converter("220002");
+    converter("220003");
+    EXPECT_EQ(linha("220001", "FMOBSERVACAO").asString(), "Obs\rBase  ST R$ 1.234,50\rValor ST R$ 222,21");
+    EXPECT_EQ(linha("220002", "FMOBSERVACAO").asString(), "ObsBase  ST R$ 1234,5 Valor ST R$ 222,21");
+    EXPECT_EQ(linha("220002", "RICMS_SUBSTITUICAO").asCurrency(), Currency());
+    EXPECT_EQ(textos(linhas("220003", "FMOBSERVACAO")),
+              (QStringList{"Obs\rVENDA ENTREGA FUTURA.", "Obs\rVENDA ENTREGA FUTURA."}));
+}
+
+TEST_F(ConversaoItensTest, SpedObservationFromTheGroupsOwnOperation)
+{
+    auto operacao = [](const char* codigo, const char* cfop, const char* obs) {
+        Colunas colunas = RegimeProprio;
+        if (obs)
+            colunas.emplace_back("OFOBSSPED", QString::fromUtf8(obs));
+        return ctb::test::Operacao{.codigo = codigo, .cfop = cfop, .colunas = colunas};
+    };
+    fx->operacao(operacao("531", "05102", "  "));
+    fx->operacao(operacao("532", "05102", "Obs da 532"));
+    fx->operacao(operacao("533", "05405", "Obs da 533"));
+    fx->operacao(operacao("534", "05949", nullptr));
+    auto comOperacao = [](ItemNota i, const char* op) {
+        i.operacao = op;
+        return i;
+    };
+    fx->nota({.documento = "230001",
+              .operacao = "531",
+              .itens = {comOperacao(icms("18", "100", "18"), "531"), comOperacao(icms("18", "100", "18"), "532"),
+                        comOperacao(icms("12", "100", "12"), "533"), comOperacao(icms("18", "100", "18"), "534"),
+                        comOperacao(icms("12", "100", "12"), "532")}});
+    converter("230001");
+    // By group and CFOP: 05102 at 18 (531 blank, then 532), 05405 at 12, 05949 at 18, 05102 at 12.
+    EXPECT_EQ(textos(linhas("230001", "CODIGO_FISCAL")), (QStringList{"05102", "05405", "05949", "05102"}));
+    EXPECT_EQ(textos(linhas("230001", "FMOBSSPED")), (QStringList{"Obs da 532", "Obs da 533", "", "Obs da 532"}));
+}
+
+TEST_F(ConversaoItensTest, DocumentTotals)
+{
+    fx->operacao({.codigo = "541", .calcPis = "S", .calcCofins = "S", .colunas = RegimeProprio});
+    fx->operacao({.codigo = "542", .colunas = RegimeProprio});
+    auto item = [](const char* op) {
+        return ItemNota{.operacao = op,
+                        .total = v("100"),
+                        .colunas = {{"ICMS_ITEM", v("18")},         {"MEITBASEICMS", v("100")},
+                                    {"MEITVALORICMS", v("18.0009")}, {"MEITBASEPIS", v("100")},
+                                    {"MEITPISALIQ", v("1.65")},      {"MEITPIS", v("1.6575")},
+                                    {"MEITBASECOFINS", v("100")},    {"MEITCOFINSALIQ", v("7.6")},
+                                    {"MEITCOFINS", v("7.6")},        {"MEITVALORISSQN", v("2.005")},
+                                    {"MEITBASESUBST", v("10.005")},  {"MEITVALORSUBST", v("1.805")}}};
+    };
+    const auto nota = [&](const char* documento) {
+        return Nota{.documento = documento, .operacao = "542", .itens = {item("541"), item("542")},
+                    .calculoAutomatico = "S"};
+    };
+    fx->nota(nota("240001"));
+    fx->nota(nota("240002"));
+    struct Caso {
+        const char* coluna;
+        const char *marcado, *desmarcado;
+    };
+    // Sums: ICMS base 200, value 36.0018, ST 20.01 / 3.61, ISS 4.01; PIS 1.6575 and COFINS 7.6 each side.
+    const std::vector<Caso> casos = {
+        {"FMNFICMSBASE", "200", "200"},      {"FMNFICMSVALOR", "36", "36"},
+        {"FMNFICMSSTBASE", "20.01", "20.01"},      {"FMNFICMSSTVALOR", "3.61", "3.61"},
+        {"FMNFPISBASE", "100", "100"},             {"FMNFPISVALOR", "1.65", "1.66"},
+        {"FMNFPISVALORRET", "1.65", "1.66"},       {"FMNFCOFINSBASE", "100", "100"},
+        {"FMNFCOFINSVALOR", "7.6", "7.6"},         {"FMNFCOFINSVALORRET", "7.6", "7.6"},
+        {"FMNFISSVALOR", "4.01", "4.01"},          {"FMNFIPIVALOR", "0", "0"},
+    };
+    const std::pair<const char*, bool> execucoes[] = {{"240001", true}, {"240002", false}};
+    for (const auto& [documento, marcado] : execucoes) {
+        ConversaoNotaItens c(consultas, marcado, false);
+        QStringList mensagens;
+        EXPECT_TRUE(ConversaoItensPorOperacaoAliquotas(c, LinhaDataSet(selecionar(documento)), mensagens, true));
+        EXPECT_EQ(mensagens, QStringList());
+        for (const Caso& k : casos)
+            EXPECT_EQ(doc(documento, k.coluna).asCurrency(), v(marcado ? k.marcado : k.desmarcado))
+                << documento << " " << k.coluna;
+    }
+    EXPECT_TRUE(traceOf("[AtualizarApuracaoDocumento]").first() == "***INICIO");
+}
+
+TEST_F(ConversaoItensTest, ReturnCosts)
+{
+    fx->operacao({.codigo = "201", .cfop = "01202", .tipo = "D"});
+    fx->nota({.documento = "250001", .itens = {ItemNota{.colunas = {{"MEITCUSTOMEDIO", v("12.5")}}},
+                                              ItemNota{.colunas = {{"MEITCUSTOMEDIO", v("7")}}}}});
+    const ReferenciaItem vendida{"250001", "1", "01", "00001", "501"};
+    ReferenciaItem semSerie = vendida;
+    semSerie.serie = "";
+    fx->nota({.documento = "250002", .operacao = "201", .entradaSaida = "E",
+              .itens = {ItemNota{.referencia = vendida, .colunas = {{"QUNATIDADEPRODUTO", v("2")},
+                                                                     {"MEITREFERENCIASEQUENCIA", 1}}},
+                        ItemNota{.referencia = vendida, .colunas = {{"QUNATIDADEPRODUTO", v("3")},
+                                                                     {"MEITREFERENCIASEQUENCIA", 2}}},
+                        ItemNota{.referencia = semSerie, .colunas = {{"QUNATIDADEPRODUTO", v("2")},
+                                                                      {"MEITREFERENCIASEQUENCIA", 1}}},
+                        ItemNota{.referencia = vendida, .colunas = {{"QUNATIDADEPRODUTO", v("2")}}}}});
+    converter("250001");
+    converter("250002");
+    const auto custos = itens("250002", "FMITCUSTOCONSIDERADO");
+    ASSERT_EQ(custos.size(), 4u);
+    EXPECT_EQ(custos[0].asCurrency(), v("25"));
+    EXPECT_EQ(custos[1].asCurrency(), v("21"));
+    EXPECT_TRUE(custos[2].isNull());
+    EXPECT_TRUE(custos[3].isNull());
+    // A sale has none.
+    for (const db::Value& custo : itens("250001", "FMITCUSTOCONSIDERADO"))
+        EXPECT_TRUE(custo.isNull());
+}
+
+TEST_F(ConversaoItensTest, ClosedCompanyStopsAndLeavesNothingOfTheInvoice)
+{
+    fx->nota({.documento = "260001"});
+    fx->nota({.documento = "260002"});
+    converter("260001");
+    dm->quEmpresa.close();
+    driver.expectWarning("Aviso: operação abortada.\rEmpresa Processada não foi Ativada!");
+    QStringList mensagens;
+    EXPECT_THROW(converter("260002", mensagens), ctb::Abort);
+    EXPECT_EQ(driver.pending(), 0u);
+    dm->AbreEmpresa();
+    EXPECT_EQ(vistoDeFora("260002"), std::make_pair(qint64(0), qint64(0)));
+    EXPECT_EQ(linhasDeFora("260002"), 0);
+    EXPECT_TRUE(doc("260002", "FMNFCODIGO").isNull());
+    // The invoice before stays.
+    EXPECT_EQ(vistoDeFora("260001"), std::make_pair(qint64(1), qint64(1)));
+    EXPECT_EQ(linhasDeFora("260001"), 1);
+}
+
+TEST_F(ConversaoItensTest, FailedLineOrTotalsLeaveNothingOfTheInvoice)
+{
+    fx->operacao({.codigo = "501", .colunas = RegimeProprio});
+    recusar("ALFM2001", "new.NUMERO_DOCUMENTO = '270001' and new.FMAGRUPA = 1", "linha recusada");
+    recusar("ALFM20NF", "new.MEDOCUMENTO = '270002' and new.FMNFISSVALOR is not null", "totais recusados", "update");
+    fx->nota({.documento = "270001", .itens = {icms("18", "100", "18"), icms("12", "100", "12")}});
+    fx->nota({.documento = "270002"});
+    fx->nota({.documento = "270003"});
+    struct Caso {
+        const char* documento;
+        QString mensagem, erro;
+    };
+    const Caso casos[] = {
+        {"270001",
+         "[Gravar Registros Apuracao Itens] Erro: \rEntrada ou Saída:S\rFilial:01\rOperação:501\rEmitente:00001\r"
+         "Serie:1\rDocumento:270001\r\rexception 1\n-E_RECUSA_ALFM2001\n-linha recusada",
+         "linha recusada"},
+        {"270002", "Falha ao Atualizar Apuracao do Documento - exception 2\n-E_RECUSA_ALFM20NF\n-totais recusados",
+         "totais recusados"},
+    };
+    for (const Caso& c : casos) {
+        driver.expectError(c.erro);
+        QStringList mensagens;
+        EXPECT_FALSE(converter(c.documento, mensagens)) << c.documento;
+        ASSERT_EQ(mensagens.size(), 1) << c.documento;
+        EXPECT_TRUE(mensagens[0].startsWith(c.mensagem)) << mensagens[0].toStdString();
+        EXPECT_EQ(vistoDeFora(c.documento), std::make_pair(qint64(0), qint64(0))) << c.documento;
+        EXPECT_EQ(linhasDeFora(c.documento), 0) << c.documento;
+        EXPECT_TRUE(doc(c.documento, "FMNFCODIGO").isNull()) << c.documento;
+    }
+    // The line after the refused one was still tried.
+    const QStringList linhasTentadas = traceOf("[GravarRegistrosApuracaoItens]").filter("insert into ALFM2001");
+    EXPECT_EQ(linhasTentadas.filter("'270001'").size(), 2);
+    converter("270003");
+    EXPECT_EQ(linhasDeFora("270003"), 1);
+}
+
+// The main road through the window in mode "O": a month converted, a second run
+// refused at its first invoice, and a third one after the book lines were deleted
+// converting again under new codes.
+TEST_F(ConversaoItensTest, TheMainRoad)
+{
+    // Activating the company closes its dataset; the run opens it again.
+    dm->AtivarEmpresa(1);
+    ASSERT_FALSE(dm->quEmpresa.isActive());
+    dm->GravarConfigEmpresa("LFOPERACAOITEM", "O");
+    fx->operacao({.codigo = "501", .colunas = RegimeProprio});
+    fx->nota({.documento = "000001", .itens = {icms("18", "100", "18"), icms("12", "100", "12")}});
+    fx->nota({.documento = "000002", .data = QDate(2024, 3, 15), .dataSaida = QDate(2024, 3, 15)});
+    fx->nota({.documento = "000003", .data = QDate(2024, 3, 20), .dataSaida = QDate(2024, 3, 20),
+              .itens = {icms("18", "100", "18"), icms("18", "50", "9", "50")}});
+    const QStringList notas = {"000001", "000002", "000003"};
+    ::ShowJanelaCtb("fmLFConversao");
+    ASSERT_TRUE(fmLFConversao);
+    TfmLFConversao& w = *fmLFConversao;
+    w.mdDataInicial->setDate(QDate(2024, 3, 1));
+    w.mdDataFinal->setDate(QDate(2024, 3, 31));
+    w.edFilial->setText("01");
+    w.ckNaoValidaSPED->setChecked(true);  // the SPED checks have their own tests
+    w.bbPesquisar->click();
+    EXPECT_EQ(w.stInfo->panelText(0), "Total de Documentos: 3");
+    driver.expectWarning("Operação efetuada com sucesso!");
+    w.bbConverter->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    std::map<QString, qint64> codigos;
+    const std::map<QString, std::pair<qint64, qint64>> esperado = {
+        {"000001", {1, 2}}, {"000002", {1, 1}}, {"000003", {1, 2}}};
+    const std::map<QString, qint64> linhasEsperadas = {{"000001", 2}, {"000002", 1}, {"000003", 1}};
+    for (const QString& d : notas) {
+        EXPECT_EQ(vistoDeFora(d), esperado.at(d)) << d.toStdString();
+        EXPECT_EQ(linhasDeFora(d), linhasEsperadas.at(d)) << d.toStdString();
+        livroSao(d);
+        codigos[d] = doc(d, "FMNFCODIGO").asInt();
+    }
+
+    // Again, "Sim" to the earlier conversions: the first invoice stops the run.
+    driver.expectQuestion("Já existem registros convertidos nesse período! Tem certeza de que deseja continuar?",
+                          "Sim");
+    driver.expectError("Documento [000001 - 1] já convertido. Operação Cancelada. ");
+    w.bbConverter->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    for (const QString& d : notas)
+        EXPECT_EQ(vistoDeFora(d), esperado.at(d)) << d.toStdString();
+
+    // The period's lines deleted from "Livro Fiscal", a third run converts anew.
+    w.pcConversao->setCurrentWidget(w.tsFiscal);
+    driver.expectQuestion("Deseja excluir movimento do livro fiscal: ", "Período");
+    driver.expectQuestion("Efetuando a exclusão do período", "Sim");
+    driver.expectWarning("Operação efetuada com sucesso!");
+    ui::guard(w.dbgdLFiscal->OnDblClick);
+    for (const QString& d : notas)
+        EXPECT_EQ(linhasDeFora(d), 0) << d.toStdString();
+    w.pcConversao->setCurrentWidget(w.tsMovimento);
+    w.bbPesquisar->click();
+    driver.expectWarning("Operação efetuada com sucesso!");
+    w.bbConverter->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    for (const QString& d : notas) {
+        EXPECT_EQ(vistoDeFora(d), esperado.at(d)) << d.toStdString();
+        EXPECT_EQ(linhasDeFora(d), linhasEsperadas.at(d)) << d.toStdString();
+        livroSao(d);
+        EXPECT_NE(doc(d, "FMNFCODIGO").asInt(), codigos.at(d)) << d.toStdString();
+    }
+    qint64 antigos = 0;
+    for (const auto& [d, codigo] : codigos)
+        antigos += scalar("select (select count(*) from ALFM20NF where FMNFCODIGO = :c) + (select count(*) from "
+                          "ALFM20IT where FMNFCODIGO = :c) + (select count(*) from ALFM2001 where FMNFCODIGO = :c) "
+                          "from RDB$DATABASE",
+                          {{"c", codigo}})
+                       .asInt();
+    EXPECT_EQ(antigos, 0);
     w.Close();
 }
 
