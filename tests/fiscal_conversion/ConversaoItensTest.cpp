@@ -104,16 +104,7 @@ protected:
     // A column of the invoice's book lines, by group and CFOP.
     std::vector<db::Value> linhas(const QString& documento, const QString& coluna)
     {
-        db::Statement s(dm->Database1, QStringLiteral("select l.%1 from ALFM2001 l join ALFM20NF nf on "
-                                                      "nf.FMNFCODIGO = l.FMNFCODIGO where nf.MEDOCUMENTO = :d "
-                                                      "order by l.FMAGRUPA, l.CODIGO_FISCAL, l.CODIGO")
-                                           .arg(coluna));
-        s.setParam("d", documento);
-        s.execute();
-        std::vector<db::Value> out;
-        while (s.fetch())
-            out.push_back(s.value(0));
-        return out;
+        return doLivro("ALFM2001", coluna, "FMAGRUPA, r.CODIGO_FISCAL, r.CODIGO", documento);
     }
     db::Value linha(const QString& documento, const QString& coluna)
     {
@@ -145,10 +136,16 @@ protected:
     // A column of the invoice's book items, in their sequence.
     std::vector<db::Value> itens(const QString& documento, const QString& coluna)
     {
-        db::Statement s(dm->Database1, QStringLiteral("select it.%1 from ALFM20IT it join ALFM20NF nf on "
-                                                      "nf.FMNFCODIGO = it.FMNFCODIGO where nf.MEDOCUMENTO = :d "
-                                                      "order by it.MEITSEQUENCIA")
-                                           .arg(coluna));
+        return doLivro("ALFM20IT", coluna, "MEITSEQUENCIA", documento);
+    }
+    // A column of the rows of a book table that belong to the invoice's document, in order.
+    std::vector<db::Value> doLivro(const QString& tabela, const QString& coluna, const QString& ordem,
+                                   const QString& documento)
+    {
+        db::Statement s(dm->Database1, QStringLiteral("select r.%1 from %2 r join ALFM20NF nf on "
+                                                      "nf.FMNFCODIGO = r.FMNFCODIGO where nf.MEDOCUMENTO = :d "
+                                                      "order by r.%3")
+                                           .arg(coluna, tabela, ordem));
         s.setParam("d", documento);
         s.execute();
         std::vector<db::Value> out;
