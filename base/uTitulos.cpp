@@ -121,7 +121,7 @@ void CarregaParcelasPagar(const QString& fornecedor, const QString& numero, cons
     q.close();
     q.setSql(QStringLiteral("select SEQUENCIA_DOCUMENTO PARCELA, DATA_VCTO VENCIMENTO, VALOR_DCTO VALOR from ACPC6001 "
                             "where CODIGO_FORNECEDOR = :parceiro and NUMERO_DOCUMENTO = :numero%1 "
-                            "order by SEQUENCIA_DOCUMENTO")
+                            "order by DATA_VCTO, SEQUENCIA_DOCUMENTO")
                  .arg(serie.isEmpty() ? QString() : QStringLiteral(" and SERIE_DCTO = :serie")));
     q.setParam(QStringLiteral("parceiro"), fornecedor);
     q.setParam(QStringLiteral("numero"), numero);
@@ -137,7 +137,7 @@ void CarregaParcelasReceber(const QString& cliente, const QString& numero, const
     // The sequence as two digits, as the payables show theirs.
     q.setSql(QStringLiteral("select lpad(cast(SEQUENCIA as varchar(10)), 2, '0') PARCELA, DATA_VENCIMENTO VENCIMENTO, "
                             "VALOR_DOCUMENTO VALOR from ACRC5001 where CODIGO_CLIENTE = :parceiro "
-                            "and NUMERO_DOCUMENTO = :numero order by SEQUENCIA"));
+                            "and NUMERO_DOCUMENTO = :numero order by DATA_VENCIMENTO, SEQUENCIA"));
     q.setParam(QStringLiteral("parceiro"), cliente);
     q.setParam(QStringLiteral("numero"), numero);
     q.open();

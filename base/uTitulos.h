@@ -65,7 +65,7 @@ struct DadosDesdobraPagar {
 int DesdobraContasPagar(const DadosDesdobraPagar& d);
 
 // Opens dmGlobal->quParcelas on the payable instalments of the supplier's
-// document (of that series, when one is given), by sequence.
+// document (of that series, when one is given), by due date and sequence.
 void CarregaParcelasPagar(const QString& fornecedor, const QString& numero, const QString& serie = {});
 
 // The 38 positions of InseriParcelaReceber, by name.
@@ -123,7 +123,7 @@ struct DadosDesdobraReceber {
 int DesdobraContasReceber(const DadosDesdobraReceber& d);
 
 // Opens dmGlobal->quParcelas on the receivable instalments of the client's
-// document, by sequence (the last two arguments are not used).
+// document, by due date and sequence (the last two arguments are not used).
 void CarregaParcelasReceber(const QString& cliente, const QString& numero, const QString& = {}, const QString& = {});
 
 // The 13 positions of InserirCXPrevisao, by name; every one is stored.

@@ -1,6 +1,8 @@
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalLivroFiscal.h"
 #include "uCtbRotinaMensalFluxoCaixa.h"
+#include "uCtbRotinaMensalFaturamento.h"
+#include "uCtbRotinaMensalPagarReceber.h"
 
 #include "Controls.h"
 #include "DbGrid.h"
@@ -184,6 +186,10 @@ TfmCtbRotinaMensal::TfmCtbRotinaMensal()
         if (cbCxConta->itemIndex() == 2)
             ckSemCP->setChecked(true);
     };
+    rotinasPesquisar.PesquisarFatMovimento = &monthly_routines::PesquisarFatMovimento;
+    rotinasExecutar.ImportarFatMovimento = &monthly_routines::ImportarFatMovimento;
+    rotinasPesquisar.PesquisarDctosPagarReceber = &monthly_routines::PesquisarDctosPagarReceber;
+    rotinasExecutar.ImportarCtbPagarReceber = &monthly_routines::ImportarCtbPagarReceber;
     // The branch to import is the processed company's, each time the tab opens.
     pcRotinas->OnChange = [this] {
         if (pcRotinas->activePage() == tsImportacaoLFiscal)
@@ -384,6 +390,10 @@ void TfmCtbRotinaMensal::montarTela()
         rgFatTipo->setColumns(2);
         rgFatTipo->setItemIndex(0);
         c.add(QString(), rgFatTipo);
+        ckFatExcetoCancelado =
+            c.add(QString(), new ui::CheckBox(QStringLiteral("ckFatExcetoCancelado"), QStringLiteral("Exceto Cancelados"), t));
+        QWidget::setTabOrder(edFatCtaCtbInicial, sbFatPesqCtaCtb);
+        QWidget::setTabOrder(edFatLote, sbFatPesqLote);
         dbgdFatRegEnc = grade(QStringLiteral("dbgdFatRegEnc"), &dsPesquisa, t);
         montarAba(tsImportacaoFaturamento, c, dbgdFatRegEnc);
     }
@@ -422,6 +432,14 @@ void TfmCtbRotinaMensal::montarTela()
         edDctoLocal = c.add(QStringLiteral("Filial"), edit(QStringLiteral("edDctoLocal"), 8, t));
         SpeedButton2 = lupa(QStringLiteral("SpeedButton2"), t);
         edDctoLote = c.add(QStringLiteral("Lote"), edit(QStringLiteral("edDctoLote"), 8, t), SpeedButton2);
+        rgDctoTipo = new ui::RadioGroup(QStringLiteral("rgDctoTipo"), QStringLiteral("Tipo"), t);
+        rgDctoTipo->setItems({QStringLiteral("Pagar"), QStringLiteral("Receber")});
+        rgDctoTipo->setColumns(2);
+        rgDctoTipo->setItemIndex(0);
+        c.add(QString(), rgDctoTipo);
+        ckSelDctos = c.add(QString(), new ui::CheckBox(QStringLiteral("ckSelDctos"),
+                                                       QStringLiteral("Documentos s/ Retenção"), t));
+        QWidget::setTabOrder(edDctoLote, SpeedButton2);
         dbgdCtbImpCPCR = grade(QStringLiteral("dbgdCtbImpCPCR"), &dsPesquisa, t);
         montarAba(tsCtbImportarPagarReceber, c, dbgdCtbImpCPCR);
     }

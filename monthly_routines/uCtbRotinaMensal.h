@@ -191,6 +191,7 @@ public:
     ui::DateEdit *mdFatInicial, *mdFatFinal;
     ui::RadioGroup* rgFatTipo;
     ui::Button *sbFatPesqLote, *sbFatPesqCtaCtb;
+    ui::CheckBox* ckFatExcetoCancelado;
     // Tab 5: text files.
     ui::Edit* edTxtLote;
     ui::Button* sbTxtLote;
@@ -202,6 +203,8 @@ public:
     ui::DateEdit *mddCTOInicial, *mddCTOFinal;
     ui::Edit *edDctoLocal, *edDctoLote;
     ui::Button* SpeedButton2;
+    ui::RadioGroup* rgDctoTipo;   // "Pagar" 0, "Receber" 1
+    ui::CheckBox* ckSelDctos;     // "Documentos s/ Retenção"
     // Tab 9: detailed fiscal book.
     ui::DateEdit *DeDataIniDet, *DeDataFimDet;
     ui::Edit *edLocalDet, *EdLocalDestinoDet, *EdLoteDet;

@@ -1,0 +1,191 @@
+#include "uCtbRotinaMensalFaturamento.h"
+
+#include "Abort.h"
+#include "Controls.h"
+#include "Form.h"
+#include "PtBr.h"
+#include "Transaction.h"
+#include "Udatamod.h"
+#include "uCtbRotinaMensal.h"
+#include "uCtbRotinaMensalDocumentos.h"
+#include "uCtbRotinaMensalImportacao.h"
+#include "uLancamento.h"
+#include "uLog.h"
+#include "uMensagens.h"
+#include "uTitulos.h"
+
+namespace ctb::monthly_routines {
+
+namespace {
+
+// Operation kinds (TIPO_OP) of exits and of entries.
+const char* const kTiposSaida = "'1', '2', '3', '4', '6', '7', '8', '9', 'B', 'C'";
+const char* const kTiposEntrada = "'5', 'A', 'D', '0'";
+
+// A partner's account is kept as text: only digits join the chart, so a stray
+// character leaves the document out rather than failing the whole search.
+QString ContaDoParceiro(const QString& coluna)
+{
+    return QStringLiteral("case when trim(%1) similar to '[0-9]{1,9}' then cast(trim(%1) as integer) end").arg(coluna);
+}
+
+std::optional<qint64> ContaDigitada(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 c = t.toLongLong(&ok);
+    if (!ok)
+        ug::MostraAviso(QStringLiteral("Período informado Inválido.\rConta contábil \"%1\" não é um número inteiro.")
+                            .arg(t),
+                        true);
+    return c;
+}
+
+Consulta MontarConsulta(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim, const QString& contaIni,
+                        const QString& contaFim, int tipo)
+{
+    const auto diaIni = DiaDigitado(inicio);
+    const auto diaFim = DiaDigitado(fim);
+    const auto primeira = ContaDigitada(contaIni);
+    const auto ultima = ContaDigitada(contaFim);
+    const bool saida = tipo == 0;
+    const int empresa = ug::dmGlobal->iEmpresaAtiva;
+    Consulta c;
+    c << "select Op.COD_NATUREZA, Mov.DOCUMENTO, Mov.SERIE_DOC, Cta.PCCODIGO as CTACODIGO, Cta.PCDESCRICAO as "
+         "CTADESCRICAO, Cta.PCORDENACAO as CTAORDEM, Mov.DATA, Mov.TOTAL_DOC, "
+      << (saida ? "Cli.NOME" : "Forn.FNOME")
+      << ", CP.PCCODIGO as CPCODIGO, CP.PCDESCRICAO as CPDESCRICAO, CP.PCORDENACAO as CPORDEM, Mov.OPERACAO_DOC, "
+         "Mov.LOCAL_DOC, Mov.COD_CLI, Mov.TOTAL_ICMS, Mov.ENTRADA_SAIDA, Mov.OBSERVACAO_NF, Mov.TOTAL_PRODUTOS, "
+      << (saida ? "Cli.CONTA_CONTABIL" : "Forn.FCTACTB") << " from ACEM1401 Mov "
+      << (saida ? "left join AUGC0301 Cli on Cli.CODIGO_CLIENTE = Mov.COD_CLI "
+                  "left join ACBC15PC Cta on Cta.PCCODIGO = " + ContaDoParceiro(QStringLiteral("Cli.CONTA_CONTABIL"))
+                : "left join AUGC0501 Forn on Forn.FCOD = Mov.COD_CLI "
+                  "left join ACBC15PC Cta on Cta.PCCODIGO = " + ContaDoParceiro(QStringLiteral("Forn.FCTACTB")))
+      << " and Cta.PACODIGO = " << empresa
+      << " left join AFVC0901 Op on Op.COD_OP = Mov.OPERACAO_DOC"
+         " left join ACBC15PC CP on CP.PCCODIGO = Op.CTA_CONTABIL and CP.PACODIGO = " << empresa
+      << " where Op.TIPO_OP in (" << (saida ? kTiposSaida : kTiposEntrada) << ") and Op.CTA_CONTABIL is not null"
+      << " and Mov.LOCAL_DOC = " << db::Value(QStringLiteral("%1").arg(empresa, 2, 10, QChar(u'0')))
+      << " and Cta.PACODIGO = " << empresa << " and CP.PACODIGO = " << empresa;
+    if (primeira)
+        c << " and Op.CTA_CONTABIL >= " << *primeira;
+    if (ultima)
+        c << " and Op.CTA_CONTABIL <= " << *ultima;
+    if (j.ckFatExcetoCancelado->isChecked())
+        c << " and (not(Mov.OPERACAOP = 'CA') or (Mov.OPERACAOP is null))";
+    if (diaIni)
+        c << " and Mov.DATA >= " << *diaIni;
+    if (diaFim)
+        c << " and Mov.DATA <= " << *diaFim;
+    return c;
+}
+
+void Pesquisar(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim, const QString& contaIni,
+               const QString& contaFim, int tipo)
+{
+    ui::WaitCursor ampulheta;
+    j.quPesquisa.close();
+    const Consulta c = MontarConsulta(j, inicio, fim, contaIni, contaFim, tipo);
+    AbrirPesquisa(j, c, QStringLiteral("SQL"),
+                  [](const QString& falha) { return QStringLiteral("Período informado Inválido.\r") + falha; });
+    const QString mascaraConta = ug::dmGlobal->sMascaraConta + QStringLiteral(";0;_");
+    const QString codigo = QStringLiteral("0000000");
+    MostrarColunas(j, *j.dbgdFatRegEnc,
+                   {{QStringLiteral("COD_NATUREZA"), QStringLiteral("CFOP"), {}, {}},
+                    {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), {}, {}},
+                    {QStringLiteral("SERIE_DOC"), QStringLiteral("Série"), {}, {}},
+                    {QStringLiteral("CTACODIGO"), QStringLiteral("Conta"), codigo, {}},
+                    {QStringLiteral("CTADESCRICAO"), QStringLiteral("Descrição"), {}, {}},
+                    {QStringLiteral("CTAORDEM"), QStringLiteral("Ordenação"), {}, mascaraConta},
+                    {QStringLiteral("DATA"), QStringLiteral("Data"), {}, QStringLiteral("!99/99/99;1;_")},
+                    {QStringLiteral("TOTAL_DOC"), QStringLiteral("Valor Contábil"), QStringLiteral("###,###,##0.00"), {}},
+                    {tipo == 0 ? QStringLiteral("NOME") : QStringLiteral("FNOME"), QStringLiteral("Cliente/Fornecedor"),
+                     {}, {}},
+                    {QStringLiteral("CPCODIGO"), QStringLiteral("Contra Partida"), codigo, {}},
+                    {QStringLiteral("CPDESCRICAO"), QStringLiteral("Descrição Contra Partida"), {}, {}},
+                    {QStringLiteral("CPORDEM"), QStringLiteral("Ordenação"), {}, mascaraConta}});
+}
+
+// "Documento/Série: 123/1", then " Vencimentos: " and each instalment's due day and amount.
+QString Historico(const QString& documento, const QString& serie, const QString& parceiro, bool saida)
+{
+    QString h = QStringLiteral("Documento/Série: ") + documento + u'/' + serie;
+    db::Query& parcelas = ug::dmGlobal->quParcelas;
+    struct Fechar {
+        db::Query& q;
+        ~Fechar() { q.close(); }
+    } fechar{parcelas};
+    if (saida)
+        ug::CarregaParcelasReceber(parceiro, documento, QString(), QString());
+    else
+        ug::CarregaParcelasPagar(parceiro, documento, serie);
+    if (parcelas.isEmpty())
+        return h;
+    h += QStringLiteral(" Vencimentos: ");
+    for (parcelas.first(); !parcelas.eof(); parcelas.next())
+        h += QStringLiteral(" Data: ") +
+             ptbr::formatDate(parcelas.fieldByName(QStringLiteral("VENCIMENTO")).asDate(), QStringLiteral("dd/mm/yyyy")) +
+             QStringLiteral(" Valor: R$ ") +
+             ptbr::formatNumber(parcelas.fieldByName(QStringLiteral("VALOR")).asCurrency(),
+                                QStringLiteral("###,###,###,###,##0.00"));
+    return h;
+}
+
+}  // namespace
+
+void PesquisarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim, const QString& contaIni,
+                           const QString& contaFim, int tipo)
+{
+    Pesquisar(j, inicio, fim, contaIni, contaFim, tipo);
+}
+
+void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim, const QString& contaIni,
+                          const QString& contaFim, const QString& lote, int tipo)
+{
+    const int numeroLote = VerificarInicioELote(inicio, lote);
+    Pesquisar(j, inicio, fim, contaIni, contaFim, tipo);
+    const bool saida = tipo == 0;
+    db::Query& q = j.quPesquisa;
+    {
+        ui::WaitCursor ampulheta;
+        db::ControlsDisabled congelada(q);
+        ExecucaoDocumentos execucao(q.recordCount(), QStringLiteral("Importando faturamento..."));
+        for (q.first(); !q.eof(); q.next()) {
+            if (execucao.Cancelada())
+                return;
+            const QString documento = q.fieldByName(QStringLiteral("DOCUMENTO")).asString().trimmed();
+            ug::DadosLancamento p;
+            p.lote = numeroLote;
+            p.historico = Historico(documento, q.fieldByName(QStringLiteral("SERIE_DOC")).asString().trimmed(),
+                                    q.fieldByName(QStringLiteral("COD_CLI")).asString().trimmed(), saida);
+            p.data = q.fieldByName(QStringLiteral("DATA")).asDate();
+            p.documento = documento;
+            p.empresa = ug::dmGlobal->iEmpresaAtiva;
+            p.centroCusto = -1;
+            p.movimentoTipo = saida ? QStringLiteral("CR") : QStringLiteral("CP");
+            ug::DadosLancamento c = p;
+            const Currency total = q.fieldByName(QStringLiteral("TOTAL_DOC")).asCurrency();
+            p.conta = int(q.fieldByName(QStringLiteral("CPCODIGO")).asInteger());
+            p.tipo = QStringLiteral("P");
+            (saida ? p.credito : p.debito) = total;
+            c.conta = int(q.fieldByName(QStringLiteral("CTACODIGO")).asInteger());
+            c.tipo = QStringLiteral("C");
+            (saida ? c.debito : c.credito) = total;
+            // Both rows or neither.
+            execucao.Documento([&] {
+                ug::InserirCtbLancamento(p);
+                ug::InserirCtbLancamento(c);
+            });
+        }
+    }
+    ug::GravaLog(ug::dmGlobal->IbUserName, QStringLiteral("Importou Movimento/Faturamento para contabilidade"),
+                 QStringLiteral("Data: ") + inicio + QStringLiteral(" até ") + fim + QStringLiteral(" Saida0Entrada1:") +
+                     QString::number(tipo),
+                 QStringLiteral("ACBM19LC"));
+    ug::dmGlobal->IBTransaction1().commitRetaining();
+    ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
+}
+
+}  // namespace ctb::monthly_routines

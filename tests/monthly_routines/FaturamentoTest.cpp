@@ -1,0 +1,346 @@
+#include "Controls.h"
+#include "DbGrid.h"
+#include "FiscalFixture.h"
+#include "PtBr.h"
+#include "FrameFixture.h"
+#include "TestDirs.h"
+#include "UiDriver.h"
+#include "uCtbRotinaMensal.h"
+#include "uTitulos.h"
+
+#include <QDir>
+
+using namespace ctb;
+using namespace ctb::monthly_routines;
+
+namespace {
+
+const QString kSucesso = QStringLiteral("Operação efetuada com sucesso!");
+
+// A posted row: "type account debit credit contra contra-seq origin".
+QString Linha(db::Statement& s)
+{
+    QStringList l;
+    for (int i = 0; i < 7; ++i)
+        l << s.value(i).asString();
+    return l.join(u' ');
+}
+
+}  // namespace
+
+// Exits post to the customer's account against the operation's (origin "CR"),
+// entries to the supplier's (origin "CP"); customer 9, supplier 21, operations
+// 36 (exit) and 12 (entry), all of company 1.
+class FaturamentoTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        fx = std::make_unique<test::FiscalFixture>(dm->Database1);
+        fx->operacao({.codigo = "501", .cfop = "05102", .tipo = "1", .contaContabil = 36});
+        fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5", .contaContabil = 12});
+        test::Parceiro p;
+        p.codigo = "C0001";
+        fx->cliente(p);
+        p.codigo = "F0001";
+        fx->fornecedor(p);
+        exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0001'");
+        exec("update AUGC0501 set FCTACTB = '21' where FCOD = 'F0001'");
+        dm->IBTransaction1().commitRetaining();
+    }
+    void TearDown() override
+    {
+        if (fmCtbRotinaMensal)
+            fmCtbRotinaMensal->Close();
+        FrameTest::TearDown();
+    }
+    void exec(const QString& sql, const db::Params& p = {}) { dm->Database1.execute(sql, p); }
+    // A document of branch 01 in March 2024; an entry from supplier F0001 under 101.
+    void documento(const QString& numero, const char* total, bool entrada = false, const QString& local = "01",
+                   const QString& cancelado = {}, const QDate& data = QDate(2024, 3, 10))
+    {
+        test::Nota n;
+        n.documento = numero;
+        n.cliente = entrada ? "F0001" : "C0001";
+        n.operacao = entrada ? "101" : "501";
+        n.entradaSaida = entrada ? "E" : "S";
+        n.local = local;
+        n.operacaoP = cancelado;
+        n.data = n.dataSaida = data;
+        n.total = *ptbr::parseCurrency(total);
+        fx->nota(n);
+        dm->IBTransaction1().commitRetaining();
+    }
+    TfmCtbRotinaMensal& abrir(int tipo = 0)
+    {
+        dm->dDataProcessamento = QDate(2024, 3, 1);
+        ShowJanelaCtb("fmCtbRotinaMensal");
+        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        f.pcRotinas->setActivePage(f.tsImportacaoFaturamento);
+        f.mdFatInicial->setStoredText("01/03/24");
+        f.mdFatFinal->setStoredText("31/03/24");
+        f.edFatLote->setText("800");
+        f.rgFatTipo->setItemIndex(tipo);
+        return f;
+    }
+    void importar(TfmCtbRotinaMensal& f)
+    {
+        driver.expectWarning(kSucesso);
+        f.bbExecutar->click();
+        driver.verify();
+    }
+    QStringList listados(TfmCtbRotinaMensal& f)
+    {
+        f.bbPesquisar->click();
+        driver.verify();
+        QStringList out;
+        for (f.quPesquisa.first(); !f.quPesquisa.eof(); f.quPesquisa.next())
+            out << f.quPesquisa.fieldByName("DOCUMENTO").asString();
+        out.sort();
+        return out;
+    }
+    // The rows of a document, in the order posted.
+    QStringList linhas(const QString& documento)
+    {
+        db::Statement s(dm->Database1,
+                        "select LCTIPO, PCCODIGO, cast(LCVALORDEBITO as integer), cast(LCVALORCREDITO as integer), "
+                        "coalesce(LCCONTRAPARTIDA, 0), coalesce(LCCONTRAPARTIDASEQ, 0), "
+                        "LCMOVIMENTOTIPO from ACBM19LC where LCDOCUMENTO = :d order by LCSEQUENCIA");
+        s.setParam("d", documento);
+        s.execute();
+        QStringList out;
+        while (s.fetch())
+            out << Linha(s);
+        return out;
+    }
+    QStringList historicos()
+    {
+        db::Statement s(dm->Database1, "select distinct LCHISTORICO from ACBM19LC where LCLOTE = 800 order by 1");
+        s.execute();
+        QStringList out;
+        while (s.fetch())
+            out << s.value(0).asString();
+        return out;
+    }
+    qint64 lancamentos() { return scalar("select count(*) from ACBM19LC where LCLOTE = 800").asInt(); }
+    std::unique_ptr<test::FiscalFixture> fx;
+};
+
+// Only documents of the company's branch whose partner and operation both have
+// an account of the company; no bounds or dates list all of them.
+TEST_F(FaturamentoTest, TheSearchListsTheCompanysQualifyingDocuments)
+{
+    documento("000001", "10");
+    documento("000002", "20", false, "02");                       // another branch
+    documento("000003", "30", false, "01", {}, QDate(2024, 4, 2));  // after the period
+    documento("000004", "40", true);                               // an entry
+    test::Parceiro p;
+    p.codigo = "C0002";
+    fx->cliente(p);
+    exec("insert into ACBC15PC (PACODIGO, PCCODIGO, PCDESCRICAO) values (2, 9001, 'Só na 2')");
+    exec("update AUGC0301 set CONTA_CONTABIL = '9001' where CODIGO_CLIENTE = 'C0002'");
+    test::Nota outra;
+    outra.documento = "000005";
+    outra.cliente = "C0002";
+    fx->nota(outra);
+    dm->IBTransaction1().commitRetaining();
+
+    TfmCtbRotinaMensal& f = abrir();
+    EXPECT_EQ(listados(f), QStringList{"000001"});
+    f.mdFatInicial->setStoredText("  /  /  ");
+    f.mdFatFinal->setStoredText("  /  /  ");
+    EXPECT_EQ(listados(f), (QStringList{"000001", "000003"}));
+    f.rgFatTipo->setItemIndex(1);
+    EXPECT_EQ(listados(f), QStringList{"000004"});
+
+    // The operation's account bounds are bound whole numbers.
+    struct Caso {
+        const char *ini, *fim;
+        QStringList esperados;
+    } casos[] = {{"12", "12", {"000004"}}, {"13", "", {}}, {"", "11", {}}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ini);
+        f.edFatCtaCtbInicial->setText(c.ini);
+        f.edFatCtaCtbFinal->setText(c.fim);
+        if (c.esperados.isEmpty())
+            driver.expectWarning("Nenhum Registro Encontrado.");
+        EXPECT_EQ(listados(f), c.esperados);
+    }
+    f.edFatCtaCtbInicial->setText("1' or '1'='1");
+    driver.expectWarning("Período informado Inválido.\r");
+    f.bbPesquisar->click();
+    driver.verify();
+
+    // The grid's twelve columns, by title.
+    f.edFatCtaCtbInicial->clear();
+    f.edFatCtaCtbFinal->clear();
+    f.rgFatTipo->setItemIndex(0);
+    listados(f);
+    QStringList titulos;
+    for (int i = 0; i < f.dbgdFatRegEnc->columnCount(); ++i)
+        titulos << f.dbgdFatRegEnc->column(i).title();
+    EXPECT_EQ(titulos, (QStringList{"CFOP", "Documento", "Série", "Conta", "Descrição", "Ordenação", "Data",
+                                    "Valor Contábil", "Cliente/Fornecedor", "Contra Partida",
+                                    "Descrição Contra Partida", "Ordenação"}));
+    EXPECT_EQ(f.quPesquisa.fieldByName("CTACODIGO").displayText(), "0000009");
+}
+
+// An exit credits the operation's account and debits the customer's, origin
+// "CR"; an entry is the mirror, "CP"; neither row names the other.
+TEST_F(FaturamentoTest, AnExitAndAnEntryPostTwoUnlinkedRows)
+{
+    documento("000001", "100");
+    TfmCtbRotinaMensal& f = abrir();
+    importar(f);
+    EXPECT_EQ(linhas("000001"), (QStringList{"P 36 0 100 0 0 CR", "C 9 100 0 0 0 CR"}));
+
+    exec("delete from ACBM19LC");
+    exec("delete from ACEM14IT");
+    exec("delete from ACEM1401");
+    documento("000001", "100", true);
+    f.rgFatTipo->setItemIndex(1);
+    importar(f);
+    EXPECT_EQ(linhas("000001"), (QStringList{"P 12 100 0 0 0 CP", "C 21 0 100 0 0 CP"}));
+    EXPECT_EQ(auditLines("ACBM19LC"),
+              (QStringList{"Importou Movimento/Faturamento para contabilidade|Data: 01/03/24 até 31/03/24 Saida0Entrada1:0",
+                           "Importou Movimento/Faturamento para contabilidade|Data: 01/03/24 até 31/03/24 Saida0Entrada1:1"}));
+    // Nothing marks a posted document: a second run posts it again.
+    importar(f);
+    EXPECT_EQ(lancamentos(), 4);
+}
+
+// The history carries each instalment's due day and amount, in due order; the
+// entry routine keeps 400 characters of it.
+TEST_F(FaturamentoTest, TheHistoryListsTheInstalmentsAndIsCutAt400)
+{
+    documento("000001", "10");
+    documento("000002", "1250", true);
+    documento("000003", "20");
+    auto pagar = [](const char* seq, const QDate& vencimento, const char* valor, const QString& serie = "1") {
+        ug::DadosParcelaPagar p;
+        p.fornecedor = "F0001";
+        p.numero = "000002";
+        p.filial = "01";
+        p.serie = serie;
+        p.sequencia = seq;
+        p.valor = *ptbr::parseCurrency(valor);
+        p.emissao = QDate(2024, 3, 10);
+        p.vencimento = vencimento;
+        ug::InseriParcelaPagar(p);
+    };
+    pagar("02", QDate(2024, 5, 10), "1.000,00");
+    pagar("01", QDate(2024, 4, 10), "250,00");
+    pagar("03", QDate(2024, 6, 10), "9,99", "2");  // another series
+    for (int i = 1; i <= 18; ++i) {
+        ug::DadosParcelaReceber r;
+        r.cliente = "C0001";
+        r.numero = "000003";
+        r.filial = "01";
+        r.sequencia = i;
+        r.valor = Currency(1);
+        r.vencimento = QDate(2024, 4, 1).addDays(i);
+        ug::InseriParcelaReceber(r);
+    }
+    dm->IBTransaction1().commitRetaining();
+    TfmCtbRotinaMensal& f = abrir();
+    importar(f);
+    f.rgFatTipo->setItemIndex(1);
+    importar(f);
+    const QStringList h = historicos();
+    ASSERT_EQ(h.size(), 3);
+    EXPECT_EQ(h[0], "Documento/Série: 000001/1");
+    EXPECT_EQ(h[1], "Documento/Série: 000002/1 Vencimentos:  Data: 10/04/2024 Valor: R$ 250,00 Data: 10/05/2024 "
+                    "Valor: R$ 1.000,00");
+    EXPECT_EQ(h[2].size(), 400);
+    EXPECT_TRUE(h[2].startsWith("Documento/Série: 000003/1 Vencimentos:  Data: 02/04/2024 Valor: R$ 1,00 Data: "
+                                "03/04/2024"));
+    EXPECT_FALSE(dm->quParcelas.isActive());
+}
+
+// "Exceto Cancelados" leaves out the documents marked "CA"; unchecked they post.
+TEST_F(FaturamentoTest, CancelledDocumentsPostUnlessExcepted)
+{
+    documento("000001", "10");
+    documento("000002", "20", false, "01", "CA");
+    TfmCtbRotinaMensal& f = abrir();
+    f.ckFatExcetoCancelado->setChecked(true);
+    EXPECT_EQ(listados(f), QStringList{"000001"});
+    importar(f);
+    EXPECT_EQ(lancamentos(), 2);
+    f.ckFatExcetoCancelado->setChecked(false);
+    EXPECT_EQ(listados(f), (QStringList{"000001", "000002"}));
+    importar(f);
+    EXPECT_EQ(linhas("000002").size(), 2);
+}
+
+// The checks before anything is read: a start day there, not before the
+// processing date, a whole lot.
+TEST_F(FaturamentoTest, TheImportRefusesAMissingOrEarlyStartAndABadLot)
+{
+    documento("000001", "10");
+    struct Caso {
+        const char *inicio, *lote, *mensagem;
+        bool erro;
+    } casos[] = {
+        {"  /  /  ", "800", "Data informada inválida.", false},
+        {"31/02/24", "800", "Data informada inválida.", false},
+        {"29/02/24", "800", "Você não pode fazer lançamento com data anterior a data de processamento.", false},
+        {"01/03/24", "8x", "Número do Lote Inválido.", true},
+    };
+    TfmCtbRotinaMensal& f = abrir();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        f.mdFatInicial->setStoredText(c.inicio);
+        f.edFatLote->setText(c.lote);
+        if (c.erro)
+            driver.expectError(c.mensagem);
+        else
+            driver.expectWarning(c.mensagem);
+        f.bbExecutar->click();
+        driver.verify();
+    }
+    EXPECT_EQ(lancamentos(), 0);
+    EXPECT_TRUE(auditLines("ACBM19LC").isEmpty());
+}
+
+// A failure on the second row of the third document keeps the first two
+// documents whole and leaves nothing of the third.
+TEST_F(FaturamentoTest, AFailureInTheThirdDocumentKeepsTheFirstTwoWhole)
+{
+    documento("000001", "10");
+    documento("000002", "20");
+    documento("000003", "30");
+    exec("create exception E_FAT_TESTE 'falha forçada'");
+    exec("create trigger T_FAT_TESTE for ACBM19LC before insert as begin if (new.LCDOCUMENTO = '000003' and "
+         "new.LCTIPO = 'C') then exception E_FAT_TESTE; end");
+    dm->IBTransaction1().commitRetaining();
+    TfmCtbRotinaMensal& f = abrir();
+    driver.expectError("falha forçada");
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(linhas("000001").size(), 2);
+    EXPECT_EQ(linhas("000002").size(), 2);
+    EXPECT_EQ(linhas("000003"), QStringList{});
+    EXPECT_FALSE(dm->quParcelas.isActive());
+    exec("drop trigger T_FAT_TESTE");
+    exec("drop exception E_FAT_TESTE");
+    dm->IBTransaction1().commitRetaining();
+}
+
+// The tab from the keyboard, in reading order, and its picture.
+TEST_F(FaturamentoTest, TheTabWalksFromTheKeyboard)
+{
+    documento("000001", "10");
+    TfmCtbRotinaMensal& f = abrir();
+    listados(f);
+    const QStringList percurso = test::tabWalk(f);
+    EXPECT_EQ(percurso, QStringList({"qt_tabwidget_tabbar", "edFatCtaCtbInicial", "sbFatPesqCtaCtb",
+                                     "edFatCtaCtbFinal", "mdFatInicial", "mdFatFinal", "edFatLote", "sbFatPesqLote",
+                                     "rgFatTipo0", "ckFatExcetoCancelado", "dbgdFatRegEnc", "bbPesquisar",
+                                     "bbExecutar", "bbRelatorio", "bbSair"}));
+    EXPECT_EQ(test::notReached(f, percurso), QStringList{});
+    QDir().mkpath(CTB_SCREENSHOT_DIR);
+    EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/rotina_mensal_faturamento.png"));
+}

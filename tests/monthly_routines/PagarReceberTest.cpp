@@ -1,0 +1,416 @@
+#include "Controls.h"
+#include "DbGrid.h"
+#include "FiscalFixture.h"
+#include "PtBr.h"
+#include "FrameFixture.h"
+#include "TestDirs.h"
+#include "UiDriver.h"
+#include "uCtbRotinaMensal.h"
+#include "uTitulos.h"
+
+#include <QDir>
+
+using namespace ctb;
+using namespace ctb::monthly_routines;
+
+namespace {
+
+QString Contador(int n)
+{
+    return QStringLiteral("%1 Lançamentos Contábeis Efetuados com Sucesso!").arg(n, 2, 10, QChar(u'0'));
+}
+
+}  // namespace
+
+// Payables of supplier F0001 on accounts 12 (debit) and 21 (credit); receivables
+// of customer C0001 on 9 (debit) and 36 (credit); tax 50, whose supplier F0009
+// has account 24 and whose customer C0009 has account 26.
+class PagarReceberTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        test::FiscalFixture fx(dm->Database1);
+        for (const char* codigo : {"F0001", "F0009"}) {
+            test::Parceiro p;
+            p.codigo = codigo;
+            fx.fornecedor(p);
+        }
+        for (const char* codigo : {"C0001", "C0009"}) {
+            test::Parceiro p;
+            p.codigo = codigo;
+            fx.cliente(p);
+        }
+        exec("update AUGC0501 set FCTACTB = '24' where FCOD = 'F0009'");
+        exec("update AUGC0301 set CONTA_CONTABIL = '26' where CODIGO_CLIENTE = 'C0009'");
+        exec("insert into ALFC30IM (IMCODIGO, IMDESCRICAO, FOCODIGO, CLCODIGO) values (50, 'IRRF', 'F0009', 'C0009')");
+        commit();
+    }
+    void TearDown() override
+    {
+        if (fmCtbRotinaMensal)
+            fmCtbRotinaMensal->Close();
+        FrameTest::TearDown();
+    }
+    void exec(const QString& sql, const db::Params& p = {}) { dm->Database1.execute(sql, p); }
+    void commit() { dm->IBTransaction1().commitRetaining(); }
+
+    struct Titulo {
+        bool receber = false;
+        QString numero = "0000001", sequencia = "01", local = "01";
+        const char* bruto = "1.000,00";
+        const char* liquido = "1.000,00";
+        QString situacao = " ";
+        QString historico = "Título de teste";
+        int debito = 0, credito = 0;  // 0: the kind's accounts
+    };
+    void titulo(const Titulo& t)
+    {
+        if (t.receber) {
+            ug::DadosParcelaReceber r;
+            r.cliente = "C0001";
+            r.numero = t.numero;
+            r.filial = t.local;
+            r.situacao = t.situacao;
+            r.historico = t.historico;
+            r.sequencia = t.sequencia.toInt();
+            r.valor = *ptbr::parseCurrency(t.liquido);
+            r.emissao = QDate(2024, 3, 10);
+            r.vencimento = QDate(2024, 4, 10);
+            ug::InseriParcelaReceber(r);
+            exec("update ACRC5001 set PAG10 = :b, PCCODIGODEBITO = :d, PCCODIGOCREDITO = :c where NUMERO_DOCUMENTO = :n "
+                 "and SEQUENCIA = :s",
+                 {{"b", *ptbr::parseCurrency(t.bruto)}, {"d", t.debito ? t.debito : 9}, {"c", t.credito ? t.credito : 36},
+                  {"n", t.numero}, {"s", t.sequencia.toInt()}});
+        } else {
+            ug::DadosParcelaPagar p;
+            p.fornecedor = "F0001";
+            p.numero = t.numero;
+            p.filial = t.local;
+            p.situacao = t.situacao;
+            p.historico = t.historico;
+            p.sequencia = t.sequencia;
+            p.valor = *ptbr::parseCurrency(t.liquido);
+            p.emissao = QDate(2024, 3, 10);
+            p.vencimento = QDate(2024, 4, 10);
+            ug::InseriParcelaPagar(p);
+            exec("update ACPC6001 set PGVALORORIGINAL = :b, PCCODIGODEBITO = :d, PCCODIGOCREDITO = :c where "
+                 "NUMERO_DOCUMENTO = :n and SEQUENCIA_DOCUMENTO = :s",
+                 {{"b", *ptbr::parseCurrency(t.bruto)}, {"d", t.debito ? t.debito : 12}, {"c", t.credito ? t.credito : 21},
+                  {"n", t.numero}, {"s", t.sequencia}});
+        }
+        commit();
+    }
+    void retencao(bool receber, int codigo, const char* valor, const QString& flag, const QString& numero = "0000001",
+                  const QString& sequencia = "01", const QString& local = "01")
+    {
+        const QString colunas = receber ? "CREMITENTE, CRDOCUMENTO, CRLOCAL, CRSEQUENCIA"
+                                        : "PGEMITENTE, PGDOCUMENTO, PGLOCAL, PGSEQUENCIA";
+        exec("insert into ALFM40IC (ICCODIGO, " + colunas + ", IMCODIGO, ICVALOR, ICCONTABILIZAR) values (:k, :e, :n, "
+             ":l, :s, 50, :v, :f)",
+             {{"k", codigo}, {"e", receber ? "C0001" : "F0001"}, {"n", numero}, {"l", local},
+              {"s", receber ? db::Value(sequencia.toInt()) : db::Value(sequencia)}, {"v", *ptbr::parseCurrency(valor)},
+              {"f", flag}});
+        commit();
+    }
+    TfmCtbRotinaMensal& abrir(bool receber, bool semRetencao, const QString& local = "01")
+    {
+        dm->dDataProcessamento = QDate(2024, 3, 1);
+        dm->GravarConfigEmpresa("IMPORTAR_PAGAR_RECEBER", "S");
+        ShowJanelaCtb("fmCtbRotinaMensal");
+        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        f.pcRotinas->setActivePage(f.tsCtbImportarPagarReceber);
+        f.mddCTOInicial->setStoredText("01/03/24");
+        f.mddCTOFinal->setStoredText("31/03/24");
+        f.edDctoLocal->setText(local);
+        f.edDctoLote->setText("900");
+        f.rgDctoTipo->setItemIndex(receber ? 1 : 0);
+        f.ckSelDctos->setChecked(semRetencao);
+        return f;
+    }
+    void importar(TfmCtbRotinaMensal& f, int contador)
+    {
+        driver.expectWarning(Contador(contador));
+        f.bbExecutar->click();
+        driver.verify();
+    }
+    // The rows posted, "account D|C value local", in the order written.
+    QStringList linhas()
+    {
+        db::Statement s(dm->Database1,
+                        "select PCCODIGO, iif(LCVALORDEBITO > 0, 'D', 'C'), cast(LCVALORDEBITO + LCVALORCREDITO as "
+                        "integer), coalesce(LCLOCAL, '') from ACBM19LC where LCLOTE = 900 order by LCSEQUENCIA");
+        s.execute();
+        QStringList out;
+        while (s.fetch())
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(s.value(0).asString(), s.value(1).asString(), s.value(2).asString(), s.value(3).asString())
+                       .trimmed();
+        return out;
+    }
+    QString flag(int codigo)
+    {
+        return scalar("select coalesce(ICCONTABILIZAR, '') from ALFM40IC where ICCODIGO = :k", {{"k", codigo}})
+            .asString();
+    }
+};
+
+// Each kind of title as its first run posts it, then a second run that finds
+// every row already there.
+TEST_F(PagarReceberTest, EachTitlePostsItsRowsOnceAndARerunNothing)
+{
+    struct Caso {
+        const char* nome;
+        bool receber, semRetencao;
+        const char* liquido;
+        const char* flag;  // nullptr: no withholding
+        int contador;
+        QStringList linhas;
+        const char* flagDepois;
+    } casos[] = {
+        {"a pagar sem retenção", false, true, "1.000,00", nullptr, 1, {"12 D 1000 01", "21 C 1000 01"}, nullptr},
+        {"a pagar, retenção 'S'", false, false, "850,00", "S", 3, {"12 D 1000 01", "24 C 150 01", "21 C 850 01"}, "S"},
+        {"a pagar, retenção 'N', título em aberto", false, false, "850,00", "N", 2, {"12 D 1000 01", "21 C 1000 01"},
+         "N"},
+        {"a pagar, retenção vazia conta como 'N'", false, false, "850,00", "", 2, {"12 D 1000 01", "21 C 1000 01"}, ""},
+        {"a receber sem retenção", true, true, "1.000,00", nullptr, 1, {"36 C 1000 01", "9 D 1000 01"}, nullptr},
+        {"a receber, retenção 'S'", true, false, "850,00", "S", 3, {"36 C 1000 01", "26 D 150 01", "9 D 850 01"}, "S"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("delete from ACBM19LC");
+        exec("delete from ALFM40IC");
+        exec("delete from ACPC6001");
+        exec("delete from ACRC5001");
+        Titulo t;
+        t.receber = c.receber;
+        t.liquido = c.liquido;
+        titulo(t);
+        if (c.flag)
+            retencao(c.receber, 1, "150,00", c.flag);
+        TfmCtbRotinaMensal& f = abrir(c.receber, c.semRetencao);
+        importar(f, c.contador);
+        EXPECT_EQ(linhas(), c.linhas);
+        if (c.flagDepois) {
+            EXPECT_EQ(flag(1), c.flagDepois);
+        }
+        importar(f, 0);
+        EXPECT_EQ(linhas(), c.linhas);
+        f.Close();
+    }
+}
+
+// Without withholdings the pair names each other's account and sequence.
+TEST_F(PagarReceberTest, ThePairWithoutWithholdingsIsLinkedBothWays)
+{
+    titulo({});
+    TfmCtbRotinaMensal& f = abrir(false, true);
+    importar(f, 1);
+    db::Statement s(dm->Database1, "select LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, "
+                                   "coalesce(LCMOVIMENTOTIPO, '') || coalesce(LCTIPO, ''), PGSEQUENCIA, LCEMITENTE "
+                                   "from ACBM19LC where LCLOTE = 900 order by LCSEQUENCIA");
+    s.execute();
+    ASSERT_TRUE(s.fetch());
+    const qint64 primeiro = s.value(0).asInt();
+    EXPECT_EQ(s.value(1).asInt(), 12);
+    EXPECT_EQ(s.value(2).asInt(), 21);
+    const qint64 apontaSegundo = s.value(3).asInt();
+    EXPECT_EQ(s.value(4).asString(), "");
+    EXPECT_EQ(s.value(5).asString(), "01");
+    EXPECT_EQ(s.value(6).asString(), "F0001");
+    ASSERT_TRUE(s.fetch());
+    EXPECT_EQ(s.value(0).asInt(), apontaSegundo);
+    EXPECT_EQ(s.value(1).asInt(), 21);
+    EXPECT_EQ(s.value(2).asInt(), 12);
+    EXPECT_EQ(s.value(3).asInt(), primeiro);
+    EXPECT_FALSE(s.fetch());
+}
+
+// A withholding left "N" while the title was open is posted once the title is
+// settled ("*"): flagged, and the partner row already posted corrected to the net.
+TEST_F(PagarReceberTest, ASettledTitlePostsItsWithholdingAndCorrectsThePartnerRow)
+{
+    for (bool receber : {false, true}) {
+        SCOPED_TRACE(receber ? "a receber" : "a pagar");
+        exec("delete from ACBM19LC");
+        exec("delete from ALFM40IC");
+        Titulo t;
+        t.receber = receber;
+        t.numero = receber ? "0000002" : "0000001";
+        t.liquido = "850,00";
+        titulo(t);
+        retencao(receber, 1, "150,00", "N", t.numero);
+        TfmCtbRotinaMensal& f = abrir(receber, false);
+        importar(f, 2);
+        exec(receber ? "update ACRC5001 set SITUACAO_DOCUMENTO = '*'" : "update ACPC6001 set SITUACAO = '*'");
+        commit();
+        importar(f, 1);
+        EXPECT_EQ(linhas(), receber ? QStringList({"36 C 1000 01", "9 D 850 01", "26 D 150 01"})
+                                    : QStringList({"12 D 1000 01", "21 C 850 01", "24 C 150 01"}));
+        // A receivable's withholding keeps its flag.
+        EXPECT_EQ(flag(1), receber ? "N" : "S");
+        importar(f, 0);
+        f.Close();
+    }
+}
+
+// No local typed: titles of every local, their withholdings found by the
+// title's own local, the rows balanced and written without a local; a rerun
+// finds them all.
+TEST_F(PagarReceberTest, WithNoLocalTypedTheWithholdingsAreFoundAndTheRowsBalance)
+{
+    Titulo t;
+    t.local = "03";
+    t.liquido = "850,00";
+    titulo(t);
+    retencao(false, 1, "150,00", "S", "0000001", "01", "03");
+    TfmCtbRotinaMensal& f = abrir(false, false, "");
+    importar(f, 3);
+    EXPECT_EQ(linhas(), (QStringList{"12 D 1000", "24 C 150", "21 C 850"}));
+    importar(f, 0);
+    f.edDctoLocal->setText("01");
+    driver.expectWarning("Nenhum Registro Encontrado.");
+    importar(f, 0);
+    EXPECT_EQ(linhas().size(), 3);
+}
+
+// Two instalments of one title are two titles, posted apart.
+TEST_F(PagarReceberTest, TwoInstalmentsArePostedApart)
+{
+    Titulo t;
+    titulo(t);
+    t.sequencia = "02";
+    t.bruto = t.liquido = "500,00";
+    titulo(t);
+    TfmCtbRotinaMensal& f = abrir(false, true);
+    importar(f, 2);
+    EXPECT_EQ(linhas(), (QStringList{"12 D 1000 01", "21 C 1000 01", "12 D 500 01", "21 C 500 01"}));
+    EXPECT_EQ(scalar("select list(distinct PGSEQUENCIA) from ACBM19LC").asString(), "01,02");
+}
+
+// The stops, each after the titles before it, with the count of what stayed.
+TEST_F(PagarReceberTest, TheStopsShowTheirReasonAndTheCount)
+{
+    struct Caso {
+        const char* nome;
+        QStringList preparar;  // statements that make the second title stop
+        QString mensagem;
+        bool erro;
+    } casos[] = {
+        {"sem conta", {"update ACPC6001 set PCCODIGOCREDITO = 0 where NUMERO_DOCUMENTO = '0000002'"},
+         "Verifique as Contas Contábeis no Cadastro do Contas à Pagar!", false},
+        {"sem histórico", {"update ACPC6001 set OBSERVACAO = '  ' where NUMERO_DOCUMENTO = '0000002'"},
+         "Operação Abortada: Histórico não preenchido!", false},
+        {"imposto sem conta",
+         {"insert into ALFC30IM (IMCODIGO, IMDESCRICAO, FOCODIGO) values (51, 'ISS', 'F0001')",
+          "update ALFM40IC set IMCODIGO = 51 where ICCODIGO = 2"},
+         "Conta Contábil inválida.", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("delete from ACBM19LC");
+        exec("delete from ALFM40IC");
+        exec("delete from ACPC6001");
+        exec("delete from ALFC30IM where IMCODIGO = 51");
+        Titulo t;
+        t.liquido = "850,00";
+        titulo(t);
+        t.numero = "0000002";
+        titulo(t);
+        retencao(false, 1, "150,00", "S");
+        retencao(false, 2, "150,00", "S", "0000002");
+        for (const QString& sql : c.preparar)
+            exec(sql);
+        commit();
+        TfmCtbRotinaMensal& f = abrir(false, false);
+        if (c.erro)
+            driver.expectError(c.mensagem);
+        else
+            driver.expectWarning(c.mensagem);
+        importar(f, 3);
+        EXPECT_EQ(linhas(), (QStringList{"12 D 1000 01", "24 C 150 01", "21 C 850 01"}));
+        f.Close();
+    }
+}
+
+// A failure in the third row of a title leaves none of that title.
+TEST_F(PagarReceberTest, AFailureInATitlesThirdRowLeavesNoneOfIt)
+{
+    Titulo t;
+    t.liquido = "850,00";
+    titulo(t);
+    t.numero = "0000002";
+    titulo(t);
+    retencao(false, 1, "150,00", "S");
+    retencao(false, 2, "150,00", "S", "0000002");
+    exec("create exception E_CPCR_TESTE 'falha forçada'");
+    exec("create trigger T_CPCR_TESTE for ACBM19LC before insert as begin if (new.LCDOCUMENTO = '0000002' and "
+         "new.PCCODIGO = 21) then exception E_CPCR_TESTE; end");
+    commit();
+    TfmCtbRotinaMensal& f = abrir(false, false);
+    driver.expectError("falha forçada");
+    importar(f, 3);
+    EXPECT_EQ(linhas(), (QStringList{"12 D 1000 01", "24 C 150 01", "21 C 850 01"}));
+    exec("drop trigger T_CPCR_TESTE");
+    exec("drop exception E_CPCR_TESTE");
+    commit();
+    importar(f, 3);
+    EXPECT_EQ(linhas().size(), 6);
+}
+
+// The search: titles made from a withholding are never listed; the grid's columns.
+TEST_F(PagarReceberTest, TheSearchListsTitlesByNumberWithTheirColumns)
+{
+    Titulo t;
+    t.numero = "0000009";
+    titulo(t);
+    t.numero = "0000003";
+    titulo(t);
+    t.numero = "0000005";
+    titulo(t);
+    exec("update ACPC6001 set ICCODIGO = 7 where NUMERO_DOCUMENTO = '0000005'");
+    retencao(false, 1, "150,00", "S", "0000009");
+    commit();
+    TfmCtbRotinaMensal& f = abrir(false, true);
+    f.bbPesquisar->click();
+    driver.verify();
+    QStringList numeros;
+    for (f.quPesquisa.first(); !f.quPesquisa.eof(); f.quPesquisa.next())
+        numeros << f.quPesquisa.fieldByName("NUMERO_DOCUMENTO").asString();
+    EXPECT_EQ(numeros, QStringList{"0000003"});
+    QStringList titulos;
+    for (int i = 0; i < f.dbgdCtbImpCPCR->columnCount(); ++i)
+        titulos << f.dbgdCtbImpCPCR->column(i).title();
+    EXPECT_EQ(titulos, (QStringList{"Documento", "Seq.", "Emissão", "Valor Liq. Dcto.", "Valor Brut. Dcto.", "Local",
+                                    "Vencimento"}));
+    EXPECT_EQ(f.quPesquisa.fieldByName("VALOR_BRUTO").displayText(), "1.000,00");
+
+    f.ckSelDctos->setChecked(false);
+    dm->bDetectarErroSQL = true;
+    driver.expectLongText("from ACPC6001 t");
+    f.bbPesquisar->click();
+    driver.verify();
+    dm->bDetectarErroSQL = false;
+    EXPECT_EQ(f.quPesquisa.fieldByName("NUMERO_DOCUMENTO").asString(), "0000009");
+    f.mddCTOFinal->setStoredText("31/13/24");
+    driver.expectWarning("Data informada inválida.");
+    f.bbPesquisar->click();
+    driver.verify();
+}
+
+// The tab from the keyboard, in reading order, and its picture.
+TEST_F(PagarReceberTest, TheTabWalksFromTheKeyboard)
+{
+    titulo({});
+    TfmCtbRotinaMensal& f = abrir(false, true);
+    f.bbPesquisar->click();
+    const QStringList percurso = test::tabWalk(f);
+    EXPECT_EQ(percurso, QStringList({"qt_tabwidget_tabbar", "ScrollLeftButton", "mddCTOInicial", "mddCTOFinal", "edDctoLocal",
+                                     "edDctoLote", "SpeedButton2", "rgDctoTipo0", "ckSelDctos", "dbgdCtbImpCPCR",
+                                     "bbPesquisar", "bbExecutar", "bbRelatorio", "bbSair"}));
+    EXPECT_EQ(test::notReached(f, percurso), QStringList{});
+    QDir().mkpath(CTB_SCREENSHOT_DIR);
+    EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/rotina_mensal_pagar_receber.png"));
+}
