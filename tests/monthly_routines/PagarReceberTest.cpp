@@ -169,12 +169,17 @@ TEST_F(PagarReceberTest, EachTitlePostsItsRowsOnceAndARerunNothing)
         int contador;
         QStringList linhas;
         const char* flagDepois;
+        QString situacao = " ";
     } casos[] = {
         {"a pagar sem retenção", false, true, "1.000,00", nullptr, 1, {"12 D 1000 01", "21 C 1000 01"}, nullptr},
         {"a pagar, retenção 'S'", false, false, "850,00", "S", 3, {"12 D 1000 01", "24 C 150 01", "21 C 850 01"}, "S"},
         {"a pagar, retenção 'N', título em aberto", false, false, "850,00", "N", 2, {"12 D 1000 01", "21 C 1000 01"},
          "N"},
         {"a pagar, retenção vazia conta como 'N'", false, false, "850,00", "", 2, {"12 D 1000 01", "21 C 1000 01"}, ""},
+        // Settled before its first run: the correction finds no partner row yet
+        // and leaves the withholding's row as posted.
+        {"a pagar quitado, retenção 'N'", false, false, "850,00", "N", 3, {"12 D 1000 01", "24 C 150 01", "21 C 850 01"},
+         "S", "*"},
         {"a receber sem retenção", true, true, "1.000,00", nullptr, 1, {"36 C 1000 01", "9 D 1000 01"}, nullptr},
         {"a receber, retenção 'S'", true, false, "850,00", "S", 3, {"36 C 1000 01", "26 D 150 01", "9 D 850 01"}, "S"},
     };
@@ -187,6 +192,7 @@ TEST_F(PagarReceberTest, EachTitlePostsItsRowsOnceAndARerunNothing)
         Titulo t;
         t.receber = c.receber;
         t.liquido = c.liquido;
+        t.situacao = c.situacao;
         titulo(t);
         if (c.flag)
             retencao(c.receber, 1, "150,00", c.flag);
