@@ -2,7 +2,7 @@
 #include "DbGrid.h"
 #include "FiscalFixture.h"
 #include "PtBr.h"
-#include "FrameFixture.h"
+#include "ImportacaoFixture.h"
 #include "TestDirs.h"
 #include "UiDriver.h"
 #include "uCtbRotinaMensal.h"
@@ -31,11 +31,11 @@ QString Linha(db::Statement& s)
 // Exits post to the customer's account against the operation's (origin "CR"),
 // entries to the supplier's (origin "CP"); customer 9, supplier 21, operations
 // 36 (exit) and 12 (entry), all of company 1.
-class FaturamentoTest : public FrameTest {
+class FaturamentoTest : public ImportacaoTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
+        ImportacaoTest::SetUp();
         if (IsSkipped())
             return;
         fx = std::make_unique<test::FiscalFixture>(dm->Database1);
@@ -50,13 +50,6 @@ protected:
         exec("update AUGC0501 set FCTACTB = '21' where FCOD = 'F0001'");
         dm->IBTransaction1().commitRetaining();
     }
-    void TearDown() override
-    {
-        if (fmCtbRotinaMensal)
-            fmCtbRotinaMensal->Close();
-        FrameTest::TearDown();
-    }
-    void exec(const QString& sql, const db::Params& p = {}) { dm->Database1.execute(sql, p); }
     // A document of branch 01 in March 2024; an entry from supplier F0001 under 101.
     void documento(const QString& numero, const char* total, bool entrada = false, const QString& local = "01",
                    const QString& cancelado = {}, const QDate& data = QDate(2024, 3, 10))
@@ -294,12 +287,7 @@ TEST_F(FaturamentoTest, TheImportRefusesAMissingOrEarlyStartAndABadLot)
         SCOPED_TRACE(c.mensagem);
         f.mdFatInicial->setStoredText(c.inicio);
         f.edFatLote->setText(c.lote);
-        if (c.erro)
-            driver.expectError(c.mensagem);
-        else
-            driver.expectWarning(c.mensagem);
-        f.bbExecutar->click();
-        driver.verify();
+        clicarEsperando(f.bbExecutar, c.mensagem, c.erro);
     }
     EXPECT_EQ(lancamentos(), 0);
     EXPECT_TRUE(auditLines("ACBM19LC").isEmpty());

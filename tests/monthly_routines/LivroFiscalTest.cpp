@@ -1,7 +1,7 @@
 #include "Controls.h"
 #include "DbGrid.h"
 #include "FiscalFixture.h"
-#include "FrameFixture.h"
+#include "ImportacaoFixture.h"
 #include "Preview.h"
 #include "TestDirs.h"
 #include "UiDriver.h"
@@ -36,11 +36,11 @@ test::Parceiro parceiro(const QString& codigo, const QString& nome)
 
 }  // namespace
 
-class LivroFiscalTest : public FrameTest {
+class LivroFiscalTest : public ImportacaoTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
+        ImportacaoTest::SetUp();
         if (IsSkipped())
             return;
         fx = std::make_unique<test::FiscalFixture>(dm->Database1);
@@ -51,16 +51,6 @@ protected:
         exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0001'");
         exec("update AUGC0501 set FCTACTB = '25' where FCOD = 'F0001'");
         dm->IBTransaction1().commitRetaining();
-    }
-    void TearDown() override
-    {
-        if (fmCtbRotinaMensal)
-            fmCtbRotinaMensal->Close();
-        FrameTest::TearDown();
-    }
-    void exec(const QString& sql, const db::Params& p = {})
-    {
-        dm->Database1.execute(sql, p);
     }
     void configurar(const QString& chave, const QString& valor)
     {
@@ -596,12 +586,7 @@ TEST_F(LivroFiscalTest, TheSearchSaysWhyItFindsNothingOrStops)
         f.edLFDocIni->setText(c.docIni);
         f.edLFContaInicial->setText(c.contaIni);
         f.mdLFFinal->setStoredText(c.fim);
-        if (c.erro)
-            driver.expectError(c.mensagem);
-        else
-            driver.expectWarning(c.mensagem);
-        f.bbPesquisar->click();
-        driver.verify();
+        clicarEsperando(f.bbPesquisar, c.mensagem, c.erro);
     }
     f.edLFDocIni->setText("000900");
     f.edLFContaInicial->setText("");

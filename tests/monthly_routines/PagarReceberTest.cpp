@@ -2,7 +2,7 @@
 #include "DbGrid.h"
 #include "FiscalFixture.h"
 #include "PtBr.h"
-#include "FrameFixture.h"
+#include "ImportacaoFixture.h"
 #include "TestDirs.h"
 #include "UiDriver.h"
 #include "uCtbRotinaMensal.h"
@@ -25,11 +25,11 @@ QString Contador(int n)
 // Payables of supplier F0001 on accounts 12 (debit) and 21 (credit); receivables
 // of customer C0001 on 9 (debit) and 36 (credit); tax 50, whose supplier F0009
 // has account 24 and whose customer C0009 has account 26.
-class PagarReceberTest : public FrameTest {
+class PagarReceberTest : public ImportacaoTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
+        ImportacaoTest::SetUp();
         if (IsSkipped())
             return;
         test::FiscalFixture fx(dm->Database1);
@@ -48,14 +48,6 @@ protected:
         exec("insert into ALFC30IM (IMCODIGO, IMDESCRICAO, FOCODIGO, CLCODIGO) values (50, 'IRRF', 'F0009', 'C0009')");
         commit();
     }
-    void TearDown() override
-    {
-        if (fmCtbRotinaMensal)
-            fmCtbRotinaMensal->Close();
-        FrameTest::TearDown();
-    }
-    void exec(const QString& sql, const db::Params& p = {}) { dm->Database1.execute(sql, p); }
-    void commit() { dm->IBTransaction1().commitRetaining(); }
 
     struct Titulo {
         bool receber = false;
@@ -80,10 +72,6 @@ protected:
             r.emissao = QDate(2024, 3, 10);
             r.vencimento = QDate(2024, 4, 10);
             ug::InseriParcelaReceber(r);
-            exec("update ACRC5001 set PAG10 = :b, PCCODIGODEBITO = :d, PCCODIGOCREDITO = :c where NUMERO_DOCUMENTO = :n "
-                 "and SEQUENCIA = :s",
-                 {{"b", *ptbr::parseCurrency(t.bruto)}, {"d", t.debito ? t.debito : 9}, {"c", t.credito ? t.credito : 36},
-                  {"n", t.numero}, {"s", t.sequencia.toInt()}});
         } else {
             ug::DadosParcelaPagar p;
             p.fornecedor = "F0001";
@@ -96,11 +84,17 @@ protected:
             p.emissao = QDate(2024, 3, 10);
             p.vencimento = QDate(2024, 4, 10);
             ug::InseriParcelaPagar(p);
-            exec("update ACPC6001 set PGVALORORIGINAL = :b, PCCODIGODEBITO = :d, PCCODIGOCREDITO = :c where "
-                 "NUMERO_DOCUMENTO = :n and SEQUENCIA_DOCUMENTO = :s",
-                 {{"b", *ptbr::parseCurrency(t.bruto)}, {"d", t.debito ? t.debito : 12}, {"c", t.credito ? t.credito : 21},
-                  {"n", t.numero}, {"s", t.sequencia}});
         }
+        // The gross value and the accounts, which the base routines do not write.
+        exec(QStringLiteral("update %1 set %2 = :b, PCCODIGODEBITO = :d, PCCODIGOCREDITO = :c where NUMERO_DOCUMENTO = "
+                            ":n and %3 = :s")
+                 .arg(t.receber ? "ACRC5001" : "ACPC6001", t.receber ? "PAG10" : "PGVALORORIGINAL",
+                      t.receber ? "SEQUENCIA" : "SEQUENCIA_DOCUMENTO"),
+             {{"b", *ptbr::parseCurrency(t.bruto)},
+              {"d", t.debito ? t.debito : (t.receber ? 9 : 12)},
+              {"c", t.credito ? t.credito : (t.receber ? 36 : 21)},
+              {"n", t.numero},
+              {"s", t.receber ? db::Value(t.sequencia.toInt()) : db::Value(t.sequencia)}});
         commit();
     }
     void retencao(bool receber, int codigo, const char* valor, const QString& flag, const QString& numero = "0000001",
@@ -149,6 +143,17 @@ protected:
                        .arg(s.value(0).asString(), s.value(1).asString(), s.value(2).asString(), s.value(3).asString())
                        .trimmed();
         return out;
+    }
+    // Payables 0000001 and 0000002, each gross 1,000.00 with 150.00 withheld, flagged "S".
+    void doisTitulosComRetencao()
+    {
+        Titulo t;
+        t.liquido = "850,00";
+        titulo(t);
+        t.numero = "0000002";
+        titulo(t);
+        retencao(false, 1, "150,00", "S");
+        retencao(false, 2, "150,00", "S", "0000002");
     }
     QString flag(int codigo)
     {
@@ -320,13 +325,7 @@ TEST_F(PagarReceberTest, TheStopsShowTheirReasonAndTheCount)
         exec("delete from ALFM40IC");
         exec("delete from ACPC6001");
         exec("delete from ALFC30IM where IMCODIGO = 51");
-        Titulo t;
-        t.liquido = "850,00";
-        titulo(t);
-        t.numero = "0000002";
-        titulo(t);
-        retencao(false, 1, "150,00", "S");
-        retencao(false, 2, "150,00", "S", "0000002");
+        doisTitulosComRetencao();
         for (const QString& sql : c.preparar)
             exec(sql);
         commit();
@@ -344,13 +343,7 @@ TEST_F(PagarReceberTest, TheStopsShowTheirReasonAndTheCount)
 // A failure in the third row of a title leaves none of that title.
 TEST_F(PagarReceberTest, AFailureInATitlesThirdRowLeavesNoneOfIt)
 {
-    Titulo t;
-    t.liquido = "850,00";
-    titulo(t);
-    t.numero = "0000002";
-    titulo(t);
-    retencao(false, 1, "150,00", "S");
-    retencao(false, 2, "150,00", "S", "0000002");
+    doisTitulosComRetencao();
     exec("create exception E_CPCR_TESTE 'falha forçada'");
     exec("create trigger T_CPCR_TESTE for ACBM19LC before insert as begin if (new.LCDOCUMENTO = '0000002' and "
          "new.PCCODIGO = 21) then exception E_CPCR_TESTE; end");
