@@ -14,6 +14,7 @@
 #include "uJanela.h"
 #include "uLFMov.h"
 #include "uLFMovIt.h"
+#include "uLFNaturezaOperacao.h"
 #include "uListasCadastro.h"
 #include "uLog.h"
 #include "uMensagens.h"
@@ -464,9 +465,11 @@ void TfmLFMovimento::ativar()
 
 void TfmLFMovimento::desativar()
 {
-    for (db::Query* q : {&ug::dmGlobal->quOperacao, &ug::dmGlobal->quFornecedor, &ug::dmGlobal->quCliente,
-                         &frame::dmCtb->quLFOperacao})
+    for (db::Query* q : {&ug::dmGlobal->quOperacao, &ug::dmGlobal->quFornecedor, &ug::dmGlobal->quCliente})
         q->close();
+    // The CFOP register shows these rows, maybe with one being typed: it closes them itself.
+    if (!fmLFNaturezaOperacao)
+        frame::dmCtb->quLFOperacao.close();
 }
 
 QString TfmLFMovimento::entradaSaidaDoCFOP()

@@ -8,6 +8,7 @@
 #include "Preview.h"
 #include "TestDirs.h"
 #include "uControlesJanela.h"
+#include "uLFMovimento.h"
 #include "uLFNaturezaOperacao.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ protected:
     {
         if (fmLFNaturezaOperacao)
             fechar(fmLFNaturezaOperacao.get(), q());
+        if (fmLFMovimento)
+            fechar(fmLFMovimento.get(), ug::dmGlobal->quLFMov);
     }
 
     void cfop(const char* codigo, const char* movimento, const char* descricao, const char* valorContabil = nullptr)
@@ -546,4 +549,30 @@ TEST_F(RegistroReceitasTest, TheOtherChoicesUseTheRecordActionsAndKeepThePlaceme
     EXPECT_FALSE(fmRegistroReceitas);
     EXPECT_FALSE(q.isActive());
     EXPECT_EQ(abrir().size(), QSize(830, 430));
+}
+
+TEST_F(NaturezaOperacaoTest, TheBookEntryWindowLeavesTheRegistersRowsAsTheRegisterShowsThem)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    ASSERT_TRUE(q().locate("CODIGO_OPERACAO", {db::Value(QString("06102"))}));
+    tecla(f.dbedDescricao, "Venda interestadual de mercadoria");
+    // The book-entry window reads the same rows as its CFOP list, opened while it is active.
+    ShowJanelaCtb("fmLFMovimento");
+    QApplication::setActiveWindow(fmLFMovimento);
+    QApplication::setActiveWindow(&f);
+    EXPECT_EQ(q().state(), db::DataSetState::Edit);
+    EXPECT_EQ(campo("CODIGO_OPERACAO"), "06102");
+    EXPECT_EQ(f.dbedDescricao->text(), "Venda interestadual de mercadoria");
+    f.bbSalvar->click();
+    EXPECT_EQ(scalar("select DESCRICAO from ALFC2101 where CODIGO_OPERACAO = '06102'").asString(),
+              "Venda interestadual de mercadoria");
+    // Without the register the book-entry window closes its list when it is left, as before.
+    f.bbSair->click();
+    QApplication::processEvents();
+    ASSERT_FALSE(fmLFNaturezaOperacao);
+    QApplication::setActiveWindow(fmLFMovimento);
+    EXPECT_TRUE(q().isActive());
+    QEvent sai(QEvent::WindowDeactivate);
+    QApplication::sendEvent(fmLFMovimento, &sai);
+    EXPECT_FALSE(q().isActive());
 }
