@@ -551,6 +551,27 @@ TEST_F(RegistroReceitasTest, TheOtherChoicesUseTheRecordActionsAndKeepThePlaceme
     EXPECT_EQ(abrir().size(), QSize(830, 430));
 }
 
+TEST_F(NaturezaOperacaoTest, ARowItsRulesRefuseStopsEveryButtonThatSavesFirst)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    f.dbedDescricao->setFocus();
+    QTest::keyClick(f.dbedDescricao, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.dbedDescricao, Qt::Key_Delete);
+    QTest::keyClick(f.dbedDescricao, Qt::Key_Tab);
+    // Each says why and leaves the row as typed: no new row, no search, no preview, no move.
+    for (ui::Button* b : {f.sbProxReg, f.bbPesquisar, f.bbImprimir, f.bbNovo, f.bbProximo, f.bbAnterior}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        driver.expectWarning("Descrição não informada. Gravação abortada");
+        b->click();
+        driver.verify();
+        EXPECT_EQ(q().state(), db::DataSetState::Edit);
+        EXPECT_EQ(campo("CODIGO_OPERACAO"), "05101");
+        EXPECT_EQ(q().recordCount(), 3);
+    }
+    f.bbCancelar->click();
+    EXPECT_EQ(scalar("select DESCRICAO from ALFC2101 where CODIGO_OPERACAO = '05101'").asString(), "Venda de producao");
+}
+
 TEST_F(NaturezaOperacaoTest, TheBookEntryWindowLeavesTheRegistersRowsAsTheRegisterShowsThem)
 {
     TfmLFNaturezaOperacao& f = janela();
