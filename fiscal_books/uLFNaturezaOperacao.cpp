@@ -87,9 +87,11 @@ TfmLFNaturezaOperacao::TfmLFNaturezaOperacao() : RegisterWindow(descricaoCFOP())
                   QStringLiteral("IPI"), QStringLiteral("ICMS"), QStringLiteral("ENQUADRAMENTO_IPI"),
                   QStringLiteral("OUTRA_SOMAS_ICMS")});
     // The coded columns show their texts, wider than the one character they hold.
-    for (auto [coluna, largura] : {std::pair{1, 130}, std::pair{2, 180}, std::pair{5, 120}, std::pair{6, 200}})
+    // The rates take less than their columns' size, so that all seven fit the window.
+    for (auto [coluna, largura] : {std::pair{1, 130}, std::pair{2, 180}, std::pair{3, 50}, std::pair{4, 50},
+                                   std::pair{5, 120}, std::pair{6, 200}})
         dbgdRegistros->column(coluna).setWidth(largura);
-    resize(760, 560);
+    resize(1000, 560);
 
     bbAtualizar->OnClick = [] { ug::CargaWebAFVC09IG(QStringLiteral("CFOP"), QString(), true, true); };
 }

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 
 using namespace ctb;
@@ -425,6 +426,19 @@ TEST_F(NaturezaOperacaoTest, TheDispatcherOpensOneWindowAndShowsItAgain)
         janelas += w->objectName() == "fmLFNaturezaOperacao" && w->isVisible();
     EXPECT_EQ(janelas, 1);
     EXPECT_EQ(primeira->lbGrade->text(), "CFOP's Cadastradas");
+    // Its seven columns all show within the window, none cut off at its edge.
+    QApplication::setActiveWindow(primeira);
+    ASSERT_TRUE(q().isActive());
+    ui::DbGrid& g = *primeira->dbgdRegistros;
+    QStringList colunas;
+    for (int i = 0; i < g.model()->columnCount(); ++i) {
+        colunas << g.model()->headerData(i, Qt::Horizontal).toString();
+        EXPECT_LE(g.horizontalHeader()->sectionViewportPosition(i) + g.horizontalHeader()->sectionSize(i),
+                  g.viewport()->width())
+            << colunas.last().toStdString();
+    }
+    EXPECT_EQ(colunas, (QStringList{"Código", "Movimento", "Descrição", "% IPI", "% ICMS", "Enquadramento IPI",
+                                    "Outras Somas ICMS"}));
 }
 
 TEST_F(NaturezaOperacaoTest, TheKeyboardReachesEveryControlAndClosingSavesOrSaysWhyNot)
