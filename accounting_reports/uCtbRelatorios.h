@@ -112,10 +112,6 @@ private:
     void AbrirPrevisoes();
     void EscreverArquivos();
     void AcrescentarParametros(const QString& arquivo);
-    void RemoverListagemAnterior();
-    // True when the program ran to its end; a start failure is shown.
-    bool ExecutarPrograma();
-    void MostrarListagem(bool imprimir);
     QString FiltroOrdenacao(db::Params& valores, const QString& coluna);
 
     bool m_ativada = false;

@@ -8,11 +8,10 @@
 #include "Output.h"
 #include "Udatamod.h"
 #include "uArquivoTexto.h"
-#include "uExecuta.h"
 #include "uGeraTexto.h"
 #include "uMensagens.h"
+#include "uProgramaRelatorio.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace ctb::reports {
@@ -59,7 +58,7 @@ void TfmCtbRelatorios::GerarRelatorio(bool imprimir)
         bool listagem = false;
         {
             ui::WaitCursor ampulheta;
-            RemoverListagemAnterior();
+            ug::RemoverListagemAnterior();
             EscreverArquivos();
             if (ckInformarObs->isChecked()) {
                 const QString obs = NoSistema(QString::fromLatin1(arquivos::Observacao));
@@ -67,10 +66,10 @@ void TfmCtbRelatorios::GerarRelatorio(bool imprimir)
                     ug::GravaTexto(QString(), obs);
                 ug::EditarArquivo(obs, QStringLiteral("Observação"));
             }
-            listagem = ExecutarPrograma();
+            listagem = ug::ExecutarProgramaRelatorio(ug::dmGlobal->ProgramaRelatorios());
         }
         if (listagem)
-            MostrarListagem(imprimir);
+            ug::MostrarListagemRelatorio(imprimir);
     } catch (const Abort&) {
         // Its message was shown.
     } catch (const std::exception& e) {
@@ -152,54 +151,6 @@ void TfmCtbRelatorios::AcrescentarParametros(const QString& lancamentos)
     t += linha("USAR IPI", p.UsarIPI);
     t += linha("Data de Ref.", mdDataRef->storedText());
     ug::GravaTexto(t, NoSistema(QString::fromLatin1(arquivos::Lancamentos)));
-}
-
-void TfmCtbRelatorios::RemoverListagemAnterior()
-{
-    // A listing left by an earlier run must never pass for this run's.
-    QFile listagem(NoSistema(QString::fromLatin1(arquivos::Listagem)));
-    if (listagem.exists() && !listagem.remove())
-        ug::MostraAviso(QStringLiteral("Não foi possível remover a listagem anterior %1: %2")
-                            .arg(QDir::toNativeSeparators(listagem.fileName()), listagem.errorString()),
-                        true);
-}
-
-bool TfmCtbRelatorios::ExecutarPrograma()
-{
-    const QString comando = ug::dmGlobal->ProgramaRelatorios();
-    const QString pasta = QDir::toNativeSeparators(QDir(ug::dmGlobal->sCaminhoSistema).absolutePath());
-    if (comando.isEmpty()) {
-        ug::MostraAviso(QStringLiteral("Programa de relatórios não configurado. Arquivos gerados em ") + pasta +
-                            u'.',
-                        false);
-        return false;
-    }
-    QString erro;
-    switch (ug::Executa(comando, {QStringLiteral("/p:1")}, ug::dmGlobal->sCaminhoSistema, true, &erro)) {
-    case ug::FimExecucao::Terminou:
-        return true;
-    case ug::FimExecucao::NaoIniciou:
-        ug::MostraAviso(QStringLiteral("Não foi possível iniciar o programa de relatórios (%1): %2")
-                            .arg(comando, erro),
-                        false);
-        return false;
-    case ug::FimExecucao::Cancelada:
-        break;
-    }
-    return false;
-}
-
-void TfmCtbRelatorios::MostrarListagem(bool imprimir)
-{
-    const QString listagem = NoSistema(QString::fromLatin1(arquivos::Listagem));
-    if (!QFile::exists(listagem))
-        ug::MostraAviso(QStringLiteral("Relatório não encontrado: %1.").arg(QString::fromLatin1(arquivos::Listagem)),
-                        true);
-    if (imprimir) {
-        ug::ImprimirArquivo(listagem);
-        return;
-    }
-    ug::MostrarArquivo(listagem);
 }
 
 }  // namespace ctb::reports
