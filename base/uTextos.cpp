@@ -102,4 +102,19 @@ std::optional<QStringList> CodigosEntreAspas(const QString& texto)
   }
 }
 
+std::optional<QStringList> CodigosFiscaisEntreAspas(const QString& texto)
+{
+  auto codigos = CodigosEntreAspas(texto);
+  if (!codigos)
+    return std::nullopt;
+  for (const QString& c : *codigos) {
+    if (c.size() != 5)
+      return std::nullopt;
+    for (QChar ch : c)
+      if (ch < u'0' || ch > u'9')
+        return std::nullopt;
+  }
+  return codigos;
+}
+
 }  // namespace ug

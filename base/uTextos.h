@@ -39,5 +39,7 @@ std::optional<QList<int>> ListaInteiros(const QString& texto);
 // blank text gives no codes; a text holding anything else gives nothing, so that
 // it never reaches a statement.
 std::optional<QStringList> CodigosEntreAspas(const QString& texto);
+// The same list holding only CFOPs: each code exactly five digits.
+std::optional<QStringList> CodigosFiscaisEntreAspas(const QString& texto);
 
 }  // namespace ug
