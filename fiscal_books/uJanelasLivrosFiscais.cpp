@@ -9,6 +9,7 @@
 #include "uLFMovimento.h"
 #include "uLFNaturezaOperacao.h"
 #include "uRegistroJanelas.h"
+#include "uLFRel.h"
 
 namespace ctb::fiscal_books {
 
@@ -22,6 +23,7 @@ void RegistrarJanelasLivrosFiscais()
     frame::RegistrarJanelaPrograma(QStringLiteral("fmApuracaoImpostos"), &InstanciaApuracaoImpostos);
     frame::RegistrarJanela(QStringLiteral("fmLFMovimento"), &InstanciaLFMovimento);
     frame::RegistrarJanela(QStringLiteral("fmLFNaturezaOperacao"), &InstanciaLFNaturezaOperacao);
+    frame::RegistrarJanela(QStringLiteral("fmLFRelatorios"), &InstanciaLFRelatorios);
 }
 
 }  // namespace ctb::fiscal_books

@@ -1,0 +1,465 @@
+// The legacy fiscal-book report window: the quick view's statement and rows, the
+// hand-off files with their parameter block, the outside program run through a
+// stub, and what the window does after it.
+#include "FiscalFixture.h"
+#include "FrameFixture.h"
+#include "ReadOnlyFolder.h"
+#include "TestDirs.h"
+
+#include "Abort.h"
+#include "Controls.h"
+#include "DbGrid.h"
+#include "Output.h"
+#include "TavoCtb70.h"
+#include "uArquivoTexto.h"
+#include "uLFRel.h"
+#include "uLFRelSintegra.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+
+using namespace ctb;
+using namespace ctb::fiscal_books;
+using ctb::test::LinhaLivro;
+
+namespace {
+
+QByteArray ler(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList linhas(const QByteArray& b)
+{
+    QStringList l = report::fromWindows1252(b).split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+}  // namespace
+
+class LFRelTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        sistema = QDir(dm->sCaminhoSistema);
+        fx = std::make_unique<ctb::test::FiscalFixture>(dm->Database1);
+        ug::DefinirMostrarArquivo([this](const QString& arquivo) { mostrados.push_back(ler(arquivo)); });
+    }
+    void TearDown() override
+    {
+        ug::DefinirMostrarArquivo(nullptr);
+        if (fmLFRelatorios)
+            fmLFRelatorios->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FrameTest::TearDown();
+    }
+
+    TfmLFRelatorios& fm()
+    {
+        if (!fmLFRelatorios) {
+            InstanciaLFRelatorios();
+            fmLFRelatorios->Show();
+            QCoreApplication::processEvents();
+        }
+        return *fmLFRelatorios.get();
+    }
+    // A book line of company 1 with its document key; returns its code.
+    int linha(const QString& numero, const QString& cfop, const QDate& data, const QString& especie = "NF",
+              const QString& emitente = "00001", int empresa = 1)
+    {
+        const int codigo = fx->linhaLivro(LinhaLivro{.cfop = cfop, .valor = Currency(100), .empresa = empresa,
+                                                     .data = data, .numero = numero, .emitente = emitente,
+                                                     .dataMovimento = data, .serie = "1", .filial = "01"});
+        dm->Database1.execute("update ALFM2001 set ESPECIE = :e where CODIGO = :c", {{"e", especie}, {"c", codigo}});
+        return codigo;
+    }
+    void programa(const QString& corpo)
+    {
+        const QString script = dir.filePath("plf03.sh");
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\n" + corpo + "\n").toUtf8());
+        f.close();
+        dm->ConfigMaquina().setValue("Relatorios/ProgramaLivrosFiscais", "/bin/sh " + script);
+    }
+    // The stub: the listing is the data file as the program read it.
+    void programaCopia() { programa("echo \"$1\" > argumento.txt; cp ALFM20.Txt cobsp1.lst"); }
+    void esperarPrograma()
+    {
+        driver.expectForm("fmAguardaPrograma",
+                          [](ui::Form& f) { test::waitFor([&] { return !f.isVisible(); }, 20000); });
+    }
+    void periodo(const QDate& inicio, const QDate& fim)
+    {
+        fm().mdDataMovIni->setDate(inicio);
+        fm().mdDataMovFim->setDate(fim);
+    }
+    QString arquivo(const char* nome) const { return sistema.filePath(QString::fromLatin1(nome)); }
+    QStringList documentos()
+    {
+        QStringList d;
+        db::Query& q = fm().quRelLF;
+        for (q.first(); !q.eof(); q.next())
+            d << q.fieldByName("NUMERO_DOCUMENTO").asString().trimmed() + "/" +
+                     q.fieldByName("CODIGO_FISCAL").asString();
+        return d;
+    }
+
+    QDir sistema;
+    std::unique_ptr<ctb::test::FiscalFixture> fx;
+    std::vector<QByteArray> mostrados;
+};
+
+TEST_F(LFRelTest, TheParameterBlockIsTheGoldenFile)
+{
+    dm->GravarConfigEmpresa("TITULAR_NOME", "Relatórios & Filhos");
+    dm->GravarConfigEmpresa("CONTADOR_CRC", "SC-012345/O");
+    dm->GravarConfigEmpresa("USAR_IPI", "S");
+    dm->GravarConfigEmpresa("PERC_IR", "15");
+    dm->GravarConfigEmpresa("SINTEGRA_CONTATO", "Maria Conceição");
+    dm->Database1.execute("update EA set FONE = '(48) 3222-1000' where CODIGO = :f", {{"f", dm->sFilial}});
+    dm->Database1.execute("update AUGC01PA set PAEMPCEP = '88010-000' where PACODIGO = 1");
+    dm->AtivarEmpresa(1);
+    linha("000101", "05102", {2024, 3, 5});
+    periodo({2024, 3, 1}, {2024, 3, 31});
+    fm().Pesquisar();
+    fm().edObs->setText("Março");
+    fm().edValor[0]->setValue(*Currency::parse("1234.5"));
+    fm().edValor[5]->setValue(*Currency::parse("-7"));
+    fm().edMsg[1]->setText("Segunda mensagem");
+    ASSERT_EQ(fm().cbRelatorio->itemIndex(), -1);
+    driver.expectWarning("Programa de relatórios não configurado. Arquivos gerados em " +
+                         QDir::toNativeSeparators(sistema.absolutePath()) + ".");
+    fm().bbVisualiza->click();
+    EXPECT_FALSE(fmLFRelatorios);  // every report but 14 closes the window
+
+    const QByteArray bytes = ler(arquivo("ALFM20.Txt"));
+    ASSERT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    const QStringList l = linhas(bytes);
+    ASSERT_EQ(l.size(), 1 + 72);  // the one row searched, then the block
+    EXPECT_TRUE(l[0].contains("000101")) << l[0].toStdString();
+
+    // The golden file holds the sample company's block with the settings above.
+    const QByteArray golden = ler(QString(CTB_SINTEGRA_GOLDEN) + "/lfrel_parametros.txt");
+    ASSERT_FALSE(golden.isEmpty());
+    const qsizetype inicio = bytes.indexOf("+ Relatorio: ");
+    ASSERT_GT(inicio, 0);
+    EXPECT_EQ(bytes.mid(inicio), golden) << bytes.mid(inicio).toStdString();
+    for (const char* esperado : {"+ Relatorio: -01\r\n", "+ Documento:        a       \r\n",
+                                 "+ Valor01  : 01234,50\r\n", "+ Valor06  : -00007,00\r\n",
+                                 "+ Observaca: Mar\xe7o\r\n", "+ UF    Sin: \r\n"})
+        EXPECT_TRUE(bytes.contains(esperado)) << esperado;
+}
+
+TEST_F(LFRelTest, OrderClausesByOrderAndReport)
+{
+    struct Caso {
+        int ordem, relatorio;
+        const char* clausula;
+    };
+    const Caso casos[] = {
+        {-1, 0, ""},
+        {-1, 14, ""},
+        {0, 0, "order by 11, 10, 22, 17 "},
+        {0, 14, "order by 11, 10, 22, 17 , 8"},
+        {1, 14, "order by 17 , 8"},
+        {2, 1, "order by 12 "},
+        {2, 14, "order by 12 , 8"},
+        {3, 0, "order by 8, 17  "},
+        {3, 14, "order by 8, 17  "},
+        {4, 14, "order by 22 , 8"},
+        {5, 5, "order by 10 , 11 "},
+        {5, 14, "order by 10 , 11 , 8"},
+        {6, 30, "order by 11, 12   "},
+        {6, 14, "order by 11, 12   , 8"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ClausulaOrdem(c.ordem, c.relatorio), c.clausula) << c.ordem << "/" << c.relatorio;
+
+    // The positions hold: ordered by document, then by movement date.
+    linha("000300", "05102", {2024, 3, 2});
+    linha("000100", "05102", {2024, 3, 9});
+    linha("000200", "05102", {2024, 3, 1});
+    fm().cbOrdem->setItemIndex(1);
+    fm().Pesquisar();
+    EXPECT_EQ(documentos(), (QStringList{"000100/05102", "000200/05102", "000300/05102"}));
+    fm().cbOrdem->setItemIndex(0);
+    fm().Pesquisar();
+    EXPECT_EQ(documentos(), (QStringList{"000200/05102", "000300/05102", "000100/05102"}));
+}
+
+TEST_F(LFRelTest, ReportFourteenAddsTheCancelledInvoicesInTheSameColumns)
+{
+    linha("000010", "05102", {2024, 3, 5});
+    linha("000010", "06102", {2024, 3, 5});
+    const char* ne = "insert into ACEM14NE (MEDOCUMENTO, MESERIE, MEFILIAL, CLCODIGO, OFCODIGO, NEDATA, NECODIGOMOTIVO) "
+                     "values (:d, '1', '01', '00002', '501', :n, :m)";
+    dm->Database1.execute(ne, {{"d", "000011"}, {"n", QDate(2024, 3, 6)}, {"m", 102}});
+    dm->Database1.execute(ne, {{"d", "000012"}, {"n", QDate(2024, 3, 7)}, {"m", 101}});  // another reason
+    dm->Database1.execute(ne, {{"d", "000013"}, {"n", QDate(2024, 4, 1)}, {"m", 102}});  // another month
+    periodo({2024, 3, 1}, {2024, 3, 31});
+    fm().cbOrdem->setItemIndex(0);
+    fm().cbRelatorio->setItemIndex(kRelatorioSintegra);
+    fm().Pesquisar();
+    EXPECT_TRUE(fm().quRelLF.sql().endsWith("order by 11, 10, 22, 17 , 8")) << fm().quRelLF.sql().toStdString();
+    EXPECT_EQ(documentos(), (QStringList{"000010/05102", "000010/06102", "000011/"}));
+    db::Query& q = fm().quRelLF;
+    ASSERT_TRUE(q.locate("NUMERO_DOCUMENTO", {QString("000011")}));
+    EXPECT_EQ(q.fieldByName("A_NF").asString(), "000011");
+    EXPECT_EQ(q.fieldByName("EMITENTE").asString(), "00002");
+    EXPECT_EQ(q.fieldByName("OPERACAO").asString(), "501");
+    EXPECT_EQ(q.fieldByName("COD_NATUREZA").asString(), "501");
+    EXPECT_EQ(q.fieldByName("MODELO").asString(), "55");
+    EXPECT_EQ(q.fieldByName("CODIGO_CONTABIL").asString(), "0000");
+    EXPECT_EQ(q.fieldByName("DATA_MOV_ENT").asDate(), QDate(2024, 3, 6));
+    EXPECT_EQ(q.fieldByName("DATA_DOC_FIS").asDate(), QDate(2024, 3, 6));
+    EXPECT_EQ(q.fieldByName("VALOR_CONTABIL").asCurrency(), Currency());
+    EXPECT_EQ(q.fieldByName("CODIGO").asInteger(), 0);
+    EXPECT_EQ(q.fieldByName("NOME").asString(), "");
+
+    // Another report leaves them out (and the CFOP out of the order).
+    fm().cbRelatorio->setItemIndex(0);
+    fm().Pesquisar();
+    QStringList outro = documentos();
+    outro.sort();
+    EXPECT_EQ(outro, (QStringList{"000010/05102", "000010/06102"}));
+}
+
+TEST_F(LFRelTest, TheTypedCfopListIsQuotedFiveDigitCodesOrNothingRuns)
+{
+    linha("000001", "05102", {2024, 3, 5});
+    linha("000002", "06102", {2024, 3, 5});
+    linha("000003", "05405", {2024, 3, 5});
+    fm().cbOrdem->setItemIndex(1);
+    fm().edCodFiscalAle->setText("'05102','06102'");
+    fm().Pesquisar();
+    EXPECT_EQ(documentos(), (QStringList{"000001/05102", "000002/06102"}));
+    for (const char* ruim : {"'05102') or (1=1", "05102", "'5102'", "'05102',", "'0510A'", "'05102' '06102'"}) {
+        fm().edCodFiscalAle->setText(ruim);
+        driver.expectWarning("Lista de códigos fiscais inválida.");
+        EXPECT_THROW(fm().Pesquisar(), Abort) << ruim;
+        EXPECT_FALSE(fm().quRelLF.isActive()) << ruim;
+    }
+    driver.verify();
+}
+
+TEST_F(LFRelTest, TheBooksSetTheirCfopRangeAndTheSample)
+{
+    QFile exemplo(arquivo("plf00.lst"));
+    ASSERT_TRUE(exemplo.open(QIODevice::WriteOnly));
+    exemplo.write("Livro de Sa\xed" "da\r\nModelo P2\r\n");
+    exemplo.close();
+    struct Caso {
+        int indice;
+        const char *de, *ate, *exemplo;
+    };
+    fm().edCFOPini->setText("01");
+    fm().edCFOPfim->setText("02");
+    const Caso casos[] = {
+        {2, "01", "02", ""},
+        {0, "05000", "09999", "Livro de Saída\nModelo P2\n"},
+        {5, "05000", "09999", ""},
+        {1, "00000", "04999", ""},
+    };
+    for (const Caso& c : casos) {
+        fm().cbRelatorio->setItemIndex(c.indice);
+        fm().RelatorioEscolhido();
+        EXPECT_EQ(fm().edCFOPini->text(), c.de) << c.indice;
+        EXPECT_EQ(fm().edCFOPfim->text(), c.ate) << c.indice;
+        EXPECT_EQ(fm().meExemplo->text(), c.exemplo) << c.indice;
+    }
+    EXPECT_EQ(fm().cbRelatorio->count(), 31);
+
+    // "Livro de Saída" keeps the exits only.
+    linha("000001", "01102", {2024, 3, 5});
+    linha("000002", "05102", {2024, 3, 5});
+    fm().cbRelatorio->setItemIndex(0);
+    fm().RelatorioEscolhido();
+    fm().Pesquisar();
+    EXPECT_EQ(documentos(), (QStringList{"000002/05102"}));
+}
+
+TEST_F(LFRelTest, TheCountsTakeEveryLineOfTheDocument)
+{
+    linha("000050", "05102", {2024, 3, 5});
+    linha("000050", "05102", {2024, 3, 5});
+    linha("000050", "06102", {2024, 2, 5});  // same document, outside the dates
+    linha("000050", "05102", {2024, 3, 5}, "CF");  // another kind
+    linha("000051", "05102", {2024, 3, 5});
+    periodo({2024, 3, 1}, {2024, 3, 31});
+    fm().cbRelatorio->setItemIndex(kRelatorioSintegra);
+    fm().cbOrdem->setItemIndex(1);
+    fm().Pesquisar();
+    db::Query& q = fm().quRelLF;
+    QStringList contagens;
+    for (q.first(); !q.eof(); q.next())
+        contagens << QString("%1 %2 %3/%4")
+                         .arg(q.fieldByName("NUMERO_DOCUMENTO").asString(), q.fieldByName("ESPECIE").asString())
+                         .arg(q.fieldByName("Registros").asInteger())
+                         .arg(q.fieldByName("RegistrosSintegra").asInteger());
+    contagens.sort();
+    EXPECT_EQ(contagens, (QStringList{"000050 CF 1/1", "000050 NF 3/2", "000050 NF 3/2", "000051 NF 1/1"}));
+}
+
+TEST_F(LFRelTest, ReportFourteenCancelledOrConfirmedRunsAndKeepsTheWindow)
+{
+    programaCopia();
+    dm->Database1.execute("update ACEM1401 set DATA = '2024-03-10'");
+    const qint64 notasMarco = scalar("select count(*) from ACEM1401 where DATA between '2024-03-01' and '2024-03-31'").asInt();
+    periodo({2024, 3, 1}, {2024, 3, 31});
+    fm().cbRelatorio->setItemIndex(kRelatorioSintegra);
+    driver.expectForm("fmLFRelatorioSintegra", [](ui::Form&) {}, ui::ModalResult::Cancel);
+    esperarPrograma();
+    driver.expectWarning("Arquivo Sintegra gerado com sucesso!");
+    fm().bbimprime->click();
+    driver.verify();
+    ASSERT_TRUE(fmLFRelatorios);
+    const QStringList l = linhas(ler(arquivo("ALFM20.Txt")));
+    ASSERT_GE(l.size(), 72);
+    EXPECT_EQ(l.mid(l.size() - 7, 6),
+              (QStringList{"+ UF    Sin: ", "+ 70    Sin: ", "+ 75    Sin: ", "+ 54    Sin: ", "+ 77    Sin: ",
+                           "+ USAR IPI : "}));
+    EXPECT_EQ(l[l.size() - 72], "+ Relatorio: 14");
+    EXPECT_EQ(linhas(ler(arquivo("acem14.txt"))).size(), notasMarco);
+    EXPECT_EQ(ler(arquivo("argumento.txt")), "/p:1\n");
+
+    // Confirmed: the state and the records as the program reads them.
+    driver.expectForm("fmLFRelatorioSintegra", [](ui::Form& f) {
+        auto& d = static_cast<TfmLFRelatorioSintegra&>(f);
+        d.cbEstado->setText("SC");
+        d.ck70->setChecked(true);
+        d.ck54->setChecked(true);
+        d.bbOk->click();
+    });
+    esperarPrograma();
+    driver.expectWarning("Arquivo Sintegra gerado com sucesso!");
+    fm().bbVisualiza->click();
+    const QStringList m = linhas(ler(arquivo("ALFM20.Txt")));
+    EXPECT_EQ(m.mid(m.size() - 7, 5), (QStringList{"+ UF    Sin: SC", "+ 70    Sin: 70=True", "+ 75    Sin: 75=False",
+                                                   "+ 54    Sin: 54=True", "+ 77    Sin: 77=False"}));
+    EXPECT_TRUE(fmLFRelatorios);
+    EXPECT_TRUE(mostrados.empty());
+}
+
+TEST_F(LFRelTest, AnotherReportShowsTheListingAndCloses)
+{
+    programaCopia();
+    linha("000001", "05102", {2024, 3, 5});
+    periodo({2024, 3, 1}, {2024, 3, 31});
+    fm().cbRelatorio->setItemIndex(2);
+    fm().Pesquisar();
+    // A listing left by an earlier run never stands for this one.
+    QFile antiga(arquivo("cobsp1.lst"));
+    ASSERT_TRUE(antiga.open(QIODevice::WriteOnly));
+    antiga.write("antiga\r\n");
+    antiga.close();
+    esperarPrograma();
+    fm().bbVisualiza->click();
+    EXPECT_FALSE(fmLFRelatorios);
+    ASSERT_EQ(mostrados.size(), 1u);
+    EXPECT_EQ(mostrados[0], ler(arquivo("ALFM20.Txt")));
+    EXPECT_TRUE(mostrados[0].contains("+ Relatorio: 02\r\n"));
+    // The filters were padded and stay so.
+    EXPECT_TRUE(mostrados[0].contains("+ Natureza :       a      \r\n"));
+}
+
+TEST_F(LFRelTest, ACancelledWaitShowsNothing)
+{
+    programa("exec sleep 30");
+    fm().cbRelatorio->setItemIndex(3);
+    driver.expectForm("fmAguardaPrograma", [](ui::Form& f) {
+        QCoreApplication::processEvents();
+        f.findChild<ui::Button*>("bbCancelar")->click();
+    });
+    fm().bbVisualiza->click();
+    EXPECT_TRUE(mostrados.empty());
+    EXPECT_FALSE(QFile::exists(arquivo("cobsp1.lst")));
+    EXPECT_FALSE(fmLFRelatorios);
+}
+
+TEST_F(LFRelTest, TheTaxRegisterFileOnlyWithRows)
+{
+    const qint64 impostos = scalar("select count(*) from ALFC30IM").asInt();
+    ASSERT_GT(impostos, 0);
+    driver.expectWarning("Programa de relatórios não configurado.");
+    fm().bbVisualiza->click();
+    EXPECT_EQ(linhas(ler(arquivo("ALFC30IM.txt"))).size(), impostos);
+
+    dm->Database1.execute("delete from ALFC30IM");
+    driver.expectWarning("Programa de relatórios não configurado.");
+    fm().bbVisualiza->click();
+    EXPECT_FALSE(QFile::exists(arquivo("ALFC30IM.txt")));
+    EXPECT_TRUE(QFile::exists(arquivo("ALFM20.Txt")));
+}
+
+TEST_F(LFRelTest, AFileThatCannotBeWrittenStopsBeforeTheProgram)
+{
+    programa("touch rodou.txt");
+    fm().cbRelatorio->setItemIndex(3);
+    {
+        ctb::test::ReadOnlyFolder somenteLeitura(sistema.absolutePath());
+        if (!somenteLeitura.holds())
+            GTEST_SKIP() << "the folder cannot be made read-only here";
+        driver.expectWarning("Não foi possível gravar o arquivo");
+        fm().bbVisualiza->click();
+    }
+    EXPECT_FALSE(QFile::exists(arquivo("rodou.txt")));
+    EXPECT_FALSE(QFile::exists(arquivo("ALFM20.Txt")));
+    EXPECT_TRUE(sistema.entryList({"*.tmp", "*ALFM20*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(fmLFRelatorios);  // the user can fix it and run again
+}
+
+TEST_F(LFRelTest, OpensFromTheDispatcherAndTheKeyboardReachesEveryControl)
+{
+    ShowJanelaCtb("fmLFRelatorios");
+    ASSERT_TRUE(fmLFRelatorios);
+    QCoreApplication::processEvents();
+    TfmLFRelatorios& w = *fmLFRelatorios.get();
+    EXPECT_EQ(w.caption(), "Plf03 - Relatórios de Livros Fiscais - Empresa: " + dm->sEmpresaNome);
+    EXPECT_EQ(w.edEmpresaProcessada->text(), "1");
+    EXPECT_EQ(w.formStyle(), ui::FormStyle::StayOnTop);
+    EXPECT_TRUE(w.keyPreview());
+    EXPECT_FALSE(w.paOutros->isVisible());
+    w.bbMaisInformacoes->click();
+    EXPECT_TRUE(w.paOutros->isVisible());
+
+    linha("000001", "05102", {2024, 3, 5});
+    w.Pesquisar();
+    const QStringList caminho = ctb::test::tabWalk(w);
+    EXPECT_EQ(caminho.first(), "cbRelatorio");
+    EXPECT_TRUE(caminho.indexOf("cbOrdem") < caminho.indexOf("mdDataMovIni"));
+    EXPECT_TRUE(caminho.indexOf("edFilialFim") < caminho.indexOf("edLivro"));
+    EXPECT_TRUE(caminho.indexOf("edValor6") < caminho.indexOf("bbpesq"));
+    EXPECT_EQ(caminho.last(), "dbgdSelecao");
+    w.pcSelecao->setActivePage(w.tsOutras);
+    QStringList outras = ctb::test::tabWalk(w);
+    for (const char* nome : {"cbTipoImpostos", "edObs", "cbSeparaDia", "cbPorEstado", "edCodFiscalAle",
+                             "sbPesqCodFiscalAle", "edEmpresaProcessada"})
+        EXPECT_TRUE(outras.contains(nome)) << nome;
+    outras << caminho;
+    EXPECT_EQ(ctb::test::notReached(w, outras), QStringList{});
+    QDir().mkpath(CTB_SCREENSHOT_DIR);
+    EXPECT_TRUE(w.grab().save(QString(CTB_SCREENSHOT_DIR) + "/fiscal_book_reports.png"));
+
+    // "Limpar" empties the code filters and the view, and keeps the dates.
+    w.mdDataMovIni->setDate(QDate(2024, 3, 1));
+    w.Edit3->setText("1");
+    w.edObs->setText("x");
+    w.bbLimpar->click();
+    EXPECT_EQ(w.Edit3->text(), "");
+    EXPECT_EQ(w.edObs->text(), "");
+    EXPECT_FALSE(w.quRelLF.isActive());
+    EXPECT_EQ(w.mdDataMovIni->date(), QDate(2024, 3, 1));
+    w.bbSair->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fmLFRelatorios);
+}
