@@ -8,6 +8,7 @@
 
 #include <QSaveFile>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace ug {
@@ -100,25 +101,48 @@ QString texto(const Field& f, int casasValor, int casasNumero)
 
 }  // namespace
 
-QString TextoGerado(ctb::db::DataSet& dados, int casasValor, int casasNumero, bool todasLinhas, bool nomesCampos)
+namespace {
+
+// Each line of the dataset's text, in order, to `saida` (without its line break).
+void gerarLinhas(ctb::db::DataSet& dados, int casasValor, int casasNumero, bool todasLinhas, bool nomesCampos,
+                 const std::function<void(const QString&)>& saida)
 {
     const QList<Field*> campos = dados.fields();
-    QString saida;
+    QString linhaTexto;
     if (nomesCampos) {
         for (const Field* f : campos)
-            saida += f->fieldName().leftJustified(largura(*f), u' ', true);
-        saida += u'\n';
+            linhaTexto += f->fieldName().leftJustified(largura(*f), u' ', true);
+        saida(linhaTexto);
     }
     if (dados.isActive()) {
         int linha = todasLinhas ? 0 : std::max(dados.currentRow(), 0);
         while (dados.withRow(linha, [&] {
+            linhaTexto.resize(0);
             for (const Field* f : campos)
-                saida += texto(*f, casasValor, casasNumero);
-            saida += u'\n';
+                linhaTexto += texto(*f, casasValor, casasNumero);
+            saida(linhaTexto);
         }))
             ++linha;
     }
+}
+
+}  // namespace
+
+QString TextoGerado(ctb::db::DataSet& dados, int casasValor, int casasNumero, bool todasLinhas, bool nomesCampos)
+{
+    QString saida;
+    gerarLinhas(dados, casasValor, casasNumero, todasLinhas, nomesCampos, [&saida](const QString& l) {
+        saida += l;
+        saida += u'\n';
+    });
     return saida;
+}
+
+void GeraTexto(ctb::db::DataSet& dados, GravadorTexto& destino, int casasValor, int casasNumero, bool todasLinhas,
+               bool nomesCampos)
+{
+    gerarLinhas(dados, casasValor, casasNumero, todasLinhas, nomesCampos,
+                [&destino](const QString& l) { destino.linha(l); });
 }
 
 void GravaTexto(const QString& texto, const QString& arquivo)

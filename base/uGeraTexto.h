@@ -48,4 +48,9 @@ private:
     QString m_lote;
 };
 
+// The dataset's lines, as GeraTexto writes them, into a writer, which the
+// caller concludes (after lines of its own, when it has them).
+void GeraTexto(ctb::db::DataSet& dados, GravadorTexto& destino, int casasValor, int casasNumero, bool todasLinhas,
+               bool nomesCampos);
+
 }  // namespace ug

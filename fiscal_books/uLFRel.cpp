@@ -651,6 +651,13 @@ void TfmLFRelatorios::Pesquisar()
     }
 }
 
+QString InstrucaoRegistrosLivro(bool sintegra)
+{
+    return QStringLiteral("select NUMERO_DOCUMENTO, SERIE, FILIAL, EMITENTE, ESPECIE, ") +
+           (sintegra ? QStringLiteral("CODIGO_FISCAL") : QStringLiteral("''")) +
+           QStringLiteral(", count(*) from ALFM2001 group by 1, 2, 3, 4, 5, 6");
+}
+
 void TfmLFRelatorios::CalcularRegistros(db::DataSet& d)
 {
     // Every book line of the document, whatever the filters: read once per search
@@ -658,10 +665,7 @@ void TfmLFRelatorios::CalcularRegistros(db::DataSet& d)
     if (!m_registrosLidos) {
         m_registrosLidos = true;
         const bool sintegra = cbRelatorio->itemIndex() == kRelatorioSintegra;
-        db::Statement s(ug::dmGlobal->Database1,
-                        QStringLiteral("select NUMERO_DOCUMENTO, SERIE, FILIAL, EMITENTE, ESPECIE, ") +
-                            (sintegra ? QStringLiteral("CODIGO_FISCAL") : QStringLiteral("''")) +
-                            QStringLiteral(", count(*) from ALFM2001 group by 1, 2, 3, 4, 5, 6"));
+        db::Statement s(ug::dmGlobal->Database1, InstrucaoRegistrosLivro(sintegra));
         s.execute();
         while (s.fetch()) {
             // A null part equals nothing, as in a count by that value.
@@ -837,20 +841,29 @@ void TfmLFRelatorios::EscreverImpostos()
 
 void TfmLFRelatorios::EscreverMovimento()
 {
-    QString texto;
+    // Line by line into a file beside the target, moved into place once the block
+    // is written: a failed write leaves no half file, and a year's rows never sit
+    // whole in memory.
+    ug::GravadorTexto arquivo(ug::NoCaminhoSistema(QString::fromLatin1(arquivosLF::Movimento)));
     if (quRelLF.isActive()) {
         quRelLF.disableControls();
         try {
-            texto = ug::TextoGerado(quRelLF, 2, 5, true, false);
+            ug::GeraTexto(quRelLF, arquivo, 2, 5, true, false);
         } catch (...) {
             quRelLF.enableControls();
             throw;
         }
         quRelLF.enableControls();
     }
-    texto += Parametros().join(u'\n') + u'\n';
-    // Written whole beside the target and moved into place: no half file.
-    ug::GravaTexto(texto, ug::NoCaminhoSistema(QString::fromLatin1(arquivosLF::Movimento)));
+    for (const QString& l : Parametros())
+        arquivo.linha(l);
+    arquivo.concluir();
+}
+
+void TfmLFRelatorios::EscreverArquivos()
+{
+    EscreverImpostos();
+    EscreverMovimento();
 }
 
 static QString ProgramaLivrosFiscais()
@@ -877,8 +890,7 @@ void TfmLFRelatorios::GerarRelatorio(bool imprimir)
             EscreverNotas(dataFiltro(mdDataMovIni), dataFiltro(mdDataMovFim));
         }
         ui::WaitCursor ampulheta;
-        EscreverImpostos();
-        EscreverMovimento();
+        EscreverArquivos();
         ug::RemoverListagemAnterior();
         executou = ug::ExecutarProgramaRelatorio(ProgramaLivrosFiscais());
     } catch (const Abort&) {

@@ -45,6 +45,10 @@ inline const char* const Impostos = "ALFC30IM.txt";
 inline const char* const Notas = "acem14.txt";
 }  // namespace arquivosLF
 
+// The grouped read behind `Registros` (and, for report 14, `RegistrosSintegra`):
+// the book lines per document key, with the CFOP or '' as its sixth column.
+QString InstrucaoRegistrosLivro(bool sintegra);
+
 class TfmLFRelatorios : public ui::Form {
 public:
     TfmLFRelatorios();
@@ -61,6 +65,9 @@ public:
     void RelatorioEscolhido();
     // The parameter block that ends "ALFM20.Txt", one line per item.
     QStringList Parametros() const;
+    // "ALFC30IM.txt" and "ALFM20.Txt" from the last search (the run's files but
+    // the SINTEGRA one); raises when "ALFM20.Txt" cannot be written.
+    void EscreverArquivos();
 
     ui::PageControl* pcSelecao;
     ui::TabSheet *tsFiltros, *tsOutras;
