@@ -6,6 +6,7 @@
 #include "Output.h"
 #include "PtBr.h"
 #include "Udatamod.h"
+#include "uCamposJanela.h"
 #include "uDados.h"
 #include "uJanela.h"
 #include "uMensagens.h"
@@ -74,19 +75,8 @@ namespace {
 
 const QString MoedaPadrao = QStringLiteral("Moeda Padrão");
 
-ui::Edit* edicao(const char* nome, int maximo, QWidget* pai)
-{
-    auto* e = new ui::Edit(QString::fromLatin1(nome), pai);
-    e->setMaxLength(maximo);
-    return e;
-}
-
-ui::DateEdit* campoData(const char* nome, QWidget* pai)
-{
-    auto* d = new ui::DateEdit(QString::fromLatin1(nome), pai);
-    d->setTwoDigitYear(true);
-    return d;
-}
+using ug::DataAnoCurto;
+using ug::EditTamanho;
 
 ui::Label* rotulo(const QString& texto, QWidget* pai) { return new ui::Label(QString(), texto, pai); }
 
@@ -141,17 +131,17 @@ void TfmCtbRelatorios::CriarControles()
     tsOutras = pcSelecao->addPage(QStringLiteral("tsOutras"), QStringLiteral("Outras Opções"));
 
     auto* g = new QGridLayout(tsSelecao);
-    mdDataLInicio = campoData("mdDataLInicio", tsSelecao);
-    mdDataLFinal = campoData("mdDataLFinal", tsSelecao);
-    mdDataIInicio = campoData("mdDataIInicio", tsSelecao);
-    mdDataIFinal = campoData("mdDataIFinal", tsSelecao);
-    mdDataRef = campoData("mdDataRef", tsSelecao);
-    edOrdIni = edicao("edOrdIni", 14, tsSelecao);
-    edOrdFim = edicao("edOrdFim", 14, tsSelecao);
+    mdDataLInicio = DataAnoCurto("mdDataLInicio", tsSelecao);
+    mdDataLFinal = DataAnoCurto("mdDataLFinal", tsSelecao);
+    mdDataIInicio = DataAnoCurto("mdDataIInicio", tsSelecao);
+    mdDataIFinal = DataAnoCurto("mdDataIFinal", tsSelecao);
+    mdDataRef = DataAnoCurto("mdDataRef", tsSelecao);
+    edOrdIni = EditTamanho("edOrdIni", 14, tsSelecao);
+    edOrdFim = EditTamanho("edOrdFim", 14, tsSelecao);
     bbPesqConta = new ui::Button(QStringLiteral("bbPesqConta"), QStringLiteral("..."), tsSelecao);
-    edCodRedInicio = edicao("edCodRedInicio", 7, tsSelecao);
-    edCodRedFim = edicao("edCodRedFim", 7, tsSelecao);
-    edCodRedAleatorio = edicao("edCodRedAleatorio", 32767, tsSelecao);
+    edCodRedInicio = EditTamanho("edCodRedInicio", 7, tsSelecao);
+    edCodRedFim = EditTamanho("edCodRedFim", 7, tsSelecao);
+    edCodRedAleatorio = EditTamanho("edCodRedAleatorio", 32767, tsSelecao);
     edCodRedAleatorio->setVisible(false);
     bbPesqCodRed = new ui::Button(QStringLiteral("bbPesqCodRed"), QStringLiteral("..."), tsSelecao);
     laCodigoReduzido = new ui::Label(QStringLiteral("laCodigoReduzido"), QStringLiteral("Código Reduzido"), tsSelecao);
@@ -165,14 +155,14 @@ void TfmCtbRelatorios::CriarControles()
     cbMov->addItems({QStringLiteral("Contas Com Movimento"), QStringLiteral("Contas Sem Movimento"),
                      QStringLiteral("Todas Contas")});
     cbMov->setItemIndex(2);
-    edLivro = edicao("edLivro", 5, tsSelecao);
+    edLivro = EditTamanho("edLivro", 5, tsSelecao);
     edLivro->setText(QStringLiteral("0"));
-    edPagina = edicao("edPagina", 5, tsSelecao);
+    edPagina = EditTamanho("edPagina", 5, tsSelecao);
     edPagina->setText(QStringLiteral("0"));
-    edLoteI = edicao("edLoteI", 10, tsSelecao);
-    edLoteF = edicao("edLoteF", 10, tsSelecao);
-    edCCustoI = edicao("edCCustoI", 10, tsSelecao);
-    edCCustoF = edicao("edCCustoF", 10, tsSelecao);
+    edLoteI = EditTamanho("edLoteI", 10, tsSelecao);
+    edLoteF = EditTamanho("edLoteF", 10, tsSelecao);
+    edCCustoI = EditTamanho("edCCustoI", 10, tsSelecao);
+    edCCustoF = EditTamanho("edCCustoF", 10, tsSelecao);
 
     int l = 0;
     auto linha = [&](const QString& titulo, QWidget* a, QWidget* b = nullptr, QWidget* c = nullptr) {
@@ -201,7 +191,7 @@ void TfmCtbRelatorios::CriarControles()
     linha(QStringLiteral("Data Referência"), mdDataRef);
 
     auto* o = new QGridLayout(tsOutras);
-    edMoeda = edicao("edMoeda", 2, tsOutras);
+    edMoeda = EditTamanho("edMoeda", 2, tsOutras);
     edMoeda->setText(QStringLiteral("00"));
     laDescMoeda = new ui::Label(QStringLiteral("laDescMoeda"), MoedaPadrao, tsOutras);
     ckOcultarTransfDRE = new ui::CheckBox(QStringLiteral("ckOcultarTransfDRE"),
@@ -224,7 +214,7 @@ void TfmCtbRelatorios::CriarControles()
                        QStringLiteral("Valor"), QStringLiteral("Conta, Data, Nº Lcto."),
                        QStringLiteral("Ordenação e Data"), QStringLiteral("Ordenação e Conta")});
     ckInformarObs = new ui::CheckBox(QStringLiteral("ckInformarObs"), QStringLiteral("Informar Observação"), this);
-    edLinhaPagina = edicao("edLinhaPagina", 5, this);
+    edLinhaPagina = EditTamanho("edLinhaPagina", 5, this);
     meExemplo = new ui::Memo(QStringLiteral("meExemplo"), this);
     meExemplo->setReadOnly(true);
     meExemplo->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "DbGrid.h"
 #include "Udatamod.h"
+#include "uCamposJanela.h"
 #include "PtBr.h"
 #include "Statement.h"
 #include "uDados.h"
@@ -253,19 +254,8 @@ QString semBrancosFinais(QString s)
     return s;
 }
 
-ui::Edit* edicao(const char* nome, int maximo, QWidget* pai)
-{
-    auto* e = new ui::Edit(QString::fromLatin1(nome), pai);
-    e->setMaxLength(maximo);
-    return e;
-}
-
-ui::DateEdit* campoData(const char* nome, QWidget* pai)
-{
-    auto* d = new ui::DateEdit(QString::fromLatin1(nome), pai);
-    d->setTwoDigitYear(true);
-    return d;
-}
+using ug::DataAnoCurto;
+using ug::EditTamanho;
 
 ui::Button* botaoPesquisa(const QString& nome, QWidget* pai)
 {
@@ -356,24 +346,24 @@ void TfmLFRelatorios::CriarControles()
     auto* selecao = new QGroupBox(QStringLiteral("Seleção"), tsFiltros);
     (new QVBoxLayout(tsFiltros))->addWidget(selecao);
     auto* f = new QGridLayout(selecao);
-    mdDataMovIni = campoData("mdDataMovIni", selecao);
-    mdDataMovFim = campoData("mdDataMovFim", selecao);
-    mdDataDocIni = campoData("mdDataDocIni", selecao);
-    mdDataDocFim = campoData("mdDataDocFim", selecao);
-    Edit3 = edicao("Edit3", 6, selecao);
-    Edit4 = edicao("Edit4", 6, selecao);
-    Edit5 = edicao("Edit5", 5, selecao);
-    Edit6 = edicao("Edit6", 5, selecao);
-    Edit7 = edicao("Edit7", 3, selecao);
-    Edit8 = edicao("Edit8", 3, selecao);
+    mdDataMovIni = DataAnoCurto("mdDataMovIni", selecao);
+    mdDataMovFim = DataAnoCurto("mdDataMovFim", selecao);
+    mdDataDocIni = DataAnoCurto("mdDataDocIni", selecao);
+    mdDataDocFim = DataAnoCurto("mdDataDocFim", selecao);
+    Edit3 = EditTamanho("Edit3", 6, selecao);
+    Edit4 = EditTamanho("Edit4", 6, selecao);
+    Edit5 = EditTamanho("Edit5", 5, selecao);
+    Edit6 = EditTamanho("Edit6", 5, selecao);
+    Edit7 = EditTamanho("Edit7", 3, selecao);
+    Edit8 = EditTamanho("Edit8", 3, selecao);
     sbPesqMsg = botaoPesquisa(QStringLiteral("sbPesqMsg"), selecao);
-    edCFOPini = edicao("edCFOPini", 5, selecao);
-    edCFOPfim = edicao("edCFOPfim", 5, selecao);
+    edCFOPini = EditTamanho("edCFOPini", 5, selecao);
+    edCFOPfim = EditTamanho("edCFOPfim", 5, selecao);
     sbPesqNat = botaoPesquisa(QStringLiteral("sbPesqNat"), selecao);
-    Edit12 = edicao("Edit12", 3, selecao);
-    Edit13 = edicao("Edit13", 3, selecao);
-    edFilialIni = edicao("edFilialIni", 3, selecao);
-    edFilialFim = edicao("edFilialFim", 3, selecao);
+    Edit12 = EditTamanho("Edit12", 3, selecao);
+    Edit13 = EditTamanho("Edit13", 3, selecao);
+    edFilialIni = EditTamanho("edFilialIni", 3, selecao);
+    edFilialFim = EditTamanho("edFilialFim", 3, selecao);
     f->addWidget(rotulo(QStringLiteral("De"), selecao), 0, 1);
     f->addWidget(rotulo(QStringLiteral("Até"), selecao), 0, 2);
     int l = 1;
@@ -400,13 +390,13 @@ void TfmLFRelatorios::CriarControles()
                            {QStringLiteral("Sobre Produtos (ICMS e IPI)"), QStringLiteral("Sobre Serviços (ISSQN)"),
                             QStringLiteral("Ambos")},
                            0, tsOutras);
-    edObs = edicao("edObs", 30, tsOutras);
+    edObs = EditTamanho("edObs", 30, tsOutras);
     cbSeparaDia = lista("cbSeparaDia", {QStringLiteral("Sim"), QStringLiteral("Não")}, 1, tsOutras);
     cbPorEstado = lista("cbPorEstado", {QStringLiteral("Sim"), QStringLiteral("Não")}, 1, tsOutras);
-    edCodFiscalAle = edicao("edCodFiscalAle", 100, tsOutras);
+    edCodFiscalAle = EditTamanho("edCodFiscalAle", 100, tsOutras);
     edCodFiscalAle->setToolTip(QStringLiteral("Códigos entre aspas simples separados por vírgula: '05102','06102'"));
     sbPesqCodFiscalAle = botaoPesquisa(QStringLiteral("sbPesqCodFiscalAle"), tsOutras);
-    edEmpresaProcessada = edicao("edEmpresaProcessada", 2, tsOutras);
+    edEmpresaProcessada = EditTamanho("edEmpresaProcessada", 2, tsOutras);
     int lo = 0;
     auto opcao = [&](const QString& titulo, QWidget* w, QWidget* botao = nullptr) {
         o->addWidget(rotulo(titulo, tsOutras), lo, 0);
@@ -427,15 +417,15 @@ void TfmLFRelatorios::CriarControles()
     paOutros = new QGroupBox(QStringLiteral("Mais Informações"), this);
     paOutros->setObjectName(QStringLiteral("paOutros"));
     auto* m = new QGridLayout(paOutros);
-    edLivro = edicao("edLivro", 5, paOutros);
-    edPagina = edicao("edPagina", 5, paOutros);
+    edLivro = EditTamanho("edLivro", 5, paOutros);
+    edPagina = EditTamanho("edPagina", 5, paOutros);
     m->addWidget(rotulo(QStringLiteral("Livro"), paOutros), 0, 0);
     m->addWidget(edLivro, 0, 1);
     m->addWidget(rotulo(QStringLiteral("Página"), paOutros), 0, 2);
     m->addWidget(edPagina, 0, 3);
     for (int i = 0; i < 6; ++i) {
         const QString n = QString::number(i + 1);
-        edMsg[i] = edicao(i == 0 ? "edMsg01" : qPrintable(QStringLiteral("edMSg0") + n), 100, paOutros);
+        edMsg[i] = EditTamanho(i == 0 ? "edMsg01" : qPrintable(QStringLiteral("edMSg0") + n), 100, paOutros);
         sbPesqMensagem[i] = botaoPesquisa(QStringLiteral("sbPesqMsg0") + n, paOutros);
         edValor[i] = new ui::CurrencyEdit(QStringLiteral("edValor") + n, paOutros);
         m->addWidget(rotulo(QStringLiteral("Mensagem 0") + n, paOutros), i + 1, 0);
