@@ -103,7 +103,7 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
         {"fmLFMovimentoApurado", Abre::Janela, true},
         {"fmLFNaturezaOperacao", Abre::Janela, true},
         {"fmLFClassificacao", Abre::Ausente, true},
-        {"fmLFRelatorios", Abre::Ausente, true},
+        {"fmLFRelatorios", Abre::Janela, true, "Plf03 - Relatórios de Livros Fiscais - Empresa: "},
         {"fmLFConversao", Abre::Janela, true},
         {"fmLFGuiaEPP", Abre::Janela, true},
         {"fmLFCadastroFaixaEPP", Abre::Modal, false},
