@@ -911,12 +911,16 @@ Currency DiferencialICMS(Currency p, Currency base, Currency total)
 
 QString ObservacaoLinha(ConversaoNotaItens& c, const LinhaConversao& grupo, const LinhaConversao& nota)
 {
-    const QString observacao = nota.texto("OBSERVACAO_NF");
-    if (nota.codigo("TIPO_OP") == u"C" && nota.texto("COD_NATUREZA") == u"06603")
-        return observacao + QStringLiteral("Base  ST R$ ") + TextoValor(nota.valor("SUBST_TRIB").asScaled()) +
-               QStringLiteral(" Valor ST R$ ") + TextoValor(nota.valor("ICMS_SUBST").asScaled());
-    return observacao +
-           RetornaObservacaoDocumento(c.conversao.consultas, grupo, nota, c.conversao.sObservacaoReferencia);
+    const bool devolucaoST = nota.codigo("TIPO_OP") == u"C" && nota.texto("COD_NATUREZA") == u"06603";
+    const QString sufixo =
+        devolucaoST ? QStringLiteral("Base  ST R$ ") + TextoValor(nota.valor("SUBST_TRIB").asScaled()) +
+                          QStringLiteral(" Valor ST R$ ") + TextoValor(nota.valor("ICMS_SUBST").asScaled())
+                    : RetornaObservacaoDocumento(c.conversao.consultas, grupo, nota, c.conversao.sObservacaoReferencia);
+    // The column holds 500 characters and the invoice's note as many: a long note
+    // gives way to the line's own amounts rather than refusing the invoice.
+    constexpr qsizetype largura = 500;
+    const QString observacao = nota.texto("OBSERVACAO_NF").left(std::max<qsizetype>(0, largura - sufixo.size()));
+    return (observacao + sufixo).left(largura);
 }
 
 QString RetornaHistorico(const QString& movimento, const QString& operacao, const QString& emitente,

@@ -171,6 +171,7 @@ Currency DiferencialICMS(Currency p, Currency base, Currency total);
 // FMOBSERVACAO of a line: the invoice's trimmed OBSERVACAO_NF and the suffix
 // RetornaObservacaoDocumento gives for the group; a return of ST (TIPO_OP "C",
 // CFOP 06603) gives the invoice's own ST base and value in plain numbers instead.
+// At most the column's 500 characters: a longer note is cut so the suffix stays whole.
 QString ObservacaoLinha(ConversaoNotaItens& conversao, const LinhaConversao& grupo, const LinhaConversao& nota);
 
 // A book line's history: the data module's RetornaLFHistoricoContabil for an exit

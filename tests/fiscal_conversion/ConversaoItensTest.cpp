@@ -907,6 +907,37 @@ TEST_F(ConversaoItensTest, LineObservation)
               (QStringList{"Obs\rVENDA ENTREGA FUTURA.", "Obs\rVENDA ENTREGA FUTURA."}));
 }
 
+// The observation column holds 500 characters, as does the invoice's note: a full
+// note gives way to the line's amounts, and the invoice still converts.
+TEST_F(ConversaoItensTest, LongInvoiceNoteGivesWayToTheLineAmounts)
+{
+    const QString nota500 = QString(499, u'x') + u'y';
+    const Colunas st = {{"MEITBASESUBST", v("1234.5")}, {"MEITVALORSUBST", v("222.21")}};
+    fx->operacao({.codigo = "663", .cfop = "06603", .tipo = "C"});
+    struct Caso {
+        const char* nome;
+        Nota nota;
+        QString fim;
+    };
+    const std::vector<Caso> casos = {
+        {"ST suffix", {.documento = "225001", .itens = {ItemNota{.colunas = st}}, .colunas = {{"OBSERVACAO_NF", nota500}}},
+         "\rBase  ST R$ 1.234,50\rValor ST R$ 222,21"},
+        {"return of ST",
+         {.documento = "225002", .operacao = "663", .itens = {ItemNota{.colunas = st}},
+          .colunas = {{"OBSERVACAO_NF", nota500}, {"SUBST_TRIB", v("1234.5")}, {"ICMS_SUBST", v("222.21")}}},
+         "Base  ST R$ 1234,5 Valor ST R$ 222,21"},
+        {"no suffix", {.documento = "225003", .colunas = {{"OBSERVACAO_NF", nota500}}}, "xxxy"},
+    };
+    for (const Caso& c : casos) {
+        fx->nota(c.nota);
+        converter(c.nota.documento);
+        const QString obs = linha(c.nota.documento, "FMOBSERVACAO").asString();
+        EXPECT_EQ(obs.size(), 500) << c.nome;
+        EXPECT_TRUE(obs.startsWith("xxxx")) << c.nome;
+        EXPECT_TRUE(obs.endsWith(c.fim)) << c.nome << ": " << obs.right(60).toStdString();
+    }
+}
+
 TEST_F(ConversaoItensTest, SpedObservationFromTheGroupsOwnOperation)
 {
     auto operacao = [](const char* codigo, const char* cfop, const char* obs) {
