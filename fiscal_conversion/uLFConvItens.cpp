@@ -955,10 +955,11 @@ QString ObservacaoSPED(int documento, const LinhaConversao& grupo)
     return obs.isNull() ? QString() : obs.asString();
 }
 
-// The active company for IAUX2; without the company dataset open the run stops.
+// The active company for IAUX2; without the company dataset open on its row
+// (none activated) the run stops.
 int EmpresaDaLinha()
 {
-    if (!ug::dmGlobal->quEmpresa.isActive())
+    if (!ug::dmGlobal->quEmpresa.isActive() || ug::dmGlobal->quEmpresa.isEmpty())
         ug::MostraAviso(QStringLiteral("Aviso: operação abortada.\rEmpresa Processada não foi Ativada!"), true);
     return ug::dmGlobal->iEmpresaAtiva;
 }

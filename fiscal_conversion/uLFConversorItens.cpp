@@ -40,7 +40,8 @@ void ConversorItens::ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMov
                                                         const OpcoesConversao& opcoes, QStringList& mensagens,
                                                         bool validarSPED)
 {
-    // Activating a company closes its dataset; the lines take the company from it.
+    // Activating a company closes its dataset; the lines take the company from it
+    // (with none activated it opens on no row, and the lines stop the run).
     ug::dmGlobal->AbreEmpresa();
     const bool icmsOutrosST = opcoes.ICMSOutros == 0;
     if (!m_conversao || m_conversao->naoArredondar != opcoes.NaoArredondaValorABNT ||

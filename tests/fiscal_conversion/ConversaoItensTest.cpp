@@ -1096,6 +1096,29 @@ TEST_F(ConversaoItensTest, FailedLineOrTotalsLeaveNothingOfTheInvoice)
     EXPECT_EQ(linhasDeFora("270003"), 1);
 }
 
+// With no company activated the run converts nothing: the first line stops it,
+// and nothing of that invoice stays (the window may open the company dataset, on no row).
+TEST_F(ConversaoItensTest, NoActiveCompanyStopsTheWindowsRun)
+{
+    dm->GravarConfigEmpresa("LFOPERACAOITEM", "O");
+    fx->nota({.documento = "280001"});
+    dm->quEmpresa.close();
+    dm->iEmpresaAtiva = 0;
+    ::ShowJanelaCtb("fmLFConversao");
+    ASSERT_TRUE(fmLFConversao);
+    TfmLFConversao& w = *fmLFConversao;
+    w.mdDataInicial->setDate(QDate(2024, 3, 1));
+    w.mdDataFinal->setDate(QDate(2024, 3, 31));
+    w.ckNaoValidaSPED->setChecked(true);
+    w.bbPesquisar->click();
+    driver.expectWarning("Aviso: operação abortada.\rEmpresa Processada não foi Ativada!");
+    w.bbConverter->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(vistoDeFora("280001"), std::make_pair(qint64(0), qint64(0)));
+    EXPECT_EQ(linhasDeFora("280001"), 0);
+    w.Close();
+}
+
 // The main road through the window in mode "O": a month converted, a second run
 // refused at its first invoice, and a third one after the book lines were deleted
 // converting again under new codes.
