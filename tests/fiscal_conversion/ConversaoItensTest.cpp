@@ -12,9 +12,11 @@
 #include "uLFConv.h"
 #include "uLFConvItens.h"
 #include "uLFConvJanela.h"
+#include "uValores.h"
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 using namespace ctb;
@@ -91,6 +93,16 @@ protected:
     {
         QStringList mensagens;
         EXPECT_TRUE(converter(documento, mensagens)) << documento.toStdString();
+        EXPECT_EQ(mensagens, QStringList()) << documento.toStdString();
+        livroSao(documento);
+    }
+    // Converts in a run of its own with "Não Arrendondar Pelas Regras ABNT" as given.
+    void converterComCaixa(const QString& documento, bool naoArredondar)
+    {
+        ConversaoNotaItens c(consultas, naoArredondar, false);
+        QStringList mensagens;
+        EXPECT_TRUE(ConversaoItensPorOperacaoAliquotas(c, LinhaDataSet(selecionar(documento)), mensagens, true))
+            << documento.toStdString();
         EXPECT_EQ(mensagens, QStringList()) << documento.toStdString();
         livroSao(documento);
     }
@@ -803,11 +815,7 @@ TEST_F(ConversaoItensTest, LineSumsAndRounding)
     // Checked: the value truncated, the bases as summed; unchecked: all rounded.
     const std::pair<const char*, bool> casos[] = {{"180001", true}, {"180002", false}};
     for (const auto& [documento, marcado] : casos) {
-        ConversaoNotaItens c(consultas, marcado, false);
-        QStringList mensagens;
-        EXPECT_TRUE(ConversaoItensPorOperacaoAliquotas(c, LinhaDataSet(selecionar(documento)), mensagens, true));
-        EXPECT_EQ(mensagens, QStringList());
-        livroSao(documento);
+        converterComCaixa(documento, marcado);
         EXPECT_EQ(linha(documento, "VALOR_CONTABIL").asCurrency(), v(marcado ? "100.12" : "100.13")) << documento;
         EXPECT_EQ(linha(documento, "RBASE_SUBSTITUICAO").asCurrency(), v(marcado ? "100.127" : "100.13"))
             << documento;
@@ -1000,15 +1008,154 @@ TEST_F(ConversaoItensTest, DocumentTotals)
     };
     const std::pair<const char*, bool> execucoes[] = {{"240001", true}, {"240002", false}};
     for (const auto& [documento, marcado] : execucoes) {
-        ConversaoNotaItens c(consultas, marcado, false);
-        QStringList mensagens;
-        EXPECT_TRUE(ConversaoItensPorOperacaoAliquotas(c, LinhaDataSet(selecionar(documento)), mensagens, true));
-        EXPECT_EQ(mensagens, QStringList());
+        converterComCaixa(documento, marcado);
         for (const Caso& k : casos)
             EXPECT_EQ(doc(documento, k.coluna).asCurrency(), v(marcado ? k.marcado : k.desmarcado))
                 << documento << " " << k.coluna;
     }
     EXPECT_TRUE(traceOf("[AtualizarApuracaoDocumento]").first() == "***INICIO");
+}
+
+// A converted invoice of several groups, checked and unchecked, against sums made
+// here from its items: each line's sums and maxima with the line's rounding, and the
+// document's twelve totals with PIS and COFINS withheld apart.
+TEST_F(ConversaoItensTest, LinesAndTotalsAgreeWithTheItems)
+{
+    fx->operacao({.codigo = "551", .calcPis = "S", .calcCofins = "S", .colunas = RegimeProprio});
+    fx->operacao({.codigo = "552", .colunas = RegimeProprio});
+    fx->operacao({.codigo = "553", .cfop = "06102", .colunas = RegimeProprio});
+    auto item = [](const char* op, const char* aliquota, const char* base, const char* icms, const char* total,
+                   const char* st) {
+        return ItemNota{.operacao = op,
+                        .total = v(total),
+                        .colunas = {{"ICMS_ITEM", v(aliquota)},    {"MEITBASEICMS", v(base)},
+                                    {"MEITVALORICMS", v(icms)},    {"MEITBASEPIS", v(total)},
+                                    {"MEITPISALIQ", v("1.65")},    {"MEITPIS", v("1.6575")},
+                                    {"MEITBASECOFINS", v(total)},  {"MEITCOFINSALIQ", v("7.6")},
+                                    {"MEITCOFINS", v("7.6075")},   {"MEITVALORISSQN", v("0.3333")},
+                                    {"MEITBASESUBST", v(st)},      {"MEITVALORSUBST", v("1.8057")},
+                                    {"MEITVALORICMSUFDEST", v("0.1234")}}};
+    };
+    const auto nota = [&](const char* documento) {
+        return Nota{.documento = documento,
+                    .operacao = "552",
+                    .itens = {item("551", "18", "100.4567", "18.0822", "100.4567", "10.0055"),
+                              item("552", "18", "50.1234", "9.0222", "50.1234", "20.0077"),
+                              item("552", "12", "33.3333", "4.0001", "33.3333", "5.0011"),
+                              item("553", "12", "70.7777", "8.4933", "70.7777", "7.1117"),
+                              item("551", "18", "0", "0", "20.5555", "0")},
+                    .calculoAutomatico = "S"};
+    };
+    fx->nota(nota("290001"));
+    fx->nota(nota("290002"));
+    // Line column, item column, and its rounding: T truncated when checked, K kept
+    // when checked (both R2 otherwise), M the maximum, blank the plain sum.
+    const char* const colunas[][3] = {
+        {"VALOR_CONTABIL", "FMITVALORCONTABIL", "T"}, {"BASE_CALCULO", "FMITICMSBASE", "K"},
+        {"VL_ICMS", "FMITICMSVALOR", ""},            {"VL_ISENTO", "FMITICMSISENTO", ""},
+        {"VL_OUTRAS", "FMITICMSOUTRAS", ""},         {"BASE_CALCULO_IPI", "FMITIPIBASE", "K"},
+        {"VALOR_IPI", "FMITIPIVALOR", ""},           {"ALIQ_IPI", "FMITIPIALIQUOTA", "M"},
+        {"ISENTO_IPI", "FMITIPIISENTO", ""},         {"OUTRAS_IPI", "FMITIPIOUTRAS", ""},
+        {"RBASE_SUBSTITUICAO", "FMITICMSSTBASE", "K"}, {"RICMS_SUBSTITUICAO", "FMITICMSSTVALOR", "K"},
+        {"FMPISALIQ", "FMITPISALIQUOTA", "M"},       {"FMPISBC", "FMITPISBASE", ""},
+        {"FMPISVLR", "FMITPISVALOR", ""},            {"FMCOFINSALIQ", "FMITCOFINSALIQUOTA", "M"},
+        {"FMCOFINSBC", "FMITCOFINSBASE", ""},        {"FMCOFINSVLR", "FMITCOFINSVALOR", ""},
+        {"GIAVALORAJUSTES", "FMITGIAVALORAJUSTES", ""}, {"GIAVALOROUTRAS", "FMITGIAVALOROUTRAS", ""},
+        {"FMVALORICMSUFDEST", "FMITVALORICMSUFDEST", ""}};
+    const auto arredondar = [](const std::optional<Currency>& x, char regra, bool marcado) -> std::optional<Currency> {
+        if (!x || regra == 0 || regra == 'M')
+            return x;
+        if (!marcado)
+            return ug::Arredonda2Monetario(x->toScaled());
+        return regra == 'T' ? ug::Trunc2Casas(*x) : *x;
+    };
+    const auto opcional = [](const db::Value& x) { return x.isNull() ? std::optional<Currency>() : x.asCurrency(); };
+    const std::pair<const char*, bool> execucoes[] = {{"290001", true}, {"290002", false}};
+    for (const auto& [documento, marcado] : execucoes) {
+        converterComCaixa(documento, marcado);
+        const db::Value codigo = doc(documento, "FMNFCODIGO");
+
+        // The items, summed here by group, rate, CST and the CFOP of their operation.
+        QStringList lidas;
+        for (const auto& c3 : colunas)
+            lidas << QStringLiteral("i.%1").arg(QLatin1String(c3[1]));
+        db::Statement it(dm->Database1,
+                         "select i.FMAGRUPA, i.FMITICMSALIQUOTA, i.FMITCSTICMS, op.COD_NATUREZA, op.OFCALCPIS, "
+                         "op.OFCALCCOFINS, i.FMITICMSSTBASE, i.FMITICMSSTVALOR, i.FMITIPIVALOR, i.FMITVALORISSQN, " +
+                             lidas.join(", ") +
+                             " from ALFM20IT i left join AFVC0901 op on op.COD_OP = i.MEITCFOP where i.FMNFCODIGO = :d");
+        it.setParam("d", codigo);
+        it.execute();
+        std::map<QString, std::vector<std::optional<Currency>>> grupos;
+        std::map<QString, Currency> totais;
+        int nItens = 0;
+        while (it.fetch()) {
+            ++nItens;
+            const QString chave = QStringList{it.value(0).asString(), texto(it.value(1)), texto(it.value(2)),
+                                              texto(it.value(3))}
+                                      .join('|');
+            auto& soma = grupos[chave];
+            soma.resize(std::size(colunas));
+            for (size_t k = 0; k < std::size(colunas); ++k) {
+                const std::optional<Currency> x = opcional(it.value(int(10 + k)));
+                if (!x)
+                    continue;
+                if (colunas[k][2][0] == 'M')
+                    soma[k] = soma[k] ? std::max(*soma[k], *x) : *x;
+                else
+                    soma[k] = soma[k].value_or(Currency()) + *x;
+            }
+            const bool retidoPis = texto(it.value(4)) == "S", retidoCofins = texto(it.value(5)) == "S";
+            auto somar = [&](const QString& total, int coluna) { totais[total] += opcional(it.value(coluna)).value_or(Currency()); };
+            somar("FMNFICMSBASE", 10 + 1);
+            somar("FMNFICMSVALOR", 10 + 2);
+            somar("FMNFICMSSTBASE", 6);
+            somar("FMNFICMSSTVALOR", 7);
+            somar("FMNFIPIVALOR", 8);
+            somar("FMNFISSVALOR", 9);
+            somar(retidoPis ? "-" : "FMNFPISBASE", 10 + 13);
+            somar(retidoPis ? "FMNFPISVALORRET" : "FMNFPISVALOR", 10 + 14);
+            somar(retidoCofins ? "-" : "FMNFCOFINSBASE", 10 + 16);
+            somar(retidoCofins ? "FMNFCOFINSVALORRET" : "FMNFCOFINSVALOR", 10 + 17);
+        }
+        ASSERT_EQ(nItens, 5) << documento;
+        // 05102 at 18 (both operations; the item of base 0 has no rate), 05102 at 12, 06102 at 12.
+        EXPECT_EQ(grupos.size(), 4u) << documento;
+
+        QStringList lerLinha = {"FMAGRUPA", "ALIQ_ICMS", "FMCSTICMS", "CODIGO_FISCAL"};
+        for (const auto& c3 : colunas)
+            lerLinha << QLatin1String(c3[0]);
+        db::Statement ln(dm->Database1, "select " + lerLinha.join(", ") + " from ALFM2001 where FMNFCODIGO = :d");
+        ln.setParam("d", codigo);
+        ln.execute();
+        size_t nLinhas = 0;
+        while (ln.fetch()) {
+            ++nLinhas;
+            const QString chave = QStringList{ln.value(0).asString(), texto(ln.value(1)), texto(ln.value(2)),
+                                              texto(ln.value(3))}
+                                      .join('|');
+            ASSERT_TRUE(grupos.count(chave)) << chave.toStdString();
+            for (size_t k = 0; k < std::size(colunas); ++k) {
+                const auto esperado = arredondar(grupos[chave][k], colunas[k][2][0], marcado);
+                EXPECT_EQ(opcional(ln.value(int(4 + k))), esperado)
+                    << documento << " " << chave.toStdString() << " " << colunas[k][0];
+            }
+        }
+        EXPECT_EQ(nLinhas, grupos.size()) << documento;
+
+        for (const char* total : {"FMNFICMSBASE", "FMNFICMSVALOR", "FMNFICMSSTBASE", "FMNFICMSSTVALOR", "FMNFIPIVALOR",
+                                  "FMNFPISBASE", "FMNFPISVALOR", "FMNFPISVALORRET", "FMNFCOFINSBASE",
+                                  "FMNFCOFINSVALOR", "FMNFCOFINSVALORRET", "FMNFISSVALOR"}) {
+            const Currency soma = totais[total];
+            const Currency esperado = !marcado ? ug::Arredonda2Monetario(soma.toScaled())
+                                      : QString(total) == "FMNFICMSBASE" ? soma
+                                                                          : ug::Trunc2Casas(soma);
+            EXPECT_EQ(doc(documento, total).asCurrency(), esperado) << documento << " " << total;
+        }
+        // Figures an accountant reads off the items: the withheld PIS of the two items of 551.
+        EXPECT_EQ(doc(documento, "FMNFPISVALORRET").asCurrency(), v(marcado ? "3.31" : "3.32")) << documento;
+        EXPECT_EQ(doc(documento, "FMNFPISBASE").asCurrency(), v("154.23")) << documento;
+    }
 }
 
 TEST_F(ConversaoItensTest, ReturnCosts)
@@ -1059,14 +1206,21 @@ TEST_F(ConversaoItensTest, ClosedCompanyStopsAndLeavesNothingOfTheInvoice)
     EXPECT_EQ(linhasDeFora("260001"), 1);
 }
 
-TEST_F(ConversaoItensTest, FailedLineOrTotalsLeaveNothingOfTheInvoice)
+TEST_F(ConversaoItensTest, FailedLineTotalsOrCostLeaveNothingOfTheInvoice)
 {
     fx->operacao({.codigo = "501", .colunas = RegimeProprio});
     recusar("ALFM2001", "new.NUMERO_DOCUMENTO = '270001' and new.FMAGRUPA = 1", "linha recusada");
     recusar("ALFM20NF", "new.MEDOCUMENTO = '270002' and new.FMNFISSVALOR is not null", "totais recusados", "update");
+    recusar("ALFM20IT", "new.FMITCUSTOCONSIDERADO is not null", "custo recusado", "update");
     fx->nota({.documento = "270001", .itens = {icms("18", "100", "18"), icms("12", "100", "12")}});
     fx->nota({.documento = "270002"});
     fx->nota({.documento = "270003"});
+    // A return whose item refers to one of a sale.
+    fx->operacao({.codigo = "201", .cfop = "01202", .tipo = "D"});
+    fx->nota({.documento = "270004", .itens = {ItemNota{.colunas = {{"MEITCUSTOMEDIO", v("12.5")}}}}});
+    fx->nota({.documento = "270005", .operacao = "201", .entradaSaida = "E",
+              .itens = {ItemNota{.referencia = ReferenciaItem{"270004", "1", "01", "00001", "501"},
+                                 .colunas = {{"MEITREFERENCIASEQUENCIA", 1}}}}});
     struct Caso {
         const char* documento;
         QString mensagem, erro;
@@ -1078,6 +1232,8 @@ TEST_F(ConversaoItensTest, FailedLineOrTotalsLeaveNothingOfTheInvoice)
          "linha recusada"},
         {"270002", "Falha ao Atualizar Apuracao do Documento - exception 2\n-E_RECUSA_ALFM20NF\n-totais recusados",
          "totais recusados"},
+        {"270005", "Falha ao Atualizar Custo Considerado - exception 3\n-E_RECUSA_ALFM20IT\n-custo recusado",
+         "custo recusado"},
     };
     for (const Caso& c : casos) {
         driver.expectError(c.erro);
