@@ -300,21 +300,14 @@ TEST_F(FaturamentoTest, AFailureInTheThirdDocumentKeepsTheFirstTwoWhole)
     documento("000001", "10");
     documento("000002", "20");
     documento("000003", "30");
-    exec("create exception E_FAT_TESTE 'falha forçada'");
-    exec("create trigger T_FAT_TESTE for ACBM19LC before insert as begin if (new.LCDOCUMENTO = '000003' and "
-         "new.LCTIPO = 'C') then exception E_FAT_TESTE; end");
-    dm->IBTransaction1().commitRetaining();
+    recusarEscrita("ACBM19LC", "before insert", "new.LCDOCUMENTO = '000003' and new.LCTIPO = 'C'");
     TfmCtbRotinaMensal& f = abrir();
-    driver.expectError("falha forçada");
-    f.bbExecutar->click();
-    driver.verify();
+    clicarEsperando(f.bbExecutar, "falha forçada", true);
     EXPECT_EQ(linhas("000001").size(), 2);
     EXPECT_EQ(linhas("000002").size(), 2);
     EXPECT_EQ(linhas("000003"), QStringList{});
     EXPECT_FALSE(dm->quParcelas.isActive());
-    exec("drop trigger T_FAT_TESTE");
-    exec("drop exception E_FAT_TESTE");
-    dm->IBTransaction1().commitRetaining();
+    aceitarEscritas();
 }
 
 // The tab from the keyboard, in reading order, and its picture.

@@ -15,6 +15,21 @@ protected:
     }
     void exec(const QString& sql, const ctb::db::Params& p = {}) { dm->Database1.execute(sql, p); }
     void commit() { dm->IBTransaction1().commitRetaining(); }
+    // The database refuses a write on `tabela` (`evento`: "before insert", ...)
+    // where `condicao` holds, with "falha forçada", until aceitarEscritas().
+    void recusarEscrita(const QString& tabela, const QString& evento, const QString& condicao)
+    {
+        exec("create exception E_IMPORTACAO_TESTE 'falha forçada'");
+        exec("create trigger T_IMPORTACAO_TESTE for " + tabela + " " + evento + " as begin if (" + condicao +
+             ") then exception E_IMPORTACAO_TESTE; end");
+        commit();
+    }
+    void aceitarEscritas()
+    {
+        exec("drop trigger T_IMPORTACAO_TESTE");
+        exec("drop exception E_IMPORTACAO_TESTE");
+        commit();
+    }
     // Presses the button, expecting the message as an error box or a warning.
     template <class Botao>
     void clicarEsperando(Botao* botao, const QString& mensagem, bool erro)

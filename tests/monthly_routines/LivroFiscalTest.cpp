@@ -395,21 +395,15 @@ TEST_F(LivroFiscalTest, AFailureInTheThirdRowKeepsTheFirstTwoWhole)
     const int a = linha("S", "C0001", "10", "000001");
     const int b = linha("S", "C0001", "20", "000002");
     const int c = linha("S", "C0001", "30", "000003");
-    exec("create exception E_LF_TESTE 'falha forçada'");
-    exec("create trigger T_LF_TESTE for ALFM2001 before update as begin if (new.NUMERO_DOCUMENTO = '000003' and "
-         "new.LCSEQUENCIA > 0) then exception E_LF_TESTE; end");
-    dm->IBTransaction1().commitRetaining();
+    recusarEscrita("ALFM2001", "before update", "new.NUMERO_DOCUMENTO = '000003' and new.LCSEQUENCIA > 0");
     TfmCtbRotinaMensal& f = abrir();
-    driver.expectError("falha forçada");
-    f.bbExecutar->click();
-    driver.verify();
+    clicarEsperando(f.bbExecutar, "falha forçada", true);
     EXPECT_GT(ponteiro(a), 0);
     EXPECT_GT(ponteiro(b), 0);
     EXPECT_EQ(ponteiro(c), 0);
     EXPECT_EQ(lancamentos(), 4);
 
-    exec("drop trigger T_LF_TESTE");
-    dm->IBTransaction1().commitRetaining();
+    aceitarEscritas();
     importar(f);
     EXPECT_GT(ponteiro(c), 0);
     EXPECT_EQ(lancamentos(), 6);

@@ -344,17 +344,12 @@ TEST_F(PagarReceberTest, TheStopsShowTheirReasonAndTheCount)
 TEST_F(PagarReceberTest, AFailureInATitlesThirdRowLeavesNoneOfIt)
 {
     doisTitulosComRetencao();
-    exec("create exception E_CPCR_TESTE 'falha forçada'");
-    exec("create trigger T_CPCR_TESTE for ACBM19LC before insert as begin if (new.LCDOCUMENTO = '0000002' and "
-         "new.PCCODIGO = 21) then exception E_CPCR_TESTE; end");
-    commit();
+    recusarEscrita("ACBM19LC", "before insert", "new.LCDOCUMENTO = '0000002' and new.PCCODIGO = 21");
     TfmCtbRotinaMensal& f = abrir(false, false);
     driver.expectError("falha forçada");
     importar(f, 3);
     EXPECT_EQ(linhas(), (QStringList{"12 D 1000 01", "24 C 150 01", "21 C 850 01"}));
-    exec("drop trigger T_CPCR_TESTE");
-    exec("drop exception E_CPCR_TESTE");
-    commit();
+    aceitarEscritas();
     importar(f, 3);
     EXPECT_EQ(linhas().size(), 6);
 }
