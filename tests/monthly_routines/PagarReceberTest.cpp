@@ -354,6 +354,35 @@ TEST_F(PagarReceberTest, AFailureInATitlesThirdRowLeavesNoneOfIt)
     EXPECT_EQ(linhas().size(), 6);
 }
 
+// Statements the database refuses: a search that cannot open says so and leaves
+// the grid empty; withholdings that cannot be read stop the run with the
+// database's reason, undo the title and show the count.
+TEST_F(PagarReceberTest, StatementsTheDatabaseRefusesStopWithTheirMessage)
+{
+    doisTitulosComRetencao();
+    auto renomear = [this](const QString& tabela, const QString& de, const QString& para) {
+        auto tx = dm->Database1.beginTransaction();
+        dm->Database1.execute("alter table " + tabela + " alter column " + de + " to " + para, {}, tx.get());
+        tx->commit();
+    };
+    renomear("ACPC6001", "PGVALORORIGINAL", "PGVALORBRUTO");
+    TfmCtbRotinaMensal& f = abrir(false, false);
+    for (ui::Button* botao : {f.bbPesquisar, f.bbExecutar}) {
+        SCOPED_TRACE(botao->objectName().toStdString());
+        driver.expectWarning("Erro ao carregar consulta.");
+        botao->click();
+        driver.verify();
+        EXPECT_FALSE(f.quPesquisa.isActive());
+    }
+    renomear("ACPC6001", "PGVALORBRUTO", "PGVALORORIGINAL");
+    renomear("ALFC30IM", "IMDESCRICAO", "IMTEXTO");
+    driver.expectError("Erro ao abrir consulta retenção impostos!\r");
+    importar(f, 0);
+    ASSERT_GE(driver.seen().size(), 2u);
+    EXPECT_TRUE(driver.seen()[driver.seen().size() - 2].shown.text.contains("IMDESCRICAO"));
+    EXPECT_EQ(linhas(), QStringList{});
+}
+
 // The search: titles made from a withholding are never listed; the grid's columns.
 TEST_F(PagarReceberTest, TheSearchListsTitlesByNumberWithTheirColumns)
 {
