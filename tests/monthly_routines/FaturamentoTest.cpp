@@ -138,6 +138,13 @@ TEST_F(FaturamentoTest, TheSearchListsTheCompanysQualifyingDocuments)
     outra.documento = "000005";
     outra.cliente = "C0002";
     fx->nota(outra);
+    // An account that is no number names no account: left out, the search goes on.
+    p.codigo = "C0003";
+    fx->cliente(p);
+    exec("update AUGC0301 set CONTA_CONTABIL = '9-A' where CODIGO_CLIENTE = 'C0003'");
+    outra.documento = "000006";
+    outra.cliente = "C0003";
+    fx->nota(outra);
     dm->IBTransaction1().commitRetaining();
 
     TfmCtbRotinaMensal& f = abrir();
