@@ -213,30 +213,45 @@ TEST_F(PagarReceberTest, EachTitlePostsItsRowsOnceAndARerunNothing)
     }
 }
 
-// Without withholdings the pair names each other's account and sequence.
+// Without withholdings the pair names each other's account and sequence, for
+// both kinds of title.
 TEST_F(PagarReceberTest, ThePairWithoutWithholdingsIsLinkedBothWays)
 {
-    titulo({});
-    TfmCtbRotinaMensal& f = abrir(false, true);
-    importar(f, 1);
-    db::Statement s(dm->Database1, "select LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, "
-                                   "coalesce(LCMOVIMENTOTIPO, '') || coalesce(LCTIPO, ''), PGSEQUENCIA, LCEMITENTE "
-                                   "from ACBM19LC where LCLOTE = 900 order by LCSEQUENCIA");
-    s.execute();
-    ASSERT_TRUE(s.fetch());
-    const qint64 primeiro = s.value(0).asInt();
-    EXPECT_EQ(s.value(1).asInt(), 12);
-    EXPECT_EQ(s.value(2).asInt(), 21);
-    const qint64 apontaSegundo = s.value(3).asInt();
-    EXPECT_EQ(s.value(4).asString(), "");
-    EXPECT_EQ(s.value(5).asString(), "01");
-    EXPECT_EQ(s.value(6).asString(), "F0001");
-    ASSERT_TRUE(s.fetch());
-    EXPECT_EQ(s.value(0).asInt(), apontaSegundo);
-    EXPECT_EQ(s.value(1).asInt(), 21);
-    EXPECT_EQ(s.value(2).asInt(), 12);
-    EXPECT_EQ(s.value(3).asInt(), primeiro);
-    EXPECT_FALSE(s.fetch());
+    struct Caso {
+        bool receber;
+        int primeiraConta, segundaConta;
+        const char *sequencia, *emitente;
+    } casos[] = {{false, 12, 21, "01", "F0001"}, {true, 36, 9, "1", "C0001"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.receber ? "a receber" : "a pagar");
+        exec("delete from ACBM19LC");
+        Titulo t;
+        t.receber = c.receber;
+        titulo(t);
+        TfmCtbRotinaMensal& f = abrir(c.receber, true);
+        importar(f, 1);
+        db::Statement s(dm->Database1,
+                        QStringLiteral("select LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, "
+                                       "coalesce(LCMOVIMENTOTIPO, '') || coalesce(LCTIPO, ''), %1, LCEMITENTE from "
+                                       "ACBM19LC where LCLOTE = 900 order by LCSEQUENCIA")
+                            .arg(c.receber ? "CRSEQUENCIA" : "PGSEQUENCIA"));
+        s.execute();
+        ASSERT_TRUE(s.fetch());
+        const qint64 primeiro = s.value(0).asInt();
+        EXPECT_EQ(s.value(1).asInt(), c.primeiraConta);
+        EXPECT_EQ(s.value(2).asInt(), c.segundaConta);
+        const qint64 apontaSegundo = s.value(3).asInt();
+        EXPECT_EQ(s.value(4).asString(), "");
+        EXPECT_EQ(s.value(5).asString(), c.sequencia);
+        EXPECT_EQ(s.value(6).asString(), c.emitente);
+        ASSERT_TRUE(s.fetch());
+        EXPECT_EQ(s.value(0).asInt(), apontaSegundo);
+        EXPECT_EQ(s.value(1).asInt(), c.segundaConta);
+        EXPECT_EQ(s.value(2).asInt(), c.primeiraConta);
+        EXPECT_EQ(s.value(3).asInt(), primeiro);
+        EXPECT_FALSE(s.fetch());
+        f.Close();
+    }
 }
 
 // A withholding left "N" while the title was open is posted once the title is
