@@ -195,6 +195,11 @@ TEST_F(FaturamentoTest, AnExitAndAnEntryPostTwoUnlinkedRows)
     TfmCtbRotinaMensal& f = abrir();
     importar(f);
     EXPECT_EQ(linhas("000001"), (QStringList{"P 36 0 100 0 0 CR", "C 9 100 0 0 0 CR"}));
+    // Both on the document's date, in the lot, under its number and the company.
+    EXPECT_EQ(scalar("select list(distinct LCDATALANCAMENTO || ' ' || LCLOTE || ' ' || LCDOCUMENTO || ' ' || PACODIGO) "
+                     "from ACBM19LC where LCLOTE = 800")
+                  .asString(),
+              "2024-03-10 800 000001 1");
 
     exec("delete from ACBM19LC");
     exec("delete from ACEM14IT");

@@ -250,6 +250,11 @@ TEST_F(PagarReceberTest, ThePairWithoutWithholdingsIsLinkedBothWays)
         EXPECT_EQ(s.value(2).asInt(), c.primeiraConta);
         EXPECT_EQ(s.value(3).asInt(), primeiro);
         EXPECT_FALSE(s.fetch());
+        // Both on the issue date, in the lot, under the title's number and local.
+        EXPECT_EQ(scalar("select list(distinct LCDATALANCAMENTO || ' ' || LCLOTE || ' ' || LCDOCUMENTO || ' ' || "
+                         "LCLOCAL || ' ' || PACODIGO) from ACBM19LC")
+                      .asString(),
+                  "2024-03-10 900 0000001 01 1");
         f.Close();
     }
 }
