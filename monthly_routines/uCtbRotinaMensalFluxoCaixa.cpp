@@ -408,7 +408,9 @@ bool ValidaCXContas(TfmCtbRotinaMensal& j)
 
 void dbgdImpFluxoDblClick(TfmCtbRotinaMensal& j)
 {
-    if (!j.ckCXAgrupaDoc->isChecked() || !j.quPesquisa.isActive() || j.quPesquisa.isEmpty())
+    // quPesquisa may hold another tab's rows by now; the grid is bound only while it holds ours.
+    if (!j.ckCXAgrupaDoc->isChecked() || j.dbgdImpFluxo->dataSource() != &j.dsPesquisa ||
+        !j.quPesquisa.isActive() || j.quPesquisa.isEmpty())
         return;
     const QString conta = Texto(j.quPesquisa, "CONTA");
     const qint64 controle = j.quPesquisa.fieldByName(QStringLiteral("CONTROLE")).asInteger();

@@ -331,6 +331,16 @@ TEST_F(FluxoCaixaTest, ADoubleClickWithoutGroupingDoesNothing)
     f.dbgdImpFluxo->OnDblClick();
     EXPECT_EQ(agrupa(int(f.quPesquisa.fieldByName("CONTROLE").asInteger())), "-");
     EXPECT_TRUE(traceOf(kMarca).isEmpty());
+
+    // Ticked, but the shared result holds another tab's rows and the grid is detached.
+    f.ckCXAgrupaDoc->setChecked(true);
+    f.LimpaDbgrids();
+    f.quPesquisa.close();
+    f.quPesquisa.setSql("select 1 as LINHA from rdb$database");
+    f.quPesquisa.open();
+    f.dbgdImpFluxo->OnDblClick();
+    EXPECT_TRUE(traceOf(kMarca).isEmpty());
+    EXPECT_EQ(scalar("select count(*) from ACXM9201 where XMAGRUPA is not null").asInt(), 0);
 }
 
 // The pairing check: sound pairs give no line; each fault its own line.
