@@ -233,6 +233,83 @@ TEST_F(FluxoCaixaTest, TheGridShowsTheTenColumns)
     EXPECT_EQ(f.quPesquisa.fieldByName("Contador").asInteger(), 0);
 }
 
+// Each row names its partner and the due date of the title it settled: the
+// receivable's first, else the payable's; a sequence that is no number, or a
+// title of another branch, settles nothing.
+TEST_F(FluxoCaixaTest, ARowCarriesItsPartnerAndTheDueDateOfTheTitleItSettled)
+{
+    exec("insert into AUGC0301 (CODIGO_CLIENTE, NOME) values ('C91', 'Cliente Noventa')");
+    exec("insert into AUGC0501 (FCOD, FNOME) values ('F91', 'Fornecedor Noventa')");
+    exec("insert into AUGC0301 (CODIGO_CLIENTE, NOME) values ('X91', 'Ambos Cliente')");
+    exec("insert into AUGC0501 (FCOD, FNOME) values ('X91', 'Ambos Fornecedor')");
+    for (auto [doc, cli, seq, venc] : {std::tuple{"R1", "C91", 1, QDate(2024, 4, 10)},
+                                       std::tuple{"R3", "X91", 2, QDate(2024, 4, 11)},
+                                       std::tuple{"R4", "C91", 1, QDate(2024, 4, 12)}})
+        exec("insert into ACRC5001 (CODIGO_FILIAL, NUMERO_DOCUMENTO, CODIGO_CLIENTE, SEQUENCIA, DATA_VENCIMENTO) "
+             "values ('01', :n, :c, :s, :v)",
+             {{"n", doc}, {"c", cli}, {"s", seq}, {"v", venc}});
+    exec("insert into ACRC5001 (CODIGO_FILIAL, NUMERO_DOCUMENTO, CODIGO_CLIENTE, SEQUENCIA, DATA_VENCIMENTO) "
+         "values ('02', 'R5', 'C91', 1, '2024-04-13')");
+    for (auto [doc, forn, seq, venc] : {std::tuple{"P2", "F91", "01", QDate(2024, 4, 20)},
+                                        std::tuple{"R3", "X91", "03", QDate(2024, 4, 21)}})
+        exec("insert into ACPC6001 (PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, SEQUENCIA_DOCUMENTO, DATA_VCTO) "
+             "values ('01', :n, :f, :s, :v)",
+             {{"n", doc}, {"f", forn}, {"s", seq}, {"v", venc}});
+    struct Caso {
+        int controle;
+        const char *documento, *parceiro, *seqReceber, *seqPagar;
+        QDate vencimento;
+        const char *cliente, *fornecedor;
+    } casos[] = {
+        {41, "R1", "C91", " 1", nullptr, QDate(2024, 4, 10), "Cliente Noventa", nullptr},
+        {43, "P2", "F91", nullptr, "01", QDate(2024, 4, 20), nullptr, "Fornecedor Noventa"},
+        {45, "R3", "X91", "2", "03", QDate(2024, 4, 11), "Ambos Cliente", "Ambos Fornecedor"},
+        {47, "R4", "C91", "1A", nullptr, QDate(), "Cliente Noventa", nullptr},
+        {49, "R5", "C91", "1", nullptr, QDate(), "Cliente Noventa", nullptr},
+        {51, "R6", nullptr, nullptr, nullptr, QDate(), nullptr, nullptr},
+    };
+    auto texto = [](const char* t) { return t ? db::Value(t) : db::Value(); };
+    for (const Caso& c : casos) {
+        par(c.controle, "000010", "000030", "01", QDate(2024, 3, 14), c.documento, "10");
+        exec("update ACXM9201 set CLFOCODIGO = :p, CRSEQUENCIA = :r, CPSEQUENCIA = :g where CONTROLE = :k",
+             {{"p", texto(c.parceiro)}, {"r", texto(c.seqReceber)}, {"g", texto(c.seqPagar)}, {"k", c.controle}});
+    }
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    pesquisar(f);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.documento);
+        ASSERT_TRUE(f.quPesquisa.locate("CONTROLE", {c.controle}));
+        const db::Field& venc = f.quPesquisa.fieldByName("dataVenc");
+        EXPECT_EQ(venc.isNull() ? QDate() : venc.asDate(), c.vencimento);
+        EXPECT_EQ(f.quPesquisa.fieldByName("NomeCliente").asString(), QString::fromUtf8(c.cliente));
+        EXPECT_EQ(f.quPesquisa.fieldByName("NomeFornecedor").asString(), QString::fromUtf8(c.fornecedor));
+        EXPECT_EQ(f.quPesquisa.fieldByName("NomeCliente").isNull(), c.cliente == nullptr);
+    }
+}
+
+// One row per movement comes in document order; one per group in cheque order.
+TEST_F(FluxoCaixaTest, TheRowsComeInDocumentOrderOrInChequeOrder)
+{
+    par(41, "000020", "000030", "01", QDate(2024, 3, 26), "A900", "10", "CH3");
+    par(43, "000020", "000030", "01", QDate(2024, 3, 26), "Z100", "20", "CH1");
+    par(45, "000020", "000030", "01", QDate(2024, 3, 27), "M500", "30", "CH2");
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    f.cbContaBanco->setText("Sim");
+    auto coluna = [&](const char* campo) {
+        QStringList out;
+        for (f.quPesquisa.first(); !f.quPesquisa.eof(); f.quPesquisa.next())
+            out << f.quPesquisa.fieldByName(campo).asString();
+        return out;
+    };
+    pesquisar(f);
+    EXPECT_EQ(coluna("NUMERO_DOCUMENTO"), (QStringList{"A900", "D300", "M500", "Z100"}));
+    f.ckCXAgrupaDoc->setChecked(true);
+    pesquisar(f);
+    EXPECT_EQ(coluna("NUMERO_DOCUMENTO"), (QStringList{"", "CH1", "CH2", "CH3"}));
+}
+
 // A date that is no date stops with its message; the grid is left alone.
 TEST_F(FluxoCaixaTest, ADateThatIsNoDateStops)
 {
@@ -389,7 +466,8 @@ TEST_F(FluxoCaixaTest, TheAccountCheckListsEachAccountFault)
     f.mdImDataFim->setStoredText("31/03/24");
     EXPECT_TRUE(ValidaCXContas(f));
 
-    exec("update ACXC94XP set PCCODIGODEBITO = 9999 where XCCODIGO = '000010'");
+    // A side the link leaves empty is no account of the chart either.
+    exec("update ACXC94XP set PCCODIGODEBITO = 9999, PCCODIGOCREDITO = null where XCCODIGO = '000010'");
     exec("update ACXC94XP set PCCODIGOCREDITO = 9103 where XCCODIGO = '000020'");
     exec("delete from ACXC94XP where XCCODIGO = '000030'");
     exec("update ACXC9001 set XCMODO = 'S' where CONTA = '000200'");
@@ -408,6 +486,8 @@ TEST_F(FluxoCaixaTest, TheAccountCheckListsEachAccountFault)
     EXPECT_EQ(textos(doc, "lbTitulo").value(0), "Irregularidade conta do Fluxo de Caixa");
     EXPECT_EQ(textos(doc, "dbDescricao"),
               (QStringList{
+                  cabeca("Conta contábil crédito: 0 Conta Fluxo: 000010") +
+                      " não existe no plano de contas contábil" + cad,
                   cabeca("Conta contábil débito: 9999 Conta Fluxo: 000010") +
                       " não existe no plano de contas contábil" + cad,
                   cabeca("Conta contábil crédito 9103") + " não é uma conta análitica" + cad,
@@ -421,6 +501,27 @@ TEST_F(FluxoCaixaTest, TheAccountCheckListsEachAccountFault)
               }));
     EXPECT_EQ(textos(doc, "dbQuebra"), (QStringList{"000010", "000020", "000030", "000200", "000300", "000999"}));
     EXPECT_EQ(frame::dmRelCTB, nullptr) << "the data module the check made is freed";
+}
+
+// A period date that is no date stops either check before it reads or shows anything.
+TEST_F(FluxoCaixaTest, AChecksDateThatIsNoDateStops)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    movimento(31, 999, "000010", "000030", "01", QDate(2024, 3, 15), "X1", "10", "0");
+    commit();
+    const std::pair<const char*, std::function<bool()>> verificacoes[] = {
+        {"movements", [&] { return ValidaCXMovimento(f); }},
+        {"accounts", [&] { return ValidaCXContas(f); }},
+    };
+    for (const auto& [nome, verificar] : verificacoes)
+        for (const char* data : {"31/02/24", "99/99/99"}) {
+            SCOPED_TRACE(std::string(nome) + " " + data);
+            f.mdImDataIni->setStoredText(data);
+            driver.expectError(QStringLiteral("Data inválida\r\"%1\" não é uma data válida.").arg(data));
+            EXPECT_THROW(verificar(), std::exception);
+            driver.verify();
+        }
+    EXPECT_EQ(frame::dmRelCTB, nullptr);
 }
 
 // The tab from the keyboard in reading order; choosing "Por Filial do Cadastro"
