@@ -63,8 +63,9 @@ const char* const kJuncoes =
     " left join AUGC0501 f on f.FCOD = m.CLFOCODIGO"
     // A sequence that is no number settles no receivable (its key is a number).
     " left join ACRC5001 cr on cr.NUMERO_DOCUMENTO = m.NUMERO_DOCUMENTO and cr.CODIGO_FILIAL = m.LOCAL"
+    // Read as a wide number: a sequence kept with leading zeros fills the column's ten places.
     " and cr.CODIGO_CLIENTE = m.CLFOCODIGO and cr.SEQUENCIA = case when trim(m.CRSEQUENCIA) similar to"
-    " '[0-9]{1,9}' then cast(trim(m.CRSEQUENCIA) as integer) end"
+    " '[0-9]{1,18}' then cast(trim(m.CRSEQUENCIA) as bigint) end"
     " left join ACPC6001 cpg on cpg.NUMERO_DOCUMENTO = m.NUMERO_DOCUMENTO and cpg.SEQUENCIA_DOCUMENTO = m.CPSEQUENCIA"
     " and cpg.PGLOCAL = m.LOCAL and cpg.CODIGO_FORNECEDOR = m.CLFOCODIGO";
 

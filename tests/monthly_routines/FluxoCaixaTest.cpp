@@ -267,6 +267,7 @@ TEST_F(FluxoCaixaTest, ARowCarriesItsPartnerAndTheDueDateOfTheTitleItSettled)
         {47, "R4", "C91", "1A", nullptr, QDate(), "Cliente Noventa", nullptr},
         {49, "R5", "C91", "1", nullptr, QDate(), "Cliente Noventa", nullptr},
         {51, "R6", nullptr, nullptr, nullptr, QDate(), nullptr, nullptr},
+        {53, "R1", "C91", "0000000001", nullptr, QDate(2024, 4, 10), "Cliente Noventa", nullptr},
     };
     auto texto = [](const char* t) { return t ? db::Value(t) : db::Value(); };
     for (const Caso& c : casos) {
@@ -278,7 +279,7 @@ TEST_F(FluxoCaixaTest, ARowCarriesItsPartnerAndTheDueDateOfTheTitleItSettled)
     TfmCtbRotinaMensal& f = abrir();
     pesquisar(f);
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.documento);
+        SCOPED_TRACE(c.controle);
         ASSERT_TRUE(f.quPesquisa.locate("CONTROLE", {c.controle}));
         const db::Field& venc = f.quPesquisa.fieldByName("dataVenc");
         EXPECT_EQ(venc.isNull() ? QDate() : venc.asDate(), c.vencimento);
