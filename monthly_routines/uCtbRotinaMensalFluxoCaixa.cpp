@@ -60,7 +60,11 @@ const char* const kJuncoes =
     " left join ACXC9001 c on c.CONTA = m.CONTA"
     " left join ACXC9001 cc on cc.CONTA = m.CODIGO_BANCO"
     " left join AUGC0301 cli on cli.CODIGO_CLIENTE = m.CLFOCODIGO"
-    " left join AUGC0501 f on f.FCOD = m.CLFOCODIGO"
+    " left join AUGC0501 f on f.FCOD = m.CLFOCODIGO";
+
+// The titles a movement settled, for its due date: each joined by its whole key,
+// so at most one row, and left out of the groups, which read no title.
+const char* const kJuncoesTitulos =
     // A sequence that is no number settles no receivable (its key is a number).
     " left join ACRC5001 cr on cr.NUMERO_DOCUMENTO = m.NUMERO_DOCUMENTO and cr.CODIGO_FILIAL = m.LOCAL"
     // Read as a wide number: a sequence kept with leading zeros fills the column's ten places.
@@ -216,6 +220,8 @@ SelecaoFluxo MontarSelecaoFluxo(const OpcoesFluxo& o, const QString& dataIni, co
     m.sql = o.agrupar ? QString::fromLatin1(kUmPorGrupo).arg(QString::fromLatin1(kDirecao))
                       : QString::fromLatin1(kUmPorMovimento);
     m.sql += QString::fromLatin1(kJuncoes);
+    if (!o.agrupar)
+        m.sql += QString::fromLatin1(kJuncoesTitulos);
     m.sql += QStringLiteral(" where coalesce(m.XMCONTABILIZA, '') <> 'N'");
     if (o.conta != 2 && o.conta != 4 && filial.isEmpty())
         m.sql += QStringLiteral(" and ") + TemConta(QStringLiteral("c.CONTA_CONTABIL")) +

@@ -3,6 +3,7 @@
 #include "FrameFixture.h"
 #include "Preview.h"
 #include "TestDirs.h"
+#include "Statement.h"
 #include "UiDriver.h"
 #include "udmRelCTB.h"
 #include "uCtbRotinaMensal.h"
@@ -398,6 +399,64 @@ TEST_F(FluxoCaixaTest, GroupedChequePaymentsAndTheToggle)
     EXPECT_EQ(pesquisar(f), (std::vector<int>{23, 25}));
     // Each mark is made durable at once.
     EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
+}
+
+// The groups read no title: their rows are those of the movements grouped with
+// the settled titles joined as the one-row-per-movement shape joins them.
+TEST_F(FluxoCaixaTest, TheGroupsAreTheSameWithTheTitlesJoined)
+{
+    exec("insert into AUGC0301 (CODIGO_CLIENTE, NOME) values ('C91', 'Cliente Noventa')");
+    for (auto [k, valor] : {std::pair{21, "100.10"}, std::pair{23, "200.20"}, std::pair{25, "300.30"}}) {
+        par(k, "000020", "000030", "01", QDate(2024, 3, 28), QStringLiteral("P%1").arg(k), valor, "CH1");
+        exec("insert into ACRC5001 (CODIGO_FILIAL, NUMERO_DOCUMENTO, CODIGO_CLIENTE, SEQUENCIA, DATA_VENCIMENTO) "
+             "values ('01', :n, 'C91', 1, '2024-04-10')",
+             {{"n", QStringLiteral("P%1").arg(k)}});
+        exec("update ACXM9201 set CLFOCODIGO = 'C91', CRSEQUENCIA = '1' where CONTROLE in (:a, :b)",
+             {{"a", k}, {"b", k + 1}});
+    }
+    par(27, "000020", "000030", "01", QDate(2024, 3, 29), "P27", "70", "CH1");
+    exec("update ACXM9201 set XMAGRUPA = 'N' where CONTROLE = 23");
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    f.ckCXAgrupaDoc->setChecked(true);
+    f.cbCxConta->setItemIndex(4);
+    pesquisar(f);
+    const char* const campos[] = {"LOCAL", "DATA_MVTO", "CHNUMERO", "CONTA", "CODIGO_BANCO", "Contador",
+                                  "VALOR_SAIDA", "VALOR_ENTRADA", "CONTROLE", "HISTORICO", "NomeCliente",
+                                  "Descricao", "CPCtaCtb"};
+    QStringList nossas;
+    db::Query& q = f.quPesquisa;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList l{q.fields()[0]->value().asString()};
+        for (const char* c : campos)
+            l << q.fieldByName(c).value().asString();
+        nossas << l.join(u'|');
+    }
+    db::Statement s(dm->Database1,
+                    "select case when m.VALOR_ENTRADA > 0 then 'E' else 'S' end, m.LOCAL, m.DATA_MVTO, m.CHNUMERO, "
+                    "m.CONTA, m.CODIGO_BANCO, count(*), sum(m.VALOR_SAIDA), sum(m.VALOR_ENTRADA), max(m.CONTROLE), "
+                    "max(m.HISTORICO), max(cli.NOME), max(c.DESCRICAO), max(cc.CONTA_CONTABIL) from ACXM9201 m "
+                    "left join ACXC9001 c on c.CONTA = m.CONTA left join ACXC9001 cc on cc.CONTA = m.CODIGO_BANCO "
+                    "left join AUGC0301 cli on cli.CODIGO_CLIENTE = m.CLFOCODIGO "
+                    "left join ACRC5001 cr on cr.NUMERO_DOCUMENTO = m.NUMERO_DOCUMENTO and cr.CODIGO_FILIAL = m.LOCAL "
+                    "and cr.CODIGO_CLIENTE = m.CLFOCODIGO and cr.SEQUENCIA = cast(m.CRSEQUENCIA as integer) "
+                    "where coalesce(m.XMCONTABILIZA, '') <> 'N' and coalesce(c.XCCTANAOEXPCONT, '') <> 'N' "
+                    "and cc.CONTA_CONTABIL is not null and m.DATA_MVTO between '2024-03-01' and '2024-03-31' "
+                    "group by 1, 2, 3, 4, 5, 6, m.XMAGRUPA, "
+                    "case when m.XMAGRUPA is not null then m.CONTROLE end");
+    s.execute();
+    QStringList delas;
+    while (s.fetch()) {
+        QStringList l;
+        for (int i = 0; i < 14; ++i)
+            l << s.value(i).asString();
+        delas << l.join(u'|');
+    }
+    nossas.sort();
+    delas.sort();
+    EXPECT_EQ(nossas, delas);
+    EXPECT_TRUE(nossas.contains("S|01|2024-03-28|CH1|000020|000030|2|400.4000|0.0000|25|Hist|Cliente Noventa|Banco|7"))
+        << nossas.join(u'\n').toStdString();
 }
 
 // Without grouping the double click asks nothing and changes nothing.
