@@ -463,3 +463,55 @@ TEST_F(LFRelTest, OpensFromTheDispatcherAndTheKeyboardReachesEveryControl)
     QCoreApplication::processEvents();
     EXPECT_FALSE(fmLFRelatorios);
 }
+
+
+TEST_F(LFRelTest, ReportFourteenWritesTheCancelledInvoicesInTheSameFixedColumns)
+{
+    const int codigo = linha("000101", "05102", {2024, 3, 5});
+    dm->Database1.execute("insert into ACEM14NE (MEDOCUMENTO, MESERIE, MEFILIAL, CLCODIGO, OFCODIGO, NEDATA, "
+                          "NECODIGOMOTIVO) values ('000011', '1', '01', '00002', '501', '2024-03-06', 102)");
+    periodo({2024, 3, 1}, {2024, 3, 31});
+    fm().cbOrdem->setItemIndex(1);
+    auto dados = [this](int relatorio) {
+        fm().cbRelatorio->setItemIndex(relatorio);
+        fm().Pesquisar();
+        fm().EscreverArquivos();
+        const QStringList l = linhas(ler(arquivo("ALFM20.Txt")));
+        return l.mid(0, l.size() - 72);
+    };
+    const QStringList outro = dados(2), sintegra = dados(kRelatorioSintegra);
+    ASSERT_EQ(outro.size(), 1);
+    ASSERT_EQ(sintegra.size(), 2);
+    // One record width whatever the report, so the program reads every row alike.
+    EXPECT_EQ(sintegra[0].size(), outro[0].size());
+    EXPECT_EQ(sintegra[1].size(), outro[0].size());
+    // Registros, RegistrosSintegra (21 each, numbers to the right), then A_NF.
+    const QString brancos(20, u' ');
+    EXPECT_EQ(outro[0].left(42), brancos + "1" + brancos + "0");
+    // By document: the cancelled "000011" first, then the book line.
+    EXPECT_EQ(sintegra[0].left(48), brancos + "0" + brancos + "0" + "000011");
+    EXPECT_EQ(sintegra[1].left(42), brancos + "1" + brancos + "1");
+    EXPECT_EQ(sintegra[1].mid(42), outro[0].mid(42));
+    // The amounts as the book holds them, with the decimal comma, to the right of 21.
+    const QString valor =
+        scalar(QString("select trim(cast(cast(VALOR_CONTABIL as numeric(18, 2)) as varchar(30))) from ALFM2001 "
+                       "where CODIGO = %1")
+                   .arg(codigo))
+            .asString()
+            .replace(u'.', u',');
+    EXPECT_TRUE(outro[0].contains(QString(21 - valor.size(), u' ') + valor)) << outro[0].toStdString();
+    EXPECT_TRUE(outro[0].contains("05/03/2024 00:00:0005/03/2024 00:00:00")) << outro[0].toStdString();
+}
+
+TEST_F(LFRelTest, AFailedSearchSaysWhyAndLeavesTheViewClosed)
+{
+    linha("000001", "05102", {2024, 3, 5});
+    fm().Pesquisar();
+    ASSERT_TRUE(fm().quRelLF.isActive());
+    fm().edEmpresaProcessada->setText("ab");  // not a company number
+    driver.expectError("Não foi possível finalizar o relatório, verifique os parâmetros e tente novamente. Erro :");
+    EXPECT_THROW(fm().Pesquisar(), Abort);
+    driver.verify();
+    EXPECT_FALSE(fm().quRelLF.isActive());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
