@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QTest>
 
 using namespace ctb;
 using namespace ctb::fiscal_books;
@@ -434,17 +435,25 @@ TEST_F(LFRelTest, OpensFromTheDispatcherAndTheKeyboardReachesEveryControl)
 
     linha("000001", "05102", {2024, 3, 5});
     w.Pesquisar();
+    // Every control in reading order: report, filters, the open panel, buttons, grid.
     const QStringList caminho = ctb::test::tabWalk(w);
-    EXPECT_EQ(caminho.first(), "cbRelatorio");
-    EXPECT_TRUE(caminho.indexOf("cbOrdem") < caminho.indexOf("mdDataMovIni"));
-    EXPECT_TRUE(caminho.indexOf("edFilialFim") < caminho.indexOf("edLivro"));
-    EXPECT_TRUE(caminho.indexOf("edValor6") < caminho.indexOf("bbpesq"));
-    EXPECT_EQ(caminho.last(), "dbgdSelecao");
+    const QStringList paineis = {"edLivro", "edPagina", "edMsg01", "sbPesqMsg01", "edValor1", "edMSg02",
+                                 "sbPesqMsg02", "edValor2", "edMSg03", "sbPesqMsg03", "edValor3", "edMSg04",
+                                 "sbPesqMsg04", "edValor4", "edMSg05", "sbPesqMsg05", "edValor5", "edMSg06",
+                                 "sbPesqMsg06", "edValor6", "bbSairOutros"};
+    const QStringList botoes = {"bbpesq", "bbVisualiza", "bbimprime", "bbLimpar", "bbMaisInformacoes", "bbSair",
+                                "dbgdSelecao"};
+    EXPECT_EQ(caminho, QStringList({"cbRelatorio", "cbOrdem", "meExemplo", "qt_tabwidget_tabbar", "mdDataMovIni",
+                                    "mdDataMovFim", "mdDataDocIni", "mdDataDocFim", "Edit3", "Edit4", "Edit5",
+                                    "Edit6", "Edit7", "Edit8", "sbPesqMsg", "edCFOPini", "edCFOPfim", "sbPesqNat",
+                                    "Edit12", "Edit13", "edFilialIni", "edFilialFim"}) +
+                           paineis + botoes);
     w.pcSelecao->setActivePage(w.tsOutras);
     QStringList outras = ctb::test::tabWalk(w);
-    for (const char* nome : {"cbTipoImpostos", "edObs", "cbSeparaDia", "cbPorEstado", "edCodFiscalAle",
-                             "sbPesqCodFiscalAle", "edEmpresaProcessada"})
-        EXPECT_TRUE(outras.contains(nome)) << nome;
+    EXPECT_EQ(outras, QStringList({"cbRelatorio", "cbOrdem", "meExemplo", "qt_tabwidget_tabbar", "cbTipoImpostos",
+                                   "edObs", "cbSeparaDia", "cbPorEstado", "edCodFiscalAle", "sbPesqCodFiscalAle",
+                                   "edEmpresaProcessada"}) +
+                          paineis + botoes);
     outras << caminho;
     EXPECT_EQ(ctb::test::notReached(w, outras), QStringList{});
     QDir().mkpath(CTB_SCREENSHOT_DIR);
@@ -514,4 +523,25 @@ TEST_F(LFRelTest, AFailedSearchSaysWhyAndLeavesTheViewClosed)
     driver.verify();
     EXPECT_FALSE(fm().quRelLF.isActive());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LFRelTest, TheKeyboardReachesEverySintegraOptionInReadingOrder)
+{
+    fm().cbRelatorio->setItemIndex(kRelatorioSintegra);
+    QStringList caminho, faltam;
+    driver.expectForm("fmLFRelatorioSintegra", [&](ui::Form& f) {
+        // Offscreen, the dialog over the window kept on top is not made active by itself.
+        QApplication::setActiveWindow(&f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        caminho = ctb::test::tabWalk(f);
+        faltam = ctb::test::notReached(f, caminho);
+        EXPECT_EQ(f.caption(), "Informações para Sintegra");
+        EXPECT_EQ(f.formStyle(), ui::FormStyle::StayOnTop);
+        static_cast<TfmLFRelatorioSintegra&>(f).bbCancelar->click();
+    });
+    driver.expectWarning("Programa de relatórios não configurado.");
+    fm().bbVisualiza->click();
+    driver.verify();
+    EXPECT_EQ(caminho, QStringList({"cbEstado", "ck70", "ck77", "ck75", "ck54", "ckGaraItem", "bbOk", "bbCancelar"}));
+    EXPECT_EQ(faltam, QStringList{});
 }
