@@ -1,6 +1,7 @@
 // The legacy report window: the hand-off files and their parameter block, the
 // month-by-month rebuild, the outside program run and waited for, and its listing
 // shown or printed.
+#include "ArquivosEntrega.h"
 #include "Controls.h"
 #include "FrameFixture.h"
 #include "Output.h"
@@ -20,22 +21,14 @@ using namespace ctb::reports;
 
 namespace {
 
-QByteArray ler(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray ler(const QString& caminho) { return test::lerArquivo(caminho); }
 
-// The lines of a hand-off file, decoded; every line must end in CR LF.
+// The lines of a hand-off file that must be there, decoded.
 QStringList linhas(const QString& caminho)
 {
     const QByteArray b = ler(caminho);
-    EXPECT_TRUE(b.endsWith("\r\n")) << caminho.toStdString();
-    EXPECT_EQ(b.count('\n'), b.count("\r\n")) << caminho.toStdString();
-    QStringList l = report::fromWindows1252(b).split(QStringLiteral("\r\n"));
-    if (!l.isEmpty() && l.last().isEmpty())
-        l.removeLast();
-    return l;
+    EXPECT_FALSE(b.isEmpty()) << caminho.toStdString();
+    return test::linhasCrLf(b);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The legacy fiscal-book report window: the quick view's statement and rows, the
 // hand-off files with their parameter block, the outside program run through a
 // stub, and what the window does after it.
+#include "ArquivosEntrega.h"
 #include "FiscalFixture.h"
 #include "FrameFixture.h"
 #include "ReadOnlyFolder.h"
@@ -24,24 +25,8 @@
 using namespace ctb;
 using namespace ctb::fiscal_books;
 using ctb::test::LinhaLivro;
-
-namespace {
-
-QByteArray ler(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList linhas(const QByteArray& b)
-{
-    QStringList l = report::fromWindows1252(b).split(QStringLiteral("\r\n"));
-    if (!l.isEmpty() && l.last().isEmpty())
-        l.removeLast();
-    return l;
-}
-
-}  // namespace
+using ctb::test::lerArquivo;
+using ctb::test::linhasCrLf;
 
 class LFRelTest : public FrameTest {
 protected:
@@ -52,7 +37,7 @@ protected:
             return;
         sistema = QDir(dm->sCaminhoSistema);
         fx = std::make_unique<ctb::test::FiscalFixture>(dm->Database1);
-        ug::DefinirMostrarArquivo([this](const QString& arquivo) { mostrados.push_back(ler(arquivo)); });
+        ug::DefinirMostrarArquivo([this](const QString& arquivo) { mostrados.push_back(lerArquivo(arquivo)); });
     }
     void TearDown() override
     {
@@ -142,15 +127,15 @@ TEST_F(LFRelTest, TheParameterBlockIsTheGoldenFile)
     fm().bbVisualiza->click();
     EXPECT_FALSE(fmLFRelatorios);  // every report but 14 closes the window
 
-    const QByteArray bytes = ler(arquivo("ALFM20.Txt"));
+    const QByteArray bytes = lerArquivo(arquivo("ALFM20.Txt"));
     ASSERT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
-    const QStringList l = linhas(bytes);
+    const QStringList l = linhasCrLf(bytes);
     ASSERT_EQ(l.size(), 1 + 72);  // the one row searched, then the block
     EXPECT_TRUE(l[0].contains("000101")) << l[0].toStdString();
 
     // The golden file holds the sample company's block with the settings above.
-    const QByteArray golden = ler(QString(CTB_SINTEGRA_GOLDEN) + "/lfrel_parametros.txt");
+    const QByteArray golden = lerArquivo(QString(CTB_SINTEGRA_GOLDEN) + "/lfrel_parametros.txt");
     ASSERT_FALSE(golden.isEmpty());
     const qsizetype inicio = bytes.indexOf("+ Relatorio: ");
     ASSERT_GT(inicio, 0);
@@ -324,14 +309,14 @@ TEST_F(LFRelTest, ReportFourteenCancelledOrConfirmedRunsAndKeepsTheWindow)
     fm().bbimprime->click();
     driver.verify();
     ASSERT_TRUE(fmLFRelatorios);
-    const QStringList l = linhas(ler(arquivo("ALFM20.Txt")));
+    const QStringList l = linhasCrLf(lerArquivo(arquivo("ALFM20.Txt")));
     ASSERT_GE(l.size(), 72);
     EXPECT_EQ(l.mid(l.size() - 7, 6),
               (QStringList{"+ UF    Sin: ", "+ 70    Sin: ", "+ 75    Sin: ", "+ 54    Sin: ", "+ 77    Sin: ",
                            "+ USAR IPI : "}));
     EXPECT_EQ(l[l.size() - 72], "+ Relatorio: 14");
-    EXPECT_EQ(linhas(ler(arquivo("acem14.txt"))).size(), notasMarco);
-    EXPECT_EQ(ler(arquivo("argumento.txt")), "/p:1\n");
+    EXPECT_EQ(linhasCrLf(lerArquivo(arquivo("acem14.txt"))).size(), notasMarco);
+    EXPECT_EQ(lerArquivo(arquivo("argumento.txt")), "/p:1\n");
 
     // Confirmed: the state and the records as the program reads them.
     driver.expectForm("fmLFRelatorioSintegra", [](ui::Form& f) {
@@ -344,7 +329,7 @@ TEST_F(LFRelTest, ReportFourteenCancelledOrConfirmedRunsAndKeepsTheWindow)
     esperarPrograma();
     driver.expectWarning("Arquivo Sintegra gerado com sucesso!");
     fm().bbVisualiza->click();
-    const QStringList m = linhas(ler(arquivo("ALFM20.Txt")));
+    const QStringList m = linhasCrLf(lerArquivo(arquivo("ALFM20.Txt")));
     EXPECT_EQ(m.mid(m.size() - 7, 5), (QStringList{"+ UF    Sin: SC", "+ 70    Sin: 70=True", "+ 75    Sin: 75=False",
                                                    "+ 54    Sin: 54=True", "+ 77    Sin: 77=False"}));
     EXPECT_TRUE(fmLFRelatorios);
@@ -367,7 +352,7 @@ TEST_F(LFRelTest, AnotherReportShowsTheListingAndCloses)
     fm().bbVisualiza->click();
     EXPECT_FALSE(fmLFRelatorios);
     ASSERT_EQ(mostrados.size(), 1u);
-    EXPECT_EQ(mostrados[0], ler(arquivo("ALFM20.Txt")));
+    EXPECT_EQ(mostrados[0], lerArquivo(arquivo("ALFM20.Txt")));
     EXPECT_TRUE(mostrados[0].contains("+ Relatorio: 02\r\n"));
     // The filters were padded and stay so.
     EXPECT_TRUE(mostrados[0].contains("+ Natureza :       a      \r\n"));
@@ -393,7 +378,7 @@ TEST_F(LFRelTest, TheTaxRegisterFileOnlyWithRows)
     ASSERT_GT(impostos, 0);
     driver.expectWarning("Programa de relatórios não configurado.");
     fm().bbVisualiza->click();
-    EXPECT_EQ(linhas(ler(arquivo("ALFC30IM.txt"))).size(), impostos);
+    EXPECT_EQ(linhasCrLf(lerArquivo(arquivo("ALFC30IM.txt"))).size(), impostos);
 
     dm->Database1.execute("delete from ALFC30IM");
     driver.expectWarning("Programa de relatórios não configurado.");
@@ -485,7 +470,7 @@ TEST_F(LFRelTest, ReportFourteenWritesTheCancelledInvoicesInTheSameFixedColumns)
         fm().cbRelatorio->setItemIndex(relatorio);
         fm().Pesquisar();
         fm().EscreverArquivos();
-        const QStringList l = linhas(ler(arquivo("ALFM20.Txt")));
+        const QStringList l = linhasCrLf(lerArquivo(arquivo("ALFM20.Txt")));
         return l.mid(0, l.size() - 72);
     };
     const QStringList outro = dados(2), sintegra = dados(kRelatorioSintegra);

@@ -1,0 +1,31 @@
+#pragma once
+// The hand-off files the legacy report windows write for their outside program:
+// read whole, and split into their lines (Windows-1252, each ending in CR LF).
+
+#include "Output.h"
+
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace ctb::test {
+
+// The file's bytes; none when it cannot be read.
+inline QByteArray lerArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines decoded; a line break that is not CR LF fails the test.
+inline QStringList linhasCrLf(const QByteArray& b)
+{
+    EXPECT_EQ(b.count('\n'), b.count("\r\n"));
+    EXPECT_TRUE(b.isEmpty() || b.endsWith("\r\n"));
+    QStringList l = report::fromWindows1252(b).split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+}  // namespace ctb::test
