@@ -44,4 +44,16 @@ void CargaWebAFVC09IG(const QString&, const QString&, bool, bool)
     MostraAviso(QStringLiteral("Atualização das tabelas oficiais não disponível."), false);
 }
 
+void CarregaImpostosGerais(ctb::db::Query& query, const QString& tipo, const Filtro& condicao)
+{
+    query.close();
+    query.setSql(QStringLiteral("select IGID, IGTAGCODIGO, IGTAGDESCRICAO, IGDESCCOD, IGCODIGO, IGGRUPOCST, IGCODIGOPAI "
+                                "from AFVC09IG where IGID = :igid")
+                 + condicao.sql + QStringLiteral(" order by IGTAGCODIGO, IGCODIGO"));
+    query.setParam(QStringLiteral("igid"), tipo);
+    for (const auto& [nome, valor] : condicao.params)
+        query.setParam(nome, valor);
+    query.open();
+}
+
 }  // namespace ug

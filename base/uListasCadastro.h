@@ -4,6 +4,8 @@
 // meanwhile shows; the client list's light form; and the text-file import of
 // book lines.
 
+#include "uDados.h"
+
 #include <QString>
 
 namespace ctb::ui {
@@ -30,5 +32,10 @@ void SelecionaArquivoMovimento(const QString& tipo);
 // Refreshes one of the suite's official code lists ("CFOP", "NCM", the GNRE
 // kinds). No source for them is defined yet: it says so and changes nothing.
 void CargaWebAFVC09IG(const QString& tipo, const QString& modo, bool, bool);
+
+// Opens on the query the general tax codes (AFVC09IG) of one kind ("GNREREC",
+// "GNREDET", "GNREPROD", "TABELA5.4"), in code order, narrowed by the condition
+// (" and ...", its values bound).
+void CarregaImpostosGerais(ctb::db::Query& query, const QString& tipo, const Filtro& condicao = {});
 
 }  // namespace ug

@@ -122,6 +122,16 @@ const std::vector<Tipo>& tipos()
          "CODIGO_OPERACAO",
          {{"CODIGO_OPERACAO", "CFOP", 60}, {"DESCRICAO", "Descrição", 300}, {"ENTRADA_SAIDA", "E/S", 40}}, nullptr,
          true},
+        {26, "Pesquisa de Classificação Fiscal", "select CODIGO, NUMERO_CF, DESCRICAO_CF from AFVC1201", "CODIGO",
+         "NUMERO_CF || ' ' || coalesce(DESCRICAO_CF, '')", "CODIGO",
+         {{"CODIGO", "Código", 60}, {"NUMERO_CF", "Classificação", 100}, {"DESCRICAO_CF", "Descrição", 300}}},
+        {17, "Pesquisa de Convênios da GNRE por Classificação Fiscal",
+         "select re.RECODIGO, re.RECODIGO_CF, cf.NUMERO_CF, re.REESTADO, re.RECONVENIO from AFVC12RECGNRE re "
+         "left join AFVC1201 cf on cf.CODIGO = re.RECODIGO_CF",
+         "re.RECODIGO", "coalesce(cf.NUMERO_CF, '') || ' ' || coalesce(re.REESTADO, '') || ' ' || coalesce(re.RECONVENIO, '')",
+         "re.RECODIGO",
+         {{"RECODIGO", "Código", 60}, {"RECODIGO_CF", "Código C.F.", 70}, {"NUMERO_CF", "Classificação", 100},
+          {"REESTADO", "UF", 40}, {"RECONVENIO", "Convênio GNRE", 200}}},
     };
     return t;
 }

@@ -17,8 +17,8 @@ class Form;
 
 namespace ug {
 
-// Kinds 5 suppliers, 12 fiscal messages, 13 due-date tables, 20 cost centres,
-// 24 CFOPs, 25 operations, 31 cash-flow accounts, 33 standard histories, 34 the
+// Kinds 5 suppliers, 12 fiscal messages, 13 due-date tables, 17 classification
+// GNRE agreements, 20 cost centres, 24 CFOPs, 26 fiscal classifications, 25 operations, 31 cash-flow accounts, 33 standard histories, 34 the
 // active company's chart of accounts, 75 DCTF records, 93 companies, 99 taxes. On confirm the three named fields
 // of the chosen row come back as texts (an empty name leaves its result alone)
 // and the answer is true; on cancel false, results untouched.

@@ -165,8 +165,11 @@ void RegisterWindow::Pesquisar()
     db::Query& q = dados();
     ug::SalvarAlteracoes(q);
     QString codigo, nada1, nada2;
-    if (ug::SelecionaPesquisaGeral(m_descricao.tipoPesquisa, codigo, nada1, nada2, m_descricao.colunaPesquisa))
-        q.locate(m_descricao.campoCodigo, {db::Value(codigo)});
+    if (!ug::SelecionaPesquisaGeral(m_descricao.tipoPesquisa, codigo, nada1, nada2, m_descricao.colunaPesquisa))
+        return;
+    if (m_descricao.antesDeLocalizar)
+        m_descricao.antesDeLocalizar(*this);
+    q.locate(m_descricao.campoCodigo, {db::Value(codigo)});
 }
 
 void RegisterWindow::Novo()

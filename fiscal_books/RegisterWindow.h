@@ -42,6 +42,9 @@ struct RegisterDescription {
     bool guardaPosicao = false;  // placement restored at creation and saved at close
     // What "&Imprimir" prints, after pending changes are saved; none: no button.
     std::function<void(class RegisterWindow&)> imprimir;
+    // Run once a row is chosen in the search, before the dataset moves to it
+    // (a register that shows some of its rows reopens them all here).
+    std::function<void(class RegisterWindow&)> antesDeLocalizar;
 };
 
 class RegisterWindow : public ui::Form {

@@ -8,6 +8,7 @@
 #include "uLfMovIss1.h"
 #include "uLFMovimento.h"
 #include "uLFNaturezaOperacao.h"
+#include "uLFGNREReceitas.h"
 #include "uRegistroJanelas.h"
 #include "uLFRel.h"
 
@@ -24,6 +25,7 @@ void RegistrarJanelasLivrosFiscais()
     frame::RegistrarJanela(QStringLiteral("fmLFMovimento"), &InstanciaLFMovimento);
     frame::RegistrarJanela(QStringLiteral("fmLFNaturezaOperacao"), &InstanciaLFNaturezaOperacao);
     frame::RegistrarJanela(QStringLiteral("fmLFRelatorios"), &InstanciaLFRelatorios);
+    frame::RegistrarJanelaPrograma(QStringLiteral("fmLFGNREReceitas"), &InstanciaLFGNREReceitas);
 }
 
 }  // namespace ctb::fiscal_books

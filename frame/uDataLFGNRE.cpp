@@ -173,11 +173,11 @@ void TdmCtb::defineGNRE()
     // ---------------------------------------------------------------- classification revenues
     Query& c = quClasRecGNRE;
     declare(c, {
-                   {"RECODIGO", FieldType::Integer, 0, 0, "", "", true},
-                   {"RECODIGO_CF", FieldType::Integer},
-                   {"REESTADO", FieldType::String, 2},
-                   {"RECONVENIO", FieldType::String, 30},
-                   {"NUMERO_CF", FieldType::String, 11},
+                   {"RECODIGO", FieldType::Integer, 0, 0, "Código", "", true},
+                   {"RECODIGO_CF", FieldType::Integer, 0, 0, "Código C.F."},
+                   {"REESTADO", FieldType::String, 2, 0, "UF"},
+                   {"RECONVENIO", FieldType::String, 30, 0, "Convênio GNRE"},
+                   {"NUMERO_CF", FieldType::String, 11, 0, "Classificação"},
                });
     c.setSql(ClasRecSql + QStringLiteral("Where 1=1"));
     QStringList stored = fieldNames(c);

@@ -91,7 +91,8 @@ JanelaPrincipal::JanelaPrincipal(Modulo& base, Modulo& contabil)
                                     std::pair{"fmCtbLalur", "&LALUR"},
                                     std::pair{"fmLFSintegra64", "&Sintegra"},
                                     std::pair{"fmLFGuiaEPPSimples", "Guia de &EPP Simples"},
-                                    std::pair{"fmApuracaoImpostos", "Apuração de &Impostos"}}) {
+                                    std::pair{"fmApuracaoImpostos", "Apuração de &Impostos"},
+                                    std::pair{"fmLFGNREReceitas", "Receitas da &GNRE"}}) {
             auto* botao = new ctb::ui::Button(QStringLiteral("bt") + QLatin1String(nome).mid(2), QString::fromUtf8(titulo), this);
             botao->OnClick = [cria, nome] { cria(nome); };
             layout->insertWidget(layout->indexOf(m_status), botao, 0, Qt::AlignLeft);
