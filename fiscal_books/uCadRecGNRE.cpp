@@ -4,6 +4,7 @@
 #include "DbGrid.h"
 #include "uControlesJanela.h"
 #include "uDataCtb.h"
+#include "uLFGNREReceitas.h"
 #include "uPesquisaGeral.h"
 #include "uRegistro.h"
 
@@ -46,13 +47,8 @@ TfmCadRecGNRE::TfmCadRecGNRE() : RegisterWindow(descricaoVinculos())
     dbtxNumeroCF->setDataSource(&dsRegistro);
     dbtxNumeroCF->setDataField(QStringLiteral("NUMERO_CF"));
     dbcbEstado = new ui::DbComboBox(QStringLiteral("dbcbEstado"), ui::ComboStyle::DropDownList, this);
-    dbcbEstado->setItems({QString(),          QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"),
-                          QStringLiteral("AP"), QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"),
-                          QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MG"),
-                          QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"),
-                          QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"),
-                          QStringLiteral("RN"), QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"),
-                          QStringLiteral("SC"), QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO")});
+    // Empty or one of the states.
+    dbcbEstado->setItems(QStringList{QString()} + UnidadesFederacao());
     dbcbEstado->setDataSource(&dsRegistro);
     dbcbEstado->setDataField(QStringLiteral("REESTADO"));
     dbedConvenio = ledger::CampoLigado(this, &dsRegistro, "dbedConvenio", "RECONVENIO");

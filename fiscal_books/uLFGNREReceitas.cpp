@@ -19,14 +19,7 @@ ui::FormVar<TfmLFGNREReceitas> fmLFGNREReceitas;
 
 namespace {
 
-const QStringList Estados = {
-    QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"), QStringLiteral("BA"),
-    QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
-    QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"),
-    QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
-    QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"), QStringLiteral("SE"),
-    QStringLiteral("SP"), QStringLiteral("TO"),
-};
+
 
 RegisterDescription descricaoReceitas()
 {
@@ -65,7 +58,7 @@ TfmLFGNREReceitas::TfmLFGNREReceitas() : RegisterWindow(descricaoReceitas())
     };
     // The list offers the texts; the one-character column keeps their first letter.
     dbcbTipo = lista("dbcbTipo", "REID", {QStringLiteral("PartilhaICMS"), QStringLiteral("FCP"), QStringLiteral("ST")});
-    dbcbUF = lista("dbcbUF", "REUFDESTINO", Estados);
+    dbcbUF = lista("dbcbUF", "REUFDESTINO", UnidadesFederacao());
     dbedConvenio = ledger::CampoLigado(this, &dsRegistro, "dbedConvenio", "RECONVENIO");
     auto codigos = [this](const char* nome, const char* campo, db::DataSource& fonte, db::Query& lista) {
         fonte.setDataSet(&lista);
@@ -178,6 +171,19 @@ void TfmLFGNREReceitas::liberaListas()
             ug::Log(marca, QStringLiteral(" EXCPETION --> ") + QString::fromUtf8(e.what()));
         }
     }
+}
+
+const QStringList& UnidadesFederacao()
+{
+    static const QStringList estados = {
+        QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"), QStringLiteral("BA"),
+        QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
+        QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"),
+        QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
+        QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"), QStringLiteral("SE"),
+        QStringLiteral("SP"), QStringLiteral("TO"),
+    };
+    return estados;
 }
 
 ui::Form* InstanciaLFGNREReceitas() { return ui::formInstance(fmLFGNREReceitas); }

@@ -51,5 +51,7 @@ private:
 
 extern ui::FormVar<TfmLFGNREReceitas> fmLFGNREReceitas;
 ui::Form* InstanciaLFGNREReceitas();
+// The 27 state codes, in order.
+const QStringList& UnidadesFederacao();
 
 }  // namespace ctb::fiscal_books
