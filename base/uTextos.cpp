@@ -117,4 +117,12 @@ std::optional<QStringList> CodigosFiscaisEntreAspas(const QString& texto)
   return codigos;
 }
 
+const QStringList& Impostos()
+{
+  static const QStringList nomes = {QStringLiteral("ICMS"), QStringLiteral("ST"),  QStringLiteral("IPI"),
+                                    QStringLiteral("PIS"),  QStringLiteral("COFINS"), QStringLiteral("IR"),
+                                    QStringLiteral("ISS"),  QStringLiteral("CSLL")};
+  return nomes;
+}
+
 }  // namespace ug

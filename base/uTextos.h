@@ -42,4 +42,9 @@ std::optional<QStringList> CodigosEntreAspas(const QString& texto);
 // The same list holding only CFOPs: each code exactly five digits.
 std::optional<QStringList> CodigosFiscaisEntreAspas(const QString& texto);
 
+// The names the tax accounting links ('I' rows of ACXC94XP) are kept under, in
+// the order the detailed fiscal-book import posts them: "ICMS", "ST", "IPI",
+// "PIS", "COFINS", "IR", "ISS", "CSLL".
+const QStringList& Impostos();
+
 }  // namespace ug
