@@ -3,6 +3,7 @@
 #include "uCtbRotinaMensalFluxoCaixa.h"
 #include "uCtbRotinaMensalFaturamento.h"
 #include "uCtbRotinaMensalPagarReceber.h"
+#include "uCtbRotinaMensalLivroDetalhado.h"
 
 #include "Controls.h"
 #include "DbGrid.h"
@@ -69,7 +70,8 @@ public:
         auto* h = new QHBoxLayout;
         h->setSpacing(2);
         h->addWidget(campo, 1);
-        h->addWidget(botao);
+        if (botao)
+            h->addWidget(botao);
         m_grid->addLayout(h, linha + 1, coluna);
     }
 
@@ -190,6 +192,9 @@ TfmCtbRotinaMensal::TfmCtbRotinaMensal()
     rotinasExecutar.ImportarFatMovimento = &monthly_routines::ImportarFatMovimento;
     rotinasPesquisar.PesquisarDctosPagarReceber = &monthly_routines::PesquisarDctosPagarReceber;
     rotinasExecutar.ImportarCtbPagarReceber = &monthly_routines::ImportarCtbPagarReceber;
+    rotinasPesquisar.PesquisarLivroDetalhado = &monthly_routines::PesquisarLivroDetalhado;
+    rotinasExecutar.ImportarLivroDetalhado = &monthly_routines::ImportarLivroDetalhado;
+    LigarLivroDetalhado(*this);
     // The branch to import is the processed company's, each time the tab opens.
     pcRotinas->OnChange = [this] {
         if (pcRotinas->activePage() == tsImportacaoLFiscal)
@@ -451,9 +456,23 @@ void TfmCtbRotinaMensal::montarTela()
         Campos c(t, 5);
         DeDataIniDet = c.add(QStringLiteral("Período de"), novaData(QStringLiteral("DeDataIniDet"), t));
         DeDataFimDet = c.add(QStringLiteral("Até"), novaData(QStringLiteral("DeDataFimDet"), t));
+        DeDataIniDet->setToolTip(QStringLiteral("Data Inicial de Emissão"));
+        DeDataFimDet->setToolTip(QStringLiteral("Data Final de Emissão"));
         edLocalDet = c.add(QStringLiteral("Filial"), edit(QStringLiteral("edLocalDet"), 8, t));
-        EdLocalDestinoDet = c.add(QStringLiteral("Filial Destino"), edit(QStringLiteral("EdLocalDestinoDet"), 8, t));
-        EdLoteDet = c.add(QStringLiteral("Lote"), edit(QStringLiteral("EdLoteDet"), 8, t));
+        EdDocLivroDet = c.add(QStringLiteral("Documento"), edit(QStringLiteral("EdDocLivroDet"), 6, t));
+        EdTipoMovDet = c.add(QStringLiteral("Movimento"),
+                             lista(QStringLiteral("EdTipoMovDet"),
+                                   {QStringLiteral("Entrada"), QStringLiteral("Saída"), QStringLiteral("Ambos")}, 2, t));
+        btPesqLFConversao = lupa(QStringLiteral("btPesqLFConversao"), t);
+        edOpDet = c.add(QStringLiteral("Apenas Operação/Transação"), edit(QStringLiteral("edOpDet"), 200, t),
+                        btPesqLFConversao);
+        QWidget::setTabOrder(edOpDet, btPesqLFConversao);
+        LbLote = new ui::Label(QStringLiteral("LbLote"), QStringLiteral("Lote Destino"), t);
+        LbLote->setLink(true);
+        EdLoteDet = edit(QStringLiteral("EdLoteDet"), 8, t);
+        c.addLabel(LbLote, EdLoteDet, nullptr);
+        EdLocalDestinoDet = c.add(QStringLiteral("Local Destino"), edit(QStringLiteral("EdLocalDestinoDet"), 8, t));
+        LbTotal = c.add(QString(), new ui::Label(QStringLiteral("LbTotal"), QString(), t));
         chkValidarContas = new ui::CheckBox(QStringLiteral("chkValidarContas"), QStringLiteral("Validar contas ao importar"), t);
         chkValidarContas->hide();
         DbgdLivroDet = grade(QStringLiteral("DbgdLivroDet"), &DsLivroDet, t);

@@ -209,6 +209,10 @@ public:
     ui::DateEdit *DeDataIniDet, *DeDataFimDet;
     ui::Edit *edLocalDet, *EdLocalDestinoDet, *EdLoteDet;
     ui::CheckBox* chkValidarContas;
+    ui::Edit *EdDocLivroDet, *edOpDet;
+    ui::ComboBox* EdTipoMovDet;  // 0 "Entrada", 1 "Saída", 2 "Ambos"
+    ui::Button* btPesqLFConversao;
+    ui::Label *LbLote, *LbTotal;
     // Tab 8: entry export.
     ui::Edit *edExpFilial, *edExpLote;
     ui::DateEdit *mdEXPDataINI, *mdEXPDataFIN;
