@@ -18,6 +18,9 @@
 #include "uTextos.h"
 
 #include <array>
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace ctb::monthly_routines {
 
@@ -260,6 +263,33 @@ void AbrirContaImpostos(TfmCtbRotinaMensal& j, const QString& local, const QStri
     q.open();
 }
 
+// One tax's link accounts by column; none when null or without a link row.
+using ContasImposto = std::map<QString, std::optional<int>>;
+
+// The eight taxes' links of the branch, read once for the whole run: a run
+// would otherwise reopen them eight times a row.
+std::vector<ContasImposto> LerContasImpostos(TfmCtbRotinaMensal& j, const QString& local)
+{
+    static const char* const colunas[] = {"PCCODIGOCREDITO",
+                                          "PCCODIGODEBITO",
+                                          "PCCODIGOCREDITOESTOQUE",
+                                          "PCCODIGODEBITOESTOQUE",
+                                          "PCCODIGOCREDITODEVOLUCAO",
+                                          "PCCODIGODEBITODEVOLUCAO",
+                                          "PCCODIGOCREDITODEVOLUCAOCOMPRA",
+                                          "PCCODIGODEBITODEVOLUCAOCOMPRA"};
+    std::vector<ContasImposto> out;
+    for (const QString& imposto : ug::Impostos()) {
+        AbrirContaImpostos(j, local, imposto);
+        db::Query& t = j.QuContaImpostos;
+        ContasImposto contas;
+        for (const char* c : colunas)
+            contas[QString::fromLatin1(c)] = t.isEmpty() ? std::nullopt : Conta(t, c);
+        out.push_back(std::move(contas));
+    }
+    return out;
+}
+
 // Every account the postings need and that is configured with no account:
 // listed once per row that needs it. True when any is.
 bool ContasFaltando(TfmCtbRotinaMensal& j)
@@ -338,8 +368,8 @@ std::pair<int, int> Verificar(const QString& inicio, const QString& lote, const 
 // The postings of one result row.
 class Postagem {
 public:
-    Postagem(db::DataSet& q, TfmCtbRotinaMensal& j, int lote, int empresa, bool validar)
-        : q(q), j(j), lote(lote), empresa(empresa), validar(validar)
+    Postagem(db::DataSet& q, const std::vector<ContasImposto>& impostos, int lote, int empresa, bool validar)
+        : q(q), contasImpostos(impostos), lote(lote), empresa(empresa), validar(validar)
     {
         documento = Texto(q, "NUMERO_DOCUMENTO");
         cfop = Texto(q, "MEITCFOP");
@@ -422,8 +452,8 @@ public:
         const QStringList& nomes = ug::Impostos();
         const QString tipo = Texto(q, "TIPO_OP").toUpper();
         for (int i = 0; i < nomes.size(); ++i) {
-            AbrirContaImpostos(j, Texto(q, "FILIAL"), nomes[i]);
-            db::Query& t = j.QuContaImpostos;
+            const ContasImposto& ligacao = contasImpostos[i];
+            auto conta = [&ligacao](const char* coluna) { return ligacao.at(QString::fromLatin1(coluna)); };
             const QString rotulo = QString::fromUtf8(tabela[i].rotulo);
             const char *debito = "PCCODIGODEBITO", *credito = "PCCODIGOCREDITO";
             QString caso = QStringLiteral("Venda"), contas = QStringLiteral("Conta credito %1 ou Conta debito %1");
@@ -436,14 +466,14 @@ public:
                 credito = "PCCODIGOCREDITODEVOLUCAO";
                 caso = QStringLiteral("Devolução");
                 contas = QStringLiteral("Conta credito devolução %1 ou Conta debito devolução %1");
-            } else if (tipo == u"9" && Conta(t, "PCCODIGODEBITODEVOLUCAOCOMPRA") &&
-                       Conta(t, "PCCODIGOCREDITODEVOLUCAOCOMPRA")) {
+            } else if (tipo == u"9" && conta("PCCODIGODEBITODEVOLUCAOCOMPRA") &&
+                       conta("PCCODIGOCREDITODEVOLUCAOCOMPRA")) {
                 debito = "PCCODIGODEBITODEVOLUCAOCOMPRA";
                 credito = "PCCODIGOCREDITODEVOLUCAOCOMPRA";
                 caso = QStringLiteral("Devolução NF Compra");
             }
             std::optional<std::pair<int, int>> par;
-            if (const auto d = Conta(t, debito), c = Conta(t, credito); d && c)
+            if (const auto d = conta(debito), c = conta(credito); d && c)
                 par = std::make_pair(*d, *c);
             const QString palavra = u' ' + rotulo + u' ' + caso + QStringLiteral(". Documento:");
             postar(par, tabela[i].valor, QStringLiteral("Débito") + palavra, QStringLiteral("Crédito") + palavra,
@@ -497,7 +527,7 @@ private:
     }
 
     db::DataSet& q;
-    TfmCtbRotinaMensal& j;
+    const std::vector<ContasImposto>& contasImpostos;
     int lote, empresa;
     bool validar;
     QString documento, cfop, modelo;
@@ -508,6 +538,8 @@ void Lancar(TfmCtbRotinaMensal& j, int lote, int empresa, bool validar)
 {
     db::Query& q = j.QuLivroDet;
     const int total = q.recordCount();
+    q.first();
+    const std::vector<ContasImposto> impostos = LerContasImpostos(j, Texto(q, "FILIAL"));
     db::ControlsDisabled congelada(q);
     QString nota;
     bool perguntou = false;
@@ -538,7 +570,7 @@ void Lancar(TfmCtbRotinaMensal& j, int lote, int empresa, bool validar)
                 nota += texto;
                 continue;
             }
-            Postagem postagem(q, j, lote, empresa, validar);
+            Postagem postagem(q, impostos, lote, empresa, validar);
             execucao.Documento(
                 [&] {
                     postagem.valores();
