@@ -274,6 +274,8 @@ public:
         Data data{};
         QByteArray documento, historico, origem;
         std::int64_t empresa = 1, lote = 0;
+        std::int64_t vinculo = 0;  // FMNFCODIGO of both rows, 0: none
+        QByteArray vinculoTexto;   // FMNFMEITCFOP of both rows, empty: none
     };
     PisoPar(Firebird::ThrowStatusWrapper& st, Firebird::IAttachment* att, Firebird::ITransaction* tra, bool unidades)
         : documentoAbre(st, att, tra, "SAVEPOINT UOW_1"), documentoFecha(st, att, tra, "RELEASE SAVEPOINT UOW_1"),
@@ -304,7 +306,7 @@ public:
         const std::int64_t d = m_sequencia.run(tra, {});
         m_lancamento.run(tra, {d, p.contaP, p.lote, p.historico, p.pNoDebito ? p.valor : zero,
                                p.pNoDebito ? zero : p.valor, p.data, p.documento, p.contaC, zero, p.empresa, nulo, nulo,
-                               nulo, nulo, nulo, nulo, QByteArray("P"), p.origem, m_hoje, QByteArray("N"), nulo, nulo,
+                               nulo, nulo, vinculo(p), vinculoTexto(p), QByteArray("P"), p.origem, m_hoje, QByteArray("N"), nulo, nulo,
                                nulo, nulo});
         const std::int64_t g = m_grupoNovo.run(tra, {});
         m_membro.run(tra, {g, p.empresa, d, d});
@@ -312,7 +314,7 @@ public:
         const std::int64_t c = m_sequencia.run(tra, {});
         m_lancamento.run(tra, {c, p.contaC, p.lote, p.historico, p.pNoDebito ? zero : p.valor,
                                p.pNoDebito ? p.valor : zero, p.data, p.documento, p.contaP, d, p.empresa, nulo, nulo,
-                               nulo, nulo, nulo, nulo, QByteArray("C"), p.origem, m_hoje, QByteArray("N"), nulo, nulo,
+                               nulo, nulo, vinculo(p), vinculoTexto(p), QByteArray("C"), p.origem, m_hoje, QByteArray("N"), nulo, nulo,
                                nulo, nulo});
         const std::int64_t g2 = m_grupoDe.run(tra, {p.empresa, d});
         m_membro.run(tra, {g2, p.empresa, c, d});
@@ -326,6 +328,11 @@ public:
     Preparado documentoAbre, documentoFecha;
 
 private:
+    static Preparado::Valor vinculo(const Par& p) { return p.vinculo ? Preparado::Valor(p.vinculo) : Preparado::Valor(); }
+    static Preparado::Valor vinculoTexto(const Par& p)
+    {
+        return p.vinculoTexto.isEmpty() ? Preparado::Valor() : Preparado::Valor(p.vinculoTexto);
+    }
     bool m_unidades;
     Preparado m_sequencia, m_grupoNovo, m_grupoDe, m_lancamento, m_membro, m_grupo, m_contra, m_parAbre, m_parFecha;
     Data m_hoje;
