@@ -12,6 +12,7 @@
 // earlier-import lookup, each pair posted as bench_pares's floor posts it, a
 // commit-retaining; with the run driver's two savepoints.
 // Run interleaved: --benchmark_enable_random_interleaving=true.
+#include "Atendente.h"
 #include "FiscalFixture.h"
 #include "Preparado.h"
 
@@ -129,17 +130,6 @@ void livro(db::Connection& c)
     c.shared().commitRetaining();
 }
 
-// The success is answered; anything else shown is kept and closed.
-class Atendente : public ui::ModalObserver {
-public:
-    QString inesperado;
-    void modalStarting(QDialog& dialog, const ui::Shown& shown) override
-    {
-        if (shown.kind != ui::DialogKind::Warning || shown.text.trimmed() != kSucesso)
-            inesperado = shown.text;
-        QTimer::singleShot(0, &dialog, [d = &dialog] { d->done(QDialog::Accepted); });
-    }
-};
 
 monthly_routines::TfmCtbRotinaMensal& janela()
 {
@@ -156,21 +146,6 @@ monthly_routines::TfmCtbRotinaMensal& janela()
     return *monthly_routines::fmCtbRotinaMensal.get();
 }
 
-bench::Preparado::Valor valorMotor(const db::Value& v)
-{
-    switch (v.kind()) {
-    case db::Value::Kind::Null:
-        return {};
-    case db::Value::Kind::Int:
-        return v.asInt();
-    case db::Value::Kind::Date:
-        return bench::Data{bench::diasMotor(v.asDate())};
-    case db::Value::Kind::DateTime:
-        return bench::Momento(v.asDateTime());
-    default:
-        return v.asString().toUtf8();
-    }
-}
 
 Banco& banco();
 
@@ -199,20 +174,9 @@ Banco& banco()
         b.dm->GravarConfigEmpresa(QStringLiteral("LFOPERACAOITEM"), QStringLiteral("O"));
         livro(b.dm->Database1);
         // The floor's selection is the window's own, with the values it binds.
-        monthly_routines::TfmCtbRotinaMensal& f = janela();
-        f.bbPesquisar->click();
-        const db::ParsedSql s = db::parseNamedParams(f.QuLivroDet.sql());
-        b.selecao = s.sql.toUtf8();
-        for (const QString& nome : s.names)
-            b.valores.push_back(valorMotor(f.QuLivroDet.param(nome)));
-        f.QuLivroDet.close();
         // One round unmeasured gives the count every round must write.
-        Atendente atendente;
-        ui::setModalObserver(&atendente);
-        f.bbExecutar->click();
-        ui::setModalObserver(nullptr);
-        if (!atendente.inesperado.isEmpty())
-            qFatal("%s", qPrintable(atendente.inesperado));
+        monthly_routines::TfmCtbRotinaMensal& f = janela();
+        bench::SelecaoEPrimeiraRodada(*f.bbPesquisar, f.QuLivroDet, *f.bbExecutar, kSucesso, b.selecao, b.valores);
         // Two rows per posting: ten postings an exit, nine an entry.
         b.lancamentos = lancamentos();
         const qint64 saidas = Linhas - Linhas / 3;
@@ -232,7 +196,7 @@ void nosso(benchmark::State& state)
 {
     banco();
     monthly_routines::TfmCtbRotinaMensal& f = janela();
-    Atendente atendente;
+    bench::Atendente atendente(kSucesso);
     ui::setModalObserver(&atendente);
     for (auto _ : state) {
         state.PauseTiming();

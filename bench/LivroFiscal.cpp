@@ -12,6 +12,7 @@
 // and both accounts in the chart, and writes the audit line once;
 // "com_consultas" adds those three lookups to the floor.
 // Run interleaved: --benchmark_enable_random_interleaving=true.
+#include "Atendente.h"
 #include "FiscalFixture.h"
 #include "Preparado.h"
 
@@ -87,17 +88,6 @@ void livro(db::Connection& c)
     c.shared().commitRetaining();
 }
 
-// The success is answered; anything else shown is kept and closed.
-class Atendente : public ui::ModalObserver {
-public:
-    QString inesperado;
-    void modalStarting(QDialog& dialog, const ui::Shown& shown) override
-    {
-        if (shown.kind != ui::DialogKind::Warning || shown.text != kSucesso)
-            inesperado = shown.text;
-        QTimer::singleShot(0, &dialog, [d = &dialog] { d->done(QDialog::Accepted); });
-    }
-};
 
 monthly_routines::TfmCtbRotinaMensal& janela()
 {
@@ -113,21 +103,6 @@ monthly_routines::TfmCtbRotinaMensal& janela()
     return *monthly_routines::fmCtbRotinaMensal.get();
 }
 
-bench::Preparado::Valor valorMotor(const db::Value& v)
-{
-    switch (v.kind()) {
-    case db::Value::Kind::Null:
-        return {};
-    case db::Value::Kind::Int:
-        return v.asInt();
-    case db::Value::Kind::Date:
-        return bench::Data{bench::diasMotor(v.asDate())};
-    case db::Value::Kind::DateTime:
-        return bench::Momento(v.asDateTime());
-    default:
-        return v.asString().toUtf8();
-    }
-}
 
 Banco& banco()
 {
@@ -137,20 +112,9 @@ Banco& banco()
         b.dm->dDataProcessamento = QDate(2024, 3, 1);
         livro(b.dm->Database1);
         // The floor's selection is the window's own, with the values it binds.
-        monthly_routines::TfmCtbRotinaMensal& f = janela();
-        f.bbPesquisar->click();
-        const db::ParsedSql s = db::parseNamedParams(f.quPesquisa.sql());
-        b.selecao = s.sql.toUtf8();
-        for (const QString& nome : s.names)
-            b.valores.push_back(valorMotor(f.quPesquisa.param(nome)));
-        f.quPesquisa.close();
         // Every measured round redoes the lines by their back-pointers.
-        Atendente atendente;
-        ui::setModalObserver(&atendente);
-        f.bbExecutar->click();
-        ui::setModalObserver(nullptr);
-        if (!atendente.inesperado.isEmpty())
-            qFatal("%s", qPrintable(atendente.inesperado));
+        monthly_routines::TfmCtbRotinaMensal& f = janela();
+        bench::SelecaoEPrimeiraRodada(*f.bbPesquisar, f.quPesquisa, *f.bbExecutar, kSucesso, b.selecao, b.valores);
     }
     return b;
 }
@@ -172,7 +136,7 @@ void nosso(benchmark::State& state)
 {
     banco();
     monthly_routines::TfmCtbRotinaMensal& f = janela();
-    Atendente atendente;
+    bench::Atendente atendente(kSucesso);
     ui::setModalObserver(&atendente);
     for (auto _ : state) {
         f.bbExecutar->click();

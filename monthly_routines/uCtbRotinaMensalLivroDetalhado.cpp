@@ -300,6 +300,8 @@ bool ContasFaltando(TfmCtbRotinaMensal& j)
     l.setIndexFieldNames(QString());
     l.emptyDataSet();
     db::Query& q = j.QuLivroDet;
+    // Walking the rows under the grid would lay it out again at every row.
+    db::ControlsDisabled congelada(q);
     static const char* const cliente[][2] = {{"CONTACREDITOCLI", "Conta Crédito Cliente"},
                                              {"CONTADEBITOCLI", "Conta Débito Cliente"}};
     static const char* const fornecedor[][2] = {{"CONTACREDITOFOR", "Conta Crédito Fornecedor"},
