@@ -8,7 +8,14 @@
 #include "Preparado.h"
 #include "SqlParams.h"
 
+#include "Application.h"
+#include "TavoCtb70.h"
+#include "uCtbRotinaMensal.h"
+
+#include <QApplication>
 #include <QDialog>
+#include <benchmark/benchmark.h>
+#include <functional>
 #include <QTimer>
 
 namespace bench {
@@ -62,6 +69,22 @@ inline void SelecaoEPrimeiraRodada(ctb::ui::Button& pesquisar, ctb::db::Query& q
     ctb::ui::setModalObserver(nullptr);
     if (!atendente.inesperado.isEmpty())
         qFatal("%s", qPrintable(atendente.inesperado));
+}
+
+// The import benchmarks' program: the benchmarks run, then the window, the data
+// module and the benchmark's database (`liberar`) are freed in that order.
+inline int ProgramaImportacao(int argc, char** argv, const std::function<void()>& liberar)
+{
+    QApplication app(argc, argv);
+    ctb::ui::setupApplication(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (ctb::monthly_routines::fmCtbRotinaMensal)
+        ctb::monthly_routines::fmCtbRotinaMensal->Close();
+    ::DestruirDataCtb();
+    liberar();
+    return 0;
 }
 
 }  // namespace bench

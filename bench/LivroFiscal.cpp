@@ -248,14 +248,5 @@ BENCHMARK(nosso)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    ui::setupApplication(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (monthly_routines::fmCtbRotinaMensal)
-        monthly_routines::fmCtbRotinaMensal->Close();
-    ::DestruirDataCtb();
-    banco().dm.reset();
-    return 0;
+    return bench::ProgramaImportacao(argc, argv, [] { banco().dm.reset(); });
 }
