@@ -1,7 +1,7 @@
 #include "Controls.h"
 #include "DbGrid.h"
 #include "FiscalFixture.h"
-#include "FrameFixture.h"
+#include "ImportacaoFixture.h"
 #include "TestDirs.h"
 #include "UiDriver.h"
 #include "uCtbRotinaMensal.h"
@@ -28,11 +28,11 @@ const char* const kOperacaoCompleta =
 
 }  // namespace
 
-class LivroDetalhadoTest : public FrameTest {
+class LivroDetalhadoTest : public ImportacaoTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
+        ImportacaoTest::SetUp();
         if (IsSkipped())
             return;
         fx = std::make_unique<test::FiscalFixture>(dm->Database1);
@@ -58,15 +58,8 @@ protected:
                  "PCCODIGOCREDITO = 41, PCCODIGODEBITO = 42, PCCODIGOCREDITOESTOQUE = 43, PCCODIGODEBITOESTOQUE = 44, "
                  "PCCODIGOCREDITODEVOLUCAO = 45, PCCODIGODEBITODEVOLUCAO = 46");
         dm->GravarConfigEmpresa("LFOPERACAOITEM", "O");
-        dm->IBTransaction1().commitRetaining();
+        commit();
     }
-    void TearDown() override
-    {
-        if (fmCtbRotinaMensal)
-            fmCtbRotinaMensal->Close();
-        FrameTest::TearDown();
-    }
-    void exec(const QString& sql, const db::Params& p = {}) { dm->Database1.execute(sql, p); }
     // A link row of branch 01; `contas` sets its accounts.
     void mapa(const QString& id, const QString& coluna, const QString& codigo, const QString& contas)
     {
@@ -103,7 +96,7 @@ protected:
         l.data = QDate(2024, 3, 12);
         l.dataMovimento = QDate(2024, 3, 11);
         const int codigo = fx->linhaLivro(l);
-        dm->IBTransaction1().commitRetaining();
+        commit();
         return codigo;
     }
     TfmCtbRotinaMensal& abrir()
@@ -190,7 +183,7 @@ TEST_F(LivroDetalhadoTest, TheSearchSumsTheItemsPerLineAndCfopUnderTheTabsFilter
              "FMITCANCELADO = :x where FMITCODIGO = :k",
              {{"x", cancelado}, {"k", item}});
     }
-    dm->IBTransaction1().commitRetaining();
+    commit();
     TfmCtbRotinaMensal& f = abrir();
     pesquisar(f);
     db::Query& q = f.QuLivroDet;
@@ -276,7 +269,7 @@ TEST_F(LivroDetalhadoTest, ThePickListTheLotLabelAndTheTitleClick)
 
     exec("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, PCCODIGO, LCLOTE, LCDATALANCAMENTO, LCVALORDEBITO) "
          "values (gen_id(GEN_LCSEQUENCIA, 1), 2, 1, 4711, '2024-03-01', 1)");
-    dm->IBTransaction1().commitRetaining();
+    commit();
     f.LbLote->OnClick();
     EXPECT_EQ(f.EdLoteDet->text(), "4712");
 
@@ -294,7 +287,7 @@ TEST_F(LivroDetalhadoTest, TheImportRefusesItsArgumentsInOrder)
     TfmCtbRotinaMensal& f = abrir();
     exec("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, PCCODIGO, LCLOTE, LCDATALANCAMENTO, LCVALORDEBITO) "
          "values (gen_id(GEN_LCSEQUENCIA, 1), 2, 1, 900, '2024-03-01', 1)");
-    dm->IBTransaction1().commitRetaining();
+    commit();
     const struct {
         QString inicio, lote, destino, mensagem;
     } casos[] = {
@@ -346,7 +339,7 @@ TEST_F(LivroDetalhadoTest, MissingAccountsAreListedAndNothingIsPosted)
     exec("delete from ACXC94XP where XPID = 'I' and XPOBSERVACAO = 'ICMS'");
     exec("update ACXC94XP set PCCODIGODEBITOESTOQUE = 0, PCCODIGODEBITODEVOLUCAOCOMPRA = 0 where XPID = 'I' and "
          "XPOBSERVACAO = 'PIS'");
-    dm->IBTransaction1().commitRetaining();
+    commit();
     TfmCtbRotinaMensal& f = abrir();
     importarComFaltas(f);
     QStringList esperadas;
@@ -417,8 +410,55 @@ TEST_F(LivroDetalhadoTest, EachCaseIsPostedOnItsOwnAccounts)
         exec("update ACXC94XP set PCCODIGODEBITO = 42 where XPID = 'I'");
         exec("update ACXC94XP set PCCODIGODEBITO = 22 where XPID = 'S'");
         exec("delete from ACBM19LC");
-        dm->IBTransaction1().commitRetaining();
+        commit();
     }
+}
+
+// A sale of two items against the items' own sums: its value, its cost and the eight
+// taxes, each on its own link and with its own figure; every posting balances.
+TEST_F(LivroDetalhadoTest, ThePostingsCarryTheItemsSums)
+{
+    const int linha = documento("S", "C0001", "501", "000100");
+    const int nf = int(scalar("select FMNFCODIGO from ALFM2001 where CODIGO = :c", {{"c", linha}}).asInt());
+    test::ItemLivro i;
+    i.documento = nf;
+    const int item = fx->itemLivro(i);
+    exec("update ALFM20IT set MEITCFOP = '501', FMITVALORCONTABIL = 250.5, FMITCUSTOMEDIO = 120.25, "
+         "FMITCUSTOCONSIDERADO = 99 where FMITCODIGO = :k",
+         {{"k", item}});
+    exec("update ALFM20IT set FMITICMSVALOR = coalesce(FMITICMSVALOR, 0) + 1.01, FMITICMSSTVALOR = 2.02, "
+         "FMITIPIVALOR = 3.03, FMITPISVALOR = coalesce(FMITPISVALOR, 0) + 4.04, FMITCOFINSVALOR = 5.05, "
+         "FMITVALORIRRF = 6.06, FMITVALORISSQN = 7.07, FMITVALORINSS = 8.08 where FMNFCODIGO = :n",
+         {{"n", nf}});
+    // Each tax's sale accounts of its own: debit 201.., credit 101.. in the list's order.
+    const QStringList nomes = ug::Impostos();
+    for (int k = 0; k < nomes.size(); ++k)
+        exec("update ACXC94XP set PCCODIGODEBITO = :d, PCCODIGOCREDITO = :c where XPID = 'I' and XPOBSERVACAO = :n",
+             {{"d", 201 + k}, {"c", 101 + k}, {"n", nomes[k]}});
+    commit();
+    // The eighth tax posts the items' INSS value.
+    const char* const colunas[] = {"FMITVALORCONTABIL", "FMITCUSTOMEDIO",  "FMITICMSVALOR",   "FMITICMSSTVALOR",
+                                   "FMITIPIVALOR",      "FMITPISVALOR",    "FMITCOFINSVALOR", "FMITVALORIRRF",
+                                   "FMITVALORISSQN",    "FMITVALORINSS"};
+    QStringList contas{"22/11", "14/13"};
+    for (int k = 0; k < nomes.size(); ++k)
+        contas << QStringLiteral("%1/%2").arg(201 + k).arg(101 + k);
+    QStringList esperadas;
+    for (int k = 0; k < contas.size(); ++k)
+        esperadas << contas[k] + "=" +
+                         QString::number(scalar(QStringLiteral("select cast(sum(%1) * 100 as integer) from ALFM20IT "
+                                                               "where FMNFCODIGO = :n and MEITCFOP = '501'")
+                                                    .arg(colunas[k]),
+                                                {{"n", nf}})
+                                             .asInt());
+    TfmCtbRotinaMensal& f = abrir();
+    importar(f);
+    EXPECT_EQ(postagens(lote(f)), esperadas);
+    EXPECT_EQ(scalar("select count(*) from (select LCRECODIGO from ACBM19LC where LCLOTE = :l group by LCRECODIGO "
+                     "having sum(coalesce(LCVALORDEBITO, 0)) <> sum(coalesce(LCVALORCREDITO, 0)))",
+                     {{"l", lote(f)}})
+                  .asInt(),
+              0);
 }
 
 // The template's markers in the value and cost histories; the taxes keep their fixed texts.
@@ -431,7 +471,7 @@ TEST_F(LivroDetalhadoTest, TheTemplateGivesTheValueAndCostHistories)
     exec("update ALFM20NF set MENFEDOCUMENTO = 'NFSE77' where FMNFCODIGO = (select FMNFCODIGO from ALFM2001 where "
          "CODIGO = :c)",
          {{"c", linha}});
-    dm->IBTransaction1().commitRetaining();
+    commit();
     TfmCtbRotinaMensal& f = abrir();
     importar(f);
     const QString modelo = "NF NFSE77 Cliente Um REF A NF NRO 000100";
@@ -442,7 +482,7 @@ TEST_F(LivroDetalhadoTest, TheTemplateGivesTheValueAndCostHistories)
     // Without a template, the fixed texts; a series that is no service series keeps the document number.
     exec("update AFVC0901 set OFCTBHISTORICOPADRAO = null where COD_OP = '501'");
     exec("delete from ACBM19LC");
-    dm->IBTransaction1().commitRetaining();
+    commit();
     TfmCtbRotinaMensal& g = abrir();
     importar(g);
     EXPECT_EQ(historicos(lote(g)).mid(0, 2),
@@ -472,7 +512,7 @@ TEST_F(LivroDetalhadoTest, RowsAlreadyImportedAreAskedOnceAndSkipped)
     // "Não": stops, the rows posted before stay.
     documento("S", "C0001", "501", "000000");  // earlier in the order? same date: by code, posted first
     exec("update ALFM2001 set DATA_DOC_FIS = '2024-03-05' where NUMERO_DOCUMENTO = '000000'");
-    dm->IBTransaction1().commitRetaining();
+    commit();
     f.LbLote->OnClick();
     const int terceiro = lote(f);
     driver.expectQuestion("Deseja continuar o lançamento dos demais registros?", "Não");
@@ -487,18 +527,14 @@ TEST_F(LivroDetalhadoTest, RowsAlreadyImportedAreAskedOnceAndSkipped)
 TEST_F(LivroDetalhadoTest, ARowsPostingsStandOrFallTogether)
 {
     const int linha = documento("S", "C0001", "501", "000001");
-    exec("create exception E_LD_TESTE 'falha forçada'");
-    exec("create trigger T_LD_TESTE for ACBM19LC before insert as begin if (new.LCHISTORICO starting with 'Débito PIS') "
-         "then exception E_LD_TESTE; end");
-    dm->IBTransaction1().commitRetaining();
+    recusarEscrita("ACBM19LC", "before insert", "new.LCHISTORICO starting with 'Débito PIS'");
     TfmCtbRotinaMensal& f = abrir();
     driver.expectError("falha forçada");
     f.bbExecutar->click();
     driver.verify();
     EXPECT_EQ(scalar("select count(*) from ACBM19LC where FMNFCODIGO = :c", {{"c", linha}}).asInt(), 0);
 
-    exec("drop trigger T_LD_TESTE");
-    dm->IBTransaction1().commitRetaining();
+    aceitarEscritas();
     f.LbLote->OnClick();
     importar(f);
     EXPECT_EQ(postagens(lote(f)).size(), 4);
