@@ -124,6 +124,8 @@ QString TextoPesquisa()
                " left join AUGC0501 forn on forn.FCOD = mov.EMITENTE and nf.FMNFINDOPERACAO = 'E'"
                " left join AUGC0301 cli on cli.CODIGO_CLIENTE = mov.EMITENTE and nf.FMNFINDOPERACAO = 'S'"
                " where coalesce(item.FMITCANCELADO, 'N') <> 'S' and coalesce(nf.FMNFCANCELADO, 'N') <> 'S'"
+               // Only entries and exits are posted: a cancelled line ("C") would otherwise post as a sale.
+               " and mov.TIPO_MOVIMENTO_ESC in ('E', 'S')"
                " and mov.FILIAL = :local and ") +
            kDataMov + QStringLiteral(" >= :DataIni and ") + kDataMov + QStringLiteral(" <= :DataFim ") + kFiltro +
            QStringLiteral(" group by ") + grupo.join(QStringLiteral(", ")) +

@@ -461,6 +461,23 @@ TEST_F(LivroDetalhadoTest, ThePostingsCarryTheItemsSums)
               0);
 }
 
+// A cancelled line (movement "C") is neither listed nor posted, with "Ambos" too.
+TEST_F(LivroDetalhadoTest, ACancelledLineIsNeitherListedNorPosted)
+{
+    documento("S", "C0001", "501", "000100");
+    const int cancelada = documento("C", "C0001", "501", "000300");
+    exec("update ALFM20NF set FMNFINDOPERACAO = 'S'");
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    f.EdTipoMovDet->setItemIndex(2);
+    pesquisar(f);
+    ASSERT_EQ(f.QuLivroDet.recordCount(), 1);
+    EXPECT_EQ(f.QuLivroDet.fieldByName("NUMERO_DOCUMENTO").asString(), "000100");
+    importar(f);
+    EXPECT_EQ(postagens(lote(f)).size(), 4);
+    EXPECT_EQ(scalar("select count(*) from ACBM19LC where FMNFCODIGO = :c", {{"c", cancelada}}).asInt(), 0);
+}
+
 // The template's markers in the value and cost histories; the taxes keep their fixed texts.
 TEST_F(LivroDetalhadoTest, TheTemplateGivesTheValueAndCostHistories)
 {
