@@ -14,14 +14,6 @@ namespace {
 
 const QString kMarca = QStringLiteral("[TfmCtbRotinaMensal.ImportarLivroDetalhado]");
 
-test::Parceiro parceiro(const QString& codigo, const QString& nome)
-{
-    test::Parceiro p;
-    p.codigo = codigo;
-    p.nome = nome;
-    return p;
-}
-
 // An operation's 'T' link with revenue 11, its debit 12, stock 13 and cost of sales 14.
 const char* const kOperacaoCompleta =
     "PCCODIGOCREDITO = 11, PCCODIGODEBITO = 12, PCCODIGOCREDITOESTOQUE = 13, PCCODIGODEBITOESTOQUE = 14";
@@ -42,8 +34,8 @@ protected:
         fx->operacao({.codigo = "909", .cfop = "05202", .tipo = "9"});
         fx->operacao({.codigo = "808", .cfop = "05949", .tipo = "8"});
         exec("update AFVC0901 set OFTIPOOUTRO = '9' where COD_OP = '808'");
-        fx->cliente(parceiro("C0001", "Cliente Um"));
-        fx->fornecedor(parceiro("F0001", "Fornecedor Um"));
+        fx->cliente({.codigo = "C0001", .nome = "Cliente Um"});
+        fx->fornecedor({.codigo = "F0001", .nome = "Fornecedor Um"});
         // Each partner linked to the other, for the returns.
         exec("update AUGC0301 set FOCODIGO = 'F0001' where CODIGO_CLIENTE = 'C0001'");
         exec("update AUGC0501 set CLCODIGO = 'C0001' where FCOD = 'F0001'");
@@ -331,7 +323,7 @@ TEST_F(LivroDetalhadoTest, MissingAccountsAreListedAndNothingIsPosted)
     // One customer with a zero account on three documents; a supplier without any link.
     for (const char* n : {"000001", "000002", "000003"})
         documento("S", "C0001", "501", n);
-    fx->fornecedor(parceiro("F0009", "Sem Vínculo"));
+    fx->fornecedor({.codigo = "F0009", .nome = "Sem Vínculo"});
     documento("E", "F0009", "101", "000004");
     exec("update ACXC94XP set PCCODIGODEBITO = 0, PCCODIGOCREDITO = null where XPID = 'S'");
     // The sale's stock credit 0; ICMS without any link; PIS with a zero purchase debit.

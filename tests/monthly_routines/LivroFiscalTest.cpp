@@ -26,14 +26,6 @@ struct Linha {
     int contra;
 };
 
-test::Parceiro parceiro(const QString& codigo, const QString& nome)
-{
-    test::Parceiro p;
-    p.codigo = codigo;
-    p.nome = nome;
-    return p;
-}
-
 }  // namespace
 
 class LivroFiscalTest : public ImportacaoTest {
@@ -46,8 +38,8 @@ protected:
         fx = std::make_unique<test::FiscalFixture>(dm->Database1);
         fx->operacao({.codigo = "501", .cfop = "05102", .tipo = "1"});
         fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
-        fx->cliente(parceiro("C0001", "Cliente Um"));
-        fx->fornecedor(parceiro("F0001", "Fornecedor Um"));
+        fx->cliente({.codigo = "C0001", .nome = "Cliente Um"});
+        fx->fornecedor({.codigo = "F0001", .nome = "Fornecedor Um"});
         exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0001'");
         exec("update AUGC0501 set FCTACTB = '25' where FCOD = 'F0001'");
         dm->IBTransaction1().commitRetaining();
@@ -154,7 +146,7 @@ TEST_F(LivroFiscalTest, TheAccountsOfARowFollowTheTabsOptions)
         {"entrada pela filial", "E", "F0001", 0, true, 0, "", 48, 47},
         {"entrada com a conta da linha fora do plano", "E", "F0001", 0, false, 0, "", 0, 25, true},
     };
-    fx->cliente(parceiro("C0002", ""));
+    fx->cliente({.codigo = "C0002", .nome = ""});
     exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) values ('T', '01', '501', 40, "
          "41)");
     dm->IBTransaction1().commitRetaining();
@@ -295,7 +287,7 @@ TEST_F(LivroFiscalTest, AnAccountOutsideTheChartAsksAndNeverLosesTheEarlierPair)
     EXPECT_EQ(botoes, (QStringList{"Não", "Sim"}));
 
     // A smaller row of a customer with a valid account comes first and stays posted.
-    fx->cliente(parceiro("C0003", "Cliente Tres"));
+    fx->cliente({.codigo = "C0003", .nome = "Cliente Tres"});
     exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0003'");
     const int menor = linha("S", "C0003", "5", "000050");
     driver.expectQuestion(pergunta, "Não");
