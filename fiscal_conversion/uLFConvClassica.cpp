@@ -98,17 +98,6 @@ int linhaExistente(const ChaveNota& n, const QString& serie, const std::optional
 
 bool cancelada(const LinhaConversao& nota) { return nota.codigo(QStringLiteral("OPERACAOP")) == u"CA"; }
 
-// The state of the customer (exits) or the supplier (entries); the default state when blank.
-QString estadoDoEmitente(const QString& emitente, bool entrada)
-{
-    const QString uf = entrada ? ug::CarregaDado(QStringLiteral("FUF"), QStringLiteral("AUGC0501"),
-                                                 QStringLiteral("where FCOD = :c"), {{QStringLiteral("c"), emitente}})
-                               : ug::CarregaDado(QStringLiteral("ESTADO"), QStringLiteral("AUGC0301"),
-                                                 QStringLiteral("where CODIGO_CLIENTE = :c"),
-                                                 {{QStringLiteral("c"), emitente}});
-    return uf.trimmed().isEmpty() ? ug::dmGlobal->UFPadrao() : uf.trimmed();
-}
-
 // The company a new line belongs to: the active one, or 1 when there is no company row.
 int empresaDaLinha()
 {
@@ -138,7 +127,47 @@ void preencherContribuicao(db::DataSet& lf, const LinhaConversao& nota, const Ch
 
 }  // namespace
 
-// ---- the classification, the check and the link, shared with the per-CFOP mode
+// ---- the series rules, the state, the CFOP, the classification, the check and
+// the link, shared with the per-CFOP mode
+
+const QString& CondicaoItensNota() { return CondicaoItens; }
+db::Params ParametrosItensNota(const ChaveNota& nota) { return parametrosItens(nota); }
+
+SerieLivro SerieDoLivro(const LinhaConversao& nota)
+{
+    const QString serieNota = nota.texto(QStringLiteral("SERIE_DOC"));
+    SerieLivro l{serieNota, QStringLiteral("NF"), std::nullopt};
+    if (ug::SerieNFe(serieNota)) {
+        l.serie = QStringLiteral("01");
+        l.especie = QStringLiteral("55");
+        l.serieNFe = nota.texto(QStringLiteral("MENFESERIE"));
+    }
+    const QString modelo = nota.texto(QStringLiteral("MEMODELO"));
+    if (serieNota.toUpper() == u"CN" || modelo == u"08" || modelo == u"57") {
+        l.serie = QStringLiteral("U");
+        l.especie = QStringLiteral("CTR");
+        l.serieNFe.reset();
+    }
+    return l;
+}
+
+QString EstadoDoEmitente(const QString& emitente, bool entrada)
+{
+    const QString uf = entrada ? ug::CarregaDado(QStringLiteral("FUF"), QStringLiteral("AUGC0501"),
+                                                 QStringLiteral("where FCOD = :c"), {{QStringLiteral("c"), emitente}})
+                               : ug::CarregaDado(QStringLiteral("ESTADO"), QStringLiteral("AUGC0301"),
+                                                 QStringLiteral("where CODIGO_CLIENTE = :c"),
+                                                 {{QStringLiteral("c"), emitente}});
+    return uf.trimmed().isEmpty() ? ug::dmGlobal->UFPadrao() : uf.trimmed();
+}
+
+QString CodigoFiscalNaData(const QString& natureza, const QDate& data)
+{
+    if (data.isValid() && data < QDate(2003, 1, 1))
+        return QStringLiteral("0") + natureza.mid(0, 3) + natureza.mid(4, 1);
+    return natureza;
+}
+
 
 void VerificaEnquadramentoOperacao(const QString& operacao, const LinhaConversao& nota)
 {
@@ -200,50 +229,51 @@ void LFConversaoValidacaoCorrente(const db::DataSet& ds, const OpcoesConversao& 
         parar(QStringLiteral("Conta Contábil inválida. Conversão Abortada! "));
 }
 
-void VincularItensLinha(const ChaveNota& nota, int codigoLinha)
+void VincularItensLinha(const ChaveNota& nota, int codigoLinha, const QString& condicaoGrupo,
+                        const db::Params& valoresGrupo)
 {
     db::Params p = parametrosItens(nota);
     definirParametro(p, QStringLiteral("linha"), codigoLinha);
+    for (const auto& [nome, valor] : valoresGrupo)
+        definirParametro(p, nome, valor);
     ug::dmGlobal->Database1.execute(QStringLiteral("update ACEM14IT set FMCODIGO = :linha ") + CondicaoItens
-                                        + QStringLiteral(" and coalesce(OBSERVACAO_PRODUTO, '') <> 'COLECAO FECHADA'"),
+                                        + QStringLiteral(" and coalesce(OBSERVACAO_PRODUTO, '') <> 'COLECAO FECHADA'")
+                                        + condicaoGrupo,
                                     p);
+}
+
+bool GravarLinhaVinculada(const ChaveNota& nota, const OpcoesConversao& opcoes, const QString& rotina,
+                          const QString& condicaoGrupo, const db::Params& valoresGrupo)
+{
+    db::Query& lf = ug::dmGlobal->quLFMov;
+    ug::ZerarFloatFieldNegativo(lf);
+    LFConversaoValidacaoCorrente(lf, opcoes);
+    ug::LFMovICMSDiferencialCorrente();
+    db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+    lf.post();
+    const int codigo = int(lf.fieldByName(QStringLiteral("CODIGO")).asInteger());
+    try {
+        VincularItensLinha(nota, codigo, condicaoGrupo, valoresGrupo);
+    } catch (const std::exception& e) {
+        if (ug::OperacaoAbortada(e))
+            throw;
+        unidade.rollback();
+        ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
+        ug::TratarExcecaoBanco(rotina, e,
+                               QStringLiteral("update ACEM14IT set FMCODIGO = %1 (%2/%3)")
+                                   .arg(codigo)
+                                   .arg(nota.documento, nota.serie));
+        return false;
+    }
+    unidade.commit();
+    return true;
 }
 
 // ---- the converter
 
-ConversorClassico::ConversorClassico(std::unique_ptr<ConversorLivro> outros) : m_outros(std::move(outros)) {}
-
 bool ConversorClassico::ModoDisponivel(const QString& modo) const
 {
     return (modo != u"O" && modo != u"S") || m_outros->ModoDisponivel(modo);
-}
-
-void ConversorClassico::VerificarSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,
-                                      QStringList& mensagens)
-{
-    m_outros->VerificarSPED(quMovimento, filtro, modo, mensagens);
-}
-
-void ConversorClassico::ConversaoProdutosCFOPItem(const db::DataSet& quMovimento, const OpcoesConversao& opcoes)
-{
-    m_outros->ConversaoProdutosCFOPItem(quMovimento, opcoes);
-}
-
-void ConversorClassico::ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMovimento,
-                                                           const OpcoesConversao& opcoes, QStringList& mensagens,
-                                                           bool validarSPED)
-{
-    m_outros->ConversaoItensPorOperacaoAliquotas(quMovimento, opcoes, mensagens, validarSPED);
-}
-
-int ConversorClassico::PesquisarConhecimentos(const FiltroConversao& filtro)
-{
-    return m_outros->PesquisarConhecimentos(filtro);
-}
-
-void ConversorClassico::ConverterConhecimentos(const FiltroConversao& filtro, const OpcoesConversao& opcoes)
-{
-    m_outros->ConverterConhecimentos(filtro, opcoes);
 }
 
 void ConversorClassico::ConversaoProdutos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes)
@@ -259,25 +289,13 @@ void ConversorClassico::ConversaoProdutos(const db::DataSet& quMovimento, const 
     auto daNota = [&](const char* nome) { return nota.valor(QLatin1String(nome)); };
     auto valorNota = [&](const char* nome) { return nota.moeda(QLatin1String(nome)); };
 
-    // The series and species the line is stored with: the electronic invoice's
-    // "01"/"55", then the transport document's "U"/"CTR".
-    QString serie = chave.serie, especie = QStringLiteral("NF");
-    const bool nfe = ug::SerieNFe(chave.serie);
-    if (nfe) {
-        serie = QStringLiteral("01");
-        especie = QStringLiteral("55");
-    }
-    const QString modelo = nota.texto(QStringLiteral("MEMODELO"));
-    if (chave.serie.toUpper() == u"CN" || modelo == u"08" || modelo == u"57") {
-        serie = QStringLiteral("U");
-        especie = QStringLiteral("CTR");
-    }
+    const SerieLivro livro = SerieDoLivro(nota);
+    const QString& serie = livro.serie;
+    const QString& especie = livro.especie;
 
     try {
         // 1. The line of this invoice, edited again; else a new one with the generator's code.
-        const int existente = linhaExistente(
-            chave, serie, serie == u"01" ? std::optional(nota.texto(QStringLiteral("MENFESERIE"))) : std::nullopt,
-            false);
+        const int existente = linhaExistente(chave, serie, livro.serieNFe, false);
         if (existente > 0) {
             ug::CarregaLFMovimento(existente, QStringLiteral("IMP"));
             lf.edit();
@@ -333,14 +351,12 @@ void ConversorClassico::ConversaoProdutos(const db::DataSet& quMovimento, const 
         // 7. Operation, account and CFOP; before 2003 the old five-character code.
         definir("OPERACAO", chave.operacao);
         definir("CODIGO_CONTABIL", daNota("CTA_CONTABIL"));
-        const bool antigo = data.isValid() && data < QDate(2003, 1, 1);
-        definir("CODIGO_FISCAL", antigo ? QStringLiteral("0") + codNatureza.mid(0, 3) + codNatureza.mid(4, 1)
-                                        : codNatureza);
+        definir("CODIGO_FISCAL", CodigoFiscalNaData(codNatureza, data));
 
         // 8. Direction and state.
         const bool entrada = natureza->direcao == u"E";
         definir("TIPO_MOVIMENTO_ESC", entrada ? QStringLiteral("E") : QStringLiteral("S"));
-        definir("ESTADO", estadoDoEmitente(chave.emitente, entrada));
+        definir("ESTADO", EstadoDoEmitente(chave.emitente, entrada));
 
         // 9. Substitution, or its text for another state.
         const Currency baseST = valorNota("SUBST_TRIB"), valorST = valorNota("ICMS_SUBST");
@@ -475,29 +491,9 @@ void ConversorClassico::ConversaoProdutos(const db::DataSet& quMovimento, const 
             definir("BASE_CALCULO", moeda("VALOR_CONTABIL"));
         }
 
-        // 22. No negative amount, the check, the differential, then the line and its
-        // items as one unit: a link that fails undoes this line and nothing else.
-        ug::ZerarFloatFieldNegativo(lf);
-        LFConversaoValidacaoCorrente(lf, opcoes);
-        ug::LFMovICMSDiferencialCorrente();
-        db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
-        lf.post();
-        const int codigo = int(campo("CODIGO").asInteger());
-        try {
-            // 23. The items point to their line.
-            VincularItensLinha(chave, codigo);
-        } catch (const std::exception& e) {
-            if (ug::OperacaoAbortada(e))
-                throw;
-            unidade.rollback();
-            ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
-            ug::TratarExcecaoBanco(Rotina, e,
-                                   QStringLiteral("update ACEM14IT set FMCODIGO = %1 (%2/%3)")
-                                       .arg(codigo)
-                                       .arg(chave.documento, chave.serie));
+        // 22, 23. The line and its items as one unit: a link that fails undoes this line alone.
+        if (!GravarLinhaVinculada(chave, opcoes, Rotina))
             return;
-        }
-        unidade.commit();
         ug::dmGlobal->IBTransaction1().commitRetaining();
         m_notaProdutos = chave;
         m_tipoProdutos = tipo;

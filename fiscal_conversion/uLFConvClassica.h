@@ -9,30 +9,23 @@
 #include "uLFLinhaItem.h"
 
 #include <memory>
+#include <optional>
 
 namespace ctb::fiscal_conversion {
 
 // The converter of the classic mode. Every other mode, the SPED checks and the
 // transport documents go to the converter it wraps.
-class ConversorClassico : public ConversorLivro {
+class ConversorClassico : public ConversorEncadeado {
 public:
-    explicit ConversorClassico(std::unique_ptr<ConversorLivro> outros);
+    using ConversorEncadeado::ConversorEncadeado;
 
     bool ModoDisponivel(const QString& modo) const override;
-    void VerificarSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,
-                       QStringList& mensagens) override;
     // The goods line of the current invoice, written or rewritten, and its items linked to it.
     void ConversaoProdutos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes) override;
     // The service line of the current invoice; `temProdutos`: TOTAL_PRODUTOS above zero.
     void ConversaoServicos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes, bool temProdutos) override;
-    void ConversaoProdutosCFOPItem(const db::DataSet& quMovimento, const OpcoesConversao& opcoes) override;
-    void ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMovimento, const OpcoesConversao& opcoes,
-                                            QStringList& mensagens, bool validarSPED) override;
-    int PesquisarConhecimentos(const FiltroConversao& filtro) override;
-    void ConverterConhecimentos(const FiltroConversao& filtro, const OpcoesConversao& opcoes) override;
 
 private:
-    std::unique_ptr<ConversorLivro> m_outros;
     // The invoice whose goods line was written last and that line's movement kind:
     // the service line of an entry with goods carries no value.
     ChaveNota m_notaProdutos;
@@ -53,6 +46,37 @@ void LFConversaoValidacaoCorrente(const db::DataSet& ds, const OpcoesConversao& 
 
 // Points the invoice's items, all but those observed "COLECAO FECHADA", to the book
 // line (ACEM14IT.FMCODIGO), on the shared transaction and without committing.
-void VincularItensLinha(const ChaveNota& nota, int codigoLinha);
+// `condicaoGrupo` (" and ...", its values in `valoresGrupo`) narrows them to a group.
+void VincularItensLinha(const ChaveNota& nota, int codigoLinha, const QString& condicaoGrupo = {},
+                        const db::Params& valoresGrupo = {});
+
+// The current quLFMov line finished (negatives as 0, the line check, the ICMS
+// differential), posted and its items linked (narrowed as VincularItensLinha
+// says) as one unit inside the caller's: a link that fails undoes the line and
+// the link alone, is shown under `rotina`, and the answer is false.
+bool GravarLinhaVinculada(const ChaveNota& nota, const OpcoesConversao& opcoes, const QString& rotina,
+                          const QString& condicaoGrupo = {}, const db::Params& valoresGrupo = {});
+
+// The invoice's items in ACEM14IT: "where DOCUMENTO = :documento and SERIE = :serie
+// and COD_CLI = :emitente and COD_OP = :operacao and MELOCAL = :local", and its values.
+const QString& CondicaoItensNota();
+db::Params ParametrosItensNota(const ChaveNota& nota);
+
+// The series and species a book line of the invoice is stored with: the electronic
+// invoice's "01"/"55", then the transport document's "U"/"CTR" (series "CN", model
+// "08" or "57"); else the invoice's series and "NF". A "01" line is told apart from
+// another NF-e series' line of the same number by the NF-e series it keeps.
+struct SerieLivro {
+    QString serie, especie;
+    std::optional<QString> serieNFe;  // MENFESERIE, for a "01" line only
+};
+SerieLivro SerieDoLivro(const LinhaConversao& nota);
+
+// The state of the customer (exits) or the supplier (entries); the default state when blank.
+QString EstadoDoEmitente(const QString& emitente, bool entrada);
+
+// CODIGO_FISCAL of a nature on a line of that date: before 2003 the old form,
+// "0" and the 1st, 2nd, 3rd and 5th characters.
+QString CodigoFiscalNaData(const QString& natureza, const QDate& data);
 
 }  // namespace ctb::fiscal_conversion

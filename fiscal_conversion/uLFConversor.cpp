@@ -1,5 +1,6 @@
 #include "uLFConversor.h"
 
+#include "uLFConvCFOP.h"
 #include "uLFConvClassica.h"
 #include "uLFConvSPED.h"
 #include "uLFConversorItens.h"
@@ -59,14 +60,47 @@ void ConverterDocumento(ConversorLivro& conversor, const QString& modo, const db
 
 std::unique_ptr<ConversorLivro> ConversorDaJanela()
 {
-    return std::make_unique<ConversorItens>(
-        std::make_unique<ConversorClassico>(std::make_unique<ConversorIndisponivel>()));
+    return std::make_unique<ConversorItens>(std::make_unique<ConversorClassico>(
+        std::make_unique<ConversorCFOP>(std::make_unique<ConversorIndisponivel>())));
 }
 
 void ConversorLivro::VerificarSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,
                                    QStringList& mensagens)
 {
     VerificarRegrasSPED(quMovimento, filtro, modo, mensagens);
+}
+
+void ConversorEncadeado::VerificarSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,
+                                       QStringList& mensagens)
+{
+    m_outros->VerificarSPED(quMovimento, filtro, modo, mensagens);
+}
+void ConversorEncadeado::ConversaoProdutos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes)
+{
+    m_outros->ConversaoProdutos(quMovimento, opcoes);
+}
+void ConversorEncadeado::ConversaoServicos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes,
+                                           bool temProdutos)
+{
+    m_outros->ConversaoServicos(quMovimento, opcoes, temProdutos);
+}
+void ConversorEncadeado::ConversaoProdutosCFOPItem(const db::DataSet& quMovimento, const OpcoesConversao& opcoes)
+{
+    m_outros->ConversaoProdutosCFOPItem(quMovimento, opcoes);
+}
+void ConversorEncadeado::ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMovimento,
+                                                            const OpcoesConversao& opcoes, QStringList& mensagens,
+                                                            bool validarSPED)
+{
+    m_outros->ConversaoItensPorOperacaoAliquotas(quMovimento, opcoes, mensagens, validarSPED);
+}
+int ConversorEncadeado::PesquisarConhecimentos(const FiltroConversao& filtro)
+{
+    return m_outros->PesquisarConhecimentos(filtro);
+}
+void ConversorEncadeado::ConverterConhecimentos(const FiltroConversao& filtro, const OpcoesConversao& opcoes)
+{
+    m_outros->ConverterConhecimentos(filtro, opcoes);
 }
 
 }  // namespace ctb::fiscal_conversion

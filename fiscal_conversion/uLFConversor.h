@@ -65,6 +65,25 @@ public:
     void ConverterConhecimentos(const FiltroConversao&, const OpcoesConversao&) override;
 };
 
+// A converter of some modes: all it does not convert itself goes to the one it wraps.
+class ConversorEncadeado : public ConversorLivro {
+public:
+    explicit ConversorEncadeado(std::unique_ptr<ConversorLivro> outros) : m_outros(std::move(outros)) {}
+    bool ModoDisponivel(const QString& modo) const override { return m_outros->ModoDisponivel(modo); }
+    void VerificarSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,
+                       QStringList& mensagens) override;
+    void ConversaoProdutos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes) override;
+    void ConversaoServicos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes, bool temProdutos) override;
+    void ConversaoProdutosCFOPItem(const db::DataSet& quMovimento, const OpcoesConversao& opcoes) override;
+    void ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMovimento, const OpcoesConversao& opcoes,
+                                            QStringList& mensagens, bool validarSPED) override;
+    int PesquisarConhecimentos(const FiltroConversao& filtro) override;
+    void ConverterConhecimentos(const FiltroConversao& filtro, const OpcoesConversao& opcoes) override;
+
+protected:
+    std::unique_ptr<ConversorLivro> m_outros;
+};
+
 // A run in a mode whose converter is not there stops before the first document
 // with "Modo de conversão ainda não disponível.".
 void ExigirModo(const ConversorLivro& conversor, const QString& modo);
