@@ -325,6 +325,10 @@ bool TdmGlobal::ContraPartidaSoNoCredito() const
 }
 
 QString TdmGlobal::IpiLivroFiscal() const { return ConfigEmpresa(QStringLiteral("IPI_LF")).trimmed().toUpper(); }
+bool TdmGlobal::BaseReduzida() const
+{
+    return ConfigEmpresa(QStringLiteral("BASE_REDUZIDA")).trimmed().toUpper() == u"S";
+}
 
 QString TdmGlobal::UFPadrao()
 {

@@ -206,6 +206,9 @@ public:
     // in the amount the ICMS exemption rules take away; "N" IPI is not filled; as
     // stored, trimmed and upper-case, empty by default.
     QString IpiLivroFiscal() const;
+    // BASE_REDUZIDA "S": a per-CFOP book line whose ICMS base is below its goods
+    // value takes the difference as exempt amount.
+    bool BaseReduzida() const;
     // UF_PADRAO, the default state of a book line whose partner has none; the
     // processed company's PAEMPUF (quEmpProc) when unset.
     QString UFPadrao();
