@@ -5,35 +5,13 @@
 
 namespace ctb::fiscal_conversion {
 
-ConversorItens::ConversorItens(std::unique_ptr<ConversorLivro> outro) : m_outro(std::move(outro)) {}
+ConversorItens::ConversorItens(std::unique_ptr<ConversorLivro> outro) : ConversorEncadeado(std::move(outro)) {}
 
 ConversorItens::~ConversorItens() = default;
 
 bool ConversorItens::ModoDisponivel(const QString& modo) const
 {
-    return modo == u"O" || m_outro->ModoDisponivel(modo);
-}
-
-void ConversorItens::VerificarSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,
-                                   QStringList& mensagens)
-{
-    m_outro->VerificarSPED(quMovimento, filtro, modo, mensagens);
-}
-
-void ConversorItens::ConversaoProdutos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes)
-{
-    m_outro->ConversaoProdutos(quMovimento, opcoes);
-}
-
-void ConversorItens::ConversaoServicos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes,
-                                       bool temProdutos)
-{
-    m_outro->ConversaoServicos(quMovimento, opcoes, temProdutos);
-}
-
-void ConversorItens::ConversaoProdutosCFOPItem(const db::DataSet& quMovimento, const OpcoesConversao& opcoes)
-{
-    m_outro->ConversaoProdutosCFOPItem(quMovimento, opcoes);
+    return modo == u"O" || m_outros->ModoDisponivel(modo);
 }
 
 void ConversorItens::ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMovimento,
@@ -49,16 +27,6 @@ void ConversorItens::ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMov
         m_conversao = std::make_unique<ConversaoNotaItens>(m_consultas, opcoes.NaoArredondaValorABNT, icmsOutrosST);
     ::ctb::fiscal_conversion::ConversaoItensPorOperacaoAliquotas(*m_conversao, LinhaDataSet(quMovimento), mensagens,
                                                                  validarSPED);
-}
-
-int ConversorItens::PesquisarConhecimentos(const FiltroConversao& filtro)
-{
-    return m_outro->PesquisarConhecimentos(filtro);
-}
-
-void ConversorItens::ConverterConhecimentos(const FiltroConversao& filtro, const OpcoesConversao& opcoes)
-{
-    m_outro->ConverterConhecimentos(filtro, opcoes);
 }
 
 }  // namespace ctb::fiscal_conversion

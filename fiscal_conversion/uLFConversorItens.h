@@ -10,25 +10,17 @@
 
 namespace ctb::fiscal_conversion {
 
-class ConversorItens : public ConversorLivro {
+class ConversorItens : public ConversorEncadeado {
 public:
     explicit ConversorItens(std::unique_ptr<ConversorLivro> outro = std::make_unique<ConversorIndisponivel>());
     ~ConversorItens() override;
 
     bool ModoDisponivel(const QString& modo) const override;
-    void VerificarSPED(db::DataSet& quMovimento, const FiltroConversao& filtro, const QString& modo,
-                       QStringList& mensagens) override;
-    void ConversaoProdutos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes) override;
-    void ConversaoServicos(const db::DataSet& quMovimento, const OpcoesConversao& opcoes, bool temProdutos) override;
-    void ConversaoProdutosCFOPItem(const db::DataSet& quMovimento, const OpcoesConversao& opcoes) override;
     // The current invoice of the selection, as one unit.
     void ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMovimento, const OpcoesConversao& opcoes,
                                             QStringList& mensagens, bool validarSPED) override;
-    int PesquisarConhecimentos(const FiltroConversao& filtro) override;
-    void ConverterConhecimentos(const FiltroConversao& filtro, const OpcoesConversao& opcoes) override;
 
 private:
-    std::unique_ptr<ConversorLivro> m_outro;
     ConsultasBanco m_consultas;
     // Made at the run's first invoice with the run's options, kept for the next.
     std::unique_ptr<ConversaoNotaItens> m_conversao;
