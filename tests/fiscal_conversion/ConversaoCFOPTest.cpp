@@ -8,6 +8,7 @@ using namespace ctb::fiscal_conversion;
 
 namespace {
 
+using test::Colunas;
 using test::ItemNota;
 using test::Sucesso;
 
@@ -118,6 +119,66 @@ TEST_F(ConversaoCFOPTest, OneLinePerGroupOfItemsEachLinkedToItsItems)
         EXPECT_EQ(linhasDe("000001", {"VALOR_CONTABIL", "VL_ICMS"}), c.linhas);
         EXPECT_EQ(vinculos("000001"), c.vinculos);
     }
+}
+
+// Each line's figures against the sums of the items that point to it, made here
+// over the items with the engine's own arithmetic; the line of the invoice's own
+// operation, which takes the expenses (none here), is cut to two decimals.
+TEST_F(ConversaoCFOPTest, EachLineHoldsTheSumsOfTheItemsLinkedToIt)
+{
+    dm->GravarConfigEmpresa("IPI_LF", "");
+    auto item = [](const char* op, const char* total, Colunas colunas) {
+        return ItemNota{.operacao = op, .total = *Currency::parse(total), .colunas = std::move(colunas)};
+    };
+    nota({.total = Currency(700),
+          .itens = {item("501", "100.50",
+                         {{"MEITBASEICMS", *Currency::parse("100.5")}, {"MEITVALORICMS", *Currency::parse("12.06")},
+                          {"ICMS_ITEM", Currency(12)}, {"TOTAL_IPI_ITEM", *Currency::parse("5.025")},
+                          {"MEITBASEIPI", *Currency::parse("100.5")}, {"IPI_ITEM", Currency(5)}}),
+                    item("502", "300", {{"MEITVALORSUBST", *Currency::parse("30.3")},
+                                        {"MEITBASESUBST", Currency(330)}, {"MEITPIS", *Currency::parse("1.98")},
+                                        {"MEITBASEPIS", Currency(300)}}),
+                    item("501", "49.99",
+                         {{"MEITBASEICMS", *Currency::parse("49.99")}, {"MEITVALORICMS", *Currency::parse("5.998")},
+                          {"ICMS_ITEM", Currency(12)}, {"MEITPIS", *Currency::parse("0.825")},
+                          {"MEITBASEPIS", *Currency::parse("49.99")}}),
+                    item("503", "77.77", {}), item("502", "0.01", {})}});
+    converter();
+    EXPECT_EQ(scalar("select count(*) from ALFM2001 where NUMERO_DOCUMENTO = '000001'").asInt(), 3);
+    EXPECT_EQ(scalar("select count(*) from ACEM14IT It where It.DOCUMENTO = '000001' and not exists "
+                     "(select 1 from ALFM2001 Lf where Lf.CODIGO = It.FMCODIGO)")
+                  .asInt(),
+              0);
+    // "<item operation> <column> <line> <items>" for every column that differs from its items' sum.
+    db::Statement s(dm->Database1,
+                    "select Lf.OFCODIGOITEM, Lf.VALOR_CONTABIL, trunc(sum(It.VALOR_TOTAL_UNIT + "
+                    "coalesce(It.TOTAL_IPI_ITEM, 0) + coalesce(It.MEITVALORSUBST, 0)), "
+                    "iif(Lf.OFCODIGOITEM = Lf.OPERACAO, 2, 4)), Lf.BASE_CALCULO, trunc(sum(coalesce(It.MEITBASEICMS, 0)), 2), "
+                    "Lf.VL_ICMS, trunc(sum(coalesce(It.MEITVALORICMS, 0)), 2), Lf.VALOR_IPI, "
+                    "sum(coalesce(It.TOTAL_IPI_ITEM, 0)), Lf.BASE_CALCULO_IPI, sum(coalesce(It.MEITBASEIPI, 0)), "
+                    "Lf.FMPISBC, trunc(sum(coalesce(It.MEITBASEPIS, 0)), 2), Lf.FMPISVLR, "
+                    "trunc(sum(coalesce(It.MEITPIS, 0)), 2) "
+                    "from ALFM2001 Lf join ACEM14IT It on It.FMCODIGO = Lf.CODIGO "
+                    "where Lf.NUMERO_DOCUMENTO = '000001' "
+                    "group by Lf.OFCODIGOITEM, Lf.OPERACAO, Lf.VALOR_CONTABIL, Lf.BASE_CALCULO, Lf.VL_ICMS, Lf.VALOR_IPI, "
+                    "Lf.BASE_CALCULO_IPI, Lf.FMPISBC, Lf.FMPISVLR order by Lf.OFCODIGOITEM");
+    s.execute();
+    const char* nomes[] = {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS", "VALOR_IPI", "BASE_CALCULO_IPI", "FMPISBC",
+                           "FMPISVLR"};
+    QStringList operacoes, diferencas;
+    while (s.fetch()) {
+        const QString op = s.value(0).asString().trimmed();
+        operacoes << op;
+        for (int i = 0; i < 7; ++i)
+            if (s.value(1 + 2 * i).asCurrency() != s.value(2 + 2 * i).asCurrency())
+                diferencas << op + " " + nomes[i] + " " + s.value(1 + 2 * i).asString() + " " +
+                                  s.value(2 + 2 * i).asString();
+    }
+    EXPECT_EQ(operacoes, QStringList({"501", "502", "503"}));
+    EXPECT_EQ(diferencas, QStringList());
+    // The figures themselves, for one line.
+    EXPECT_EQ(linhasDe("000001", {"VALOR_CONTABIL", "VL_ICMS", "FMPISVLR"}).value(0),
+              "501 05102 IMP VALOR_CONTABIL=155,51 VL_ICMS=18,05 FMPISVLR=0,82");
 }
 
 TEST_F(ConversaoCFOPTest, AClosedCollectionIsNeitherSummedNorLinked)
