@@ -380,11 +380,13 @@ void ConversaoProdutosCFOPItem(const LinhaConversao& nota, const OpcoesConversao
                 definir("ALIQ_ICMS", valorNota("MEICMSCREDITOPERC"));
                 definir("BASE_CALCULO", moeda("VALOR_CONTABIL"));
             }
-            proprioLancado = proprioLancado || proprio;
 
             // 2.11, 2.12 The line and its group's items as one unit inside the
             // invoice's: a link that fails undoes this group alone, and the next follows.
-            GravarLinhaVinculada(chave, opcoes, Rotina, condicaoGrupo(porNatureza), valoresGrupo(g, porNatureza));
+            // What the own line carried passes to the next own group when it is undone.
+            const bool gravada =
+                GravarLinhaVinculada(chave, opcoes, Rotina, condicaoGrupo(porNatureza), valoresGrupo(g, porNatureza));
+            proprioLancado = proprioLancado || (proprio && gravada);
         }
         unidade.commit();
     } catch (...) {

@@ -459,6 +459,25 @@ TEST_F(ConversaoCFOPTest, AFailedLinkUndoesItsGroupAloneAndShowsTheError)
     EXPECT_EQ(scalar("select count(*) from AUGC1601 where CODIGO = '0099'").asInt(), 1);
 }
 
+TEST_F(ConversaoCFOPTest, TheExpensesPassToTheNextOwnGroupWhenTheFirstOnesLinkFails)
+{
+    // Two groups of the invoice's own operation; the link of the first (no ISS) fails.
+    recusar("ACEM14IT", "before update",
+            "coalesce(new.ISSQN_ITEM, 0) = 0 and new.FMCODIGO is not null", "item travado");
+    nota({.frete = Currency(50), .total = Currency(1160),
+          .itens = {ItemNota{.total = Currency(600)},
+                    ItemNota{.operacao = "501", .total = Currency(400), .colunas = {{"ISSQN_ITEM", Currency(2)}}}}},
+         {{"DESPESAS", Currency(100)}, {"VALOR_SEGURO", Currency(10)}});
+    TfmLFConversao& w = janela();
+    w.bbPesquisar->click();
+    driver.expectError("item travado");
+    driver.expectWarning(Sucesso);
+    w.bbConverter->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(linhasDe("000001", {"VALOR_CONTABIL", "VL_ISENTO"}),
+              QStringList({"501 05102 ISS VALOR_CONTABIL=560,00 VL_ISENTO=0,00"}));
+}
+
 TEST_F(ConversaoCFOPTest, WithSQLShownTheGroupSummaryShowsFirst)
 {
     dm->bDetectarErroSQL = true;
