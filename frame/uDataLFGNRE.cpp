@@ -123,6 +123,19 @@ void TdmCtb::defineGNRE()
             d.fieldByName("RECODIGO").setValue(ug::dmGlobal->Database1.scalar(
                 QStringLiteral("select gen_id(GEN_GNRERECODIGO, 1) from rdb$database")));
     };
+    // A row stored without the generator (an import, another program) holds the
+    // code drawn: the generator is moved past the highest code and the post retried.
+    q.onPostError = retryOnTakenCode(QStringLiteral("RECODIGO"), [](DataSet&) {
+        const qint64 maior = ug::MaximoDado(QStringLiteral("RECODIGO"), QStringLiteral("AFVC10GNRE"));
+        auto gera = [](qint64 passo) {
+            return ug::dmGlobal->Database1
+                .scalar(QStringLiteral("select gen_id(GEN_GNRERECODIGO, cast(:passo as bigint)) from rdb$database"),
+                        {{QStringLiteral("passo"), passo}})
+                .asInt();
+        };
+        const qint64 codigo = gera(1);
+        return codigo > maior ? codigo : gera(maior - codigo + 1);
+    });
     // The audit line goes before the commit, so that it is made durable with the row.
     q.afterPost = [](DataSet& d) {
         audit(QStringLiteral("Alterou Receita da GNRE ") + d.fieldByName("RECODIGO").asString(),
