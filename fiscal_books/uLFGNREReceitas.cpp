@@ -13,13 +13,13 @@
 
 #include <QFocusEvent>
 
+#include <algorithm>
+
 namespace ctb::fiscal_books {
 
 ui::FormVar<TfmLFGNREReceitas> fmLFGNREReceitas;
 
 namespace {
-
-
 
 RegisterDescription descricaoReceitas()
 {
@@ -133,9 +133,7 @@ void TfmLFGNREReceitas::CarregaListagens()
     auto valor = [&q](const char* campo) {
         return q.isActive() ? q.fieldByName(QString::fromLatin1(campo)).asString().trimmed() : QString();
     };
-    // A row without a state lists the revenues kept without one.
-    const ug::Filtro estado{QStringLiteral(" and coalesce(IGGRUPOCST, '') = :uf"),
-                            {{QStringLiteral("uf"), valor("REUFDESTINO")}}};
+    const ug::Filtro estado = CondicaoEstadoGNRE(valor("REUFDESTINO"));
     ug::CarregaImpostosGerais(*quReceitas, QStringLiteral("GNREREC"), estado);
     const QString receita = valor("RECODIGORECEITA");
     const bool achou = !receita.isEmpty() && quReceitas->locate(QStringLiteral("IGTAGCODIGO"), {db::Value(receita)});
@@ -171,6 +169,14 @@ void TfmLFGNREReceitas::liberaListas()
             ug::Log(marca, QStringLiteral(" EXCPETION --> ") + QString::fromUtf8(e.what()));
         }
     }
+}
+
+ug::Filtro CondicaoEstadoGNRE(const QString& uf)
+{
+    // A row without a state lists the revenues kept without one. The value goes in
+    // as long as it is: taking IGGRUPOCST's size, a longer one would fail, not list nothing.
+    return {QStringLiteral(" and coalesce(IGGRUPOCST, '') = cast(:uf as varchar(%1))").arg(std::max<qsizetype>(1, uf.size())),
+            {{QStringLiteral("uf"), uf}}};
 }
 
 const QStringList& UnidadesFederacao()

@@ -5,6 +5,7 @@
 // revenues shown are the row's state's, the details and products its revenue's.
 
 #include "RegisterWindow.h"
+#include "uDados.h"
 #include "uDataLFGNRE.h"
 
 #include <memory>
@@ -51,6 +52,9 @@ private:
 
 extern ui::FormVar<TfmLFGNREReceitas> fmLFGNREReceitas;
 ui::Form* InstanciaLFGNREReceitas();
+// The condition of CarregaListagens' lists: the codes of the state, those without
+// one for an empty state.
+ug::Filtro CondicaoEstadoGNRE(const QString& uf);
 // The 27 state codes, in order.
 const QStringList& UnidadesFederacao();
 
