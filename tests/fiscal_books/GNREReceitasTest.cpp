@@ -147,6 +147,35 @@ TEST_F(GNREReceitasTest, ARowIsSavedOnlyWhenItsRulesAllow)
     EXPECT_EQ(scalar("select count(*) from AFVC10GNRE where REUFDESTINO = 'MG'").asInt(), 1);
 }
 
+TEST_F(GNREReceitasTest, ANewRowNeverTakesACodeStoredWithoutTheGenerator)
+{
+    // Rows another program wrote with its own codes, the generator left behind them.
+    scalar("select gen_id(GEN_GNRERECODIGO, -gen_id(GEN_GNRERECODIGO, 0)) from rdb$database");
+    receita(1, "RS", "S", "100099");
+    receita(2, "SP", "S", "100102");
+    receita(3, "MG", "S", "100099");
+    TfmLFGNREReceitas& f = janela();
+    for (const char* uf : {"RJ", "PR"}) {
+        SCOPED_TRACE(uf);
+        f.bbNovo->click();
+        escolhe(f.dbcbTipo, "FCP");
+        escolhe(f.dbcbUF, uf);
+        if (QString(uf) == "PR") {
+            codigo("GNREREC", "100129", "ICMS FCP PR", "PR", "6", nullptr);
+            f.CarregaListagens();
+            escolhe(f.dblcReceita, "100129");
+        }
+        f.bbSalvar->click();
+        EXPECT_EQ(q().state(), db::DataSetState::Browse);
+    }
+    // Both saved, after the stored rows and in the order typed; the rows read back by the codes shown.
+    EXPECT_EQ(scalar("select list(REUFDESTINO, ' ') from (select * from AFVC10GNRE order by RECODIGO)").asString(),
+              "RS SP MG RJ PR");
+    EXPECT_EQ(scalar("select REUFDESTINO from AFVC10GNRE where RECODIGO = :c", {{"c", q().fieldByName("RECODIGO").value()}})
+                  .asString(),
+              "PR");
+}
+
 TEST_F(GNREReceitasTest, TheListsFollowTheStateAndTheRevenue)
 {
     receita(1, "SP", "S", "100102", "000010");
@@ -188,6 +217,16 @@ TEST_F(GNREReceitasTest, TheListsFollowTheStateAndTheRevenue)
     escolhe(f.dblcReceita, "100099");
     EXPECT_TRUE(f.dblcDetalhe->isEnabled());
     EXPECT_EQ(itens(f.dblcDetalhe), QStringList{});
+
+    // Leaving the state list, or the revenue list, by the keyboard reads the lists again.
+    codigo("GNREREC", "100140", "Outra de RS", "RS", "7", nullptr);
+    f.dbcbUF->setFocus();
+    QTest::keyClick(f.dbcbUF, Qt::Key_Tab);
+    EXPECT_EQ(itens(f.dblcReceita), (QStringList{"100099", "100140"}));
+    codigo("GNREDET", "000099", "Detalhe RS", "RS", "13", "1");
+    f.dblcReceita->setFocus();
+    QTest::keyClick(f.dblcReceita, Qt::Key_Tab);
+    EXPECT_EQ(itens(f.dblcDetalhe), QStringList{"000099"});
     f.bbCancelar->click();
 }
 
@@ -234,11 +273,17 @@ TEST_F(GNREReceitasTest, CarregaImpostosGeraisBindsTheConditionsValues)
         const char* uf;
         QStringList codigos;
     };
-    const Caso casos[] = {{"SP", {"100102", "100110"}}, {"RS", {"100099"}}, {"SP' or 1=1", {}}, {"", {}}};
+    codigo("GNREREC", "100200", "Sem estado", nullptr, "5", nullptr);
+    // Values longer than IGGRUPOCST's 10 characters list nothing, as any other stranger does.
+    const Caso casos[] = {{"SP", {"100102", "100110"}},
+                          {"RS", {"100099"}},
+                          {"", {"100200"}},
+                          {"SP' or 1=1", {}},
+                          {"SP' or 1=1 or IGID = 'GNREREC' --", {}},
+                          {"SPSPSPSPSPS", {}}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.uf);
-        ug::CarregaImpostosGerais(*lista, "GNREREC",
-                                  {QStringLiteral(" and coalesce(IGGRUPOCST, '') = :uf"), {{"uf", QString::fromUtf8(c.uf)}}});
+        ug::CarregaImpostosGerais(*lista, "GNREREC", CondicaoEstadoGNRE(QString::fromUtf8(c.uf)));
         QStringList codigos;
         for (lista->first(); !lista->eof(); lista->next())
             codigos << lista->fieldByName("IGTAGCODIGO").asString();
@@ -262,7 +307,7 @@ TEST_F(GNREReceitasTest, TheUpdateButtonAsksForEveryListAndReloadsThem)
 
 TEST_F(GNREReceitasTest, TheKeyboardReachesEveryControlAndTheCloseLetsGoOfTheLists)
 {
-    receita(901, "SP", "S", "100102");
+    receita(1, "SP", "S", "100102");
     TfmLFGNREReceitas& f = janela();
     f.bbNovo->click();
     const QStringList caminho = test::tabWalk(f);
@@ -299,7 +344,7 @@ TEST_F(GNREReceitasTest, TheKeyboardReachesEveryControlAndTheCloseLetsGoOfTheLis
         EXPECT_EQ(o->dataSet(), nullptr);
     EXPECT_EQ(traceOf("[TfmLFGNREReceitas.FormClose]"),
               (QStringList{"***INICIO", "***INICIO", "Vai liberar query's dinamicas", "***FIM"}));
-    EXPECT_EQ(scalar("select REUFDESTINO || REID from AFVC10GNRE where RECODIGO <> 901").asString(), "RJF");
+    EXPECT_EQ(scalar("select REUFDESTINO || REID from AFVC10GNRE where RECODIGO <> 1").asString(), "RJF");
 }
 
 TEST_F(GNREReceitasTest, TheMainProgramOpensTheWindowByName)
