@@ -45,7 +45,8 @@ TEST_F(PackageTest, TheDispatcherShowsEachWindowOnceAndRebuildsItAfterRelease)
 {
     EXPECT_EQ(NomesJanelas().size(), 20);
     EXPECT_EQ(NomesJanelas().at(16), "fmLFCadastroImposto");
-    for (const char* name : {"fmctblancamento", "nada", "fmLFClassificacao"}) {
+    // The GNRE revenue window is the main program's own, not the dispatcher's.
+    for (const char* name : {"fmctblancamento", "nada", "fmLFClassificacao", "fmLFGNREReceitas"}) {
         driver.expectPlain("Janela não encontrada!");
         ShowJanelaCtb(name);
     }
@@ -165,7 +166,8 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
 // The windows the main program creates itself.
 TEST_F(PackageTest, TheProgramsOwnWindowsOpenThroughCriaJanelaCtb)
 {
-    for (const char* nome : {"fmCtbLancamentoCorrelacionados", "fmCtbLalur", "fmCtbDLPAFatContab", "fmCtbDLPADemonstracao"}) {
+    for (const char* nome : {"fmCtbLancamentoCorrelacionados", "fmCtbLalur", "fmCtbDLPAFatContab", "fmCtbDLPADemonstracao",
+                             "fmLFGNREReceitas"}) {
         SCOPED_TRACE(nome);
         const std::set<QWidget*> antes = visibleForms();
         CriaJanelaCtb(nome);
