@@ -76,36 +76,49 @@ int InseriCXLancamentoCompleto(const DadosCXLancamento& d)
 {
     auto& conn = dmGlobal->Database1;
     const QString conta = d.conta.trimmed();
-    const bool entreBancos = VerificaContaCxBanco(conta) && VerificaContaCxBanco(d.contaDestino);
+    const QString destino = d.contaDestino.trimmed();
+    const bool entreBancos = VerificaContaCxBanco(conta) && VerificaContaCxBanco(destino);
     const ctb::Currency saida = entreBancos ? d.valorA : d.valorB;
     const ctb::Currency entrada = entreBancos ? d.valorB : d.valorA;
-    const QString banco = CarregaDado(QStringLiteral("BCCODIGO"), QStringLiteral("ACXC9001"),
-                                      QStringLiteral("where CONTA = :pConta"), {{QStringLiteral("pConta"), conta}});
-    const int controle = int(conn.scalar(QStringLiteral("select gen_id(GEN_XMCONTROLE, 1) from rdb$database")).asInt());
-    conn.execute(
-        QStringLiteral("insert into ACXM9201 (CONTROLE, CONTA, XMCONTADESTINO, CODIGO_BANCO, LOCAL, NUMERO_DOCUMENTO, "
-                       "HISTORICO, DATA_MVTO, VALOR_SAIDA, VALOR_ENTRADA, HCCODIGO, CODIGO_HISTORICO, CHNUMERO, "
-                       "CLFOCODIGO, CCCODIGO, LCSEQUENCIA, XMCONTABILIZA, XMHISTORICOADICIONAL) "
-                       "values (:controle, :conta, :destino, :banco, :local, :documento, :historico, :data, :saida, "
-                       ":entrada, :hc, :codHist, :cheque, :clfo, :cc, :lc, :contabiliza, :adicional)"),
-        {{QStringLiteral("controle"), controle},
-         {QStringLiteral("conta"), conta},
-         {QStringLiteral("destino"), textoOuNulo(d.contaDestino.trimmed())},
-         {QStringLiteral("banco"), textoOuNulo(banco)},
-         {QStringLiteral("local"), textoOuNulo(d.local)},
-         {QStringLiteral("documento"), textoOuNulo(d.documento)},
-         {QStringLiteral("historico"), d.historico},
-         {QStringLiteral("data"), d.data},
-         {QStringLiteral("saida"), saida},
-         {QStringLiteral("entrada"), entrada},
-         {QStringLiteral("hc"), codigoOuNulo(d.hcCodigo)},
-         {QStringLiteral("codHist"), textoOuNulo(d.codigoHistorico)},
-         {QStringLiteral("cheque"), textoOuNulo(d.cheque)},
-         {QStringLiteral("clfo"), textoOuNulo(d.clfoCodigo)},
-         {QStringLiteral("cc"), codigoOuNulo(d.ccCodigo)},
-         {QStringLiteral("lc"), codigoOuNulo(d.lcSequencia)},
-         {QStringLiteral("contabiliza"), textoOuNulo(d.contabiliza)},
-         {QStringLiteral("adicional"), textoOuNulo(d.historicoAdicional)}});
+    const auto novaChave = [&conn] {
+        return int(conn.scalar(QStringLiteral("select gen_id(GEN_XMCONTROLE, 1) from rdb$database")).asInt());
+    };
+    const int controle = novaChave();
+    const int contrapartida = novaChave();
+    // Every movement goes in twice: on `conta` towards the destination, and the
+    // mirror on the destination towards `conta`, each LANCAMENTO naming the other;
+    // the cash-flow import pairs them so and refuses a movement alone.
+    const auto insere = [&](int chave, int outra, const QString& daConta, const QString& contraConta,
+                            const ctb::db::Value& contaDestino, const ctb::Currency& vSaida, const ctb::Currency& vEntrada) {
+        conn.execute(
+            QStringLiteral(
+                "insert into ACXM9201 (CONTROLE, LANCAMENTO, CONTA, XMCONTADESTINO, CODIGO_BANCO, LOCAL, "
+                "NUMERO_DOCUMENTO, HISTORICO, DATA_MVTO, VALOR_SAIDA, VALOR_ENTRADA, HCCODIGO, CODIGO_HISTORICO, "
+                "CHNUMERO, CLFOCODIGO, CCCODIGO, LCSEQUENCIA, XMCONTABILIZA, XMHISTORICOADICIONAL) "
+                "values (:controle, :lancamento, :conta, :destino, :contra, :local, :documento, :historico, :data, "
+                ":saida, :entrada, :hc, :codHist, :cheque, :clfo, :cc, :lc, :contabiliza, :adicional)"),
+            {{QStringLiteral("controle"), chave},
+             {QStringLiteral("lancamento"), outra},
+             {QStringLiteral("conta"), daConta},
+             {QStringLiteral("destino"), contaDestino},
+             {QStringLiteral("contra"), textoOuNulo(contraConta)},
+             {QStringLiteral("local"), textoOuNulo(d.local)},
+             {QStringLiteral("documento"), textoOuNulo(d.documento)},
+             {QStringLiteral("historico"), d.historico},
+             {QStringLiteral("data"), d.data},
+             {QStringLiteral("saida"), vSaida},
+             {QStringLiteral("entrada"), vEntrada},
+             {QStringLiteral("hc"), codigoOuNulo(d.hcCodigo)},
+             {QStringLiteral("codHist"), textoOuNulo(d.codigoHistorico)},
+             {QStringLiteral("cheque"), textoOuNulo(d.cheque)},
+             {QStringLiteral("clfo"), textoOuNulo(d.clfoCodigo)},
+             {QStringLiteral("cc"), codigoOuNulo(d.ccCodigo)},
+             {QStringLiteral("lc"), codigoOuNulo(d.lcSequencia)},
+             {QStringLiteral("contabiliza"), textoOuNulo(d.contabiliza)},
+             {QStringLiteral("adicional"), textoOuNulo(d.historicoAdicional)}});
+    };
+    insere(controle, contrapartida, conta, destino, textoOuNulo(destino), saida, entrada);
+    insere(contrapartida, controle, destino, conta, ctb::db::Value(), entrada, saida);
     return controle;
 }
 

@@ -34,7 +34,7 @@ bool VerificaContaCxBanco(const QString& conta);
 // codes are stored as null.
 struct DadosCXLancamento {
     QString conta;                                              // 1 CONTA, the movement's account
-    QString contaDestino;                                       // 2 XMCONTADESTINO, the other account
+    QString contaDestino;                                       // 2 CODIGO_BANCO and XMCONTADESTINO, the counter account
     QString local;                                              // 3 LOCAL
     QString documento;                                          // 4 NUMERO_DOCUMENTO
     QString historico;                                          // 5 HISTORICO
@@ -54,8 +54,9 @@ struct DadosCXLancamento {
     QString historicoAdicional;                                 // 24 XMHISTORICOADICIONAL
     int inteiro25 = 0;                                          // 25 (not stored)
 };
-// Inserts one ACXM9201 row on `conta` alone (nothing on the other account's side),
-// its key from GEN_XMCONTROLE and its bank the account's; returns the key. When
+// Inserts the ACXM9201 movement of `conta` towards `contaDestino` (its counter
+// account, CODIGO_BANCO) and its mirrored counterpart on `contaDestino`, each
+// LANCAMENTO the other's key (GEN_XMCONTROLE); returns the first one's key. When
 // both accounts are cash or bank accounts, amount A is the exit (VALOR_SAIDA) and
 // B the entry; otherwise A is the entry and B the exit. Commits nothing.
 int InseriCXLancamentoCompleto(const DadosCXLancamento& d);

@@ -2,6 +2,7 @@
 #include "BaseFixture.h"
 #include "uCaixa.h"
 
+#include <algorithm>
 #include <functional>
 
 TEST_F(BaseTest, VerificaContaCxBancoIsTrueOnlyForBankAccounts)
@@ -69,9 +70,10 @@ TEST_F(BaseTest, CarregaCXMovBindsEachConditionGiven)
     }
 }
 
-// A movement is written on the first account alone; which of its columns takes
-// amount A depends on both accounts being cash or bank accounts.
-TEST_F(BaseTest, InseriCXLancamentoCompletoWritesOneMovementOnTheFirstAccount)
+// A movement goes in on the first account towards the destination, and its
+// mirror on the destination, each naming the other; which column takes amount A
+// depends on both accounts being cash or bank accounts.
+TEST_F(BaseTest, InseriCXLancamentoCompletoWritesTheMovementAndItsCounterpart)
 {
     dm->Database1.execute("insert into ACXC9001 (CONTA, DESCRICAO, CONTA_DE_BANCO, BCCODIGO) "
                           "values ('000101', 'Banco', 'S', '001')");
@@ -79,7 +81,7 @@ TEST_F(BaseTest, InseriCXLancamentoCompletoWritesOneMovementOnTheFirstAccount)
     dm->Database1.execute("insert into ACXC9001 (CONTA, DESCRICAO, CONTA_DE_BANCO) values ('000103', 'Tarifas', 'N')");
     struct Caso {
         const char* destino;
-        const char* saida;  // of amount A 100, amount B 40
+        const char* saida;  // of amount A 100, amount B 40, on the first account
         const char* entrada;
     };
     const Caso casos[] = {{"000102", "100", "40"}, {"000103", "40", "100"}};
@@ -98,21 +100,32 @@ TEST_F(BaseTest, InseriCXLancamentoCompletoWritesOneMovementOnTheFirstAccount)
         d.contabiliza = "N";
         const int controle = ug::InseriCXLancamentoCompleto(d);
         EXPECT_GT(controle, anterior);
-        anterior = controle;
-        EXPECT_EQ(scalar("select count(*) from ACXM9201").asInt(), qint64(&c - casos) + 1);  // nothing on the other side
-        const ctb::db::Params k{{"k", controle}};
-        EXPECT_EQ(scalar("select CONTA || '|' || XMCONTADESTINO || '|' || CODIGO_BANCO || '|' || LOCAL || '|' || "
-                         "HISTORICO || '|' || DATA_MVTO || '|' || XMCONTABILIZA from ACXM9201 where CONTROLE = :k",
-                         k)
-                      .asString(),
-                  QString("000101|%1|001|%2|Tarifa d'água|2024-03-05|N").arg(c.destino, dm->sFilial));
-        EXPECT_EQ(scalar("select VALOR_SAIDA from ACXM9201 where CONTROLE = :k", k).asCurrency(),
-                  *ctb::Currency::parse(c.saida));
-        EXPECT_EQ(scalar("select VALOR_ENTRADA from ACXM9201 where CONTROLE = :k", k).asCurrency(),
-                  *ctb::Currency::parse(c.entrada));
+        EXPECT_EQ(scalar("select count(*) from ACXM9201").asInt(), 2 * (qint64(&c - casos) + 1));
+        const int contrapartida = scalar("select LANCAMENTO from ACXM9201 where CONTROLE = :k", {{"k", controle}}).asInt();
+        EXPECT_NE(contrapartida, controle);
+        anterior = std::max(controle, contrapartida);
+        const auto linha = [this](int k) {
+            return scalar("select LANCAMENTO || '|' || CONTA || '|' || coalesce(XMCONTADESTINO, '-') || '|' || "
+                          "CODIGO_BANCO || '|' || LOCAL || '|' || HISTORICO || '|' || DATA_MVTO || '|' || "
+                          "XMCONTABILIZA from ACXM9201 where CONTROLE = :k",
+                          {{"k", k}})
+                .asString();
+        };
+        const auto valor = [this](const char* coluna, int k) {
+            return scalar(QString("select %1 from ACXM9201 where CONTROLE = :k").arg(coluna), {{"k", k}}).asCurrency();
+        };
+        EXPECT_EQ(linha(controle), QString("%1|000101|%2|%2|%3|Tarifa d'água|2024-03-05|N")
+                                       .arg(QString::number(contrapartida), c.destino, dm->sFilial));
+        EXPECT_EQ(linha(contrapartida), QString("%1|%2|-|000101|%3|Tarifa d'água|2024-03-05|N")
+                                            .arg(QString::number(controle), c.destino, dm->sFilial));
+        EXPECT_EQ(valor("VALOR_SAIDA", controle), *ctb::Currency::parse(c.saida));
+        EXPECT_EQ(valor("VALOR_ENTRADA", controle), *ctb::Currency::parse(c.entrada));
+        EXPECT_EQ(valor("VALOR_SAIDA", contrapartida), *ctb::Currency::parse(c.entrada));
+        EXPECT_EQ(valor("VALOR_ENTRADA", contrapartida), *ctb::Currency::parse(c.saida));
         // The movement list names the other account.
         ug::CarregaCXMov("000101", controle, {}, {}, false, 0, 0, "", "", "");
         EXPECT_EQ(dm->quCXMov.fieldByName("NOMEDESTINO").asString(), c.destino == QString("000102") ? "Aplicação" : "Tarifas");
+        EXPECT_EQ(dm->quCXMov.fieldByName("CODIGO_BANCO").asString(), c.destino);
     }
 }
 

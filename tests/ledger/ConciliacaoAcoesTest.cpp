@@ -466,7 +466,10 @@ TEST_F(ConciliacaoAcoesTest, ABankWithoutCashAccountAsksForTheOrigin)
     driver.expectWarning("Lançamento efetuado com sucesso.");
     f.bbInserirNovoLancamento->click();
     driver.verify();
-    EXPECT_EQ(scalar("select CONTA || '|' || XMCONTADESTINO || '|' || VALOR_ENTRADA from ACXM9201").asString(),
+    EXPECT_EQ(scalar("select CONTA || '|' || CODIGO_BANCO || '|' || VALOR_ENTRADA from ACXM9201 where LANCAMENTO = "
+                     "(select CONTROLE from ACXM9201 where CONTA = :c)",
+                     {{"c", OutraConta}})
+                  .asString(),
               QString(Aplicacao) + "|" + OutraConta + "|1500.0000");
     EXPECT_TRUE(botoesLigados(f));
 }

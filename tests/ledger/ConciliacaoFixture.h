@@ -44,15 +44,17 @@ protected:
         FrameTest::TearDown();
     }
 
-    // A movement of `conta`; `contrapartida`, when given, is the movement on the other side.
+    // A movement of `conta` towards the other of the two accounts (its counter
+    // account); `contrapartida`, when given, is the movement on the other side.
     void movimento(int controle, const char* conta, const QDate& data, const char* entrada, const char* saida,
                    const QString& local, const QString& historico = QStringLiteral("Movimento"), int contrapartida = 0)
     {
         dm->Database1.execute(
             "insert into ACXM9201 (CONTROLE, CONTA, CODIGO_BANCO, LOCAL, DATA_MVTO, VALOR_ENTRADA, VALOR_SAIDA, HISTORICO, "
-            "LANCAMENTO) values (:k, :c, '001', :l, :dt, :e, :s, :h, :p)",
+            "LANCAMENTO) values (:k, :c, :cb, :l, :dt, :e, :s, :h, :p)",
             {{"k", controle},
              {"c", conta},
+             {"cb", QString(QString(conta) == ContaBanco ? OutraConta : ContaBanco)},
              {"p", contrapartida ? db::Value(contrapartida) : db::Value()},
              {"l", local},
              {"dt", data},

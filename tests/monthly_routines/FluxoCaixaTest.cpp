@@ -5,6 +5,7 @@
 #include "TestDirs.h"
 #include "Statement.h"
 #include "UiDriver.h"
+#include "uCaixa.h"
 #include "udmRelCTB.h"
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalFluxoCaixa.h"
@@ -515,6 +516,44 @@ TEST_F(FluxoCaixaTest, TheMovementCheckListsEachPairingFault)
                   cabeca("Lançamento 37 Data: 18/03/2024 Doc: X4") + " partida e contrapartida não coincidem" + ic,
               }));
     EXPECT_EQ(frame::dmRelCTB, nullptr) << "the data module the check made is freed";
+}
+
+// A debit line of a bank statement inserted as the reconciliation inserts it
+// goes in on the bank towards the destination, with its mirror on the
+// destination: the search shows both sides without "Mostrar Sem Conta Contábil
+// no Cadastro", and neither check objects. Position 23 stays empty here: "N"
+// marks a movement never to be posted, which the search leaves out anyway.
+TEST_F(FluxoCaixaTest, AMovementInsertedFromAStatementPassesTheSearchAndBothChecks)
+{
+    scalar("select gen_id(GEN_XMCONTROLE, 100) from rdb$database");  // past the fixture's keys
+    ug::DadosCXLancamento d;
+    d.conta = "000020";
+    d.contaDestino = "000030";
+    d.local = "01";
+    d.historico = "Pagamento fornecedor";
+    d.data = QDate(2024, 3, 22);
+    // The suppliers' account is no bank account: A is the inflow, B the outflow.
+    d.valorA = Currency();
+    d.valorB = *Currency::parse("250");
+    d.data21 = d.data;
+    const int controle = ug::InseriCXLancamentoCompleto(d);
+    const int contrapartida =
+        scalar("select CONTROLE from ACXM9201 where LANCAMENTO = :k and CONTA = '000030'", {{"k", controle}}).asInt();
+    commit();
+
+    TfmCtbRotinaMensal& f = abrir();
+    f.cbCxConta->setItemIndex(0);
+    f.ckSemCP->setChecked(false);
+    const std::vector<int> achadas = pesquisar(f);
+    EXPECT_EQ(std::count(achadas.begin(), achadas.end(), controle), 1);
+    EXPECT_EQ(std::count(achadas.begin(), achadas.end(), contrapartida), 1);
+    for (f.quPesquisa.first(); !f.quPesquisa.eof(); f.quPesquisa.next()) {
+        const int k = int(f.quPesquisa.fieldByName("CONTROLE").asInteger());
+        if (k == controle || k == contrapartida)
+            EXPECT_EQ(f.quPesquisa.fieldByName("CODIGO_BANCO").asString(), k == controle ? "000030" : "000020");
+    }
+    EXPECT_TRUE(ValidaCXMovimento(f));
+    EXPECT_TRUE(ValidaCXContas(f));
 }
 
 // The account check: a missing link, a link to a non-analytic or unknown
