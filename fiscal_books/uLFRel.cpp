@@ -776,8 +776,7 @@ QStringList TfmLFRelatorios::Parametros() const
     linha("+ Base Calc. IR: ", p.BaseCalcIR);
     linha("+ Razao Lic: ", filial("NOME"));
     linha("+ Fone  Lic: ", filial("FONE"));
-    // The branch register holds no CEP of its own.
-    linha("+ CEP   Lic: ", QString());
+    linha("+ CEP   Lic: ", filial("CEP"));
     linha("+ EndereLic: ", filial("ENDERECO"));
     linha("+ CidadeLic: ", filial("CIDADE"));
     linha("+ UF    Lic: ", filial("ESTADO"));

@@ -111,7 +111,8 @@ TEST_F(LFRelTest, TheParameterBlockIsTheGoldenFile)
     dm->GravarConfigEmpresa("USAR_IPI", "S");
     dm->GravarConfigEmpresa("PERC_IR", "15");
     dm->GravarConfigEmpresa("SINTEGRA_CONTATO", "Maria Conceição");
-    dm->Database1.execute("update EA set FONE = '(48) 3222-1000' where CODIGO = :f", {{"f", dm->sFilial}});
+    dm->Database1.execute("update EA set FONE = '(48) 3222-1000', CEP = '88015-200' where CODIGO = :f",
+                          {{"f", dm->sFilial}});
     dm->Database1.execute("update AUGC01PA set PAEMPCEP = '88010-000' where PACODIGO = 1");
     dm->AtivarEmpresa(1);
     linha("000101", "05102", {2024, 3, 5});
