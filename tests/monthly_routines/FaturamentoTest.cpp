@@ -118,7 +118,6 @@ protected:
         return out;
     }
     qint64 lancamentos() { return scalar("select count(*) from ACBM19LC where LCLOTE = 800").asInt(); }
-    std::unique_ptr<test::FiscalFixture> fx;
 };
 
 // Only documents of the company's branch whose partner and operation both have

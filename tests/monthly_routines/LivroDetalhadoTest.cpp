@@ -27,15 +27,11 @@ protected:
         ImportacaoTest::SetUp();
         if (IsSkipped())
             return;
-        fx = std::make_unique<test::FiscalFixture>(dm->Database1);
-        fx->operacao({.codigo = "501", .cfop = "05102", .tipo = "1"});
-        fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
+        livroComParceiros();
         fx->operacao({.codigo = "201", .cfop = "01202", .tipo = "D"});
         fx->operacao({.codigo = "909", .cfop = "05202", .tipo = "9"});
         fx->operacao({.codigo = "808", .cfop = "05949", .tipo = "8"});
         exec("update AFVC0901 set OFTIPOOUTRO = '9' where COD_OP = '808'");
-        fx->cliente({.codigo = "C0001", .nome = "Cliente Um"});
-        fx->fornecedor({.codigo = "F0001", .nome = "Fornecedor Um"});
         // Each partner linked to the other, for the returns.
         exec("update AUGC0301 set FOCODIGO = 'F0001' where CODIGO_CLIENTE = 'C0001'");
         exec("update AUGC0501 set CLCODIGO = 'C0001' where FCOD = 'F0001'");
@@ -158,7 +154,6 @@ protected:
     }
     int lote(TfmCtbRotinaMensal& f) { return f.EdLoteDet->text().toInt(); }
     qint64 lancamentosLF() { return scalar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'LF'").asInt(); }
-    std::unique_ptr<test::FiscalFixture> fx;
 };
 
 TEST_F(LivroDetalhadoTest, TheSearchSumsTheItemsPerLineAndCfopUnderTheTabsFilters)

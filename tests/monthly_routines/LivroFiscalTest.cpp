@@ -35,11 +35,7 @@ protected:
         ImportacaoTest::SetUp();
         if (IsSkipped())
             return;
-        fx = std::make_unique<test::FiscalFixture>(dm->Database1);
-        fx->operacao({.codigo = "501", .cfop = "05102", .tipo = "1"});
-        fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
-        fx->cliente({.codigo = "C0001", .nome = "Cliente Um"});
-        fx->fornecedor({.codigo = "F0001", .nome = "Fornecedor Um"});
+        livroComParceiros();
         exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0001'");
         exec("update AUGC0501 set FCTACTB = '25' where FCOD = 'F0001'");
         dm->IBTransaction1().commitRetaining();
@@ -120,7 +116,6 @@ protected:
                            s.value(3).asString(), int(s.value(4).asInt())});
         return out;
     }
-    std::unique_ptr<test::FiscalFixture> fx;
 };
 
 // The accounts a row is posted with, and the two rows "P" and "C".
