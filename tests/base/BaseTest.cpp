@@ -15,6 +15,7 @@
 #include "uMemoria.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
+#include "uStrToInt.h"
 #include "uTextos.h"
 #include "uValores.h"
 #include "uJanela.h"
@@ -642,6 +643,31 @@ TEST(BaseTexts, DomainTextsOfACode)
     EXPECT_EQ(fretes.at(2), QString::fromUtf8("2 - Por conta de Terceiros"));
     EXPECT_EQ(fretes.at(3), QString::fromUtf8("3 - Próprio por conta do Remetente"));
     EXPECT_EQ(fretes.last(), QString::fromUtf8("9 - Sem Ocorrência de Transporte"));
+}
+
+TEST(BaseTexts, AWholeNumberTypedOrTheConversionError)
+{
+    const struct {
+        QString texto;
+        std::optional<int> valor;
+    } casos[] = {
+        {"005", 5},     {" 7 ", 7},   {"-12", -12},  {"+3", 3},        {"2147483647", 2147483647},
+        {"", {}},       {"  ", {}},   {"x", {}},     {"1,5", {}},      {"1.000", {}},
+        {"7a", {}},     {"+", {}},    {"--1", {}},   {"2147483648", {}}, {"\u0661\u0662", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        if (c.valor) {
+            EXPECT_EQ(StrToInt(c.texto), *c.valor);
+            continue;
+        }
+        try {
+            StrToInt(c.texto);
+            ADD_FAILURE() << "accepted";
+        } catch (const ctb::db::DataSetError& e) {
+            EXPECT_EQ(e.text(), "'" + c.texto + "' não é um valor inteiro válido.");
+        }
+    }
 }
 
 TEST(BaseTexts, FixedWidthFieldsAreExactlyTheirWidth)
