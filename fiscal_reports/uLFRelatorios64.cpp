@@ -164,7 +164,7 @@ ui::Form* InstanciaLFRelatorios64()
 }
 
 TfmLFRelatorios64::TfmLFRelatorios64()
-    : ui::Form(Nome), cdsVertical(QStringLiteral("cdsVertical"))
+    : ui::Form(Nome), cdsVertical(QStringLiteral("cdsVertical")), quExec(ug::dmGlobal->Database1, QStringLiteral("quExec"))
 {
     setCaption(frame::TituloJanela(Nome));
     setFormStyle(ui::FormStyle::StayOnTop);
@@ -727,8 +727,6 @@ void TfmLFRelatorios64::NaoDisponivel(const QString& acao) const
     ug::MostraAviso(QStringLiteral("%1 do relatório \"%2\" ainda não disponível.").arg(acao, sRelatorioSelecionado), true);
 }
 
-void TfmLFRelatorios64::btImprimirClick() { NaoDisponivel(QStringLiteral("Impressão")); }
-void TfmLFRelatorios64::btVisualizarClick() { NaoDisponivel(QStringLiteral("Visualização")); }
 void TfmLFRelatorios64::btExportarClick() { NaoDisponivel(QStringLiteral("Exportação")); }
 
 }  // namespace ctb::fiscal_reports

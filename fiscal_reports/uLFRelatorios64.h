@@ -77,6 +77,13 @@ public:
     void btVisualizarClick();
     void btExportarClick();
 
+    // ---- preview and print (uLFRelatorios64Visualizar.cpp)
+    // The report lines under the print form's header: an empty kind previews,
+    // "Normal" prints after the print dialog, "Rápida" is refused; with the new
+    // viewer ticked, the template view when it serves the key. A key without a
+    // title does nothing.
+    void VisualizarRelatorio(const QString& relatorio, const QDate& dataDe, const QDate& dataAte, const QString& tipo);
+
     // The window's values for a search.
     ContextoRelatorio Contexto() const;
 
@@ -114,6 +121,8 @@ public:
     db::ClientDataSet cdsVertical;
     db::DataSource dsDadosRelatorio;
     db::DataSource dsEmpresa;  // the active company, for the first SPED month
+    // Opened and closed within one call: the company's header data.
+    db::Query quExec;
 
     // ---- page "Filtro"
     ui::PageControl* pcFiltros;

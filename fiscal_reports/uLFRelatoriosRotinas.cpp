@@ -43,4 +43,18 @@ void RegistrarConstrutorLF(ConstrutorLF nome, Construtor rotina) { registrar(con
 const Carregador* CarregadorLFRegistrado(CarregadorLF nome) { return registrado(carregadores(), nome); }
 const Construtor* ConstrutorLFRegistrado(ConstrutorLF nome) { return registrado(construtores(), nome); }
 
+namespace {
+VisualizadorFastLF& visualizadorFast()
+{
+    static VisualizadorFastLF rotina;
+    return rotina;
+}
+}  // namespace
+
+void RegistrarVisualizadorFastLF(VisualizadorFastLF rotina) { visualizadorFast() = std::move(rotina); }
+const VisualizadorFastLF* VisualizadorFastLFRegistrado()
+{
+    return visualizadorFast() ? &visualizadorFast() : nullptr;
+}
+
 }  // namespace ctb::fiscal_reports

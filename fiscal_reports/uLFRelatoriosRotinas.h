@@ -18,6 +18,7 @@ class Query;
 namespace ctb::fiscal_reports {
 
 class TfmLFRelatorios64;
+class TfmLFRelatorios64Impressao;
 
 enum class CarregadorLF {
     CarregaMvtoFiscal,
@@ -79,5 +80,15 @@ void RegistrarConstrutorLF(ConstrutorLF nome, Construtor rotina);
 // The registered routine, or nullptr.
 const Carregador* CarregadorLFRegistrado(CarregadorLF nome);
 const Construtor* ConstrutorLFRegistrado(ConstrutorLF nome);
+
+// The template view that "Utilizar Novo Visualizador" hands over to: shows the
+// key's stored template with the header data of the print form. Answers false,
+// having done nothing, for a key it has no template for; the print form then
+// shows. One entry; an empty function takes it out again.
+using VisualizadorFastLF =
+    std::function<bool(TfmLFRelatorios64&, const TfmLFRelatorios64Impressao&, const QString& relatorio)>;
+void RegistrarVisualizadorFastLF(VisualizadorFastLF rotina);
+// The registered view, or nullptr.
+const VisualizadorFastLF* VisualizadorFastLFRegistrado();
 
 }  // namespace ctb::fiscal_reports
