@@ -122,7 +122,7 @@ const std::vector<Tipo>& tipos()
          "CODIGO_OPERACAO",
          {{"CODIGO_OPERACAO", "CFOP", 60}, {"DESCRICAO", "Descrição", 300}, {"ENTRADA_SAIDA", "E/S", 40}}, nullptr,
          true},
-        {26, "Pesquisa de Classificação Fiscal", "select CODIGO, NUMERO_CF, DESCRICAO_CF from AFVC1201", "CODIGO",
+        {26, "Pesquisa de Classificação Fiscal", "select CODIGO, NUMERO_CF, DESCRICAO_CF, NCNTCODIGO from AFVC1201", "CODIGO",
          "NUMERO_CF || ' ' || coalesce(DESCRICAO_CF, '')", "CODIGO",
          {{"CODIGO", "Código", 60}, {"NUMERO_CF", "Classificação", 100}, {"DESCRICAO_CF", "Descrição", 300}}},
         {17, "Pesquisa de Convênios da GNRE por Classificação Fiscal",
