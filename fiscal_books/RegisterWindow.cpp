@@ -169,7 +169,9 @@ void RegisterWindow::Pesquisar()
         return;
     if (m_descricao.antesDeLocalizar)
         m_descricao.antesDeLocalizar(*this);
-    q.locate(m_descricao.campoCodigo, {db::Value(codigo)});
+    // A lookup over another table may answer with a code the register lacks.
+    if (codigo.isEmpty() || !q.locate(m_descricao.campoCodigo, {db::Value(codigo)}))
+        ug::MostraAviso(QStringLiteral("Registro não encontrado."), false);
 }
 
 void RegisterWindow::Novo()

@@ -34,7 +34,8 @@ struct RegisterDescription {
     // Next free code: the table's column, its mask and highest value; no column: no button.
     QString tabela, colunaProximo, mascara;
     qint64 maior = 0;
-    // The general lookup: its kind (0: no search button) and the column of the chosen code.
+    // The general lookup: its kind (0: no search button) and the column of the chosen
+    // row that holds the register's code (it may be another than the kind's own code).
     int tipoPesquisa = 0;
     QString colunaPesquisa;
     Novo novo = Novo::SalvaEAcrescenta;
