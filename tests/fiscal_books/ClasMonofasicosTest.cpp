@@ -12,7 +12,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+
+#include <chrono>
+#include <thread>
 
 using namespace ctb;
 using namespace ctb::fiscal_books;
@@ -280,4 +284,24 @@ TEST_F(ClasMonofasicosTest, TheKeyboardReachesEveryControlAndClosingSavesOrSaysW
     EXPECT_FALSE(fmLFClasMonofasicos);
     EXPECT_FALSE(q().isActive());
     EXPECT_EQ(tabela(), "1:antigo1 5:");
+}
+
+TEST_F(ClasMonofasicosTest, AnotherUsersCodesTakenMeanwhileMoveTheImportPastThem)
+{
+    codigos({1, 2, 3});
+    dm->IBTransaction1().commitRetaining();
+    QFile arquivo(fixture("tres_linhas.txt"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    // Another user has typed code 4 and not committed yet: the import reads 3 as
+    // the highest, waits on 4, and meets the key once that user commits.
+    db::Connection outra(params);
+    outra.open();
+    outra.execute("insert into ACEC16NCNT (NCNTCODIGO, NCNTCODIGOSPED) values (4, 'outro')");
+    std::jthread usuario([&outra] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        outra.shared().commit();
+    });
+    const int importados = ImportaTabelaSPED(arquivo.readAll(), false);
+    EXPECT_EQ(importados, 3);
+    EXPECT_EQ(tabela(), "1:antigo1 2:antigo2 3:antigo3 4:outro 5:101 6:102 7:103");
 }
