@@ -6,6 +6,8 @@
 #include "DbControls.h"
 #include "DbGrid.h"
 #include "JanelaLivroFiscalTest.h"
+#include "PageModel.h"
+#include "Preview.h"
 #include "TestDirs.h"
 #include "uClasMonofasico.h"
 #include "uLFClasMonofasicos.h"
@@ -304,4 +306,23 @@ TEST_F(ClasMonofasicosTest, AnotherUsersCodesTakenMeanwhileMoveTheImportPastThem
     const int importados = ImportaTabelaSPED(arquivo.readAll(), false);
     EXPECT_EQ(importados, 3);
     EXPECT_EQ(tabela(), "1:antigo1 2:antigo2 3:antigo3 4:outro 5:101 6:102 7:103");
+}
+
+TEST_F(ClasMonofasicosTest, PrintingPreviewsTheGridAfterSavingTheTypedRow)
+{
+    codigos({1, 2});
+    TfmLFClasMonofasicos& f = janela();
+    digita(f.dbedDescricao, "Gasolina tipo A");
+    QString pagina;
+    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& p) {
+        for (const report::Page& pg : dynamic_cast<report::PreviewWindow&>(p).document().pages)
+            pagina += pg.plainText();
+    });
+    f.bbImprimir->click();
+    driver.verify();
+    for (const char* texto : {"Receitas Isentas - Produtos Monofásicos", "Cód.SPED", "% COFINS", "antigo1", "antigo2",
+                              "Gasolina tipo A"})
+        EXPECT_TRUE(pagina.contains(QString::fromUtf8(texto))) << texto;
+    EXPECT_EQ(q().state(), db::DataSetState::Browse);
+    EXPECT_EQ(scalar("select NCNTDESCRICAO from ACEC16NCNT where NCNTCODIGO = 1").asString(), "Gasolina tipo A");
 }
