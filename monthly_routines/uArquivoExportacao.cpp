@@ -124,6 +124,14 @@ RegistroFixo& RegistroFixo::valor(const QString& campo, int posicao, int largura
     return *this;
 }
 
+RegistroFixo& RegistroFixo::codigoTexto(const QString& campo, int posicao, int largura, const QString& valor,
+                                        QChar preenchimento, bool direita)
+{
+    if (SemQuebras(valor).size() > largura)
+        throw CampoNaoCabe(campo, valor);
+    return texto(posicao, largura, valor, preenchimento, direita);
+}
+
 QString RegistroFixo::linha() const { return m_linha; }
 
 QDateTime AgoraExportacao() { return relogio() ? relogio()() : QDateTime::currentDateTime(); }

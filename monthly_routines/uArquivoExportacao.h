@@ -55,6 +55,9 @@ public:
     RegistroFixo& codigo(const QString& campo, int posicao, int largura, qint64 valor);
     // An amount in hundredths, right-aligned with zeros in front; a negative one does not fit.
     RegistroFixo& valor(const QString& campo, int posicao, int largura, Currency valor);
+    // A code or an amount already as text, filled as texto() fills; longer than the field does not fit.
+    RegistroFixo& codigoTexto(const QString& campo, int posicao, int largura, const QString& valor,
+                              QChar preenchimento = u' ', bool direita = false);
     // The line, checked to be exactly its width.
     QString linha() const;
 

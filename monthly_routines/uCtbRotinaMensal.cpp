@@ -4,6 +4,7 @@
 #include "uCtbRotinaMensalFaturamento.h"
 #include "uCtbRotinaMensalPagarReceber.h"
 #include "uCtbRotinaMensalLivroDetalhado.h"
+#include "uExportacaoFixa.h"
 
 #include "Controls.h"
 #include "DbGrid.h"
@@ -195,6 +196,7 @@ TfmCtbRotinaMensal::TfmCtbRotinaMensal()
     rotinasPesquisar.PesquisarLivroDetalhado = &monthly_routines::PesquisarLivroDetalhado;
     rotinasExecutar.ImportarLivroDetalhado = &monthly_routines::ImportarLivroDetalhado;
     LigarLivroDetalhado(*this);
+    InstalarExportacoesFixas(*this);
     // The branch to import is the processed company's, each time the tab opens.
     pcRotinas->OnChange = [this] {
         if (pcRotinas->activePage() == tsImportacaoLFiscal)

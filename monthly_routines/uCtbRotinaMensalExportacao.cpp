@@ -10,6 +10,7 @@
 #include "Udatamod.h"
 #include "uArquivoExportacao.h"
 #include "uExportacaoLayouts.h"
+#include "uExportacaoSelecao.h"
 #include "uMensagens.h"
 #include "uTextos.h"
 
@@ -30,15 +31,9 @@ namespace {
 
 const QString kSemCnpj = QStringLiteral("00.000.000/0000-00");
 
-// The rows of the active company in the period, with the branch and, unless a
-// layout reads lots its own way, the lot: typed texts go bound, never spliced.
-// `l` is the entries' alias.
-struct Selecao {
-    QString condicao;
-    db::Params parametros;
-};
+}  // namespace
 
-Selecao selecao(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial, bool comLote = true)
+Selecao selecao(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial, bool comLote)
 {
     Selecao s;
     s.condicao = QStringLiteral("l.PACODIGO = :empresa and l.LCDATALANCAMENTO between :inicio and :fim");
@@ -59,7 +54,6 @@ Selecao selecao(const QDate& inicio, const QDate& fim, const QString& lote, cons
     return s;
 }
 
-// The main statement of a layout, shown first when the SQL is being watched.
 void executar(db::Statement& s, const db::Params& parametros)
 {
     if (ug::dmGlobal->bDetectarErroSQL)
@@ -72,34 +66,28 @@ Currency moeda(const db::Value& v) { return v.isNull() ? Currency() : v.asCurren
 qint64 inteiro(const db::Value& v) { return v.isNull() ? 0 : v.asInt(); }
 QString textoOuVazio(const db::Value& v) { return v.isNull() ? QString() : v.asString(); }
 
-// The accounts and amount of a row as layouts 3 and 5 write them: the debit
-// account is the row's own when it carries the debit, else its contra-account.
 const QString kContasOrientadas = QStringLiteral(
     "case when coalesce(l.LCVALORDEBITO, 0) <> 0 then l.PCCODIGO else coalesce(l.LCCONTRAPARTIDA, 0) end as DEBITO, "
     "case when coalesce(l.LCVALORDEBITO, 0) <> 0 then coalesce(l.LCCONTRAPARTIDA, 0) else l.PCCODIGO end as CREDITO, "
     "case when coalesce(l.LCVALORDEBITO, 0) <> 0 then l.LCVALORDEBITO else coalesce(l.LCVALORCREDITO, 0) end "
     "as VALOR");
 
-// "Processando..." and the row being written in the label, hidden again however the run ends.
-class Andamento {
-public:
-    explicit Andamento(ui::Label* rotulo, bool repintar) : m_rotulo(rotulo), m_repintar(repintar)
-    {
-        m_rotulo->setText(QStringLiteral("Processando..."));
-        m_rotulo->show();
-    }
-    ~Andamento() { m_rotulo->hide(); }
-    void linha(int n)
-    {
-        m_rotulo->setText(QStringLiteral("Processando Sequencia: [%1].").arg(n));
-        if (m_repintar)
-            QCoreApplication::processEvents();
-    }
+Andamento::Andamento(ui::Label* rotulo, bool repintar) : m_rotulo(rotulo), m_repintar(repintar)
+{
+    m_rotulo->setText(QStringLiteral("Processando..."));
+    m_rotulo->show();
+}
 
-private:
-    ui::Label* m_rotulo;
-    bool m_repintar;
-};
+Andamento::~Andamento() { m_rotulo->hide(); }
+
+void Andamento::linha(int n)
+{
+    m_rotulo->setText(QStringLiteral("Processando Sequencia: [%1].").arg(n));
+    if (m_repintar)
+        QCoreApplication::processEvents();
+}
+
+namespace {
 
 // A code the receiving system gave the company, asked until it is a whole
 // number; a cancel ends the export.

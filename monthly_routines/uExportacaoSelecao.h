@@ -1,0 +1,53 @@
+#pragma once
+// What the entry-export layouts share in reading the entries: the common
+// selection with its bound values, the watched main statement, the accounts
+// oriented by side and the progress label.
+
+#include "Currency.h"
+#include "Statement.h"
+
+#include <QDate>
+#include <QString>
+
+namespace ctb::ui {
+class Label;
+}
+
+namespace ctb::monthly_routines {
+
+// The rows of the active company in the period, with the branch and, unless a
+// layout reads lots its own way, the lot: typed texts go bound, never spliced.
+// `l` is the entries' alias.
+struct Selecao {
+    QString condicao;
+    db::Params parametros;
+};
+Selecao selecao(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial,
+                bool comLote = true);
+
+// The main statement of a layout, shown first when the SQL is being watched.
+void executar(db::Statement& s, const db::Params& parametros);
+
+Currency moeda(const db::Value& v);
+qint64 inteiro(const db::Value& v);
+QString textoOuVazio(const db::Value& v);
+
+// DEBITO, CREDITO and VALOR of a row (alias `l`): the debit account is the
+// row's own when it carries the debit, else its contra-account.
+extern const QString kContasOrientadas;
+
+// "Processando..." and the row being written in the label, hidden again however the run ends.
+class Andamento {
+public:
+    Andamento(ui::Label* rotulo, bool repintar);
+    ~Andamento();
+    Andamento(const Andamento&) = delete;
+    Andamento& operator=(const Andamento&) = delete;
+    void linha(int n);
+
+private:
+    ui::Label* m_rotulo;
+    bool m_repintar;
+};
+
+}  // namespace ctb::monthly_routines

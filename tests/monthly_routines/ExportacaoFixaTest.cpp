@@ -1,0 +1,305 @@
+// Layouts 4 (ContabMilenium), 9 (Contimatic) and 10 (Telecont): each file byte
+// for byte against its golden file, and the fields the receiving systems read.
+
+#include "ExportacaoFixture.h"
+#include "uExportacaoFixa.h"
+#include "uLog.h"
+
+#include <QApplication>
+
+namespace {
+
+const QDateTime kServidor(QDate(2013, 1, 15), QTime(9, 30, 0));
+const QString kTelecontLF = QStringLiteral("Serra Azul Comercio de Alimentos Ltda.01.txt");
+const QString kTelecontFC = QStringLiteral("FI00010614.01.txt");
+
+// Byte `posicao` (1-based) and the `largura` after it.
+QByteArray campo(const QByteArray& linha, int posicao, int largura) { return linha.mid(posicao - 1, largura); }
+
+}  // namespace
+
+class ExportacaoFixaTest : public ExportacaoTest {
+protected:
+    void SetUp() override
+    {
+        ExportacaoTest::SetUp();
+        if (IsSkipped())
+            return;
+        DefinirRelogioServidor([] { return kServidor; });
+        ug::DefinirDestinoLog([this](const ug::LinhaLog& l) { rastro << l.mark + u' ' + l.text; });
+        auto& db = dm->Database1;
+        // The six-digit account and the export codes of the accounts and cost centres.
+        db.execute("insert into ACBC15PC (PACODIGO, PCCODIGO, PCORDENACAO, PCDESCRICAO, PCTIPO, PCDREEXCLUSIVO, "
+                   "PCLETRA) values (1, 123456, '21101999', 'Fornecedor de seis dígitos', 'A', 'N', 'FORN')");
+        const std::pair<int, const char*> codigos[] = {{5, "101"}, {9, "1201"}, {38, "3101"}, {123456, "2199"}, {48, "4101"}};
+        for (auto [conta, codigo] : codigos)
+            db.execute("update ACBC15PC set PCCODIGOEXPORTACAO = :e where PACODIGO = 1 and PCCODIGO = :c",
+                       {{"e", codigo}, {"c", conta}});
+        db.execute("update ACBC15PC set CCCODIGO = 1 where PACODIGO = 1 and PCCODIGO in (38, 48)");
+        db.execute("update ACBC15PC set CCCODIGO = 2 where PACODIGO = 1 and PCCODIGO = 5");
+        db.execute("update AUGC19CC set CCCODIMPEXP = 'ADM-01' where CCCODIGO = 1");
+        db.execute("update AUGC19CC set CCCODIMPEXP = 'COM-02' where CCCODIGO = 2");
+        // Tax mappings: branch '01' (one row with no account at all) and branch '02'.
+        db.execute("insert into ACXC94XP (XPID, XPLOCAL, XPOBSERVACAO, PCCODIGOCREDITO, PCCODIGODEBITO) "
+                   "values ('I', '01', 'ICMS', 24, 41)");
+        db.execute("insert into ACXC94XP (XPID, XPLOCAL, XPOBSERVACAO, PCCODIGOCREDITO, PCCODIGODEBITO) "
+                   "values ('I', '01', 'Vazio', 0, null)");
+        db.execute("insert into ACXC94XP (XPID, XPLOCAL, XPOBSERVACAO, PCCODIGODEBITODESPGERAL) "
+                   "values ('I', '02', 'Outra filial', 38)");
+        const QDate d2(2012, 3, 6);
+        const Lanc ls[] = {
+            // A cost of class 4 with a line feed and "ã" in its history.
+            {900011, d2, 48, 5, 900012, "250", "0", 3, 15, 1, QString::fromUtf8("Devolução não\nprevista"), "501", "01"},
+            {900012, d2, 5, 48, 900011, "0", "250", 3, 15, 1, QString::fromUtf8("Devolução não\nprevista"), "501", "01"},
+            // A tax posting between two mapped accounts.
+            {900013, d2, 41, 24, 900014, "17", "0", 7, 15, {}, "ICMS do dia", "502", "01"},
+            {900014, d2, 24, 41, 900013, "0", "17", 7, 15, {}, "ICMS do dia", "502", "01"},
+            // December, for the year the server's clock names.
+            {900015, QDate(2012, 12, 20), 5, 38, 900016, "100", "0", 1, 16, {}, "Dezembro", "503", "01"},
+            {900016, QDate(2012, 12, 20), 38, 5, 900015, "0", "100", 1, 16, {}, "Dezembro", "503", "01"},
+        };
+        for (const Lanc& l : ls)
+            lancar(l);
+        // The debit rows of postings with a document are their D side; the rest stay the C side.
+        db.execute("update ACBM19LC set LCTIPO = 'D' where LCSEQUENCIA in (900001, 900003, 900006, 900011, 900013, 900015)");
+        db.execute("update ACBM19LC set LCTIPO = 'C' where LCSEQUENCIA in (900002, 900004, 900007, 900012, 900014, 900016)");
+        db.execute("update ACBM19LC set LCMOVIMENTOTIPO = 'LF' where LCSEQUENCIA in (900001, 900002, 900011, 900012)");
+        db.execute("update ACBM19LC set LCMOVIMENTOTIPO = 'FC' where LCSEQUENCIA between 900006 and 900009");
+        dm->IBTransaction1().commitRetaining();
+    }
+    void TearDown() override
+    {
+        DefinirRelogioServidor(nullptr);
+        ug::DefinirDestinoLog(nullptr);
+        ExportacaoTest::TearDown();
+    }
+    QString arquivo(const QString& pasta, const QString& nome) const
+    {
+        return dir.filePath("sistema/" + pasta + "/" + nome);
+    }
+    QString cw(const QString& base) const { return arquivo("ctb_exportacao", base + kCarimbo + ".exp"); }
+    QStringList contimatic(const QString& entradas = "001M13.txt") const
+    {
+        QStringList l;
+        for (const QString& n : {QString("Empresas.txt"), QString("Plcontas.txt"), QString("HPadrao.txt"), entradas})
+            l << arquivo("ctb_exportacao", n);
+        return l;
+    }
+    QStringList telecont() const { return {arquivo("contint", kTelecontLF), arquivo("contint", kTelecontFC)}; }
+    // Runs a layout over the period, expecting each file's message in turn.
+    void rodar(QRadioButton* TfmCtbRotinaMensal::*botao, const QStringList& arquivos, const QString& inicio = "05/03/12",
+               const QString& fim = "06/03/12")
+    {
+        TfmCtbRotinaMensal& f = abrir();
+        for (const QString& a : arquivos)
+            sucesso(a);
+        gerar(f, f.*botao, {}, {}, inicio, fim);
+        driver.verify();
+    }
+    QList<QByteArray> linhas(const QString& caminho) { return linhasDe(lerBytes(caminho)); }
+    QStringList rastro;
+};
+
+// The eight files against their golden files, every line at its width; only
+// layout 4 shows its files, the chart first.
+TEST_F(ExportacaoFixaTest, EachFileMatchesItsGoldenFileAtItsWidths)
+{
+    struct Caso {
+        QString caminho;
+        const char* golden;
+        QList<int> larguras;  // the first lines' widths, the last repeated
+    };
+    // The chart: four groups, the accounts, the cost-centre line, the histories.
+    QList<int> larguras{407, 407, 407, 407};
+    for (int i = scalar("select count(*) from ACBC15PC where PACODIGO = 1").asInt(); i > 0; --i)
+        larguras << 344;
+    larguras << 57 << 107;
+    const Caso casos[] = {
+        {cw("CWPlanoCtas"), "cmilenium_plano.exp", larguras},
+        {cw("CWLANC"), "cmilenium_lancamentos.exp", {1620}},
+        {contimatic().at(0), "contimatic_empresas.txt", {322}},
+        {contimatic().at(1), "contimatic_plcontas.txt", {222}},
+        {contimatic().at(2), "contimatic_hpadrao.txt", {45}},
+        {contimatic().at(3), "contimatic_lancamentos.txt", {332}},
+        {telecont().at(0), "telecont_escrita_fiscal.txt", {342}},
+        {telecont().at(1), "telecont_financeiro.txt", {342}},
+    };
+    rodar(&TfmCtbRotinaMensal::opLayout04, {cw("CWPlanoCtas"), cw("CWLANC")});
+    EXPECT_EQ(mostrados, QStringList({cw("CWPlanoCtas"), cw("CWLANC")}));
+    rodar(&TfmCtbRotinaMensal::opLayout09, contimatic());
+    rodar(&TfmCtbRotinaMensal::opLayout10, telecont());
+    EXPECT_EQ(mostrados.size(), 2) << "Contimatic and Telecont files are not shown";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.golden);
+        const QString golden = kGolden + "/" + c.golden;
+        if (qEnvironmentVariableIsSet("CTB_ATUALIZAR_GOLDEN")) {
+            QFile::remove(golden);
+            QFile::copy(c.caminho, golden);
+        }
+        const QByteArray bytes = lerBytes(c.caminho);
+        EXPECT_EQ(bytes, lerBytes(golden));
+        EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+        const auto ls = linhasDe(bytes);
+        ASSERT_FALSE(ls.isEmpty());
+        for (int i = 0; i < ls.size(); ++i)
+            EXPECT_EQ(ls.at(i).size(), c.larguras.at(std::min<int>(i, c.larguras.size() - 1))) << "line " << i;
+    }
+    const auto plano = linhas(cw("CWPlanoCtas"));
+    EXPECT_EQ(plano.size(), larguras.size() - 1 + scalar("select count(*) from ACBC16HC").asInt());
+    EXPECT_EQ(plano.at(larguras.size() - 2), "0799999" + QByteArray("Centro de Custos Generico").leftJustified(50));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// ContabMilenium: accounts of any length, account 0 blank, the history over its
+// three places, a line feed removed before the cut, a pair without document once.
+TEST_F(ExportacaoFixaTest, ContabMileniumEntryFields)
+{
+    rodar(&TfmCtbRotinaMensal::opLayout04, {cw("CWPlanoCtas"), cw("CWLANC")});
+    const auto l = linhas(cw("CWLANC"));
+    // 900001/2, 900003/4, 900005, 900006/7, 900008/9 (no document, both rows C side), 900011/12, 900013/14.
+    ASSERT_EQ(l.size(), 7);
+    const QString h400 = QString("Texto de quatrocentos ").repeated(20).left(400);
+    struct Caso {
+        int linha, posicao, largura;
+        QByteArray esperado;
+    };
+    const Caso casos[] = {
+        {0, 1, 66, "04      20120305" "12   " + QByteArray("100").leftJustified(15) +
+                       QByteArray("1.234,50").leftJustified(17) + "00 " "1    1    "},
+        {0, 367, 80, QByteArray("00038").leftJustified(10) + QByteArray(10, ' ') + QByteArray("99999").leftJustified(10) +
+                         QByteArray(10, ' ') + QByteArray("00005").leftJustified(10) + QByteArray(10, ' ') +
+                         QByteArray("99999").leftJustified(10) + QByteArray(10, ' ')},
+        {2, 407, 10, QByteArray(10, ' ')},  // 900005 has no contra-account: no debit account
+        {2, 367, 10, "00009     "},
+        {3, 407, 10, "123456    "},
+        {3, 67, 150, h400.left(150).toLatin1()},
+        {3, 217, 150, h400.left(150).toLatin1()},
+        {3, 1121, 500, h400.mid(150, 249).trimmed().toLatin1().leftJustified(500)},
+        {4, 17, 20, QByteArray(20, ' ')},  // no lot, no document
+        {5, 67, 150, QByteArray("Devolu\xe7\xe3o n\xe3oprevista").leftJustified(150)},
+        {5, 57, 10, "3    3    "},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(campo(l.at(c.linha), c.posicao, c.largura), c.esperado) << c.linha << " @" << c.posicao;
+    EXPECT_EQ(l.at(3).at(1620 - 1), ' ') << "the 400th character is not written";
+    EXPECT_TRUE(fmCtbRotinaMensal->lbMensagem->isHidden());
+}
+
+// The tax option leaves out rows whose own account is mapped for branch '01';
+// without mappings, nothing; the mapping of branch '02' never counts.
+TEST_F(ExportacaoFixaTest, ContabMileniumTaxOption)
+{
+    EXPECT_EQ(ContasImpostoCMilenium(), (QList<qint64>{24, 41}));
+    TfmCtbRotinaMensal& f = abrir();
+    f.ckExcluirImpostoLayout4->setChecked(true);
+    auto impostos = [&] {
+        sucesso(cw("CWPlanoCtas"));
+        sucesso(cw("CWLANC"));
+        gerar(f, f.opLayout04);
+        driver.verify();
+        QList<QByteArray> l = linhas(cw("CWLANC"));
+        int n = 0;
+        for (const QByteArray& x : l)
+            n += x.contains("ICMS do dia") ? 1 : 0;
+        return std::pair{int(l.size()), n};
+    };
+    EXPECT_EQ(impostos(), (std::pair{6, 0}));
+    dm->Database1.execute("delete from ACXC94XP where XPLOCAL = '01'");
+    EXPECT_TRUE(ContasImpostoCMilenium().isEmpty());
+    EXPECT_EQ(impostos(), (std::pair{7, 1}));
+    f.ckExcluirImpostoLayout4->setChecked(false);
+    EXPECT_EQ(impostos(), (std::pair{7, 1}));
+}
+
+// Contimatic: lines from 0000000, both rows of a posting, the shortest value,
+// the export codes and cost centres by side; December's file named by January.
+TEST_F(ExportacaoFixaTest, ContimaticEntryFields)
+{
+    rodar(&TfmCtbRotinaMensal::opLayout09, contimatic());
+    const auto l = linhas(contimatic().at(3));
+    ASSERT_EQ(l.size(), 13);
+    EXPECT_EQ(l.at(0).left(48), "0000000" "05/03" "0000101" "0000000" "000000000001234,5" "1    ");
+    EXPECT_EQ(l.at(1).left(48), "0000001" "05/03" "0000000" "0003101" "000000000001234,5" "1    ");
+    EXPECT_EQ(campo(l.at(0), 249, 84), QByteArray("COM-02").leftJustified(42) + QByteArray(42, ' '));
+    EXPECT_EQ(campo(l.at(1), 249, 84), QByteArray(42, ' ') + QByteArray("ADM-01").leftJustified(42));
+    EXPECT_EQ(campo(l.at(2), 49, 20), "Linha umLinha dois  ");
+    EXPECT_EQ(l.last().left(7), "0000012");
+    // The line feed goes as well as the carriage return.
+    EXPECT_EQ(campo(l.at(10), 49, 23), "Devolu\xe7\xe3o n\xe3oprevista  ");
+
+    rodar(&TfmCtbRotinaMensal::opLayout09, contimatic(), "01/12/12", "31/12/12");
+    const auto dez = linhas(contimatic().at(3));
+    ASSERT_EQ(dez.size(), 2);
+    EXPECT_EQ(campo(dez.at(0), 1, 43), "0000000" "20/12" "0000101" "0000000" "00000000000000100");
+    EXPECT_EQ(campo(dez.at(1), 1, 43), "0000001" "20/12" "0000000" "0003101" "00000000000000100");
+
+    const auto empresa = linhas(contimatic().at(0));
+    ASSERT_EQ(empresa.size(), 1);
+    EXPECT_EQ(campo(empresa.at(0), 1, 8), "01      ");
+    EXPECT_EQ(campo(empresa.at(0), 115, 18 + 9), QByteArray("Centro").leftJustified(18) + "88010-001");
+    EXPECT_EQ(campo(empresa.at(0), 175, 21), QByteArray("34.567.891/0001-84").leftJustified(21));
+}
+
+// An export code wider than its field refuses the export, naming it; the files
+// already written stay, the entry file is not written.
+TEST_F(ExportacaoFixaTest, ContimaticRefusesAnExportCodeWiderThanItsField)
+{
+    dm->Database1.execute("update ACBC15PC set PCCODIGOEXPORTACAO = '12345678' where PACODIGO = 1 and PCCODIGO = 5");
+    dm->IBTransaction1().commitRetaining();
+    TfmCtbRotinaMensal& f = abrir();
+    for (int i = 0; i < 3; ++i)
+        sucesso(contimatic().at(i));
+    driver.expectError(QString::fromUtf8("Valor não cabe no campo Código de Exportação: 12345678. Operação Cancelada."));
+    gerar(f, f.opLayout09);
+    driver.verify();
+    EXPECT_FALSE(QFile::exists(contimatic().at(3)));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Telecont: the kinds in their own files, hundredths by side, accounts by side,
+// the trace of the run.
+TEST_F(ExportacaoFixaTest, TelecontEntryFieldsFilesAndTrace)
+{
+    rodar(&TfmCtbRotinaMensal::opLayout10, telecont());
+    const auto lf = linhas(telecont().at(0)), fc = linhas(telecont().at(1));
+    ASSERT_EQ(lf.size(), 4);
+    ASSERT_EQ(fc.size(), 4);
+    for (const QByteArray& x : lf)
+        EXPECT_EQ(campo(x, 238, 20), QByteArray("Escrita Fiscal").leftJustified(20));
+    for (const QByteArray& x : fc)
+        EXPECT_EQ(campo(x, 238, 20), QByteArray("Financeiro").leftJustified(20));
+    const QByteArray& debito = lf.at(0);  // 900001, the debit of 1.234,50 on account 5
+    EXPECT_EQ(campo(debito, 1, 58), QByteArray(5, ' ') + QByteArray(18, ' ') + QByteArray("5").leftJustified(18) +
+                                        "1   " " " "000000123450");
+    EXPECT_EQ(campo(debito, 59, 10), "05/03/2012");
+    EXPECT_EQ(campo(debito, 258, 70), QByteArray("1").leftJustified(20) + "000000000123450" + QByteArray(20, ' ') +
+                                          "000000000000000");
+    EXPECT_EQ(campo(debito, 328, 15), "M    12        ");
+    const QByteArray& credito = lf.at(1);
+    EXPECT_EQ(campo(credito, 6, 36), QByteArray("38").leftJustified(18) + QByteArray(18, ' '));
+    EXPECT_EQ(campo(credito, 278, 50), "000000000000000" + QByteArray("1").leftJustified(20) + "000000000123450");
+    // A line feed no longer splits the record.
+    EXPECT_EQ(campo(lf.at(2), 75, 23), "Devolu\xe7\xe3o n\xe3oprevista  ");
+    EXPECT_EQ(rastro.filter("Telecont", Qt::CaseInsensitive).filter("***").join('|'),
+              "[TfmCtbRotinaMensal.ExportaCTB_Layout10_Telecont] ***INICIO|"
+              "[TfmCtbRotinaMensal.ExportaTELECONT] ***INICIO|[TfmCtbRotinaMensal.ExportaTELECONT] ***FIM|"
+              "[TfmCtbRotinaMensal.ExportaTELECONT] ***INICIO|[TfmCtbRotinaMensal.ExportaTELECONT] ***FIM|"
+              "[TfmCtbRotinaMensal.ExportaCTB_Layout10_Telecont] ***FIM");
+}
+
+// The server's clock when no test sets it, and the branch's record.
+TEST_F(ExportacaoFixaTest, ServerClockAndBranchRecord)
+{
+    DefinirRelogioServidor(nullptr);
+    const QDateTime agora = RelogioServidor();
+    EXPECT_TRUE(agora.isValid());
+    EXPECT_LE(std::abs(agora.secsTo(QDateTime::currentDateTime())), 120);
+    const FilialCorrente f = LerFilialCorrente();
+    EXPECT_EQ(f.codigo, "01");
+    EXPECT_EQ(f.nome, QString::fromUtf8("Serra Azul Comércio de Alimentos Ltda"));
+    EXPECT_EQ(f.endereco, "Rua Felipe Schmidt, 315");
+    EXPECT_EQ(f.bairro, "Centro");
+    EXPECT_EQ(f.cep, "88010-001");
+    EXPECT_EQ(f.uf, "SC");
+    EXPECT_EQ(f.inscricaoEstadual, "254.137.687");
+}
