@@ -72,6 +72,20 @@ const QString kContasOrientadas = QStringLiteral(
     "case when coalesce(l.LCVALORDEBITO, 0) <> 0 then l.LCVALORDEBITO else coalesce(l.LCVALORCREDITO, 0) end "
     "as VALOR");
 
+const QString kParGrupo = QStringLiteral(
+    "case when coalesce(l.PCCODIGO, 0) > 0 and coalesce(l.LCCONTRAPARTIDA, 0) > 0 then 0 else l.LCSEQUENCIA end "
+    "as PAR, min(l.LCSEQUENCIA) as PRIMEIRA from ACBM19LC l where ");
+
+QString ListaLigada(const QString& prefixo, const QList<qint64>& valores, db::Params& parametros)
+{
+    QStringList nomes;
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        nomes << QStringLiteral(":%1%2").arg(prefixo).arg(i);
+        parametros.push_back({prefixo + QString::number(i), valores.at(i)});
+    }
+    return nomes.join(QStringLiteral(", "));
+}
+
 Andamento::Andamento(ui::Label* rotulo, bool repintar) : m_rotulo(rotulo), m_repintar(repintar)
 {
     m_rotulo->setText(QStringLiteral("Processando..."));
@@ -254,21 +268,16 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout03_SCI(const QDate& inicio, const QDat
         const auto lotes = ug::ListaInteiros(lote);
         if (!lotes)
             ug::MostraAviso(QStringLiteral("Lotes inválidos."), true);
-        QStringList nomes;
-        for (int i = 0; i < lotes->size(); ++i) {
-            nomes << QStringLiteral(":lote%1").arg(i);
-            sel.parametros.push_back({QStringLiteral("lote%1").arg(i), lotes->at(i)});
-        }
-        sel.condicao += QStringLiteral(" and coalesce(l.LCLOTE, 0) in (%1)").arg(nomes.join(QStringLiteral(", ")));
+        sel.condicao += QStringLiteral(" and coalesce(l.LCLOTE, 0) in (%1)")
+                            .arg(ListaLigada(QStringLiteral("lote"), QList<qint64>(lotes->begin(), lotes->end()),
+                                             sel.parametros));
     }
     // The two rows of a posting read alike and group into one; a row without a
     // contra-account keeps its own by its sequence.
     db::Statement s(ug::dmGlobal->Database1,
                     QStringLiteral("select l.LCDATALANCAMENTO, ") + kContasOrientadas +
-                        QStringLiteral(", l.HCCODIGO, l.LCHISTORICO, l.LCDOCUMENTO, l.LCLOTE, l.CCCODIGO, "
-                                       "case when coalesce(l.PCCODIGO, 0) > 0 and coalesce(l.LCCONTRAPARTIDA, 0) > 0 "
-                                       "then 0 else l.LCSEQUENCIA end as PAR, min(l.LCSEQUENCIA) as PRIMEIRA "
-                                       "from ACBM19LC l where ") +
+                        QStringLiteral(", l.HCCODIGO, l.LCHISTORICO, l.LCDOCUMENTO, l.LCLOTE, l.CCCODIGO, ") +
+                        kParGrupo +
                         sel.condicao +
                         QStringLiteral(" group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 order by 1, 11"));
     executar(s, sel.parametros);

@@ -180,21 +180,14 @@ void LinhasLancamentosCMilenium(const QDate& inicio, const QDate& fim, const QSt
         std::sort(contas.begin(), contas.end());
         contas.erase(std::unique(contas.begin(), contas.end()), contas.end());
         // Lists of at most a thousand values, under the engine's limit for one IN.
-        for (qsizetype i = 0; i < contas.size(); i += 1000) {
-            QStringList nomes;
-            for (qsizetype k = i; k < std::min(contas.size(), i + 1000); ++k) {
-                nomes << QStringLiteral(":imposto%1").arg(k);
-                sel.parametros.push_back({QStringLiteral("imposto%1").arg(k), contas.at(k)});
-            }
-            sel.condicao += QStringLiteral(" and l.PCCODIGO not in (%1)").arg(nomes.join(QStringLiteral(", ")));
-        }
+        for (qsizetype i = 0; i < contas.size(); i += 1000)
+            sel.condicao += QStringLiteral(" and l.PCCODIGO not in (%1)")
+                                .arg(ListaLigada(QStringLiteral("imposto%1_").arg(i), contas.mid(i, 1000),
+                                                 sel.parametros));
     }
     db::Statement s(ug::dmGlobal->Database1,
                     QStringLiteral("select l.LCDATALANCAMENTO, l.LCLOTE, trim(l.LCDOCUMENTO), ") + kContasOrientadas +
-                        QStringLiteral(", l.HCCODIGO, l.LCHISTORICO, "
-                                       "case when coalesce(l.PCCODIGO, 0) > 0 and coalesce(l.LCCONTRAPARTIDA, 0) > 0 "
-                                       "then 0 else l.LCSEQUENCIA end as PAR, min(l.LCSEQUENCIA) as PRIMEIRA "
-                                       "from ACBM19LC l where ") +
+                        QStringLiteral(", l.HCCODIGO, l.LCHISTORICO, ") + kParGrupo +
                         sel.condicao + QStringLiteral(" group by 1, 2, 3, 4, 5, 6, 7, 8, 9 order by 1, 10"));
     executar(s, sel.parametros);
     // An account of five digits or fewer as "00038"; 0 leaves the field blank.

@@ -7,6 +7,7 @@
 #include "Statement.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 namespace ctb::ui {
@@ -35,6 +36,15 @@ QString textoOuVazio(const db::Value& v);
 // DEBITO, CREDITO and VALOR of a row (alias `l`): the debit account is the
 // row's own when it carries the debit, else its contra-account.
 extern const QString kContasOrientadas;
+
+// The pairing key PAR (0 when both accounts are above zero, else the row's
+// sequence) and the first sequence PRIMEIRA of a grouped select, up to its
+// conditions: the two rows of a posting group into one, a row without a
+// contra-account keeps its own.
+extern const QString kParGrupo;
+
+// ":<prefixo>0, :<prefixo>1, ..." for an IN list, each value bound in `parametros`.
+QString ListaLigada(const QString& prefixo, const QList<qint64>& valores, db::Params& parametros);
 
 // "Processando..." and the row being written in the label, hidden again however the run ends.
 class Andamento {

@@ -287,6 +287,18 @@ TEST_F(ExportacaoFixaTest, TelecontEntryFieldsFilesAndTrace)
               "[TfmCtbRotinaMensal.ExportaCTB_Layout10_Telecont] ***FIM");
 }
 
+// A separator in the branch's name stays out of the path: the file lands in
+// "contint" itself.
+TEST_F(ExportacaoFixaTest, TelecontKeepsTheBranchNameInsideItsFolder)
+{
+    dm->Database1.execute(QString::fromUtf8("update EA set NOME = 'Loja 1/Centro\\Sul ção' where CODIGO = '01'"));
+    const QString lf = arquivo("contint", "Loja 1-Centro-Sul cao.01.txt");
+    rodar(&TfmCtbRotinaMensal::opLayout10, {lf, telecont().at(1)});
+    EXPECT_EQ(linhas(lf).size(), 4);
+    EXPECT_EQ(QDir(dir.filePath("sistema/contint")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({kTelecontFC, "Loja 1-Centro-Sul cao.01.txt"}));
+}
+
 // The server's clock when no test sets it, and the branch's record.
 TEST_F(ExportacaoFixaTest, ServerClockAndBranchRecord)
 {

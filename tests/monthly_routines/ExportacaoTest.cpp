@@ -430,6 +430,7 @@ TEST(ExportacaoKit, FieldTextsAndFixedRecords)
         {RegistroFixo(14).texto(1, 4, "ab\r\ncdef").codigo("Conta", 5, 3, 7).valor("Valor", 8, 6, v).linha(),
          "abcd007123450 "},
         {RegistroFixo(10).texto(3, 4, QString::fromUtf8("中é"), u'0', true).linha(), "  00?é    "},
+        {RegistroFixo(8).codigoTexto("Valor", 1, 8, "1234,5", u'0', true).linha(), "001234,5"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(c.obtido, c.esperado) << c.esperado.toStdString();
@@ -443,6 +444,7 @@ TEST(ExportacaoKit, FieldTextsAndFixedRecords)
         {[] { RegistroFixo(10).codigo("Centro de Custo", 1, 2, -1); },
          "Valor não cabe no campo Centro de Custo: -1. Operação Cancelada."},
         {[&] { RegistroFixo(10).valor("Valor", 1, 5, v); }, "Valor não cabe no campo Valor: 1.234,50. Operação Cancelada."},
+        {[] { RegistroFixo(10).codigoTexto("Lote", 1, 5, "123456"); }, "Valor não cabe no campo Lote: 123456. Operação Cancelada."},
     };
     for (const Estouro& e : estouros) {
         try {
