@@ -233,6 +233,12 @@ TEST_F(ExportacaoFixaTest, ContimaticEntryFields)
     EXPECT_EQ(campo(dez.at(0), 1, 43), "0000000" "20/12" "0000101" "0000000" "00000000000000100");
     EXPECT_EQ(campo(dez.at(1), 1, 43), "0000001" "20/12" "0000000" "0003101" "00000000000000100");
 
+    // A date before 1900 drops the period: every entry of the company.
+    int todas = 0;
+    LinhasLancamentosContimatic(QDate(1899, 12, 31), QDate(2012, 3, 6), {}, {}, [&](const QString&) { ++todas; });
+    EXPECT_EQ(todas, scalar("select count(*) from ACBM19LC where PACODIGO = 1").asInt());
+    EXPECT_GT(todas, 20);
+
     const auto empresa = linhas(contimatic().at(0));
     ASSERT_EQ(empresa.size(), 1);
     EXPECT_EQ(campo(empresa.at(0), 1, 8), "01      ");
