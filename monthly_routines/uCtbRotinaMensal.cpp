@@ -5,6 +5,7 @@
 #include "uCtbRotinaMensalPagarReceber.h"
 #include "uCtbRotinaMensalLivroDetalhado.h"
 #include "uExportacaoFixa.h"
+#include "uCtbRotinaMensalFechamento.h"
 
 #include "Controls.h"
 #include "DbGrid.h"
@@ -197,6 +198,12 @@ TfmCtbRotinaMensal::TfmCtbRotinaMensal()
     rotinasExecutar.ImportarLivroDetalhado = &monthly_routines::ImportarLivroDetalhado;
     LigarLivroDetalhado(*this);
     InstalarExportacoesFixas(*this);
+    rotinasPesquisar.PesquisarCtbSaldos = &monthly_routines::PesquisarCtbSaldos;
+    rotinasExecutar.TransferirCtbSaldos = &monthly_routines::TransferirCtbSaldos;
+    rotinasPesquisar.PesquisarCtbMovimento = &monthly_routines::PesquisarCtbMovimento;
+    rotinasExecutar.ExclusaoCtbMovimento = &monthly_routines::ExclusaoCtbMovimento;
+    rotinasPesquisar.PesquisarRatDespesa = &monthly_routines::PesquisarRatDespesa;
+    rotinasExecutar.RatearDespesa = &monthly_routines::RatearDespesa;
     // The branch to import is the processed company's, each time the tab opens.
     pcRotinas->OnChange = [this] {
         if (pcRotinas->activePage() == tsImportacaoLFiscal)
@@ -271,6 +278,7 @@ void TfmCtbRotinaMensal::montarTela()
         sbTraPesqLote = lupa(QStringLiteral("sbTraPesqLote"), t);
         edTraLote = c.add(QStringLiteral("Lote"), edit(QStringLiteral("edTraLote"), 8, t), sbTraPesqLote);
         edHistorico = c.add(QStringLiteral("Histórico"), edit(QStringLiteral("edHistorico"), 100, t));
+        QWidget::setTabOrder(edTraLote, sbTraPesqLote);
         dbgdTraContas = grade(QStringLiteral("dbgdTraContas"), &dsPesquisa, t);
         montarAba(tsTransf, c, dbgdTraContas);
     }
@@ -284,6 +292,7 @@ void TfmCtbRotinaMensal::montarTela()
         mdExcIncDataFim = c.add(QStringLiteral("Até"), novaData(QStringLiteral("mdExcIncDataFim"), t));
         mdExcLctoDataIni = c.add(QStringLiteral("Lançamento de"), novaData(QStringLiteral("mdExcLctoDataIni"), t));
         mdExcLctoDataFim = c.add(QStringLiteral("Até"), novaData(QStringLiteral("mdExcLctoDataFim"), t));
+        QWidget::setTabOrder(edExcLote, sbExcPesqLote);
         PbExclusao = new QProgressBar(t);
         PbExclusao->setObjectName(QStringLiteral("PbExclusao"));
         dbgdExcRegEnc = grade(QStringLiteral("dbgdExcRegEnc"), &dsPesquisa, t);

@@ -284,6 +284,7 @@ TEST_F(RotinaMensalTest, ButtonsAreOffWhileARoutineRunsAndOnAgainHoweverItEnds)
     EXPECT_EQ(ligados(f), (QStringList{"1", "1", "1", "1"}));
 
     // A tab whose routine is not there yet says so, and the buttons come back.
+    f.rotinasExecutar.TransferirCtbSaldos = nullptr;
     driver.expectWarning("A rotina de \"Transferências de Saldo\" ainda não está disponível");
     f.bbExecutar->click();
     EXPECT_EQ(ligados(f), (QStringList{"1", "1", "1", "1"}));

@@ -1,0 +1,444 @@
+#include "uCtbRotinaMensalFechamento.h"
+
+#include "Abort.h"
+#include "Controls.h"
+#include "DbError.h"
+#include "Form.h"
+#include "Statement.h"
+#include "Transaction.h"
+#include "Udatamod.h"
+#include "uCtbRotinaMensal.h"
+#include "uCtbRotinaMensalDocumentos.h"
+#include "uCtbRotinaMensalImportacao.h"
+#include "uDados.h"
+#include "uLancamento.h"
+#include "uLog.h"
+#include "uMemoria.h"
+#include "uMensagens.h"
+#include "uValores.h"
+
+#include <QProgressBar>
+#include <vector>
+
+namespace ctb::monthly_routines {
+
+namespace {
+
+const QString kMarcaSaldos = QStringLiteral("[TfmCtbRotinaMensal.PesquisarCtbSaldos]");
+const QString kMarcaTransf = QStringLiteral("[TfmCtbRotinaMensal.TransferirCtbSaldos]");
+const QString kMarcaExclusao = QStringLiteral("[TfmCtbRotinaMensal.ExclusaoCtbMovimento]");
+const QString kSucesso = QStringLiteral("Operação efetuada com sucesso!");
+const QString kFormatoValor = QStringLiteral("###,###,##0.00");
+// Rows deleted per unit.
+constexpr int kLinhasPorUnidade = 20;
+
+db::Transaction& Compartilhada() { return ug::dmGlobal->IBTransaction1(); }
+db::Connection& Banco() { return ug::dmGlobal->Database1; }
+int Empresa() { return ug::dmGlobal->iEmpresaAtiva; }
+
+// A typed whole number; none when empty. Other text stops with `aviso`.
+std::optional<int> Inteiro(const QString& texto, const QString& aviso)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok)
+        ug::MostraAviso(aviso, true);
+    return n;
+}
+
+// Opens the search in quPesquisa: shown first under `titulo` with the SQL switch
+// on, traced under `marca` when given. A failure says "Período informado
+// Inválido." and stops with the query closed. An empty result is no failure.
+void Abrir(TfmCtbRotinaMensal& j, const Consulta& c, const QString& titulo, const QString& marca = {})
+{
+    db::Query& q = j.quPesquisa;
+    q.close();
+    try {
+        q.setSql(c.sql);
+        for (const auto& [nome, valor] : c.params)
+            q.setParam(nome, valor);
+        const QString texto = ug::GetSQLtextComParametros(q);
+        if (ug::dmGlobal->bDetectarErroSQL)
+            ug::MostraAvisoExtenso(titulo, texto, false, QStringLiteral("Confirmação"));
+        if (!marca.isEmpty())
+            ug::Log(marca, QStringLiteral("SQL-->") + texto);
+        q.open();
+    } catch (const db::DbError& e) {
+        q.close();
+        ug::MostraAviso(QStringLiteral("Período informado Inválido.\r") + ug::TratarExcecao(e), true);
+    }
+}
+
+// The columns of the entry lists of the deletion and the apportionment.
+std::vector<Coluna> ColunasLancamentos()
+{
+    return {{QStringLiteral("LCSEQUENCIA"), QStringLiteral("Nº Lcto."), {}, {}},
+            {QStringLiteral("DESCCTA"), QStringLiteral("Conta"), {}, {}},
+            {QStringLiteral("LCDATALANCAMENTO"), QStringLiteral("Data Lcto."), {}, QStringLiteral("!99/99/99;1;_")},
+            {QStringLiteral("LCDATAINCLUSAO"), QStringLiteral("Data Inc."), QStringLiteral("dd/mm/yy"), {}},
+            {QStringLiteral("LCLOTE"), QStringLiteral("Lote"), QStringLiteral("000000"), {}},
+            {QStringLiteral("LCVALORDEBITO"), QStringLiteral("Valor Débito"), kFormatoValor, {}},
+            {QStringLiteral("LCVALORCREDITO"), QStringLiteral("Valor Crédito"), kFormatoValor, {}},
+            {QStringLiteral("LCDOCUMENTO"), QStringLiteral("Documento"), {}, {}},
+            {QStringLiteral("LCHISTORICO"), QStringLiteral("Histórico"), {}, {}}};
+}
+
+// Writes "INICIO" now and "FIM" however the routine ends.
+struct Rastro {
+    explicit Rastro(const QString& m) : marca(m) { ug::Log(marca, QStringLiteral("***INICIO")); }
+    ~Rastro() { ug::Log(marca, QStringLiteral("***FIM")); }
+    QString marca;
+};
+
+// The day bounds of a search: from the first instant of `ini`, to the last of `fim`.
+void LimitesDia(Consulta& c, const QString& coluna, const QString& ini, const QString& fim)
+{
+    if (const auto d = DiaDigitado(ini))
+        c << " and " << coluna << " >= " << QDateTime(*d, QTime(0, 0));
+    if (const auto d = DiaDigitado(fim))
+        c << " and " << coluna << " < " << QDateTime(d->addDays(1), QTime(0, 0));
+}
+
+}  // namespace
+
+Currency ValorRateado(Currency valor, Currency percentual)
+{
+    const Scaled produto = Scaled::divide(valor.toScaled() * percentual.toScaled(), Scaled::fromInt(100), 10,
+                                          RoundMode::HalfAwayFromZero);
+    return ug::Arredonda2Monetario(produto);
+}
+
+// ---- balance transfer
+
+void PesquisarCtbSaldos(TfmCtbRotinaMensal& j, const QString& mesAno, int dre)
+{
+    Rastro rastro(kMarcaSaldos);
+    j.quPesquisa.close();
+    const auto inicio = TfmCtbRotinaMensal::DataDoTexto(QStringLiteral("01/") + mesAno.trimmed());
+    if (!inicio)
+        ug::MostraAviso(QStringLiteral("Período informado Inválido."), true);
+    Consulta c;
+    c << "select Saldo.PCCODIGO, Conta.PCDESCRICAO, Saldo.MOMOEDA, Saldo.SCSALDOANTERIOR, Saldo.SCSALDOATUAL, "
+         "Saldo.SCPERIODO from ACBC21SC Saldo join ACBC15PC Conta on Conta.PCCODIGO = Saldo.PCCODIGO "
+         "and Conta.PACODIGO = Saldo.PACODIGO where Saldo.SCPERIODO = "
+      << db::Value(*inicio)
+      << " and Conta.PCORDENACAO not starting with '1' and Conta.PCORDENACAO not starting with '2'"
+         " and Saldo.MOMOEDA = '00' and Saldo.PACODIGO = "
+      << Empresa() << " and Conta.PACODIGO = " << Empresa();
+    if (dre == 1)
+        c << "  and Conta.PCDREEXCLUSIVO=" << db::Value(QStringLiteral("M"));
+    c << " order by Saldo.PCCODIGO";
+    Abrir(j, c, QStringLiteral("PesquisarCtbSaldos"), kMarcaSaldos);
+    MostrarColunas(j, *j.dbgdTraContas,
+                   {{QStringLiteral("PCCODIGO"), QStringLiteral("Conta"), QStringLiteral("00000000"), {}},
+                    {QStringLiteral("PCDESCRICAO"), QStringLiteral("Descrição"), {}, {}},
+                    {QStringLiteral("MOMOEDA"), QStringLiteral("Moeda"), {}, {}},
+                    {QStringLiteral("SCSALDOANTERIOR"), QStringLiteral("Saldo Anterior"), kFormatoValor, {}},
+                    {QStringLiteral("SCSALDOATUAL"), QStringLiteral("Saldo Atual"), kFormatoValor, {}},
+                    {QStringLiteral("SCPERIODO"), QStringLiteral("Período"), QStringLiteral("mm/yy"), {}}});
+}
+
+namespace {
+
+// Asks whether a lot that has entries is emptied first: false stops the transfer.
+bool DecidirLote(int lote)
+{
+    const QString sql = QStringLiteral("select count(*) from ACBM19LC where PACODIGO = :e and LCLOTE = :l");
+    const db::Params p{{QStringLiteral("e"), Empresa()}, {QStringLiteral("l"), lote}};
+    ug::Log(kMarcaTransf, QStringLiteral("Verificando se o lote destino possui lançamentos"));
+    const qint64 existentes = Banco().scalar(sql, p).asInt();
+    ug::Log(kMarcaTransf,
+            QStringLiteral("SQL-->") + QString(sql).replace(QStringLiteral(":e"), QString::number(Empresa()))
+                                           .replace(QStringLiteral(":l"), QString::number(lote)));
+    ug::Log(kMarcaTransf, QStringLiteral("Se lote existe, aborta ou exlcui-o"));
+    if (existentes == 0)
+        return true;
+    const QStringList simNao{QStringLiteral("Sim"), QStringLiteral("Não")};
+    if (ug::MostraPergunta(QStringLiteral("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?"),
+                           simNao) == u"Não")
+        return false;
+    if (ug::MostraPergunta(QStringLiteral("Tem certeza de que deseja excluir lançamentos do lote %1 ?").arg(lote),
+                           simNao) != u"Sim")
+        return true;
+    // Emptied and made durable before the first pair; the link rows go with
+    // their entries, so no group names an entry that is gone.
+    {
+        db::UnitOfWork esvaziar(Compartilhada());
+        Banco().execute(QStringLiteral("delete from ACBM19LCRE R where R.PACODIGO = :e and exists (select 1 from "
+                                       "ACBM19LC L where L.PACODIGO = :e and L.LCLOTE = :l and L.LCSEQUENCIA = R.LCCODIGO)"),
+                        p);
+        Banco().execute(QStringLiteral("delete from ACBM19LC where PACODIGO = :e and LCLOTE = :l"), p);
+        esvaziar.commit();
+    }
+    Compartilhada().commitRetaining();
+    return true;
+}
+
+}  // namespace
+
+void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QString& mesAno,
+                         const QString& historico, int dre)
+{
+    Rastro rastro(kMarcaTransf);
+    PesquisarCtbSaldos(j, mesAno, dre);
+    ui::WaitCursor ampulheta;
+    bool ok = false;
+    const int numeroLote = lote.trimmed().toInt(&ok);
+    if (!ok)
+        ug::MostraAviso(QStringLiteral("Lote Inválido. Operação Abortada!"), true);
+    const int contaDre = int(ug::CarregaNumeroInteiro(QStringLiteral("PACODIGOCTARESDRE"), QStringLiteral("AUGC01PA"),
+                                                      QStringLiteral("where PACODIGO = :e"),
+                                                      {{QStringLiteral("e"), Empresa()}}));
+    if (contaDre < 1)
+        ug::MostraAviso(QStringLiteral("DRE Inválida. Operação Abortada!\rVerifique a conta DRE informada nos Dados "
+                                       "da Empresa Processada."),
+                        true);
+    if (!DecidirLote(numeroLote))
+        return;
+
+    ug::Log(kMarcaTransf, QStringLiteral("Obtendo código e nome da DRE (para historico)"));
+    const QString textoDre = QStringLiteral("DRE Código: ") + QString::number(contaDre) + QStringLiteral(" Descrição: ") +
+                             ug::CarregaDado(QStringLiteral("PCDESCRICAO"), QStringLiteral("ACBC15PC"),
+                                             QStringLiteral("where PCCODIGO = :c and PACODIGO = :e"),
+                                             {{QStringLiteral("c"), contaDre}, {QStringLiteral("e"), Empresa()}});
+    ug::Log(kMarcaTransf, QStringLiteral(" código e nome da DRE=") + textoDre);
+    ug::Log(kMarcaTransf, QStringLiteral("Realizando transferência de saldo"));
+
+    const bool semHistorico = historico.trimmed().isEmpty();
+    db::Query& q = j.quPesquisa;
+    {
+        db::ControlsDisabled congelada(q);
+        ExecucaoDocumentos execucao(q.recordCount(), QStringLiteral("Transferindo saldos..."));
+        for (q.first(); !q.eof(); q.next()) {
+            if (execucao.Cancelada())
+                return;
+            const Currency saldo = q.fieldByName(QStringLiteral("SCSALDOATUAL")).asCurrency();
+            if (saldo == Currency())
+                continue;
+            const int conta = int(q.fieldByName(QStringLiteral("PCCODIGO")).asInteger());
+            ug::DadosLancamento p;
+            p.conta = conta;
+            p.lote = numeroLote;
+            p.historico = semHistorico ? QStringLiteral("Transferido para conta ") + textoDre : historico;
+            p.data = q.fieldByName(QStringLiteral("SCPERIODO")).asDate();
+            p.fimDeMes = true;
+            p.contraPartida = contaDre;
+            p.empresa = Empresa();
+            p.centroCusto = -1;
+            p.tipo = QStringLiteral("P");
+            p.movimentoTipo = QStringLiteral("TS");
+            ug::DadosLancamento c = p;
+            (saldo < Currency() ? p.debito : p.credito) = saldo < Currency() ? -saldo : saldo;
+            (saldo < Currency() ? c.credito : c.debito) = saldo < Currency() ? -saldo : saldo;
+            c.conta = contaDre;
+            c.contraPartida = conta;
+            c.historico = semHistorico ? QStringLiteral("Transferido da conta ") + QString::number(conta) : historico;
+            c.tipo = QStringLiteral("C");
+            // Both rows and their links, or neither.
+            execucao.Documento([&] {
+                const int sequenciaP = ug::InserirCtbLancamento(p);
+                c.contraPartidaSequencia = sequenciaP;
+                const int sequenciaC = ug::InserirCtbLancamento(c);
+                Banco().execute(QStringLiteral("update ACBM19LC set LCCONTRAPARTIDASEQ = :c where PACODIGO = :e "
+                                               "and LCSEQUENCIA = :p and PCCODIGO = :conta"),
+                                {{QStringLiteral("c"), sequenciaC},
+                                 {QStringLiteral("e"), Empresa()},
+                                 {QStringLiteral("p"), sequenciaP},
+                                 {QStringLiteral("conta"), conta}});
+            });
+        }
+    }
+    if (Compartilhada().isActive())
+        Compartilhada().commitRetaining();
+    ug::MostraAviso(kSucesso, false);
+}
+
+// ---- deletion by lot and dates
+
+void PesquisarCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const QString& lctoFim,
+                           const QString& inclusaoIni, const QString& inclusaoFim, const QString& lote)
+{
+    j.quPesquisa.close();
+    const auto numeroLote = Inteiro(lote, QStringLiteral("Lote Inválido"));
+    Consulta c;
+    c << "select L.LCDATAINCLUSAO, L.LCDATALANCAMENTO, L.LCDOCUMENTO, L.LCHISTORICO, L.LCLOTE, L.LCSEQUENCIA, "
+         "L.LCVALORCREDITO, L.LCVALORDEBITO, L.PCCODIGO, Conta.PCDESCRICAO as DescCta, L.LCRECODIGO "
+         "from ACBM19LC L join ACBC15PC Conta on Conta.PCCODIGO = L.PCCODIGO and Conta.PACODIGO = L.PACODIGO "
+         "where L.PACODIGO = "
+      << Empresa();
+    if (numeroLote)
+        c << " and L.LCLOTE = " << *numeroLote;
+    LimitesDia(c, QStringLiteral("L.LCDATALANCAMENTO"), lctoIni, lctoFim);
+    LimitesDia(c, QStringLiteral("L.LCDATAINCLUSAO"), inclusaoIni, inclusaoFim);
+    // A pair's two rows stand together, so a unit of the deletion can take both.
+    c << " order by L.LCLOTE, L.LCDATALANCAMENTO, L.LCRECODIGO, L.LCSEQUENCIA";
+    Abrir(j, c, QStringLiteral("SQL"));
+    MostrarColunas(j, *j.dbgdExcRegEnc, ColunasLancamentos());
+}
+
+namespace {
+
+// The deletion tab's search with its own fields.
+void PesquisarPelaAba(TfmCtbRotinaMensal& j)
+{
+    PesquisarCtbMovimento(j, j.mdExcLctoDataIni->storedText(), j.mdExcLctoDataFim->storedText(),
+                          j.mdExcIncDataIni->storedText(), j.mdExcIncDataFim->storedText(), j.edExcLote->text());
+}
+
+struct LinhaExclusao {
+    int sequencia = 0;
+    int conta = 0;
+    std::optional<qint64> grupo;
+};
+
+// Where the unit that starts at `inicio` ends (one past its last row): 20 rows
+// on, and further while the next row is of the last row's group.
+std::size_t FimDaUnidade(const std::vector<LinhaExclusao>& linhas, std::size_t inicio)
+{
+    std::size_t fim = std::min(linhas.size(), inicio + kLinhasPorUnidade);
+    while (fim < linhas.size() && linhas[fim - 1].grupo && linhas[fim].grupo == linhas[fim - 1].grupo)
+        ++fim;
+    return fim;
+}
+
+}  // namespace
+
+void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const QString& lctoFim,
+                          const QString& inclusaoIni, const QString& inclusaoFim, const QString& lote)
+{
+    Rastro rastro(kMarcaExclusao);
+    PesquisarPelaAba(j);
+    if (ug::MostraPergunta(QStringLiteral("Tem certeza que deseja excluir lançamentos?"),
+                           {QStringLiteral("Sim"), QStringLiteral("Não")}) != u"Sim")
+        return;
+
+    db::Query& q = j.quPesquisa;
+    db::ControlsDisabled congelada(q);
+    struct Barra {
+        QProgressBar* b;
+        ~Barra() { b->hide(); }
+    } barra{j.PbExclusao};
+    // Read whole first: the deletions never move under the walk.
+    std::vector<LinhaExclusao> linhas;
+    for (q.first(); !q.eof(); q.next()) {
+        const db::Field& grupo = q.fieldByName(QStringLiteral("LCRECODIGO"));
+        linhas.push_back({int(q.fieldByName(QStringLiteral("LCSEQUENCIA")).asInteger()),
+                          int(q.fieldByName(QStringLiteral("PCCODIGO")).asInteger()),
+                          grupo.isNull() ? std::nullopt : std::optional<qint64>(grupo.asInteger())});
+    }
+    j.PbExclusao->setMaximum(int(linhas.size()));
+    j.PbExclusao->setValue(0);
+    j.PbExclusao->show();
+
+    db::Statement lancamento(Banco(), QStringLiteral("delete from ACBM19LC where LCSEQUENCIA = :s and PACODIGO = :e "
+                                                     "and PCCODIGO = :c"));
+    db::Statement vinculos(Banco(), QStringLiteral("delete from ACBM19LCRE where LCCODIGO = :s and PACODIGO = :e"));
+    try {
+        for (std::size_t inicio = 0; inicio < linhas.size();) {
+            const std::size_t fim = FimDaUnidade(linhas, inicio);
+            {
+                // A failure undoes this unit alone; the units before it stay deleted.
+                db::UnitOfWork unidade(Compartilhada());
+                for (std::size_t i = inicio; i < fim; ++i) {
+                    lancamento.setParam(QStringLiteral("s"), linhas[i].sequencia);
+                    lancamento.setParam(QStringLiteral("e"), Empresa());
+                    lancamento.setParam(QStringLiteral("c"), linhas[i].conta);
+                    lancamento.execute();
+                    vinculos.setParam(QStringLiteral("s"), linhas[i].sequencia);
+                    vinculos.setParam(QStringLiteral("e"), Empresa());
+                    vinculos.execute();
+                }
+                unidade.commit();
+            }
+            // Retaining: a hard commit would end every other window's datasets.
+            Compartilhada().commitRetaining();
+            inicio = fim;
+            j.PbExclusao->setValue(int(fim));
+            ui::processMessages();
+        }
+        ug::GravaLog(ug::dmGlobal->IbUserName, QStringLiteral("Excluiu Lançamento contabeis por seleção"),
+                     QStringLiteral("Lote:") + lote + QStringLiteral(" Data lcto.: ") + lctoIni +
+                         QStringLiteral(" até ") + lctoFim + QStringLiteral(" Data Inc.:") + inclusaoIni +
+                         QStringLiteral(" até ") + inclusaoFim,
+                     QStringLiteral("ACBM19LC"));
+        Compartilhada().commitRetaining();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ug::TratarExcecaoBanco(QStringLiteral("TfmCtbRotinaMensal.ExclusaoCtbMovimento"), e, lancamento.sql());
+        ug::MostraAviso(QStringLiteral("Falha ao fazer exclusão de lotes\r") + ug::TratarExcecao(e), false);
+        return;
+    }
+    PesquisarPelaAba(j);
+    ug::TrimAppMemorySize();
+    ug::MostraAviso(kSucesso, false);
+}
+
+// ---- expense apportionment
+
+void PesquisarRatDespesa(TfmCtbRotinaMensal& j, const QString& loteOrigem, const QString& filialOrigem)
+{
+    const QString aviso = QStringLiteral("Informe a filial origem!");
+    const auto filial = Inteiro(filialOrigem, aviso);
+    if (!filial)
+        ug::MostraAviso(aviso, true);
+    const auto lote = Inteiro(loteOrigem, QStringLiteral("Lote Inválido"));
+    j.quPesquisa.close();
+    Consulta c;
+    c << "select L.*, Conta.PCDESCRICAO as DescCta from ACBM19LC L "
+         "join ACBC15PC Conta on Conta.PCCODIGO = L.PCCODIGO and Conta.PACODIGO = L.PACODIGO "
+         "join ACBC15PC CP on CP.PCCODIGO = L.LCCONTRAPARTIDA and CP.PACODIGO = L.PACODIGO "
+         "where L.PACODIGO = "
+      << *filial << " and (Conta.PCRATEIO = 'S' or CP.PCRATEIO = 'S')";
+    if (lote)
+        c << " and L.LCLOTE = " << *lote;
+    c << " order by L.LCSEQUENCIA";
+    Abrir(j, c, QStringLiteral("SQL"));
+    MostrarColunas(j, *j.dbgdRatOrigem, ColunasLancamentos());
+}
+
+void RatearDespesa(TfmCtbRotinaMensal& j, db::Query& /*pesquisa: quPesquisa, refilled below*/,
+                   const QString& loteDestino,
+                   const QString& filialDestino, Currency percentual, std::optional<QDate> data)
+{
+    const QString filialInvalida = QStringLiteral("Filial Inválida!");
+    const auto filial = Inteiro(filialDestino, filialInvalida);
+    // Copies of a branch without a company row would belong to no company.
+    if (!filial || ug::ContadorDados(QStringLiteral("PACODIGO"), QStringLiteral("AUGC01PA"), *filial) == 0)
+        ug::MostraAviso(filialInvalida, true);
+    if (percentual <= Currency())
+        ug::MostraAviso(QStringLiteral("Percentual de rateio Inválido!"), true);
+    if (!data || !data->isValid())
+        ug::MostraAviso(QStringLiteral("Data lançamento Inválida!"), true);
+    const int lote = Inteiro(loteDestino, QStringLiteral("Lote Inválido")).value_or(0);
+
+    // The list on screen may be another tab's: the tab's own search comes first.
+    PesquisarRatDespesa(j, j.edRatLoteOrigem->text(), j.edRatFilialOrigem->text());
+    db::Query& pesquisa = j.quPesquisa;
+    ui::WaitCursor ampulheta;
+    db::ControlsDisabled congelada(pesquisa);
+    ExecucaoDocumentos execucao(pesquisa.recordCount(), QStringLiteral("Rateando despesas..."));
+    for (pesquisa.first(); !pesquisa.eof(); pesquisa.next()) {
+        if (execucao.Cancelada())
+            return;
+        ug::DadosLancamento d;
+        d.conta = int(pesquisa.fieldByName(QStringLiteral("PCCODIGO")).asInteger());
+        d.lote = lote;
+        d.historico = pesquisa.fieldByName(QStringLiteral("LCHISTORICO")).asString();
+        d.debito = ValorRateado(pesquisa.fieldByName(QStringLiteral("LCVALORDEBITO")).asCurrency(), percentual);
+        d.credito = ValorRateado(pesquisa.fieldByName(QStringLiteral("LCVALORCREDITO")).asCurrency(), percentual);
+        d.data = *data;
+        d.documento = pesquisa.fieldByName(QStringLiteral("LCDOCUMENTO")).asString();
+        d.contraPartida = int(pesquisa.fieldByName(QStringLiteral("LCCONTRAPARTIDA")).asInteger());
+        d.empresa = *filial;
+        d.centroCusto = -1;
+        d.movimentoTipo = QStringLiteral("RD");
+        execucao.Documento([&] { ug::InserirCtbLancamento(d); });
+    }
+    ug::MostraAviso(kSucesso, false);
+}
+
+}  // namespace ctb::monthly_routines

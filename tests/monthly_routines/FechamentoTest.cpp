@@ -1,0 +1,549 @@
+#include "Controls.h"
+#include "DbGrid.h"
+#include "ImportacaoFixture.h"
+#include "PtBr.h"
+#include "Statement.h"
+#include "TestDirs.h"
+#include "UiDriver.h"
+#include "uCtbRotinaMensal.h"
+#include "uCtbRotinaMensalFechamento.h"
+
+#include <QDir>
+#include <QProgressBar>
+
+using namespace ctb;
+using namespace ctb::monthly_routines;
+
+namespace {
+
+const QString kSucesso = QStringLiteral("Operação efetuada com sucesso!");
+
+Currency valor(const char* texto) { return *ptbr::parseCurrency(texto); }
+
+}  // namespace
+
+// The month-end tabs on the sample company 1: DRE account 33, result accounts
+// 38 (class 3), 41 (3), 52 and 53 (class 4), balance-sheet accounts 9 (class 1)
+// and 21 (class 2).
+class FechamentoTest : public ImportacaoTest {
+protected:
+    TfmCtbRotinaMensal& abrir(ui::TabSheet* TfmCtbRotinaMensal::*aba)
+    {
+        dm->dDataProcessamento = QDate(2024, 3, 1);
+        ShowJanelaCtb("fmCtbRotinaMensal");
+        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        f.pcRotinas->setActivePage(f.*aba);
+        return f;
+    }
+    void saldo(int conta, const char* atual, const QString& moeda = "00", const QDate& periodo = QDate(2024, 3, 1))
+    {
+        exec("insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL, "
+             "SCVALORDEBITO, SCVALORCREDITO) values (:c, 1, :m, :p, 0, :a, 0, 0)",
+             {{"c", conta}, {"m", moeda}, {"p", periodo}, {"a", valor(atual)}});
+    }
+    // An entry of company `empresa` straight into the table.
+    void lancamento(int sequencia, int lote, const QDate& data, std::optional<int> grupo = {}, int conta = 9,
+                    int empresa = 1, const QDateTime& inclusao = {})
+    {
+        exec("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
+             "LCDATAINCLUSAO, PACODIGO, LCRECODIGO, LCHISTORICO) values (:s, :c, :l, 1, 0, :d, :i, :e, :g, 'H')",
+             {{"s", sequencia}, {"c", conta}, {"l", lote}, {"d", data},
+              {"i", inclusao.isValid() ? db::Value(inclusao) : db::Value(data)}, {"e", empresa},
+              {"g", grupo ? db::Value(*grupo) : db::Value()}});
+        if (grupo)
+            exec("insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO) values (:g, :e, :s)",
+                 {{"g", *grupo}, {"e", empresa}, {"s", sequencia}});
+    }
+    qint64 contar(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asInt(); }
+    QStringList linhas(const QString& sql)
+    {
+        db::Statement s(dm->Database1, sql);
+        s.execute();
+        QStringList out;
+        while (s.fetch()) {
+            QStringList l;
+            for (int i = 0; i < s.columnCount(); ++i)
+                l << s.value(i).asString();
+            out << l.join(u' ');
+        }
+        return out;
+    }
+    // The transfer's rows of a lot: "side account debit credit contra date id origin".
+    QStringList transferidos(int lote)
+    {
+        return linhas(QStringLiteral("select LCTIPO, PCCODIGO, cast(LCVALORDEBITO as numeric(18,2)), "
+                                     "cast(LCVALORCREDITO as numeric(18,2)), LCCONTRAPARTIDA, "
+                                     "cast(LCDATALANCAMENTO as date), LCID, LCMOVIMENTOTIPO from ACBM19LC "
+                                     "where LCLOTE = %1 and LCMOVIMENTOTIPO = 'TS' order by LCSEQUENCIA")
+                          .arg(lote));
+    }
+    void transferir(TfmCtbRotinaMensal& f, const QString& lote, int dre = 0, const QString& historico = {})
+    {
+        f.mdTraDataInicio->setStoredText("03/24");
+        f.cbTraDRE->setItemIndex(dre);
+        f.edTraLote->setText(lote);
+        f.edHistorico->setText(historico);
+        f.bbExecutar->click();
+        driver.verify();
+    }
+};
+
+// ---- balance transfer
+
+TEST_F(FechamentoTest, EachResultBalanceBecomesAClosingPairOnTheDREAccount)
+{
+    saldo(38, "500");
+    saldo(52, "-300");
+    saldo(53, "0");
+    saldo(9, "700");               // class 1
+    saldo(21, "100");              // class 2
+    saldo(41, "50", "01");         // another currency
+    saldo(41, "80", "00", QDate(2024, 2, 1));  // another month
+    commit();
+    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsTransf);
+    f.mdTraDataInicio->setStoredText("03/24");
+    f.bbPesquisar->click();
+    driver.verify();
+    QStringList listados;
+    for (f.quPesquisa.first(); !f.quPesquisa.eof(); f.quPesquisa.next())
+        listados << f.quPesquisa.fieldByName("PCCODIGO").asString() + " " +
+                        f.quPesquisa.fieldByName("SCSALDOATUAL").displayText();
+    EXPECT_EQ(listados, (QStringList{"38 500,00", "52 -300,00", "53 0,00"}));
+    EXPECT_EQ(f.dbgdTraContas->dataSource(), &f.dsPesquisa);
+
+    driver.expectWarning(kSucesso);
+    transferir(f, "900");
+    const QString dre = "DRE Código: 33 Descrição: Lucros ou Prejuízos Acumulados";
+    EXPECT_EQ(transferidos(900), (QStringList{"P 38 0.00 500.00 33 2024-03-31 E TS",
+                                              "C 33 500.00 0.00 38 2024-03-31 E TS",
+                                              "P 52 300.00 0.00 33 2024-03-31 E TS",
+                                              "C 33 0.00 300.00 52 2024-03-31 E TS"}));
+    // Each row names the other's sequence.
+    EXPECT_EQ(contar("select count(*) from ACBM19LC P join ACBM19LC C on C.LCSEQUENCIA = P.LCCONTRAPARTIDASEQ "
+                     "and P.LCSEQUENCIA = C.LCCONTRAPARTIDASEQ where P.LCTIPO = 'P' and C.LCTIPO = 'C' "
+                     "and P.LCLOTE = 900 and C.LCLOTE = 900"),
+              2);
+    EXPECT_EQ(linhas("select LCHISTORICO from ACBM19LC where LCLOTE = 900 order by LCSEQUENCIA"),
+              (QStringList{"Transferido para conta " + dre, "Transferido da conta 38", "Transferido para conta " + dre,
+                           "Transferido da conta 52"}));
+    EXPECT_TRUE(traceOf("[TfmCtbRotinaMensal.TransferirCtbSaldos]").contains(" código e nome da DRE=" + dre));
+    EXPECT_TRUE(traceOf("[TfmCtbRotinaMensal.PesquisarCtbSaldos]").filter("SQL-->").size() >= 1);
+
+    // A typed history goes on both rows.
+    driver.expectWarning(kSucesso);
+    transferir(f, "901", 0, "Encerramento de março");
+    EXPECT_EQ(linhas("select distinct LCHISTORICO from ACBM19LC where LCLOTE = 901"),
+              QStringList{"Encerramento de março"});
+}
+
+TEST_F(FechamentoTest, OnlyMonthlyClosedAccountsWithApenasMensal)
+{
+    saldo(38, "500");
+    saldo(52, "-300");
+    exec("update ACBC15PC set PCDREEXCLUSIVO = 'M' where PCCODIGO = 52 and PACODIGO = 1");
+    commit();
+    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsTransf);
+    driver.expectWarning(kSucesso);
+    transferir(f, "900", 1);
+    EXPECT_EQ(transferidos(900), (QStringList{"P 52 300.00 0.00 33 2024-03-31 E TS",
+                                              "C 33 0.00 300.00 52 2024-03-31 E TS"}));
+}
+
+TEST_F(FechamentoTest, ATargetLotWithEntriesIsAskedAbout)
+{
+    struct Caso {
+        const char* nome;
+        QStringList respostas;
+        qint64 antigos, novos;
+    };
+    const Caso casos[] = {
+        {"Não stops", {"Não"}, 1, 0},
+        {"Sim then Sim empties the lot", {"Sim", "Sim"}, 0, 2},
+        {"Sim then Não keeps it", {"Sim", "Não"}, 1, 2},
+    };
+    saldo(38, "500");
+    commit();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("delete from ACBM19LCRE where LCCODIGO = 70001");
+        exec("delete from ACBM19LC where LCLOTE = 900");
+        lancamento(70001, 900, QDate(2024, 3, 5), 7001);
+        commit();
+        TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsTransf);
+        driver.expectQuestion("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?",
+                              c.respostas[0]);
+        if (c.respostas.size() > 1) {
+            driver.expectQuestion("Tem certeza de que deseja excluir lançamentos do lote 900 ?", c.respostas[1]);
+            driver.expectWarning(kSucesso);
+        }
+        transferir(f, "900");
+        EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA = 70001"), c.antigos);
+        EXPECT_EQ(contar("select count(*) from ACBM19LCRE where LCCODIGO = 70001"), c.antigos);
+        EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 900 and LCMOVIMENTOTIPO = 'TS'"), c.novos);
+        f.Close();
+    }
+}
+
+TEST_F(FechamentoTest, TheTransferStopsOnABadLotOrNoDREAccount)
+{
+    saldo(38, "500");
+    commit();
+    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsTransf);
+    for (const char* lote : {"", "  ", "12a"}) {
+        driver.expectWarning("Lote Inválido. Operação Abortada!");
+        transferir(f, lote);
+    }
+    exec("update AUGC01PA set PACODIGOCTARESDRE = null where PACODIGO = 1");
+    commit();
+    driver.expectWarning("DRE Inválida. Operação Abortada!\rVerifique a conta DRE informada nos Dados da Empresa "
+                         "Processada.");
+    transferir(f, "900");
+    driver.expectWarning("Período informado Inválido.");
+    f.mdTraDataInicio->setStoredText("13/24");
+    f.bbPesquisar->click();
+    driver.verify();
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'TS'"), 0);
+}
+
+TEST_F(FechamentoTest, AFailedPairLeavesNeitherRowAndKeepsThePairsBefore)
+{
+    saldo(38, "500");
+    saldo(41, "20");
+    saldo(52, "-300");
+    commit();
+    recusarEscrita("ACBM19LC", "before insert", "new.LCTIPO = 'C' and new.LCCONTRAPARTIDA = 52");
+    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsTransf);
+    driver.expectError("falha forçada");
+    transferir(f, "900");
+    aceitarEscritas();
+    EXPECT_EQ(linhas("select LCTIPO || ' ' || PCCODIGO from ACBM19LC where LCLOTE = 900 order by LCSEQUENCIA"),
+              (QStringList{"P 38", "C 33", "P 41", "C 33"}));
+}
+
+// ---- deletion by lot and dates
+
+TEST_F(FechamentoTest, DeletionCommitsEveryTwentyRowsSeenFromAnotherAttachment)
+{
+    for (int i = 1; i <= 45; ++i)
+        lancamento(60000 + i, 700, QDate(2024, 3, 10), 6000 + i);
+    lancamento(60100, 701, QDate(2024, 3, 10), 6100);
+    commit();
+    db::Connection outra(params);
+    outra.open();
+    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
+    f.edExcLote->setText("700");
+    QStringList vistos;
+    QObject::connect(f.PbExclusao, &QProgressBar::valueChanged, [&](int v) {
+        if (v <= 0)
+            return;
+        const qint64 restantes = outra.scalar("select count(*) from ACBM19LC where LCLOTE = 700").asInt();
+        outra.shared().commitRetaining();
+        vistos << QString("%1:%2").arg(v).arg(45 - restantes);
+    });
+    driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim");
+    driver.expectWarning(kSucesso);
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(vistos, (QStringList{"20:20", "40:40", "45:45"}));
+    EXPECT_EQ(f.PbExclusao->maximum(), 45);
+    EXPECT_FALSE(f.PbExclusao->isVisible());
+    EXPECT_FALSE(f.quPesquisa.controlsDisabled());
+    EXPECT_EQ(f.quPesquisa.recordCount(), 0);  // searched again
+    EXPECT_EQ(contar("select count(*) from ACBM19LCRE where LCCODIGO between 60001 and 60045"), 0);
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA = 60100"), 1);
+    EXPECT_EQ(contar("select count(*) from ACBM19LCRE where LCCODIGO = 60100"), 1);
+    const QStringList auditoria = auditLines("ACBM19LC");
+    ASSERT_EQ(auditoria.size(), 1);
+    EXPECT_TRUE(auditoria[0].startsWith("Excluiu Lançamento contabeis por seleção|Lote:700 Data lcto.: ")) << auditoria[0].toStdString();
+}
+
+TEST_F(FechamentoTest, APairAcrossTheTwentiethRowIsDeletedInOneUnit)
+{
+    // Rows 20 and 21 of the list are the two rows of group 5020.
+    for (int i = 1; i <= 25; ++i)
+        lancamento(60000 + i, 700, QDate(2024, 3, 10), i == 21 ? 5020 : 5000 + i);
+    commit();
+    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
+    f.edExcLote->setText("700");
+    QList<int> barra;
+    QObject::connect(f.PbExclusao, &QProgressBar::valueChanged, [&](int v) {
+        if (v > 0)
+            barra << v;
+    });
+    driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim");
+    driver.expectWarning(kSucesso);
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(barra, (QList<int>{21, 25}));
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 700"), 0);
+}
+
+TEST_F(FechamentoTest, TheSelectionByLotDatesOrNothing)
+{
+    struct Caso {
+        const char* nome;
+        const char *lote, *lctoIni, *lctoFim, *incIni, *incFim;
+        QStringList restantes;  // of the rows below, by sequence
+        QString detalhe;
+    };
+    const Caso casos[] = {
+        {"only a lot: the whole lot, any date", "700", "", "", "", "", {"61004"},
+         "Lote:700 Data lcto.:   /  /   até   /  /   Data Inc.:  /  /   até   /  /  "},
+        {"entry days, first and last instant", "", "01/03/24", "31/03/24", "", "", {"61002"},
+         "Lote: Data lcto.: 01/03/24 até 31/03/24 Data Inc.:  /  /   até   /  /  "},
+        {"inclusion days", "", "", "", "02/04/24", "02/04/24", {"61001", "61002", "61003", "61004"},
+         "Lote: Data lcto.:   /  /   até   /  /   Data Inc.:02/04/24 até 02/04/24"},
+        {"no criterion: every entry of the company", "", "", "", "", "", {}, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("delete from ACBM19LCRE");
+        exec("delete from ACBM19LC");
+        exec("delete from AUGC04LG");
+        lancamento(61001, 700, QDate(2024, 3, 1));
+        lancamento(61002, 700, QDate(2024, 6, 1));
+        lancamento(61003, 700, QDate(2024, 3, 31), {}, 9, 1, QDateTime(QDate(2024, 3, 31), QTime(23, 59, 30)));
+        lancamento(61004, 701, QDate(2024, 3, 15));
+        lancamento(61005, 700, QDate(2024, 3, 15), {}, 9, 1, QDateTime(QDate(2024, 4, 2), QTime(12, 0)));
+        lancamento(61006, 700, QDate(2024, 3, 15), {}, 9, 2);  // another company
+        commit();
+        TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
+        f.edExcLote->setText(c.lote);
+        f.mdExcLctoDataIni->setStoredText(c.lctoIni);
+        f.mdExcLctoDataFim->setStoredText(c.lctoFim);
+        f.mdExcIncDataIni->setStoredText(c.incIni);
+        f.mdExcIncDataFim->setStoredText(c.incFim);
+        driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim");
+        driver.expectWarning(kSucesso);
+        f.bbExecutar->click();
+        driver.verify();
+        EXPECT_EQ(linhas("select LCSEQUENCIA from ACBM19LC where PACODIGO = 1 order by 1"), c.restantes);
+        EXPECT_EQ(contar("select count(*) from ACBM19LC where PACODIGO = 2"), 1);
+        if (!c.detalhe.isEmpty()) {
+            EXPECT_EQ(auditLines("ACBM19LC"), QStringList{"Excluiu Lançamento contabeis por seleção|" + c.detalhe});
+        }
+        f.Close();
+    }
+}
+
+TEST_F(FechamentoTest, TheDeletionAsksAndRefusesABadLot)
+{
+    lancamento(62001, 700, QDate(2024, 3, 10));
+    commit();
+    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
+    f.edExcLote->setText("700");
+    driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Não");
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA = 62001"), 1);
+    EXPECT_EQ(auditLines("ACBM19LC"), QStringList{});
+    f.edExcLote->setText("7x");
+    driver.expectWarning("Lote Inválido");
+    f.bbPesquisar->click();
+    driver.verify();
+}
+
+TEST_F(FechamentoTest, AFailureKeepsTheUnitsBeforeIt)
+{
+    for (int i = 1; i <= 45; ++i)
+        lancamento(60000 + i, 700, QDate(2024, 3, 10), 6000 + i);
+    commit();
+    recusarEscrita("ACBM19LC", "before delete", "old.LCSEQUENCIA = 60030");
+    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
+    f.edExcLote->setText("700");
+    driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim");
+    driver.expectError("falha forçada");
+    driver.expectWarning("Falha ao fazer exclusão de lotes\r");
+    f.bbExecutar->click();
+    driver.verify();
+    aceitarEscritas();
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 700"), 25);
+    EXPECT_EQ(contar("select min(LCSEQUENCIA) from ACBM19LC where LCLOTE = 700"), 60021);
+    EXPECT_EQ(contar("select count(*) from ACBM19LCRE where LCCODIGO between 60001 and 60045"), 25);
+    EXPECT_FALSE(f.PbExclusao->isVisible());
+    EXPECT_FALSE(f.quPesquisa.controlsDisabled());
+    EXPECT_EQ(traceOf("[TfmCtbRotinaMensal.ExclusaoCtbMovimento]").filter(" EXCEPTION --> ").size(), 1);
+}
+
+// ---- expense apportionment
+
+class RateioTest : public FechamentoTest {
+protected:
+    void SetUp() override
+    {
+        FechamentoTest::SetUp();
+        if (IsSkipped())
+            return;
+        exec("insert into AUGC01PA (PACODIGO, PAEMPRAZAO) values (2, 'Filial Dois')");
+        exec("update ACBC15PC set PCRATEIO = 'S' where PACODIGO = 1 and PCCODIGO in (52, 53)");
+        commit();
+    }
+    void entrada(int sequencia, int lote, int conta, int contra, const char* debito, const char* credito)
+    {
+        exec("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
+             "LCDATALANCAMENTO, LCDATAINCLUSAO, PACODIGO, LCHISTORICO, LCDOCUMENTO) values "
+             "(:s, :c, :cp, :l, :d, :cr, '2024-03-10', '2024-03-10', 1, :h, 'DOC1')",
+             {{"s", sequencia}, {"c", conta}, {"cp", contra}, {"l", lote}, {"d", valor(debito)},
+              {"cr", valor(credito)}, {"h", QString("Hist %1").arg(sequencia)}});
+    }
+    TfmCtbRotinaMensal& preparar(const QString& percentual, const QString& filial = "2")
+    {
+        TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsRateioDespesas);
+        f.edRatLoteOrigem->setText("600");
+        f.edRatFilialOrigem->setText("1");
+        f.edRatLoteDestino->setText("601");
+        f.edRatFilialDestino->setText(filial);
+        f.edRatPercentual->setValue(valor(percentual.toUtf8().constData()));
+        f.edRatData->setDate(QDate(2024, 3, 31));
+        return f;
+    }
+    // "account debit credit contra date company origin side history document" of the copies.
+    QStringList copias()
+    {
+        return linhas("select PCCODIGO, cast(LCVALORDEBITO as numeric(18,4)), cast(LCVALORCREDITO as numeric(18,4)), "
+                      "LCCONTRAPARTIDA, coalesce(LCCONTRAPARTIDASEQ, 0), cast(LCDATALANCAMENTO as date), PACODIGO, "
+                      "LCMOVIMENTOTIPO, coalesce(LCTIPO, '-'), LCHISTORICO, LCDOCUMENTO from ACBM19LC "
+                      "where LCLOTE = 601 order by LCSEQUENCIA");
+    }
+};
+
+TEST_F(RateioTest, ApportionableRowsAreCopiedAtThePercentageInCents)
+{
+    entrada(63001, 600, 52, 5, "1000", "0");    // apportionable account
+    entrada(63002, 600, 5, 53, "0", "100.01");  // apportionable contra account
+    entrada(63003, 600, 52, 9999, "50", "0");   // contra account outside the branch's chart
+    entrada(63004, 600, 9, 5, "70", "0");       // neither apportionable
+    entrada(63005, 602, 52, 5, "80", "0");      // another lot
+    commit();
+    TfmCtbRotinaMensal& f = preparar("30");
+    f.bbPesquisar->click();
+    driver.verify();
+    QStringList listados;
+    for (f.quPesquisa.first(); !f.quPesquisa.eof(); f.quPesquisa.next())
+        listados << f.quPesquisa.fieldByName("LCSEQUENCIA").asString() + " " +
+                        f.quPesquisa.fieldByName("DESCCTA").asString();
+    EXPECT_EQ(listados, (QStringList{"63001 Aluguéis", "63002 Caixa Geral"}));
+    EXPECT_EQ(f.dbgdRatOrigem->dataSource(), &f.dsPesquisa);
+
+    driver.expectWarning(kSucesso);
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(copias(), (QStringList{"52 300.0000 0.0000 5 0 2024-03-31 2 RD - Hist 63001 DOC1",
+                                     "5 0.0000 30.0000 53 0 2024-03-31 2 RD - Hist 63002 DOC1"}));
+
+    exec("delete from ACBM19LC where LCLOTE = 601");
+    commit();
+    f.edRatPercentual->setValue(valor("33.33"));
+    driver.expectWarning(kSucesso);
+    f.bbExecutar->click();
+    driver.verify();
+    // 33.33 % of 100.01 is 33.333333: stored as 33.33.
+    EXPECT_EQ(copias(), (QStringList{"52 333.3000 0.0000 5 0 2024-03-31 2 RD - Hist 63001 DOC1",
+                                     "5 0.0000 33.3300 53 0 2024-03-31 2 RD - Hist 63002 DOC1"}));
+}
+
+TEST_F(RateioTest, ItSearchesAgainAfterAnotherTabsList)
+{
+    entrada(63001, 600, 52, 5, "1000", "0");
+    entrada(63004, 600, 9, 5, "70", "0");
+    commit();
+    TfmCtbRotinaMensal& f = preparar("10");
+    // The deletion tab's list of every entry is on screen.
+    f.pcRotinas->setActivePage(f.tsExclusaoLote);
+    f.bbPesquisar->click();
+    driver.verify();
+    ASSERT_GT(f.quPesquisa.recordCount(), 2);
+    f.pcRotinas->setActivePage(f.tsRateioDespesas);
+    driver.expectWarning(kSucesso);
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(copias(), QStringList{"52 100.0000 0.0000 5 0 2024-03-31 2 RD - Hist 63001 DOC1"});
+}
+
+TEST_F(RateioTest, TheStopsBeforeAnythingIsPosted)
+{
+    entrada(63001, 600, 52, 5, "1000", "0");
+    commit();
+    struct Caso {
+        const char* nome;
+        QString filial, percentual;
+        bool data;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"no target branch", "  ", "30", true, "Filial Inválida!"},
+        {"a branch that is no number", "2x", "30", true, "Filial Inválida!"},
+        {"a branch without a company", "7", "30", true, "Filial Inválida!"},
+        {"zero percent", "2", "0", true, "Percentual de rateio Inválido!"},
+        {"a negative percent", "2", "-5", true, "Percentual de rateio Inválido!"},
+        {"no date", "2", "30", false, "Data lançamento Inválida!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TfmCtbRotinaMensal& f = preparar(c.percentual, c.filial);
+        if (!c.data)
+            f.edRatData->setStoredText("  /  /  ");
+        driver.expectWarning(c.mensagem);
+        f.bbExecutar->click();
+        driver.verify();
+        EXPECT_EQ(copias(), QStringList{});
+        f.Close();
+    }
+    TfmCtbRotinaMensal& f = preparar("30");
+    for (const char* filial : {"", "x"}) {
+        f.edRatFilialOrigem->setText(filial);
+        driver.expectWarning("Informe a filial origem!");
+        f.bbPesquisar->click();
+        driver.verify();
+    }
+}
+
+TEST_F(RateioTest, ValuesAreRoundedToCents)
+{
+    struct Caso {
+        const char *valor, *percentual, *esperado;
+    };
+    for (const Caso& c : {Caso{"1000", "30", "300"}, Caso{"100.01", "33.33", "33.33"}, Caso{"0.05", "50", "0.02"},
+                          Caso{"0.15", "50", "0.08"}, Caso{"0", "30", "0"}})
+        EXPECT_EQ(ValorRateado(valor(c.valor), valor(c.percentual)), valor(c.esperado)) << c.valor << " " << c.percentual;
+}
+
+// ---- the three tabs from the keyboard
+
+TEST_F(FechamentoTest, TheThreeTabsWalkFromTheKeyboard)
+{
+    saldo(38, "500");
+    commit();
+    struct Caso {
+        ui::TabSheet* TfmCtbRotinaMensal::*aba;
+        const char* foto;
+        QStringList percurso;
+    };
+    const QStringList botoes{"bbPesquisar", "bbExecutar", "bbRelatorio", "bbSair"};
+    const Caso casos[] = {
+        {&TfmCtbRotinaMensal::tsTransf, "rotina_mensal_transferencia",
+         QStringList{"qt_tabwidget_tabbar", "mdTraDataInicio", "cbTraDRE", "edTraLote", "sbTraPesqLote",
+                     "edHistorico", "dbgdTraContas"} + botoes},
+        {&TfmCtbRotinaMensal::tsExclusaoLote, "rotina_mensal_exclusao",
+         QStringList{"qt_tabwidget_tabbar", "edExcLote", "sbExcPesqLote", "mdExcIncDataIni", "mdExcIncDataFim",
+                     "mdExcLctoDataIni", "mdExcLctoDataFim", "dbgdExcRegEnc"} + botoes},
+        {&TfmCtbRotinaMensal::tsRateioDespesas, "rotina_mensal_rateio",
+         QStringList{"qt_tabwidget_tabbar", "edRatLoteOrigem", "edRatFilialOrigem", "edRatLoteDestino",
+                     "edRatFilialDestino", "edRatPercentual", "edRatData", "dbgdRatOrigem"} + botoes},
+    };
+    for (const Caso& c : casos) {
+        TfmCtbRotinaMensal& f = abrir(c.aba);
+        f.mdTraDataInicio->setStoredText("03/24");
+        f.bbPesquisar->click();
+        driver.verify();
+        const QStringList percurso = test::tabWalk(f);
+        // The tab bar's arrows come and go with the window's width.
+        QStringList semSetas = percurso;
+        semSetas.removeIf([](const QString& n) { return n.startsWith("Scroll"); });
+        EXPECT_EQ(semSetas, c.percurso);
+        EXPECT_EQ(test::notReached(f, percurso), QStringList{});
+        QDir().mkpath(CTB_SCREENSHOT_DIR);
+        EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/" + c.foto + ".png"));
+        f.Close();
+    }
+}
