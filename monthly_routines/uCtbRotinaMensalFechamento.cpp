@@ -323,12 +323,12 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
     } barra{j.PbExclusao};
     // Read whole first: the deletions never move under the walk.
     std::vector<LinhaExclusao> linhas;
-    for (q.first(); !q.eof(); q.next()) {
-        const db::Field& grupo = q.fieldByName(QStringLiteral("LCRECODIGO"));
-        linhas.push_back({int(q.fieldByName(QStringLiteral("LCSEQUENCIA")).asInteger()),
-                          int(q.fieldByName(QStringLiteral("PCCODIGO")).asInteger()),
+    const db::Field& sequencia = q.fieldByName(QStringLiteral("LCSEQUENCIA"));
+    const db::Field& conta = q.fieldByName(QStringLiteral("PCCODIGO"));
+    const db::Field& grupo = q.fieldByName(QStringLiteral("LCRECODIGO"));
+    for (q.first(); !q.eof(); q.next())
+        linhas.push_back({int(sequencia.asInteger()), int(conta.asInteger()),
                           grupo.isNull() ? std::nullopt : std::optional<qint64>(grupo.asInteger())});
-    }
     j.PbExclusao->setMaximum(int(linhas.size()));
     j.PbExclusao->setValue(0);
     j.PbExclusao->show();
