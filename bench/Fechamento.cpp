@@ -14,6 +14,7 @@
 #include "Controls.h"
 #include "Modal.h"
 #include "Preparado.h"
+#include "Rodadas.h"
 #include "SampleDatabase.h"
 #include "TavoCtb70.h"
 #include "Udatamod.h"
@@ -33,6 +34,8 @@
 using namespace ctb;
 using bench::Data;
 using bench::Preparado;
+using bench::mediana;
+using bench::segundos;
 
 namespace {
 
@@ -74,9 +77,7 @@ void gerarLote(db::Connection& c)
                   "insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO) values (500000 + :i, 1, :s + 1); "
                   "i = i + 1; end end")
                   .arg(Pares));
-    c.shared().commit();
-    c.scalar("select count(*) from ACBM19LC");  // sweeps any deleted versions now
-    c.shared().commit();
+    bench::comVarredura(c);
 }
 
 void gerarContas(db::Connection& c)
@@ -95,12 +96,8 @@ void gerarContas(db::Connection& c)
 void esvaziarTransferencia(db::Connection& c)
 {
     c.execute("delete from ACBM19LC where LCLOTE = 2000");
-    c.shared().commit();
-    c.scalar("select count(*) from ACBM19LC");
-    c.shared().commit();
+    bench::comVarredura(c);
 }
-
-double segundos(QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 
 double nossaExclusao(monthly_routines::TfmCtbRotinaMensal& f)
 {
@@ -134,19 +131,12 @@ const char* const kInsert =
     "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, LCTIPO, "
     "LCMOVIMENTOTIPO, LCDATAINCLUSAO, LCID) values (?, ?, 2000, ?, ?, ?, ?, '', ?, ?, 1, null, null, ?, 'TS', ?, 'E')";
 
-struct Motor {
-    Firebird::IMaster* master = Firebird::fb_get_master_interface();
-    Firebird::ThrowStatusWrapper st{master->getStatus()};
-    ~Motor() { st.dispose(); }
-};
-
 double pisoTransferencia(db::Connection& conn)
 {
-    QElapsedTimer t;
-    t.start();
-    Motor m;
-    Firebird::ITransaction* tra = conn.shared().handle();
-    Firebird::IAttachment* att = conn.handle();
+    bench::Piso piso(conn);
+    auto& m = piso.m;
+    Firebird::ITransaction* tra = piso.tra;
+    Firebird::IAttachment* att = piso.att;
     Preparado saldos(m.st, att, tra,
                      "select Saldo.PCCODIGO, Saldo.SCSALDOATUAL from ACBC21SC Saldo join ACBC15PC Conta on "
                      "Conta.PCCODIGO = Saldo.PCCODIGO and Conta.PACODIGO = Saldo.PACODIGO where Saldo.SCPERIODO = ? "
@@ -183,13 +173,7 @@ double pisoTransferencia(db::Connection& conn)
         fecha.run(tra, {});
         tra->commitRetaining(&m.st);
     }
-    return segundos(t);
-}
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return piso.segundos();
 }
 
 void conferir(db::Connection& c, const char* sql, qint64 esperado)
@@ -209,10 +193,7 @@ int main(int argc, char** argv)
     ui::setupApplication(app);
     const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir dir;
-    const db::ConnectionParams p = test::sampleDatabase(QStringLiteral("bench_fechamento"));
-    bench::semEscritaForcada(p);
-    auto dm = std::make_unique<ug::TdmGlobal>(p, dir.filePath(QStringLiteral("maquina.ini")));
-    dm->AtivarEmpresa(1);
+    auto dm = bench::dadosSobreCopia(QStringLiteral("bench_fechamento"), dir);
     dm->dDataProcessamento = QDate(2024, 3, 1);
     db::Connection& c = dm->Database1;
     gerarContas(c);
@@ -237,9 +218,7 @@ int main(int argc, char** argv)
             }
         }
     } catch (const Firebird::FbException& e) {
-        char texto[1024];
-        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(texto, sizeof texto, e.getStatus());
-        std::fprintf(stderr, "%s\n", texto);
+        std::fprintf(stderr, "%s\n", bench::textoDaFalha(e).constData());
         return 1;
     }
     std::printf("deletion, %d entries with their link rows: ours %.2f s, floor %.2f s, ratio %.2f\n", 2 * Pares,

@@ -12,6 +12,7 @@
 #include "Controls.h"
 #include "Modal.h"
 #include "Preparado.h"
+#include "Rodadas.h"
 #include "SampleDatabase.h"
 #include "TavoCtb70.h"
 #include "Udatamod.h"
@@ -30,6 +31,8 @@
 using namespace ctb;
 using bench::Data;
 using bench::Preparado;
+using bench::mediana;
+using bench::segundos;
 
 namespace {
 
@@ -81,9 +84,7 @@ void esvaziar(db::Connection& c)
 {
     c.execute("delete from ACBM19LC where LCLOTE in (800, 900)");
     c.execute("delete from AUGC04LG");
-    c.shared().commit();
-    c.scalar("select count(*) from ACBM19LC");  // sweeps the deleted versions now
-    c.shared().commit();
+    bench::comVarredura(c);
 }
 
 // A select's rows fetched, none decoded; how many.
@@ -96,8 +97,6 @@ int todas(Preparado& p, Firebird::ITransaction* tra, const std::vector<Preparado
     p.fechar();
     return n;
 }
-
-double segundos(QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 
 double nossoFaturamento(monthly_routines::TfmCtbRotinaMensal& f)
 {
@@ -123,19 +122,12 @@ const char* const kInsert =
 
 ISC_DATE dia(const QDate& d) { return ISC_DATE(QDate(1858, 11, 17).daysTo(d)); }
 
-struct Motor {
-    Firebird::IMaster* master = Firebird::fb_get_master_interface();
-    Firebird::ThrowStatusWrapper st{master->getStatus()};
-    ~Motor() { st.dispose(); }
-};
-
 double pisoFaturamento(db::Connection& conn)
 {
-    QElapsedTimer t;
-    t.start();
-    Motor m;
-    Firebird::ITransaction* tra = conn.shared().handle();
-    Firebird::IAttachment* att = conn.handle();
+    bench::Piso piso(conn);
+    auto& m = piso.m;
+    Firebird::ITransaction* tra = piso.tra;
+    Firebird::IAttachment* att = piso.att;
     Preparado pesquisa(
         m.st, att, tra,
         "select Op.COD_NATUREZA, Mov.DOCUMENTO, Mov.SERIE_DOC, Cta.PCCODIGO, Cta.PCDESCRICAO, Cta.PCORDENACAO, "
@@ -174,16 +166,15 @@ double pisoFaturamento(db::Connection& conn)
         fecha.run(tra, {});
         tra->commitRetaining(&m.st);
     }
-    return segundos(t);
+    return piso.segundos();
 }
 
 double pisoTitulos(db::Connection& conn)
 {
-    QElapsedTimer t;
-    t.start();
-    Motor m;
-    Firebird::ITransaction* tra = conn.shared().handle();
-    Firebird::IAttachment* att = conn.handle();
+    bench::Piso piso(conn);
+    auto& m = piso.m;
+    Firebird::ITransaction* tra = piso.tra;
+    Firebird::IAttachment* att = piso.att;
     Preparado pesquisa(m.st, att, tra,
                        "select t.NUMERO_DOCUMENTO, t.SEQUENCIA_DOCUMENTO as SEQUENCIA, t.DATA_EMISSAO, t.VALOR_DCTO, "
                        "t.PGVALORORIGINAL, t.CODIGO_FORNECEDOR, t.PGLOCAL, t.DATA_VCTO, t.PCCODIGODEBITO, "
@@ -247,13 +238,7 @@ double pisoTitulos(db::Connection& conn)
         fecha.run(tra, {});
         tra->commitRetaining(&m.st);
     }
-    return segundos(t);
-}
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return piso.segundos();
 }
 
 }  // namespace
@@ -296,9 +281,7 @@ int main(int argc, char** argv)
             }
         }
     } catch (const Firebird::FbException& e) {
-        char texto[1024];
-        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(texto, sizeof texto, e.getStatus());
-        std::fprintf(stderr, "%s\n", texto);
+        std::fprintf(stderr, "%s\n", bench::textoDaFalha(e).constData());
         return 1;
     }
     std::printf("billing, %d documents: ours %.2f s, floor %.2f s, ratio %.2f\n", Documentos, mediana(nf), mediana(pf),

@@ -2,7 +2,6 @@
 
 #include "Abort.h"
 #include "Controls.h"
-#include "DbError.h"
 #include "Form.h"
 #include "Statement.h"
 #include "Transaction.h"
@@ -49,27 +48,12 @@ std::optional<int> Inteiro(const QString& texto, const QString& aviso)
     return n;
 }
 
-// Opens the search in quPesquisa: shown first under `titulo` with the SQL switch
-// on, traced under `marca` when given. A failure says "Período informado
-// Inválido." and stops with the query closed. An empty result is no failure.
+// A failed search says "Período informado Inválido." and stops.
 void Abrir(TfmCtbRotinaMensal& j, const Consulta& c, const QString& titulo, const QString& marca = {})
 {
-    db::Query& q = j.quPesquisa;
-    q.close();
-    try {
-        q.setSql(c.sql);
-        for (const auto& [nome, valor] : c.params)
-            q.setParam(nome, valor);
-        const QString texto = ug::GetSQLtextComParametros(q);
-        if (ug::dmGlobal->bDetectarErroSQL)
-            ug::MostraAvisoExtenso(titulo, texto, false, QStringLiteral("Confirmação"));
-        if (!marca.isEmpty())
-            ug::Log(marca, QStringLiteral("SQL-->") + texto);
-        q.open();
-    } catch (const db::DbError& e) {
-        q.close();
-        ug::MostraAviso(QStringLiteral("Período informado Inválido.\r") + ug::TratarExcecao(e), true);
-    }
+    AbrirConsulta(
+        j, c, titulo, [](const QString& falha) { return QStringLiteral("Período informado Inválido.\r") + falha; },
+        marca);
 }
 
 // The columns of the entry lists of the deletion and the apportionment.

@@ -6,6 +6,7 @@
 #include "Udatamod.h"
 #include "uCtbRotinaMensal.h"
 #include "uDados.h"
+#include "uLog.h"
 #include "uMensagens.h"
 
 namespace ctb::monthly_routines {
@@ -49,8 +50,8 @@ Consulta& Consulta::operator<<(const QString& texto)
     return *this;
 }
 
-void AbrirPesquisa(TfmCtbRotinaMensal& j, const Consulta& c, const QString& tituloSql,
-                   const std::function<QString(const QString&)>& aviso)
+void AbrirConsulta(TfmCtbRotinaMensal& j, const Consulta& c, const QString& tituloSql,
+                   const std::function<QString(const QString&)>& aviso, const QString& marcaRastro)
 {
     db::Query& q = j.quPesquisa;
     q.close();
@@ -60,12 +61,20 @@ void AbrirPesquisa(TfmCtbRotinaMensal& j, const Consulta& c, const QString& titu
             q.setParam(nome, valor);
         if (ug::dmGlobal->bDetectarErroSQL)
             ug::MostraAvisoExtenso(tituloSql, ug::GetSQLtextComParametros(q), false, QStringLiteral("Confirmação"));
+        if (!marcaRastro.isEmpty())
+            ug::Log(marcaRastro, QStringLiteral("SQL-->") + ug::GetSQLtextComParametros(q));
         q.open();
     } catch (const db::DbError& e) {
         q.close();
         ug::MostraAviso(aviso(ug::TratarExcecao(e)), true);
     }
-    if (q.isEmpty())
+}
+
+void AbrirPesquisa(TfmCtbRotinaMensal& j, const Consulta& c, const QString& tituloSql,
+                   const std::function<QString(const QString&)>& aviso)
+{
+    AbrirConsulta(j, c, tituloSql, aviso);
+    if (j.quPesquisa.isEmpty())
         ug::MostraAviso(QStringLiteral("Nenhum Registro Encontrado."), false);
 }
 

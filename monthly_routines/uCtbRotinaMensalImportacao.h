@@ -42,6 +42,10 @@ struct Consulta {
 // closed; an empty result says "Nenhum Registro Encontrado." and goes on.
 void AbrirPesquisa(TfmCtbRotinaMensal& j, const Consulta& c, const QString& tituloSql,
                    const std::function<QString(const QString&)>& aviso);
+// The same without the empty-result message; with a trace mark, the statement
+// with its values is traced there as "SQL-->" before it opens.
+void AbrirConsulta(TfmCtbRotinaMensal& j, const Consulta& c, const QString& tituloSql,
+                   const std::function<QString(const QString&)>& aviso, const QString& marcaRastro = {});
 
 // A grid column: its field, title, display format and edit mask (empty: none).
 struct Coluna {
