@@ -225,6 +225,13 @@ void TfmCtbLancamento::AbrirPeriodo(const QDate& inicial, const QDate& final, qi
     abrir(QStringLiteral(" and Lanc.lcDataLancamento between :pDataInicial and :pDataFinal") + filtro.sql, params);
 }
 
+void TfmCtbLancamento::AbrirLote(qint64 lote)
+{
+    const ug::Filtro filtro = ug::AdicionaFiltro(QStringLiteral("lanc.lcLote"), QString::number(lote), QString(),
+                                                 db::FieldType::Float, QStringLiteral("I"));
+    abrir(filtro.sql, {filtro.params.begin(), filtro.params.end()});
+}
+
 void TfmCtbLancamento::InformarMoeda(int conta)
 {
     frame::TdmCtb& dm = *frame::dmCtb;

@@ -40,6 +40,8 @@ public:
     void SelecaoCtbLancamentosPeriodo();
     // Reopens the grid on the entries posted in the period; lot 0 means every lot.
     void AbrirPeriodo(const QDate& inicial, const QDate& final, qint64 lote);
+    // Reopens the grid on every entry of the lot, whatever its date.
+    void AbrirLote(qint64 lote);
     // F3: the entry's values in other currencies, per discharge account.
     void InformarMoeda(int conta);
 

@@ -1,6 +1,7 @@
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalLivroFiscal.h"
 #include "uCtbRotinaMensalFluxoCaixa.h"
+#include "uCtbRotinaMensalFluxoCaixaLancamento.h"
 #include "uCtbRotinaMensalFaturamento.h"
 #include "uCtbRotinaMensalPagarReceber.h"
 #include "uCtbRotinaMensalLivroDetalhado.h"
@@ -204,6 +205,7 @@ TfmCtbRotinaMensal::TfmCtbRotinaMensal()
     rotinasExecutar.ExclusaoCtbMovimento = &monthly_routines::ExclusaoCtbMovimento;
     rotinasPesquisar.PesquisarRatDespesa = &monthly_routines::PesquisarRatDespesa;
     rotinasExecutar.RatearDespesa = &monthly_routines::RatearDespesa;
+    rotinasExecutar.ImportarCxMovimento = &monthly_routines::ImportarCxMovimento;
     // The branch to import is the processed company's, each time the tab opens.
     pcRotinas->OnChange = [this] {
         if (pcRotinas->activePage() == tsImportacaoLFiscal)
