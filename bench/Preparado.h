@@ -5,6 +5,7 @@
 // database with its forced writes turned off.
 #include "ConnectionParams.h"
 #include "SampleDatabase.h"
+#include "SemEscritaForcada.h"
 #include "Udatamod.h"
 
 #include <QByteArray>
@@ -52,24 +53,7 @@ inline void semFalhaDoMotor(benchmark::State& state, const std::function<void()>
     }
 }
 
-// Forced writes off on the copy: with them on, a commit waits for a dozen
-// synchronous page writes, and on this shared disk that wait (tens of
-// milliseconds) is nearly all of both sides' time, hiding the work compared.
-inline void semEscritaForcada(const ctb::db::ConnectionParams& p)
-{
-    Firebird::IMaster* master = Firebird::fb_get_master_interface();
-    Firebird::ThrowStatusWrapper st(master->getStatus());
-    Firebird::IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
-    if (!p.password.isEmpty())
-        dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
-    dpb->insertInt(&st, isc_dpb_force_write, 0);
-    Firebird::IAttachment* att = master->getDispatcher()->attachDatabase(
-        &st, p.database.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-    att->detach(&st);
-    dpb->dispose();
-    st.dispose();
-}
+using ctb::test::semEscritaForcada;
 
 // The data module over a copy of the sample database named `nome`, company 1
 // active; forced writes off unless ESCRITA_FORCADA=1.

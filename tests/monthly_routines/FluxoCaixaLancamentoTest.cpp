@@ -2,6 +2,7 @@
 #include "FrameFixture.h"
 #include "Preview.h"
 #include "ProgressWindow.h"
+#include "SemEscritaForcada.h"
 #include "Statement.h"
 #include "UiDriver.h"
 #include "uCtbLancamento.h"
@@ -366,6 +367,8 @@ TEST_F(FluxoCaixaLancamentoTest, TheChecksStopTheRunBeforeAnythingIsPosted)
 // 2,500 rows are posted; 2,501 stop before any post.
 TEST_F(FluxoCaixaLancamentoTest, TheLimitOfRowsInOneRun)
 {
+    // Thousands of rows, each made durable on its own.
+    test::semEscritaForcada(params);
     db::Statement s(dm->Database1,
                     "execute block as declare k integer = 1; begin while (k < 2500) do begin "
                     "insert into ACXM9201 (CONTROLE, LANCAMENTO, CONTA, CODIGO_BANCO, LOCAL, DATA_MVTO, NUMERO_DOCUMENTO, "
