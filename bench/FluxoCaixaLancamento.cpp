@@ -34,7 +34,7 @@ namespace {
 
 constexpr int Linhas = 2500;
 constexpr int Lote = 700;
-const QString kSucesso = QStringLiteral("Operação efetuada com sucesso!\rLançamentos efetuados: ");
+const QString kSucesso = QStringLiteral("Operação efetuada com sucesso!");
 
 struct Banco {
     QTemporaryDir dir;
