@@ -52,6 +52,22 @@ inline Preparado::Valor valorMotor(const ctb::db::Value& v)
     }
 }
 
+// A lot's entries and their group rows gone, outside the measure, so the next
+// round posts everything anew.
+inline void LimparLote(ctb::db::Connection& c, int lote)
+{
+    c.execute(QStringLiteral("delete from ACBM19LCRE where LCCODIGO in (select LCSEQUENCIA from ACBM19LC where "
+                             "LCLOTE = %1)")
+                  .arg(lote));
+    c.execute(QStringLiteral("delete from ACBM19LC where LCLOTE = %1").arg(lote));
+    c.shared().commitRetaining();
+}
+
+inline qint64 LancamentosDoLote(ctb::db::Connection& c, int lote)
+{
+    return c.scalar(QStringLiteral("select count(*) from ACBM19LC where LCLOTE = %1").arg(lote)).asInt();
+}
+
 // The window's search is run and its text and values kept for the floor ("?" for
 // each value); then one import runs unmeasured, its success answered.
 inline void SelecaoEPrimeiraRodada(ctb::ui::Button& pesquisar, ctb::db::Query& q, ctb::ui::Button& executar,

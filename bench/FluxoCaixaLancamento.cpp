@@ -79,21 +79,15 @@ monthly_routines::TfmCtbRotinaMensal& janela()
 
 Banco& banco();
 
+// The movements forget the entries too: no row is redone.
 void limpar()
 {
     db::Connection& c = banco().dm->Database1;
-    c.execute(QStringLiteral("delete from ACBM19LCRE where LCCODIGO in (select LCSEQUENCIA from ACBM19LC where "
-                             "LCLOTE = %1)")
-                  .arg(Lote));
-    c.execute(QStringLiteral("delete from ACBM19LC where LCLOTE = %1").arg(Lote));
     c.execute(QStringLiteral("update ACXM9201 set LCSEQUENCIA = null"));
-    c.shared().commitRetaining();
+    bench::LimparLote(c, Lote);
 }
 
-qint64 lancamentos()
-{
-    return banco().dm->Database1.scalar(QStringLiteral("select count(*) from ACBM19LC where LCLOTE = %1").arg(Lote)).asInt();
-}
+qint64 lancamentos() { return bench::LancamentosDoLote(banco().dm->Database1, Lote); }
 
 // The success and the offer to open the lot are answered; anything else is kept.
 class Atendente : public ui::ModalObserver {

@@ -150,20 +150,9 @@ monthly_routines::TfmCtbRotinaMensal& janela()
 Banco& banco();
 
 // The lot emptied, outside the measure: the next round finds nothing imported.
-void limpar()
-{
-    db::Connection& c = banco().dm->Database1;
-    c.execute(QStringLiteral("delete from ACBM19LCRE where LCCODIGO in (select LCSEQUENCIA from ACBM19LC where "
-                             "LCLOTE = %1)")
-                  .arg(Lote));
-    c.execute(QStringLiteral("delete from ACBM19LC where LCLOTE = %1").arg(Lote));
-    c.shared().commitRetaining();
-}
+void limpar() { bench::LimparLote(banco().dm->Database1, Lote); }
 
-qint64 lancamentos()
-{
-    return banco().dm->Database1.scalar(QStringLiteral("select count(*) from ACBM19LC where LCLOTE = %1").arg(Lote)).asInt();
-}
+qint64 lancamentos() { return bench::LancamentosDoLote(banco().dm->Database1, Lote); }
 
 Banco& banco()
 {
