@@ -5,7 +5,7 @@
 
 namespace ug {
 
-bool VerificaBloqueioAlteracao(const QDate& date, const QString& module)
+bool PeriodoBloqueado(const QDate& date, const QString& module)
 {
     if (!date.isValid())
         return false;
@@ -17,7 +17,12 @@ bool VerificaBloqueioAlteracao(const QDate& date, const QString& module)
         sql += QStringLiteral(" and (BPMODULO = :m or BPMODULO = '')");
         params.emplace_back(QStringLiteral("m"), m);
     }
-    if (dmGlobal->Database1.scalar(sql, params).isNull())
+    return !dmGlobal->Database1.scalar(sql, params).isNull();
+}
+
+bool VerificaBloqueioAlteracao(const QDate& date, const QString& module)
+{
+    if (!PeriodoBloqueado(date, module))
         return false;
     // Callers abort silently: the lock speaks here, once.
     MostraAviso(QStringLiteral("Período bloqueado para alterações: %1.").arg(date.toString(QStringLiteral("dd/MM/yyyy"))),

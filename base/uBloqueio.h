@@ -13,4 +13,8 @@ namespace ug {
 // dd/mm/yyyy."), so callers stop silently.
 bool VerificaBloqueioAlteracao(const QDate& date, const QString& module);
 
+// The same question without telling the user, for a run that gathers its locked
+// dates and tells them once.
+bool PeriodoBloqueado(const QDate& date, const QString& module);
+
 }  // namespace ug

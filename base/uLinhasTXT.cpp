@@ -1,10 +1,14 @@
 #include "uLinhasTXT.h"
 
+#include "Controls.h"
 #include "Output.h"
+#include "PtBr.h"
+#include "uGeraTexto.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <stdexcept>
 
@@ -69,6 +73,58 @@ void CarregarLinhasTXT(const QString& arquivo, QWidget& form)
             aplicarTexto(*c, valor);
         }
     }
+}
+
+void SalvarLinhasTXTValores(const QString& arquivo, const QList<QWidget*>& controles)
+{
+    QString texto;
+    for (QWidget* w : controles) {
+        if (auto* c = qobject_cast<QCheckBox*>(w))
+            texto += c->isChecked() ? QStringLiteral("-1") : QStringLiteral("0");
+        else if (auto* s = qobject_cast<QSpinBox*>(w))
+            texto += s->text();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            texto += c->currentText();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            texto += e->text();
+        texto += u'\n';
+    }
+    GravaTexto(texto, arquivo);
+}
+
+QStringList LinhasDoArquivoTXT(const QByteArray& bytes)
+{
+    QStringList linhas = ctb::report::fromWindows1252(bytes).split(u'\n');
+    for (QString& l : linhas)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    return linhas;
+}
+
+namespace {
+QStringList linhasDe(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return LinhasDoArquivoTXT(f.readAll());
+}
+}  // namespace
+
+QString RetornaLinhaArquivo(const QString& arquivo, int n)
+{
+    const QStringList linhas = linhasDe(arquivo);
+    return n >= 1 && n <= linhas.size() ? linhas[n - 1] : QString();
+}
+
+void CarregarLinhasTXTCurrencyEdit(const QString& arquivo, const QList<ctb::ui::CurrencyEdit*>& edits)
+{
+    const QStringList linhas = linhasDe(arquivo);
+    for (qsizetype i = 0; i < edits.size() && i < linhas.size(); ++i)
+        if (const auto valor = ctb::ptbr::parseCurrency(linhas[i].trimmed()))
+            edits[i]->setValue(*valor);
 }
 
 }  // namespace ug

@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace ctb::ui {
+class CurrencyEdit;
+}
+
 namespace ug {
 
 // Writes one line per control, in list order, replacing the file; a file that
@@ -19,5 +23,20 @@ void SalvarLinhasTXT(const QString& arquivo, const QList<QWidget*>& controles);
 // without "=", naming no such control, or a check box value other than "-1" or
 // "0", are skipped.
 void CarregarLinhasTXT(const QString& arquivo, QWidget& form);
+
+// The values-only form: one value per line, in list order, no names (a line
+// edit or number edit as its text); written whole through GravaTexto.
+void SalvarLinhasTXTValores(const QString& arquivo, const QList<QWidget*>& controles);
+
+// The lines of such a file's bytes (Windows-1252; CR LF or LF; no last empty line).
+QStringList LinhasDoArquivoTXT(const QByteArray& bytes);
+
+// Line `n` (from 1) of the file; empty when the file or the line is missing.
+QString RetornaLinhaArquivo(const QString& arquivo, int n);
+
+// The file's first lines into the number edits, in order: the edit of each line
+// holding a number takes it; a missing file or line, or a line that is no
+// number, leaves its edit as it is.
+void CarregarLinhasTXTCurrencyEdit(const QString& arquivo, const QList<ctb::ui::CurrencyEdit*>& edits);
 
 }  // namespace ug

@@ -7,6 +7,7 @@
 #include "uCtbRotinaMensalLivroDetalhado.h"
 #include "uExportacaoFixa.h"
 #include "uCtbRotinaMensalFechamento.h"
+#include "uCtbRotinaMensalImportarTexto.h"
 
 #include "Controls.h"
 #include "DbGrid.h"
@@ -241,6 +242,7 @@ TfmCtbRotinaMensal::TfmCtbRotinaMensal()
     sbLFPesqCta->OnClick = contaNasDuas(edLFContaInicial, edLFContaFinal);
     sbFatPesqCtaCtb->OnClick = contaNasDuas(edFatCtaCtbInicial, edFatCtaCtbFinal);
     Label13->OnClick = [this] { Label13Click(); };
+    LigarImportacaoTexto(*this);
 }
 
 TfmCtbRotinaMensal::~TfmCtbRotinaMensal()

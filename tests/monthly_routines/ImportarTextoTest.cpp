@@ -1,0 +1,465 @@
+#include "Controls.h"
+#include "DbGrid.h"
+#include "ImportacaoFixture.h"
+#include "Output.h"
+#include "ProgressWindow.h"
+#include "TestDirs.h"
+#include "UiDriver.h"
+#include "uCtbRotinaMensal.h"
+#include "uCtbRotinaMensalImportarTexto.h"
+#include "uJanela.h"
+#include "uLeitorTextoFixo.h"
+#include "uLinhasTXT.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+
+using namespace ctb;
+using namespace ctb::monthly_routines;
+
+namespace {
+
+// One entry line at the test layout's columns: date 1-6, account 7-12, debit
+// 13-24, credit 25-36, history 37-66, cost centre 67-68, document 69-76,
+// contra-account 77-82, lot 83-87, standard history 88-89.
+struct Linha {
+    QString data = "150324", conta = "5", debito = "1000", credito = "0", historico = "Venda à vista",
+            centro = "", documento = "NF1", contra = "9", lote = "700", hc = "";
+    QString texto() const
+    {
+        return data.leftJustified(6, u' ', true) + conta.rightJustified(6, u' ', true) +
+               debito.rightJustified(12, u' ', true) + credito.rightJustified(12, u' ', true) +
+               historico.leftJustified(30, u' ', true) + centro.leftJustified(2, u' ', true) +
+               documento.leftJustified(8, u' ', true) + contra.rightJustified(6, u' ', true) +
+               lote.rightJustified(5, u' ', true) + hc.rightJustified(2, u' ', true);
+    }
+};
+
+QString Resultado(int convertidos, int erros)
+{
+    return QStringLiteral("Operação efetuada com sucesso!\rNº de lançamentos Convertidos: %1\r"
+                          "Nº de lançamentos com Erro: %2")
+        .arg(convertidos)
+        .arg(erros);
+}
+
+// The driver's answers, with a hook on one message: the test acts inside the run.
+class AoMostrar : public ui::ModalObserver {
+public:
+    AoMostrar(test::UiDriver& driver, QString texto, std::function<void()> acao)
+        : m_driver(driver), m_texto(std::move(texto)), m_acao(std::move(acao))
+    {
+        ui::setModalObserver(this);
+    }
+    ~AoMostrar() override { ui::setModalObserver(&m_driver); }
+    void modalStarting(QDialog& dialog, const ui::Shown& shown) override
+    {
+        if (shown.text.contains(m_texto))
+            m_acao();
+        static_cast<ui::ModalObserver&>(m_driver).modalStarting(dialog, shown);
+    }
+
+private:
+    test::UiDriver& m_driver;
+    QString m_texto;
+    std::function<void()> m_acao;
+};
+
+}  // namespace
+
+class ImportarTextoTest : public ImportacaoTest {
+protected:
+    TfmCtbRotinaMensal& abrir()
+    {
+        ShowJanelaCtb("fmCtbRotinaMensal");
+        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        f.pcRotinas->setActivePage(f.tsCtbImportarTXT);
+        f.pcRotinas->OnChange();
+        return f;
+    }
+    // The test layout on the tab's edits.
+    void layout(TfmCtbRotinaMensal& f, const QString& formato = "ddmmyy")
+    {
+        const int valores[] = {1, 6, 7, 6, 13, 12, 25, 12, 37, 30, 67, 2, 69, 8, 77, 6, 83, 5, 88, 2, 2, 2};
+        const QList<ui::CurrencyEdit*> edits = AbaTexto(f).numeros();
+        for (int i = 0; i < 22; ++i)
+            edits[i]->setValue(Currency(valores[i]));
+        AbaTexto(f).EdFormatoData->setText(formato);
+    }
+    QString arquivo(const QList<Linha>& linhas, const QString& nome = "lancamentos.txt")
+    {
+        QStringList textos;
+        for (const Linha& l : linhas)
+            textos << l.texto();
+        return arquivoTexto(textos, dir.filePath(nome));
+    }
+    // Windows-1252 lines ended by CR LF.
+    QString arquivoTexto(const QStringList& linhas, const QString& caminho)
+    {
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(report::toWindows1252(linhas.join("\r\n") + "\r\n"));
+        return caminho;
+    }
+    // Imports expecting the closing message with these counts.
+    void importar(TfmCtbRotinaMensal& f, const QString& caminho, int convertidos, int erros,
+                  const QString& lote = "", bool validar = false)
+    {
+        driver.expectWarning(Resultado(convertidos, erros));
+        ImportarCtbTexto(f, caminho, lote, validar);
+        driver.verify();
+    }
+    // The rows of origin "AT": "side account debit credit contra cc lot date document|history".
+    QStringList postados()
+    {
+        db::Statement s(dm->Database1,
+                        "select LCTIPO, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCCONTRAPARTIDA, "
+                        "coalesce(CCCODIGO, -1), LCLOTE, LCDATALANCAMENTO, coalesce(LCDOCUMENTO, ''), LCHISTORICO "
+                        "from ACBM19LC where LCMOVIMENTOTIPO = 'AT' order by LCSEQUENCIA");
+        s.execute();
+        QStringList out;
+        while (s.fetch()) {
+            QStringList l;
+            for (int i = 0; i < 9; ++i)
+                l << s.value(i).asString();
+            out << l.join(u' ') + u'|' + s.value(9).asString();
+        }
+        return out;
+    }
+    qint64 contar(const QString& sql) { return scalar(sql).asInt(); }
+    void limpar()
+    {
+        exec("delete from ACBM19LCRE");
+        exec("delete from ACBM19LC");
+        commit();
+    }
+};
+
+// Each format puts day, month and year where its table says; a field with "/"
+// is read as written; two-digit years by the platform's rule.
+TEST_F(ImportarTextoTest, DatesAreReadByTheChosenFormat)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    layout(f);
+    struct Caso {
+        const char *formato, *campo, *data;
+    } casos[] = {
+        {"ddmmyy", "150324", "2024-03-15"},     {"ddmmyyyy", "15032024", "2024-03-15"},
+        {"mmddyyyy", "03152024", "2024-03-15"}, {"mmddyy", "031524", "2024-03-15"},
+        {"yyyyddmm", "20241503", "2024-03-15"}, {"yyddmm", "241503", "2024-03-15"},
+        {"yyyymmdd", "20240315", "2024-03-15"}, {"yymmdd", "240315", "2024-03-15"},
+        {"outro", "15032024", "2024-03-15"},    {"yymmdd", "15/3/24", "2024-03-15"},
+        {"ddmmyy", "150376", "1976-03-15"},
+    };
+    // A date field of 8 columns, the other fields two further on.
+    AbaImportarTexto& aba = AbaTexto(f);
+    aba.edTxtDataTam->setValue(Currency(8));
+    for (auto* e : {aba.edTxtContaCol, aba.edTxtDebCol, aba.edTxtCredCol, aba.edTxtHisCol, aba.edTxtCCCol,
+                    aba.edTxtDocCol, aba.edTxtContraCol, aba.edTxtLoteCol, aba.edTxtCodHistCol})
+        e->setValue(e->value() + Currency(2));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE((c.formato + QString(" ") + c.campo).toStdString());
+        const QString texto = QString(c.campo).leftJustified(8, u' ') + Linha{}.texto().mid(6);
+        if (QString(c.formato) == "outro")
+            aba.EdFormatoData->setItemIndex(-1);
+        else
+            aba.EdFormatoData->setText(c.formato);
+        importar(f, arquivoTexto({texto}, dir.filePath("datas.txt")), 1, 0);
+        EXPECT_EQ(scalar("select LCDATALANCAMENTO from ACBM19LC where LCMOVIMENTOTIPO = 'AT'").asString(), c.data);
+        limpar();
+    }
+    // A date that is none fails its line.
+    Linha l;
+    l.data = "310224";
+    layout(f);
+    importar(f, arquivo({l}), 0, 1);
+}
+
+// The amount's implied decimals: 0 to 9 move the point, anything more fails
+// every line; accents and blanks inside the field go.
+TEST_F(ImportarTextoTest, AmountsTakeTheirImpliedDecimals)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    layout(f);
+    struct Caso {
+        const char* campo;
+        int casas;
+        const char* debito;  // empty: the line fails
+    } casos[] = {
+        {" 12345", 2, "123.4500"},  {" 12345", 0, "12345.0000"}, {"123456789", 9, "0.1200"},
+        {"1 234,5", 1, "123.4500"}, {"-1.234", 0, "-1234.0000"}, {"12345", 10, ""},
+        {"12a", 2, ""},             {"", 2, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE((c.campo + QString(" / ") + QString::number(c.casas)).toStdString());
+        AbaTexto(f).EdCasasDebitos->setValue(Currency(c.casas));
+        Linha l;
+        l.debito = c.campo;
+        Linha outra = l;
+        outra.historico = "Outra";
+        const bool lido = *c.debito;
+        importar(f, arquivo({l, outra}), lido ? 2 : 0, lido ? 0 : 2);
+        if (lido)
+            EXPECT_EQ(scalar("select list(distinct LCVALORDEBITO) from ACBM19LC where LCMOVIMENTOTIPO = 'AT'")
+                          .asString(),
+                      c.debito);
+        limpar();
+    }
+}
+
+// A line without an account is told by its position from 0 and skipped: it is
+// neither converted nor an error.
+TEST_F(ImportarTextoTest, ALineWithoutAnAccountIsSkippedWithAWarning)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    layout(f);
+    Linha semConta;
+    semConta.conta = "";
+    driver.expectWarning("Não foi encontrada conta na linha 1 do arquivo!");
+    importar(f, arquivo({Linha{}, semConta, Linha{}}), 2, 0);
+    EXPECT_EQ(postados().size(), 2);
+}
+
+// Row mode: one row "P" per line carrying both amounts, the contra-account only
+// as its column, its own correlated group; the standard history in front.
+TEST_F(ImportarTextoTest, RowModePostsOneRowPerLine)
+{
+    exec("insert into ACBC16HC (HCCODIGO, HCDESCRICAO) values (11, '  ')");
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    layout(f);
+    Linha ambos;
+    ambos.debito = "1000";
+    ambos.credito = "250";
+    ambos.centro = "AB";
+    ambos.documento = "DOC12345X";
+    Linha centro;
+    centro.centro = "2";
+    centro.hc = "6";
+    centro.historico = "ref. março";
+    Linha vazio;
+    vazio.hc = "11";
+    vazio.historico = "Sem padrão";
+    importar(f, arquivo({ambos, centro, vazio}), 3, 0, "800");
+    // The history as cut, at its width.
+    auto h = [](const char* t) { return QString(t).leftJustified(30); };
+    EXPECT_EQ(postados(),
+              (QStringList{"P 5 10.0000 2.5000 9 -1 800 2024-03-15 DOC12345|" + h("Venda à vista"),
+                           "P 5 10.0000 0.0000 9 2 800 2024-03-15 NF1     |Transferência entre contas " +
+                               h("ref. março"),
+                           "P 5 10.0000 0.0000 9 -1 800 2024-03-15 NF1     |" + h("Sem padrão")}));
+    // No row for the contra-account; each row its own group, named on the row.
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where PCCODIGO = 9 and LCMOVIMENTOTIPO = 'AT'"), 0);
+    EXPECT_EQ(contar("select count(distinct l.LCRECODIGO) from ACBM19LC l join ACBM19LCRE r on r.LCRECODIGO = "
+                     "l.LCRECODIGO and r.LCCODIGO = l.LCSEQUENCIA"),
+              3);
+    // The listing: the lot's entries with both accounts' names.
+    EXPECT_EQ(f.quPesquisa.recordCount(), 3);
+    EXPECT_EQ(f.quPesquisa.fieldByName("CTADESCRICAO").asString(), "Caixa Geral");
+    EXPECT_EQ(f.quPesquisa.fieldByName("CPDESCRICAO").asString(), "Clientes Diversos");
+    EXPECT_EQ(f.dbgdTxtPesquisa->dataSource(), &f.dsPesquisa);
+
+    // Without a typed lot each line's own, and the listing from the first to the
+    // last sequence posted.
+    limpar();
+    Linha l;
+    l.lote = "701";
+    importar(f, arquivo({l, ambos}), 2, 0);
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 701"), 1);
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 700"), 1);
+    EXPECT_EQ(f.quPesquisa.recordCount(), 2);
+    // Importing the same file again posts it again.
+    importar(f, arquivo({l, ambos}), 2, 0);
+    EXPECT_EQ(postados().size(), 4);
+}
+
+// Pair mode: a balanced pair of the debit amount; the credit is read but not
+// used, the document not read; with validation an unknown account writes nothing.
+TEST_F(ImportarTextoTest, PairModePostsABalancedPair)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    layout(f);
+    AbaTexto(f).CkLancamentoUmaLinha->setChecked(true);
+    Linha l;
+    l.credito = "999999";
+    importar(f, arquivo({l}), 1, 0);
+    EXPECT_EQ(postados(), (QStringList{"P 5 10.0000 0.0000 9 -1 700 2024-03-15 |Venda à vista                 ",
+                                       "C 9 0.0000 10.0000 5 -1 700 2024-03-15 |Venda à vista                 "}));
+    // No lot typed: nothing is remembered, the listing is empty.
+    EXPECT_EQ(f.quPesquisa.recordCount(), 0);
+
+    // A credit that is no number still fails the line.
+    limpar();
+    l.credito = "x";
+    importar(f, arquivo({l}), 0, 1);
+    l.credito = "0";
+    Linha desconhecida = l;
+    desconhecida.contra = "999";
+    importar(f, arquivo({desconhecida}), 1, 0, "", true);
+    EXPECT_EQ(postados(), QStringList{});
+    importar(f, arquivo({desconhecida}), 1, 0, "", false);
+    EXPECT_EQ(postados().size(), 2);
+}
+
+// Bad lines count as errors and the run goes on: a date that is none, a locked
+// period (told once at the end), a company that is no number or has no row.
+TEST_F(ImportarTextoTest, BadLinesAreCountedAndTheRunGoesOn)
+{
+    dm->bDetectarErroSQL = true;
+    TfmCtbRotinaMensal& f = abrir();
+    layout(f);
+    QList<Linha> linhas(5);
+    for (int i = 0; i < 5; ++i)
+        linhas[i].historico = QString("linha %1").arg(i);
+    linhas[2].data = "991324";
+    driver.expectWarning("Linha 2 do arquivo: data \"991324\" inválida.");
+    importar(f, arquivo(linhas), 4, 1);
+    EXPECT_EQ(postados().size(), 4);
+    limpar();
+
+    // The lock counts only under "T"; its dates are told once.
+    exec("insert into AUGC03BP (PACODIGO, BPDATAINICIAL, BPDATAFINAL, BPMODULO) values (1, '2024-03-01', "
+         "'2024-03-31', '')");
+    commit();
+    linhas[2].data = "150424";
+    importar(f, arquivo(linhas), 5, 0);
+    limpar();
+    dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
+    driver.expectWarning("4 linha(s) em período bloqueado: 15/03/2024");
+    importar(f, arquivo(linhas), 1, 4);
+    EXPECT_EQ(postados().size(), 1);
+    dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "N");
+    limpar();
+
+    // The processed company: a whole number with a company row.
+    for (const char* empresa : {"0A1", "099"}) {
+        SCOPED_TRACE(empresa);
+        AbaTexto(f).edTxtCodEmpProc->setText(empresa);
+        driver.expectWarning("Código da Empresa Processada inválido!");
+        driver.expectWarning("Código da Empresa Processada inválido!");
+        importar(f, arquivo({Linha{}, Linha{}}), 0, 2);
+        EXPECT_EQ(postados(), QStringList{});
+    }
+}
+
+// A line is one unit: the credit row of line 4 refused, neither of its rows
+// stays; the other lines post.
+TEST_F(ImportarTextoTest, AFailedPostUndoesTheWholeLine)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    layout(f);
+    AbaTexto(f).CkLancamentoUmaLinha->setChecked(true);
+    QList<Linha> linhas(5);
+    for (int i = 0; i < 5; ++i)
+        linhas[i].historico = QString("linha %1").arg(i + 1);
+    recusarEscrita("ACBM19LC", "before insert", "new.LCTIPO = 'C' and new.LCHISTORICO starting with 'linha 4'");
+    importar(f, arquivo(linhas), 4, 1);
+    aceitarEscritas();
+    EXPECT_EQ(postados().size(), 8);
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCHISTORICO starting with 'linha 4'"), 0);
+    EXPECT_EQ(contar("select count(*) from ACBM19LCRE r where not exists (select 1 from ACBM19LC l where "
+                     "l.LCSEQUENCIA = r.LCCODIGO)"),
+              0);
+}
+
+// The checks before reading, then a cancel that keeps the lines posted before it.
+TEST_F(ImportarTextoTest, TheRunStopsOnABadLotAMissingFileOrACancel)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    layout(f);
+    AbaTexto(f).edTxtLoteTam->setValue(Currency(0));
+    const QString caminho = arquivo({Linha{}});
+    driver.expectWarning("Lote inválido!");
+    EXPECT_THROW(ImportarCtbTexto(f, caminho, "  ", false), Abort);
+    driver.verify();
+    driver.expectWarning("Arquivo não encontrado.");
+    EXPECT_THROW(ImportarCtbTexto(f, dir.filePath("nenhum.txt"), "700", false), Abort);
+    driver.verify();
+    EXPECT_EQ(postados(), QStringList{});
+
+    // The third line has no account; the user cancels while its warning shows.
+    Linha semConta;
+    semConta.conta = "";
+    AoMostrar cancelar(driver, "Não foi encontrada conta", [] {
+        ug::SplashForm().findChild<QAbstractButton*>()->click();
+    });
+    driver.expectWarning("Não foi encontrada conta na linha 2 do arquivo!");
+    driver.expectWarning("Operação cancelada pelo usuário.\rDocumentos lançados: 2 de 4.");
+    ImportarCtbTexto(f, arquivo({Linha{}, Linha{}, semConta, Linha{}}), "700", false);
+    driver.verify();
+    EXPECT_EQ(postados().size(), 2);
+}
+
+// The layout file: 23 lines, CR LF, Windows-1252; saved by the button and on
+// close, read back when the tab opens; a short file leaves the rest as they were.
+TEST_F(ImportarTextoTest, TheLayoutIsSavedAndReadBack)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    // A fresh tab: all 0, two decimals, "ddmmyy", the active company.
+    EXPECT_EQ(AbaTexto(f).layout().linhas().join(u','), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,ddmmyy");
+    EXPECT_EQ(AbaTexto(f).edTxtCodEmpProc->text(), "001");
+    layout(f, "yyyymmdd");
+    AbaTexto(f).edTxtCodEmpProc->setText("7");
+    AbaTexto(f).sbTxtSalvar->click();
+    QFile salvo(ArquivoLayoutTexto());
+    ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(salvo.readAll(), QByteArray("1\r\n6\r\n7\r\n6\r\n13\r\n12\r\n25\r\n12\r\n37\r\n30\r\n67\r\n2\r\n69\r\n8\r\n"
+                                          "77\r\n6\r\n83\r\n5\r\n88\r\n2\r\n2\r\n2\r\nyyyymmdd\r\n"));
+    salvo.close();
+
+    // Typed over, then read back when the tab opens again.
+    for (ui::CurrencyEdit* e : AbaTexto(f).numeros())
+        e->setValue(Currency(4));
+    AbaTexto(f).EdFormatoData->setText("mmddyy");
+    f.pcRotinas->setActivePage(f.tsTransf);
+    f.pcRotinas->OnChange();
+    EXPECT_EQ(AbaTexto(f).edTxtDataCol->value(), Currency(4));
+    f.pcRotinas->setActivePage(f.tsCtbImportarTXT);
+    f.pcRotinas->OnChange();
+    EXPECT_EQ(AbaTexto(f).layout().linhas().join(u','),
+              "1,6,7,6,13,12,25,12,37,30,67,2,69,8,77,6,83,5,88,2,2,2,yyyymmdd");
+    EXPECT_EQ(AbaTexto(f).edTxtCodEmpProc->text(), "001");
+
+    // Closing saves what the tab holds.
+    AbaTexto(f).edTxtHisTam->setValue(Currency(40));
+    f.Close();
+    EXPECT_EQ(ug::RetornaLinhaArquivo(ArquivoLayoutTexto(), 10), "40");
+
+    // A short file: its lines taken, the others as they were; an unknown format
+    // selects none.
+    arquivoTexto({"3", "8"}, ArquivoLayoutTexto());
+    TfmCtbRotinaMensal& g = abrir();
+    EXPECT_EQ(AbaTexto(g).layout().linhas().join(u','), "3,8,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,2,ddmmyy");
+    QStringList linhas = AbaTexto(g).layout().linhas();
+    linhas[22] = "dd.mm.aa";
+    arquivoTexto(linhas, ArquivoLayoutTexto());
+    g.pcRotinas->OnChange();
+    EXPECT_EQ(AbaTexto(g).EdFormatoData->itemIndex(), -1);
+}
+
+// From the keyboard, in reading order, up to the result grid; then the
+// window's buttons, and its picture; the file asked by "&Executar".
+TEST_F(ImportarTextoTest, TheTabWalksFromTheKeyboardAndRunsFromExecutar)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    const QStringList percurso = test::tabWalk(f);
+    QStringList esperado{"qt_tabwidget_tabbar", "edTxtLote", "sbTxtLote", "qt_tabwidget_tabbar"};
+    for (ui::CurrencyEdit* e : AbaTexto(f).numeros())
+        esperado << e->objectName();
+    esperado << "EdFormatoData" << "edTxtCodEmpProc" << "CkLancamentoUmaLinha" << "sbTxtSalvar"
+             << "dbgdTxtPesquisa" << "bbPesquisar" << "bbExecutar" << "bbRelatorio" << "bbSair";
+    EXPECT_EQ(percurso, esperado);
+    EXPECT_EQ(test::notReached(f, percurso), QStringList{});
+    QDir().mkpath(CTB_SCREENSHOT_DIR);
+    EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/rotina_mensal_importar_texto.png"));
+
+    layout(f);
+    const QString caminho = arquivo({Linha{}});
+    f.edTxtLote->setText(" 900 ");
+    driver.expectOpenFile(caminho);
+    driver.expectWarning(Resultado(1, 0));
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 900"), 1);
+}
