@@ -289,6 +289,7 @@ TEST_F(RotinaMensalTest, ButtonsAreOffWhileARoutineRunsAndOnAgainHoweverItEnds)
     f.bbExecutar->click();
     EXPECT_EQ(ligados(f), (QStringList{"1", "1", "1", "1"}));
     f.pcRotinas->setActivePage(f.tsCtbImportarTXT);
+    f.rotinasExecutar.ImportarCtbTexto = nullptr;  // as a tab whose routine is not there
     driver.expectWarning("A rotina de \"Importar Arquivo Texto - Geral\" ainda não está disponível");
     f.bbExecutar->click();  // no file is asked for a routine that is not there
 }
