@@ -4,17 +4,11 @@
 // folder, and the import of such a file as entries of origin "AT", one row per
 // line or a balanced pair per line. Good lines post, bad ones are counted.
 
+#include "ControlsFwd.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
-
-namespace ctb::ui {
-class Button;
-class CheckBox;
-class ComboBox;
-class CurrencyEdit;
-class Edit;
-}  // namespace ctb::ui
 
 namespace ctb::monthly_routines {
 

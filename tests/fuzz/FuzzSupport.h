@@ -33,6 +33,15 @@ inline void gravar(const QString& arquivo, const QByteArray& dados)
     }
 }
 
+// The application widgets need, offscreen; `App` is QApplication, named by the
+// targets that have widgets.
+template <class App>
+void aplicacao(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static App app(*argc, *argv);
+}
+
 [[noreturn]] inline void falhou(const char* onde, int linha, const QString& oque)
 {
     std::fprintf(stderr, "\n*** check failed at %s:%d: %s\n", onde, linha, qPrintable(oque));

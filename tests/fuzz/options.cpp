@@ -53,8 +53,7 @@ struct Janela {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    ctb::fuzz::aplicacao<QApplication>(argc, argv);
     return 0;
 }
 

@@ -219,6 +219,16 @@ TEST_F(ImportarTextoTest, ALineWithoutAnAccountIsSkippedWithAWarning)
     driver.expectWarning("Não foi encontrada conta na linha 1 do arquivo!");
     importar(f, arquivo({Linha{}, semConta, Linha{}}), 2, 0);
     EXPECT_EQ(postados().size(), 2);
+
+    // The bar moves for a line posted and for one that failed, not for a skipped one.
+    Linha semData;
+    semData.data = "xx";
+    int posicao = -1;
+    AoMostrar medir(driver, "Não foi encontrada conta", [&] { posicao = ug::SplashForm().position(); });
+    driver.expectWarning("Não foi encontrada conta na linha 2 do arquivo!");
+    driver.expectWarning("Não foi encontrada conta na linha 3 do arquivo!");
+    importar(f, arquivo({semData, Linha{}, semConta, semConta, Linha{}}), 2, 1);
+    EXPECT_EQ(posicao, 2);
 }
 
 // Row mode: one row "P" per line carrying both amounts, the contra-account only

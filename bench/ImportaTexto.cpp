@@ -1,0 +1,182 @@
+// The text import of the monthly routines over a 10,000-line entry file in row
+// mode, on a copy of the sample database, embedded, forced writes off: ours
+// through the tab's routine (the file read, each line cut and checked, one unit
+// with a commit-retaining per line, the listing at the end), against the engine's
+// own interface running the same writes per line (sequence, the entry's insert,
+// its group and group row, the group's update), each statement prepared once,
+// with the same savepoint and commit per line. The floor reads no file and lists
+// nothing. Rounds alternate which side runs first; medians printed.
+//
+//   bench_importa_texto [ROUNDS]
+#include "Application.h"
+#include "Controls.h"
+#include "Modal.h"
+#include "Output.h"
+#include "Preparado.h"
+#include "SampleDatabase.h"
+#include "TavoCtb70.h"
+#include "Udatamod.h"
+#include "uCtbRotinaMensal.h"
+#include "uCtbRotinaMensalImportarTexto.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+using namespace ctb;
+using bench::Data;
+using bench::Preparado;
+
+namespace {
+
+constexpr int Linhas = 10000;
+constexpr int Lote = 950;
+
+// Every dialog answered at once: the run ends with a message, which must
+// count every line converted.
+class Aceitar : public ui::ModalObserver {
+public:
+    void modalStarting(QDialog& dialog, const ui::Shown& shown) override
+    {
+        if (!shown.text.contains(QStringLiteral("Convertidos: %1").arg(Linhas)) ||
+            !shown.text.contains(QStringLiteral("Erro: 0")))
+            std::fprintf(stderr, "shown: %s\n", qPrintable(shown.text));
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.accept(); });
+    }
+};
+
+// Date 1-6, account 7-12, debit 13-24, credit 25-36, history 37-66, cost
+// centre 67-68, document 69-76, contra-account 77-82.
+QString gerarArquivo(const QTemporaryDir& dir)
+{
+    QString texto;
+    for (int i = 1; i <= Linhas; ++i)
+        texto += QStringLiteral("%1%2%3%4%5%6%7%8\n")
+                     .arg(QStringLiteral("%1").arg(1 + i % 28, 2, 10, QChar(u'0')) + QStringLiteral("0324"))
+                     .arg(5, 6)
+                     .arg(100 + i, 12)
+                     .arg(0, 12)
+                     .arg(QStringLiteral("Lançamento importado %1").arg(i), -30)
+                     .arg(QStringLiteral("1 "))
+                     .arg(QString::number(i), -8)
+                     .arg(9, 6);
+    const QString caminho = dir.filePath(QStringLiteral("lancamentos.txt"));
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(report::toWindows1252Lines(texto)) < 0)
+        std::exit(1);
+    return caminho;
+}
+
+void layout(monthly_routines::TfmCtbRotinaMensal& j)
+{
+    const int valores[] = {1, 6, 7, 6, 13, 12, 25, 12, 37, 30, 67, 2, 69, 8, 77, 6, 0, 0, 0, 0, 2, 2};
+    const auto edits = monthly_routines::AbaTexto(j).numeros();
+    for (int i = 0; i < 22; ++i)
+        edits[i]->setValue(Currency(valores[i]));
+    monthly_routines::AbaTexto(j).edTxtCodEmpProc->setText(QStringLiteral("001"));
+}
+
+void esvaziar(db::Connection& c)
+{
+    c.execute(QStringLiteral("delete from ACBM19LCRE where LCCODIGO in (select LCSEQUENCIA from ACBM19LC where LCLOTE = %1)")
+                  .arg(Lote));
+    c.execute(QStringLiteral("delete from ACBM19LC where LCLOTE = %1").arg(Lote));
+    c.shared().commit();
+    c.scalar(QStringLiteral("select count(*) from ACBM19LC"));  // sweeps the deleted versions now
+    c.shared().commit();
+}
+
+double segundos(QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+
+double nosso(monthly_routines::TfmCtbRotinaMensal& j, const QString& arquivo)
+{
+    QElapsedTimer t;
+    t.start();
+    monthly_routines::ImportarCtbTexto(j, arquivo, QString::number(Lote), false);
+    return segundos(t);
+}
+
+double piso(db::Connection& conn)
+{
+    QElapsedTimer t;
+    t.start();
+    Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    Firebird::ThrowStatusWrapper st(master->getStatus());
+    Firebird::ITransaction* tra = conn.shared().handle();
+    Firebird::IAttachment* att = conn.handle();
+    {
+        Preparado sequencia(st, att, tra, "select gen_id(GEN_LCSEQUENCIA, 1) from rdb$database");
+        Preparado grupoNovo(st, att, tra, "select gen_id(GEN_LCRECODIGO, 1) from rdb$database");
+        Preparado lancamento(
+            st, att, tra,
+            "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCHISTORICO, LCVALORDEBITO, LCVALORCREDITO, "
+            "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, XMCODIGO, "
+            "XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, LCID, LCLOCAL, "
+            "LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?)");
+        Preparado membro(st, att, tra,
+                         "insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO, LCCONTRAPARTIDASEQ) values (?, ?, ?, ?)");
+        Preparado grupo(st, att, tra, "update ACBM19LC set LCRECODIGO = ? where PACODIGO = ? and LCSEQUENCIA = ?");
+        Preparado abre(st, att, tra, "SAVEPOINT UOW_1"), fecha(st, att, tra, "RELEASE SAVEPOINT UOW_1");
+        const Data hoje{bench::diasMotor(QDate::currentDate())};
+        const Preparado::Valor nulo;
+        const std::int64_t um = 1;
+        for (int i = 1; i <= Linhas; ++i) {
+            const QByteArray historico =
+                QStringLiteral("Lançamento importado %1").arg(i).leftJustified(30).toUtf8();
+            const QByteArray documento = QByteArray::number(i).leftJustified(8);
+            abre.run(tra, {});
+            const std::int64_t s = sequencia.run(tra, {});
+            lancamento.run(tra, {s, std::int64_t(5), std::int64_t(Lote), historico, std::int64_t(100 + i) * 100,
+                                 std::int64_t(0), Data{bench::diasMotor(QDate(2024, 3, 1 + i % 28))}, documento,
+                                 std::int64_t(9), std::int64_t(0), um, nulo, um, nulo, nulo, nulo, nulo,
+                                 QByteArray("P"), QByteArray("AT"), hoje, QByteArray("N"), nulo, nulo, nulo, nulo});
+            const std::int64_t g = grupoNovo.run(tra, {});
+            membro.run(tra, {g, um, s, s});
+            grupo.run(tra, {g, um, s});
+            fecha.run(tra, {});
+            tra->commitRetaining(&st);
+        }
+    }
+    st.dispose();
+    return segundos(t);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ui::setupApplication(app);
+    const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    QTemporaryDir dir;
+    auto dm = bench::dadosSobreCopia(QStringLiteral("bench_importa_texto"), dir);
+    ::CriarDataCtb();
+    Aceitar aceitar;
+    ui::setModalObserver(&aceitar);
+    auto janela = std::make_unique<monthly_routines::TfmCtbRotinaMensal>();
+    layout(*janela);
+    const QString arquivo = gerarArquivo(dir);
+    const auto m = bench::rodadasAlternadas(
+        rodadas, [&] { esvaziar(dm->Database1); }, [&] { return nosso(*janela, arquivo); },
+        [&] { return piso(dm->Database1); },
+        [&] {
+            const qint64 linhas =
+                dm->Database1.scalar(QStringLiteral("select count(*) from ACBM19LC where LCLOTE = %1").arg(Lote)).asInt();
+            if (linhas != Linhas) {
+                std::fprintf(stderr, "lot %d: %lld rows, expected %d\n", Lote, linhas, Linhas);
+                std::exit(1);
+            }
+        });
+    std::printf("%d lines in row mode, %d rounds (medians)\n", Linhas, rodadas);
+    std::printf("ours  %.2f s\nfloor %.2f s\nratio %.2f\n", m.nosso, m.piso, m.nosso / m.piso);
+    janela.reset();
+    ::DestruirDataCtb();
+    ui::setModalObserver(nullptr);
+    return 0;
+}
