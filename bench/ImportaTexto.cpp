@@ -13,6 +13,7 @@
 #include "Modal.h"
 #include "Output.h"
 #include "Preparado.h"
+#include "Rodadas.h"
 #include "SampleDatabase.h"
 #include "TavoCtb70.h"
 #include "Udatamod.h"
@@ -86,29 +87,23 @@ void esvaziar(db::Connection& c)
     c.execute(QStringLiteral("delete from ACBM19LCRE where LCCODIGO in (select LCSEQUENCIA from ACBM19LC where LCLOTE = %1)")
                   .arg(Lote));
     c.execute(QStringLiteral("delete from ACBM19LC where LCLOTE = %1").arg(Lote));
-    c.shared().commit();
-    c.scalar(QStringLiteral("select count(*) from ACBM19LC"));  // sweeps the deleted versions now
-    c.shared().commit();
+    bench::comVarredura(c);
 }
-
-double segundos(QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 
 double nosso(monthly_routines::TfmCtbRotinaMensal& j, const QString& arquivo)
 {
     QElapsedTimer t;
     t.start();
     monthly_routines::ImportarCtbTexto(j, arquivo, QString::number(Lote), false);
-    return segundos(t);
+    return bench::segundos(t);
 }
 
 double piso(db::Connection& conn)
 {
-    QElapsedTimer t;
-    t.start();
-    Firebird::IMaster* master = Firebird::fb_get_master_interface();
-    Firebird::ThrowStatusWrapper st(master->getStatus());
-    Firebird::ITransaction* tra = conn.shared().handle();
-    Firebird::IAttachment* att = conn.handle();
+    bench::Piso piso(conn);
+    auto& st = piso.m.st;
+    Firebird::ITransaction* tra = piso.tra;
+    Firebird::IAttachment* att = piso.att;
     {
         Preparado sequencia(st, att, tra, "select gen_id(GEN_LCSEQUENCIA, 1) from rdb$database");
         Preparado grupoNovo(st, att, tra, "select gen_id(GEN_LCRECODIGO, 1) from rdb$database");
@@ -143,8 +138,7 @@ double piso(db::Connection& conn)
             tra->commitRetaining(&st);
         }
     }
-    st.dispose();
-    return segundos(t);
+    return piso.segundos();
 }
 
 }  // namespace
@@ -162,19 +156,28 @@ int main(int argc, char** argv)
     auto janela = std::make_unique<monthly_routines::TfmCtbRotinaMensal>();
     layout(*janela);
     const QString arquivo = gerarArquivo(dir);
-    const auto m = bench::rodadasAlternadas(
-        rodadas, [&] { esvaziar(dm->Database1); }, [&] { return nosso(*janela, arquivo); },
-        [&] { return piso(dm->Database1); },
-        [&] {
-            const qint64 linhas =
-                dm->Database1.scalar(QStringLiteral("select count(*) from ACBM19LC where LCLOTE = %1").arg(Lote)).asInt();
-            if (linhas != Linhas) {
-                std::fprintf(stderr, "lot %d: %lld rows, expected %d\n", Lote, linhas, Linhas);
-                std::exit(1);
+    std::vector<double> n, f;
+    try {
+        // Each round runs first the side the last one ran second.
+        for (int r = 0; r < rodadas; ++r)
+            for (const bool eNosso : {r % 2 == 0, r % 2 != 0}) {
+                esvaziar(dm->Database1);
+                (eNosso ? n : f).push_back(eNosso ? nosso(*janela, arquivo) : piso(dm->Database1));
+                const qint64 linhas =
+                    dm->Database1.scalar(QStringLiteral("select count(*) from ACBM19LC where LCLOTE = %1").arg(Lote))
+                        .asInt();
+                if (linhas != Linhas) {
+                    std::fprintf(stderr, "lot %d: %lld rows, expected %d\n", Lote, linhas, Linhas);
+                    return 1;
+                }
             }
-        });
-    std::printf("%d lines in row mode, %d rounds (medians)\n", Linhas, rodadas);
-    std::printf("ours  %.2f s\nfloor %.2f s\nratio %.2f\n", m.nosso, m.piso, m.nosso / m.piso);
+    } catch (const Firebird::FbException& e) {
+        std::fprintf(stderr, "%s\n", bench::textoDaFalha(e).constData());
+        return 1;
+    }
+    const double nossa = bench::mediana(n), dele = bench::mediana(f);
+    std::printf("%d lines in row mode, %d rounds (medians)\nours  %.2f s\nfloor %.2f s\nratio %.2f\n", Linhas,
+                rodadas, nossa, dele, nossa / dele);
     janela.reset();
     ::DestruirDataCtb();
     ui::setModalObserver(nullptr);

@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -323,36 +321,5 @@ private:
     Preparado m_sequencia, m_grupoNovo, m_grupoDe, m_lancamento, m_membro, m_grupo, m_contra, m_parAbre, m_parFecha;
     Data m_hoje;
 };
-
-// Medians of ours and of the floor over `rodadas` rounds, each round running
-// first the side the last one ran second; `antes` runs before each side and
-// `conferir` after it. An engine failure ends the program with its text.
-struct Medianas {
-    double nosso = 0, piso = 0;
-};
-inline Medianas rodadasAlternadas(int rodadas, const std::function<void()>& antes, const std::function<double()>& nosso,
-                                  const std::function<double()>& piso, const std::function<void()>& conferir)
-{
-    std::vector<double> n, f;
-    try {
-        for (int r = 0; r < rodadas; ++r)
-            for (int lado = 0; lado < 2; ++lado) {
-                const bool eNosso = (lado == 0) == (r % 2 == 0);
-                antes();
-                (eNosso ? n : f).push_back(eNosso ? nosso() : piso());
-                conferir();
-            }
-    } catch (const Firebird::FbException& e) {
-        char texto[1024];
-        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(texto, sizeof texto, e.getStatus());
-        std::fprintf(stderr, "engine: %s\n", texto);
-        std::exit(1);
-    }
-    auto mediana = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    return {mediana(n), mediana(f)};
-}
 
 }  // namespace bench
