@@ -12,6 +12,7 @@
 #include "uDataCtbRegras.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
+#include "uStrToInt.h"
 
 namespace ctb::frame {
 
@@ -35,16 +36,6 @@ qint64 proximaLinha(const Value& apuracao)
     return ug::MaximoDado(QStringLiteral("APITSEQUENCIA"), QStringLiteral("ALFM20APIT"),
                           QStringLiteral("where APCODIGO = :apcodigo"), {{QStringLiteral("apcodigo"), apuracao}})
            + 1;
-}
-
-// The code the window gives, as the whole number the statements bind.
-int codigoApuracao(const QString& codigo)
-{
-    bool ok = false;
-    const int value = codigo.trimmed().toInt(&ok);
-    if (!ok)
-        throw DataSetError(QStringLiteral("'%1' não é um valor inteiro válido.").arg(codigo));
-    return value;
 }
 
 }  // namespace
@@ -182,7 +173,7 @@ void TdmCtb::CarregaApuracaoImpostos(const QString& Codigo)
         if (ug::SalvarAntesDeFechar(quLFApuracaoImp) && ug::SalvarAntesDeFechar(quLFLancApuracaoImp)) {
             quLFApuracaoImp.close();
             quLFApuracaoImp.setSql(SelectApuracao + QStringLiteral("where ap.APCODIGO = :APCODIGO"));
-            const int codigo = codigoApuracao(Codigo);
+            const int codigo = ug::StrToInt(Codigo);
             quLFApuracaoImp.setParam(QStringLiteral("APCODIGO"), codigo);
             ug::Log(mark, QStringLiteral("SQL quLFApuracaoImp parte 1"), ug::GetSQLtextComParametros(quLFApuracaoImp));
             quLFApuracaoImp.open();
