@@ -376,3 +376,34 @@ TEST_F(LFImpressaoTest, AKeyWithoutATitleShowsNothing)
     fm().VisualizarRelatorio("Livros > Entrada", QDate(2024, 2, 1), QDate(2024, 2, 29), "Normal");
     EXPECT_FALSE(fm().cdsVertical.controlsDisabled());
 }
+
+TEST_F(LFImpressaoTest, TheKeyboardPreviewsLeavesThePreviewWithEscAndAsksForThePrint)
+{
+    pesquisar(Saidas, 3);
+    TfmLFRelatorios64& w = fm();
+    // Alt+V previews; Esc leaves the preview and gives the grid back.
+    bool previa = false, fechou = false;
+    driver.expectForm(
+        Preview,
+        [&](ui::Form& f) {
+            previa = true;
+            EXPECT_EQ(test::tudo(dynamic_cast<PreviewWindow&>(f).document()).count("REGISTRO DE SAÍDAS"), 1);
+            QTest::keyClick(&f, Qt::Key_Escape);
+            fechou = !f.isVisible();
+        },
+        ui::ModalResult::Cancel);
+    QTest::keyClick(w.windowHandle(), Qt::Key_V, Qt::AltModifier);
+    EXPECT_TRUE(test::waitFor([&] { return previa && !w.cdsVertical.controlsDisabled(); }));  // Qt animates the click
+    driver.verify();
+    EXPECT_TRUE(fechou);
+    restaurada();
+
+    // Alt+I asks for the kind of print; the box closed prints nothing.
+    w.activateWindow();  // the preview was over it
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    driver.expectQuestion("Selecione o Tipo de Impressão Desejada.", "");
+    QTest::keyClick(w.windowHandle(), Qt::Key_I, Qt::AltModifier);
+    EXPECT_TRUE(test::waitFor([&] { return driver.pending() == 0; }));
+    driver.verify();
+    restaurada();
+}
