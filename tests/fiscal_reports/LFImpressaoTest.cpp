@@ -222,6 +222,19 @@ TEST_F(LFImpressaoTest, TheCompanyBlockTakesTwoLinesForALongNameAndStopsAt76)
         EXPECT_EQ(doc.pages[0].textsOf("rlmmEmpresa"),
                   c.linhas + QStringList({"CNPJ          : " + cnpj, "Insc. Estadual: " + ie}));
     }
+
+    // The preview prints the active company, not the first one.
+    if (scalar(QStringLiteral("select count(*) from AUGC01PA where PACODIGO = 2"), {}).asInt() == 0)
+        ug::dmGlobal->Database1.execute(
+            "insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPCNPJ, PAEMPINSCESTADUAL) "
+            "values (2, 'Mar Azul Pescados Ltda', '" + cnpj + "', '" + ie + "')");
+    const int ativa = ug::dmGlobal->iEmpresaAtiva;
+    ug::dmGlobal->iEmpresaAtiva = 2;
+    const Document doc = visualizar();
+    ug::dmGlobal->iEmpresaAtiva = ativa;
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(doc.pages[0].textsOf("rlmmEmpresa"),
+              QStringList({"Empresa       : Mar Azul Pescados Ltda", "CNPJ          : " + cnpj, "Insc. Estadual: " + ie}));
 }
 
 TEST_F(LFImpressaoTest, EmptyGridRapidaAndAnUnansweredQuestionShowNothing)
