@@ -104,6 +104,7 @@ protected:
             auto& w = dynamic_cast<PreviewWindow&>(f);
             doc = w.document();
             EXPECT_EQ(w.formStyle(), ui::FormStyle::StayOnTop);
+            EXPECT_EQ(w.caption(), "Visualização - Impressão Relatório Livros Fiscais");
             EXPECT_TRUE(fm().cdsVertical.controlsDisabled());
             if (act)
                 act(w);
