@@ -171,6 +171,25 @@ TEST_F(LFImpressaoTest, TheHeaderRepeatsOnEveryPageWithTheBookAndPagesThatFollow
             EXPECT_EQ(pg.textsOf("rllaDESCRICAO"), QStringList{cabecalho});
             EXPECT_TRUE(pg.find("rllaDESCRICAO")->font.bold);
             EXPECT_TRUE(pg.textsOf("rlsiEmissao").value(0).startsWith("Emissão: " + QDate::currentDate().toString("dd/MM/yyyy")));
+            // The header's elements at their design places, in pixels from the band's
+            // corner; the rules 2 pixels thick; the page's first line under the header.
+            const struct {
+                const char* nome;
+                double esquerda, topo, largura;
+            } lugares[] = {
+                {"rldwTopo", 0, 0, 737},      {"rlsiEmissao", -1, 11, 75},      {"rllaTitulo", 136, 10, 538},
+                {"rlmmEmpresa", 0, 33, 441},  {"rldwMeio", 0, 93, 737},         {"rllaDESCRICAO", 2, 102, 732},
+                {"rldwBase", 0, 113, 737},    {"rldbDESCRICAO", 2, 121, 735},
+            };
+            for (const auto& l : lugares) {
+                const Item* it = pg.find(QString::fromLatin1(l.nome));
+                ASSERT_NE(it, nullptr) << l.nome;
+                EXPECT_NEAR(it->rect.left(), Esquerda + px(l.esquerda), 0.01) << l.nome;
+                EXPECT_NEAR(it->rect.top(), Topo + px(l.topo), 0.01) << l.nome;
+                EXPECT_NEAR(it->rect.width(), px(l.largura), 0.01) << l.nome;
+                if (it->kind == Item::Kind::Line)
+                    EXPECT_NEAR(it->penMm, px(2), 0.01) << l.nome;
+            }
             // The page block stands left of the legend when there is one.
             const Item* pagina = pg.find("rlmmPagina");
             EXPECT_NEAR(pagina->rect.left(), Esquerda + px(c.legenda ? 291 : 504), 0.01);
