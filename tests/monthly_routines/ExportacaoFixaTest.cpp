@@ -154,6 +154,9 @@ TEST_F(ExportacaoFixaTest, EachFileMatchesItsGoldenFileAtItsWidths)
 // three places, a line feed removed before the cut, a pair without document once.
 TEST_F(ExportacaoFixaTest, ContabMileniumEntryFields)
 {
+    // A contra-account stored as 0 (the golden file has it null).
+    dm->Database1.execute("update ACBM19LC set LCCONTRAPARTIDA = 0 where LCSEQUENCIA = 900005");
+    dm->IBTransaction1().commitRetaining();
     rodar(&TfmCtbRotinaMensal::opLayout04, {cw("CWPlanoCtas"), cw("CWLANC")});
     const auto l = linhas(cw("CWLANC"));
     // 900001/2, 900003/4, 900005, 900006/7, 900008/9 (no document, both rows C side), 900011/12, 900013/14.
@@ -169,7 +172,7 @@ TEST_F(ExportacaoFixaTest, ContabMileniumEntryFields)
         {0, 367, 80, QByteArray("00038").leftJustified(10) + QByteArray(10, ' ') + QByteArray("99999").leftJustified(10) +
                          QByteArray(10, ' ') + QByteArray("00005").leftJustified(10) + QByteArray(10, ' ') +
                          QByteArray("99999").leftJustified(10) + QByteArray(10, ' ')},
-        {2, 407, 10, QByteArray(10, ' ')},  // 900005 has no contra-account: no debit account
+        {2, 407, 10, QByteArray(10, ' ')},  // 900005's contra-account 0: no debit account
         {2, 367, 10, "00009     "},
         {3, 407, 10, "123456    "},
         {3, 67, 150, h400.left(150).toLatin1()},
