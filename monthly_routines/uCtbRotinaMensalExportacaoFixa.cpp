@@ -69,7 +69,7 @@ FilialCorrente LerFilialCorrente()
     FilialCorrente f;
     f.codigo = ug::dmGlobal->sFilial;
     db::Statement s(ug::dmGlobal->Database1,
-                    QStringLiteral("select NOME, ENDERECO, CIDADE, ESTADO, CICCGC, INSC_EST, NUMERO from EA "
+                    QStringLiteral("select NOME, ENDERECO, CIDADE, ESTADO, CICCGC, INSC_EST, NUMERO, CEP from EA "
                                    "where CODIGO = :c"));
     s.setParam(QStringLiteral("c"), f.codigo);
     s.execute();
@@ -84,12 +84,15 @@ FilialCorrente LerFilialCorrente()
         const QString numero = textoOuVazio(s.value(6)).trimmed();
         if (!numero.isEmpty())
             f.endereco += QStringLiteral(", ") + numero;
+        f.cep = textoOuVazio(s.value(7)).trimmed();
     }
     s.close();
+    // The branch keeps no district; its CEP, when it has none, is the company's.
     ug::dmGlobal->AbreEmpProc();
     db::Query& proc = ug::dmGlobal->quEmpProc;
     if (!proc.isEmpty()) {
-        f.cep = proc.fieldByName(QStringLiteral("PAEMPCEP")).asString();
+        if (f.cep.isEmpty())
+            f.cep = proc.fieldByName(QStringLiteral("PAEMPCEP")).asString();
         f.bairro = proc.fieldByName(QStringLiteral("PAEMPBAIRRO")).asString();
     }
     return f;

@@ -20,7 +20,8 @@ using Escrever = std::function<void(const QString&)>;
 QDateTime RelogioServidor();
 void DefinirRelogioServidor(std::function<QDateTime()> relogio);
 
-// The current branch's record: its EA row and the processed company's CEP and district.
+// The current branch's record: its EA row (the processed company's CEP when it
+// keeps none) and the processed company's district.
 struct FilialCorrente {
     QString codigo, nome, endereco, bairro, cep, cidade, uf, cnpj, inscricaoEstadual;
 };

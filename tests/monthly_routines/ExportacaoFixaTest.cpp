@@ -320,7 +320,18 @@ TEST_F(ExportacaoFixaTest, ServerClockAndBranchRecord)
     EXPECT_EQ(f.nome, QString::fromUtf8("Serra Azul Comércio de Alimentos Ltda"));
     EXPECT_EQ(f.endereco, "Rua Felipe Schmidt, 315");
     EXPECT_EQ(f.bairro, "Centro");
-    EXPECT_EQ(f.cep, "88010-001");
     EXPECT_EQ(f.uf, "SC");
     EXPECT_EQ(f.inscricaoEstadual, "254.137.687");
+    // The branch's own CEP; the company's when the branch keeps none.
+    const struct {
+        const char* cepFilial;
+        QByteArray esperado;
+    } ceps[] = {{nullptr, "88010-001"}, {"", "88010-001"}, {"88015-200", "88015-200"}};
+    for (const auto& c : ceps) {
+        SCOPED_TRACE(c.cepFilial ? c.cepFilial : "null");
+        dm->Database1.execute("update EA set CEP = :c where CODIGO = '01'",
+                              {{"c", c.cepFilial ? db::Value(c.cepFilial) : db::Value()}});
+        EXPECT_EQ(LerFilialCorrente().cep.toLatin1(), c.esperado);
+        EXPECT_EQ(LinhaEmpresaContimatic(LerFilialCorrente()).toLatin1().mid(132, 9), c.esperado);
+    }
 }
