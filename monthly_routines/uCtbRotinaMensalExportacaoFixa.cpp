@@ -391,6 +391,11 @@ void ExportaCTB_Layout10_Telecont(TfmCtbRotinaMensal&, const QDate& inicio, cons
     ug::Log(marca, QStringLiteral("***INICIO"));
     const QString mes = RelogioServidor().toString(QStringLiteral("MM"));
     const FilialCorrente f = LerFilialCorrente();
+    // The fiscal-book file is named by the branch: without a name it would be ".MM.txt".
+    if (f.nome.trimmed().isEmpty())
+        ug::MostraErro(QStringLiteral("A filial %1 não tem nome cadastrado, e o arquivo da Escrita Fiscal leva o "
+                                      "nome da filial. Operação Cancelada.")
+                           .arg(f.codigo));
     // A separator in the branch's name would put the file in another folder.
     QString nome = ug::RemoveAcento(f.nome);
     nome.replace(u'/', u'-').replace(u'\\', u'-');

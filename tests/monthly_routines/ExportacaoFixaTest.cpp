@@ -308,6 +308,24 @@ TEST_F(ExportacaoFixaTest, TelecontKeepsTheBranchNameInsideItsFolder)
               QStringList({kTelecontFC, "Loja 1-Centro-Sul cao.01.txt"}));
 }
 
+// A branch without a name has no name for its fiscal-book file: the run is
+// refused before either file is written.
+TEST_F(ExportacaoFixaTest, TelecontRefusesABranchWithoutName)
+{
+    for (const char* nome : {static_cast<const char*>(nullptr), "", "   "}) {
+        SCOPED_TRACE(nome ? nome : "null");
+        dm->Database1.execute("update EA set NOME = :n where CODIGO = '01'",
+                              {{"n", nome ? db::Value(nome) : db::Value()}});
+        TfmCtbRotinaMensal& f = abrir();
+        driver.expectError(QString::fromUtf8("A filial 01 não tem nome cadastrado, e o arquivo da Escrita Fiscal "
+                                             "leva o nome da filial. Operação Cancelada."));
+        gerar(f, f.opLayout10);
+        driver.verify();
+        EXPECT_TRUE(QDir(dir.filePath("sistema/contint")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
 // The server's clock when no test sets it, and the branch's record.
 TEST_F(ExportacaoFixaTest, ServerClockAndBranchRecord)
 {
