@@ -141,4 +141,31 @@ void OrdenarPorColuna(ctb::ui::DbGrid& grid, int column)
     grid.setProperty(SortDescending, descending);
 }
 
+void MostrarSQLGenerico(const QString& titulo, const QString& sql, const ctb::db::Params& valores)
+{
+    ctb::db::Query consulta(dmGlobal->Database1, QStringLiteral("quSQLGenerico"));
+    consulta.setSql(sql);
+    for (const auto& [nome, valor] : valores)
+        consulta.setParam(nome, valor);
+    // A statement that fails leaves no window behind.
+    consulta.open();
+    ctb::db::DataSource fonte(&consulta);
+    TfmPesquisa* form = CriarFmPesquisa();
+    form->setBorderStyle(ctb::ui::BorderStyle::Sizeable);
+    form->setFormStyle(ctb::ui::FormStyle::Normal);
+    form->setCaption(titulo);
+    form->dbgdGeral->setReadOnly(true);
+    form->dbgdGeral->setDataSource(&fonte);
+    AnexarPuPesq(*form->dbgdGeral);
+    // The window frees itself on close; the grid lets go of the rows first.
+    struct Soltar {
+        ~Soltar()
+        {
+            if (fmPesquisa)
+                fmPesquisa->dbgdGeral->setDataSource(nullptr);
+        }
+    } soltar;
+    form->ShowModal();
+}
+
 }  // namespace ug

@@ -5,6 +5,7 @@
 #include "DataSource.h"
 #include "DbGrid.h"
 #include "Form.h"
+#include "Connection.h"
 
 namespace ug {
 
@@ -38,5 +39,9 @@ void AnexarPuPesq(ctb::ui::DbGrid& grid);
 // keeps the order as it was. Columns that are not plain names are left alone.
 // A memory table is ordered in place by its index on the column, the same way.
 void OrdenarPorColuna(ctb::ui::DbGrid& grid, int column);
+
+// The rows of a statement, its values bound, in the generic grid window under
+// `titulo`: modal and read-only, a column per field; Esc closes it.
+void MostrarSQLGenerico(const QString& titulo, const QString& sql, const ctb::db::Params& valores = {});
 
 }  // namespace ug

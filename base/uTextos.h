@@ -47,4 +47,9 @@ std::optional<QStringList> CodigosFiscaisEntreAspas(const QString& texto);
 // "PIS", "COFINS", "IR", "ISS", "CSLL".
 const QStringList& Impostos();
 
+// The text as a single-byte file can hold it: control characters as blanks, a
+// character Windows-1252 lacks as "?", so each character is one byte and the
+// widths of fixed fields hold.
+QString TextoUmByte(const QString& texto);
+
 }  // namespace ug

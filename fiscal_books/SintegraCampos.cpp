@@ -1,9 +1,6 @@
 #include "SintegraCampos.h"
 
-#include "Output.h"
 #include "uTextos.h"
-
-#include <QSet>
 
 namespace ctb::fiscal_books {
 
@@ -24,26 +21,6 @@ QString zerosFrente(Currency valor, int largura, int casas)
     return t.size() >= largura ? t : QString(largura - t.size(), u'0') + t;
 }
 
-// The characters Windows-1252 gives a byte of its own (its five holes read as
-// control characters, which the file does not take either).
-const QSet<char32_t>& caracteres1252()
-{
-    static const QSet<char32_t> conjunto = [] {
-        QSet<char32_t> s;
-        for (int b = 0x20; b < 0x100; ++b) {
-            if (b == 0x7F)
-                continue;
-            const QString c = report::fromWindows1252(QByteArray(1, char(b)));
-            const char32_t u = c.front().unicode();
-            if (u >= 0x80 && u < 0xA0)
-                continue;
-            s.insert(u);
-        }
-        return s;
-    }();
-    return conjunto;
-}
-
 }  // namespace
 
 QString ZerosFrenteValorSintegra(Currency valor, int largura) { return zerosFrente(valor, largura, 2); }
@@ -60,20 +37,7 @@ std::optional<QString> CampoValor(Currency valor, int largura, int casas)
     return t;
 }
 
-QString TextoArquivo(const QString& texto)
-{
-    QString out;
-    out.reserve(texto.size());
-    for (const char32_t c : texto.toUcs4()) {
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
-            out += u' ';
-        else if (caracteres1252().contains(c))
-            out += QChar(char16_t(c));
-        else
-            out += u'?';
-    }
-    return out;
-}
+QString TextoArquivo(const QString& texto) { return ug::TextoUmByte(texto); }
 
 QString SomenteDigitos(const QString& texto)
 {
