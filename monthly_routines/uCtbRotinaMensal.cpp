@@ -8,6 +8,7 @@
 #include "uExportacaoFixa.h"
 #include "uCtbRotinaMensalFechamento.h"
 #include "uCtbRotinaMensalImportarTexto.h"
+#include "uCtbRotinaMensalDominio.h"
 
 #include "Controls.h"
 #include "DbGrid.h"
@@ -207,6 +208,7 @@ TfmCtbRotinaMensal::TfmCtbRotinaMensal()
     rotinasPesquisar.PesquisarRatDespesa = &monthly_routines::PesquisarRatDespesa;
     rotinasExecutar.RatearDespesa = &monthly_routines::RatearDespesa;
     rotinasExecutar.ImportarCxMovimento = &monthly_routines::ImportarCxMovimento;
+    rotinasExportar.ExportaCTB_Layout02_Dominio = &monthly_routines::ExportaCTB_Layout02_Dominio;
     // The branch to import is the processed company's, each time the tab opens.
     pcRotinas->OnChange = [this] {
         if (pcRotinas->activePage() == tsImportacaoLFiscal)

@@ -235,6 +235,7 @@ TEST_F(ExportacaoTest, WatchedSqlIsShownBeforeItRuns)
 TEST_F(ExportacaoTest, OtherLayoutsAreTableEntries)
 {
     TfmCtbRotinaMensal& f = abrir();
+    f.rotinasExportar.ExportaCTB_Layout02_Dominio = nullptr;
     driver.expectWarning(QString::fromUtf8("A exportação \"Layout 2 - Domínio\" ainda não está disponível"));
     gerar(f, f.opLayout02);
     driver.verify();

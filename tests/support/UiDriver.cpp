@@ -114,6 +114,20 @@ UiDriver& UiDriver::expectInput(const QString& prompt, const std::optional<QStri
     });
 }
 
+UiDriver& UiDriver::expectInputDefault(const QString& prompt)
+{
+    return expect({DialogKind::InputBox, DialogKind::InputQuery}, prompt, [](QDialog& dialog) {
+        auto* input = dynamic_cast<QInputDialog*>(&dialog);
+        if (!input) {
+            dialog.reject();
+            return QStringLiteral("(cancelled)");
+        }
+        const QString offered = input->textValue();
+        input->accept();
+        return offered;
+    });
+}
+
 namespace {
 std::function<QString(QDialog&)> chooseFile(const std::optional<QString>& path)
 {

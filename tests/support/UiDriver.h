@@ -37,6 +37,9 @@ public:
     UiDriver& expectQuestion(const QString& text, const QString& answer);
     // An input box or input query; nothing cancels it.
     UiDriver& expectInput(const QString& prompt, const std::optional<QString>& answer);
+    // An input box or input query confirmed with the text it offers; its answer
+    // in seen() is that text.
+    UiDriver& expectInputDefault(const QString& prompt);
     // The path to choose; nothing cancels.
     UiDriver& expectOpenFile(const std::optional<QString>& path);
     UiDriver& expectSaveFile(const std::optional<QString>& path);

@@ -1,0 +1,190 @@
+// Export layout 2: the Domínio file of the tab "Exportar Lançamentos".
+
+#include "uCtbRotinaMensalDominio.h"
+
+#include "Abort.h"
+#include "Messages.h"
+#include "Statement.h"
+#include "Udatamod.h"
+#include "uArquivoDominio.h"
+#include "uArquivoExportacao.h"
+#include "uExportacaoLayouts.h"
+#include "uMensagens.h"
+#include "uPesquisa.h"
+
+namespace ctb::monthly_routines {
+
+namespace {
+
+const QString kEntrada = QStringLiteral("Entrada de Dados");
+constexpr int kLarguraCodigo = 7;
+
+// One "Entrada de Dados" box starting from its default; a cancel ends the export.
+QString perguntar(const QString& prompt, const QString& padrao)
+{
+    QString valor = padrao;
+    if (!ui::msg::inputQuery(kEntrada, prompt, valor))
+        throw Abort();
+    return valor;
+}
+
+// Asked again, after the list of valid answers, until the answer starts with one.
+QString escolher(const QString& prompt, const QString& padrao, const QStringList& validos, const QString& ajuda,
+                 const QString& lista)
+{
+    const int largura = int(validos.front().size());
+    for (;;) {
+        const QString codigo = perguntar(prompt, padrao).left(largura);
+        if (validos.contains(codigo))
+            return codigo;
+        ug::MostraAvisoExtenso(ajuda, lista, false, QStringLiteral("Confirmação"));
+    }
+}
+
+// The active company's CNPJ, digits and whatever else it holds but its punctuation.
+QString cnpjEmpresa()
+{
+    ug::dmGlobal->AbreEmpProc();
+    db::Query& empresa = ug::dmGlobal->quEmpProc;
+    if (empresa.isEmpty())
+        return {};
+    QString cnpj = empresa.fieldByName(QStringLiteral("PAEMPCNPJ")).asString();
+    for (const QChar c : {u'.', u'-', u'/'})
+        cnpj.remove(c);
+    return cnpj;
+}
+
+// Both accounts of a row with their codes in the outside system.
+const QString kContas = QStringLiteral(
+    "from ACBM19LC l left join ACBC15PC c on c.PACODIGO = l.PACODIGO and c.PCCODIGO = l.PCCODIGO "
+    "left join ACBC15PC p on p.PACODIGO = l.PACODIGO and p.PCCODIGO = l.LCCONTRAPARTIDA where ");
+
+// The rows of the period whose account or contra-account has no export code,
+// grouped by the two accounts.
+QString sqlValidacao(const Selecao& sel)
+{
+    return QStringLiteral("select l.PCCODIGO as CONTA, c.PCDESCRICAO as DESCRICAO, c.PCCODIGOEXPORTACAO as EXPORTACAO, "
+                          "l.LCCONTRAPARTIDA as CONTRAPARTIDA, p.PCDESCRICAO as DESCRICAO_CONTRAPARTIDA, "
+                          "p.PCCODIGOEXPORTACAO as EXPORTACAO_CONTRAPARTIDA ") +
+           kContas + sel.condicao +
+           QStringLiteral(" and coalesce(l.LCVALORDEBITO, 0) <> 0 and (coalesce(trim(c.PCCODIGOEXPORTACAO), '') = '' "
+                          "or coalesce(trim(p.PCCODIGOEXPORTACAO), '') = '') group by 1, 2, 3, 4, 5, 6");
+}
+
+// True when the check found accounts without code and listed them.
+bool contasSemCodigo(const Selecao& sel)
+{
+    const QString sql = sqlValidacao(sel);
+    db::Statement s(ug::dmGlobal->Database1, sql);
+    executar(s, sel.parametros);
+    const bool achou = s.fetch();
+    s.close();
+    if (achou)
+        ug::MostrarSQLGenerico(QStringLiteral("Validação de contas."), sql, sel.parametros);
+    return achou;
+}
+
+// An account's code in the outside system: the export stops without one, and
+// refuses one its field would cut into another account's code.
+QString codigoExportacao(const db::Value& conta, const db::Value& codigo)
+{
+    const QString numero = QString::number(conta.isNull() ? 0 : conta.asInt());
+    const QString t = codigo.isNull() ? QString() : codigo.asString().trimmed();
+    if (t.isEmpty())
+        ug::MostraErro(QStringLiteral("Conta Contábil [%1] sem Conta Código de Exportação Informada. Operação Cancelada.")
+                           .arg(numero));
+    if (t.size() > kLarguraCodigo)
+        throw CampoNaoCabe(QStringLiteral("Código de Exportação da Conta %1").arg(numero), t);
+    return t;
+}
+
+Currency moeda(const db::Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
+
+}  // namespace
+
+void LinhasLayout02Dominio(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial,
+                           const RespostasDominio& respostas, const std::function<void(const QString&)>& escrever)
+{
+    escrever(ug::LinhaDominio(ug::DominioCabecalho{.empresa = respostas.empresa,
+                                                   .cnpj = cnpjEmpresa(),
+                                                   .inicio = inicio,
+                                                   .fim = fim,
+                                                   .tipoNota = respostas.tipoNota,
+                                                   .sistema = respostas.sistema}));
+    // Each date's rows after the last date's: the counter restarts with the date.
+    const Selecao sel = selecao(inicio, fim, lote, filial);
+    db::Statement s(ug::dmGlobal->Database1,
+                    QStringLiteral("select l.LCDATALANCAMENTO, l.PCCODIGO, c.PCCODIGOEXPORTACAO, l.LCCONTRAPARTIDA, "
+                                   "p.PCCODIGOEXPORTACAO, l.LCVALORDEBITO, l.LCVALORCREDITO, l.HCCODIGO, "
+                                   "l.LCHISTORICO ") +
+                        kContas + sel.condicao +
+                        QStringLiteral(" and (l.LCTIPO = 'C' or l.LCTIPO is null) "
+                                       "order by l.LCDATALANCAMENTO, l.LCSEQUENCIA"));
+    executar(s, sel.parametros);
+    QDate dia;
+    int contador = 0;
+    while (s.fetch()) {
+        const QDate data = s.value(0).asDate();
+        if (data != dia) {
+            dia = data;
+            contador = 0;
+        }
+        const QString propria = codigoExportacao(s.value(1), s.value(2));
+        const QString contrapartida = codigoExportacao(s.value(3), s.value(4));
+        // The row's own account carries its debit, else its credit; a negative
+        // amount goes the other way round.
+        const Currency debito = moeda(s.value(5));
+        bool propriaDebitada = !debito.isZero();
+        Currency valor = propriaDebitada ? debito : moeda(s.value(6));
+        if (valor.sign() < 0) {
+            valor = -valor;
+            propriaDebitada = !propriaDebitada;
+        }
+        if (ValorCentavos(valor).size() > 15)
+            throw CampoNaoCabe(QStringLiteral("Valor"), ValorMilhar(valor));
+        const qint64 historicoPadrao = s.value(7).isNull() ? 0 : s.value(7).asInt();
+        if (historicoPadrao < 0 || historicoPadrao > 9999999)
+            throw CampoNaoCabe(QStringLiteral("Histórico Padrão"), QString::number(historicoPadrao));
+        escrever(ug::LinhaDominio(ug::DominioLote{QString::number(++contador), QStringLiteral("X"), dia,
+                                                  respostas.usuario}));
+        escrever(ug::LinhaDominio(ug::DominioLancamento{QString::number(++contador),
+                                                        propriaDebitada ? propria : contrapartida,
+                                                        propriaDebitada ? contrapartida : propria, valor,
+                                                        QString::number(historicoPadrao),
+                                                        s.value(8).isNull() ? QString() : s.value(8).asString(),
+                                                        respostas.filial}));
+    }
+    s.close();
+    escrever(ug::LinhaDominio(ug::DominioFim{}));
+}
+
+void ExportaCTB_Layout02_Dominio(TfmCtbRotinaMensal&, const QDate& inicio, const QDate& fim, const QString& lote,
+                                 const QString& filial)
+{
+    RespostasDominio r;
+    do
+        r.empresa = perguntar(QStringLiteral("Informe o Código da Empresa."), QStringLiteral("0000900")).trimmed();
+    while (r.empresa.isEmpty());
+    r.tipoNota = escolher(QStringLiteral("Informe o Tipo de Exportação."), QStringLiteral("01 - Contabilidade"),
+                          {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+                           QStringLiteral("05")},
+                          QStringLiteral("Informe um dos tipos a seguir:"),
+                          QStringLiteral("01 - Contabilidade\r02 - Entradas\r03 - Saídas\r04 - Serviços\r"
+                                         "05 - Contabilidade - Lançamentos em lote constante \"00000\""));
+    r.sistema = escolher(QStringLiteral("Informe o Sistema."), QStringLiteral("1 - Contabilidade"),
+                         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0")},
+                         QStringLiteral("Informe um dos Códigos a seguir:"),
+                         QStringLiteral("1 - Contabilidade\r2 - Caixa\r0 - Outro"));
+    r.filial = perguntar(QStringLiteral("Informe o código da filial ou matriz na dominio."), QStringLiteral("1"))
+                   .trimmed();
+    if (contasSemCodigo(selecao(inicio, fim, lote, filial)))
+        return;
+    r.usuario = perguntar(QStringLiteral("Informe o Nome do Usuário"), QStringLiteral("GERENTE"));
+
+    ArquivoExportacao arquivo(CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLanc"),
+                                                QStringLiteral(".txt")));
+    LinhasLayout02Dominio(inicio, fim, lote, filial, r, [&](const QString& l) { arquivo.linha(l); });
+    arquivo.concluir(MensagemExportacao(arquivo.caminho()));
+}
+
+}  // namespace ctb::monthly_routines
