@@ -2,12 +2,16 @@
 // dates and each date's rows read, the lines built and written as the export
 // writes them (the message and the viewer left out). Built with
 // CTB_BENCH_CMILENIUM, layout 4's entry file instead: the rows read and grouped,
-// one 1,620-character line a posting (the chart file left out). Prints the time of the lines and of the
+// one 1,620-character line a posting (the chart file left out). Built with
+// CTB_BENCH_DOMINIO, layout 2's Domínio file: the header, a batch of a 02 and a
+// 03 line for each row typed "C" with both accounts' export codes, the trailer
+// (the boxes answered beforehand, the account check left out). Prints the time of the lines and of the
 // whole, measured inside; with --sql prints instead one statement selecting the
 // same rows, as isql-fb runs it for comparison.
 //
 //   bench_exporta_lancamentos DATABASE [--sql]
 #include "InicioBench.h"
+#include "uCtbRotinaMensalDominio.h"
 #include "uExportacaoFixa.h"
 #include "uExportacaoLayouts.h"
 #include "uGeraTexto.h"
@@ -33,6 +37,21 @@ void linhas(const std::function<void(const QString&)>& escrever)
 {
     ctb::monthly_routines::LinhasLancamentosCMilenium(QDate(2023, 1, 1), QDate(2023, 12, 31), QString(), QString(),
                                                       false, escrever);
+}
+#elif defined(CTB_BENCH_DOMINIO)
+const char* const kSql =
+    "select l.LCDATALANCAMENTO, l.PCCODIGO, c.PCCODIGOEXPORTACAO, l.LCCONTRAPARTIDA, p.PCCODIGOEXPORTACAO, "
+    "l.LCVALORDEBITO, l.LCVALORCREDITO, l.HCCODIGO, l.LCHISTORICO from ACBM19LC l left join ACBC15PC c on "
+    "c.PACODIGO = l.PACODIGO and c.PCCODIGO = l.PCCODIGO left join ACBC15PC p on p.PACODIGO = l.PACODIGO and "
+    "p.PCCODIGO = l.LCCONTRAPARTIDA where l.PACODIGO = 1 and l.LCDATALANCAMENTO between '2023-01-01' and "
+    "'2023-12-31' and (l.LCTIPO = 'C' or l.LCTIPO is null) order by l.LCDATALANCAMENTO, l.LCSEQUENCIA;";
+const qint64 kLinhas = 200002;
+void linhas(const std::function<void(const QString&)>& escrever)
+{
+    ctb::monthly_routines::LinhasLayout02Dominio(QDate(2023, 1, 1), QDate(2023, 12, 31), QString(), QString(),
+                                                 {QStringLiteral("900"), QStringLiteral("01"), QStringLiteral("1"),
+                                                  QStringLiteral("1"), QStringLiteral("GERENTE")},
+                                                 escrever);
 }
 #else
 const char* const kSql =

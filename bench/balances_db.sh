@@ -54,3 +54,39 @@ set term ; ^
 commit;
 SQL
 }
+
+# PAIRS postings of 2023 for company 1, a debit row and its credit row each, on
+# every day of the year (accounts 1000 to 2999 against 3000 to 3049), then 500
+# for company 2; histories of 40 to 120 characters, one in ten with a ";". With
+# "typed" the rows are typed "P" and "C", else untyped.
+add_entry_pairs() {  # db pairs [typed]
+  local p=null c=null
+  [[ ${3:-} == typed ]] && p="'P'" c="'C'"
+  isql-fb -q -ch UTF8 -user SYSDBA "$1" <<SQL
+set term ^ ;
+execute block as declare i integer = 0; declare emp integer; declare d date; declare v numeric(18,4);
+  declare h varchar(400); begin
+  while (i < $2 + 500) do begin
+    emp = iif(:i >= $2, 2, 1);
+    d = dateadd(mod(:i, 365) day to date '2023-01-01');
+    v = mod(:i * 7919, 900000) / 100.0 + 0.01;
+    h = 'Pagamento conforme documento ' || :i || iif(mod(:i, 10) = 0, '; parcela unica', '') ||
+        substring('-------------------------------------------------------------------------------------------------'
+                  from 1 for mod(:i, 80));
+    insert into ACBM19LC (LCSEQUENCIA, PACODIGO, LCDATALANCAMENTO, LCDATAINCLUSAO, PCCODIGO, LCCONTRAPARTIDA,
+                          LCCONTRAPARTIDASEQ, LCVALORDEBITO, LCVALORCREDITO, HCCODIGO, LCHISTORICO, LCDOCUMENTO, LCLOTE,
+                          LCTIPO)
+      values (1000001 + 2 * :i, :emp, :d, :d, 1000 + mod(:i, 2000), 3000 + mod(:i, 50), 1000002 + 2 * :i, :v, 0, mod(:i, 30),
+              :h, :i, mod(:i, 40), $p);
+    insert into ACBM19LC (LCSEQUENCIA, PACODIGO, LCDATALANCAMENTO, LCDATAINCLUSAO, PCCODIGO, LCCONTRAPARTIDA,
+                          LCCONTRAPARTIDASEQ, LCVALORDEBITO, LCVALORCREDITO, HCCODIGO, LCHISTORICO, LCDOCUMENTO, LCLOTE,
+                          LCTIPO)
+      values (1000002 + 2 * :i, :emp, :d, :d, 3000 + mod(:i, 50), 1000 + mod(:i, 2000), 1000001 + 2 * :i, 0, :v, mod(:i, 30),
+              :h, :i, mod(:i, 40), $c);
+    i = i + 1;
+  end
+end^
+set term ; ^
+commit;
+SQL
+}

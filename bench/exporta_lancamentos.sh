@@ -16,31 +16,7 @@ source bench/setup.sh "$program"
 db="$dir/exporta.fdb"
 
 build_schema_db "$db"
-isql-fb -q -ch UTF8 -user SYSDBA "$db" <<'SQL'
-set term ^ ;
-execute block as declare i integer = 0; declare emp integer; declare d date; declare v numeric(18,4);
-  declare h varchar(400); begin
-  while (i < 50500) do begin
-    emp = iif(:i >= 50000, 2, 1);
-    d = dateadd(mod(:i, 365) day to date '2023-01-01');
-    v = mod(:i * 7919, 900000) / 100.0 + 0.01;
-    h = 'Pagamento conforme documento ' || :i || iif(mod(:i, 10) = 0, '; parcela unica', '') ||
-        substring('-------------------------------------------------------------------------------------------------'
-                  from 1 for mod(:i, 80));
-    insert into ACBM19LC (LCSEQUENCIA, PACODIGO, LCDATALANCAMENTO, LCDATAINCLUSAO, PCCODIGO, LCCONTRAPARTIDA,
-                          LCCONTRAPARTIDASEQ, LCVALORDEBITO, LCVALORCREDITO, HCCODIGO, LCHISTORICO, LCDOCUMENTO, LCLOTE)
-      values (1000001 + 2 * :i, :emp, :d, :d, 1000 + mod(:i, 2000), 3000 + mod(:i, 50), 1000002 + 2 * :i, :v, 0, mod(:i, 30),
-              :h, :i, mod(:i, 40));
-    insert into ACBM19LC (LCSEQUENCIA, PACODIGO, LCDATALANCAMENTO, LCDATAINCLUSAO, PCCODIGO, LCCONTRAPARTIDA,
-                          LCCONTRAPARTIDASEQ, LCVALORDEBITO, LCVALORCREDITO, HCCODIGO, LCHISTORICO, LCDOCUMENTO, LCLOTE)
-      values (1000002 + 2 * :i, :emp, :d, :d, 3000 + mod(:i, 50), 1000 + mod(:i, 2000), 1000001 + 2 * :i, 0, :v, mod(:i, 30),
-              :h, :i, mod(:i, 40));
-    i = i + 1;
-  end
-end^
-set term ; ^
-commit;
-SQL
+add_entry_pairs "$db" 50000
 
 {
   echo "output $dir/isql.txt;"
