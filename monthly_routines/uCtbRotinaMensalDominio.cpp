@@ -8,7 +8,7 @@
 #include "Udatamod.h"
 #include "uArquivoDominio.h"
 #include "uArquivoExportacao.h"
-#include "uExportacaoLayouts.h"
+#include "uExportacaoSelecao.h"
 #include "uMensagens.h"
 #include "uPesquisa.h"
 
@@ -88,7 +88,7 @@ bool contasSemCodigo(const Selecao& sel)
 // refuses one its field would cut into another account's code.
 QString codigoExportacao(const db::Value& conta, const db::Value& codigo)
 {
-    const QString numero = QString::number(conta.isNull() ? 0 : conta.asInt());
+    const QString numero = QString::number(inteiro(conta));
     const QString t = codigo.isNull() ? QString() : codigo.asString().trimmed();
     if (t.isEmpty())
         ug::MostraErro(QStringLiteral("Conta Contábil [%1] sem Conta Código de Exportação Informada. Operação Cancelada.")
@@ -97,8 +97,6 @@ QString codigoExportacao(const db::Value& conta, const db::Value& codigo)
         throw CampoNaoCabe(QStringLiteral("Código de Exportação da Conta %1").arg(numero), t);
     return t;
 }
-
-Currency moeda(const db::Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
 
 }  // namespace
 
@@ -142,7 +140,7 @@ void LinhasLayout02Dominio(const QDate& inicio, const QDate& fim, const QString&
         }
         if (ValorCentavos(valor).size() > 15)
             throw CampoNaoCabe(QStringLiteral("Valor"), ValorMilhar(valor));
-        const qint64 historicoPadrao = s.value(7).isNull() ? 0 : s.value(7).asInt();
+        const qint64 historicoPadrao = inteiro(s.value(7));
         if (historicoPadrao < 0 || historicoPadrao > 9999999)
             throw CampoNaoCabe(QStringLiteral("Histórico Padrão"), QString::number(historicoPadrao));
         escrever(ug::LinhaDominio(ug::DominioLote{QString::number(++contador), QStringLiteral("X"), dia,
@@ -151,7 +149,7 @@ void LinhasLayout02Dominio(const QDate& inicio, const QDate& fim, const QString&
                                                         propriaDebitada ? propria : contrapartida,
                                                         propriaDebitada ? contrapartida : propria, valor,
                                                         QString::number(historicoPadrao),
-                                                        s.value(8).isNull() ? QString() : s.value(8).asString(),
+                                                        textoOuVazio(s.value(8)),
                                                         respostas.filial}));
     }
     s.close();

@@ -62,8 +62,6 @@ void executar(db::Statement& s, const db::Params& parametros)
     s.execute();
 }
 
-namespace {
-
 Currency moeda(const db::Value& v) { return v.isNull() ? Currency() : v.asCurrency(); }
 qint64 inteiro(const db::Value& v) { return v.isNull() ? 0 : v.asInt(); }
 QString textoOuVazio(const db::Value& v) { return v.isNull() ? QString() : v.asString(); }

@@ -1,7 +1,7 @@
 // Export layout 2: the Domínio file of the tab "Exportar Lançamentos".
 #include "Controls.h"
 #include "DbGrid.h"
-#include "FrameFixture.h"
+#include "ExportacaoFixture.h"
 #include "PtBr.h"
 #include "TestDirs.h"
 #include "uArquivoDominio.h"
@@ -19,7 +19,7 @@ using namespace ctb::monthly_routines;
 
 namespace {
 
-const QString kGoldenDominio = QStringLiteral(CTB_GOLDEN_DIR) + "/dominio.txt";
+const QString kGoldenDominio = kGolden + "/dominio.txt";
 const QString kTipos = QString::fromUtf8("01 - Contabilidade\r02 - Entradas\r03 - Saídas\r04 - Serviços\r");
 const QString kSistemas = "1 - Contabilidade\r2 - Caixa\r0 - Outro";
 // The history of the pair: as long as the column holds, with a line break.
@@ -31,15 +31,14 @@ const QString pEmpresa = QString::fromUtf8("Informe o Código da Empresa."), pTi
 
 }  // namespace
 
-class DominioExportacaoTest : public FrameTest {
+class DominioExportacaoTest : public ExportacaoBase {
 protected:
     void SetUp() override
     {
         FrameTest::SetUp();
         if (IsSkipped())
             return;
-        DefinirRelogioExportacao([] { return QDateTime(QDate(2012, 4, 2), QTime(9, 30, 15)); });
-        ug::DefinirMostrarArquivo([this](const QString& a) { mostrados << a; });
+        iniciarExportacao(QDateTime(QDate(2012, 4, 2), QTime(9, 30, 15)));
         arquivo = dir.filePath("sistema/ctb_exportacao/ExpLanc020412_093015.txt");
         auto& db = dm->Database1;
         db.execute("update AUGC01PA set PAEMPCNPJ = '12.345.678/0001-95' where PACODIGO = 1");
@@ -80,14 +79,6 @@ protected:
                         {"t", l.tipo ? db::Value(l.tipo) : db::Value()}, {"hc", l.hc ? db::Value(*l.hc) : db::Value()},
                         {"h", l.historico}});
         dm->IBTransaction1().commitRetaining();
-    }
-    void TearDown() override
-    {
-        if (fmCtbRotinaMensal)
-            fmCtbRotinaMensal->Close();
-        DefinirRelogioExportacao(nullptr);
-        ug::DefinirMostrarArquivo(nullptr);
-        FrameTest::TearDown();
     }
     void codigoConta(int conta, const db::Value& codigo)
     {
@@ -133,7 +124,6 @@ protected:
     }
 
     QString arquivo;
-    QStringList mostrados;
 };
 
 // The whole file, byte for byte (CTB_ATUALIZAR_GOLDEN=1 writes it anew), and its

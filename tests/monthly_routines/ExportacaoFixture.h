@@ -46,16 +46,14 @@ QList<QByteArray> linhasDe(const QByteArray& bytes)
 
 }  // namespace
 
-class ExportacaoTest : public FrameTest {
+// The clock of the file stamps set and the files shown captured, both put back
+// with the window closed after each test.
+class ExportacaoBase : public FrameTest {
 protected:
-    void SetUp() override
+    void iniciarExportacao(const QDateTime& agora)
     {
-        FrameTest::SetUp();
-        if (IsSkipped())
-            return;
-        DefinirRelogioExportacao([] { return kAgora; });
+        DefinirRelogioExportacao([agora] { return agora; });
         ug::DefinirMostrarArquivo([this](const QString& arquivo) { mostrados << arquivo; });
-        lancarFixture();
     }
     void TearDown() override
     {
@@ -64,6 +62,19 @@ protected:
         DefinirRelogioExportacao(nullptr);
         ug::DefinirMostrarArquivo(nullptr);
         FrameTest::TearDown();
+    }
+    QStringList mostrados;
+};
+
+class ExportacaoTest : public ExportacaoBase {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        iniciarExportacao(kAgora);
+        lancarFixture();
     }
 
     struct Lanc {
@@ -166,6 +177,5 @@ protected:
         mostrados.clear();
         return linhasDe(lerBytes(arquivo));
     }
-    QStringList mostrados;
 };
 
