@@ -106,8 +106,12 @@ TfmLFClasMonofasicos::TfmLFClasMonofasicos() : RegisterWindow(descricaoMonofasic
     definirGrade(QStringLiteral("Cadastradas"), campos);
     const QStringList titulos = {QStringLiteral("Cód.SPED"), QStringLiteral("Descrição"), QStringLiteral("NCM"),
                                  QStringLiteral("Nº C.F."),  QStringLiteral("% PIS"),     QStringLiteral("% COFINS")};
-    for (int i = 0; i < titulos.size(); ++i)
+    // Narrower than their columns' sizes, so that all six fit the window.
+    const int larguras[] = {70, 245, 70, 80, 50, 60};
+    for (int i = 0; i < titulos.size(); ++i) {
         dbgdRegistros->column(i).setTitle(titulos[i]);
+        dbgdRegistros->column(i).setWidth(larguras[i]);
+    }
     static_cast<QVBoxLayout*>(layout())->addWidget(stAviso);
     resize(760, 560);
 

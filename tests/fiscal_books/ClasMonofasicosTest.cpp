@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "DbControls.h"
 #include "DbGrid.h"
+#include "GridTextFit.h"
 #include "JanelaLivroFiscalTest.h"
 #include "PageModel.h"
 #include "Preview.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 
 #include <chrono>
@@ -258,6 +260,17 @@ TEST_F(ClasMonofasicosTest, TheKeyboardReachesEveryControlAndClosingSavesOrSaysW
     for (int i = 0; i < f.dbgdRegistros->columnCount(); ++i)
         titulos << f.dbgdRegistros->column(i).title();
     EXPECT_EQ(titulos, (QStringList{"Cód.SPED", "Descrição", "NCM", "Nº C.F.", "% PIS", "% COFINS"}));
+    // All six within the window; the titles, the widest codes and rates whole.
+    const ui::DbGrid& g = *f.dbgdRegistros;
+    const char* valores[] = {"1234567890", "Gasolinas, exceto de aviação", "2710.12.59", "2710.12.59", "99,9999",
+                             "99,9999"};
+    for (int i = 0; i < g.columnCount(); ++i) {
+        SCOPED_TRACE(titulos[i].toStdString());
+        EXPECT_LE(g.horizontalHeader()->sectionViewportPosition(i) + g.horizontalHeader()->sectionSize(i),
+                  g.viewport()->width());
+        EXPECT_TRUE(test::titleFits(g, i));
+        EXPECT_TRUE(test::cellFits(g, i, QString::fromUtf8(valores[i])));
+    }
     EXPECT_EQ(f.stAviso->panelText(0),
               "Aviso: Insira na primeira posição da descrição o C.F. a ser impresso na nota fiscal");
     EXPECT_EQ(f.sbImportaSPED->toolTip(), "Importa Tabelas do SPED");
@@ -325,4 +338,19 @@ TEST_F(ClasMonofasicosTest, PrintingPreviewsTheGridAfterSavingTheTypedRow)
         EXPECT_TRUE(pagina.contains(QString::fromUtf8(texto))) << texto;
     EXPECT_EQ(q().state(), db::DataSetState::Browse);
     EXPECT_EQ(scalar("select NCNTDESCRICAO from ACEC16NCNT where NCNTCODIGO = 1").asString(), "Gasolina tipo A");
+}
+
+TEST_F(ClasMonofasicosTest, ARowItsRulesRefuseStopsTheImportAndSaysWhy)
+{
+    codigos({1});
+    TfmLFClasMonofasicos& f = janela();
+    f.bbNovo->click();
+    digita(f.dbedDescricao, "Sem codigo");
+    // No question, no file: the typed row stays as it was, the table too.
+    driver.expectError("Campo 'Código' deve ter um valor.");
+    f.sbImportaSPED->click();
+    driver.verify();
+    EXPECT_EQ(q().state(), db::DataSetState::Insert);
+    EXPECT_EQ(f.dbedDescricao->text(), "Sem codigo");
+    EXPECT_EQ(tabela(), "1:antigo1");
 }
