@@ -7,8 +7,6 @@
 #include "DbGrid.h"
 #include "GridTextFit.h"
 #include "JanelaLivroFiscalTest.h"
-#include "PageModel.h"
-#include "Preview.h"
 #include "TestDirs.h"
 #include "uClasMonofasico.h"
 #include "uLFClasMonofasicos.h"
@@ -326,13 +324,7 @@ TEST_F(ClasMonofasicosTest, PrintingPreviewsTheGridAfterSavingTheTypedRow)
     codigos({1, 2});
     TfmLFClasMonofasicos& f = janela();
     digita(f.dbedDescricao, "Gasolina tipo A");
-    QString pagina;
-    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& p) {
-        for (const report::Page& pg : dynamic_cast<report::PreviewWindow&>(p).document().pages)
-            pagina += pg.plainText();
-    });
-    f.bbImprimir->click();
-    driver.verify();
+    const QString pagina = textoVisualizado(f.bbImprimir);
     for (const char* texto : {"Receitas Isentas - Produtos Monofásicos", "Cód.SPED", "% COFINS", "antigo1", "antigo2",
                               "Gasolina tipo A"})
         EXPECT_TRUE(pagina.contains(QString::fromUtf8(texto))) << texto;

@@ -6,6 +6,8 @@
 #include "DbGrid.h"
 #include "FiscalFixture.h"
 #include "FrameFixture.h"
+#include "PageModel.h"
+#include "Preview.h"
 #include "uJanela.h"
 
 #include <QCoreApplication>
@@ -67,6 +69,18 @@ protected:
         QTest::keyClicks(w, texto);
         if (sair)
             QTest::keyClick(w, Qt::Key_Tab);
+    }
+    // Clicks the print button and returns the text of every page of the preview it opens.
+    QString textoVisualizado(ctb::ui::Button* imprimir)
+    {
+        QString texto;
+        driver.expectForm("fmVisualizadorRelatorio", [&](ctb::ui::Form& p) {
+            for (const ctb::report::Page& pg : dynamic_cast<ctb::report::PreviewWindow&>(p).document().pages)
+                texto += pg.plainText();
+        });
+        imprimir->click();
+        driver.verify();
+        return texto;
     }
 
     std::unique_ptr<ctb::test::FiscalFixture> fx;

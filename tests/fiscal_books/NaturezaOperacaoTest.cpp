@@ -4,8 +4,6 @@
 #include "DbControls.h"
 #include "DbGrid.h"
 #include "JanelaLivroFiscalTest.h"
-#include "PageModel.h"
-#include "Preview.h"
 #include "TestDirs.h"
 #include "uControlesJanela.h"
 #include "uLFMovimento.h"
@@ -371,13 +369,7 @@ TEST_F(NaturezaOperacaoTest, TheListReportHasItsTitleAndSevenColumnsAndTheWindow
 
     // Printed from the window: a typed change saved first, every row on the page.
     tecla(f.dbedDescricao, "Venda de mercadoria adquirida");
-    QString pagina;
-    driver.expectForm("fmVisualizadorRelatorio", [&](ui::Form& p) {
-        for (const report::Page& pg : dynamic_cast<report::PreviewWindow&>(p).document().pages)
-            pagina += pg.plainText();
-    });
-    f.bbImprimir->click();
-    driver.verify();
+    const QString pagina = textoVisualizado(f.bbImprimir);
     for (const char* texto : {"Relatório de Naturezas de Operação", "Livro Fiscal", "Plf01", "Código", "Descrição",
                               "Movimento", "Enquadramento IPI", "Somas ICMS", "IPI %", "ICMS", "05101", "06102",
                               "Venda de mercadoria adquirida", "Venda interestadual"})
