@@ -10,6 +10,7 @@
 #include "uClasMonofasico.h"
 #include "uControlesJanela.h"
 #include "uDados.h"
+#include "uJanela.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
 #include "uRelatorioGrade.h"
@@ -151,11 +152,17 @@ int ImportaTabelaSPED(const QByteArray& conteudo, bool sobrepor)
     if (linhas.empty())
         return 0;
     db::Transaction& tx = ug::dmGlobal->IBTransaction1();
+    // A whole table takes seconds: the progress window shows how far, and goes in any case.
+    struct Progresso {
+        ~Progresso() { ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar")); }
+    } progresso;
     // Another user importing at the same moment may take the same codes: the
     // unit is undone and done again after the codes that user took.
     for (int tentativa = 1;; ++tentativa) {
         try {
             db::UnitOfWork unidade(tx);
+            ug::PreparaSplashForm(int(linhas.size()), QStringLiteral("Importando a tabela do SPED..."),
+                                  QStringLiteral("Mostrar"));
             qint64 codigo = ug::MaximoDado(QStringLiteral("NCNTCODIGO"), QStringLiteral("ACEC16NCNT"));
             if (sobrepor)
                 ug::DeletaRegistros(QStringLiteral("ACEC16NCNT"), QString());
@@ -172,6 +179,7 @@ int ImportaTabelaSPED(const QByteArray& conteudo, bool sobrepor)
                                   {QStringLiteral("pis"), l.pis},
                                   {QStringLiteral("cofins"), l.cofins}});
                 insere.execute();
+                ug::PreparaSplashForm(0, QString(), QStringLiteral("Inc"));
             }
             unidade.commit();
             break;

@@ -7,8 +7,10 @@
 #include "DbGrid.h"
 #include "GridTextFit.h"
 #include "JanelaLivroFiscalTest.h"
+#include "ProgressWindow.h"
 #include "TestDirs.h"
 #include "uClasMonofasico.h"
+#include "uJanela.h"
 #include "uLFClasMonofasicos.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 
 #include <chrono>
 #include <thread>
@@ -136,9 +139,23 @@ TEST_F(ClasMonofasicosTest, TheRowsTakeTheFieldsAndRatesOfEitherEncoding)
         dm->Database1.execute("delete from ACEC16NCNT");
         TfmLFClasMonofasicos& f = janela();
         driver.expectOpenFile(fixture(arquivo));
+        // The progress window up while the rows go in, gone after.
+        QStringList progresso;
+        QMetaObject::Connection conexao =
+            QObject::connect(ug::SplashForm().gauge(), &QProgressBar::valueChanged, [&progresso](int valor) {
+                if (valor > 0)
+                    progresso << QStringLiteral("%1 %2/%3 %4")
+                                     .arg(ug::SplashForm().text())
+                                     .arg(valor)
+                                     .arg(ug::SplashForm().gauge()->maximum())
+                                     .arg(ug::SplashForm().isVisible());
+            });
         driver.expectWarning("Foram importados [4] registros.");
         f.sbImportaSPED->click();
+        QObject::disconnect(conexao);
         driver.verify();
+        EXPECT_EQ(progresso, QStringList{"Importando a tabela do SPED... 4/4 1"});
+        EXPECT_FALSE(ug::SplashForm().isVisible());
         db::Statement s(dm->Database1, "select NCNTCODIGOSPED, NCNTDESCRICAO, NCNTNCM, NCNTNCMEX, NCNTALQPIS, "
                                        "NCNTALQCOFINS, FLNUMEROCFISCAL from ACEC16NCNT order by NCNTCODIGO");
         s.execute();
