@@ -264,6 +264,12 @@ TEST_F(ClasMonofasicosTest, EveryCallOpensANewWindow)
     QApplication::processEvents();
     EXPECT_EQ(fmLFClasMonofasicos.get(), &b);
     EXPECT_TRUE(b.isVisible());
+    // Placement saved at close, restored at creation.
+    b.resize(830, 430);
+    b.Close();
+    QApplication::processEvents();
+    EXPECT_FALSE(fmLFClasMonofasicos);
+    EXPECT_EQ(AbreClasMonofasicos().size(), QSize(830, 430));
 }
 
 TEST_F(ClasMonofasicosTest, TheKeyboardReachesEveryControlAndClosingSavesOrSaysWhy)
