@@ -122,14 +122,18 @@ TEST_F(ClasMonofasicosTest, TheImportAddsOrReplacesOnlyAWholeFile)
         f.Close();
         QApplication::processEvents();
     }
-    // The question lists its answers in order.
-    int perguntas = 0;
+    // The question lists its answers in order; the file dialog offers text files.
+    int perguntas = 0, arquivos = 0;
     for (const test::SeenDialog& d : driver.seen())
         if (d.buttons.contains("Sobrepor")) {
             EXPECT_EQ(d.buttons, (QStringList{"Acrescentar", "Sobrepor"}));
             ++perguntas;
+        } else if (d.shown.kind == ui::DialogKind::OpenFile) {
+            EXPECT_EQ(d.shown.buttons, QStringList{"Arquivo Texto(*.txt)"});
+            ++arquivos;
         }
     EXPECT_EQ(perguntas, 8);
+    EXPECT_EQ(arquivos, 8);
 }
 
 TEST_F(ClasMonofasicosTest, TheRowsTakeTheFieldsAndRatesOfEitherEncoding)
