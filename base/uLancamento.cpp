@@ -1,5 +1,6 @@
 #include "uLancamento.h"
 
+#include "Today.h"
 #include "Udatamod.h"
 
 #include <stdexcept>
@@ -44,7 +45,7 @@ int InserirCtbLancamento(const DadosLancamento& d)
          {QStringLiteral("fmnfcfop"), textOrNull(d.vinculoTexto)},
          {QStringLiteral("tipo"), textOrNull(d.tipo)},
          {QStringLiteral("mov"), textOrNull(d.movimentoTipo)},
-         {QStringLiteral("hoje"), QDate::currentDate()},
+         {QStringLiteral("hoje"), ctb::today()},
          {QStringLiteral("id"), d.fimDeMes ? QStringLiteral("E") : QStringLiteral("N")},
          {QStringLiteral("local"), textOrNull(d.texto16)},
          {QStringLiteral("emitente"), textOrNull(d.texto17)},

@@ -1,5 +1,6 @@
 #include "uTitulos.h"
 
+#include "Today.h"
 #include "Udatamod.h"
 #include "uDados.h"
 #include "uMensagens.h"
@@ -181,7 +182,7 @@ void InserirCXPrevisao(const DadosPrevisaoCaixa& d)
          {QStringLiteral("observacao"), d.observacao},
          {QStringLiteral("numero1"), d.numero1},
          {QStringLiteral("numero2"), d.numero2},
-         {QStringLiteral("hoje"), QDate::currentDate()}});
+         {QStringLiteral("hoje"), ctb::today()}});
 }
 
 bool CarregaPagarCorrente(const QString& filial, const QString& numero, const QString& fornecedor,

@@ -6,6 +6,7 @@
 #include "Abort.h"
 #include "PtBr.h"
 #include "Statement.h"
+#include "Today.h"
 #include "uBloqueio.h"
 #include "uDados.h"
 #include "uDataCtbRegras.h"
@@ -131,7 +132,7 @@ void TdmCtb::defineLancRules()
         d.fieldByName("LCDATALANCAMENTO").setValue(UltimaDataLancamento);
         for (const char* name : {"LCVALORDEBITO", "LCVALORCREDITO", "LCCONTRAPARTIDASEQ", "LCCONTRAPARTIDA"})
             d.fieldByName(QString::fromLatin1(name)).setValue(0);
-        d.fieldByName("LCDATAINCLUSAO").setValue(QDate::currentDate());
+        d.fieldByName("LCDATAINCLUSAO").setValue(ctb::today());
         if (ContaRepetida > 0)
             d.fieldByName("PCCODIGO").setValue(ContaRepetida);
         if (ContraPartidaRepetida > 0)

@@ -341,10 +341,9 @@ void walkDatePattern(const QString& pattern, const std::function<void(const QStr
 }
 }  // namespace
 
-QString formatDateTime(const QDateTime& value, const QString& pattern)
+namespace {
+QString formatParts(const QDate& d, const QTime& t, const QString& pattern)
 {
-    const QDate d = value.date();
-    const QTime t = value.time();
     QString out;
     bool afterHour = false;
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); };
@@ -374,15 +373,20 @@ QString formatDateTime(const QDateTime& value, const QString& pattern)
     });
     return out;
 }
+}  // namespace
 
-QString formatDate(const QDate& value, const QString& pattern)
+QString formatDateTime(const QDateTime& value, const QString& pattern)
 {
-    return formatDateTime(QDateTime(value, QTime(0, 0)), pattern);
+    return formatParts(value.date(), value.time(), pattern);
 }
+
+// Straight from the parts: a local date-time would ask the C library for the
+// time zone on every call, and a history formats a date per instalment.
+QString formatDate(const QDate& value, const QString& pattern) { return formatParts(value, QTime(0, 0), pattern); }
 
 QString formatTime(const QTime& value, const QString& pattern)
 {
-    return formatDateTime(QDateTime(QDate(1899, 12, 30), value), pattern);
+    return formatParts(QDate(1899, 12, 30), value, pattern);
 }
 
 // ---------------------------------------------------------------- spreadsheet format codes

@@ -138,15 +138,21 @@ void freeStatement(Firebird::IStatement* stmt)
 }
 }  // namespace
 
+void Connection::freeIdle(Idle& idle)
+{
+    idle.inMeta->release();
+    idle.outMeta->release();
+    if (idle.sendMeta)
+        idle.sendMeta->release();
+    freeStatement(idle.stmt);
+}
+
 void Connection::keepIdle(Idle idle)
 {
     m_idle.push_front(std::move(idle));
     if (m_idle.size() <= MaxIdle)
         return;
-    Idle& old = m_idle.back();
-    old.inMeta->release();
-    old.outMeta->release();
-    freeStatement(old.stmt);
+    freeIdle(m_idle.back());
     m_idle.pop_back();
 }
 
@@ -163,12 +169,19 @@ bool Connection::takeIdle(const QString& sql, Idle& out)
 
 void Connection::dropIdle()
 {
-    for (Idle& idle : m_idle) {
-        idle.inMeta->release();
-        idle.outMeta->release();
-        freeStatement(idle.stmt);
-    }
+    for (Idle& idle : m_idle)
+        freeIdle(idle);
     m_idle.clear();
+}
+
+const ParsedSql& Connection::parsed(const QString& sql)
+{
+    auto it = m_parsed.constFind(sql);
+    if (it != m_parsed.constEnd())
+        return *it;
+    if (m_parsed.size() >= MaxParsed)
+        m_parsed.clear();  // texts built with values in them would grow it without end
+    return *m_parsed.insert(sql, parseNamedParams(sql));
 }
 
 int Connection::execute(const QString& sql, const Params& params, Transaction* tx)

@@ -3,8 +3,11 @@
 // transaction every dataset of the program works in.
 
 #include "ConnectionParams.h"
+#include "SqlParams.h"
 #include "Transaction.h"
 #include "Value.h"
+
+#include <QHash>
 
 #include <list>
 #include <map>
@@ -57,6 +60,11 @@ public:
 
     Firebird::IAttachment* handle() const { return m_att; }
 
+    // A statement's text read for its ":name" values, once per text: routines
+    // build the same statement anew for every row they post. Valid until the
+    // next call.
+    const ParsedSql& parsed(const QString& sql);
+
 private:
     friend class Transaction;
     friend class Statement;
@@ -72,6 +80,13 @@ private:
         Firebird::IMessageMetadata* outMeta;
         unsigned type;
         std::vector<Column> columns;
+        // The input as the last run laid it out: the next run with values of the
+        // same types fills it without asking the client library to build it again.
+        Firebird::IMessageMetadata* sendMeta = nullptr;
+        std::vector<unsigned> sendShape;
+        std::vector<unsigned> sendOffsets;
+        std::vector<unsigned> declared;
+        std::size_t sendLength = 0;
     };
     static constexpr std::size_t MaxIdle = 64;
     std::list<Idle> m_idle;
@@ -80,6 +95,10 @@ private:
     // Frees them all: before a change to the metadata (a prepared statement holds
     // its tables) and when the connection closes.
     void dropIdle();
+    static void freeIdle(Idle& idle);
+
+    static constexpr qsizetype MaxParsed = 512;
+    QHash<QString, ParsedSql> m_parsed;
 
     ConnectionParams m_params;
     Firebird::IAttachment* m_att = nullptr;

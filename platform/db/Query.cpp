@@ -38,7 +38,7 @@ void Query::setSql(const QString& sql)
     closeDiscarding();
     m_sql = sql;
     std::vector<std::pair<QString, Value>> params;
-    for (const QString& n : parseNamedParams(sql).names) {
+    for (const QString& n : m_conn.parsed(sql).names) {
         if (n.isEmpty())
             continue;
         const bool seen = std::any_of(params.begin(), params.end(),

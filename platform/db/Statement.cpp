@@ -60,7 +60,7 @@ Statement::Statement(Connection& conn, const QString& sql, Transaction* tx, bool
         throw UsageError("the connection is not open");
     m_tx = tx ? tx : &conn.shared();
     if (namedParams) {
-        auto parsed = parseNamedParams(sql);
+        const ParsedSql& parsed = conn.parsed(sql);
         m_engineSql = parsed.sql;
         m_names = parsed.names;
     } else
@@ -79,16 +79,20 @@ Statement::~Statement()
 void Statement::release(bool keep)
 {
     close();
+    if (keep && m_stmt && m_inMeta && m_outMeta && m_type != isc_info_sql_stmt_ddl && m_conn && m_conn->isOpen()) {
+        m_conn->keepIdle({m_engineSql, m_stmt, m_inMeta, m_outMeta, m_type, std::move(m_columns), m_sendMeta,
+                          std::move(m_sendShape), std::move(m_sendOffsets), std::move(m_declared),
+                          m_sendBuffer.size()});
+        m_stmt = nullptr;
+        m_inMeta = m_outMeta = m_sendMeta = nullptr;
+        m_sendShape.clear();
+        return;
+    }
     if (m_sendMeta)
         m_sendMeta->release();
     m_sendMeta = nullptr;
     m_sendShape.clear();
-    if (keep && m_stmt && m_inMeta && m_outMeta && m_type != isc_info_sql_stmt_ddl && m_conn && m_conn->isOpen()) {
-        m_conn->keepIdle({m_engineSql, m_stmt, m_inMeta, m_outMeta, m_type, std::move(m_columns)});
-        m_stmt = nullptr;
-        m_inMeta = m_outMeta = nullptr;
-        return;
-    }
+    m_declared.clear();
     if (m_inMeta)
         m_inMeta->release();
     if (m_outMeta)
@@ -118,6 +122,11 @@ void Statement::prepare()
         m_outMeta = idle.outMeta;
         m_type = idle.type;
         m_columns = std::move(idle.columns);
+        m_sendMeta = idle.sendMeta;
+        m_sendShape = std::move(idle.sendShape);
+        m_sendOffsets = std::move(idle.sendOffsets);
+        m_declared = std::move(idle.declared);
+        m_sendBuffer.assign(idle.sendLength, 0);
         if (m_names.isEmpty())
             m_params.resize(fb::call(m_sql, [&](fb::Status& st) { return m_inMeta->getCount(&st); }));
         m_outBuffer.assign(fb::call(m_sql, [&](fb::Status& st) { return m_outMeta->getMessageLength(&st); }), 0);
@@ -135,6 +144,11 @@ void Statement::prepare()
             m_params.resize(inputs);
         else if (inputs != unsigned(m_names.size()))
             throw UsageError("parameter count differs from the engine's");
+        m_declared.resize(2 * inputs);
+        for (unsigned i = 0; i < inputs; ++i) {
+            m_declared[2 * i] = m_inMeta->getType(&st, i) & ~1u;
+            m_declared[2 * i + 1] = m_inMeta->getLength(&st, i);
+        }
 
         m_columns.clear();
         const unsigned n = m_outMeta->getCount(&st);
@@ -212,8 +226,10 @@ QStringList Statement::paramNames() const
 void Statement::setParam(const QString& name, const Value& value)
 {
     bool found = false;
+    // The length first: a row of 25 values would otherwise compare every name
+    // with every other, ignoring case, on each post.
     for (qsizetype i = 0; i < m_names.size(); ++i)
-        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0) {
+        if (m_names[i].size() == name.size() && m_names[i].compare(name, Qt::CaseInsensitive) == 0) {
             m_params[i] = value;
             found = true;
         }
@@ -244,7 +260,7 @@ Firebird::IMessageMetadata* Statement::buildInput()
         m_texts.resize(n);
         for (unsigned i = 0; i < n; ++i) {
             const Value& v = m_params[i];
-            const unsigned declared = m_inMeta->getType(&st, i) & ~1u;
+            const unsigned declared = m_declared[2 * i];
             unsigned* s = &shape[4 * i];
             auto set = [&](unsigned type, unsigned length, int scale = 0) {
                 s[0] = type;
@@ -284,7 +300,7 @@ Firebird::IMessageMetadata* Statement::buildInput()
                     break;  // written as a blob below, in the declared blob type
                 // As long as the declared text, when it fits: the layout then
                 // stays the same from row to row.
-                const unsigned room = declared == SQL_VARYING || declared == SQL_TEXT ? m_inMeta->getLength(&st, i) : 0;
+                const unsigned room = declared == SQL_VARYING || declared == SQL_TEXT ? m_declared[2 * i + 1] : 0;
                 set(SQL_VARYING, std::max({1u, size, std::min(room, MaxVarcharBytes)}));
                 s[3] = text ? CharsetUtf8 : CharsetOctets;
                 break;
@@ -320,7 +336,6 @@ Firebird::IMessageMetadata* Statement::buildInput()
                 m_sendOffsets[2 * i + 1] = meta->getNullOffset(&st, i);
             }
         }
-        Firebird::IMessageMetadata* meta = m_sendMeta;
         unsigned char* buffer = m_sendBuffer.data();
         for (unsigned i = 0; i < n; ++i) {
             const Value& v = m_params[i];
@@ -353,7 +368,7 @@ Firebird::IMessageMetadata* Statement::buildInput()
                 break;
             case Value::Kind::Text:
             case Value::Kind::Bytes:
-                if ((meta->getType(&st, i) & ~1u) == SQL_BLOB) {
+                if (m_sendShape[4 * i] == 0 && m_declared[2 * i] == SQL_BLOB) {
                     ISC_QUAD id;
                     Firebird::IBlob* blob = m_conn->handle()->createBlob(&st, m_tx->handle(), &id, 0, nullptr);
                     const QByteArray& bytes = m_texts[i];

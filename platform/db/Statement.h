@@ -101,6 +101,7 @@ private:
     Firebird::IMessageMetadata* m_sendMeta = nullptr;
     std::vector<unsigned> m_sendShape;  // type, length, scale, charset of each value
     std::vector<unsigned> m_sendOffsets;  // data and null offsets of each value
+    std::vector<unsigned> m_declared;     // declared type and length of each input
     std::vector<unsigned char> m_sendBuffer;
     std::vector<QByteArray> m_texts;
 };
