@@ -196,4 +196,52 @@ void CondicaoMovimento(frame::Condicoes& c, Movimento tipo, const QString& tipoO
     }
 }
 
+const QString ibsConhecimento_SQL = QStringLiteral(
+    "select tc.*,\n"
+    " pr.DESCRICAO as PRDESCRICAO, op.COD_NATUREZA as CFOP, op.DESC_NATUREZA as CFOP_DESCRICAO,\n"
+    " '57' as MODELO_DOCFISCAL, '0' as SERIE,\n"
+    " rem.NOME as REMNOME, rem.CGC_CNPJ as REMCNPJ, rem.CLIE as REMIE, rem.ENDERECO as REMENDERECO, "
+    "rem.CEP as REMCEP, rem.CIDADE as REMCIDADE, '1058' as REMCODPAIS, 'BRASIL' as REMPAIS,\n"
+    " tc.TCICMSBASECALCULO as ICMS_BASE, tc.TCICMSVALOR as ICMS_VALOR,\n"
+    " case when tc.TCMODALIDADE = 'P' then '1' else '2' end as FRETE1_2,\n"
+    " 0 as BASE_CALC_IPI, 0 as IPI_VALOR, 0 as MEITFRETERATEADO, 0 as MEITSEGURORATEADO, "
+    "0 as MEITDESPESASRATEADO, 0 as MEITDESCONTORATEADO, 0 as TCTOTAL_PRODUTOS, 0 as MEITICMSPERCDIF, "
+    "0 as MEITICMSVALOROP, 0 as MEITICMSVALORDIF,\n"
+    " op.COD_NATUREZA, op.COD_TRIB, op.PERC_CALC, op.CTA_CONTABIL, op.OFENQUADRAIPI, op.OFENQUADRAICMS, "
+    "op.OFCSTIPI, op.OFCSTPIS, op.OFCSTCOFINS, op.OFNATBCCRED, op.OFPIS, op.OFCOFINS, op.OFICMSOUTROS,\n"
+    " ea.PRCODIGOFRETE, fr.PRORIGEMFISCAL, fr.UNIDADE_MEDIDA,\n"
+    " cast(op.OFPIS * tc.TCVALORFRETE / 100 as numeric(9,2)) as PISVALOR,\n"
+    " cast(op.OFCOFINS * tc.TCVALORFRETE / 100 as numeric(9,2)) as COFINSVALOR,\n"
+    " rem.ESTADO as UF\n"
+    "from ACVC03TC tc\n"
+    "left join ACEC1101 pr on pr.CODIGO = tc.PRCODIGOPREDOMINANTE\n"
+    "left join AFVC0901 op on op.COD_OP = tc.OFCODIGO\n"
+    "left join AUGC0301 rem on rem.CODIGO_CLIENTE = tc.TCREMCODIGO\n"
+    "left join EA ea on ea.CODIGO = tc.TCFILIAL\n"
+    "left join ACEC1101 fr on fr.CODIGO = ea.PRCODIGOFRETE\n"
+    "where 1=1");
+
+int PesquisarConhecimentos(db::Query& quConhecimentos, const QString& dataInicial, const QString& dataFinal,
+                           const QString& filial, const QString& numero)
+{
+    const std::optional<QDate> inicio = ptbr::parseDate(dataInicial);
+    const std::optional<QDate> fim = ptbr::parseDate(dataFinal);
+    if (!inicio || !fim)
+        ug::MostraErro(MensagemDataInvalida);
+    frame::Condicoes c;
+    c.sql = QStringLiteral("\n and TCCTESTATUS = 'Autorizado o uso do CT-e'");
+    // Up to the next day's midnight, not 23:59 of the last: a CT-e received in the
+    // last minute of the period belongs to it.
+    c.sql += QStringLiteral("\n and tc.tcdatarecebimento >= %1 and tc.tcdatarecebimento < %2")
+                 .arg(c.bind(QDateTime(*inicio, QTime(0, 0))), c.bind(QDateTime(fim->addDays(1), QTime(0, 0))));
+    filtro(c, ug::AdicionaFiltro(QStringLiteral("tc.tcfilial"), filial, {}, db::FieldType::String, QStringLiteral("I")));
+    filtro(c, ug::AdicionaFiltro(QStringLiteral("tc.tcnumero"), numero, {}, db::FieldType::String, QStringLiteral("I")));
+    quConhecimentos.close();
+    quConhecimentos.setSql(ibsConhecimento_SQL + c.sql);
+    c.applyTo(quConhecimentos);
+    frame::MostrarSqlSeDetectar(QStringLiteral("SQL"), ug::GetSQLtextComParametros(quConhecimentos));
+    quConhecimentos.open();
+    return frame::ContarRegistros(QStringLiteral("select count(*) from ACVC03TC tc where 1=1") + c.sql, c.params);
+}
+
 }  // namespace ctb::fiscal_conversion

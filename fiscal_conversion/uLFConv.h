@@ -73,4 +73,19 @@ void CondicaoFiltro(frame::Condicoes& c, const QString& coluna, const QString& v
 // other than "03" and "RZ"), "Cupom" the others with series "03" or "RZ".
 void CondicaoMovimento(frame::Condicoes& c, Movimento tipo, const QString& tipoOperacao, bool saidaSemCupom);
 
+// ---- Transport documents (CT-e, ACVC03TC)
+
+// The selection's kept statement: the CT-e's columns, the columns shown elsewhere
+// and those the conversion reads. It ends "where 1=1": each condition follows on a
+// line of its own beginning " and".
+extern const QString ibsConhecimento_SQL;
+
+// Reopens `quConhecimentos` on the authorised CT-e received from the start date at
+// 00:00 up to, not including, the day after the end date (so the last day's last
+// second counts), of the branch and number typed (blank: any); shown first, titled
+// "SQL", while bDetectarErroSQL is on. An empty or unreadable date shows "Data
+// informada inválida." and stops. Returns how many CT-e it selects.
+int PesquisarConhecimentos(db::Query& quConhecimentos, const QString& dataInicial, const QString& dataFinal,
+                           const QString& filial, const QString& numero);
+
 }  // namespace ctb::fiscal_conversion

@@ -1177,4 +1177,316 @@ void AtualizarApuracaoDocumento(ConversaoNotaItens& c, int documento, QStringLis
     }
 }
 
+// ---- Transport documents
+
+namespace {
+
+const QString MarcaConhecimento = QStringLiteral("[ConversaoItensPorOperacaoAliquotasConhecimentos]");
+
+// The CT-e as ApurarImpostoICMS reads an item. It has no invoice key, so no
+// invoice is found and the row counts as typed by hand: regime "A" keeps the
+// CT-e's own base and value. No physical movement; the operation flags the row
+// lacks read blank and the reduction 0; the rate is the CT-e's value over its base.
+class LinhaConhecimentoICMS final : public LinhaConversao {
+public:
+    explicit LinhaConhecimentoICMS(const LinhaConversao& cte) : m_cte(cte) {}
+    db::Value valor(const QString& coluna) const override
+    {
+        const QString c = coluna.toUpper();
+        if (c == u"ICMS_ALIQUOTA")
+            return AliquotaConhecimento(m_cte.moeda("ICMS_VALOR"), m_cte.moeda("ICMS_BASE"));
+        if (c == u"IND_MOV")
+            return QStringLiteral("1");
+        static const QSet<QString> ausentes = {"DOCUMENTO", "COD_CLI", "SERIE", "COD_OP", "MELOCAL",
+                                               "OFICMSFRETE", "OFICMSDESCONTO", "OFICMSSEGURO",
+                                               "OFNAOCONTRIBUINTEIPI", "MEITICMSVALORREDUCAO"};
+        if (ausentes.contains(c))
+            return {};
+        return m_cte.valor(coluna);
+    }
+
+    // R2(value / base x 100); 0 without a base.
+    static Currency AliquotaConhecimento(Currency valor, Currency base)
+    {
+        if (base.isZero())
+            return {};
+        const Scaled cem = Scaled::multiply(valor.toScaled(), Scaled(100, 0), Currency::Scale, RoundMode::HalfAwayFromZero);
+        return ug::Arredonda2Monetario(Scaled::divide(cem, base.toScaled(), 8, RoundMode::HalfAwayFromZero));
+    }
+
+private:
+    const LinhaConversao& m_cte;
+};
+
+// A book date: the calendar day the CT-e was received.
+db::Value diaRecebimento(const LinhaConversao& cte) { return dataHora(cte.valor("TCDATARECEBIMENTO").asDateTime().date()); }
+
+// The codes of the CT-e's earlier conversions. The typed keys are cast wide, so a
+// value longer than its book column finds nothing instead of failing.
+QList<int> ConversoesAnteriores(const LinhaConversao& cte)
+{
+    db::Query q(ug::dmGlobal->Database1, QStringLiteral("quConhecimentoAnterior"));
+    q.setSql(QStringLiteral(
+        "select FMNFCODIGO from ALFM20NF where MEDOCUMENTO = cast(:d as varchar(60)) and "
+        "MEEMITENTE = cast(:e as varchar(60)) and MESERIE = cast(:s as varchar(60)) and "
+        "MEOPERACAO = cast(:o as varchar(60)) and MELOCAL = cast(:l as varchar(60)) and FMNFCODIGO > 0"));
+    q.setParam(QStringLiteral("d"), cte.valor("TCNUMERO"));
+    q.setParam(QStringLiteral("e"), cte.valor("CLEXPEDIDOR"));
+    q.setParam(QStringLiteral("s"), cte.valor("TCSERIE"));
+    q.setParam(QStringLiteral("o"), cte.valor("OFCODIGO"));
+    q.setParam(QStringLiteral("l"), cte.valor("TCFILIAL"));
+    q.open();
+    QList<int> codigos;
+    for (; !q.eof(); q.next())
+        codigos << int(q.fieldByName(QStringLiteral("FMNFCODIGO")).asInteger());
+    q.close();
+    return codigos;
+}
+
+}  // namespace
+
+bool ConversaoItensPorOperacaoAliquotasConhecimentos(ConversaoNotaItens& c, const LinhaConversao& cte,
+                                                     QStringList& mensagens)
+{
+    Rastro log(MarcaConhecimento);
+    const qsizetype antes = mensagens.size();
+    try {
+        // Checked before anything is deleted: a CT-e refused keeps its earlier rows.
+        ValidaCamposObrigatoriosSPEDConhecimentos(cte, mensagens);
+        if (mensagens.size() != antes)
+            return false;
+        // The deletion and the new rows are one unit, as an invoice is.
+        db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+        for (const int anterior : ConversoesAnteriores(cte)) {
+            log(QStringLiteral("Excluindo conversão anterior %1").arg(anterior));
+            const db::Params codigo = {{QStringLiteral("c"), anterior}};
+            for (const char* tabela : {"ALFM20NF", "ALFM2001", "ALFM20IT"})
+                ug::dmGlobal->Database1.execute(
+                    QStringLiteral("delete from %1 where FMNFCODIGO = :c").arg(QLatin1String(tabela)), codigo);
+        }
+        const int documento = InserirRegistroDctoFiscalConhecimentos(cte, mensagens);
+        if (documento > 0) {
+            frame::dmCtb->cdsLFApuracao.emptyDataSet();
+            InserirRegistroItemDctoFiscalConhecimentos(c, cte, documento, mensagens);
+            GravarRegistrosApuracaoItensConhecimentos(c, documento, cte, mensagens);
+            AtualizarApuracaoDocumento(c, documento, mensagens);
+        }
+        if (documento <= 0 || mensagens.size() != antes) {
+            log(QStringLiteral("Conhecimento %1 desfeito").arg(cte.texto("TCNUMERO")));
+            unidade.rollback();
+            return false;
+        }
+        unidade.commit();
+        ug::dmGlobal->IBTransaction1().commitRetaining();
+        log(QStringLiteral("Documento %1 gravado").arg(documento));
+        return true;
+    } catch (const std::exception& e) {
+        falha(QStringLiteral("ConversaoItensPorOperacaoAliquotasConhecimentos"),
+              QStringLiteral("Falha na conversão do Conhecimento %1 - ").arg(cte.texto("TCNUMERO")), e, QString(),
+              mensagens);
+        return false;
+    }
+}
+
+void ValidaCamposObrigatoriosSPEDConhecimentos(const LinhaConversao& cte, QStringList& mensagens)
+{
+    try {
+        if (!cte.texto("TCMODELO").isEmpty())
+            return;
+        const QString tracos(114, u'-');
+        mensagens << QStringList{tracos,
+                                 QStringLiteral("Conhecimento: ") + cte.texto("TCNUMERO"),
+                                 QStringLiteral("Emitente: ") + cte.texto("CLCODIGOREMETENTE"),
+                                 QStringLiteral("Cod. Operação: ") + cte.texto("OFCODIGO"),
+                                 QStringLiteral("Local: ") + cte.texto("TCFILIAL"),
+                                 tracos,
+                                 QStringLiteral("Verifique os campos obrigatórios Conversão Livro Fiscal: "),
+                                 tracos,
+                                 QStringLiteral("Campo Modelo não informado.")}
+                         .join(u'\r');
+    } catch (const std::exception& e) {
+        falha(QStringLiteral("ValidaCamposObrigatoriosSPEDConhecimentos"),
+              QStringLiteral("Falha ao Validar Campos Obrigatorios do SPED - "), e, QString(), mensagens);
+    }
+}
+
+int InserirRegistroDctoFiscalConhecimentos(const LinhaConversao& cte, QStringList& mensagens)
+{
+    Rastro log(QStringLiteral("[InserirRegistroDctoFiscalConhecimentos]"));
+    RegistroLivro r(TabelaLivro::Documento, Escritor::Conhecimento);
+    try {
+        const int codigo = ProximoCodigoDocumento();
+        const QString cancelado = cte.codigo("TCANULADO") == u"S" ? QStringLiteral("S") : QStringLiteral("N");
+        r.valor("FMNFCODIGO", codigo)
+            .valor("MEDOCUMENTO", cte.valor("TCNUMERO"))
+            .valor("MEEMITENTE", cte.valor("CLEXPEDIDOR"))
+            .valor("MESERIE", cte.valor("TCSERIE"))
+            .valor("MEOPERACAO", cte.valor("OFCODIGO"))
+            .valor("MELOCAL", cte.valor("TCFILIAL"))
+            .valor("FMNFAPURACAO", QStringLiteral("A"))
+            .valor("FMNFCODSITUACAO", RetornaCodigoSituacaoDocumento(cancelado, QStringLiteral("N"),
+                                                                     QStringLiteral("N"), QString(), QStringLiteral("N")))
+            .valor("FMNFCHAVENFE", cte.valor("TCCTECHAVE"))
+            .valor("FMNFESPECIE", QStringLiteral("CTR"))
+            .valor("FMNFTOTALDOCUMENTO", cte.valor("TCVPRESTVREC"))
+            .valor("FMNFTOTALDESCONTO", 0)
+            .valor("FMNFVALORMERCADORIAS", cte.valor("TCVPRESTVTPREST"))
+            .valor("FMNFINDPAGAMENTO", QStringLiteral("1"))
+            .valor("FMNFINDFRETE", QStringLiteral("9"))
+            .valor("FMNFVALORFRETE", 0)
+            .valor("FMNFVALORSEGURO", 0)
+            .valor("FMNFVALOROUTRAS", 0)
+            .valor("FMNFCANCELADO", cancelado)
+            .valor("FMNFSERVICO", QStringLiteral("N"))
+            .valor("FMNFINDEMITENTE", QStringLiteral("0"))
+            .valor("FMNFINDOPERACAO", QStringLiteral("S"))
+            .valor("FMNFMODELO", cte.valor("TCMODELO"))
+            .valor("FMNFDATADOCUMENTO", diaRecebimento(cte))
+            .valor("FMNFDATAMOVIMENTO", diaRecebimento(cte))
+            .valor("FMNFINDNATFRT", cte.valor("TCINDNATFRT"))
+            .valor("FMNFTIPOCTE", cte.valor("TCTPCTE"));
+        inserir(r, log);
+        return codigo;
+    } catch (const std::exception& e) {
+        falha(QStringLiteral("InserirRegistroDctoFiscalConhecimentos"),
+              QStringLiteral("Falha ao Inserir Dcto Fiscal de Conhecimento - "), e, r.instrucaoComValores(), mensagens);
+        return 0;
+    }
+}
+
+void InserirRegistroItemDctoFiscalConhecimentos(ConversaoNotaItens& c, const LinhaConversao& cte, int documento,
+                                                QStringList& mensagens)
+{
+    Rastro log(QStringLiteral("[InserirRegistroItemDctoFiscalConhecimentos]"));
+    RegistroLivro r(TabelaLivro::Item, Escritor::Conhecimento);
+    try {
+        const QString cst = u'0' + cte.texto("COD_TRIB");
+        const QString natureza = cte.texto("COD_NATUREZA");
+        ImpostoICMS icms;
+        ApurarImpostoICMS(c.conversao, LinhaConhecimentoICMS(cte), icms, cte.moeda("ICMS_BASE"),
+                          {cte.texto("OFENQUADRAICMS"), cst, QString(), cte.moeda("PERC_CALC")});
+        const Currency valorReceber = cte.moeda("TCVPRESTVREC");
+        r.valor("FMNFCODIGO", documento)
+            .valor("FMAGRUPA", TotalizarApuracaoItem(cst, natureza, mensagens, icms.rAliquota))
+            .valor("MEITSEQUENCIA", 1)
+            .valor("MEITCFOP", cte.valor("OFCODIGO"))
+            .valor("PRCODIGO", cte.valor("PRCODIGOPREDOMINANTE"))
+            .valor("FMITUNIDADE", cte.valor("UNIDADE_MEDIDA"))
+            .valor("FMITINDMOVIMENTO", QStringLiteral("1"))
+            .valor("FMITCFOP", cte.valor("COD_NATUREZA"))
+            .valor("FMITQUANTIDADE", 1)
+            .valor("FMITVALORMERCADORIAS", ug::Trunc2Casas(valorReceber))
+            .valor("FMITVALORDESCONTO", 0)
+            .valor("FMITVALORCONTABIL", valorReceber)
+            .valor("FMITICMSBASE", icms.rBase)
+            .valor("FMITICMSALIQUOTA", icms.rAliquota)
+            .valor("FMITICMSVALOR", icms.rValor)
+            .valor("FMITICMSISENTO", icms.rIsento)
+            .valor("FMITICMSOUTRAS", icms.rOutras)
+            .valor("FMITICMSSTBASE", 0)
+            .valor("FMITICMSSTVALOR", 0)
+            .valor("FMITPISBASE", valorReceber)
+            .valor("FMITPISALIQUOTA", cte.valor("OFPIS"))
+            .valor("FMITPISVALOR", cte.valor("PISVALOR"))
+            .valor("FMITCOFINSBASE", valorReceber)
+            .valor("FMITCOFINSALIQUOTA", cte.valor("OFCOFINS"))
+            .valor("FMITCOFINSVALOR", cte.valor("COFINSVALOR"))
+            .valor("FMITCSTICMS", cst)
+            .valor("FMITCSTIPI", cte.valor("OFCSTIPI"))
+            .valor("FMITCSTPIS", cte.valor("OFCSTPIS"))
+            .valor("FMITCSTCOFINS", cte.valor("OFCSTCOFINS"))
+            .valor("FMITNATBCCREDITO", cte.valor("OFNATBCCRED"))
+            .valor("FMITINDORIGCREDITO", IndicadorOrigemCredito(natureza))
+            .valor("FMITCONTACONTABIL", cte.valor("CTA_CONTABIL"))
+            .valor("FMITICMSPERCDIF", icms.rPercentualDiferimento)
+            .valor("FMITICMSVALOROP", ug::Arredonda2Monetario(icms.rValorOperacao))
+            .valor("FMITICMSVALORDIF", ug::Arredonda2Monetario(icms.rValorDiferido));
+        inserir(r, log);
+    } catch (const std::exception& e) {
+        falha(QStringLiteral("InserirRegistroItemDctoFiscalConhecimentos"),
+              QStringLiteral("Falha ao Inserir Item do Dcto Fiscal de Conhecimento - "), e, r.instrucaoComValores(),
+              mensagens);
+    }
+}
+
+void GravarRegistrosApuracaoItensConhecimentos(ConversaoNotaItens& c, int documento, const LinhaConversao& cte,
+                                               QStringList& mensagens)
+{
+    Rastro log(QStringLiteral("[GravarRegistrosApuracaoItensConhecimentos]"));
+    struct Fechar {
+        db::Query& q;
+        ~Fechar() { q.close(); }
+    } fechar{c.QuMovApu};
+    AbrirApuracaoItens(c.QuMovApu, documento);
+    log(ug::GetSQLtextComParametros(c.QuMovApu));
+    const LinhaDataSet grupo(c.QuMovApu);
+    const QString serie = cte.texto("TCSERIE");
+    const QString modelo = cte.texto("TCMODELO");
+    for (; !c.QuMovApu.eof(); c.QuMovApu.next()) {
+        RegistroLivro r(TabelaLivro::Linha, Escritor::Conhecimento);
+        try {
+            const int codigo = ProximoCodigoLinha();
+            r.valor("IAUX2", EmpresaDaLinha());
+            r.valor("CODIGO", codigo)
+                .valor("FMNFCODIGO", documento)
+                .valor("FMAGRUPA", grupo.valor("FMAGRUPA"))
+                .valor("FILIAL", cte.valor("TCFILIAL"))
+                .valor("OPERACAO", cte.valor("OFCODIGO"))
+                .valor("EMITENTE", cte.valor("CLCODIGOREMETENTE"))
+                .valor("CODIGO_FISCAL", grupo.valor("COD_NATUREZA"))
+                .valor("SERIE", RetornaSerieLivroFiscal(serie))
+                .valor("NUMERO_DOCUMENTO", cte.valor("TCNUMERO"))
+                .valor("DATA_MOV_ENT", diaRecebimento(cte))
+                .valor("DATA_DOC_FIS", diaRecebimento(cte))
+                .valor("TIPO_MOVIMENTO_ESC", QStringLiteral("S"))
+                .valor("VALOR_CONTABIL", grupo.valor("TOTAL_ITEM"))
+                .valor("BASE_CALCULO", grupo.valor("ICMS_BASE"))
+                .valor("ALIQ_ICMS", grupo.valor("ICMS_ALIQUOTA"))
+                .valor("VL_ICMS", grupo.valor("ICMS_VALOR"))
+                .valor("VL_ISENTO", grupo.valor("FMITICMSISENTO"))
+                .valor("VL_OUTRAS", grupo.valor("FMITICMSOUTRAS"))
+                .valor("BASE_CALCULO_IPI", grupo.valor("IPI_BASE"))
+                .valor("ALIQ_IPI", grupo.valor("IPI_ALIQUOTA"))
+                .valor("VALOR_IPI", grupo.valor("IPI_VALOR"))
+                .valor("ISENTO_IPI", grupo.valor("FMITIPIISENTO"))
+                .valor("OUTRAS_IPI", grupo.valor("FMITIPIOUTRAS"))
+                .valor("ESTADO", cte.valor("UF"))
+                .valor("A_NF", QString())
+                .valor("AUX1", QStringLiteral("IMP"))
+                .valor("AUX2", 0)
+                .valor("RBASE_SUBSTITUICAO",
+                       ArredondaColuna(QStringLiteral("RBASE_SUBSTITUICAO"), grupo.moeda("FMITICMSSTBASE"), c.naoArredondar))
+                .valor("RICMS_SUBSTITUICAO",
+                       ArredondaColuna(QStringLiteral("RICMS_SUBSTITUICAO"), grupo.moeda("FMITICMSSTVALOR"), c.naoArredondar))
+                .valor("RAUX1", 0)
+                .valor("SAUX3", QString())
+                .valor("CODIGO_MSG", QString())
+                .valor("CODIGO_CONTABIL", cte.valor("CTA_CONTABIL"))
+                .valor("LCSEQUENCIA", 0)
+                .valor("FMHISTORICOISS", QString())
+                .valor("FMHISTORICO", RetornaHistorico(QStringLiteral("S"), cte.texto("OFCODIGO"),
+                                                       cte.texto("CLCODIGOREMETENTE"), cte.texto("TCNUMERO"), codigo))
+                .valor("HCCODIGO", 0)
+                .valor("CRCODIGO", QString())
+                .valor("ESPECIE", RetornaEspecieDocumento(serie, modelo))
+                .valor("FMICMSDIFERENCIAL", 0)
+                .valor("FMOBSERVACAO", QString())
+                .valor("FMFRETE", cte.valor("FRETE1_2"))
+                .valor("FMNFESERIE", cte.valor("TCSERIE"))
+                .valor("FMMODELO", cte.valor("TCMODELO"))
+                .valor("FMPISBC", grupo.valor("FMITPISBASE"))
+                .valor("FMPISVLR", grupo.valor("FMITPISVALOR"))
+                .valor("FMCOFINSBC", grupo.valor("FMITCOFINSBASE"))
+                .valor("FMCOFINSVLR", grupo.valor("FMITCOFINSVALOR"))
+                .valor("FMCSTICMS", grupo.valor("FMITCSTICMS"));
+            inserir(r, log);
+        } catch (const std::exception& e) {
+            falha(QStringLiteral("GravarRegistrosApuracaoItensConhecimentos"),
+                  QStringLiteral("Falha ao Gravar Apuracao dos Itens de Conhecimento - "), e, r.instrucaoComValores(),
+                  mensagens);
+            return;  // the CT-e's other groups are not written
+        }
+    }
+}
+
 }  // namespace ctb::fiscal_conversion

@@ -188,4 +188,35 @@ QString RetornaHistorico(const QString& movimento, const QString& operacao, cons
 // Custo Considerado - ...".
 void AtualizarApuracaoDocumento(ConversaoNotaItens& conversao, int documento, QStringList& mensagens);
 
+// ---- One transport document (CT-e, a row of quConhecimentos) into the book
+
+// The CT-e's earlier conversion (found by TCNUMERO, CLEXPEDIDOR, tcserie,
+// ofcodigo, tcfilial) replaced by one document, one item and a line per group,
+// with the document's totals: checked first, then written as one unit on the
+// shared transaction. A message listed leaves nothing of the new rows and keeps
+// the earlier conversion in the book. True when the document was written.
+bool ConversaoItensPorOperacaoAliquotasConhecimentos(ConversaoNotaItens& conversao, const LinhaConversao& cte,
+                                                     QStringList& mensagens);
+
+// Lists the block that names the CT-e when its model (TCMODELO) is blank.
+void ValidaCamposObrigatoriosSPEDConhecimentos(const LinhaConversao& cte, QStringList& mensagens);
+
+// The CT-e's book document (an own-issue exit, situation "00" or "02" when
+// TCANULADO is "S"); its code, or 0 with "Falha ao Inserir Dcto Fiscal de
+// Conhecimento - ..." listed.
+int InserirRegistroDctoFiscalConhecimentos(const LinhaConversao& cte, QStringList& mensagens);
+
+// The CT-e's one book item: ICMS split from the CT-e's own base and value (no
+// invoice behind it, so regime "A" keeps them), PIS and COFINS on the value to
+// receive. A failure is listed as "Falha ao Inserir Item do Dcto Fiscal de
+// Conhecimento - ...".
+void InserirRegistroItemDctoFiscalConhecimentos(ConversaoNotaItens& conversao, const LinhaConversao& cte,
+                                                int documento, QStringList& mensagens);
+
+// A book line per group of the document's item. The first group that fails is
+// listed as "Falha ao Gravar Apuracao dos Itens de Conhecimento - ..." and ends
+// the lines; without the company dataset open the run stops as for an invoice.
+void GravarRegistrosApuracaoItensConhecimentos(ConversaoNotaItens& conversao, int documento, const LinhaConversao& cte,
+                                               QStringList& mensagens);
+
 }  // namespace ctb::fiscal_conversion

@@ -110,6 +110,8 @@ TfmLFConversao::TfmLFConversao()
       quLFiscal(ug::dmGlobal->Database1, QStringLiteral("quLFiscal")),
       dsMovimento(&quMovimento),
       dsLFiscal(&quLFiscal),
+      quConhecimentos(ug::dmGlobal->Database1, QStringLiteral("quConhecimentos")),
+      dsConhecimentos(&quConhecimentos),
       conversor(ConversorDaJanela())
 {
     setCaption(frame::TituloJanela(QStringLiteral("fmLFConversao")));
@@ -177,8 +179,28 @@ TfmLFConversao::TfmLFConversao()
     };
     (new QVBoxLayout(tsMovimento))->addWidget(dbgdMovimento);
 
-    // Its grid comes with the transport documents' conversion.
     tsConhecimento = pcConversao->addPage(QStringLiteral("tsConhecimento"), QStringLiteral("Conhecimentos de Frete"));
+    dbgdConhecimentos = new ui::DbGrid(QStringLiteral("dbgdConhecimentos"), tsConhecimento);
+    dbgdConhecimentos->setReadOnly(true);
+    dbgdConhecimentos->setRowSelect(true);
+    for (auto [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"TCNUMERO", "Conhecimento"},
+             {"CLEXPEDIDOR", "Código Remetente"},
+             {"CLCODIGODESTINATARIO", "Código Destinatário"},
+             {"FOCODIGOTRANSPORTADORA", "Código Transportadora"},
+             {"TCPLACA", "Placa"},
+             {"TCDATARECEBIMENTO", "Data Emissão"},
+             {"TCFILIAL", "Filial"},
+             {"TCVPRESTVTPREST", "Valor Frete"},
+             {"TCVPRESTVREC", "Valor Documento"}})
+        dbgdConhecimentos->addColumn(QLatin1String(campo)).setTitle(QString::fromUtf8(titulo));
+    dbgdConhecimentos->setDataSource(&dsConhecimentos);
+    quConhecimentos.afterOpen = [this](db::DataSet&) {
+        for (const char* campo : {"TCVPRESTVTPREST", "TCVPRESTVREC"})
+            if (db::Field* f = quConhecimentos.findField(QLatin1String(campo)))
+                f->setDisplayFormat(QStringLiteral("#,##0.00"));
+    };
+    (new QVBoxLayout(tsConhecimento))->addWidget(dbgdConhecimentos);
 
     tsFiscal = pcConversao->addPage(QStringLiteral("tsFiscal"), QStringLiteral("Livro Fiscal"));
     dbgdLFiscal = new ui::DbGrid(QStringLiteral("dbgdLFiscal"), tsFiscal);
@@ -301,6 +323,7 @@ TfmLFConversao::TfmLFConversao()
         ug::SalvarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
         quMovimento.close();
         quLFiscal.close();
+        quConhecimentos.close();
         action = ui::CloseAction::Free;
     };
 }
@@ -357,7 +380,9 @@ void TfmLFConversao::Pesquisar()
     ug::Log(marca, QStringLiteral("***INICIO"));
     int total = 0;
     if (conhecimentosAtivos(*this)) {
-        total = conversor->PesquisarConhecimentos(Filtro());
+        ui::WaitCursor espera;
+        total = PesquisarConhecimentos(mdDataInicial->storedText(), mdDataFinal->storedText(), edFilial->text(),
+                                       edDocumento->text());
     } else {
         pcConversao->setActivePage(tsMovimento);
         ui::WaitCursor espera;
@@ -374,7 +399,7 @@ void TfmLFConversao::Converter()
     const OpcoesConversao opcoes = Opcoes();
     if (conhecimentosAtivos(*this)) {
         ug::Log(MarcaConverter, QStringLiteral("Vai converter CT-e"));
-        conversor->ConverterConhecimentos(filtro, opcoes);
+        ConverterConhecimentos();
         ::ctb::fiscal_conversion::PesquisarMovimentoFiscal(quLFiscal, filtro);
         return;
     }
@@ -438,6 +463,46 @@ void TfmLFConversao::Converter()
     ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
     ug::Log(MarcaConverter, QStringLiteral("***FIM"));
+}
+
+int TfmLFConversao::PesquisarConhecimentos(const QString& dataInicial, const QString& dataFinal,
+                                           const QString& filial, const QString& numero)
+{
+    return ::ctb::fiscal_conversion::PesquisarConhecimentos(quConhecimentos, dataInicial, dataFinal, filial, numero);
+}
+
+void TfmLFConversao::ConverterConhecimentos()
+{
+    const QString marca = QStringLiteral("[TfmLFConversao.ConverterConhecimentos]");
+    ug::Log(marca, QStringLiteral("***INICIO"));
+    QStringList mensagens;
+    if (!quConhecimentos.isActive() || quConhecimentos.isEmpty())
+        ug::MostraAviso(QStringLiteral("Efetue Seleção."), true);
+    const OpcoesConversao opcoes = Opcoes();
+    // A line typed elsewhere is saved under its own rules before the run takes the
+    // dataset over; a refused one stops the run, still typed.
+    ug::SalvarAlteracoes(ug::dmGlobal->quLFMov);
+    PassagemConversao passagem(quConhecimentos);
+    prProgesso->setValue(0);
+    quConhecimentos.last();
+    const int total = quConhecimentos.recordCount();
+    prProgesso->setMaximum(std::max(total, 1));
+    stInfo->setPanelText(0, QStringLiteral("Total de Documentos: %1").arg(total));
+    mensagens.clear();
+    for (quConhecimentos.first(); !quConhecimentos.eof();) {
+        conversor->ConversaoItensPorOperacaoAliquotasConhecimentos(quConhecimentos, opcoes, mensagens);
+        if (!mensagens.join(QString()).trimmed().isEmpty())
+            ug::MostraAviso(TituloValidacao + u'\r' + mensagens.join(u'\r'), true);
+        const int processados = quConhecimentos.recNo();
+        quConhecimentos.next();
+        ug::dmGlobal->IBTransaction1().commitRetaining();
+        prProgesso->setValue(prProgesso->value() + 1);
+        stInfo->setPanelText(1, QStringLiteral("Documento(s) Processado(s): %1").arg(processados));
+        repaint();
+    }
+    ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
+    ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
+    ug::Log(marca, QStringLiteral("***FIM"));
 }
 
 void TfmLFConversao::PesquisarMovimentoFiscal()

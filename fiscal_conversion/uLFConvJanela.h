@@ -44,6 +44,7 @@ public:
     ui::TabSheet* tsOutros;        // "Outras Opções"
     ui::DbGrid* dbgdMovimento;
     ui::DbGrid* dbgdLFiscal;
+    ui::DbGrid* dbgdConhecimentos;
 
     ui::Edit* edFiltroSerie;
     ui::CheckBox* ckFreteContabil;
@@ -75,6 +76,8 @@ public:
     db::Query quLFiscal;
     db::DataSource dsMovimento;
     db::DataSource dsLFiscal;
+    db::Query quConhecimentos;  // the transport documents (CT-e) selected
+    db::DataSource dsConhecimentos;
 
     // What converts each document and runs the checks (ConversorDaJanela);
     // tests install a recording one.
@@ -86,6 +89,11 @@ public:
 
     void Pesquisar();  // "&Pesquisar"
     void Converter();  // "Converter": the driver
+    // The "Conhecimentos de Frete" tab: the authorised CT-e of the period, branch
+    // and number typed (returns how many), and the run that converts the selection.
+    int PesquisarConhecimentos(const QString& dataInicial, const QString& dataFinal, const QString& filial,
+                               const QString& numero);
+    void ConverterConhecimentos();
     // The "Livro Fiscal" list for the window's period, branch, document and kind.
     void PesquisarMovimentoFiscal();
     // Double click on the book list: asks and deletes by period, line or list.

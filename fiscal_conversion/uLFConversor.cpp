@@ -19,15 +19,11 @@ namespace {
 void modoIndisponivel() { ug::MostraAviso(QStringLiteral("Modo de conversão ainda não disponível."), true); }
 }  // namespace
 
-int ConversorIndisponivel::PesquisarConhecimentos(const FiltroConversao&)
+bool ConversorIndisponivel::ConversaoItensPorOperacaoAliquotasConhecimentos(const db::DataSet&,
+                                                                             const OpcoesConversao&, QStringList&)
 {
     modoIndisponivel();
-    return 0;
-}
-
-void ConversorIndisponivel::ConverterConhecimentos(const FiltroConversao&, const OpcoesConversao&)
-{
-    modoIndisponivel();
+    return false;
 }
 
 void ExigirModo(const ConversorLivro& conversor, const QString& modo)
@@ -94,13 +90,11 @@ void ConversorEncadeado::ConversaoItensPorOperacaoAliquotas(const db::DataSet& q
 {
     m_outros->ConversaoItensPorOperacaoAliquotas(quMovimento, opcoes, mensagens, validarSPED);
 }
-int ConversorEncadeado::PesquisarConhecimentos(const FiltroConversao& filtro)
+bool ConversorEncadeado::ConversaoItensPorOperacaoAliquotasConhecimentos(const db::DataSet& quConhecimentos,
+                                                                          const OpcoesConversao& opcoes,
+                                                                          QStringList& mensagens)
 {
-    return m_outros->PesquisarConhecimentos(filtro);
-}
-void ConversorEncadeado::ConverterConhecimentos(const FiltroConversao& filtro, const OpcoesConversao& opcoes)
-{
-    m_outros->ConverterConhecimentos(filtro, opcoes);
+    return m_outros->ConversaoItensPorOperacaoAliquotasConhecimentos(quConhecimentos, opcoes, mensagens);
 }
 
 }  // namespace ctb::fiscal_conversion

@@ -46,10 +46,11 @@ public:
     virtual void ConversaoProdutosCFOPItem(const db::DataSet& quMovimento, const OpcoesConversao& opcoes) = 0;
     virtual void ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMovimento, const OpcoesConversao& opcoes,
                                                     QStringList& mensagens, bool validarSPED) = 0;
-    // The "Conhecimentos de Frete" tab: the authorised transport documents of the
-    // period, document and branch (returns how many), and their conversion.
-    virtual int PesquisarConhecimentos(const FiltroConversao& filtro) = 0;
-    virtual void ConverterConhecimentos(const FiltroConversao& filtro, const OpcoesConversao& opcoes) = 0;
+    // The "Conhecimentos de Frete" tab: the selection's current transport document
+    // (CT-e) into the book, in any mode; true when it was written.
+    virtual bool ConversaoItensPorOperacaoAliquotasConhecimentos(const db::DataSet& quConhecimentos,
+                                                                 const OpcoesConversao& opcoes,
+                                                                 QStringList& mensagens) = 0;
 };
 
 // What the window holds until the converters are there: no mode converts, the
@@ -61,8 +62,8 @@ public:
     void ConversaoServicos(const db::DataSet&, const OpcoesConversao&, bool) override {}
     void ConversaoProdutosCFOPItem(const db::DataSet&, const OpcoesConversao&) override {}
     void ConversaoItensPorOperacaoAliquotas(const db::DataSet&, const OpcoesConversao&, QStringList&, bool) override {}
-    int PesquisarConhecimentos(const FiltroConversao&) override;
-    void ConverterConhecimentos(const FiltroConversao&, const OpcoesConversao&) override;
+    bool ConversaoItensPorOperacaoAliquotasConhecimentos(const db::DataSet&, const OpcoesConversao&,
+                                                         QStringList&) override;
 };
 
 // A converter of some modes: all it does not convert itself goes to the one it wraps.
@@ -77,8 +78,9 @@ public:
     void ConversaoProdutosCFOPItem(const db::DataSet& quMovimento, const OpcoesConversao& opcoes) override;
     void ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMovimento, const OpcoesConversao& opcoes,
                                             QStringList& mensagens, bool validarSPED) override;
-    int PesquisarConhecimentos(const FiltroConversao& filtro) override;
-    void ConverterConhecimentos(const FiltroConversao& filtro, const OpcoesConversao& opcoes) override;
+    bool ConversaoItensPorOperacaoAliquotasConhecimentos(const db::DataSet& quConhecimentos,
+                                                         const OpcoesConversao& opcoes,
+                                                         QStringList& mensagens) override;
 
 protected:
     std::unique_ptr<ConversorLivro> m_outros;

@@ -18,6 +18,20 @@ void ConversorItens::ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMov
                                                         const OpcoesConversao& opcoes, QStringList& mensagens,
                                                         bool validarSPED)
 {
+    ::ctb::fiscal_conversion::ConversaoItensPorOperacaoAliquotas(Conversao(opcoes), LinhaDataSet(quMovimento),
+                                                                 mensagens, validarSPED);
+}
+
+bool ConversorItens::ConversaoItensPorOperacaoAliquotasConhecimentos(const db::DataSet& quConhecimentos,
+                                                                     const OpcoesConversao& opcoes,
+                                                                     QStringList& mensagens)
+{
+    return ::ctb::fiscal_conversion::ConversaoItensPorOperacaoAliquotasConhecimentos(
+        Conversao(opcoes), LinhaDataSet(quConhecimentos), mensagens);
+}
+
+ConversaoNotaItens& ConversorItens::Conversao(const OpcoesConversao& opcoes)
+{
     // Activating a company closes its dataset; the lines take the company from it
     // (with none activated it opens on no row, and the lines stop the run).
     ug::dmGlobal->AbreEmpresa();
@@ -25,8 +39,7 @@ void ConversorItens::ConversaoItensPorOperacaoAliquotas(const db::DataSet& quMov
     if (!m_conversao || m_conversao->naoArredondar != opcoes.NaoArredondaValorABNT ||
         m_conversao->conversao.icmsOutrosST != icmsOutrosST)
         m_conversao = std::make_unique<ConversaoNotaItens>(m_consultas, opcoes.NaoArredondaValorABNT, icmsOutrosST);
-    ::ctb::fiscal_conversion::ConversaoItensPorOperacaoAliquotas(*m_conversao, LinhaDataSet(quMovimento), mensagens,
-                                                                 validarSPED);
+    return *m_conversao;
 }
 
 }  // namespace ctb::fiscal_conversion

@@ -319,20 +319,66 @@ TEST_F(ConversaoJanelaTest, TabsByTheSettingsAndF5)
     }
 }
 
-TEST_F(ConversaoJanelaTest, TheTransportDocumentsTabSearchesAndConvertsThroughTheConverter)
+TEST_F(ConversaoJanelaTest, TheTransportDocumentsTabSearchesAndConvertsEachThroughTheConverter)
 {
     dm->GravarConfigEmpresa("CONVERTER_CTE", "S");
+    for (const char* numero : {"000101", "000102", "000103"})
+        fx->conhecimento({.numero = numero, .filial = dm->sFilial});
+    fx->conhecimento({.numero = "000104", .filial = dm->sFilial, .recebimento = QDateTime(QDate(2024, 4, 1), QTime())});
     TfmLFConversao& w = janela();
-    gravador->conhecimentos = 3;
     w.pcConversao->setActivePage(w.tsConhecimento);
+    driver.expectWarning("Efetue Seleção.");
+    w.bbConverter->click();
+    EXPECT_EQ(gravador->chamadas, QStringList());
+
     w.bbPesquisar->click();
     EXPECT_EQ(w.stInfo->panelText(0), "Total de Documentos: 3");
     EXPECT_EQ(w.pcConversao->activePage(), w.tsConhecimento);
-    w.bbConverter->click();  // no success message
-    EXPECT_EQ(gravador->chamadas, QStringList({"CT-e pesquisa 01/03/24 31/03/24 " + dm->sFilial,
-                                               "CT-e conversão 01/03/24 31/03/24"}));
+    ASSERT_EQ(w.dbgdConhecimentos->model()->columnCount(), 9);
+    QStringList titulos;
+    for (int i = 0; i < 9; ++i)
+        titulos << w.dbgdConhecimentos->model()->headerData(i, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos, QStringList({"Conhecimento", "Código Remetente", "Código Destinatário", "Código Transportadora",
+                                    "Placa", "Data Emissão", "Filial", "Valor Frete", "Valor Documento"}));
+    EXPECT_EQ(w.dbgdConhecimentos->model()->rowCount(), 3);
+    QDir().mkpath(CTB_SCREENSHOT_DIR);
+    EXPECT_TRUE(w.grab().save(QString(CTB_SCREENSHOT_DIR) + "/conversion_window_cte.png"));
+
+    // The run's own message, none of the window's after it.
+    driver.expectWarning(Sucesso);
+    w.bbConverter->click();
+    EXPECT_EQ(gravador->chamadas, QStringList({"CT-e 000101", "CT-e 000102", "CT-e 000103"}));
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(w.stInfo->panelText(1), "Documento(s) Processado(s): 3");
+    EXPECT_EQ(w.prProgesso->value(), 3);
     EXPECT_TRUE(w.quLFiscal.isActive());
+    EXPECT_TRUE(w.quConhecimentos.isActive());
+    EXPECT_FALSE(dm->quLFMov.isActive());
+    EXPECT_TRUE(dm->quLFMov.beforePost);
     EXPECT_TRUE(traceOf("[TfmLFConversao.bbConverterClick]").contains("Vai converter CT-e"));
+
+    // A CT-e that leaves a message stops the run there, the window put back.
+    gravador->chamadas.clear();
+    gravador->mensagensCTe = {"Campo Modelo não informado."};
+    driver.expectWarning("Validação dos Campos Obrigatórios na Conversão\rCampo Modelo não informado.");
+    w.bbConverter->click();
+    EXPECT_EQ(gravador->chamadas, QStringList({"CT-e 000101"}));
+    EXPECT_FALSE(dm->quLFMov.isActive());
+    EXPECT_TRUE(dm->quLFMov.beforePost);
+}
+
+TEST_F(ConversaoJanelaTest, TheTransportDocumentsTabFromTheKeyboard)
+{
+    dm->GravarConfigEmpresa("CONVERTER_CTE", "S");
+    fx->conhecimento({.filial = dm->sFilial});
+    TfmLFConversao& w = janela();
+    w.pcConversao->setActivePage(w.tsConhecimento);
+    w.bbPesquisar->click();
+    const QStringList caminho = ctb::test::tabWalk(w);
+    EXPECT_EQ(caminho, (QStringList{"mdDataInicial", "mdDataFinal", "edFilial", "edDocumento", "mdDataDocIni",
+                                    "mdDataDocFim", "rgMovimento0", "ckDocNaoConvertidos", "qt_tabwidget_tabbar",
+                                    "dbgdConhecimentos", "bbPesquisar", "bbConverter", "bbSair"}));
+    EXPECT_EQ(ctb::test::notReached(w, caminho), QStringList{});
 }
 
 TEST_F(ConversaoJanelaTest, TheOptionsFillTheFilterAndTheConvertersOptions)

@@ -14,7 +14,7 @@ public:
     QStringList modos = {"", "S", "O"};
     QStringList mensagensO;    // what the item-level converter adds
     QStringList mensagensSPED; // what the checks find
-    int conhecimentos = 0;     // what the transport documents' search finds
+    QStringList mensagensCTe;  // what the transport documents' converter adds
     bool gravar = false;
 
     bool ModoDisponivel(const QString& modo) const override { return modos.contains(modo); }
@@ -43,15 +43,13 @@ public:
         chamar(QString("O %1 %2").arg(doc(q), validarSPED ? "SPED" : "sem SPED"), q);
         mensagens << mensagensO;
     }
-    int PesquisarConhecimentos(const ctb::fiscal_conversion::FiltroConversao& f) override
+    bool ConversaoItensPorOperacaoAliquotasConhecimentos(const ctb::db::DataSet& q,
+                                                         const ctb::fiscal_conversion::OpcoesConversao&,
+                                                         QStringList& mensagens) override
     {
-        chamadas << "CT-e pesquisa " + f.DataInicial + " " + f.DataFinal + " " + f.Filial;
-        return conhecimentos;
-    }
-    void ConverterConhecimentos(const ctb::fiscal_conversion::FiltroConversao& f,
-                                const ctb::fiscal_conversion::OpcoesConversao&) override
-    {
-        chamadas << "CT-e conversão " + f.DataInicial + " " + f.DataFinal;
+        chamadas << "CT-e " + q.fieldByName("TCNUMERO").asString();
+        mensagens << mensagensCTe;
+        return mensagensCTe.isEmpty();
     }
     static QString doc(const ctb::db::DataSet& q) { return q.fieldByName("DOCUMENTO").asString(); }
 

@@ -65,12 +65,12 @@ TEST_F(ConversaoTest, AModeWithoutItsConverterOrWithMessagesStops)
         driver.expectWarning("Modo de conversão ainda não disponível.");
         EXPECT_THROW(ExigirModo(ConversorIndisponivel(), modo), ctb::Abort) << modo;
     }
-    // So does the transport documents' tab, searching or converting.
+    // So does a transport document given to it.
     ConversorIndisponivel indisponivel;
+    QStringList semMensagens;
     driver.expectWarning("Modo de conversão ainda não disponível.");
-    EXPECT_THROW(indisponivel.PesquisarConhecimentos(marco()), ctb::Abort);
-    driver.expectWarning("Modo de conversão ainda não disponível.");
-    EXPECT_THROW(indisponivel.ConverterConhecimentos(marco(), {}), ctb::Abort);
+    EXPECT_THROW(indisponivel.ConversaoItensPorOperacaoAliquotasConhecimentos(*movimento, {}, semMensagens),
+                 ctb::Abort);
 
     // The item-level converter's messages stop the run after its document.
     conversor.mensagensO = {"Produto 1 sem NCM", "Produto 2 sem CST"};

@@ -214,6 +214,8 @@ void FiscalFixture::conhecimento(const Conhecimento& c)
                  {"v", c.valor},
                  {"md", c.modalidade},
                  {"a", c.anulado}});
+    colunas("ACVC03TC", c.colunas, "TCNUMERO = :kn and TCSERIE = :ks and TCFILIAL = :kf",
+            {{"kn", c.numero}, {"ks", c.serie}, {"kf", c.filial}});
 }
 
 int FiscalFixture::documentoLivro(const DocumentoLivro& d)

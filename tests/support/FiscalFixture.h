@@ -94,6 +94,7 @@ struct Conhecimento {
     Currency valor = Currency(100);
     QString modalidade = "P";
     QString anulado = "N";
+    Colunas colunas;  // further ACVC03TC columns
 };
 
 // Fiscal-book rows made by hand, for the checks of the book's invariants. A zero
