@@ -9,6 +9,7 @@
 //
 //   bench_conversao_conhecimentos DATABASE [--sql]
 #include "InicioBench.h"
+#include "LivroSQL.h"
 #include "Statement.h"
 #include "TavoCtb70.h"
 #include "uLFConv.h"
@@ -21,31 +22,6 @@
 using namespace ctb::fiscal_conversion;
 
 namespace {
-
-// Each book row of the document as an insert with its stored values.
-void imprimirInsercoes(ctb::db::Connection& c, TabelaLivro tabela, int documento)
-{
-    const QStringList& colunas = ColunasLivro(tabela, Escritor::Conhecimento);
-    QStringList parametros;
-    for (const QString& coluna : colunas)
-        parametros << u':' + coluna;
-    const QString insercao = QStringLiteral("insert into %1 (%2) values (%3)")
-                                 .arg(NomeTabela(tabela), colunas.join(u','), parametros.join(u','));
-    ctb::db::Statement s(c, QStringLiteral("select %1 from %2 where FMNFCODIGO = :d order by 1")
-                                .arg(colunas.join(u','), NomeTabela(tabela)));
-    s.setParam(QStringLiteral("d"), documento);
-    s.execute();
-    while (s.fetch()) {
-        ctb::db::Params valores;
-        for (int i = 0; i < colunas.size(); ++i)
-            valores.emplace_back(colunas[i], s.value(i));
-        std::printf("%s;\n", qPrintable(InstrucaoComValores(insercao, valores)));
-    }
-}
-
-const char* const Totais[] = {"FMNFICMSBASE",   "FMNFICMSVALOR",   "FMNFICMSSTBASE",     "FMNFICMSSTVALOR",
-                              "FMNFIPIVALOR",   "FMNFPISBASE",     "FMNFPISVALOR",       "FMNFPISVALORRET",
-                              "FMNFCOFINSBASE", "FMNFCOFINSVALOR", "FMNFCOFINSVALORRET", "FMNFISSVALOR"};
 
 // The book documents of the CT-e by its origin key.
 QList<int> documentosDoConhecimento(ctb::db::Connection& c, const ctb::db::DataSet& cte)
@@ -65,14 +41,9 @@ QList<int> documentosDoConhecimento(ctb::db::Connection& c, const ctb::db::DataS
 
 void imprimirDocumento(ctb::db::Connection& c, int documento)
 {
-    imprimirInsercoes(c, TabelaLivro::Documento, documento);
-    imprimirInsercoes(c, TabelaLivro::Item, documento);
-    imprimirInsercoes(c, TabelaLivro::Linha, documento);
-    QStringList colunas, atribuicoes;
-    for (const char* t : Totais) {
-        colunas << QLatin1String(t);
-        atribuicoes << QStringLiteral("%1 = :%1").arg(QLatin1String(t));
-    }
+    for (TabelaLivro t : {TabelaLivro::Documento, TabelaLivro::Item, TabelaLivro::Linha})
+        imprimirInsercoes(c, t, Escritor::Conhecimento, documento);
+    const QStringList& colunas = TotaisDocumento();
     ctb::db::Statement s(c, QStringLiteral("select %1 from ALFM20NF where FMNFCODIGO = :d").arg(colunas.join(u',')));
     s.setParam(QStringLiteral("d"), documento);
     s.execute();
@@ -80,10 +51,7 @@ void imprimirDocumento(ctb::db::Connection& c, int documento)
     ctb::db::Params valores = {{QStringLiteral("FMNFCODIGO"), documento}};
     for (int i = 0; i < colunas.size(); ++i)
         valores.emplace_back(colunas[i], s.value(i));
-    std::printf("%s;\n", qPrintable(InstrucaoComValores(
-                             QStringLiteral("update ALFM20NF set %1 where FMNFCODIGO = :FMNFCODIGO")
-                                 .arg(atribuicoes.join(u',')),
-                             valores)));
+    std::printf("%s;\n", qPrintable(InstrucaoComValores(AtualizacaoTotais(), valores)));
 }
 
 }  // namespace

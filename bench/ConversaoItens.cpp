@@ -8,6 +8,7 @@
 //
 //   bench_conversao_itens DATABASE [--sql]
 #include "InicioBench.h"
+#include "LivroSQL.h"
 #include "Statement.h"
 #include "TavoCtb70.h"
 #include "uLFConv.h"
@@ -22,48 +23,18 @@ using namespace ctb::fiscal_conversion;
 
 namespace {
 
-// Each book row of the document as an insert with its stored values.
-void imprimirInsercoes(ctb::db::Connection& c, TabelaLivro tabela, int documento)
-{
-    const QStringList& colunas = ColunasLivro(tabela, Escritor::Nota);
-    QStringList parametros;
-    for (const QString& coluna : colunas)
-        parametros << u':' + coluna;
-    const QString insercao = QStringLiteral("insert into %1 (%2) values (%3)")
-                                 .arg(NomeTabela(tabela), colunas.join(u','), parametros.join(u','));
-    ctb::db::Statement s(c, QStringLiteral("select %1 from %2 where FMNFCODIGO = :d order by 1")
-                                .arg(colunas.join(u','), NomeTabela(tabela)));
-    s.setParam(QStringLiteral("d"), documento);
-    s.execute();
-    while (s.fetch()) {
-        ctb::db::Params valores;
-        for (int i = 0; i < colunas.size(); ++i)
-            valores.emplace_back(colunas[i], s.value(i));
-        std::printf("%s;\n", qPrintable(InstrucaoComValores(insercao, valores)));
-    }
-}
-
 int imprimirSQL(ctb::db::Connection& c)
 {
-    static const char* const totais[] = {"FMNFICMSBASE",    "FMNFICMSVALOR",  "FMNFICMSSTBASE",  "FMNFICMSSTVALOR",
-                                         "FMNFIPIVALOR",    "FMNFPISBASE",    "FMNFPISVALOR",    "FMNFPISVALORRET",
-                                         "FMNFCOFINSBASE",  "FMNFCOFINSVALOR", "FMNFCOFINSVALORRET", "FMNFISSVALOR"};
-    QStringList colunas, atribuicoes;
-    for (const char* t : totais) {
-        colunas << QLatin1String(t);
-        atribuicoes << QStringLiteral("%1 = :%1").arg(QLatin1String(t));
-    }
-    const QString atualizacao =
-        QStringLiteral("update ALFM20NF set %1 where FMNFCODIGO = :FMNFCODIGO").arg(atribuicoes.join(u','));
+    const QStringList& colunas = TotaisDocumento();
+    const QString atualizacao = AtualizacaoTotais();
     ctb::db::Statement docs(c, QStringLiteral("select FMNFCODIGO, %1 from ALFM20NF order by FMNFCODIGO")
                                    .arg(colunas.join(u',')));
     docs.execute();
     int n = 0;
     while (docs.fetch()) {
         const int documento = int(docs.value(0).asInt());
-        imprimirInsercoes(c, TabelaLivro::Documento, documento);
-        imprimirInsercoes(c, TabelaLivro::Item, documento);
-        imprimirInsercoes(c, TabelaLivro::Linha, documento);
+        for (TabelaLivro t : {TabelaLivro::Documento, TabelaLivro::Item, TabelaLivro::Linha})
+            imprimirInsercoes(c, t, Escritor::Nota, documento);
         ctb::db::Params valores = {{QStringLiteral("FMNFCODIGO"), documento}};
         for (int i = 0; i < colunas.size(); ++i)
             valores.emplace_back(colunas[i], docs.value(i + 1));

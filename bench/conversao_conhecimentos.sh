@@ -50,21 +50,10 @@ cp "$base" "$dir/script.fdb"
 ours_run() { "$build/bin/bench_conversao_conhecimentos" "$dir/ours.fdb"; }
 floor_run() { isql-fb -q -ch UTF8 -user SYSDBA -bail -i "$dir/floor.sql" "$dir/floor.fdb"; }
 count() { echo "select count(*) from $2;" | isql-fb -q -user SYSDBA "$1" | awk 'NF == 1 && $1 ~ /^[0-9]+$/'; }
-floor_t=() ours_t=() pairs=()
-for round in $(seq 0 "$runs"); do
-  cp "$base" "$dir/ours.fdb"
-  cp "$base" "$dir/floor.fdb"
-  f=$(elapsed_ms floor_run)
-  o=$(elapsed_ms ours_run)
-  if (( round == 0 )); then
-    for t in ALFM20NF ALFM20IT ALFM2001; do
-      [[ $(count "$dir/ours.fdb" $t) == $(count "$dir/floor.fdb" $t) ]] || { echo "the floor wrote other rows ($t)" >&2; exit 1; }
-    done
-    continue
-  fi
-  floor_t+=("$f") ours_t+=("$o") pairs+=("$(ratio "$o" "$f")")
-done
-cp "$base" "$dir/ours.fdb"
-printf 'floor %6s ms  ours %6s ms  ratio %s (rounds: %s)  (inside: %s)\n' \
-  "$(median "${floor_t[@]}")" "$(median "${ours_t[@]}")" "$(median "${pairs[@]}")" \
-  "$(printf '%s\n' "${pairs[@]}" | sort -g | paste -sd' ')" "$(ours_run 2>/dev/null)"
+same_rows() {
+  local t
+  for t in ALFM20NF ALFM20IT ALFM2001; do
+    [[ $(count "$dir/ours.fdb" $t) == $(count "$dir/floor.fdb" $t) ]] || return 1
+  done
+}
+rounds_from_copies

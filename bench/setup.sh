@@ -2,7 +2,8 @@
 # targets to build: the build folder ($BUILD_DIR, default build), RUNS (default
 # $runs_default, else 5), a temporary folder $dir removed on exit, the offscreen
 # platform, the timing helpers (bench/timing.sh), build_schema_db,
-# build_balances_db, install_missing, against_floor and against_own_sql.
+# build_balances_db, install_missing, against_floor, against_own_sql and
+# rounds_from_copies.
 build=${BUILD_DIR:-build}
 cmake --build "$build" --target "$@" >/dev/null
 runs=${RUNS:-${runs_default:-5}}
@@ -52,4 +53,27 @@ against_own_sql() {  # label db command...
   theirs=$(median_ms isql_run)
   printf '%-9s ours %8s ms   isql-fb %8s ms   ratio %s   (inside: %s)\n' "$label" "$ours" "$theirs" \
     "$(ratio "$ours" "$theirs")" "$("$@")"
+}
+
+# One line: the caller's floor_run and ours_run in turn, each round from fresh
+# copies of $base ($dir/ours.fdb, $dir/floor.fdb), RUNS rounds after one not
+# counted, that one checked by the caller's same_rows: their medians, the median
+# of the round-by-round ratios and what ours printed inside.
+rounds_from_copies() {
+  local floor_t=() ours_t=() pairs=() f o round
+  for round in $(seq 0 "$runs"); do
+    cp "$base" "$dir/ours.fdb"
+    cp "$base" "$dir/floor.fdb"
+    f=$(elapsed_ms floor_run)
+    o=$(elapsed_ms ours_run)
+    if (( round == 0 )); then
+      same_rows || { echo "the floor wrote other rows" >&2; exit 1; }
+      continue
+    fi
+    floor_t+=("$f") ours_t+=("$o") pairs+=("$(ratio "$o" "$f")")
+  done
+  cp "$base" "$dir/ours.fdb"
+  printf 'floor %6s ms  ours %6s ms  ratio %s (rounds: %s)  (inside: %s)\n' \
+    "$(median "${floor_t[@]}")" "$(median "${ours_t[@]}")" "$(median "${pairs[@]}")" \
+    "$(printf '%s\n' "${pairs[@]}" | sort -g | paste -sd' ')" "$(ours_run 2>/dev/null)"
 }

@@ -964,6 +964,42 @@ int EmpresaDaLinha()
     return ug::dmGlobal->iEmpresaAtiva;
 }
 
+// The document's groups open on QuMovApu (traced) for a line writer, closed
+// however the writer ends.
+class GruposDoDocumento {
+public:
+    GruposDoDocumento(db::Query& q, int documento, const Rastro& log) : m_q(q)
+    {
+        AbrirApuracaoItens(m_q, documento);
+        log(ug::GetSQLtextComParametros(m_q));
+    }
+    ~GruposDoDocumento() { m_q.close(); }
+    GruposDoDocumento(const GruposDoDocumento&) = delete;
+    GruposDoDocumento& operator=(const GruposDoDocumento&) = delete;
+
+private:
+    db::Query& m_q;
+};
+
+// What a book line takes from its group and the columns the conversion leaves
+// unused, alike for an invoice's line and a transport document's.
+void ValoresDoGrupo(RegistroLivro& r, int documento, const LinhaConversao& grupo)
+{
+    static const std::pair<const char*, const char*> doGrupo[] = {
+        {"FMAGRUPA", "FMAGRUPA"},         {"CODIGO_FISCAL", "COD_NATUREZA"}, {"ALIQ_ICMS", "ICMS_ALIQUOTA"},
+        {"VL_ICMS", "ICMS_VALOR"},        {"VL_ISENTO", "FMITICMSISENTO"},   {"VL_OUTRAS", "FMITICMSOUTRAS"},
+        {"ALIQ_IPI", "IPI_ALIQUOTA"},     {"VALOR_IPI", "IPI_VALOR"},        {"ISENTO_IPI", "FMITIPIISENTO"},
+        {"OUTRAS_IPI", "FMITIPIOUTRAS"},  {"FMPISBC", "FMITPISBASE"},        {"FMPISVLR", "FMITPISVALOR"},
+        {"FMCOFINSBC", "FMITCOFINSBASE"}, {"FMCOFINSVLR", "FMITCOFINSVALOR"}, {"FMCSTICMS", "FMITCSTICMS"}};
+    r.valor("FMNFCODIGO", documento);
+    for (const auto& [coluna, origem] : doGrupo)
+        r.valor(QLatin1String(coluna), grupo.valor(QLatin1String(origem)));
+    for (const char* texto : {"A_NF", "SAUX3", "CODIGO_MSG", "FMHISTORICOISS", "CRCODIGO"})
+        r.valor(QLatin1String(texto), QString());
+    for (const char* zero : {"AUX2", "RAUX1", "LCSEQUENCIA", "HCCODIGO"})
+        r.valor(QLatin1String(zero), 0);
+}
+
 // An update or a return cost's statement, traced with its values first.
 void executar(const Rastro& log, const QString& instrucao, const db::Params& valores)
 {
@@ -977,12 +1013,7 @@ void GravarRegistrosApuracaoItens(ConversaoNotaItens& c, int documento, const Li
                                   QStringList& mensagens)
 {
     Rastro log(MarcaLinhas);
-    struct Fechar {
-        db::Query& q;
-        ~Fechar() { q.close(); }
-    } fechar{c.QuMovApu};
-    AbrirApuracaoItens(c.QuMovApu, documento);
-    log(ug::GetSQLtextComParametros(c.QuMovApu));
+    const GruposDoDocumento grupos(c.QuMovApu, documento, log);
     const LinhaDataSet grupo(c.QuMovApu);
     const QString es = nota.codigo("ENTRADA_SAIDA");
     const QDate data = nota.valor("DATA").asDate();
@@ -999,12 +1030,10 @@ void GravarRegistrosApuracaoItens(ConversaoNotaItens& c, int documento, const Li
         try {
             r.valor("FMOBSSPED", ObservacaoSPED(documento, grupo));
             r.valor("IAUX2", EmpresaDaLinha());
-            r.valor("FMNFCODIGO", documento)
-                .valor("FMAGRUPA", grupo.valor("FMAGRUPA"))
-                .valor("FILIAL", nota.valor("LOCAL_DOC"))
+            ValoresDoGrupo(r, documento, grupo);
+            r.valor("FILIAL", nota.valor("LOCAL_DOC"))
                 .valor("OPERACAO", nota.valor("OPERACAO_DOC"))
                 .valor("EMITENTE", nota.valor("COD_CLI"))
-                .valor("CODIGO_FISCAL", grupo.valor("COD_NATUREZA"))
                 .valor("SERIE", RetornaSerieLivroFiscal(nota.texto("SERIE_DOC")))
                 .valor("NUMERO_DOCUMENTO", nota.valor("DOCUMENTO"))
                 .valor("DATA_MOV_ENT", dataHora(DataMovimento(es, data, dataSaida)))
@@ -1013,32 +1042,15 @@ void GravarRegistrosApuracaoItens(ConversaoNotaItens& c, int documento, const Li
                 .valor("FMCANCELADO", Cancelado(nota.texto("OPERACAOP")))
                 .valor("VALOR_CONTABIL", arredondado("VALOR_CONTABIL", "TOTAL_ITEM"))
                 .valor("BASE_CALCULO", arredondado("BASE_CALCULO", "ICMS_BASE"))
-                .valor("ALIQ_ICMS", grupo.valor("ICMS_ALIQUOTA"))
-                .valor("VL_ICMS", grupo.valor("ICMS_VALOR"))
-                .valor("VL_ISENTO", grupo.valor("FMITICMSISENTO"))
-                .valor("VL_OUTRAS", grupo.valor("FMITICMSOUTRAS"))
                 .valor("BASE_CALCULO_IPI", arredondado("BASE_CALCULO_IPI", "IPI_BASE"))
-                .valor("ALIQ_IPI", grupo.valor("IPI_ALIQUOTA"))
-                .valor("VALOR_IPI", grupo.valor("IPI_VALOR"))
                 .valor("FMIPIVALOROBS", grupo.valor("IPI_VALOROBS"))
-                .valor("ISENTO_IPI", grupo.valor("FMITIPIISENTO"))
-                .valor("OUTRAS_IPI", grupo.valor("FMITIPIOUTRAS"))
                 .valor("ESTADO", nota.valor("UF"))
-                .valor("A_NF", QString())
                 .valor("AUX1", TipoLinha(grupo.texto("SERVICO")))
-                .valor("AUX2", 0)
                 .valor("RBASE_SUBSTITUICAO", arredondado("RBASE_SUBSTITUICAO", "FMITICMSSTBASE"))
                 .valor("RICMS_SUBSTITUICAO", arredondado("RICMS_SUBSTITUICAO", "FMITICMSSTVALOR"))
-                .valor("RAUX1", 0)
-                .valor("SAUX3", QString())
-                .valor("CODIGO_MSG", QString())
                 .valor("CODIGO_CONTABIL", grupo.valor("CTA_CONTABIL"))
-                .valor("LCSEQUENCIA", 0)
-                .valor("FMHISTORICOISS", QString())
                 .valor("FMHISTORICO", RetornaHistorico(es, nota.texto("OPERACAO_DOC"), nota.texto("COD_CLI"),
                                                        nota.texto("DOCUMENTO"), 0))
-                .valor("HCCODIGO", 0)
-                .valor("CRCODIGO", QString())
                 .valor("ESPECIE", RetornaEspecieDocumento(nota.texto("SERIE_DOC"), nota.texto("MEMODELO")))
                 .valor("FMICMSDIFERENCIAL",
                        DiferencialICMS(pDiferencial, grupo.moeda("ICMS_BASE"), grupo.moeda("TOTAL_ITEM")))
@@ -1047,13 +1059,8 @@ void GravarRegistrosApuracaoItens(ConversaoNotaItens& c, int documento, const Li
                 .valor("FMNFESERIE", nota.valor("MENFESERIE"))
                 .valor("FMMODELO", nota.valor("MEMODELO"))
                 .valor("FMPISALIQ", grupo.valor("FMITPISALIQUOTA"))
-                .valor("FMPISBC", grupo.valor("FMITPISBASE"))
-                .valor("FMPISVLR", grupo.valor("FMITPISVALOR"))
                 .valor("FMCOFINSALIQ", grupo.valor("FMITCOFINSALIQUOTA"))
-                .valor("FMCOFINSBC", grupo.valor("FMITCOFINSBASE"))
-                .valor("FMCOFINSVLR", grupo.valor("FMITCOFINSVALOR"))
                 .valor("FMINDNATFRT", nota.valor("MEINDNATFRT"))
-                .valor("FMCSTICMS", grupo.valor("FMITCSTICMS"))
                 .valor("GIAVALORAJUSTES", grupo.valor("FMITGIAVALORAJUSTES"))
                 .valor("GIAVALOROUTRAS", grupo.valor("FMITGIAVALOROUTRAS"))
                 .valor("FMVALORICMSUFDEST", grupo.valor("FMITVALORICMSUFDEST"))
@@ -1413,12 +1420,7 @@ void GravarRegistrosApuracaoItensConhecimentos(ConversaoNotaItens& c, int docume
                                                QStringList& mensagens)
 {
     Rastro log(QStringLiteral("[GravarRegistrosApuracaoItensConhecimentos]"));
-    struct Fechar {
-        db::Query& q;
-        ~Fechar() { q.close(); }
-    } fechar{c.QuMovApu};
-    AbrirApuracaoItens(c.QuMovApu, documento);
-    log(ug::GetSQLtextComParametros(c.QuMovApu));
+    const GruposDoDocumento grupos(c.QuMovApu, documento, log);
     const LinhaDataSet grupo(c.QuMovApu);
     const QString serie = cte.texto("TCSERIE");
     const QString modelo = cte.texto("TCMODELO");
@@ -1427,13 +1429,11 @@ void GravarRegistrosApuracaoItensConhecimentos(ConversaoNotaItens& c, int docume
         try {
             const int codigo = ProximoCodigoLinha();
             r.valor("IAUX2", EmpresaDaLinha());
+            ValoresDoGrupo(r, documento, grupo);
             r.valor("CODIGO", codigo)
-                .valor("FMNFCODIGO", documento)
-                .valor("FMAGRUPA", grupo.valor("FMAGRUPA"))
                 .valor("FILIAL", cte.valor("TCFILIAL"))
                 .valor("OPERACAO", cte.valor("OFCODIGO"))
                 .valor("EMITENTE", cte.valor("CLCODIGOREMETENTE"))
-                .valor("CODIGO_FISCAL", grupo.valor("COD_NATUREZA"))
                 .valor("SERIE", RetornaSerieLivroFiscal(serie))
                 .valor("NUMERO_DOCUMENTO", cte.valor("TCNUMERO"))
                 .valor("DATA_MOV_ENT", diaRecebimento(cte))
@@ -1441,44 +1441,22 @@ void GravarRegistrosApuracaoItensConhecimentos(ConversaoNotaItens& c, int docume
                 .valor("TIPO_MOVIMENTO_ESC", QStringLiteral("S"))
                 .valor("VALOR_CONTABIL", grupo.valor("TOTAL_ITEM"))
                 .valor("BASE_CALCULO", grupo.valor("ICMS_BASE"))
-                .valor("ALIQ_ICMS", grupo.valor("ICMS_ALIQUOTA"))
-                .valor("VL_ICMS", grupo.valor("ICMS_VALOR"))
-                .valor("VL_ISENTO", grupo.valor("FMITICMSISENTO"))
-                .valor("VL_OUTRAS", grupo.valor("FMITICMSOUTRAS"))
                 .valor("BASE_CALCULO_IPI", grupo.valor("IPI_BASE"))
-                .valor("ALIQ_IPI", grupo.valor("IPI_ALIQUOTA"))
-                .valor("VALOR_IPI", grupo.valor("IPI_VALOR"))
-                .valor("ISENTO_IPI", grupo.valor("FMITIPIISENTO"))
-                .valor("OUTRAS_IPI", grupo.valor("FMITIPIOUTRAS"))
                 .valor("ESTADO", cte.valor("UF"))
-                .valor("A_NF", QString())
                 .valor("AUX1", QStringLiteral("IMP"))
-                .valor("AUX2", 0)
                 .valor("RBASE_SUBSTITUICAO",
                        ArredondaColuna(QStringLiteral("RBASE_SUBSTITUICAO"), grupo.moeda("FMITICMSSTBASE"), c.naoArredondar))
                 .valor("RICMS_SUBSTITUICAO",
                        ArredondaColuna(QStringLiteral("RICMS_SUBSTITUICAO"), grupo.moeda("FMITICMSSTVALOR"), c.naoArredondar))
-                .valor("RAUX1", 0)
-                .valor("SAUX3", QString())
-                .valor("CODIGO_MSG", QString())
                 .valor("CODIGO_CONTABIL", cte.valor("CTA_CONTABIL"))
-                .valor("LCSEQUENCIA", 0)
-                .valor("FMHISTORICOISS", QString())
                 .valor("FMHISTORICO", RetornaHistorico(QStringLiteral("S"), cte.texto("OFCODIGO"),
                                                        cte.texto("CLCODIGOREMETENTE"), cte.texto("TCNUMERO"), codigo))
-                .valor("HCCODIGO", 0)
-                .valor("CRCODIGO", QString())
                 .valor("ESPECIE", RetornaEspecieDocumento(serie, modelo))
                 .valor("FMICMSDIFERENCIAL", 0)
                 .valor("FMOBSERVACAO", QString())
                 .valor("FMFRETE", cte.valor("FRETE1_2"))
                 .valor("FMNFESERIE", cte.valor("TCSERIE"))
-                .valor("FMMODELO", cte.valor("TCMODELO"))
-                .valor("FMPISBC", grupo.valor("FMITPISBASE"))
-                .valor("FMPISVLR", grupo.valor("FMITPISVALOR"))
-                .valor("FMCOFINSBC", grupo.valor("FMITCOFINSBASE"))
-                .valor("FMCOFINSVLR", grupo.valor("FMITCOFINSVALOR"))
-                .valor("FMCSTICMS", grupo.valor("FMITCSTICMS"));
+                .valor("FMMODELO", cte.valor("TCMODELO"));
             inserir(r, log);
         } catch (const std::exception& e) {
             falha(QStringLiteral("GravarRegistrosApuracaoItensConhecimentos"),
