@@ -1,6 +1,7 @@
 #include "uJanelasRelatoriosFiscais.h"
 
 #include "uLFCarregaMvtoFiscal.h"
+#include "uLFCarregaMvtoFiscalPorItem.h"
 #include "uLFRelatorios64.h"
 #include "uRegistroJanelas.h"
 
@@ -10,6 +11,7 @@ void RegistrarJanelasRelatoriosFiscais()
 {
     frame::RegistrarJanela(QStringLiteral("fmLFRelatorios64"), &InstanciaLFRelatorios64);
     RegistrarCarregaMvtoFiscal();
+    RegistrarCarregaMvtoFiscalPorItem();
 }
 
 }  // namespace ctb::fiscal_reports

@@ -1,4 +1,5 @@
 #include "uLFCarregaMvtoFiscal.h"
+#include "uLFCarregaMvtoFiscalSql.h"
 
 #include "DbError.h"
 #include "Query.h"
@@ -13,25 +14,26 @@
 
 namespace ctb::fiscal_reports {
 
-namespace {
+namespace mvto {
 
 const QString Marca = QStringLiteral("[TfmLFRelatorios64.CarregaMvtoFiscal]");
 
 const QString LivroEntrada = QStringLiteral("Livros > Entrada > ICMS/IPI");
 const QString LivroSaida = QStringLiteral("Livros > Saída > ICMS/IPI");
 
-// The markers the template road rewrites; comments to the database.
 const QString CamposLinha = QStringLiteral("  --***CAMPOS_FAST***\n");
 const QString CamposBloco = QStringLiteral("  /***CAMPOS_FAST***/\n");
 const QString JoinFast = QStringLiteral(" /***JOIN_FAST***/");
 const QString CampoGroup = QStringLiteral(" /***CampoGroup***/");
 
-// A line's operation is its item operation when it has one.
 const QString JoinOperacaoLinha =
     QStringLiteral("  left join AFVC0901 op on (op.COD_OP = coalesce(nullif(alf.OFCODIGOITEM, ''), alf.OPERACAO))\n");
 
-// Accounting value less what explains it, each side to the cent. The wide
-// numeric keeps line and group totals past 9,999,999.99 valid.
+const QString DocumentoValido = QStringLiteral(
+    "exists (select 1 from ALFM20NF nf where nf.FMNFCODIGO = alf.FMNFCODIGO and nf.FMNFCANCELADO = 'N')");
+
+// Each side to the cent. The wide numeric keeps line and group totals past
+// 9,999,999.99 valid.
 QString diferenca(const QString& p, bool somar)
 {
     const auto lado = [somar](const QString& e) {
@@ -48,7 +50,6 @@ QString diferenca(const QString& p, bool somar)
                                  "coalesce(it.FMITIPIVALOR, 0) + coalesce(it.FMITIPIVALOROBS, 0)"));
 }
 
-// The key with a leading "*" when its group's difference passes the limit.
 QString marcado(const QString& chave, const QString& diferencaGrupo, const char* limite, const QString& nome)
 {
     return QStringLiteral("  case when %1 > %2 then '*' || %3 else %3 end as %4,\n")
@@ -63,8 +64,6 @@ QString centavosInteiros(const QString& coluna)
 {
     return QStringLiteral("sum(cast(%1 * 100 as bigint) / 100.00)").arg(coluna);
 }
-
-using Colunas = QList<std::pair<QString, QString>>;
 
 QString colunas(const Colunas& lista)
 {
@@ -110,9 +109,9 @@ QString conjuntoCFOP()
                    + Colunas{{"max(alf.FMCANCELADO)", "CANCELADO"}} + GiaLinha + UFsLinha);
 }
 
-QString conjuntoNatureza()
+Colunas colunasNatureza()
 {
-    return colunas({{"sum(it.FMITVALORCONTABIL)", "VLR_CONTABIL"},
+    return {{"sum(it.FMITVALORCONTABIL)", "VLR_CONTABIL"},
                     {"sum(it.FMITICMSBASE)", "ICMS_BC"},
                     {"sum(it.FMITICMSVALOR)", "ICMS"},
                     {"sum(it.FMITICMSISENTO)", "ICMS_SENTO"},
@@ -132,7 +131,14 @@ QString conjuntoNatureza()
                     {"max(nf.FMNFCANCELADO)", "CANCELADO"},
                     {"sum(coalesce(it.FMITVALORICMSUFDEST, 0))", "ICMSDEST"},
                     {"sum(coalesce(it.FMITVALORICMSUFREMET, 0))", "ICMSREM"},
-                    {"sum(coalesce(it.FMITVALORICMSFCPDEST, 0))", "ICMSFCP"}});
+            {"sum(coalesce(it.FMITVALORICMSFCPDEST, 0))", "ICMSFCP"}};
+}
+
+QString selecaoNatureza()
+{
+    return QStringLiteral("select\n  it.MEITCFOP as OPERACAO,\n")
+           + marcado("op.COD_NATUREZA", diferenca(QStringLiteral("it."), true), "0", "CFOP")
+           + QStringLiteral("  op.DESC_NATUREZA as DESC_NATUREZA,\n") + colunas(colunasNatureza()) + CamposLinha;
 }
 
 // The PIS/COFINS template replaces "it.fmitcfop as CFOP," with the CFOP and its
@@ -193,19 +199,9 @@ QString conjuntoDetalhe()
 const QString Municipio =
     QStringLiteral("case when alf.TIPO_MOVIMENTO_ESC = 'E' then forn.FCIDADE else cli.CIDADE end");
 
-// A statement before its conditions: the WHERE goes between `selecao` and `resto`.
-struct Texto {
-    QString selecao;   // "select" to the end of the joins
-    QStringList base;  // its own conditions
-    QString resto;     // grouping and ordering
-};
-
 Texto texto(InstrucaoMvto instrucao)
 {
     const QString livro = QStringLiteral("from ALFM2001 alf\n") + JoinOperacaoLinha;
-    // Grouped book lines count only under a document kept and not cancelled.
-    const QString documentoValido = QStringLiteral(
-        "exists (select 1 from ALFM20NF nf where nf.FMNFCODIGO = alf.FMNFCODIGO and nf.FMNFCANCELADO = 'N')");
     const QString linhaExiste = QStringLiteral("alf.CODIGO is not null");
     const QString difLivro = diferenca(QStringLiteral("alf."), true);
     const QString parceiros = QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = alf.EMITENTE)\n"
@@ -222,33 +218,31 @@ Texto texto(InstrucaoMvto instrucao)
     case InstrucaoMvto::PorUF:
         return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF") + conjuntoLivro() + CamposBloco
                     + livro,
-                {linhaExiste, documentoValido},
+                {linhaExiste, DocumentoValido},
                 QStringLiteral("group by alf.ESTADO\norder by 1")};
     case InstrucaoMvto::PorUFCFOP:
         return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF")
                     + marcado("alf.CODIGO_FISCAL", difLivro, "0", "CFOP")
                     + QStringLiteral("  op.DESC_OP_NF as CFOP_DESC,\n") + conjuntoLivro() + CamposBloco + livro,
-                {linhaExiste, documentoValido},
+                {linhaExiste, DocumentoValido},
                 QStringLiteral("group by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF\n"
                                "order by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF")};
     case InstrucaoMvto::PorMunicipioUF:
         return {QStringLiteral("select\n  %1 as MUNICIPIO,\n").arg(Municipio)
                     + marcado("alf.ESTADO", difLivro, "0", "UF") + conjuntoLivro() + CamposLinha + livro + parceiros,
-                {linhaExiste, documentoValido},
+                {linhaExiste, DocumentoValido},
                 QStringLiteral("group by %1, alf.ESTADO\norder by 1, alf.ESTADO").arg(Municipio)};
     case InstrucaoMvto::PorMunicipioUFCFOP:
         return {QStringLiteral("select\n  %1 as MUNICIPIO,\n").arg(Municipio)
                     + marcado("alf.ESTADO", difLivro, "0", "UF") + marcado("alf.CODIGO_FISCAL", difLivro, "0", "CFOP")
                     + QStringLiteral("  op.DESC_OP_NF as CFOP_DESC,\n") + conjuntoLivro() + CamposBloco + livro
                     + parceiros,
-                {linhaExiste, documentoValido},
+                {linhaExiste, DocumentoValido},
                 QStringLiteral("group by %1, alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF\n"
                                "order by 1, alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF")
                     .arg(Municipio)};
     case InstrucaoMvto::PorNatureza:
-        return {QStringLiteral("select\n  it.MEITCFOP as OPERACAO,\n")
-                    + marcado("op.COD_NATUREZA", diferenca(QStringLiteral("it."), true), "0", "CFOP")
-                    + QStringLiteral("  op.DESC_NATUREZA as DESC_NATUREZA,\n") + conjuntoNatureza() + CamposLinha
+        return {selecaoNatureza()
                     // Documents first: the period, always there, needs the document.
                     + QStringLiteral("from ALFM20NF nf\n"
                                      "  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
@@ -262,7 +256,7 @@ Texto texto(InstrucaoMvto instrucao)
     case InstrucaoMvto::PorCFOP:
         return {QStringLiteral("select\n") + marcado("alf.CODIGO_FISCAL", difLivro, "0.005", "CFOP") + conjuntoCFOP()
                     + CamposLinha + livro,
-                {linhaExiste, documentoValido},
+                {linhaExiste, DocumentoValido},
                 QStringLiteral("group by alf.CODIGO_FISCAL") + CampoGroup + QStringLiteral("\norder by 1")};
     case InstrucaoMvto::Detalhe:
         break;
@@ -278,22 +272,6 @@ Texto texto(InstrucaoMvto instrucao)
                 + CampoGroup};
 }
 
-// The columns a filter reads, by level.
-struct Nivel {
-    const char* cfop;
-    const char* documento;
-    const char* cliFor;
-    const char* serie;
-    const char* filial;
-    const char* saida;      // the row is an exit
-    const char* dataSaida;  // the exit's movement date
-    const char* dataEntrada;
-};
-constexpr Nivel NivelLinha{"alf.CODIGO_FISCAL", "alf.NUMERO_DOCUMENTO", "alf.EMITENTE", "alf.SERIE",
-                           "alf.FILIAL", "alf.TIPO_MOVIMENTO_ESC", "alf.DATA_DOC_FIS", "alf.DATA_MOV_ENT"};
-constexpr Nivel NivelItem{"it.FMITCFOP", "nf.MEDOCUMENTO", "nf.MEEMITENTE", "nf.MESERIE",
-                          "nf.MELOCAL", "nf.FMNFINDOPERACAO", "nf.FMNFDATADOCUMENTO", "nf.FMNFDATAMOVIMENTO"};
-
 // A typed text as long as it is: taken as the column's own size, a longer one
 // would fail the statement where it can only compare unequal.
 QString parametroTexto(const QString& nome, const QString& texto)
@@ -303,43 +281,114 @@ QString parametroTexto(const QString& nome, const QString& texto)
     return QStringLiteral("cast(:%1 as varchar(%2))").arg(nome).arg(std::max<qsizetype>(1, texto.size()));
 }
 
-// Conditions and the values they bind.
-struct Condicoes {
-    QStringList sql;
-    db::Params valores;
+void Condicoes::comparar(const char* coluna, const char* op, const QString& nome, const QString& texto)
+{
+    if (texto.trimmed().isEmpty())
+        return;
+    sql << QStringLiteral("%1 %2 %3").arg(QLatin1String(coluna), QLatin1String(op), parametroTexto(nome, texto));
+    valor(nome, texto);
+}
 
-    void valor(const QString& nome, const db::Value& v) { valores.emplace_back(nome, v); }
-    // Column compared with one typed value, when it is not blank.
-    void comparar(const char* coluna, const char* op, const QString& nome, const QString& texto)
-    {
-        if (texto.trimmed().isEmpty())
-            return;
-        sql << QStringLiteral("%1 %2 %3").arg(QLatin1String(coluna), QLatin1String(op), parametroTexto(nome, texto));
-        valor(nome, texto);
+void Condicoes::lista(const char* coluna, const QString& nome, const QString& texto, const QString& rotulo)
+{
+    const std::optional<QStringList> codigos = ug::CodigosEntreAspas(texto);
+    if (!codigos)
+        throw db::UsageError(QStringLiteral("Lista de %1 inválida: %2").arg(rotulo, texto).toStdString());
+    if (codigos->isEmpty())
+        return;
+    QStringList marcas;
+    for (qsizetype i = 0; i < codigos->size(); ++i) {
+        marcas << parametroTexto(nome + QString::number(i), codigos->at(i));
+        valor(nome + QString::number(i), codigos->at(i));
     }
-    // Column among the listed codes, each bound.
-    void lista(const char* coluna, const QString& nome, const QString& texto, const QString& rotulo)
-    {
-        const std::optional<QStringList> codigos = ug::CodigosEntreAspas(texto);
-        if (!codigos)
-            throw db::UsageError(QStringLiteral("Lista de %1 inválida: %2").arg(rotulo, texto).toStdString());
-        if (codigos->isEmpty())
-            return;
-        QStringList marcas;
-        for (qsizetype i = 0; i < codigos->size(); ++i) {
-            marcas << parametroTexto(nome + QString::number(i), codigos->at(i));
-            valor(nome + QString::number(i), codigos->at(i));
-        }
-        sql << QStringLiteral("%1 in (%2)").arg(QLatin1String(coluna), marcas.join(QStringLiteral(", ")));
-    }
-};
+    sql << QStringLiteral("%1 in (%2)").arg(QLatin1String(coluna), marcas.join(QStringLiteral(", ")));
+}
+
+// One database holds every company's books: the active company's lines only,
+// and the documents and items under them.
+void Condicoes::empresa(bool naLinha)
+{
+    sql << (naLinha ? QStringLiteral("alf.IAUX2 = :empresa")
+                    : QStringLiteral("exists (select 1 from ALFM2001 doc where doc.FMNFCODIGO = "
+                                     "nf.FMNFCODIGO and doc.IAUX2 = :empresa)"));
+    valor(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
+}
+
+void Condicoes::serieCupom(const ContextoRelatorio& ctx, const char* coluna)
+{
+    const QString excluida = ctx.serieCupom == QLatin1String("03") ? QStringLiteral("RZ") : QStringLiteral("03");
+    sql << QStringLiteral("coalesce(%1, '') <> :serieCupom").arg(QLatin1String(coluna));
+    valor(QStringLiteral("serieCupom"), excluida);
+}
+
+void Condicoes::semServicos(const ContextoRelatorio& ctx)
+{
+    if (ctx.relatorio == LivroSaida || ctx.relatorio == LivroEntrada || ctx.relatorio == "Apuração > ICMS"
+        || ctx.relatorio == "Apuração > IPI")
+        sql << QStringLiteral("coalesce(op.SERVICO, '') <> 'S' and "
+                              "(coalesce(op.OFENQUADRAICMS, '') <> 'N' or coalesce(op.OFENQUADRAIPI, '') <> 'N')");
+}
+
+void Condicoes::grupos(const FlagsLF& flags, const QString& grupo)
+{
+    if (!flags.bEntrada && !flags.bSaida)
+        return;
+    QStringList lista;
+    if (flags.bEntrada)
+        lista << "'1'" << "'2'" << "'3'";
+    if (flags.bSaida)
+        lista << "'5'" << "'6'" << "'7'";
+    sql << QStringLiteral("%1 in (%2)").arg(grupo, lista.join(QStringLiteral(", ")));
+}
+
+void Condicoes::filtros(const Nivel& n, const FiltroLF& filtro)
+{
+    // The period as two ranges, one per date column, so each can use its index;
+    // "before the day after" keeps a time of day on the last day.
+    sql << QStringLiteral("((%1 = 'S' and %2 >= :dataDe and %2 < :dataAposAte) or "
+                          "(%1 is distinct from 'S' and %3 >= :dataDe and %3 < :dataAposAte))")
+               .arg(QLatin1String(n.saida), QLatin1String(n.dataSaida), QLatin1String(n.dataEntrada));
+    valor(QStringLiteral("dataDe"), QDateTime(filtro.dataDe, QTime(0, 0)));
+    valor(QStringLiteral("dataAposAte"), QDateTime(filtro.dataAte.addDays(1), QTime(0, 0)));
+
+    comparar(n.documento, ">=", QStringLiteral("nroDctoDe"), filtro.nroDctoDe);
+    comparar(n.documento, "<=", QStringLiteral("nroDctoAte"), filtro.nroDctoAte);
+    comparar(n.cliFor, ">=", QStringLiteral("cliForDe"), filtro.cliForDe);
+    comparar(n.cliFor, "<=", QStringLiteral("cliForAte"), filtro.cliForAte);
+    lista(n.serie, QStringLiteral("serie"), filtro.serie, QStringLiteral("Séries"));
+    comparar(n.filial, "=", QStringLiteral("filial"), filtro.filial);
+    lista(n.cfop, QStringLiteral("cfop"), filtro.cfop, QStringLiteral("CFOPs"));
+}
+
+void Condicoes::apenasDiferenca(const ContextoRelatorio& ctx, bool itens)
+{
+    if (ctx.opcoes.size() > 1 && ctx.opcao(1) && (ctx.relatorio == LivroEntrada || ctx.relatorio == LivroSaida))
+        sql << QStringLiteral("(%1) > 0").arg(diferenca(itens ? QStringLiteral("it.") : QStringLiteral("alf."), false));
+}
+
+QString ordemDetalhe(bool porEntrada)
+{
+    return QStringLiteral("\norder by alf.%1, alf.SERIE, alf.NUMERO_DOCUMENTO")
+        .arg(porEntrada ? QStringLiteral("DATA_MOV_ENT") : QStringLiteral("DATA_DOC_FIS"));
+}
+
+std::unique_ptr<db::Query> montar(const Texto& t, const Condicoes& c, const QString& resto)
+{
+    std::unique_ptr<db::Query> q = ug::CriarIbQuery();
+    q->setSql(t.selecao + QStringLiteral("where ") + c.sql.join(QStringLiteral("\n  and ")) + u'\n' + resto);
+    for (const auto& [nome, v] : c.valores)
+        q->setParam(nome, v);
+    return q;
+}
 
 QString grupoCFOP(const char* coluna)
 {
     return QStringLiteral("substring(coalesce(%1, '00000') from 2 for 1)").arg(QLatin1String(coluna));
 }
 
-}  // namespace
+}  // namespace mvto
+
+using namespace mvto;
 
 EscolhaMvto EscolherInstrucaoMvto(const FlagsLF& f)
 {
@@ -374,69 +423,24 @@ std::unique_ptr<db::Query> CarregaMvtoFiscal(const ContextoRelatorio& ctx, const
     Texto t = texto(escolha.instrucao);
     Condicoes c;
     c.sql = t.base;
-
-    // One database holds every company's books: the active company's lines only,
-    // and the documents and items under them.
-    c.sql << (escolha.nivelItem ? QStringLiteral("exists (select 1 from ALFM2001 doc where doc.FMNFCODIGO = "
-                                                 "nf.FMNFCODIGO and doc.IAUX2 = :empresa)")
-                                : QStringLiteral("alf.IAUX2 = :empresa"));
-    c.valor(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
-
-    // The coupon series not chosen.
-    const QString serieExcluida = ctx.serieCupom == QLatin1String("03") ? QStringLiteral("RZ") : QStringLiteral("03");
-    c.sql << QStringLiteral("coalesce(%1, '') <> :serieCupom").arg(QLatin1String(n.serie));
-    c.valor(QStringLiteral("serieCupom"), serieExcluida);
-
-    if (ctx.relatorio == LivroSaida || ctx.relatorio == LivroEntrada || ctx.relatorio == "Apuração > ICMS"
-        || ctx.relatorio == "Apuração > IPI")
-        c.sql << QStringLiteral("coalesce(op.SERVICO, '') <> 'S' and "
-                                "(coalesce(op.OFENQUADRAICMS, '') <> 'N' or coalesce(op.OFENQUADRAIPI, '') <> 'N')");
-
-    if (flags.bEntrada || flags.bSaida) {
-        QStringList grupos;
-        if (flags.bEntrada)
-            grupos << "'1'" << "'2'" << "'3'";
-        if (flags.bSaida)
-            grupos << "'5'" << "'6'" << "'7'";
-        c.sql << QStringLiteral("%1 in (%2)").arg(grupoCFOP(n.cfop), grupos.join(QStringLiteral(", ")));
-    }
-
-    // The period as two ranges, one per date column, so each can use its index;
-    // "before the day after" keeps a time of day on the last day.
-    c.sql << QStringLiteral("((%1 = 'S' and %2 >= :dataDe and %2 < :dataAposAte) or "
-                            "(%1 is distinct from 'S' and %3 >= :dataDe and %3 < :dataAposAte))")
-                 .arg(QLatin1String(n.saida), QLatin1String(n.dataSaida), QLatin1String(n.dataEntrada));
-    c.valor(QStringLiteral("dataDe"), QDateTime(filtro.dataDe, QTime(0, 0)));
-    c.valor(QStringLiteral("dataAposAte"), QDateTime(filtro.dataAte.addDays(1), QTime(0, 0)));
-
-    c.comparar(n.documento, ">=", QStringLiteral("nroDctoDe"), filtro.nroDctoDe);
-    c.comparar(n.documento, "<=", QStringLiteral("nroDctoAte"), filtro.nroDctoAte);
-    c.comparar(n.cliFor, ">=", QStringLiteral("cliForDe"), filtro.cliForDe);
-    c.comparar(n.cliFor, "<=", QStringLiteral("cliForAte"), filtro.cliForAte);
-    c.lista(n.serie, QStringLiteral("serie"), filtro.serie, QStringLiteral("Séries"));
-    c.comparar(n.filial, "=", QStringLiteral("filial"), filtro.filial);
-    c.lista(n.cfop, QStringLiteral("cfop"), filtro.cfop, QStringLiteral("CFOPs"));
+    c.empresa(!escolha.nivelItem);
+    c.serieCupom(ctx, n.serie);
+    c.semServicos(ctx);
+    c.grupos(flags, grupoCFOP(n.cfop));
+    c.filtros(n, filtro);
 
     if (sImportacao == QLatin1String("S"))
         c.sql << grupoCFOP(n.cfop) + QStringLiteral(" = '3'");
     else if (sImportacao == QLatin1String("N"))
         c.sql << grupoCFOP(n.cfop) + QStringLiteral(" <> '3'");
 
-    if (ctx.opcoes.size() > 1 && ctx.opcao(1) && (ctx.relatorio == LivroEntrada || ctx.relatorio == LivroSaida))
-        c.sql << QStringLiteral("(%1) > 0").arg(diferenca(escolha.nivelItem ? QStringLiteral("it.")
-                                                                              : QStringLiteral("alf."),
-                                                          false));
+    c.apenasDiferenca(ctx, escolha.nivelItem);
 
     QString resto = t.resto;
     if (escolha.instrucao == InstrucaoMvto::Detalhe)
-        resto += ctx.relatorio == LivroEntrada && ctx.opcao(2)
-                     ? QStringLiteral("\norder by alf.DATA_MOV_ENT, alf.SERIE, alf.NUMERO_DOCUMENTO")
-                     : QStringLiteral("\norder by alf.DATA_DOC_FIS, alf.SERIE, alf.NUMERO_DOCUMENTO");
+        resto += ordemDetalhe(ctx.relatorio == LivroEntrada && ctx.opcao(2));
 
-    std::unique_ptr<db::Query> q = ug::CriarIbQuery();
-    q->setSql(t.selecao + QStringLiteral("where ") + c.sql.join(QStringLiteral("\n  and ")) + u'\n' + resto);
-    for (const auto& [nome, v] : c.valores)
-        q->setParam(nome, v);
+    std::unique_ptr<db::Query> q = montar(t, c, resto);
     if (ug::dmGlobal->bDetectarErroSQL)
         ug::MostraAvisoExtenso(QStringLiteral("CarregaMvtoFiscal"), ug::GetSQLtextComParametros(*q), false,
                                QStringLiteral("Confirmação"));

@@ -28,11 +28,13 @@ enum class InstrucaoMvto {
 
 // The statement the switches pick, and whether its filters work on documents and
 // items (item level) or on book lines.
-struct EscolhaMvto {
-    InstrucaoMvto instrucao;
+template <class Instrucao>
+struct Escolha {
+    Instrucao instrucao;
     bool nivelItem;
-    friend bool operator==(const EscolhaMvto&, const EscolhaMvto&) = default;
+    friend bool operator==(const Escolha&, const Escolha&) = default;
 };
+using EscolhaMvto = Escolha<InstrucaoMvto>;
 EscolhaMvto EscolherInstrucaoMvto(const FlagsLF& flags);
 
 // The statement opened on the shared connection; the caller owns it. Blank texts

@@ -1,0 +1,314 @@
+#include "uLFCarregaMvtoFiscalPorItem.h"
+
+#include "DbError.h"
+#include "Query.h"
+#include "Udatamod.h"
+#include "uDados.h"
+#include "uLFCarregaMvtoFiscal.h"
+#include "uLFCarregaMvtoFiscalSql.h"
+#include "uLFRelatoriosRotinas.h"
+#include "uMensagens.h"
+
+namespace ctb::fiscal_reports {
+
+namespace {
+
+using namespace mvto;
+using I = InstrucaoPorItem;
+
+const QString LivroEntradaPisCofins = QStringLiteral("Livros > Entrada > PIS/COFINS");
+const QString LinhaExiste = QStringLiteral("alf.CODIGO is not null");
+const QString DocumentoNaoCancelado = QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') = 'N'");
+const QString NaturezaExiste = QStringLiteral("op.COD_NATUREZA is not null");
+const QString FiltraServicos = QStringLiteral("/***FILTRA_SERVICOS***/");
+const QString Parceiros = QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = %1.%2)\n"
+                                         "  left join AUGC0501 forn on (forn.FCOD = %1.%2)\n");
+// An item meets the one book line of its group, never the document's others.
+const QString LinhaDoItem =
+    QStringLiteral("  join ALFM2001 alf on (alf.FMNFCODIGO = %1.FMNFCODIGO and alf.FMAGRUPA = %1.FMAGRUPA)\n");
+
+// The first true flag picks; none, the detail.
+I primeira(const FlagsLF& f, std::initializer_list<std::pair<bool FlagsLF::*, I>> ordem)
+{
+    for (const auto& [flag, instrucao] : ordem)
+        if (f.*flag)
+            return instrucao;
+    return I::Detalhe;
+}
+
+// The nature columns up to CANCELADO, read from items under another alias.
+Colunas colunasItens(const QString& alias)
+{
+    Colunas out = colunasNatureza().first(18);
+    for (auto& [valor, nome] : out)
+        valor.replace(QStringLiteral("it."), alias + u'.');
+    return out;
+}
+
+// The amounts the detail sums, from the lines or from the items.
+struct Montantes {
+    const char *valor, *pisBase, *pisValor, *isento, *outras, *cofinsBase, *cofinsValor, *isentoIpi, *outrasIpi;
+};
+constexpr Montantes MontantesLinha{"alf.VALOR_CONTABIL", "alf.FMPISBC",    "alf.FMPISVLR",
+                                   "alf.VL_ISENTO",      "alf.VL_OUTRAS",  "alf.FMCOFINSBC",
+                                   "alf.FMCOFINSVLR",    "alf.ISENTO_IPI", "alf.OUTRAS_IPI"};
+constexpr Montantes MontantesItem{"ite.FMITVALORCONTABIL", "ite.FMITPISBASE",    "ite.FMITPISVALOR",
+                                  "ite.FMITICMSISENTO",    "ite.FMITICMSOUTRAS", "ite.FMITCOFINSBASE",
+                                  "ite.FMITCOFINSVALOR",   "ite.FMITIPIISENTO",  "ite.FMITIPIOUTRAS"};
+
+Colunas colunasDetalhe(const Montantes& m)
+{
+    const auto soma = [](const char* c) { return QStringLiteral("sum(%1)").arg(QLatin1String(c)); };
+    return {{"alf.DATA_MOV_ENT", "DATA_MOV_ENT"},
+            {"alf.ESPECIE", "ESPECIE"},
+            {"alf.SERIE", "SERIE"},
+            {"case when coalesce(nf.MENFEDOCUMENTO, '') <> '' then nf.MENFEDOCUMENTO else alf.NUMERO_DOCUMENTO end",
+             "NUMERO_DOCUMENTO"},
+            {"alf.DATA_DOC_FIS", "DATA_DOC_FIS"},
+            {"alf.EMITENTE", "EMITENTE"},
+            {"alf.ESTADO", "ESTADO"},
+            {soma(m.valor), "VALOR_CONTABIL"},
+            {"alf.CODIGO_FISCAL", "CODIGO_FISCAL"},
+            {soma(m.pisBase), "PIS_BASE"},
+            {"alf.FMPISALIQ", "PIS_ALIQ"},
+            {soma(m.pisValor), "PIS_VALOR"},
+            {soma(m.isento), "VL_ISENTO"},
+            {soma(m.outras), "VL_OUTRAS"},
+            {"alf.FMOBSERVACAO", "FMOBSERVACAO"},
+            {soma(m.cofinsBase), "COFINS_BASE"},
+            {"alf.FMCOFINSALIQ", "COFINS_ALIQ"},
+            {soma(m.cofinsValor), "COFINS_VALOR"},
+            {soma(m.isentoIpi), "ISENTO_IPI"},
+            {soma(m.outrasIpi), "OUTRAS_IPI"},
+            {"alf.FMCANCELADO", "CANCELADO"},
+            {"nf.FMNFCODSITUACAO", "COD_SIT"},
+            {"alf.FILIAL", "FILIAL"},
+            {"alf.OPERACAO", "OPERACAO"},
+            {"alf.SERIE", "SERIE"}};
+}
+
+const QString GrupoDetalhe =
+    QStringLiteral("group by alf.DATA_MOV_ENT, alf.ESPECIE, alf.SERIE, alf.DATA_DOC_FIS, alf.EMITENTE, alf.ESTADO, "
+                   "alf.CODIGO_FISCAL, alf.FMPISALIQ, alf.FMOBSERVACAO, alf.FMCOFINSALIQ, alf.FMCANCELADO, "
+                   "nf.FMNFCODSITUACAO, alf.FILIAL, alf.OPERACAO, alf.NUMERO_DOCUMENTO, nf.MENFEDOCUMENTO")
+    + CampoGroup;
+
+Texto textoPisCofins(I instrucao)
+{
+    const QString difItens = diferenca(QStringLiteral("it."), true);
+    switch (instrucao) {
+    case I::PorCFOPAliquota:
+        return {QStringLiteral("select\n")
+                    + colunas({{"it.FMITCFOP", "CFOP"},
+                               {"it.FMITCOFINSALIQUOTA", "COFINS_ALIQ"},
+                               {"it.FMITPISALIQUOTA", "PIS_ALIQ"},
+                               {"sum(it.FMITVALORCONTABIL)", "VLR_CONTABIL"},
+                               {"sum(it.FMITPISBASE)", "PIS_BC"},
+                               {"sum(it.FMITPISVALOR)", "PIS"},
+                               {"sum(it.FMITCOFINSBASE)", "COFINS_BC"},
+                               {"sum(it.FMITCOFINSVALOR)", "COFINS"}})
+                    + CamposLinha + QStringLiteral("from ALFM20NF nf\n")
+                    + Parceiros.arg(QStringLiteral("nf"), QStringLiteral("MEEMITENTE"))
+                    + QStringLiteral("  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
+                                     "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
+                {QStringLiteral("nf.FMNFAPURACAO in ('A', 'P')"),
+                 QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') <> 'S'")},
+                QStringLiteral("group by it.FMITCFOP, it.FMITCOFINSALIQUOTA, it.FMITPISALIQUOTA") + CampoGroup
+                    + QStringLiteral("\norder by it.FMITCFOP")};
+    case I::PorUF:
+        return {QStringLiteral("select\n") + marcado("alf.ESTADO", difItens, "0", "UF")
+                    + colunas(colunasItens(QStringLiteral("it"))) + CamposLinha
+                    + QStringLiteral("from ALFM20IT it\n"
+                                     "  join ALFM20NF nf on (nf.FMNFCODIGO = it.FMNFCODIGO)\n")
+                    + LinhaDoItem.arg(QStringLiteral("it"))
+                    + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
+                {NaturezaExiste, DocumentoNaoCancelado},
+                QStringLiteral("group by alf.ESTADO") + CampoGroup + QStringLiteral("\norder by 1")};
+    case I::PorUFCFOP: {
+        const QString difLivro = diferenca(QStringLiteral("alf."), true);
+        // Plain sums: the registers total these by state themselves.
+        const Colunas livro = {{"sum(alf.VALOR_CONTABIL)", "VLR_CONTABIL"}, {"sum(alf.BASE_CALCULO)", "ICMS_BC"},
+                               {"sum(alf.VL_ICMS)", "ICMS"}, {"sum(alf.VL_ISENTO)", "ICMS_SENTO"},
+                               {"sum(alf.VL_OUTRAS)", "ICMS_OUTROS"}, {"sum(alf.RBASE_SUBSTITUICAO)", "ICMS_ST_BC"},
+                               {"sum(alf.RICMS_SUBSTITUICAO)", "ICMS_ST"}, {"sum(alf.BASE_CALCULO_IPI)", "IPI_BC"},
+                               {"sum(alf.VALOR_IPI)", "IPI"}, {"sum(alf.ISENTO_IPI)", "IPI_ISENTO"},
+                               {"sum(alf.OUTRAS_IPI)", "IPI_OUTRAS"}, {"sum(alf.FMPISBC)", "PIS_BC"},
+                               {"sum(alf.FMPISVLR)", "PIS"}, {"max(alf.FMPISALIQ)", "PIS_ALIQ"},
+                               {"sum(alf.FMCOFINSBC)", "COFINS_BC"}, {"sum(alf.FMCOFINSVLR)", "COFINS"},
+                               {"max(alf.FMCOFINSALIQ)", "COFINS_ALIQ"}, {"max(alf.FMCANCELADO)", "CANCELADO"}};
+        return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF")
+                    + marcado("alf.CODIGO_FISCAL", difLivro, "0", "CFOP")
+                    + QStringLiteral("  op.DESC_OP_NF as CFOP_DESC,\n") + colunas(livro) + CamposLinha
+                    + QStringLiteral("from ALFM2001 alf\n"
+                                     "  left join ALFM20NF nf on (nf.FMNFCODIGO = alf.FMNFCODIGO)\n")
+                    + Parceiros.arg(QStringLiteral("alf"), QStringLiteral("EMITENTE")) + JoinOperacaoLinha,
+                {LinhaExiste, DocumentoValido},
+                QStringLiteral("group by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF") + CampoGroup
+                    + QStringLiteral("\norder by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF")};
+    }
+    case I::PorOperacao:
+        return texto(InstrucaoMvto::PorNatureza);
+    case I::Detalhe:
+        break;
+    }
+    return {QStringLiteral("select\n") + colunas(colunasDetalhe(MontantesLinha)) + CamposLinha
+                + QStringLiteral("from ALFM2001 alf\n"
+                                 "  left join ALFM20NF nf on (nf.FMNFCODIGO = alf.FMNFCODIGO)\n")
+                + Parceiros.arg(QStringLiteral("alf"), QStringLiteral("EMITENTE")),
+            {LinhaExiste},
+            GrupoDetalhe};
+}
+
+Texto textoISSQN(I instrucao)
+{
+    const QString difLivro = diferenca(QStringLiteral("alf."), true);
+    const QString deItens = QStringLiteral("from ALFM20IT ite\n"
+                                           "  left join ALFM20NF nf on (nf.FMNFCODIGO = ite.FMNFCODIGO)\n")
+                            + LinhaDoItem.arg(QStringLiteral("ite")) + JoinOperacaoLinha;
+    Colunas itens = colunasItens(QStringLiteral("ite"));
+    for (auto& [valor, nome] : itens) {
+        if (nome == QLatin1String("PIS_ALIQ"))
+            valor = QStringLiteral("max(alf.FMPISALIQ)");
+        else if (nome == QLatin1String("COFINS_ALIQ"))
+            valor = QStringLiteral("max(alf.FMCOFINSALIQ)");
+        else if (nome == QLatin1String("CANCELADO"))
+            valor = QStringLiteral("max(alf.FMCANCELADO)");
+    }
+    itens += Colunas{{"sum(ite.FMITBASEISSQN)", "ISSQN_BC"}, {"sum(ite.FMITVALORISSQN)", "ISSQN"}};
+    const QString operacao = QStringLiteral("coalesce(nullif(alf.OFCODIGOITEM, ''), alf.OPERACAO)");
+    const QStringList base = {LinhaExiste, FiltraServicos};
+    switch (instrucao) {
+    case I::PorUFCFOP:
+        return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF")
+                    + marcado("alf.CODIGO_FISCAL", difLivro, "0", "CFOP")
+                    + QStringLiteral("  op.DESC_OP_NF as CFOP_DESC,\n") + colunas(itens) + CamposLinha + deItens,
+                base + QStringList{DocumentoValido},
+                QStringLiteral("group by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF\n"
+                               "order by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF")};
+    case I::PorUF:
+        return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF") + colunas(itens)
+                    + CamposLinha + deItens,
+                base + QStringList{DocumentoValido},
+                QStringLiteral("group by alf.ESTADO") + CampoGroup + QStringLiteral("\norder by 1")};
+    case I::PorOperacao:
+        return {QStringLiteral("select\n  %1 as OPERACAO,\n").arg(operacao)
+                    + marcado("alf.CODIGO_FISCAL", difLivro, "0", "CFOP")
+                    + QStringLiteral("  op.DESC_NATUREZA as DESC_NATUREZA,\n") + colunas(itens) + CamposLinha
+                    + deItens,
+                base + QStringList{DocumentoValido},
+                QStringLiteral("group by %1, alf.CODIGO_FISCAL, op.DESC_NATUREZA\norder by 2").arg(operacao)};
+    default:
+        break;
+    }
+    return {QStringLiteral("select\n")
+                + colunas(colunasDetalhe(MontantesItem)
+                          + Colunas{{"sum(ite.FMITBASEISSQN)", "ISSQN_BC"},
+                                    {"max(op.OFISSQN)", "ISSQN_ALIQ"},
+                                    {"sum(ite.FMITVALORISSQN)", "ISSQN"}})
+                + CamposLinha + deItens.chopped(1) + JoinFast + u'\n',
+            base,
+            GrupoDetalhe + ordemDetalhe(false)};
+}
+
+std::unique_ptr<db::Query> abrir(const Texto& t, const Condicoes& c, const QString& resto)
+{
+    std::unique_ptr<db::Query> q = montar(t, c, resto);
+    if (ug::dmGlobal->bDetectarErroSQL)
+        ug::MostraAviso(ug::GetSQLtextComParametros(*q), false);
+    q->open();
+    return q;
+}
+
+}  // namespace
+
+EscolhaPorItem EscolherInstrucaoPIS_COFINS(const FlagsLF& f)
+{
+    return {primeira(f, {{&FlagsLF::bAgruparItemAliquota, I::PorCFOPAliquota},
+                         {&FlagsLF::bAgruparUF, I::PorUF},
+                         {&FlagsLF::bAgruparUFCFOP, I::PorUFCFOP},
+                         {&FlagsLF::bAgruparCFOPItem, I::PorOperacao}}),
+            f.bAgruparItemAliquota || f.bAgruparCFOPItem || f.bAgruparUF};
+}
+
+EscolhaPorItem EscolherInstrucaoISSQN(const FlagsLF& f)
+{
+    return {primeira(f, {{&FlagsLF::bAgruparUFCFOP, I::PorUFCFOP},
+                         {&FlagsLF::bAgruparUF, I::PorUF},
+                         {&FlagsLF::bAgruparCFOPItem, I::PorOperacao}}),
+            false};
+}
+
+std::unique_ptr<db::Query> CarregaMvtoFiscalPIS_COFINS_porItem(const ContextoRelatorio& ctx, const FiltroLF& filtro,
+                                                               const FlagsLF& flags)
+{
+    const EscolhaPorItem escolha = EscolherInstrucaoPIS_COFINS(flags);
+    const bool cfopDoItem = flags.bAgruparItemAliquota || flags.bAgruparCFOPItem;
+    // The by-state-and-CFOP statement reads book lines and their documents only.
+    if (escolha.instrucao == I::PorUFCFOP && escolha.nivelItem)
+        throw db::UsageError("CarregaMvtoFiscalPIS_COFINS_porItem: the book-line statement cannot take item-level "
+                             "filters");
+    const bool temLinha =
+        escolha.instrucao == I::PorUF || escolha.instrucao == I::PorUFCFOP || escolha.instrucao == I::Detalhe;
+    const Nivel& n = escolha.nivelItem ? NivelItem : NivelLinha;
+    Texto t = textoPisCofins(escolha.instrucao);
+    Condicoes c;
+    c.sql = t.base;
+    c.empresa(temLinha);
+    c.serieCupom(ctx, n.serie);
+    c.grupos(flags, grupoCFOP(cfopDoItem ? NivelItem.cfop : NivelLinha.cfop));
+    c.filtros(n, filtro);
+    c.apenasDiferenca(ctx, escolha.nivelItem);
+
+    QString resto = t.resto;
+    if (escolha.instrucao == I::Detalhe)
+        resto += ordemDetalhe(ctx.relatorio == LivroEntradaPisCofins && ctx.opcao(0));
+    return abrir(t, c, resto);
+}
+
+std::unique_ptr<db::Query> CarregaMvtoFiscalISSQN(const ContextoRelatorio& ctx, const FiltroLF& filtro,
+                                                  const FlagsLF& flags)
+{
+    Texto t = textoISSQN(EscolherInstrucaoISSQN(flags).instrucao);
+    // Service lines whose items carry a service value.
+    t.base.replaceInStrings(FiltraServicos,
+                            QStringLiteral("alf.AUX1 = 'ISS' and coalesce(ite.FMITVALORSERVICOS, 0) > 0"));
+    Condicoes c;
+    c.sql = t.base;
+    c.empresa(true);
+    c.grupos(flags, grupoCFOP(NivelLinha.cfop));
+    c.filtros(NivelLinha, filtro);
+    c.apenasDiferenca(ctx, false);
+    return abrir(t, c, t.resto);
+}
+
+std::unique_ptr<db::Query> CarregaMvtoFiscal_CFOP_porItem(const ContextoRelatorio& ctx, const FiltroLF& filtro,
+                                                          const FlagsLF& flags)
+{
+    const Texto t{selecaoNatureza()
+                      + QStringLiteral("from ALFM20IT it\n"
+                                       "  join ALFM20NF nf on (nf.FMNFCODIGO = it.FMNFCODIGO)\n"
+                                       "  join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
+                      + Parceiros.arg(QStringLiteral("nf"), QStringLiteral("MEEMITENTE")),
+                  {NaturezaExiste, DocumentoNaoCancelado},
+                  QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
+                      + QStringLiteral("\norder by op.COD_NATUREZA")};
+    // Documents throughout; the CFOP is the operation's nature.
+    Nivel n = NivelItem;
+    n.cfop = "op.COD_NATUREZA";
+    Condicoes c;
+    c.sql = t.base;
+    c.empresa(false);
+    c.serieCupom(ctx, n.serie);
+    c.semServicos(ctx);
+    c.grupos(flags, grupoCFOP(n.cfop));
+    c.filtros(n, filtro);
+    return abrir(t, c, t.resto);
+}
+
+void RegistrarCarregaMvtoFiscalPorItem()
+{
+    RegistrarCarregadorLF(CarregadorLF::CarregaMvtoFiscalPIS_COFINS_porItem, CarregaMvtoFiscalPIS_COFINS_porItem);
+    RegistrarCarregadorLF(CarregadorLF::CarregaMvtoFiscalISSQN, CarregaMvtoFiscalISSQN);
+}
+
+}  // namespace ctb::fiscal_reports

@@ -1,0 +1,107 @@
+#pragma once
+// The pieces the movement loaders build their statements from: markers, column
+// sets, the filter columns by level and the conditions with their bound values.
+
+#include "DbError.h"
+#include "Connection.h"
+#include "uLFRelatoriosContexto.h"
+#include "uLFRelatoriosFiltro.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <utility>
+
+namespace ctb::db {
+class Query;
+}
+
+namespace ctb::fiscal_reports {
+
+enum class InstrucaoMvto;
+
+namespace mvto {
+
+// The markers the template road rewrites; comments to the database.
+extern const QString CamposLinha;
+extern const QString CamposBloco;
+extern const QString JoinFast;
+extern const QString CampoGroup;
+// A line's operation is its item operation when it has one.
+extern const QString JoinOperacaoLinha;
+// A book line counts only under a document kept and not cancelled.
+extern const QString DocumentoValido;
+
+// Accounting value less what explains it, of the lines ("alf.") or the items ("it.").
+QString diferenca(const QString& p, bool somar);
+// The key with a leading "*" when its group's difference passes the limit.
+QString marcado(const QString& chave, const QString& diferencaGrupo, const char* limite, const QString& nome);
+
+using Colunas = QList<std::pair<QString, QString>>;
+QString colunas(const Colunas& lista);
+// The items' amounts by operation nature, each named as the registers read it.
+Colunas colunasNatureza();
+// "select" to the marker of the items by operation and nature.
+QString selecaoNatureza();
+
+// A statement before its conditions: the WHERE goes between `selecao` and `resto`.
+struct Texto {
+    QString selecao;   // "select" to the end of the joins
+    QStringList base;  // its own conditions
+    QString resto;     // grouping and ordering
+};
+Texto texto(InstrucaoMvto instrucao);
+
+// The columns a filter reads, by level.
+struct Nivel {
+    const char* cfop;
+    const char* documento;
+    const char* cliFor;
+    const char* serie;
+    const char* filial;
+    const char* saida;      // the row is an exit
+    const char* dataSaida;  // the exit's movement date
+    const char* dataEntrada;
+};
+inline constexpr Nivel NivelLinha{"alf.CODIGO_FISCAL", "alf.NUMERO_DOCUMENTO", "alf.EMITENTE", "alf.SERIE",
+                                  "alf.FILIAL", "alf.TIPO_MOVIMENTO_ESC", "alf.DATA_DOC_FIS", "alf.DATA_MOV_ENT"};
+inline constexpr Nivel NivelItem{"it.FMITCFOP", "nf.MEDOCUMENTO", "nf.MEEMITENTE", "nf.MESERIE",
+                                 "nf.MELOCAL", "nf.FMNFINDOPERACAO", "nf.FMNFDATADOCUMENTO", "nf.FMNFDATAMOVIMENTO"};
+
+// Conditions and the values they bind.
+struct Condicoes {
+    QStringList sql;
+    db::Params valores;
+
+    void valor(const QString& nome, const db::Value& v) { valores.emplace_back(nome, v); }
+    // Column compared with one typed value, when it is not blank.
+    void comparar(const char* coluna, const char* op, const QString& nome, const QString& texto);
+    // Column among the listed codes, each bound; a text that is no such list is refused.
+    void lista(const char* coluna, const QString& nome, const QString& texto, const QString& rotulo);
+
+    // The active company's lines: on the line itself, or the document's lines.
+    void empresa(bool naLinha);
+    // The coupon series the window's radio buttons leave out.
+    void serieCupom(const ContextoRelatorio& ctx, const char* coluna);
+    // Operations that are neither services nor outside ICMS and IPI.
+    void semServicos(const ContextoRelatorio& ctx);
+    // The CFOP groups of the directions asked for.
+    void grupos(const FlagsLF& flags, const QString& grupo);
+    // The period, the ranges, the series, the branch and the CFOP list.
+    void filtros(const Nivel& n, const FiltroLF& filtro);
+    // Option 1 of the two ICMS/IPI books: rows with an unexplained difference.
+    void apenasDiferenca(const ContextoRelatorio& ctx, bool itens);
+};
+
+// The second character of a CFOP, a missing one as "00000".
+QString grupoCFOP(const char* coluna);
+
+// The detail's order: by entry date or by document date, then series and number.
+QString ordemDetalhe(bool porEntrada);
+
+// The statement with its conditions set on a new query of the shared connection.
+std::unique_ptr<db::Query> montar(const Texto& t, const Condicoes& c, const QString& resto);
+
+}  // namespace mvto
+}  // namespace ctb::fiscal_reports

@@ -1,0 +1,411 @@
+// The PIS/COFINS, ISSQN and operation-nature loaders over one month: a document
+// with two book lines, service documents with and without a service value, the
+// coupon series, a cancelled document and an item whose operation has no nature.
+#include "FiscalFixture.h"
+#include "LFRelatoriosJanela.h"
+#include "DbError.h"
+#include "Query.h"
+#include "Udatamod.h"
+#include "uDados.h"
+#include "uJanelasRelatoriosFiscais.h"
+#include "uLFCarregaMvtoFiscalPorItem.h"
+#include "uLFRelatoriosRotinas.h"
+
+#include <map>
+
+using namespace ctb;
+using namespace ctb::fiscal_reports;
+
+namespace {
+
+QDate dia(int d, int m = 3) { return QDate(2024, m, d); }
+
+struct Item {
+    int grupo = 1;
+    QString cfop = "05102";
+    QString operacao = "501";
+    Currency valor = Currency(100);
+    Currency servicos = Currency(100);  // FMITVALORSERVICOS; also its ISSQN
+};
+struct Linha {
+    int grupo = 1;
+    QString cfop = "05102";
+    QString operacao = "501";
+    QString uf = "RS";
+};
+struct Doc {
+    QString numero;
+    QString mov = "S";
+    QString serie = "01";
+    QString tipo = "ISS";  // the lines' AUX1
+    bool cancelado = false;
+    QDate dataDoc = dia(5), dataMov = dia(5);
+    std::vector<Linha> linhas = {Linha{}};
+    std::vector<Item> itens = {Item{}};
+};
+
+const FlagsLF Ent{.bEntrada = true};
+const FlagsLF Sai{.bSaida = true};
+FlagsLF com(FlagsLF f, bool FlagsLF::*a, bool FlagsLF::*b = nullptr)
+{
+    f.*a = true;
+    if (b)
+        f.*b = true;
+    return f;
+}
+// The four calls of a register, its direction set.
+std::vector<FlagsLF> chamadas(FlagsLF lado)
+{
+    return {lado, com(lado, &FlagsLF::bAgruparCFOPItem), com(lado, &FlagsLF::bAgruparCFOPItem, &FlagsLF::bAgruparUF),
+            com(lado, &FlagsLF::bAgruparUFCFOP)};
+}
+
+}  // namespace
+
+class LFCarregaMvtoFiscalPorItemTest : public LFRelatoriosJanelaTest {
+protected:
+    void SetUp() override
+    {
+        LFRelatoriosJanelaTest::SetUp();
+        if (IsSkipped())
+            return;
+        fx = std::make_unique<test::FiscalFixture>(dm->Database1);
+        fx->operacao({.codigo = "501", .cfop = "05102", .colunas = {{"OFISSQN", Currency(5)}}});
+        fx->operacao({.codigo = "601", .cfop = "06102", .colunas = {{"OFISSQN", Currency(3)}}});
+        fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
+        fx->operacao({.codigo = "502", .cfop = "05949", .colunas = {{"COD_NATUREZA", db::Value()}}});
+
+        // Two book lines, groups 1 and 2, three items.
+        lancar({.numero = "000100",
+                .linhas = {{.uf = "SC"}, {.grupo = 2, .cfop = "06102", .operacao = "601", .uf = "PR"}},
+                .itens = {{.valor = Currency(100), .servicos = Currency(10)},
+                          {.valor = Currency(50), .servicos = Currency(5)},
+                          {.grupo = 2, .cfop = "06102", .operacao = "601", .valor = Currency(30),
+                           .servicos = Currency(3)}}});
+        lancar({.numero = "000200", .itens = {{.valor = Currency(20), .servicos = Currency(0)}}});
+        lancar({.numero = "000300", .tipo = "IMP", .itens = {{.valor = Currency(40), .servicos = Currency(4)}}});
+        lancar({.numero = "000400", .serie = "RZ", .itens = {{.valor = Currency(7), .servicos = Currency(7)}}});
+        lancar({.numero = "000500", .serie = "03", .itens = {{.valor = Currency(8), .servicos = Currency(8)}}});
+        lancar({.numero = "000600", .cancelado = true, .itens = {{.valor = Currency(70), .servicos = Currency(70)}}});
+        lancar({.numero = "000700",
+                .linhas = {{.cfop = "05949", .operacao = "502"}},
+                .itens = {{.cfop = "05949", .operacao = "502", .valor = Currency(11), .servicos = Currency(0)}}});
+        // Entries: the first dated by its document in February, entered in March.
+        const Linha entrada{.cfop = "01102", .operacao = "101"};
+        const Item itemEntrada{.cfop = "01102", .operacao = "101", .valor = Currency(90), .servicos = Currency(0)};
+        lancar({.numero = "000800", .mov = "E", .dataDoc = dia(28, 2), .dataMov = dia(10), .linhas = {entrada},
+                .itens = {itemEntrada}});
+        lancar({.numero = "000900", .mov = "E", .dataDoc = dia(6), .dataMov = dia(6), .linhas = {entrada},
+                .itens = {itemEntrada}});
+    }
+
+    void lancar(const Doc& d)
+    {
+        const int doc = fx->documentoLivro({.operacao = d.mov,
+                                            .cancelado = d.cancelado ? "S" : "N",
+                                            .documento = d.numero,
+                                            .emitente = "00001",
+                                            .serie = d.serie,
+                                            .dataDocumento = d.dataDoc,
+                                            .dataMovimento = d.dataMov,
+                                            .colunas = {{"FMNFAPURACAO", "A"}, {"MELOCAL", "01"}}});
+        for (const Item& i : d.itens)
+            fx->itemLivro({.documento = doc,
+                           .grupo = i.grupo,
+                           .cfop = i.cfop,
+                           .valor = i.valor,
+                           .colunas = {{"MEITCFOP", i.operacao},
+                                       {"FMITPISBASE", i.valor},
+                                       {"FMITCOFINSBASE", i.valor},
+                                       {"FMITVALORSERVICOS", i.servicos},
+                                       {"FMITBASEISSQN", i.servicos},
+                                       {"FMITVALORISSQN", i.servicos}}});
+        for (const Linha& l : d.linhas) {
+            Currency valor;
+            for (const Item& i : d.itens)
+                if (i.grupo == l.grupo)
+                    valor += i.valor;
+            fx->linhaLivro({.documento = doc,
+                            .grupo = l.grupo,
+                            .cfop = l.cfop,
+                            .movimento = d.mov,
+                            .cancelado = d.cancelado ? "S" : "N",
+                            .valor = valor,
+                            .tipo = d.tipo,
+                            .data = d.dataDoc,
+                            .numero = d.numero,
+                            .emitente = "00001",
+                            .operacao = l.operacao,
+                            .dataMovimento = d.dataMov,
+                            .serie = d.serie,
+                            .filial = "01",
+                            .colunas = {{"ESTADO", l.uf}, {"ESPECIE", "NF"}, {"FMPISBC", valor}}});
+        }
+    }
+
+    FiltroLF filtro() const { return {QDate(2024, 3, 1), QDate(2024, 3, 31)}; }
+    static ContextoRelatorio contexto(const QString& relatorio, const QString& cupom = QStringLiteral("RZ"))
+    {
+        ContextoRelatorio c;
+        c.relatorio = relatorio;
+        c.serieCupom = cupom;
+        return c;
+    }
+    static QStringList campos(const db::Query& q)
+    {
+        QStringList out;
+        for (const db::Field* f : q.fields())
+            out << f->fieldName();
+        return out;
+    }
+    static QStringList chaves(db::Query& q, const QString& coluna)
+    {
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.fieldByName(coluna).asString().remove(u'*');
+        return out;
+    }
+    static std::map<QString, Currency> somas(db::Query& q, const QString& chave, const QString& coluna)
+    {
+        std::map<QString, Currency> out;
+        for (q.first(); !q.eof(); q.next())
+            out[q.fieldByName(chave).asString().remove(u'*')] += q.fieldByName(coluna).asCurrency();
+        return out;
+    }
+    static Currency total(db::Query& q, const QString& coluna)
+    {
+        Currency t;
+        for (q.first(); !q.eof(); q.next())
+            t += q.fieldByName(coluna).asCurrency();
+        return t;
+    }
+    std::unique_ptr<db::Query> pis(const FlagsLF& f, const QString& cupom = QStringLiteral("RZ"))
+    {
+        return CarregaMvtoFiscalPIS_COFINS_porItem(contexto("Livros > Saída > PIS/COFINS", cupom), filtro(), f);
+    }
+    std::unique_ptr<db::Query> iss(const FlagsLF& f, const QString& cupom = QStringLiteral("RZ"))
+    {
+        return CarregaMvtoFiscalISSQN(contexto("Livros > Saída > ISSQN", cupom), filtro(), f);
+    }
+    std::unique_ptr<db::Query> natureza(const FlagsLF& f, const FiltroLF& fi)
+    {
+        return CarregaMvtoFiscal_CFOP_porItem(contexto("Livros > Entrada > ICMS/IPI"), fi, f);
+    }
+
+    std::unique_ptr<test::FiscalFixture> fx;
+};
+
+TEST_F(LFCarregaMvtoFiscalPorItemTest, EachCallOfTheRegistersGetsItsStatementAndLevel)
+{
+    using I = InstrucaoPorItem;
+    const QStringList itens = {"VLR_CONTABIL", "ICMS_BC", "ICMS",  "ICMS_SENTO", "ICMS_OUTROS", "ICMS_ST_BC",
+                               "ICMS_ST",      "IPI_BC",  "IPI",   "IPI_ISENTO", "IPI_OUTRAS",  "PIS_BC",
+                               "PIS",          "PIS_ALIQ", "COFINS_BC", "COFINS", "COFINS_ALIQ", "CANCELADO"};
+    const QStringList porNatureza = QStringList{"OPERACAO", "CFOP", "DESC_NATUREZA"} + itens
+                                 + QStringList{"ICMSDEST", "ICMSREM", "ICMSFCP"};
+    // The detail names SERIE twice; the dataset keeps the first.
+    const QStringList detalhe = {"DATA_MOV_ENT", "ESPECIE",   "SERIE",        "NUMERO_DOCUMENTO", "DATA_DOC_FIS",
+                                 "EMITENTE",     "ESTADO",    "VALOR_CONTABIL", "CODIGO_FISCAL",  "PIS_BASE",
+                                 "PIS_ALIQ",     "PIS_VALOR", "VL_ISENTO",    "VL_OUTRAS",        "FMOBSERVACAO",
+                                 "COFINS_BASE",  "COFINS_ALIQ", "COFINS_VALOR", "ISENTO_IPI",     "OUTRAS_IPI",
+                                 "CANCELADO",    "COD_SIT",   "FILIAL",       "OPERACAO"};
+    const QStringList issqn = {"ISSQN_BC", "ISSQN"};
+    struct Caso {
+        const char* nome;
+        bool issqn;
+        FlagsLF flags;
+        EscolhaPorItem escolha;
+        QStringList colunas;
+    };
+    const std::vector<FlagsLF> e = chamadas(Ent), s = chamadas(Sai);
+    const Caso casos[] = {
+        {"PIS/COFINS detail", false, s[0], {I::Detalhe, false}, detalhe},
+        {"PIS/COFINS by nature", false, s[1], {I::PorOperacao, true}, porNatureza},
+        {"PIS/COFINS by state", false, e[2], {I::PorUF, true}, QStringList{"UF"} + itens},
+        {"PIS/COFINS by state and CFOP", false, s[3], {I::PorUFCFOP, false},
+         QStringList{"UF", "CFOP", "CFOP_DESC"} + itens},
+        {"PIS/COFINS by rates", false, com(Sai, &FlagsLF::bAgruparItemAliquota), {I::PorCFOPAliquota, true},
+         {"CFOP", "COFINS_ALIQ", "PIS_ALIQ", "VLR_CONTABIL", "PIS_BC", "PIS", "COFINS_BC", "COFINS"}},
+        {"PIS/COFINS by CFOP, passed by none", false, com(Sai, &FlagsLF::bAgruparCFOP), {I::Detalhe, false},
+         detalhe},
+        {"ISSQN detail", true, s[0], {I::Detalhe, false}, detalhe + QStringList{"ISSQN_BC", "ISSQN_ALIQ", "ISSQN"}},
+        {"ISSQN by operation", true, s[1], {I::PorOperacao, false},
+         QStringList{"OPERACAO", "CFOP", "DESC_NATUREZA"} + itens + issqn},
+        {"ISSQN by state", true, s[2], {I::PorUF, false}, QStringList{"UF"} + itens + issqn},
+        {"ISSQN by state and CFOP", true, s[3], {I::PorUFCFOP, false},
+         QStringList{"UF", "CFOP", "CFOP_DESC"} + itens + issqn},
+        {"ISSQN by rates, passed by none", true, com(Sai, &FlagsLF::bAgruparItemAliquota), {I::Detalhe, false},
+         detalhe + QStringList{"ISSQN_BC", "ISSQN_ALIQ", "ISSQN"}},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(c.issqn ? EscolherInstrucaoISSQN(c.flags) : EscolherInstrucaoPIS_COFINS(c.flags), c.escolha)
+            << c.nome;
+        std::unique_ptr<db::Query> q = c.issqn ? iss(c.flags) : pis(c.flags);
+        EXPECT_EQ(campos(*q), c.colunas) << c.nome;
+        EXPECT_FALSE(q->eof()) << c.nome;
+    }
+    std::unique_ptr<db::Query> n = natureza(Sai, filtro());
+    EXPECT_EQ(campos(*n), porNatureza);
+}
+
+// The document with two book lines: each item meets its own line only.
+TEST_F(LFCarregaMvtoFiscalPorItemTest, TheTwoLineDocumentCountsEachItemOnce)
+{
+    std::unique_ptr<db::Query> uf = pis(chamadas(Sai)[2]);
+    std::map<QString, Currency> valores = somas(*uf, "UF", "VLR_CONTABIL");
+    EXPECT_EQ(valores["SC"], Currency(150));
+    EXPECT_EQ(valores["PR"], Currency(30));
+    EXPECT_EQ(somas(*uf, "UF", "PIS_BC")["SC"], Currency(150));
+
+    for (const FlagsLF& f : chamadas(Sai)) {
+        std::unique_ptr<db::Query> q = iss(f);
+        const QString valor = f == Sai ? "VALOR_CONTABIL" : "VLR_CONTABIL";
+        // 10 + 5 + 3 of the two-line document, 7 (RZ) and 8 (03); the cancelled 70 only in the detail.
+        EXPECT_EQ(total(*q, "ISSQN"), Currency(f == Sai ? 103 : 33)) << valor.toStdString();
+        EXPECT_EQ(total(*q, "ISSQN_BC"), Currency(f == Sai ? 103 : 33));
+        EXPECT_EQ(total(*q, valor), Currency(f == Sai ? 265 : 195));
+    }
+    std::unique_ptr<db::Query> porUF = iss(chamadas(Sai)[2]);
+    EXPECT_EQ(somas(*porUF, "UF", "ISSQN")["SC"], Currency(15));
+    EXPECT_EQ(somas(*porUF, "UF", "ISSQN")["PR"], Currency(3));
+}
+
+TEST_F(LFCarregaMvtoFiscalPorItemTest, ISSQNReadsServiceLinesWithAServiceValueAndBothCouponSeries)
+{
+    for (const QString& cupom : {QStringLiteral("RZ"), QStringLiteral("03")}) {
+        std::unique_ptr<db::Query> d = iss(Sai, cupom);
+        QStringList numeros = chaves(*d, "NUMERO_DOCUMENTO");
+        numeros.sort();
+        EXPECT_EQ(numeros, (QStringList{"000100", "000100", "000400", "000500", "000600"}))
+            << cupom.toStdString();
+        std::unique_ptr<db::Query> q = pis(Sai, cupom);
+        const QStringList series = chaves(*q, "SERIE");
+        EXPECT_EQ(series.contains("RZ"), cupom == "RZ");
+        EXPECT_EQ(series.contains("03"), cupom == "03");
+    }
+    std::unique_ptr<db::Query> d = iss(Sai);
+    for (d->first(); !d->eof(); d->next()) {
+        if (d->fieldByName("CODIGO_FISCAL").asString() == "06102") {
+            EXPECT_EQ(d->fieldByName("ISSQN_ALIQ").asCurrency(), Currency(3));
+        }
+    }
+}
+
+TEST_F(LFCarregaMvtoFiscalPorItemTest, TheNatureSummaryGroupsByTheOperationsNature)
+{
+    std::unique_ptr<db::Query> s = natureza(Sai, filtro());
+    // 05102: 150 + 20 + 40 + 7; 000500 is the coupon series left out, 000600 cancelled.
+    std::map<QString, Currency> saidas = somas(*s, "CFOP", "VLR_CONTABIL");
+    EXPECT_EQ(saidas, (std::map<QString, Currency>{{"05102", Currency(217)}, {"06102", Currency(30)}}));
+    EXPECT_FALSE(chaves(*s, "OPERACAO").contains("502"));  // no nature
+
+    std::unique_ptr<db::Query> e = natureza(Ent, filtro());
+    EXPECT_EQ(chaves(*e, "CFOP"), QStringList{"01102"});
+
+    FiltroLF so = filtro();
+    so.cfop = "'05102'";
+    std::unique_ptr<db::Query> lista = natureza(FlagsLF{}, so);
+    EXPECT_EQ(chaves(*lista, "CFOP"), QStringList{"05102"});
+    so.cfop = "'05102') or (1=1";
+    EXPECT_THROW(natureza(FlagsLF{}, so), db::UsageError);
+}
+
+TEST_F(LFCarregaMvtoFiscalPorItemTest, CancelledDocumentsOnlyInTheDetails)
+{
+    std::unique_ptr<db::Query> d = pis(Sai);
+    std::map<QString, QString> cancelado;
+    for (d->first(); !d->eof(); d->next())
+        cancelado[d->fieldByName("NUMERO_DOCUMENTO").asString()] = d->fieldByName("CANCELADO").asString();
+    EXPECT_EQ(cancelado["000600"], "S");
+    EXPECT_EQ(cancelado["000100"], "N");
+
+    // 150 + 30 + 20 + 40 + 7 + 11 without the cancelled 70; by nature and state the
+    // item without nature is out as well.
+    const std::pair<FlagsLF, Currency> agrupados[] = {{com(Sai, &FlagsLF::bAgruparItemAliquota), Currency(258)},
+                                                      {chamadas(Sai)[1], Currency(247)},
+                                                      {chamadas(Sai)[2], Currency(247)},
+                                                      {chamadas(Sai)[3], Currency(258)}};
+    for (const auto& [f, esperado] : agrupados) {
+        std::unique_ptr<db::Query> q = pis(f);
+        EXPECT_EQ(total(*q, "VLR_CONTABIL"), esperado);
+    }
+}
+
+TEST_F(LFCarregaMvtoFiscalPorItemTest, OptionZeroOrdersTheEntriesByEntryDateAndTheTextsCarryTheMarkers)
+{
+    ContextoRelatorio ctx = contexto("Livros > Entrada > PIS/COFINS");
+    std::unique_ptr<db::Query> q = CarregaMvtoFiscalPIS_COFINS_porItem(ctx, filtro(), Ent);
+    EXPECT_EQ(chaves(*q, "NUMERO_DOCUMENTO"), (QStringList{"000800", "000900"}));
+    ctx.opcoes = {true};
+    q = CarregaMvtoFiscalPIS_COFINS_porItem(ctx, filtro(), Ent);
+    EXPECT_EQ(chaves(*q, "NUMERO_DOCUMENTO"), (QStringList{"000900", "000800"}));
+
+    for (const FlagsLF& f : chamadas(Sai)) {
+        const QString p = pis(f)->sql(), i = iss(f)->sql();
+        EXPECT_TRUE(p.contains("--***CAMPOS_FAST***") && p.contains("/***CampoGroup***/")) << p.toStdString();
+        EXPECT_TRUE(i.contains("--***CAMPOS_FAST***")) << i.toStdString();
+        EXPECT_EQ(i.contains("/***JOIN_FAST***/"), f == Sai) << i.toStdString();
+        EXPECT_EQ(i.contains("/***CampoGroup***/"), f == Sai || f.bAgruparUF) << i.toStdString();
+        EXPECT_FALSE(i.contains("FILTRA_SERVICOS"));
+    }
+    const QString n = natureza(Ent, filtro())->sql();
+    EXPECT_TRUE(n.contains("--***CAMPOS_FAST***") && n.contains("/***CampoGroup***/"));
+}
+
+TEST_F(LFCarregaMvtoFiscalPorItemTest, TheStatementIsShownAndOtherCompaniesStayOut)
+{
+    dm->bDetectarErroSQL = true;
+    driver.expectWarning("alf.AUX1 = 'ISS'");
+    std::unique_ptr<db::Query> q = iss(Sai);
+    ASSERT_FALSE(driver.seen().empty());
+    EXPECT_TRUE(driver.seen().back().shown.text.contains("2024-03-01"));
+    EXPECT_TRUE(q->isActive());
+    dm->bDetectarErroSQL = false;
+
+    // Another company's lines stay out of every call.
+    const auto totais = [&] {
+        std::vector<Currency> out;
+        for (const FlagsLF& f : chamadas(Sai)) {
+            const QString valor = f == Sai ? "VALOR_CONTABIL" : "VLR_CONTABIL";
+            out.push_back(total(*iss(f), valor));
+            out.push_back(total(*pis(f), valor));
+        }
+        out.push_back(total(*natureza(Sai, filtro()), "VLR_CONTABIL"));
+        return out;
+    };
+    const std::vector<Currency> antes = totais();
+    lancar({.numero = "000999", .itens = {{.valor = Currency(1000), .servicos = Currency(1000)}}});
+    dm->Database1.execute("update ALFM2001 set IAUX2 = 2 where NUMERO_DOCUMENTO = '000999'");
+    EXPECT_EQ(totais(), antes);
+}
+
+// The search of the window hands the four books' builders the four statements of
+// their loaders, in call order.
+TEST_F(LFCarregaMvtoFiscalPorItemTest, TheSearchOfTheFourBooksReachesTheLoaders)
+{
+    RegistrarJanelasRelatoriosFiscais();
+    const QStringList esperadas = {"DATA_MOV_ENT", "OPERACAO", "UF", "UF,CFOP"};
+    const std::pair<const char*, ConstrutorLF> livros[] = {
+        {"Livros > Entrada > PIS/COFINS", ConstrutorLF::MontarRelLivroEntradaPIS_COFINS},
+        {"Livros > Saída > PIS/COFINS", ConstrutorLF::MontarRelLivroSaidaPIS_COFINS},
+        {"Livros > Entrada > ISSQN", ConstrutorLF::MontarRelLivroEntradaISSQN},
+        {"Livros > Saída > ISSQN", ConstrutorLF::MontarRelLivroSaidaISSQN},
+    };
+    for (const auto& [relatorio, construtor] : livros) {
+        QStringList recebidas;
+        RegistrarConstrutorLF(construtor, [&](TfmLFRelatorios64&, const ArgumentosLF& a) {
+            for (db::Query* q : a.consultas) {
+                ASSERT_NE(q, nullptr);
+                EXPECT_TRUE(q->isActive());
+                const QStringList c = campos(*q);
+                recebidas << (c.at(0) == "UF" && c.at(1) == "CFOP" ? QStringLiteral("UF,CFOP") : c.at(0));
+            }
+        });
+        selecionar(QString::fromUtf8(relatorio));
+        fm().deDataDe->setDate(QDate(2024, 3, 1));
+        fm().deDataAte->setDate(QDate(2024, 3, 31));
+        fm().btPesquisar->click();
+        RegistrarConstrutorLF(construtor, nullptr);
+        EXPECT_EQ(recebidas, esperadas) << relatorio;
+    }
+}
