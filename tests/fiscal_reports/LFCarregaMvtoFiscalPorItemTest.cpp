@@ -2,6 +2,7 @@
 // with two book lines, service documents with and without a service value, the
 // coupon series, a cancelled document and an item whose operation has no nature.
 #include "FiscalFixture.h"
+#include "LFConsultas.h"
 #include "LFRelatoriosJanela.h"
 #include "DbError.h"
 #include "Query.h"
@@ -15,6 +16,7 @@
 
 using namespace ctb;
 using namespace ctb::fiscal_reports;
+using ctb::test::campos;
 
 namespace {
 
@@ -151,26 +153,14 @@ protected:
         c.serieCupom = cupom;
         return c;
     }
-    static QStringList campos(const db::Query& q)
-    {
-        QStringList out;
-        for (const db::Field* f : q.fields())
-            out << f->fieldName();
-        return out;
-    }
+    // Keys without their difference mark.
     static QStringList chaves(db::Query& q, const QString& coluna)
     {
-        QStringList out;
-        for (q.first(); !q.eof(); q.next())
-            out << q.fieldByName(coluna).asString().remove(u'*');
-        return out;
+        return test::chaves(q, coluna, test::Marca::Tirar);
     }
     static std::map<QString, Currency> somas(db::Query& q, const QString& chave, const QString& coluna)
     {
-        std::map<QString, Currency> out;
-        for (q.first(); !q.eof(); q.next())
-            out[q.fieldByName(chave).asString().remove(u'*')] += q.fieldByName(coluna).asCurrency();
-        return out;
+        return test::somas(q, chave, coluna, test::Marca::Tirar);
     }
     static Currency total(db::Query& q, const QString& coluna)
     {

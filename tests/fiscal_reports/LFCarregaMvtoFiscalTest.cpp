@@ -4,6 +4,7 @@
 // and the import switch, the difference filter, and the markers the template
 // road rewrites.
 #include "FiscalFixture.h"
+#include "LFConsultas.h"
 #include "LFRelatoriosJanela.h"
 #include "DbError.h"
 #include "Query.h"
@@ -18,7 +19,10 @@
 
 using namespace ctb;
 using namespace ctb::fiscal_reports;
+using ctb::test::campos;
+using ctb::test::chaves;
 using ctb::test::Colunas;
+using ctb::test::somas;
 
 namespace {
 
@@ -147,29 +151,6 @@ protected:
         return CarregaMvtoFiscal(c, f, flags, importacao);
     }
     std::unique_ptr<db::Query> carregar(const FlagsLF& flags) { return carregar(flags, contexto(), filtro()); }
-
-    static QStringList campos(const db::Query& q)
-    {
-        QStringList out;
-        for (const db::Field* f : q.fields())
-            out << f->fieldName();
-        return out;
-    }
-    // Each row's key, in the statement's order.
-    static QStringList chaves(db::Query& q, const QString& coluna)
-    {
-        QStringList out;
-        for (q.first(); !q.eof(); q.next())
-            out << q.fieldByName(coluna).asString();
-        return out;
-    }
-    static std::map<QString, Currency> somas(db::Query& q, const QString& chave, const QString& coluna)
-    {
-        std::map<QString, Currency> out;
-        for (q.first(); !q.eof(); q.next())
-            out[q.fieldByName(chave).asString()] += q.fieldByName(coluna).asCurrency();
-        return out;
-    }
 
     std::unique_ptr<test::FiscalFixture> fx;
 };
