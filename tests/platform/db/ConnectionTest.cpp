@@ -94,6 +94,35 @@ TEST_F(DbTest, AStatementRunAgainIsNotCompiledAgainAndStillSeesTheTableAsChanged
     EXPECT_TRUE(conn->scalar("select 1 from rdb$relations where rdb$relation_name = 'T'").isNull());
 }
 
+// Routines build the same insert anew for every row: the statement comes back
+// prepared with the last row's input layout, and a row whose values have other
+// types (a null, a number given as text, a longer text, a blob) still goes in whole.
+TEST_F(DbTest, AStatementBuiltAgainTakesRowsOfOtherTypes)
+{
+    ddl("create table T (K integer, S varchar(10), N numeric(15, 2), M blob sub_type text)");
+    const QString insert = "insert into T (K, S, N, M) values (:k, :s, :n, :m)";
+    const QString longText(40000, QChar(u'x'));
+    const std::vector<Params> rows{
+        {{"k", 1}, {"s", "a"}, {"n", Value(ctb::Scaled::parse("1.50").value())}, {"m", "curto"}},
+        {{"k", 2}, {"s", Value()}, {"n", 7}, {"m", longText}},
+        {{"k", 3}, {"s", "0123456789"}, {"n", "3.25"}, {"m", Value()}},
+        {{"k", 4}, {"s", "b"}, {"n", Value(ctb::Scaled::parse("2.5").value())}, {"m", "ção"}},
+    };
+    for (const Params& row : rows)
+        exec(insert, row);
+    Statement s(*conn, "select K, S, N, char_length(M), M from T order by K");
+    s.execute();
+    const std::vector<std::tuple<QString, QString, qint64>> expected{
+        {"a", "1.50", 5}, {"", "7.00", 40000}, {"0123456789", "3.25", -1}, {"b", "2.50", 3}};
+    for (const auto& [text, number, length] : expected) {
+        ASSERT_TRUE(s.fetch());
+        EXPECT_EQ(s.value(1).isNull() ? QString() : s.value(1).asString(), text);
+        EXPECT_EQ(QString::fromStdString(s.value(2).asScaled().rescaled(2).toString()), number);
+        EXPECT_EQ(s.value(3).isNull() ? -1 : s.value(3).asInt(), length);
+    }
+    EXPECT_FALSE(s.fetch());
+}
+
 TEST_F(DbTest, StatementsKeptPreparedAreFewAndGoWithTheConnection)
 {
     for (int i = 0; i < 200; ++i)
