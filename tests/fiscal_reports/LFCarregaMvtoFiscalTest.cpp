@@ -57,14 +57,13 @@ const FlagsLF Sai{.bSaida = true};
 
 }  // namespace
 
-class LFCarregaMvtoFiscalTest : public LFRelatoriosJanelaTest {
+class LFCarregaMvtoFiscalTest : public LFLivrosJanelaTest {
 protected:
     void SetUp() override
     {
-        LFRelatoriosJanelaTest::SetUp();
+        LFLivrosJanelaTest::SetUp();
         if (IsSkipped())
             return;
-        fx = std::make_unique<test::FiscalFixture>(dm->Database1);
         const std::pair<const char*, const char*> operacoes[] = {
             {"101", "01102"}, {"201", "02102"}, {"301", "03102"}, {"501", "05102"}, {"601", "06102"},
             {"602", "06101"}, {"701", "07102"}, {"401", "04102"}};
@@ -151,8 +150,6 @@ protected:
         return CarregaMvtoFiscal(c, f, flags, importacao);
     }
     std::unique_ptr<db::Query> carregar(const FlagsLF& flags) { return carregar(flags, contexto(), filtro()); }
-
-    std::unique_ptr<test::FiscalFixture> fx;
 };
 
 TEST_F(LFCarregaMvtoFiscalTest, TheSwitchesPickTheStatementAndTheFilterLevel)

@@ -3,6 +3,7 @@
 // dispatcher row, a report picked in its tree, and the window closed after.
 
 #include "FrameFixture.h"
+#include "FiscalFixture.h"
 #include "Controls.h"
 #include "udmRelCTB.h"
 #include "uLFRelatorios64.h"
@@ -43,4 +44,17 @@ protected:
         ASSERT_NE(no, nullptr) << caminho.toStdString();
         tv.setCurrentItem(no);
     }
+};
+
+// The window's loaders over book records each test writes with the fixture.
+class LFLivrosJanelaTest : public LFRelatoriosJanelaTest {
+protected:
+    void SetUp() override
+    {
+        LFRelatoriosJanelaTest::SetUp();
+        if (!IsSkipped())
+            fx = std::make_unique<ctb::test::FiscalFixture>(dm->Database1);
+    }
+
+    std::unique_ptr<ctb::test::FiscalFixture> fx;
 };
