@@ -64,14 +64,13 @@ std::vector<FlagsLF> chamadas(FlagsLF lado)
 
 }  // namespace
 
-class LFCarregaMvtoFiscalPorItemTest : public LFRelatoriosJanelaTest {
+class LFCarregaMvtoFiscalPorItemTest : public LFLivrosJanelaTest {
 protected:
     void SetUp() override
     {
-        LFRelatoriosJanelaTest::SetUp();
+        LFLivrosJanelaTest::SetUp();
         if (IsSkipped())
             return;
-        fx = std::make_unique<test::FiscalFixture>(dm->Database1);
         fx->operacao({.codigo = "501", .cfop = "05102", .colunas = {{"OFISSQN", Currency(5)}}});
         fx->operacao({.codigo = "601", .cfop = "06102", .colunas = {{"OFISSQN", Currency(3)}}});
         fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
@@ -171,18 +170,25 @@ protected:
     }
     std::unique_ptr<db::Query> pis(const FlagsLF& f, const QString& cupom = QStringLiteral("RZ"))
     {
-        return CarregaMvtoFiscalPIS_COFINS_porItem(contexto("Livros > Saída > PIS/COFINS", cupom), filtro(), f);
+        return pis(f, filtro(), cupom);
+    }
+    std::unique_ptr<db::Query> pis(const FlagsLF& f, const FiltroLF& fi, const QString& cupom = QStringLiteral("RZ"))
+    {
+        return CarregaMvtoFiscalPIS_COFINS_porItem(contexto("Livros > Saída > PIS/COFINS", cupom), fi, f);
     }
     std::unique_ptr<db::Query> iss(const FlagsLF& f, const QString& cupom = QStringLiteral("RZ"))
     {
-        return CarregaMvtoFiscalISSQN(contexto("Livros > Saída > ISSQN", cupom), filtro(), f);
+        return iss(f, filtro(), cupom);
+    }
+    std::unique_ptr<db::Query> iss(const FlagsLF& f, const FiltroLF& fi, const QString& cupom = QStringLiteral("RZ"))
+    {
+        return CarregaMvtoFiscalISSQN(contexto("Livros > Saída > ISSQN", cupom), fi, f);
     }
     std::unique_ptr<db::Query> natureza(const FlagsLF& f, const FiltroLF& fi)
     {
         return CarregaMvtoFiscal_CFOP_porItem(contexto("Livros > Entrada > ICMS/IPI"), fi, f);
     }
 
-    std::unique_ptr<test::FiscalFixture> fx;
 };
 
 TEST_F(LFCarregaMvtoFiscalPorItemTest, EachCallOfTheRegistersGetsItsStatementAndLevel)
@@ -260,6 +266,50 @@ TEST_F(LFCarregaMvtoFiscalPorItemTest, TheTwoLineDocumentCountsEachItemOnce)
     EXPECT_EQ(somas(*porUF, "UF", "ISSQN")["PR"], Currency(3));
 }
 
+// Every grouped item statement over the two-line document alone adds up to the
+// sums of its items, read straight from the item table.
+TEST_F(LFCarregaMvtoFiscalPorItemTest, TheTwoLineDocumentsTotalsAreItsItemsSums)
+{
+    FiltroLF so = filtro();
+    so.nroDctoDe = so.nroDctoAte = "000100";
+    const auto dosItens = [&](const char* coluna) {
+        return dm->Database1
+            .scalar(QStringLiteral("select sum(it.%1) from ALFM20IT it join ALFM20NF nf on nf.FMNFCODIGO = "
+                                   "it.FMNFCODIGO where nf.MEDOCUMENTO = '000100'")
+                        .arg(QLatin1String(coluna)))
+            .asCurrency();
+    };
+    struct Caso {
+        const char* nome;
+        bool issqn;
+        FlagsLF flags;
+        const char* coluna;
+        const char* doItem;
+    };
+    const std::vector<FlagsLF> s = chamadas(Sai);
+    const Caso casos[] = {
+        {"PIS/COFINS by state", false, s[2], "VLR_CONTABIL", "FMITVALORCONTABIL"},
+        {"PIS/COFINS by state", false, s[2], "PIS_BC", "FMITPISBASE"},
+        {"PIS/COFINS by state", false, s[2], "COFINS_BC", "FMITCOFINSBASE"},
+        {"PIS/COFINS by nature", false, s[1], "VLR_CONTABIL", "FMITVALORCONTABIL"},
+        {"ISSQN detail", true, s[0], "VALOR_CONTABIL", "FMITVALORCONTABIL"},
+        {"ISSQN detail", true, s[0], "PIS_BASE", "FMITPISBASE"},
+        {"ISSQN detail", true, s[0], "ISSQN", "FMITVALORISSQN"},
+        {"ISSQN by operation", true, s[1], "VLR_CONTABIL", "FMITVALORCONTABIL"},
+        {"ISSQN by operation", true, s[1], "ISSQN_BC", "FMITBASEISSQN"},
+        {"ISSQN by state", true, s[2], "VLR_CONTABIL", "FMITVALORCONTABIL"},
+        {"ISSQN by state", true, s[2], "COFINS_BC", "FMITCOFINSBASE"},
+        {"ISSQN by state", true, s[2], "ISSQN", "FMITVALORISSQN"},
+        {"ISSQN by state and CFOP", true, s[3], "VLR_CONTABIL", "FMITVALORCONTABIL"},
+        {"ISSQN by state and CFOP", true, s[3], "ISSQN", "FMITVALORISSQN"},
+    };
+    for (const Caso& c : casos) {
+        std::unique_ptr<db::Query> q = c.issqn ? iss(c.flags, so) : pis(c.flags, so);
+        EXPECT_EQ(total(*q, c.coluna), dosItens(c.doItem)) << c.nome << " " << c.coluna;
+    }
+    EXPECT_EQ(dosItens("FMITVALORCONTABIL"), Currency(180));
+}
+
 TEST_F(LFCarregaMvtoFiscalPorItemTest, ISSQNReadsServiceLinesWithAServiceValueAndBothCouponSeries)
 {
     for (const QString& cupom : {QStringLiteral("RZ"), QStringLiteral("03")}) {
@@ -298,6 +348,31 @@ TEST_F(LFCarregaMvtoFiscalPorItemTest, TheNatureSummaryGroupsByTheOperationsNatu
     EXPECT_EQ(chaves(*lista, "CFOP"), QStringList{"05102"});
     so.cfop = "'05102') or (1=1";
     EXPECT_THROW(natureza(FlagsLF{}, so), db::UsageError);
+}
+
+// An exit item whose own CFOP is an entry one: its operation's nature decides the
+// group and answers the CFOP list.
+TEST_F(LFCarregaMvtoFiscalPorItemTest, TheNatureSummaryReadsTheNatureNotTheItemsCFOP)
+{
+    lancar({.numero = "001000", .itens = {{.cfop = "01949", .valor = Currency(60), .servicos = Currency(0)}}});
+    struct Caso {
+        const char* nome;
+        FlagsLF flags;
+        QString cfop;
+        std::map<QString, Currency> esperado;
+    };
+    const Caso casos[] = {
+        {"exits", Sai, "", {{"05102", Currency(277)}, {"06102", Currency(30)}}},
+        {"entries", Ent, "", {{"01102", Currency(180)}}},
+        {"the nature listed", {}, "'05102'", {{"05102", Currency(277)}}},
+        {"the item's CFOP listed", {}, "'01949'", {}},
+    };
+    for (const Caso& c : casos) {
+        FiltroLF f = filtro();
+        f.cfop = c.cfop;
+        std::unique_ptr<db::Query> q = natureza(c.flags, f);
+        EXPECT_EQ(somas(*q, "CFOP", "VLR_CONTABIL"), c.esperado) << c.nome;
+    }
 }
 
 TEST_F(LFCarregaMvtoFiscalPorItemTest, CancelledDocumentsOnlyInTheDetails)
