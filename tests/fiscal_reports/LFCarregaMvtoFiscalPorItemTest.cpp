@@ -474,3 +474,32 @@ TEST_F(LFCarregaMvtoFiscalPorItemTest, TheSearchOfTheFourBooksReachesTheLoaders)
         EXPECT_EQ(recebidas, esperadas) << relatorio;
     }
 }
+
+// Through the window: the entries book's "Ordenar Data Entrada" ticked orders the
+// detail its builder gets by entry date; left alone, by document date.
+TEST_F(LFCarregaMvtoFiscalPorItemTest, TheWindowsOrdenarDataEntradaOrdersTheEntriesDetail)
+{
+    RegistrarJanelasRelatoriosFiscais();
+    for (const bool porEntrada : {false, true}) {
+        QStringList numeros;
+        RegistrarConstrutorLF(ConstrutorLF::MontarRelLivroEntradaPIS_COFINS,
+                              [&](TfmLFRelatorios64&, const ArgumentosLF& a) {
+                                  ASSERT_FALSE(a.consultas.empty());
+                                  numeros = chaves(*a.consultas.at(0), "NUMERO_DOCUMENTO");
+                              });
+        selecionar(QStringLiteral("Livros > Entrada > PIS/COFINS"));
+        ui::CheckListBox& opcoes = *fm().cklsOpcoesRel;
+        int ordenar = -1;
+        for (int i = 0; i < opcoes.count(); ++i)
+            if (opcoes.itemText(i) == u"Ordenar Data Entrada")
+                ordenar = i;
+        ASSERT_GE(ordenar, 0);
+        opcoes.setChecked(ordenar, porEntrada);
+        fm().deDataDe->setDate(QDate(2024, 3, 1));
+        fm().deDataAte->setDate(QDate(2024, 3, 31));
+        fm().btPesquisar->click();
+        RegistrarConstrutorLF(ConstrutorLF::MontarRelLivroEntradaPIS_COFINS, nullptr);
+        EXPECT_EQ(numeros, porEntrada ? QStringList({"000900", "000800"}) : QStringList({"000800", "000900"}))
+            << porEntrada;
+    }
+}
