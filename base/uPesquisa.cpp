@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ug {
 
@@ -149,6 +150,16 @@ void MostrarSQLGenerico(const QString& titulo, const QString& sql, const ctb::db
         consulta.setParam(nome, valor);
     // A statement that fails leaves no window behind.
     consulta.open();
+    // A text column as wide as its longest value, not its declared size, so the
+    // columns of a short list stand side by side in the window.
+    for (ctb::db::Field* campo : consulta.fields())
+        if (campo->dataType() == ctb::db::FieldType::String)
+            campo->setDisplayWidth(4);
+    for (consulta.first(); !consulta.eof(); consulta.next())
+        for (ctb::db::Field* campo : consulta.fields())
+            if (campo->dataType() == ctb::db::FieldType::String)
+                campo->setDisplayWidth(std::min(40, std::max(campo->displayWidth(), int(campo->displayText().trimmed().size()))));
+    consulta.first();
     ctb::db::DataSource fonte(&consulta);
     TfmPesquisa* form = CriarFmPesquisa();
     form->setBorderStyle(ctb::ui::BorderStyle::Sizeable);

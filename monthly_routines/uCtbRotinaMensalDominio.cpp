@@ -63,9 +63,10 @@ const QString kContas = QStringLiteral(
 // grouped by the two accounts.
 QString sqlValidacao(const Selecao& sel)
 {
-    return QStringLiteral("select l.PCCODIGO as CONTA, c.PCDESCRICAO as DESCRICAO, c.PCCODIGOEXPORTACAO as EXPORTACAO, "
-                          "l.LCCONTRAPARTIDA as CONTRAPARTIDA, p.PCDESCRICAO as DESCRICAO_CONTRAPARTIDA, "
-                          "p.PCCODIGOEXPORTACAO as EXPORTACAO_CONTRAPARTIDA ") +
+    // The accounts and their codes first, where the window shows them without scrolling.
+    return QStringLiteral("select l.PCCODIGO as CONTA, c.PCCODIGOEXPORTACAO as EXPORTACAO, "
+                          "l.LCCONTRAPARTIDA as CONTRAPARTIDA, p.PCCODIGOEXPORTACAO as EXPORTACAO_CONTRAPARTIDA, "
+                          "c.PCDESCRICAO as DESCRICAO, p.PCDESCRICAO as DESCRICAO_CONTRAPARTIDA ") +
            kContas + sel.condicao +
            QStringLiteral(" and coalesce(l.LCVALORDEBITO, 0) <> 0 and (coalesce(trim(c.PCCODIGOEXPORTACAO), '') = '' "
                           "or coalesce(trim(p.PCCODIGOEXPORTACAO), '') = '') group by 1, 2, 3, 4, 5, 6");

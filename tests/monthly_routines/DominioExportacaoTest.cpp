@@ -237,13 +237,28 @@ TEST_F(DominioExportacaoTest, AccountsWithoutExportCodeAreListedAndNothingIsWrit
 {
     codigoConta(9, "  ");
     respostasPadrao();
-    int linhasGrade = -1;
+    QStringList linhasGrade;
     QStringList percurso;
     driver.expectForm("fmPesquisa", [&](ui::Form& f) {
         EXPECT_EQ(f.caption(), QString::fromUtf8("Validação de contas."));
         auto* grade = f.findChild<ui::DbGrid*>("dbgdGeral");
-        linhasGrade = grade->model()->rowCount();
+        for (int r = 0; r < grade->model()->rowCount(); ++r) {
+            QStringList celulas;
+            for (int c = 0; c < 4; ++c)
+                celulas << grade->model()->index(r, c).data().toString().trimmed();
+            linhasGrade << celulas.join('|');
+        }
+        // Both accounts and their codes in view without scrolling: the one
+        // without a code may be either.
+        for (int c = 0; c < 4; ++c)
+            EXPECT_LE(grade->columnViewportPosition(c) + grade->columnWidth(c), grade->viewport()->width())
+                << grade->model()->headerData(c, Qt::Horizontal).toString().toStdString();
         EXPECT_TRUE(grade->isReadOnly());
+        // Typing in the list changes nothing and Esc leaves it without a question.
+        grade->setFocus();
+        QTest::keyClicks(grade, "12");
+        QTest::keyClick(grade, Qt::Key_F2);
+        QTest::keyClick(grade, Qt::Key_Delete);
         percurso = test::tabWalk(f);
         EXPECT_EQ(test::notReached(f, percurso), QStringList{});
         QDir().mkpath(CTB_SCREENSHOT_DIR);
@@ -251,8 +266,9 @@ TEST_F(DominioExportacaoTest, AccountsWithoutExportCodeAreListedAndNothingIsWrit
         QTest::keyClick(&f, Qt::Key_Escape);
     });
     gerar();
-    // The debit rows on 9: 910003 (9 against 5), 910005 (9 against 38), 910007 (5 against 9).
-    EXPECT_EQ(linhasGrade, 3);
+    // The debit rows on 9: 910007 (5 against 9), 910003 (9 against 5), 910005 (9 against 38).
+    linhasGrade.sort();
+    EXPECT_EQ(linhasGrade, (QStringList{"5|0000123|9|", "9||38|0000456", "9||5|0000123"}));
     EXPECT_EQ(percurso, QStringList{"dbgdGeral"});
     semArquivo();
 }
@@ -314,3 +330,4 @@ TEST_F(DominioExportacaoTest, AnEmptyPeriodAndTheFilters)
             EXPECT_FALSE(x.contains("000000000009900")) << "the other company's row";
     }
 }
+
