@@ -20,7 +20,8 @@ using namespace ctb::monthly_routines;
 namespace {
 
 const QString kGoldenDominio = kGolden + "/dominio.txt";
-const QString kTipos = QString::fromUtf8("01 - Contabilidade\r02 - Entradas\r03 - Saídas\r04 - Serviços\r");
+const QString kTipos = QString::fromUtf8("01 - Contabilidade\r02 - Entradas\r03 - Saídas\r04 - Serviços\r"
+                                         "05 - Contabilidade - Lançamentos em lote constante \"00000\"");
 const QString kSistemas = "1 - Contabilidade\r2 - Caixa\r0 - Outro";
 // The history of the pair: as long as the column holds, with a line break.
 const QString kHistorico = ("Pagamento conforme contrato\r\n" + QString("de prestacao de servicos ").repeated(20)).left(400);
@@ -308,10 +309,16 @@ TEST_F(DominioExportacaoTest, AnAccountWithoutOrWithTooLongACodeStopsTheExport)
 // filter as in the other layouts; another company's entries never go out.
 TEST_F(DominioExportacaoTest, AnEmptyPeriodAndTheFilters)
 {
-    respostasPadrao();
-    driver.expectInputDefault(pUsuario);
+    // Every box as offered: the company's code "0000900".
+    for (const QString& p : {pEmpresa, pTipo, pSistema, pFilial, pUsuario})
+        driver.expectInputDefault(p);
     sucesso();
     gerar("01/01/11", "31/01/11");
+    QStringList oferecidos;
+    for (const auto& s : driver.seen())
+        if (s.shown.kind == ui::DialogKind::InputQuery)
+            oferecidos << s.answer;
+    EXPECT_EQ(oferecidos, (QStringList{"0000900", "01 - Contabilidade", "1 - Contabilidade", "1", "GERENTE"}));
     EXPECT_EQ(linhas(), (QList<QByteArray>{"0100009001234567800019501/01/201131/01/2011N0100000117\r",
                                            "99" + QByteArray(98, '0') + "\r"}));
     struct Caso {
