@@ -311,6 +311,62 @@ TEST_F(ConversaoConhecimentosTest, AThreeCharacterSeriesFailsItsDocumentAndWrite
               0);
 }
 
+// Each writer refused on a CT-e converted before: its message listed, the new rows
+// undone and the earlier conversion still whole in the book.
+TEST_F(ConversaoConhecimentosTest, AFailingWriterLeavesTheEarlierConversion)
+{
+    struct Caso {
+        const char* numero;
+        const char* tabela;
+        const char* quando;
+        const char* condicao;
+        const char* recusa;
+        const char* mensagem;
+    } casos[] = {
+        {"000081", "ALFM20NF", "insert", "new.MEDOCUMENTO = '000081'", "documento recusado",
+         "Falha ao Inserir Dcto Fiscal de Conhecimento - "},
+        {"000082", "ALFM20IT", "insert", "new.PRCODIGO = 'P082'", "item recusado",
+         "Falha ao Inserir Item do Dcto Fiscal de Conhecimento - "},
+        {"000083", "ALFM2001", "insert", "new.NUMERO_DOCUMENTO = '000083'", "linha recusada",
+         "Falha ao Gravar Apuracao dos Itens de Conhecimento - "},
+        {"000084", "ALFM20NF", "update", "new.MEDOCUMENTO = '000084' and new.FMNFPISVALOR is not null",
+         "totais recusados", "Falha ao Atualizar Apuracao do Documento - "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        fx->conhecimento({.numero = c.numero, .colunas = {{"PRCODIGOPREDOMINANTE", "P" + QString(c.numero).right(3)}}});
+        converter(c.numero);
+        const int anterior = documentos(c.numero).front();
+        const QString nome = QStringLiteral("RECUSA_%1").arg(c.numero);
+        dm->Database1.execute("create exception E_" + nome + " '" + c.recusa + "'");
+        dm->Database1.execute("create trigger T_" + nome + " for " + c.tabela + " before " + c.quando +
+                              " as begin if (" + c.condicao + ") then exception E_" + nome + "; end");
+        dm->IBTransaction1().commitRetaining();
+
+        driver.expectError(c.recusa);
+        QStringList mensagens;
+        EXPECT_FALSE(converter(c.numero, mensagens));
+        ASSERT_EQ(mensagens.size(), 1);
+        EXPECT_TRUE(mensagens[0].startsWith(c.mensagem)) << mensagens[0].toStdString();
+        EXPECT_TRUE(mensagens[0].contains(c.recusa)) << mensagens[0].toStdString();
+        EXPECT_EQ(driver.pending(), 0u);
+
+        // Nothing of the refused run is left for a later commit.
+        dm->IBTransaction1().commitRetaining();
+        EXPECT_EQ(documentos(c.numero), QList<int>{anterior});
+        EXPECT_EQ(contar("ALFM20IT", anterior), 1);
+        EXPECT_EQ(contar("ALFM2001", anterior), 1);
+        EXPECT_EQ(ctb::test::VerificaLivroFiscal(dm->Database1, anterior), QStringList());
+        for (const char* tabela : {"ALFM20IT", "ALFM2001"})
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 x where x.FMNFCODIGO is not null and not exists "
+                                            "(select 1 from ALFM20NF nf where nf.FMNFCODIGO = x.FMNFCODIGO)")
+                                 .arg(tabela))
+                          .asInt(),
+                      0)
+                << tabela;
+    }
+}
+
 // The model cleared after a first conversion: the run stops at that CT-e with
 // the block that names it, and its earlier rows stay in the book.
 TEST_F(ConversaoConhecimentosTest, TheWindowsRunStopsAtACTeWithoutModelAndKeepsItsEarlierConversion)
