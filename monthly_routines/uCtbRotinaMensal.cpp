@@ -424,7 +424,7 @@ void TfmCtbRotinaMensal::montarTela()
         QWidget* t = tsCtbImportarTXT;
         Campos c(t, 4);
         sbTxtLote = lupa(QStringLiteral("sbTxtLote"), t);
-        edTxtLote = c.add(QStringLiteral("Lote Destino"), edit(QStringLiteral("edTxtLote"), 8, t), sbTxtLote);
+        edTxtLote = c.add(QStringLiteral("Informe o Lote de Destino"), edit(QStringLiteral("edTxtLote"), 8, t), sbTxtLote);
         pgcTipoArquivoTexto = new ui::PageControl(QStringLiteral("pgcTipoArquivoTexto"), t);
         tsGeral = pgcTipoArquivoTexto->addPage(QStringLiteral("tsGeral"), QStringLiteral("Geral"));
         tsDominio = pgcTipoArquivoTexto->addPage(QStringLiteral("tsDominio"), QStringLiteral("Domíno"));

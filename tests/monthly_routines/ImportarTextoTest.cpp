@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 
 using namespace ctb;
 using namespace ctb::monthly_routines;
@@ -461,6 +462,29 @@ TEST_F(ImportarTextoTest, TheTabWalksFromTheKeyboardAndRunsFromExecutar)
              << "dbgdTxtPesquisa" << "bbPesquisar" << "bbExecutar" << "bbRelatorio" << "bbSair";
     EXPECT_EQ(percurso, esperado);
     EXPECT_EQ(test::notReached(f, percurso), QStringList{});
+    // The captions beside the fields, each as often as the sub-tab shows it;
+    // the target lot's above the sub-tabs.
+    auto rotulos = [](const QWidget* w) {
+        QStringList r;
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            r << l->text();
+        return r;
+    };
+    EXPECT_EQ(rotulos(f.tsCtbImportarTXT).count("Informe o Lote de Destino"), 1);
+    const QStringList geral = rotulos(f.tsGeral);
+    const struct {
+        const char* texto;
+        int vezes;
+    } legendas[] = {
+        {"Data", 1}, {"Código da Conta", 1}, {"Valor Débito", 1},
+        {"Valor Crédito", 1}, {"Histórico", 1}, {"Código Centro de Custo", 1}, {"Documento", 1},
+        {"Código Contra Partida", 1}, {"Lote no Arquivo", 1}, {"Codigo Histórico", 1}, {"Casa Dec.", 2},
+        {"Formato", 1}, {"Código da Empresa Processada", 1}, {"Coluna", 2}, {"Tamanho", 2},
+    };
+    for (const auto& l : legendas)
+        EXPECT_EQ(geral.count(QString::fromUtf8(l.texto)), l.vezes) << l.texto;
+    EXPECT_EQ(AbaTexto(f).CkLancamentoUmaLinha->text(),
+              "Partida (Débito) e Contra (Crédito) com o mesmo valor em apenas uma linha");
     QDir().mkpath(CTB_SCREENSHOT_DIR);
     EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/rotina_mensal_importar_texto.png"));
 
@@ -472,4 +496,21 @@ TEST_F(ImportarTextoTest, TheTabWalksFromTheKeyboardAndRunsFromExecutar)
     f.bbExecutar->click();
     driver.verify();
     EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 900"), 1);
+}
+
+// A layout that cannot be written is said, by the button and on close; the
+// window still closes.
+TEST_F(ImportarTextoTest, ALayoutThatCannotBeWrittenIsSaidSo)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    // A folder where the file should be.
+    ASSERT_TRUE(QDir().mkpath(ArquivoLayoutTexto()));
+    const QString aviso = QStringLiteral("Não foi possível gravar o arquivo %1.").arg(ArquivoLayoutTexto());
+    driver.expectError(aviso);
+    AbaTexto(f).sbTxtSalvar->click();
+    driver.verify();
+    driver.expectWarning(aviso);
+    f.Close();
+    driver.verify();
+    EXPECT_FALSE(fmCtbRotinaMensal);
 }
