@@ -15,6 +15,7 @@
 #include "uCtbRotinaMensalDocumentos.h"
 #include "uCtbRotinaMensalFluxoCaixa.h"
 #include "uCtbRotinaMensalImportacao.h"
+#include "uCtbRotinaMensalLancamento.h"
 #include "uDados.h"
 #include "uExibirRelatorio.h"
 #include "uJanela.h"
@@ -202,12 +203,7 @@ int Postar(const Lancamento& l, const Movimento& m)
     d.contraPartidaCaixa = m.lancamento;
     d.tipo = ug::VerificaContaCxBanco(m.conta) ? QStringLiteral("P") : QStringLiteral("C");
     d.movimentoTipo = QStringLiteral("FC");
-    const int seq = ug::InserirCtbLancamento(d);
-    const int grupo = ug::CtbInserirRegistroCorrelacionado(l.empresa, seq, seq);
-    ug::UpdateCampoValor(QStringLiteral("ACBM19LC"), QStringLiteral("LCRECODIGO"), grupo,
-                         QStringLiteral("where PACODIGO = :e and LCSEQUENCIA = :s"),
-                         {{QStringLiteral("e"), l.empresa}, {QStringLiteral("s"), seq}});
-    return seq;
+    return LancamentoComGrupoProprio(d);
 }
 
 // The account's own history: its debit history when the entry debits it, else its general one.

@@ -246,11 +246,7 @@ void Postar(const LinhaTexto& l, int empresa, bool umaLinha, bool validar, Apura
     d.centroCusto = l.centroCusto;
     d.tipo = QStringLiteral("P");
     d.movimentoTipo = QStringLiteral("AT");
-    const int sequencia = ug::InserirCtbLancamento(d);
-    const int grupo = ug::CtbInserirRegistroCorrelacionado(empresa, sequencia, sequencia);
-    ug::UpdateCampoValor(QStringLiteral("ACBM19LC"), QStringLiteral("LCRECODIGO"), grupo,
-                         QStringLiteral("where PACODIGO = :e and LCSEQUENCIA = :s"),
-                         {{QStringLiteral("e"), empresa}, {QStringLiteral("s"), sequencia}});
+    const int sequencia = LancamentoComGrupoProprio(d);
     if (a.primeira == 0)
         a.primeira = sequencia;
     a.ultima = sequencia;

@@ -52,6 +52,14 @@ ug::DadosLancamento LadoDoPar(const DadosPar& p, bool debito, Currency valor, bo
 
 }  // namespace
 
+int LancamentoComGrupoProprio(const ug::DadosLancamento& d)
+{
+    const int sequencia = ug::InserirCtbLancamento(d);
+    const int grupo = ug::CtbInserirRegistroCorrelacionado(d.empresa, sequencia, sequencia);
+    GravarNoLancamento(QStringLiteral("LCRECODIGO"), grupo, d.empresa, sequencia);
+    return sequencia;
+}
+
 SequenciasPar LancamentoContabil(const DadosPar& p)
 {
     ug::Log(kMarcaPar, QStringLiteral("***INICIO"));

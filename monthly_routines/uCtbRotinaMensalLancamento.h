@@ -1,6 +1,7 @@
 #pragma once
-// The postings the monthly routines share: a balanced debit and credit pair, the
-// entry of a payable or receivable title and the check that a title was posted.
+// The postings the monthly routines share: an entry with a group of its own, a
+// balanced debit and credit pair, the entry of a payable or receivable title and
+// the check that a title was posted.
 // Every row goes through the base entry routine; nothing here commits, so the
 // run driver (uCtbRotinaMensalDocumentos.h) makes each document whole or undoes it.
 
@@ -9,7 +10,15 @@
 #include <QDate>
 #include <QString>
 
+namespace ug {
+struct DadosLancamento;
+}
+
 namespace ctb::monthly_routines {
+
+// One entry through the base entry routine with a correlated group of its own,
+// named on the row; its sequence.
+int LancamentoComGrupoProprio(const ug::DadosLancamento& d);
 
 // The sequences of a posted pair; both 0 when nothing was written.
 struct SequenciasPar {
