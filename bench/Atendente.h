@@ -1,6 +1,7 @@
 #pragma once
-// What the fiscal-book import benchmarks share: the answer to a run's success
-// message, and the values the window binds as the engine interface takes them.
+// What the monthly routines' benchmarks share: the answer to a run's success
+// message, the values the window binds as the engine interface takes them, and
+// the program that alternates rounds.
 
 #include "Controls.h"
 #include "Modal.h"
@@ -16,7 +17,10 @@
 #include <QDialog>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <cstdlib>
+#include <memory>
 
 namespace bench {
 
@@ -102,5 +106,42 @@ inline int ProgramaImportacao(int argc, char** argv, const std::function<void()>
     liberar();
     return 0;
 }
+
+// A program of alternating rounds: the application, the rounds asked (5 by
+// default), the data module over a copy of the sample database named `nome`;
+// then the window on the module's data. Freed in the order the module wants:
+// the dialogs' answerer, the window, the module's data, the data module.
+struct ProgramaRodadas {
+    ProgramaRodadas(int& argc, char** argv, const QString& nome)
+        : app(argc, argv), rodadas(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5)
+    {
+        ctb::ui::setupApplication(app);
+        dm = dadosSobreCopia(nome, dir);
+    }
+    ~ProgramaRodadas()
+    {
+        ctb::ui::setModalObserver(nullptr);
+        janela.reset();
+        ::DestruirDataCtb();
+        dm.reset();
+    }
+    ProgramaRodadas(const ProgramaRodadas&) = delete;
+    ProgramaRodadas& operator=(const ProgramaRodadas&) = delete;
+
+    // Once the data the rounds need is in place.
+    ctb::monthly_routines::TfmCtbRotinaMensal& Janela(ctb::ui::ModalObserver& respostas)
+    {
+        ::CriarDataCtb();
+        ctb::ui::setModalObserver(&respostas);
+        janela = std::make_unique<ctb::monthly_routines::TfmCtbRotinaMensal>();
+        return *janela;
+    }
+
+    QApplication app;
+    const int rodadas;
+    QTemporaryDir dir;
+    std::unique_ptr<ug::TdmGlobal> dm;
+    std::unique_ptr<ctb::monthly_routines::TfmCtbRotinaMensal> janela;
+};
 
 }  // namespace bench

@@ -11,6 +11,7 @@
 //
 //   bench_fechamento [ROUNDS]
 #include "Application.h"
+#include "Atendente.h"
 #include "Controls.h"
 #include "Modal.h"
 #include "Preparado.h"
@@ -189,18 +190,13 @@ void conferir(db::Connection& c, const char* sql, qint64 esperado)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    ui::setupApplication(app);
-    const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    QTemporaryDir dir;
-    auto dm = bench::dadosSobreCopia(QStringLiteral("bench_fechamento"), dir);
-    dm->dDataProcessamento = QDate(2024, 3, 1);
-    db::Connection& c = dm->Database1;
+    bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_fechamento"));
+    const int rodadas = programa.rodadas;
+    programa.dm->dDataProcessamento = QDate(2024, 3, 1);
+    db::Connection& c = programa.dm->Database1;
     gerarContas(c);
-    ::CriarDataCtb();
     Responder responder;
-    ui::setModalObserver(&responder);
-    auto janela = std::make_unique<monthly_routines::TfmCtbRotinaMensal>();
+    monthly_routines::TfmCtbRotinaMensal* janela = &programa.Janela(responder);
     janela->edExcLote->setText(QStringLiteral("1000"));
     std::vector<double> ne, pe, nt, pt;
     try {
@@ -225,9 +221,5 @@ int main(int argc, char** argv)
                 mediana(ne), mediana(pe), mediana(ne) / mediana(pe));
     std::printf("transfer, %d result accounts: ours %.2f s, floor %.2f s, ratio %.2f\n", Contas, mediana(nt),
                 mediana(pt), mediana(nt) / mediana(pt));
-    ui::setModalObserver(nullptr);
-    janela.reset();
-    ::DestruirDataCtb();
-    dm.reset();
     return 0;
 }

@@ -8,9 +8,7 @@
 // nothing. Rounds alternate which side runs first; medians printed.
 //
 //   bench_importa_texto [ROUNDS]
-#include "Application.h"
-#include "Controls.h"
-#include "Modal.h"
+#include "Atendente.h"
 #include "Output.h"
 #include "Preparado.h"
 #include "Rodadas.h"
@@ -20,12 +18,9 @@
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalImportarTexto.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -38,18 +33,10 @@ namespace {
 constexpr int Linhas = 10000;
 constexpr int Lote = 950;
 
-// Every dialog answered at once: the run ends with a message, which must
-// count every line converted.
-class Aceitar : public ui::ModalObserver {
-public:
-    void modalStarting(QDialog& dialog, const ui::Shown& shown) override
-    {
-        if (!shown.text.contains(QStringLiteral("Convertidos: %1").arg(Linhas)) ||
-            !shown.text.contains(QStringLiteral("Erro: 0")))
-            std::fprintf(stderr, "shown: %s\n", qPrintable(shown.text));
-        QTimer::singleShot(0, &dialog, [&dialog] { dialog.accept(); });
-    }
-};
+// The run ends with a message that counts every line converted.
+const QString Sucesso = QStringLiteral("Operação efetuada com sucesso!\rNº de lançamentos Convertidos: %1\r"
+                                       "Nº de lançamentos com Erro: 0")
+                            .arg(Linhas);
 
 // Date 1-6, account 7-12, debit 13-24, credit 25-36, history 37-66, cost
 // centre 67-68, document 69-76, contra-account 77-82.
@@ -84,9 +71,7 @@ void layout(monthly_routines::TfmCtbRotinaMensal& j)
 
 void esvaziar(db::Connection& c)
 {
-    c.execute(QStringLiteral("delete from ACBM19LCRE where LCCODIGO in (select LCSEQUENCIA from ACBM19LC where LCLOTE = %1)")
-                  .arg(Lote));
-    c.execute(QStringLiteral("delete from ACBM19LC where LCLOTE = %1").arg(Lote));
+    bench::LimparLote(c, Lote);
     bench::comVarredura(c);
 }
 
@@ -145,27 +130,24 @@ double piso(db::Connection& conn)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    ui::setupApplication(app);
-    const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    QTemporaryDir dir;
-    auto dm = bench::dadosSobreCopia(QStringLiteral("bench_importa_texto"), dir);
-    ::CriarDataCtb();
-    Aceitar aceitar;
-    ui::setModalObserver(&aceitar);
-    auto janela = std::make_unique<monthly_routines::TfmCtbRotinaMensal>();
-    layout(*janela);
-    const QString arquivo = gerarArquivo(dir);
+    bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_importa_texto"));
+    db::Connection& c = programa.dm->Database1;
+    bench::Atendente atendente(Sucesso);
+    monthly_routines::TfmCtbRotinaMensal& janela = programa.Janela(atendente);
+    layout(janela);
+    const QString arquivo = gerarArquivo(programa.dir);
     std::vector<double> n, f;
     try {
         // Each round runs first the side the last one ran second.
-        for (int r = 0; r < rodadas; ++r)
+        for (int r = 0; r < programa.rodadas; ++r)
             for (const bool eNosso : {r % 2 == 0, r % 2 != 0}) {
-                esvaziar(dm->Database1);
-                (eNosso ? n : f).push_back(eNosso ? nosso(*janela, arquivo) : piso(dm->Database1));
-                const qint64 linhas =
-                    dm->Database1.scalar(QStringLiteral("select count(*) from ACBM19LC where LCLOTE = %1").arg(Lote))
-                        .asInt();
+                esvaziar(c);
+                (eNosso ? n : f).push_back(eNosso ? nosso(janela, arquivo) : piso(c));
+                if (!atendente.inesperado.isEmpty()) {
+                    std::fprintf(stderr, "shown: %s\n", qPrintable(atendente.inesperado));
+                    return 1;
+                }
+                const qint64 linhas = bench::LancamentosDoLote(c, Lote);
                 if (linhas != Linhas) {
                     std::fprintf(stderr, "lot %d: %lld rows, expected %d\n", Lote, linhas, Linhas);
                     return 1;
@@ -177,9 +159,6 @@ int main(int argc, char** argv)
     }
     const double nossa = bench::mediana(n), dele = bench::mediana(f);
     std::printf("%d lines in row mode, %d rounds (medians)\nours  %.2f s\nfloor %.2f s\nratio %.2f\n", Linhas,
-                rodadas, nossa, dele, nossa / dele);
-    janela.reset();
-    ::DestruirDataCtb();
-    ui::setModalObserver(nullptr);
+                programa.rodadas, nossa, dele, nossa / dele);
     return 0;
 }

@@ -9,6 +9,7 @@
 //
 //   bench_importacoes [ROUNDS]
 #include "Application.h"
+#include "Atendente.h"
 #include "Controls.h"
 #include "Modal.h"
 #include "Preparado.h"
@@ -245,20 +246,13 @@ double pisoTitulos(db::Connection& conn)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    ui::setupApplication(app);
-    const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    QTemporaryDir dir;
-    const db::ConnectionParams p = test::sampleDatabase(QStringLiteral("bench_importacoes"));
-    bench::semEscritaForcada(p);
-    auto dm = std::make_unique<ug::TdmGlobal>(p, dir.filePath(QStringLiteral("maquina.ini")));
-    dm->AtivarEmpresa(1);
+    bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_importacoes"));
+    const int rodadas = programa.rodadas;
+    auto& dm = programa.dm;
     dm->dDataProcessamento = QDate(2024, 3, 1);
     gerar(dm->Database1);
-    ::CriarDataCtb();
     Aceitar aceitar;
-    ui::setModalObserver(&aceitar);
-    auto janela = std::make_unique<monthly_routines::TfmCtbRotinaMensal>();
+    monthly_routines::TfmCtbRotinaMensal* janela = &programa.Janela(aceitar);
     janela->ckSelDctos->setChecked(false);
     std::vector<double> nf, pf, nt, pt;
     auto conferir = [&](int lote, qint64 esperadas) {
@@ -288,9 +282,5 @@ int main(int argc, char** argv)
                 mediana(nf) / mediana(pf));
     std::printf("titles, %d with a withholding: ours %.2f s, floor %.2f s, ratio %.2f\n", Documentos, mediana(nt),
                 mediana(pt), mediana(nt) / mediana(pt));
-    ui::setModalObserver(nullptr);
-    janela.reset();
-    ::DestruirDataCtb();
-    dm.reset();
     return 0;
 }
