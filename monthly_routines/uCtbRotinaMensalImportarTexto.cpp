@@ -57,48 +57,56 @@ AbaImportarTexto::AbaImportarTexto(TfmCtbRotinaMensal& j) : QObject(&j)
 {
     setObjectName(kNomeAba);
     QWidget* t = j.tsGeral;
+    // Two fields a row, each half label, column, width and, beside an amount,
+    // its implied decimals; Tab goes as one reads.
+    constexpr int kMeia = 5;
     auto* grade = new QGridLayout;
-    grade->addWidget(new QLabel(QStringLiteral("Coluna"), t), 0, 1);
-    grade->addWidget(new QLabel(QStringLiteral("Tamanho"), t), 0, 2);
-    grade->addWidget(new QLabel(QStringLiteral("Coluna"), t), 0, 4);
-    grade->addWidget(new QLabel(QStringLiteral("Tamanho"), t), 0, 5);
-    // Two fields a row, in the layout file's order: Tab goes as one reads.
+    for (int meia : {0, kMeia}) {
+        grade->addWidget(new QLabel(QStringLiteral("Coluna"), t), 0, meia + 1);
+        grade->addWidget(new QLabel(QStringLiteral("Tamanho"), t), 0, meia + 2);
+    }
+    EdCasasDebitos = numero(QStringLiteral("EdCasasDebitos"), 2, t);
+    EdCasasCredito = numero(QStringLiteral("EdCasasCredito"), 2, t);
     const struct {
         const char* rotulo;
         const char *col, *tam;
         ui::CurrencyEdit **pCol, **pTam;
+        ui::CurrencyEdit* casas;
     } campos[] = {
-        {"Data", "edTxtDataCol", "edTxtDataTam", &edTxtDataCol, &edTxtDataTam},
-        {"Código da Conta", "edTxtContaCol", "edTxtContaTam", &edTxtContaCol, &edTxtContaTam},
-        {"Valor Débito", "edTxtDebCol", "edTxtDebTam", &edTxtDebCol, &edTxtDebTam},
-        {"Valor Crédito", "edTxtCredCol", "edTxtCredTam", &edTxtCredCol, &edTxtCredTam},
-        {"Histórico", "edTxtHisCol", "edTxtHisTam", &edTxtHisCol, &edTxtHisTam},
-        {"Código Centro de Custo", "edTxtCCCol", "edTxtCCTam", &edTxtCCCol, &edTxtCCTam},
-        {"Documento", "edTxtDocCol", "edTxtDocTam", &edTxtDocCol, &edTxtDocTam},
-        {"Código Contra Partida", "edTxtContraCol", "edTxtContraTam", &edTxtContraCol, &edTxtContraTam},
-        {"Lote no Arquivo", "edTxtLoteCol", "edTxtLoteTam", &edTxtLoteCol, &edTxtLoteTam},
-        {"Codigo Histórico", "edTxtCodHistCol", "edTxtCodHistTam", &edTxtCodHistCol, &edTxtCodHistTam},
+        {"Data", "edTxtDataCol", "edTxtDataTam", &edTxtDataCol, &edTxtDataTam, nullptr},
+        {"Código da Conta", "edTxtContaCol", "edTxtContaTam", &edTxtContaCol, &edTxtContaTam, nullptr},
+        {"Valor Débito", "edTxtDebCol", "edTxtDebTam", &edTxtDebCol, &edTxtDebTam, EdCasasDebitos},
+        {"Valor Crédito", "edTxtCredCol", "edTxtCredTam", &edTxtCredCol, &edTxtCredTam, EdCasasCredito},
+        {"Histórico", "edTxtHisCol", "edTxtHisTam", &edTxtHisCol, &edTxtHisTam, nullptr},
+        {"Código Centro de Custo", "edTxtCCCol", "edTxtCCTam", &edTxtCCCol, &edTxtCCTam, nullptr},
+        {"Documento", "edTxtDocCol", "edTxtDocTam", &edTxtDocCol, &edTxtDocTam, nullptr},
+        {"Código Contra Partida", "edTxtContraCol", "edTxtContraTam", &edTxtContraCol, &edTxtContraTam, nullptr},
+        {"Lote no Arquivo", "edTxtLoteCol", "edTxtLoteTam", &edTxtLoteCol, &edTxtLoteTam, nullptr},
+        {"Codigo Histórico", "edTxtCodHistCol", "edTxtCodHistTam", &edTxtCodHistCol, &edTxtCodHistTam, nullptr},
     };
+    QList<QWidget*> ordem;  // reading order
     int i = 0;
     for (const auto& c : campos) {
-        const int linha = 1 + i / 2, coluna = (i % 2) * 3;
+        const int linha = 1 + i / 2, coluna = (i % 2) * kMeia;
         grade->addWidget(new QLabel(QString::fromUtf8(c.rotulo), t), linha, coluna);
         *c.pCol = numero(QString::fromLatin1(c.col), 0, t);
         *c.pTam = numero(QString::fromLatin1(c.tam), 0, t);
         grade->addWidget(*c.pCol, linha, coluna + 1);
         grade->addWidget(*c.pTam, linha, coluna + 2);
+        ordem << *c.pCol << *c.pTam;
+        if (c.casas) {
+            grade->addWidget(new QLabel(QStringLiteral("Casa Dec."), t), linha, coluna + 3);
+            grade->addWidget(c.casas, linha, coluna + 4);
+            ordem << c.casas;
+        }
         ++i;
     }
-    grade->setColumnStretch(6, 1);  // the fields stay beside their labels
+    grade->setColumnStretch(2 * kMeia, 1);  // the fields stay beside their labels
     auto* opcoes = new QHBoxLayout;
     auto rotulo = [&](const QString& texto, QWidget* w) {
         opcoes->addWidget(new QLabel(texto, t));
         opcoes->addWidget(w);
     };
-    EdCasasDebitos = numero(QStringLiteral("EdCasasDebitos"), 2, t);
-    rotulo(QStringLiteral("Casa Dec."), EdCasasDebitos);
-    EdCasasCredito = numero(QStringLiteral("EdCasasCredito"), 2, t);
-    rotulo(QStringLiteral("Casa Dec."), EdCasasCredito);
     EdFormatoData = new ui::ComboBox(QStringLiteral("EdFormatoData"), ui::ComboStyle::DropDownList, t);
     EdFormatoData->addItems(FormatosData());
     EdFormatoData->setItemIndex(0);
@@ -124,9 +132,6 @@ AbaImportarTexto::AbaImportarTexto(TfmCtbRotinaMensal& j) : QObject(&j)
     // the layout to the grid, and the lot's lookup after its field.
     QWidget::setTabOrder(j.edTxtLote, j.sbTxtLote);
     QWidget* anterior = j.pgcTipoArquivoTexto->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
-    QList<QWidget*> ordem;
-    for (ui::CurrencyEdit* e : numeros())
-        ordem << e;
     ordem << EdFormatoData << edTxtCodEmpProc << CkLancamentoUmaLinha << sbTxtSalvar << j.dbgdTxtPesquisa;
     for (QWidget* w : ordem) {
         QWidget::setTabOrder(anterior, w);

@@ -456,8 +456,13 @@ TEST_F(ImportarTextoTest, TheTabWalksFromTheKeyboardAndRunsFromExecutar)
     TfmCtbRotinaMensal& f = abrir();
     const QStringList percurso = test::tabWalk(f);
     QStringList esperado{"qt_tabwidget_tabbar", "edTxtLote", "sbTxtLote", "qt_tabwidget_tabbar"};
-    for (ui::CurrencyEdit* e : AbaTexto(f).numeros())
-        esperado << e->objectName();
+    // Each amount's implied decimals right after its width.
+    for (const char* nome : {"edTxtDataCol", "edTxtDataTam", "edTxtContaCol", "edTxtContaTam", "edTxtDebCol",
+                             "edTxtDebTam", "EdCasasDebitos", "edTxtCredCol", "edTxtCredTam", "EdCasasCredito",
+                             "edTxtHisCol", "edTxtHisTam", "edTxtCCCol", "edTxtCCTam", "edTxtDocCol", "edTxtDocTam",
+                             "edTxtContraCol", "edTxtContraTam", "edTxtLoteCol", "edTxtLoteTam", "edTxtCodHistCol",
+                             "edTxtCodHistTam"})
+        esperado << nome;
     esperado << "EdFormatoData" << "edTxtCodEmpProc" << "CkLancamentoUmaLinha" << "sbTxtSalvar"
              << "dbgdTxtPesquisa" << "bbPesquisar" << "bbExecutar" << "bbRelatorio" << "bbSair";
     EXPECT_EQ(percurso, esperado);
@@ -483,6 +488,16 @@ TEST_F(ImportarTextoTest, TheTabWalksFromTheKeyboardAndRunsFromExecutar)
     };
     for (const auto& l : legendas)
         EXPECT_EQ(geral.count(QString::fromUtf8(l.texto)), l.vezes) << l.texto;
+    // The two "Casa Dec." read by where they stand: each on its amount's row,
+    // past its width, the debit's before the credit's field.
+    AbaImportarTexto& aba = AbaTexto(f);
+    for (auto [tamanho, casas] : {std::pair{aba.edTxtDebTam, aba.EdCasasDebitos},
+                                  std::pair{aba.edTxtCredTam, aba.EdCasasCredito}}) {
+        SCOPED_TRACE(casas->objectName().toStdString());
+        EXPECT_EQ(casas->y(), tamanho->y());
+        EXPECT_GT(casas->x(), tamanho->x());
+    }
+    EXPECT_LT(aba.EdCasasDebitos->x(), aba.edTxtCredCol->x());
     EXPECT_EQ(AbaTexto(f).CkLancamentoUmaLinha->text(),
               "Partida (Débito) e Contra (Crédito) com o mesmo valor em apenas uma linha");
     QDir().mkpath(CTB_SCREENSHOT_DIR);
