@@ -33,8 +33,9 @@ namespace {
 constexpr int Linhas = 10000;
 constexpr int Lote = 950;
 
-// The run ends with a message that counts every line converted.
-const QString Sucesso = QStringLiteral("Operação efetuada com sucesso!\rNº de lançamentos Convertidos: %1\r"
+// The run ends with a message that counts every line converted, its breaks
+// as the message box shows them.
+const QString Sucesso = QStringLiteral("Operação efetuada com sucesso!\nNº de lançamentos Convertidos: %1\n"
                                        "Nº de lançamentos com Erro: 0")
                             .arg(Linhas);
 
