@@ -178,18 +178,8 @@ void piso(benchmark::State& state)
                             "VALOR_ENTRADA, HISTORICO, XMHISTORICOADICIONAL from ACXM9201 where CONTA = ? and CONTROLE = ?");
         Preparado bancoDe(st, att, tra, "select CONTA_DE_BANCO from ACXC9001 where CONTA = ?");
         Preparado abre(st, att, tra, "SAVEPOINT UOW_1"), fecha(st, att, tra, "RELEASE SAVEPOINT UOW_1");
-        Preparado sequencia(st, att, tra, "select gen_id(GEN_LCSEQUENCIA, 1) from rdb$database");
-        Preparado grupoNovo(st, att, tra, "select gen_id(GEN_LCRECODIGO, 1) from rdb$database");
-        Preparado lancamento(
-            st, att, tra,
-            "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCHISTORICO, LCVALORDEBITO, LCVALORCREDITO, "
-            "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, "
-            "XMCODIGO, XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, LCID, "
-            "LCLOCAL, LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA) "
-            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        Preparado membro(st, att, tra,
-                         "insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO, LCCONTRAPARTIDASEQ) values (?, ?, ?, ?)");
-        Preparado grupo(st, att, tra, "update ACBM19LC set LCRECODIGO = ? where PACODIGO = ? and LCSEQUENCIA = ?");
+        bench::PisoLancamento entrada(st, att, tra);
+        auto& [sequencia, grupoNovo, lancamento, membro, grupo] = entrada;
         Preparado ponteiro(st, att, tra, "update ACXM9201 set LCSEQUENCIA = ? where CONTA = ? and CONTROLE = ?");
         Preparado parceiro(st, att, tra,
                            "update ACBM19LC set LCCONTRAPARTIDASEQ = ? where PACODIGO = ? and XMCONTRAPARTIDA = ? and "

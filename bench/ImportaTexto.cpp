@@ -91,18 +91,8 @@ double piso(db::Connection& conn)
     Firebird::ITransaction* tra = piso.tra;
     Firebird::IAttachment* att = piso.att;
     {
-        Preparado sequencia(st, att, tra, "select gen_id(GEN_LCSEQUENCIA, 1) from rdb$database");
-        Preparado grupoNovo(st, att, tra, "select gen_id(GEN_LCRECODIGO, 1) from rdb$database");
-        Preparado lancamento(
-            st, att, tra,
-            "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCHISTORICO, LCVALORDEBITO, LCVALORCREDITO, "
-            "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, XMCODIGO, "
-            "XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, LCID, LCLOCAL, "
-            "LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, ?)");
-        Preparado membro(st, att, tra,
-                         "insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO, LCCONTRAPARTIDASEQ) values (?, ?, ?, ?)");
-        Preparado grupo(st, att, tra, "update ACBM19LC set LCRECODIGO = ? where PACODIGO = ? and LCSEQUENCIA = ?");
+        bench::PisoLancamento entrada(st, att, tra);
+        auto& [sequencia, grupoNovo, lancamento, membro, grupo] = entrada;
         Preparado abre(st, att, tra, "SAVEPOINT UOW_1"), fecha(st, att, tra, "RELEASE SAVEPOINT UOW_1");
         const Data hoje{bench::diasMotor(QDate::currentDate())};
         const Preparado::Valor nulo;

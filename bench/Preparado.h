@@ -245,6 +245,27 @@ private:
     Firebird::IResultSet* m_rs = nullptr;
 };
 
+// One entry with a group of its own as the monthly routines post it, each
+// statement prepared once: the sequence and group generators, the entry
+// routine's 25-column insert, the group row and the entry's update.
+struct PisoLancamento {
+    PisoLancamento(Firebird::ThrowStatusWrapper& st, Firebird::IAttachment* att, Firebird::ITransaction* tra)
+        : sequencia(st, att, tra, "select gen_id(GEN_LCSEQUENCIA, 1) from rdb$database"),
+          grupoNovo(st, att, tra, "select gen_id(GEN_LCRECODIGO, 1) from rdb$database"),
+          lancamento(st, att, tra,
+                     "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCHISTORICO, LCVALORDEBITO, LCVALORCREDITO, "
+                     "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, "
+                     "XMCODIGO, XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, "
+                     "LCID, LCLOCAL, LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA) "
+                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          membro(st, att, tra,
+                 "insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO, LCCONTRAPARTIDASEQ) values (?, ?, ?, ?)"),
+          grupo(st, att, tra, "update ACBM19LC set LCRECODIGO = ? where PACODIGO = ? and LCSEQUENCIA = ?")
+    {
+    }
+    Preparado sequencia, grupoNovo, lancamento, membro, grupo;
+};
+
 // A debit and credit pair as the monthly routines post it, statement by
 // statement, each prepared once: the sequence and group generators, the entry
 // routine's 25-column insert twice, the two group rows, the three updates; with
