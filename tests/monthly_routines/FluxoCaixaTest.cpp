@@ -1,6 +1,6 @@
 #include "Controls.h"
 #include "DbGrid.h"
-#include "FrameFixture.h"
+#include "FluxoCaixaFixture.h"
 #include "Preview.h"
 #include "TestDirs.h"
 #include "Statement.h"
@@ -39,11 +39,11 @@ QStringList textos(const report::Document& d, const QString& objeto)
 // ledger account), 000050 (never posted), 000200 and 000300 (outside the range
 // 000001-000100), each linked for branch "01" to the analytic accounts 9101
 // and 9102; and movements in pairs, each side pointing at the other.
-class FluxoCaixaTest : public FrameTest {
+class FluxoCaixaTest : public FluxoCaixaFixture {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
+        FluxoCaixaFixture::SetUp();
         if (IsSkipped())
             return;
         for (auto [codigo, tipo] : {std::pair{9101, "A"}, std::pair{9102, "A"}, std::pair{9103, "S"}})
@@ -79,48 +79,6 @@ protected:
         par(13, "000200", "000030", "01", QDate(2024, 4, 10), "D700", "700");
         par(15, "000200", "000300", "01", QDate(2024, 3, 25), "D800", "800");
         commit();
-    }
-    void TearDown() override
-    {
-        if (fmCtbRotinaMensal)
-            fmCtbRotinaMensal->Close();
-        FrameTest::TearDown();
-    }
-    void exec(const QString& sql, const db::Params& p = {}) { dm->Database1.execute(sql, p); }
-    void commit() { dm->IBTransaction1().commitRetaining(); }
-    // One movement: `controle` on `conta` towards `contra`, its counterpart `lancamento`.
-    void movimento(int controle, int lancamento, const QString& conta, const QString& contra, const QString& local,
-                   const QDate& data, const QString& documento, const QString& saida, const QString& entrada,
-                   const QString& cheque = {})
-    {
-        exec("insert into ACXM9201 (CONTROLE, LANCAMENTO, CONTA, CODIGO_BANCO, LOCAL, DATA_MVTO, NUMERO_DOCUMENTO, "
-             "CHNUMERO, VALOR_SAIDA, VALOR_ENTRADA, HISTORICO) values (:k, :l, :c, :b, :f, :d, :n, :ch, :s, :e, 'Hist')",
-             {{"k", controle},
-              {"l", lancamento},
-              {"c", conta},
-              {"b", contra},
-              {"f", local},
-              {"d", data},
-              {"n", documento},
-              {"ch", cheque.isEmpty() ? db::Value() : db::Value(cheque)},
-              {"s", saida},
-              {"e", entrada}});
-    }
-    // A payment of `valor` from `conta` to `contra` (keys k and k + 1).
-    void par(int k, const QString& conta, const QString& contra, const QString& local, const QDate& data,
-             const QString& documento, const QString& valor, const QString& cheque = {})
-    {
-        movimento(k, k + 1, conta, contra, local, data, documento, valor, "0", cheque);
-        movimento(k + 1, k, contra, conta, local, data, documento, "0", valor, cheque);
-    }
-    TfmCtbRotinaMensal& abrir()
-    {
-        ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
-        f.pcRotinas->setActivePage(f.tsImportacaoFluxo);
-        f.mdImDataIni->setStoredText("01/03/24");
-        f.mdImDataFim->setStoredText("31/03/24");
-        return f;
     }
     // The keys of the rows the search leaves, in the order shown.
     static std::vector<int> chaves(TfmCtbRotinaMensal& f)
