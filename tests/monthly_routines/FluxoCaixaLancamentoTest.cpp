@@ -1,5 +1,5 @@
 #include "Controls.h"
-#include "FrameFixture.h"
+#include "FluxoCaixaFixture.h"
 #include "Preview.h"
 #include "ProgressWindow.h"
 #include "SemEscritaForcada.h"
@@ -29,11 +29,11 @@ QString sucesso(int n) { return QStringLiteral("Operação efetuada com sucesso!
 // (suppliers, 9130), 000040 (customers, 9140) and 000060 (no ledger account),
 // each linked for branch "01" to 9151 (debit) and 9152 (credit); a supplier and
 // a customer; and movements in pairs, each side pointing at the other.
-class FluxoCaixaLancamentoTest : public FrameTest {
+class FluxoCaixaLancamentoTest : public FluxoCaixaFixture {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
+        FluxoCaixaFixture::SetUp();
         if (IsSkipped())
             return;
         for (int codigo : {9110, 9120, 9130, 9140, 9151, 9152, 9161, 9162, 9171, 9172, 12345678})
@@ -61,37 +61,25 @@ protected:
     }
     void TearDown() override
     {
-        if (fmCtbRotinaMensal)
-            fmCtbRotinaMensal->Close();
         if (ledger::fmCtbLancamento)
             ledger::fmCtbLancamento->Close();
-        FrameTest::TearDown();
+        FluxoCaixaFixture::TearDown();
     }
-    void exec(const QString& sql, const db::Params& p = {}) { dm->Database1.execute(sql, p); }
-    void commit() { dm->IBTransaction1().commitRetaining(); }
+    // Movements of branch "01" in cost centre 7, each history naming its document.
     void movimento(int controle, int lancamento, const QString& conta, const QString& contra, const QString& documento,
                    const QString& saida, const QString& entrada, const QDate& data = QDate(2024, 3, 10))
     {
-        exec("insert into ACXM9201 (CONTROLE, LANCAMENTO, CONTA, CODIGO_BANCO, LOCAL, DATA_MVTO, NUMERO_DOCUMENTO, "
-             "VALOR_SAIDA, VALOR_ENTRADA, HISTORICO, CCCODIGO) values (:k, :l, :c, :b, '01', :d, :n, :s, :e, "
-             "'Hist ' || :n, 7)",
-             {{"k", controle}, {"l", lancamento}, {"c", conta}, {"b", contra}, {"d", data}, {"n", documento},
-              {"s", saida}, {"e", entrada}});
+        FluxoCaixaFixture::movimento(controle, lancamento, conta, contra, "01", data, documento, saida, entrada, {},
+                                     "Hist " + documento, 7);
     }
-    // A payment of `valor` from `conta` to `contra` (keys k and k + 1).
     void par(int k, const QString& conta, const QString& contra, const QString& documento, const QString& valor,
              const QDate& data = QDate(2024, 3, 10))
     {
-        movimento(k, k + 1, conta, contra, documento, valor, "0", data);
-        movimento(k + 1, k, contra, conta, documento, "0", valor, data);
+        FluxoCaixaFixture::par(k, conta, contra, "01", data, documento, valor, {}, "Hist " + documento, 7);
     }
     TfmCtbRotinaMensal& abrir()
     {
-        ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
-        f.pcRotinas->setActivePage(f.tsImportacaoFluxo);
-        f.mdImDataIni->setStoredText("01/03/24");
-        f.mdImDataFim->setStoredText("31/03/24");
+        TfmCtbRotinaMensal& f = FluxoCaixaFixture::abrir();
         f.edImpLocalDest->setText(kLote);
         return f;
     }
@@ -578,3 +566,4 @@ TEST_F(FluxoCaixaLancamentoTest, SimOpensTheEntryWindowOnTheLot)
         lotes << lanc.fieldByName("LCLOTE").asInteger();
     EXPECT_EQ(lotes, (QList<qint64>{50, 50, 50, 50}));
 }
+
