@@ -11,6 +11,7 @@
 #include "uDataCtb.h"
 #include "uJanela.h"
 
+#include <QProgressBar>
 #include <QTest>
 
 using namespace ctb;
@@ -567,3 +568,96 @@ TEST_F(FluxoCaixaLancamentoTest, SimOpensTheEntryWindowOnTheLot)
     EXPECT_EQ(lotes, (QList<qint64>{50, 50, 50, 50}));
 }
 
+// A row being typed in the entry window when the lot opens there is saved first;
+// one its rules refuse says why and stays typed, the grid as it was.
+TEST_F(FluxoCaixaLancamentoTest, ARowTypedInTheEntryWindowIsSavedBeforeTheLotOpens)
+{
+    par(1, "000020", "000030", "D1", "150");
+    commit();
+    ShowJanelaCtb("fmCtbLancamento");
+    db::DataSet& lanc = data().quCtbLanc;
+    auto digitar = [&](int contra) {
+        lanc.append();
+        lanc.fieldByName("PCCODIGO").setAsInteger(9110);
+        lanc.fieldByName("LCCONTRAPARTIDA").setAsInteger(contra);
+        lanc.fieldByName("LCDATALANCAMENTO").setValue(db::Value(QDate(2024, 3, 15)));
+        lanc.fieldByName("LCVALORDEBITO").setAsCurrency(*Currency::parse("12.34"));
+        lanc.fieldByName("LCLOTE").setAsInteger(50);
+        lanc.fieldByName("LCHISTORICO").setAsString("Digitado");
+    };
+    digitar(9140);
+    TfmCtbRotinaMensal& f = abrir();
+    driver.expectWarning(sucesso(2));
+    driver.expectQuestion("Deseja abrir lançamentos gerados?", "Sim");
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(lanc.state(), db::DataSetState::Browse);
+    // The typed row with the mirror the window posts on its contra account.
+    EXPECT_EQ(scalar("select list(PCCODIGO || '/' || LCCONTRAPARTIDA, ' ') from (select PCCODIGO, LCCONTRAPARTIDA "
+                     "from ACBM19LC where LCHISTORICO = 'Digitado' and LCLOTE = 50 order by PCCODIGO)")
+                  .asString(),
+              "9110/9140 9140/9110");
+    QStringList historicos;
+    for (lanc.first(); !lanc.eof(); lanc.next())
+        historicos << lanc.fieldByName("LCHISTORICO").asString();
+    historicos.sort();
+    EXPECT_EQ(historicos, (QStringList{"Digitado", "Digitado", "Hist D1", "Hist D1"}));
+
+    digitar(9110);
+    driver.expectWarning(sucesso(2));
+    driver.expectQuestion("Deseja abrir lançamentos gerados?", "Sim");
+    driver.expectWarning("Contra partida deve ser diferente da conta do lançamento.");
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(lanc.state(), db::DataSetState::Insert);
+    EXPECT_EQ(lanc.fieldByName("LCCONTRAPARTIDA").asInteger(), 9110);
+    lanc.cancel();
+}
+
+// The progress window: its first text and a maximum of two steps a row when
+// doubled, then the rows converted so far.
+TEST_F(FluxoCaixaLancamentoTest, TheProgressWindowCountsBothPasses)
+{
+    par(1, "000020", "000030", "D1", "150");
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    f.ckCxDobra->setChecked(true);
+    QStringList vistos;
+    ug::DefinirDestinoLog([&](const ug::LinhaLog& l) {
+        if (l.mark == "[SetarCampoContaLancamento]" && l.text == "***INICIO")
+            vistos << QStringLiteral("%1|%2|%3")
+                          .arg(ug::SplashForm().text())
+                          .arg(ug::SplashForm().gauge()->maximum())
+                          .arg(ug::SplashForm().position());
+    });
+    executar(f, 4);
+    ug::DefinirDestinoLog(nullptr);
+    EXPECT_EQ(vistos, (QStringList{"Aguarde. Convertendo 2 lançamento(s)... |4|0",
+                                   "Aguarde. 1 registros convertidos de 2|4|1",
+                                   "Aguarde. 2 registros convertidos de 2|4|2",
+                                   "Aguarde. 2 registros convertidos de 2|4|3"}));
+    EXPECT_FALSE(ug::SplashForm().isVisible());
+}
+
+// A cheque group: the first pass posts the group's sums with the values of its
+// greatest movement; the doubled pass that movement's own amounts, without the template.
+TEST_F(FluxoCaixaLancamentoTest, ACheckGroupPostsItsSumsAndTheDoubledPassItsGreatestMovement)
+{
+    FluxoCaixaFixture::par(1, "000020", "000030", "01", QDate(2024, 3, 12), "P1", "30", "CH9", "Hist P1", 7);
+    FluxoCaixaFixture::par(3, "000020", "000030", "01", QDate(2024, 3, 12), "P3", "70", "CH9", "Hist P3", 8);
+    exec("update ACXC9001 set CXCTBHISTORICOPADRAO = 'Cheque #NRONOTA#' where CONTA = '000020'");
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    f.ckCXAgrupaDoc->setChecked(true);
+    f.ckCxDobra->setChecked(true);
+    executar(f, 4);
+    EXPECT_EQ(lancamentos(), (QStringList{"3|9120|0.00|100.00|9130|P|FC|Cheque CH9",
+                                         "3|9130|70.00|0.00|9120|P|FC|Hist P3",
+                                         "4|9130|100.00|0.00|9120|C|FC|Hist P3",
+                                         "4|9120|0.00|70.00|9130|C|FC|Hist P3"}));
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 50 and LCDOCUMENTO = 'P3' and CCCODIGO = 8 and "
+                     "XMCONTRAPARTIDA = 7 - XMCODIGO"),
+              4);
+    EXPECT_EQ(contar("select count(*) from ACXM9201 where LCSEQUENCIA > 0"), 2);
+    EXPECT_EQ(contar("select count(*) from ACXM9201 where CONTROLE in (3, 4) and LCSEQUENCIA > 0"), 2);
+}
