@@ -661,3 +661,19 @@ TEST_F(FluxoCaixaLancamentoTest, ACheckGroupPostsItsSumsAndTheDoubledPassItsGrea
     EXPECT_EQ(contar("select count(*) from ACXM9201 where LCSEQUENCIA > 0"), 2);
     EXPECT_EQ(contar("select count(*) from ACXM9201 where CONTROLE in (3, 4) and LCSEQUENCIA > 0"), 2);
 }
+
+// With the SQL switch on, the linking statement shows under its title, its values in place.
+TEST_F(FluxoCaixaLancamentoTest, TheSqlSwitchShowsTheLinkingStatement)
+{
+    par(1, "000020", "000030", "D1", "150");
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    dm->bDetectarErroSQL = true;
+    driver.expectLongText("ACXM9201");
+    driver.expectLongText("from ACBM19LC where PACODIGO = 1 and LCCONTRAPARTIDA > 0 and (LCSEQUENCIA in (");
+    executar(f, 2);
+    QStringList titulos;
+    for (const auto& s : driver.seen())
+        titulos << s.shown.title;
+    EXPECT_TRUE(titulos.contains("Sql Lanc. Contra Part.")) << titulos.join('|').toStdString();
+}
