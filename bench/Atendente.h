@@ -24,21 +24,53 @@
 
 namespace bench {
 
-// The success is answered; anything else shown is kept and closed.
+// The success is answered (with the count some runs append to it), and the
+// `pergunta` given with "Não"; anything else shown is kept and closed.
 class Atendente : public ctb::ui::ModalObserver {
 public:
-    explicit Atendente(QString sucesso) : m_sucesso(std::move(sucesso)) {}
+    explicit Atendente(QString sucesso, QString pergunta = {})
+        : m_sucesso(std::move(sucesso)), m_pergunta(std::move(pergunta))
+    {
+    }
     QString inesperado;
     void modalStarting(QDialog& dialog, const ctb::ui::Shown& shown) override
     {
-        if (shown.kind != ctb::ui::DialogKind::Warning || shown.text.trimmed() != m_sucesso)
+        const QString texto = shown.text.trimmed();
+        // The count, when there is one, comes on a line of its own.
+        const bool sucesso = shown.kind == ctb::ui::DialogKind::Warning && texto.startsWith(m_sucesso) &&
+                             (texto.size() == m_sucesso.size() || texto.at(m_sucesso.size()) == QLatin1Char('\r') ||
+                              texto.at(m_sucesso.size()) == QLatin1Char('\n'));
+        const bool pergunta = !m_pergunta.isEmpty() && texto == m_pergunta;
+        if (!sucesso && !pergunta)
             inesperado = shown.text;
-        QTimer::singleShot(0, &dialog, [d = &dialog] { d->done(QDialog::Accepted); });
+        const int resposta = pergunta ? QDialog::Rejected : QDialog::Accepted;
+        QTimer::singleShot(0, &dialog, [d = &dialog, resposta] { d->done(resposta); });
     }
 
 private:
-    QString m_sucesso;
+    QString m_sucesso, m_pergunta;
 };
+
+// The measured rounds of `executar`, each after `antes` (unmeasured) when given;
+// a message nobody expected ends them with its text.
+inline void Rodadas(benchmark::State& state, ctb::ui::Button& executar, Atendente& atendente,
+                    const std::function<void()>& antes = {})
+{
+    ctb::ui::setModalObserver(&atendente);
+    for (auto _ : state) {
+        if (antes) {
+            state.PauseTiming();
+            antes();
+            state.ResumeTiming();
+        }
+        executar.click();
+        if (!atendente.inesperado.isEmpty()) {
+            state.SkipWithError(qPrintable(atendente.inesperado));
+            break;
+        }
+    }
+    ctb::ui::setModalObserver(nullptr);
+}
 
 inline Preparado::Valor valorMotor(const ctb::db::Value& v)
 {

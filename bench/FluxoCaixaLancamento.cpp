@@ -89,19 +89,6 @@ void limpar()
 
 qint64 lancamentos() { return bench::LancamentosDoLote(banco().dm->Database1, Lote); }
 
-// The success and the offer to open the lot are answered; anything else is kept.
-class Atendente : public ui::ModalObserver {
-public:
-    QString inesperado;
-    void modalStarting(QDialog& dialog, const ui::Shown& shown) override
-    {
-        const bool sucesso = shown.kind == ui::DialogKind::Warning && shown.text.startsWith(kSucesso);
-        if (!sucesso && !shown.text.startsWith(QStringLiteral("Deseja abrir lançamentos gerados?")))
-            inesperado = shown.text;
-        QTimer::singleShot(0, &dialog, [d = &dialog] { d->done(QDialog::Rejected); });
-    }
-};
-
 Banco& banco()
 {
     static Banco b;
@@ -126,19 +113,8 @@ void nosso(benchmark::State& state)
     const bool dobrar = state.range(0) != 0;
     monthly_routines::TfmCtbRotinaMensal& f = janela();
     f.ckCxDobra->setChecked(dobrar);
-    Atendente atendente;
-    ui::setModalObserver(&atendente);
-    for (auto _ : state) {
-        state.PauseTiming();
-        limpar();
-        state.ResumeTiming();
-        f.bbExecutar->click();
-        if (!atendente.inesperado.isEmpty()) {
-            state.SkipWithError(qPrintable(atendente.inesperado));
-            break;
-        }
-    }
-    ui::setModalObserver(nullptr);
+    bench::Atendente atendente(kSucesso, QStringLiteral("Deseja abrir lançamentos gerados?"));
+    bench::Rodadas(state, *f.bbExecutar, atendente, limpar);
     if (lancamentos() != (dobrar ? 2 : 1) * Linhas)
         state.SkipWithError(qPrintable(QStringLiteral("%1 entries").arg(lancamentos())));
     state.SetItemsProcessed(state.iterations() * Linhas);

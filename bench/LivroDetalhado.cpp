@@ -186,18 +186,7 @@ void nosso(benchmark::State& state)
     banco();
     monthly_routines::TfmCtbRotinaMensal& f = janela();
     bench::Atendente atendente(kSucesso);
-    ui::setModalObserver(&atendente);
-    for (auto _ : state) {
-        state.PauseTiming();
-        limpar();
-        state.ResumeTiming();
-        f.bbExecutar->click();
-        if (!atendente.inesperado.isEmpty()) {
-            state.SkipWithError(qPrintable(atendente.inesperado));
-            break;
-        }
-    }
-    ui::setModalObserver(nullptr);
+    bench::Rodadas(state, *f.bbExecutar, atendente, limpar);
     conferir(state);
     state.SetItemsProcessed(state.iterations() * Linhas);
 }

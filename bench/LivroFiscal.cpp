@@ -137,15 +137,7 @@ void nosso(benchmark::State& state)
     banco();
     monthly_routines::TfmCtbRotinaMensal& f = janela();
     bench::Atendente atendente(kSucesso);
-    ui::setModalObserver(&atendente);
-    for (auto _ : state) {
-        f.bbExecutar->click();
-        if (!atendente.inesperado.isEmpty()) {
-            state.SkipWithError(qPrintable(atendente.inesperado));
-            break;
-        }
-    }
-    ui::setModalObserver(nullptr);
+    bench::Rodadas(state, *f.bbExecutar, atendente);
     conferir(state);
     state.SetItemsProcessed(state.iterations() * Linhas);
 }
