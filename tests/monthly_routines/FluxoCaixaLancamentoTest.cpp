@@ -677,3 +677,32 @@ TEST_F(FluxoCaixaLancamentoTest, TheSqlSwitchShowsTheLinkingStatement)
         titulos << s.shown.title;
     EXPECT_TRUE(titulos.contains("Sql Lanc. Contra Part.")) << titulos.join('|').toStdString();
 }
+
+// Amounts of four places reach the entries in cents, half a cent to the even
+// one, in both passes.
+TEST_F(FluxoCaixaLancamentoTest, AmountsAreRoundedToCents)
+{
+    struct Caso {
+        const char *valor, *centavos;
+    } casos[] = {{"10.0049", "10.00"}, {"10.0050", "10.00"}, {"10.0051", "10.01"}, {"10.0150", "10.02"}};
+    int k = 1;
+    for (const Caso& c : casos) {
+        par(k, "000010", "000030", QStringLiteral("R%1").arg(k), c.valor);
+        k += 2;
+    }
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    f.ckCxDobra->setChecked(true);
+    executar(f, 16);
+    k = 1;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        const QString v = c.centavos, h = QStringLiteral("Hist R%1").arg(k);
+        EXPECT_EQ(lancamentos(QStringLiteral("XMCODIGO in (%1, %2)").arg(k).arg(k + 1)),
+                  (QStringList{QStringLiteral("%1|9110|0.00|%2|9130|C|FC|%3").arg(k).arg(v, h),
+                               QStringLiteral("%1|9130|%2|0.00|9110|C|FC|%3").arg(k).arg(v, h),
+                               QStringLiteral("%1|9130|%2|0.00|9110|C|FC|%3").arg(k + 1).arg(v, h),
+                               QStringLiteral("%1|9110|0.00|%2|9130|C|FC|%3").arg(k + 1).arg(v, h)}));
+        k += 2;
+    }
+}
