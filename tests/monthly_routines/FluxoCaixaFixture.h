@@ -3,19 +3,10 @@
 // counterpart, a pair is both sides of one payment; the tab opened on March 2024.
 
 #include "Controls.h"
-#include "FrameFixture.h"
-#include "uCtbRotinaMensal.h"
+#include "ImportacaoFixture.h"
 
-class FluxoCaixaFixture : public FrameTest {
+class FluxoCaixaFixture : public ImportacaoTest {
 protected:
-    void TearDown() override
-    {
-        if (ctb::monthly_routines::fmCtbRotinaMensal)
-            ctb::monthly_routines::fmCtbRotinaMensal->Close();
-        FrameTest::TearDown();
-    }
-    void exec(const QString& sql, const ctb::db::Params& p = {}) { dm->Database1.execute(sql, p); }
-    void commit() { dm->IBTransaction1().commitRetaining(); }
     // One movement: `controle` on `conta` towards `contra`, its counterpart `lancamento`.
     void movimento(int controle, int lancamento, const QString& conta, const QString& contra, const QString& local,
                    const QDate& data, const QString& documento, const QString& saida, const QString& entrada,
