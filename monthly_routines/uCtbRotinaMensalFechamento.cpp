@@ -249,7 +249,8 @@ void PesquisarCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const 
     const auto numeroLote = Inteiro(lote, QStringLiteral("Lote Inválido"));
     Consulta c;
     c << "select L.LCDATAINCLUSAO, L.LCDATALANCAMENTO, L.LCDOCUMENTO, L.LCHISTORICO, L.LCLOTE, L.LCSEQUENCIA, "
-         "L.LCVALORCREDITO, L.LCVALORDEBITO, L.PCCODIGO, Conta.PCDESCRICAO as DescCta, L.LCRECODIGO "
+         "L.LCVALORCREDITO, L.LCVALORDEBITO, L.PCCODIGO, Conta.PCDESCRICAO as DescCta, L.LCRECODIGO, "
+         "L.LCCONTRAPARTIDASEQ "
          "from ACBM19LC L join ACBC15PC Conta on Conta.PCCODIGO = L.PCCODIGO and Conta.PACODIGO = L.PACODIGO "
          "where L.PACODIGO = "
       << Empresa();
@@ -257,8 +258,11 @@ void PesquisarCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const 
         c << " and L.LCLOTE = " << *numeroLote;
     LimitesDia(c, QStringLiteral("L.LCDATALANCAMENTO"), lctoIni, lctoFim);
     LimitesDia(c, QStringLiteral("L.LCDATAINCLUSAO"), inclusaoIni, inclusaoFim);
-    // A pair's two rows stand together, so a unit of the deletion can take both.
-    c << " order by L.LCLOTE, L.LCDATALANCAMENTO, L.LCRECODIGO, L.LCSEQUENCIA";
+    // A pair's two rows stand together, so a unit of the deletion can take both:
+    // a group's rows, and two rows naming each other's sequence without a group
+    // (a transfer's or a contra-entry's), under the first row's sequence.
+    c << " order by L.LCLOTE, L.LCDATALANCAMENTO, L.LCRECODIGO, iif(L.LCCONTRAPARTIDASEQ > 0 and "
+         "L.LCCONTRAPARTIDASEQ < L.LCSEQUENCIA, L.LCCONTRAPARTIDASEQ, L.LCSEQUENCIA), L.LCSEQUENCIA";
     Abrir(j, c, QStringLiteral("SQL"));
     MostrarColunas(j, *j.dbgdExcRegEnc, ColunasLancamentos());
 }
@@ -276,14 +280,22 @@ struct LinhaExclusao {
     int sequencia = 0;
     int conta = 0;
     std::optional<qint64> grupo;
+    qint64 contraSequencia = 0;
 };
 
+// Whether `b` belongs with `a`: the same group, or each other's contra-entry.
+bool MesmoLancamento(const LinhaExclusao& a, const LinhaExclusao& b)
+{
+    return (a.grupo && a.grupo == b.grupo) || (a.contraSequencia > 0 && a.contraSequencia == b.sequencia) ||
+           (b.contraSequencia > 0 && b.contraSequencia == a.sequencia);
+}
+
 // Where the unit that starts at `inicio` ends (one past its last row): 20 rows
-// on, and further while the next row is of the last row's group.
+// on, and further while the next row belongs with the last one.
 std::size_t FimDaUnidade(const std::vector<LinhaExclusao>& linhas, std::size_t inicio)
 {
     std::size_t fim = std::min(linhas.size(), inicio + kLinhasPorUnidade);
-    while (fim < linhas.size() && linhas[fim - 1].grupo && linhas[fim].grupo == linhas[fim - 1].grupo)
+    while (fim < linhas.size() && MesmoLancamento(linhas[fim - 1], linhas[fim]))
         ++fim;
     return fim;
 }
@@ -310,9 +322,11 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
     const db::Field& sequencia = q.fieldByName(QStringLiteral("LCSEQUENCIA"));
     const db::Field& conta = q.fieldByName(QStringLiteral("PCCODIGO"));
     const db::Field& grupo = q.fieldByName(QStringLiteral("LCRECODIGO"));
+    const db::Field& contraSequencia = q.fieldByName(QStringLiteral("LCCONTRAPARTIDASEQ"));
     for (q.first(); !q.eof(); q.next())
         linhas.push_back({int(sequencia.asInteger()), int(conta.asInteger()),
-                          grupo.isNull() ? std::nullopt : std::optional<qint64>(grupo.asInteger())});
+                          grupo.isNull() ? std::nullopt : std::optional<qint64>(grupo.asInteger()),
+                          contraSequencia.asInteger()});
     j.PbExclusao->setMaximum(int(linhas.size()));
     j.PbExclusao->setValue(0);
     j.PbExclusao->show();

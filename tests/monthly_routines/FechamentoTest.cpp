@@ -259,23 +259,49 @@ TEST_F(FechamentoTest, DeletionCommitsEveryTwentyRowsSeenFromAnotherAttachment)
 
 TEST_F(FechamentoTest, APairAcrossTheTwentiethRowIsDeletedInOneUnit)
 {
-    // Rows 20 and 21 of the list are the two rows of group 5020.
-    for (int i = 1; i <= 25; ++i)
-        lancamento(60000 + i, 700, QDate(2024, 3, 10), i == 21 ? 5020 : 5000 + i);
-    commit();
-    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
-    f.edExcLote->setText("700");
-    QList<int> barra;
-    QObject::connect(f.PbExclusao, &QProgressBar::valueChanged, [&](int v) {
-        if (v > 0)
-            barra << v;
-    });
-    driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim");
-    driver.expectWarning(kSucesso);
-    f.bbExecutar->click();
-    driver.verify();
-    EXPECT_EQ(barra, (QList<int>{21, 25}));
-    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 700"), 0);
+    struct Caso {
+        const char* nome;
+        int grupo;           // of the pair's two rows; 0: none, linked by their contra sequences
+        int segunda;         // the pair's second row; the first is 60020
+        QList<int> barra;
+    };
+    const Caso casos[] = {
+        {"a group's two rows", 5020, 60021, {21, 25}},
+        {"a contra-entry pair", 0, 60021, {21, 25}},
+        {"a contra-entry pair with another entry between their sequences", 0, 60022, {21, 25}},
+        {"a contra-entry pair of rows 21 and 22", 0, 0, {20, 25}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("delete from ACBM19LCRE");
+        exec("delete from ACBM19LC where LCLOTE = 700");
+        for (int i = 1; i <= 25; ++i) {
+            const int s = 60000 + i;
+            const bool doPar = s == 60020 || s == c.segunda;
+            lancamento(s, 700, QDate(2024, 3, 10), doPar && c.grupo ? std::optional<int>(c.grupo)
+                                                   : c.grupo ? std::optional<int>(5000 + i) : std::nullopt);
+        }
+        const int primeira = c.segunda ? 60020 : 60021, segunda = c.segunda ? c.segunda : 60022;
+        if (!c.grupo) {
+            exec("update ACBM19LC set LCCONTRAPARTIDASEQ = :o where LCSEQUENCIA = :s", {{"o", segunda}, {"s", primeira}});
+            exec("update ACBM19LC set LCCONTRAPARTIDASEQ = :o where LCSEQUENCIA = :s", {{"o", primeira}, {"s", segunda}});
+        }
+        commit();
+        TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
+        f.edExcLote->setText("700");
+        QList<int> barra;
+        QObject::connect(f.PbExclusao, &QProgressBar::valueChanged, [&](int v) {
+            if (v > 0)
+                barra << v;
+        });
+        driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim");
+        driver.expectWarning(kSucesso);
+        f.bbExecutar->click();
+        driver.verify();
+        EXPECT_EQ(barra, c.barra);
+        EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 700"), 0);
+        f.Close();
+    }
 }
 
 TEST_F(FechamentoTest, TheSelectionByLotDatesOrNothing)
