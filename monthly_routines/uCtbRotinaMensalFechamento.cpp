@@ -17,6 +17,7 @@
 #include "uValores.h"
 
 #include <QProgressBar>
+#include <unordered_map>
 #include <vector>
 
 namespace ctb::monthly_routines {
@@ -258,11 +259,9 @@ void PesquisarCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const 
         c << " and L.LCLOTE = " << *numeroLote;
     LimitesDia(c, QStringLiteral("L.LCDATALANCAMENTO"), lctoIni, lctoFim);
     LimitesDia(c, QStringLiteral("L.LCDATAINCLUSAO"), inclusaoIni, inclusaoFim);
-    // A pair's two rows stand together, so a unit of the deletion can take both:
-    // a group's rows, and two rows naming each other's sequence without a group
-    // (a transfer's or a contra-entry's), under the first row's sequence.
-    c << " order by L.LCLOTE, L.LCDATALANCAMENTO, L.LCRECODIGO, iif(L.LCCONTRAPARTIDASEQ > 0 and "
-         "L.LCCONTRAPARTIDASEQ < L.LCSEQUENCIA, L.LCCONTRAPARTIDASEQ, L.LCSEQUENCIA), L.LCSEQUENCIA";
+    // A group's rows stand together, so a unit of the deletion can take them all;
+    // the order of IX_ACBM19LC_LOTE_ORDEM, walked without a sort.
+    c << " order by L.PACODIGO, L.LCLOTE, L.LCDATALANCAMENTO, L.LCRECODIGO, L.LCSEQUENCIA";
     Abrir(j, c, QStringLiteral("SQL"));
     MostrarColunas(j, *j.dbgdExcRegEnc, ColunasLancamentos());
 }
@@ -288,6 +287,34 @@ bool MesmoLancamento(const LinhaExclusao& a, const LinhaExclusao& b)
 {
     return (a.grupo && a.grupo == b.grupo) || (a.contraSequencia > 0 && a.contraSequencia == b.sequencia) ||
            (b.contraSequencia > 0 && b.contraSequencia == a.sequencia);
+}
+
+// The list in deletion order: the contra-entry of a row without a group (a
+// transfer's or a journal entry's pair) moved up to follow it, so both fall in
+// one unit; a group's rows already stand together.
+std::vector<LinhaExclusao> JuntarPares(const std::vector<LinhaExclusao>& lista)
+{
+    std::unordered_map<qint64, std::size_t> posicao;
+    posicao.reserve(lista.size());
+    for (std::size_t i = 0; i < lista.size(); ++i)
+        posicao.emplace(lista[i].sequencia, i);
+    std::vector<bool> tomada(lista.size(), false);
+    std::vector<LinhaExclusao> ordem;
+    ordem.reserve(lista.size());
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        if (tomada[i])
+            continue;
+        tomada[i] = true;
+        ordem.push_back(lista[i]);
+        if (lista[i].grupo || lista[i].contraSequencia <= 0)
+            continue;
+        const auto par = posicao.find(lista[i].contraSequencia);
+        if (par != posicao.end() && !tomada[par->second] && !lista[par->second].grupo) {
+            tomada[par->second] = true;
+            ordem.push_back(lista[par->second]);
+        }
+    }
+    return ordem;
 }
 
 // Where the unit that starts at `inicio` ends (one past its last row): 20 rows
@@ -318,15 +345,16 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
         ~Barra() { b->hide(); }
     } barra{j.PbExclusao};
     // Read whole first: the deletions never move under the walk.
-    std::vector<LinhaExclusao> linhas;
+    std::vector<LinhaExclusao> lista;
     const db::Field& sequencia = q.fieldByName(QStringLiteral("LCSEQUENCIA"));
     const db::Field& conta = q.fieldByName(QStringLiteral("PCCODIGO"));
     const db::Field& grupo = q.fieldByName(QStringLiteral("LCRECODIGO"));
     const db::Field& contraSequencia = q.fieldByName(QStringLiteral("LCCONTRAPARTIDASEQ"));
     for (q.first(); !q.eof(); q.next())
-        linhas.push_back({int(sequencia.asInteger()), int(conta.asInteger()),
+        lista.push_back({int(sequencia.asInteger()), int(conta.asInteger()),
                           grupo.isNull() ? std::nullopt : std::optional<qint64>(grupo.asInteger()),
                           contraSequencia.asInteger()});
+    const std::vector<LinhaExclusao> linhas = JuntarPares(lista);
     j.PbExclusao->setMaximum(int(linhas.size()));
     j.PbExclusao->setValue(0);
     j.PbExclusao->show();
