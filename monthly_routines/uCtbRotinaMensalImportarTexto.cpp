@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <exception>
+#include <stdexcept>
 
 namespace ctb::monthly_routines {
 
@@ -234,6 +235,13 @@ void Postar(const LinhaTexto& l, int empresa, bool umaLinha, bool validar, Apura
         p.valor = l.debito;
         p.validar = validar;
         p.origem = QStringLiteral("AT");
+        // The pair routine writes nothing for an account outside the chart; the
+        // line then failed, and is counted so, not as converted.
+        if (validar && !p.valor.isZero())
+            for (int conta : {p.contaDebito, p.contaCredito})
+                if (!ContaNoPlano(conta, empresa))
+                    throw std::runtime_error(
+                        QStringLiteral("conta %1 não cadastrada no plano de contas.").arg(conta).toStdString());
         LancamentoContabil(p);
         return;
     }

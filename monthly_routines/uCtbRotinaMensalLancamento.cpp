@@ -11,16 +11,16 @@
 
 namespace ctb::monthly_routines {
 
-namespace {
-
-const QString kMarcaPar = QStringLiteral("[TfmCtbRotinaMensal.LancamentoContabil]");
-
 bool ContaNoPlano(int conta, int empresa)
 {
     return ug::CarregaNumeroInteiro(QStringLiteral("count(*)"), QStringLiteral("ACBC15PC"),
                                     QStringLiteral("where PCCODIGO = :c and PACODIGO = :e"),
                                     {{QStringLiteral("c"), conta}, {QStringLiteral("e"), empresa}}) > 0;
 }
+
+namespace {
+
+const QString kMarcaPar = QStringLiteral("[TfmCtbRotinaMensal.LancamentoContabil]");
 
 // One column of one entry of the company, bound, committing nothing.
 void GravarNoLancamento(const QString& coluna, int valor, int empresa, int sequencia)

@@ -48,6 +48,8 @@ struct DadosPar {
 // the "C" row unless the company's contra-link setting is "C". Value 0, or with `validar` an account missing from
 // the company's chart, writes nothing and says so in the trace only.
 SequenciasPar LancamentoContabil(const DadosPar& p);
+// The account is in the company's chart.
+bool ContaNoPlano(int conta, int empresa);
 
 // One entry of a payable ("P": PGSEQUENCIA) or receivable ("R": CRSEQUENCIA)
 // title, keyed by branch, issuer and title sequence; no side and no origin. Any

@@ -286,7 +286,8 @@ TEST_F(ImportarTextoTest, RowModePostsOneRowPerLine)
 }
 
 // Pair mode: a balanced pair of the debit amount; the credit is read but not
-// used, the document not read; with validation an unknown account writes nothing.
+// used, the document not read; with validation an unknown account writes nothing
+// and fails its line.
 TEST_F(ImportarTextoTest, PairModePostsABalancedPair)
 {
     TfmCtbRotinaMensal& f = abrir();
@@ -307,8 +308,13 @@ TEST_F(ImportarTextoTest, PairModePostsABalancedPair)
     l.credito = "0";
     Linha desconhecida = l;
     desconhecida.contra = "999";
-    importar(f, arquivo({desconhecida}), 1, 0, "", true);
+    importar(f, arquivo({desconhecida}), 0, 1, "", true);
     EXPECT_EQ(postados(), QStringList{});
+    dm->bDetectarErroSQL = true;
+    driver.expectWarning("Linha 0 do arquivo: conta 999 não cadastrada no plano de contas.");
+    importar(f, arquivo({desconhecida}), 0, 1, "", true);
+    EXPECT_EQ(postados(), QStringList{});
+    dm->bDetectarErroSQL = false;
     importar(f, arquivo({desconhecida}), 1, 0, "", false);
     EXPECT_EQ(postados().size(), 2);
 }
