@@ -242,6 +242,7 @@ void Postar(const LinhaTexto& l, int empresa, bool umaLinha, bool validar, Apura
                 if (!ContaNoPlano(conta, empresa))
                     throw std::runtime_error(
                         QStringLiteral("conta %1 não cadastrada no plano de contas.").arg(conta).toStdString());
+        p.validar = false;  // checked above: the pair routine need not ask again
         LancamentoContabil(p);
         return;
     }
