@@ -2,6 +2,7 @@
 
 #include "uLFCarregaMvtoFiscal.h"
 #include "uLFCarregaMvtoFiscalPorItem.h"
+#include "uLFCarregaUmaInstrucao.h"
 #include "uLFRelatorios64.h"
 #include "uRegistroJanelas.h"
 
@@ -12,6 +13,7 @@ void RegistrarJanelasRelatoriosFiscais()
     frame::RegistrarJanela(QStringLiteral("fmLFRelatorios64"), &InstanciaLFRelatorios64);
     RegistrarCarregaMvtoFiscal();
     RegistrarCarregaMvtoFiscalPorItem();
+    RegistrarCarregaUmaInstrucao();
 }
 
 }  // namespace ctb::fiscal_reports

@@ -348,9 +348,24 @@ void Condicoes::filtros(const Nivel& n, const FiltroLF& filtro)
     sql << QStringLiteral("((%1 = 'S' and %2 >= :dataDe and %2 < :dataAposAte) or "
                           "(%1 is distinct from 'S' and %3 >= :dataDe and %3 < :dataAposAte))")
                .arg(QLatin1String(n.saida), QLatin1String(n.dataSaida), QLatin1String(n.dataEntrada));
+    datas(filtro);
+    semPeriodo(n, filtro);
+}
+
+void Condicoes::periodo(const char* coluna, const FiltroLF& filtro)
+{
+    sql << QStringLiteral("%1 >= :dataDe and %1 < :dataAposAte").arg(QLatin1String(coluna));
+    datas(filtro);
+}
+
+void Condicoes::datas(const FiltroLF& filtro)
+{
     valor(QStringLiteral("dataDe"), QDateTime(filtro.dataDe, QTime(0, 0)));
     valor(QStringLiteral("dataAposAte"), QDateTime(filtro.dataAte.addDays(1), QTime(0, 0)));
+}
 
+void Condicoes::semPeriodo(const Nivel& n, const FiltroLF& filtro)
+{
     comparar(n.documento, ">=", QStringLiteral("nroDctoDe"), filtro.nroDctoDe);
     comparar(n.documento, "<=", QStringLiteral("nroDctoAte"), filtro.nroDctoAte);
     comparar(n.cliFor, ">=", QStringLiteral("cliForDe"), filtro.cliForDe);

@@ -90,6 +90,11 @@ struct Condicoes {
     void grupos(const FlagsLF& flags, const QString& grupo);
     // The period, the ranges, the series, the branch and the CFOP list.
     void filtros(const Nivel& n, const FiltroLF& filtro);
+    // The period on one date column, whatever the movement.
+    void periodo(const char* coluna, const FiltroLF& filtro);
+    // The ranges, the series, the branch and the CFOP list.
+    void semPeriodo(const Nivel& n, const FiltroLF& filtro);
+    void datas(const FiltroLF& filtro);
     // Option 1 of the two ICMS/IPI books: rows with an unexplained difference.
     void apenasDiferenca(const ContextoRelatorio& ctx, bool itens);
 };
