@@ -6,6 +6,7 @@
 #include "uJanelasRelatorios.h"
 #include "uJanelasRelatoriosFiscais.h"
 #include "uJanelasRotinas.h"
+#include "uLFRelatoriosApuracao.h"
 #include "uRegistroJanelas.h"
 
 namespace ctb::package {
@@ -23,6 +24,7 @@ void RegistrarJanelasCtb()
     fiscal_books::RegistrarJanelasLivrosFiscais();
     fiscal_reports::RegistrarJanelasRelatoriosFiscais();
     fiscal_conversion::RegistrarJanelasConversao();
+    fiscal_assessment::RegistrarRelatoriosApuracao();
 }
 
 }  // namespace ctb::package

@@ -1,0 +1,47 @@
+#include "uLFRelatoriosApuracao.h"
+#include "uLFLinhasApuracao.h"
+
+#include "ClientDataSet.h"
+#include "uLFRelatorios64.h"
+#include "uLFRelatoriosRotinas.h"
+#include "uMensagens.h"
+#include "uRegistro.h"
+
+namespace ctb::fiscal_assessment {
+
+using namespace fiscal_reports;
+
+const QString& Regua()
+{
+    static const QString regua(300, u'-');
+    return regua;
+}
+
+void Adicionar(TfmLFRelatorios64& janela, const QString& linha)
+{
+    ug::AdicionaRegistroClientDataSet(janela.cdsVertical, linha, 0);
+}
+
+void Falha(const std::exception& e, const QString& prefixo)
+{
+    if (ug::OperacaoAbortada(e))
+        throw;
+    ug::MostraAviso(prefixo + ug::TratarExcecao(e), true);
+}
+
+void RegistrarRelatoriosApuracao()
+{
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelConsolidacaoPISCOFINSporCST,
+                          [](TfmLFRelatorios64& w, const ArgumentosLF& a) {
+                              MontarRelConsolidacaoPISCOFINSporCST(w, a.consultas.at(0));
+                          });
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelAdjudicacaoCreditoICMS,
+                          [](TfmLFRelatorios64& w, const ArgumentosLF& a) {
+                              MontarRelAdjudicacaoCreditoICMS(w, a.consultas.at(0), a.filial, a.contexto);
+                          });
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelDIRF, [](TfmLFRelatorios64& w, const ArgumentosLF& a) {
+        MontarRelDIRF(w, a.consultas.at(0));
+    });
+}
+
+}  // namespace ctb::fiscal_assessment

@@ -1,0 +1,40 @@
+#pragma once
+// Builders of the fiscal-book report window's assessment reports: each appends
+// its fixed-width lines to the window's report lines (cdsVertical). A failure
+// while building is shown and stops the search.
+
+#include "uLFRelatoriosContexto.h"
+
+#include <QString>
+
+namespace ctb::db {
+class Query;
+}
+
+namespace ctb::fiscal_reports {
+class TfmLFRelatorios64;
+}
+
+namespace ctb::fiscal_assessment {
+
+using fiscal_reports::ContextoRelatorio;
+using fiscal_reports::TfmLFRelatorios64;
+
+// The items by PIS CST and CFOP with a subtotal after each PIS CST. No query:
+// the header alone.
+void MontarRelConsolidacaoPISCOFINSporCST(TfmLFRelatorios64& janela, db::Query* consulta);
+
+// The interstate sales, each priced at the ST of the product's latest ST
+// purchase on or before the sale (of `filial` when not blank), with the count
+// and the total; one row per printed sale in dmRelCTB's cdsLFAdjCredICMS,
+// emptied first, dated and numbered from `contexto`.
+void MontarRelAdjudicacaoCreditoICMS(TfmLFRelatorios64& janela, db::Query* consulta, const QString& filial,
+                                     const ContextoRelatorio& contexto);
+
+// The documents with withheld taxes, then the entries' and exits' totals.
+void MontarRelDIRF(TfmLFRelatorios64& janela, db::Query* consulta);
+
+// Puts the three builders into the report window's search.
+void RegistrarRelatoriosApuracao();
+
+}  // namespace ctb::fiscal_assessment
