@@ -8,9 +8,9 @@
 #include "Abort.h"
 #include "Preview.h"
 #include "Query.h"
+#include "TextoPdf.h"
 #include "uDados.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,13 +63,6 @@ QStringList totais(const QStringList& entradas, const QStringList& saidas)
 
 const QStringList Zeros = {"0", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00"};
 
-QString pdfTexto(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 }  // namespace
 
@@ -186,7 +179,7 @@ TEST_F(LFDIRFTest, TheReportPreviewedAndSavedAsPdfReadsBack)
     driver.expectSaveFile(pdf);
     fm().btVisualizar->click();
     driver.verify();
-    const QString texto = pdfTexto(pdf);
+    const QString texto = test::TextoPdf(pdf);
     for (const QString& t : {QStringLiteral("INFORMAÇÕES PARA DIRF"), QStringLiteral("000001"),
                              QStringLiteral("10/03/2024"), QStringLiteral("1.000,00"), QStringLiteral("51,50"),
                              QStringLiteral("Total a Subtrair:"), QStringLiteral("Totais Saídas")})

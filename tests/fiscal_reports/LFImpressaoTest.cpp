@@ -12,6 +12,7 @@
 #include "Preview.h"
 #include "Query.h"
 #include "TestDirs.h"
+#include "TextoPdf.h"
 #include "TextoRelatorio.h"
 #include "UiDriver.h"
 #include "Udatamod.h"
@@ -22,7 +23,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,13 +44,7 @@ const QString Preview = QStringLiteral("fmVisualizadorRelatorio");
 
 QString linha(int n) { return QStringLiteral("LINHA %1 DO RELATORIO").arg(n, 3, 10, QLatin1Char('0')); }
 
-QString pdfTexto(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using test::TextoPdf;
 
 }  // namespace
 
@@ -337,7 +331,7 @@ TEST_F(LFImpressaoTest, NormalPrintsThroughThePrintDialogAndACancelPrintsNothing
     fm().btImprimir->click();
     driver.verify();
     restaurada();
-    const QString texto = pdfTexto(pdf);
+    const QString texto = TextoPdf(pdf);
     for (const QString& t : {QStringLiteral("REGISTRO DE ENTRADAS"), "Empresa       : " + empresa("PAEMPRAZAO"),
                              linha(3), QStringLiteral("Página : 005")})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
@@ -361,7 +355,7 @@ TEST_F(LFImpressaoTest, APreviewSavedAsPdfReadsBackItsTitleCompanyAndLines)
     const QStringList formatos = salvar->shown.buttons;
     EXPECT_TRUE(formatos.contains("Documento PDF (*.pdf)"));
     EXPECT_TRUE(formatos.contains("Formato RichText (*.rtf)"));
-    const QString texto = pdfTexto(pdf);
+    const QString texto = TextoPdf(pdf);
     for (const QString& t : {QStringLiteral("REGISTRO DE SAÍDAS"), "Empresa       : " + empresa("PAEMPRAZAO"),
                              linha(1), linha(4), QStringLiteral("Período: 01/02/24 à 29/02/24")})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
