@@ -188,6 +188,7 @@ TEST_F(LFCarregaUmaInstrucaoTest, TheStatementsShownAndAnotherCompanysDocumentsL
     dm->Database1.execute("update ALFM2001 set IAUX2 = 2 where FMNFCODIGO = :d", {{"d", outra}});
     EXPECT_EQ(chaves(*CarregaDIRF(ctx(), marco()), "MEDOCUMENTO"), QStringList({"000030"}));
 
+    trace.clear();
     dm->bDetectarErroSQL = true;
     // The grid's DIRF rows show nothing.
     EXPECT_TRUE(CarregaDIRF(ctx(), marco())->isActive());
@@ -206,4 +207,6 @@ TEST_F(LFCarregaUmaInstrucaoTest, TheStatementsShownAndAnotherCompanysDocumentsL
     EXPECT_EQ(driver.seen().back().shown.title, "Sql Consulta");
     EXPECT_TRUE(driver.seen().back().buttons.contains("Confirmação"));
     EXPECT_TRUE(driver.seen().back().shown.text.contains("2024-03-01"));
+    // None of them writes trace lines.
+    EXPECT_TRUE(trace.empty());
 }
