@@ -1,0 +1,664 @@
+// The registers' closing summaries over literal queries with the loaders'
+// column names: the block walk by CFOP and by state, the golden lines of each
+// summary, the share flag, four decimals, truncated and plain totals, the lists
+// by state and CFOP with their totals, the totals printers, a missing column and
+// the trace; and once over the movement loader's own statements.
+#include "FiscalFixture.h"
+#include "LFRelatoriosJanela.h"
+#include "DataSet.h"
+#include "Query.h"
+#include "PtBr.h"
+#include "Udatamod.h"
+#include "uDados.h"
+#include "uLFCarregaMvtoFiscal.h"
+#include "uLFRelatorios64Resumos.h"
+
+#include <map>
+
+using namespace ctb;
+using namespace ctb::fiscal_reports;
+
+namespace {
+
+const QString Regua(300, u'-');
+const QString Saidas = QStringLiteral("Livros > Saída > ICMS/IPI");
+const QString Entradas = QStringLiteral("Livros > Entrada > ICMS/IPI");
+
+const QStringList Textos = {"OPERACAO", "DESC_NATUREZA", "CFOP", "UF", "CFOP_DESC", "MUNICIPIO"};
+const QStringList AmountsICMSIPI = {"VLR_CONTABIL", "ICMS_BC", "ICMS",       "ICMS_SENTO", "ICMS_OUTROS",
+                                    "IPI_BC",       "IPI",     "IPI_ISENTO", "IPI_OUTRAS"};
+const QStringList AmountsPISCOFINS = {"VLR_CONTABIL", "PIS_BC", "PIS", "COFINS_BC", "COFINS"};
+const QStringList AmountsISSQN = {"VLR_CONTABIL", "ISSQN_BC", "ISSQN"};
+const QStringList Operacao = {"OPERACAO", "DESC_NATUREZA", "CFOP"};
+const QStringList CFOPICMSIPI = Operacao + AmountsICMSIPI + QStringList{"ICMSREM"};
+const QStringList UFICMSIPI = QStringList{"UF"} + AmountsICMSIPI;
+const QStringList UFCFOPICMSIPI = QStringList{"UF", "CFOP_DESC"} + AmountsICMSIPI;
+
+using Construtor = std::function<void(TfmLFRelatorios64&, const ArgumentosLF&)>;
+
+// A summary by CFOP: the builder, the widths of its first two columns, its amounts.
+struct ResumoCFOP {
+    const char* nome;
+    Construtor construtor;
+    int operacao, valor;
+    QStringList colunas;
+};
+const ResumoCFOP ResumosCFOP[] = {
+    {"entries ICMS/IPI", [](auto& j, auto& a) { MontarRelLivroEntradaResumoCFOP(j, a, false); }, 30, 14,
+     CFOPICMSIPI},
+    {"exits ICMS/IPI", [](auto& j, auto& a) { MontarRelLivroSaidaResumoCFOP(j, a, false); }, 30, 14, CFOPICMSIPI},
+    {"entries PIS/COFINS", MontarRelLivroEntradaResumoCFOP_PIS_COFINS, 40, 16, Operacao + AmountsPISCOFINS},
+    {"exits PIS/COFINS", MontarRelLivroSaidaResumoCFOP_PIS_COFINS, 30, 14, Operacao + AmountsPISCOFINS},
+    {"ISSQN", MontarRelLivroSaidaResumoCFOP_ISSQN, 48, 14, Operacao + AmountsISSQN},
+};
+
+// The cells of a line cut at the widths, trimmed.
+QStringList celulas(const QString& linha, std::initializer_list<int> larguras)
+{
+    QStringList out;
+    int de = 0;
+    for (const int l : larguras) {
+        out << linha.mid(de, l).trimmed();
+        de += l;
+    }
+    return out;
+}
+const std::initializer_list<int> CelulasICMSIPI = {30, 14, 14, 14, 14, 14, 14, 14, 18, 14};
+
+}  // namespace
+
+class LFResumosTest : public LFRelatoriosJanelaTest {
+protected:
+    // A query of literal rows, in the given order: texts as given, amounts as
+    // decimals; a row shorter than the columns is filled with blanks and zeros.
+    std::unique_ptr<db::Query> literal(const QStringList& colunas, const std::vector<QStringList>& linhas)
+    {
+        const auto select = [&](int n, const QStringList& valores) {
+            QStringList c{QString::number(n) + " as ORDEM_"};
+            for (int i = 0; i < colunas.size(); ++i) {
+                const bool texto = Textos.contains(colunas[i].toUpper());
+                const QString v = i < valores.size() ? valores[i] : texto ? "" : "0";
+                c << (texto ? QString("cast('%1' as varchar(100))") : QString("cast(%1 as numeric(18,4))")).arg(v)
+                         + " as \"" + colunas[i] + "\"";
+            }
+            return "select " + c.join(", ") + " from RDB$DATABASE";
+        };
+        QStringList selects;
+        for (size_t n = 0; n < linhas.size(); ++n)
+            selects << select(int(n), linhas[n]);
+        std::unique_ptr<db::Query> q = ug::CriarIbQuery();
+        q->setSql(linhas.empty() ? select(0, {}) + " where 1 = 0"
+                                 : "select * from (" + selects.join(" union all ") + ") order by ORDEM_");
+        q->open();
+        return q;
+    }
+    static ArgumentosLF argumentos(std::vector<db::Query*> consultas, const QString& relatorio = Saidas,
+                                   bool quatroCasas = false)
+    {
+        ArgumentosLF a;
+        a.consultas = std::move(consultas);
+        a.contexto.relatorio = relatorio;
+        a.contexto.opcoes = QList<bool>(8, false);
+        a.contexto.opcoes[5] = quatroCasas;
+        return a;
+    }
+    // The lines a builder appends to an emptied report.
+    QStringList rodar(const Construtor& construtor, const ArgumentosLF& a)
+    {
+        fm().cdsVertical.emptyDataSet();
+        construtor(fm(), a);
+        QStringList out;
+        db::ClientDataSet& v = fm().cdsVertical;
+        for (v.first(); !v.eof(); v.next())
+            out << v.fieldByName("DESCRICAO").asString();
+        return out;
+    }
+    // A summary by CFOP over one query in the second place.
+    QStringList resumo(const ResumoCFOP& r, db::Query& q, bool quatroCasas = false, const QString& rel = Saidas)
+    {
+        return rodar(r.construtor, argumentos({nullptr, &q}, rel, quatroCasas));
+    }
+    QStringList impressora(void (*imprimir)(TfmLFRelatorios64&, db::Query&), db::Query& q)
+    {
+        return rodar([&](TfmLFRelatorios64& j, const ArgumentosLF&) { imprimir(j, q); }, {});
+    }
+};
+
+// Rows (operation, CFOP, accounting value) and the lines they give, each line as
+// its first column and accounting value.
+TEST_F(LFResumosTest, TheCFOPWalkClosesEachRunOfEqualTrimmedCFOPs)
+{
+    using Linhas = std::vector<QStringList>;
+    struct Caso {
+        const char* nome;
+        Linhas linhas;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"no rows", {}, {"CFOP: | 0,00"}},
+        {"one row", {{"501", "Venda", "05102", "10"}}, {"501 - Venda | 10,00", "CFOP: 05102 | 10,00"}},
+        {"two blocks",
+         {{"501", "Venda", "05102", "10"}, {"502", "Venda", "05102", "5"}, {"601", "Fora", "06102", "7"}},
+         {"501 - Venda | 10,00", "502 - Venda | 5,00", "CFOP: 05102 | 15,00", "601 - Fora | 7,00",
+          "CFOP: 06102 | 7,00"}},
+        {"A, B, A",
+         {{"501", "Venda", "05102", "10"}, {"502", "Fora", "06102", "5"}, {"503", "Venda", "05102", "2"}},
+         {"501 - Venda | 10,00", "CFOP: 05102 | 10,00", "502 - Fora | 5,00", "CFOP: 06102 | 5,00",
+          "503 - Venda | 2,00", "CFOP: 05102 | 2,00"}},
+        {"marked, then not",
+         {{"501", "Venda", "*5102", "10"}, {"502", "Venda", "5102", "5"}},
+         {"501 - Venda | 10,00", "CFOP: *5102 | 10,00", "502 - Venda | 5,00", "CFOP: 5102 | 5,00"}},
+        {"blanks around",
+         {{" 501 ", " Venda ", "05102", "10"}, {"502", "Venda", " 05102 ", "5"}},
+         {"501 - Venda | 10,00", "502 - Venda | 5,00", "CFOP: 05102 | 15,00"}},
+    };
+    for (const ResumoCFOP& r : ResumosCFOP)
+        for (const Caso& c : casos) {
+            std::unique_ptr<db::Query> q = literal(r.colunas, c.linhas);
+            const QStringList linhas = resumo(r, *q);
+            ASSERT_GE(linhas.size(), 5) << r.nome << " " << c.nome;
+            EXPECT_EQ(linhas[0], Regua);
+            EXPECT_TRUE(linhas[1].startsWith("Operação"));
+            EXPECT_EQ(linhas[2], Regua);
+            EXPECT_EQ(linhas.back(), Regua);
+            QStringList meio;
+            for (const QString& l : linhas.mid(3, linhas.size() - 4))
+                meio << l.left(r.operacao).trimmed() + " | " + l.mid(r.operacao, r.valor).trimmed();
+            EXPECT_EQ(meio, c.esperado) << r.nome << " " << c.nome;
+        }
+}
+
+TEST_F(LFResumosTest, EachSummaryWritesItsColumns)
+{
+    const QStringList icms = {"501", "Venda de mercadoria", "05102", "1500", "1000", "170", "200",
+                              "300", "1000",                "50",    "0",    "450"};
+    const QStringList pis = {"501", "Venda de mercadoria", "05102", "1500", "1000", "16.5", "1000", "76"};
+    const QStringList iss = {"501", "Venda de mercadoria", "05102", "1500", "1000", "50"};
+    const QStringList linhasICMS = {
+        QString("Operação                      " " Vlr. Contábil" "     Base ICMS" "          ICMS" "  Isentos ICMS"
+                "   Outras ICMS" "      Base IPI" "           IPI" "       Isentos IPI" "    Outras IPI"),
+        QString("501 - Venda de mercadoria     " "      1.500,00" "      1.000,00" "        170,00" "        200,00"
+                "        300,00" "      1.000,00" "         50,00" "              0,00" "        450,00"),
+        QString("        CFOP: 05102           " "      1.500,00" "      1.000,00" "        170,00" "        200,00"
+                "        300,00" "      1.000,00" "         50,00" "              0,00" "        450,00")};
+    const std::map<QString, QStringList> golden = {
+        {"entries ICMS/IPI", linhasICMS},
+        {"exits ICMS/IPI", linhasICMS},
+        {"entries PIS/COFINS",
+         {QString("Operação                                " "   Vlr. Contábil" "        Base PIS" "             PIS"
+                  "     Base COFINS" "          COFINS"),
+          QString("501 - Venda de mercadoria               " "        1.500,00" "        1.000,00" "           16,50"
+                  "        1.000,00" "           76,00"),
+          QString("        CFOP: 05102                     " "        1.500,00" "        1.000,00" "           16,50"
+                  "        1.000,00" "           76,00")}},
+        {"exits PIS/COFINS",
+         {QString("Operação                      " " Vlr. Contábil" "      Base PIS" "           PIS" "      "
+                  "   Base COFINS" "        COFINS"),
+          QString("501 - Venda de mercadoria     " "      1.500,00" "      1.000,00" "         16,50" "      "
+                  "      1.000,00" "         76,00"),
+          QString("        CFOP: 05102           " "      1.500,00" "      1.000,00" "         16,50" "      "
+                  "      1.000,00" "         76,00")}},
+        {"ISSQN",
+         {QString("Operação                                        " " Vlr. Contábil" "    Base ISSQN"
+                  "         ISSQN"),
+          QString("501 - Venda de mercadoria                       " "      1.500,00" "      1.000,00"
+                  "         50,00"),
+          QString("        CFOP: 05102                             " "      1.500,00" "      1.000,00"
+                  "         50,00")}},
+    };
+    const std::map<QString, QStringList> linha = {{"entries ICMS/IPI", icms},  {"exits ICMS/IPI", icms},
+                                                  {"entries PIS/COFINS", pis}, {"exits PIS/COFINS", pis},
+                                                  {"ISSQN", iss}};
+    for (const ResumoCFOP& r : ResumosCFOP) {
+        std::unique_ptr<db::Query> q = literal(r.colunas, {linha.at(r.nome)});
+        const QStringList linhas = resumo(r, *q);
+        EXPECT_EQ(linhas, (QStringList{Regua} + golden.at(r.nome).mid(0, 1) + QStringList{Regua}
+                           + golden.at(r.nome).mid(1) + QStringList{Regua}))
+            << r.nome;
+    }
+}
+
+TEST_F(LFResumosTest, TheShareFlagAddsTheSenderStatesShareToTheICMS)
+{
+    const std::pair<const char*, void (*)(TfmLFRelatorios64&, const ArgumentosLF&, bool)> construtores[] = {
+        {"entries", MontarRelLivroEntradaResumoCFOP}, {"exits", MontarRelLivroSaidaResumoCFOP}};
+    for (const auto& [nome, construtor] : construtores)
+        for (const bool partilha : {false, true}) {
+            // Without the flag the share's column is not read at all.
+            std::unique_ptr<db::Query> q =
+                literal(partilha ? CFOPICMSIPI : CFOPICMSIPI.mid(0, CFOPICMSIPI.size() - 1),
+                        {{"501", "Venda", "05102", "100", "100", "90", "0", "0", "0", "0", "0", "0", "10"}});
+            const QStringList linhas = rodar(
+                [&, c = construtor](TfmLFRelatorios64& j, const ArgumentosLF& a) { c(j, a, partilha); },
+                argumentos({nullptr, q.get()}));
+            ASSERT_EQ(linhas.size(), 6) << nome;
+            const QString icms = partilha ? "100,00" : "90,00";
+            EXPECT_EQ(celulas(linhas[3], CelulasICMSIPI).at(3), icms) << nome << partilha;
+            EXPECT_EQ(celulas(linhas[4], CelulasICMSIPI).at(3), icms) << nome << partilha;
+            EXPECT_EQ(celulas(linhas[4], CelulasICMSIPI).at(2), "100,00") << nome << partilha;
+        }
+}
+
+// Option 5: the entries' summary prints every amount with four decimals (the
+// subtotals truncated to cents first), the exits' only its ICMS base.
+TEST_F(LFResumosTest, FourDecimalsEverywhereInTheEntriesAndOnTheICMSBaseInTheExits)
+{
+    const QStringList valores = {"501", "Venda", "05102", "1234.5678", "1234.5678", "1234.5678", "1234.5678",
+                                 "1234.5678", "1234.5678", "1234.5678", "1234.5678", "1234.5678"};
+    const QString q4 = "1.234,5678", t4 = "1.234,5600", d2 = "1.234,57";
+    struct Caso {
+        const char* nome;
+        int resumo;
+        bool opcao;
+        QStringList detalhe, subtotal;
+    };
+    const Caso casos[] = {
+        {"entries", 0, true, {q4, q4, q4, q4, q4, q4, q4, q4, q4}, {t4, t4, t4, t4, t4, t4, t4, t4, t4}},
+        {"exits", 1, true, {d2, q4, d2, d2, d2, d2, d2, d2, d2}, {d2, q4, d2, d2, d2, d2, d2, d2, d2}},
+        {"entries, option off", 0, false, {d2, d2, d2, d2, d2, d2, d2, d2, d2},
+         {"1.234,56", "1.234,56", "1.234,56", "1.234,56", "1.234,56", "1.234,56", "1.234,56", "1.234,56",
+          "1.234,56"}},
+    };
+    for (const Caso& c : casos) {
+        const ResumoCFOP& r = ResumosCFOP[c.resumo];
+        std::unique_ptr<db::Query> q = literal(r.colunas, {valores});
+        const QStringList linhas = resumo(r, *q, c.opcao);
+        ASSERT_EQ(linhas.size(), 6) << c.nome;
+        EXPECT_EQ(celulas(linhas[3], CelulasICMSIPI).mid(1), c.detalhe) << c.nome;
+        EXPECT_EQ(celulas(linhas[4], CelulasICMSIPI).mid(1), c.subtotal) << c.nome;
+    }
+}
+
+// 10.004 twice: truncated to cents on each addition in the entries' ICMS/IPI and
+// PIS/COFINS summaries, a plain sum in the others.
+TEST_F(LFResumosTest, EntriesTotalsAreTruncatedOnEachAdditionTheOthersArePlainSums)
+{
+    const std::map<QString, QString> esperado = {{"entries ICMS/IPI", "20,00"},
+                                                 {"exits ICMS/IPI", "20,01"},
+                                                 {"entries PIS/COFINS", "20,00"},
+                                                 {"exits PIS/COFINS", "20,01"},
+                                                 {"ISSQN", "20,01"}};
+    for (const ResumoCFOP& r : ResumosCFOP) {
+        QStringList linha = {"501", "Venda", "05102"};
+        for (int i = 3; i < r.colunas.size(); ++i)
+            linha << "10.004";
+        std::unique_ptr<db::Query> q = literal(r.colunas, {linha, linha});
+        const QStringList linhas = resumo(r, *q);
+        ASSERT_EQ(linhas.size(), 7) << r.nome;
+        EXPECT_EQ(linhas[3].mid(r.operacao, r.valor).trimmed(), "10,00") << r.nome;
+        const QString subtotal = linhas[5];
+        EXPECT_TRUE(subtotal.startsWith("        CFOP: 05102")) << r.nome;
+        // Every amount of the subtotal, the share's column aside.
+        QStringList valores = subtotal.mid(r.operacao).split(' ', Qt::SkipEmptyParts);
+        EXPECT_EQ(valores, QStringList(valores.size(), esperado.at(r.nome))) << r.nome;
+        EXPECT_EQ(valores.size(), r.colunas.size() - 3 - (r.colunas.contains("ICMSREM") ? 1 : 0)) << r.nome;
+    }
+}
+
+TEST_F(LFResumosTest, TheStateSummariesCloseEachState)
+{
+    const std::pair<const char*, void (*)(TfmLFRelatorios64&, const ArgumentosLF&)> construtores[] = {
+        {"entries", MontarRelLivroEntradaResumoUF}, {"exits", MontarRelLivroSaidaResumoUF}};
+    const QString cabecalho = "UF                            " " Vlr. Contábil" "     Base ICMS" "          ICMS"
+                              "  Isentos ICMS" "   Outras ICMS" "      Base IPI" "           IPI" "       Isentos IPI"
+                              "    Outras IPI";
+    const QString valoresSC = "      1.500,00" "      1.000,00" "        170,00" "        200,00" "        300,00"
+                              "      1.000,00" "         50,00" "              0,00" "        450,00";
+    const QString zeros = "          0,00" "          0,00" "          0,00" "          0,00" "          0,00"
+                          "          0,00" "          0,00" "              0,00" "          0,00";
+    for (const auto& [nome, construtor] : construtores) {
+        std::unique_ptr<db::Query> estados = literal(
+            UFICMSIPI, {{"SC", "1500", "1000", "170", "200", "300", "1000", "50", "0", "450"}, {"*SP", "12.5"}});
+        std::unique_ptr<db::Query> vazia = literal(UFICMSIPI, {});
+        // The state summary reads the third query.
+        EXPECT_EQ(rodar(construtor, argumentos({nullptr, nullptr, estados.get()})),
+                  (QStringList{Regua, cabecalho, Regua, "SC                            " + valoresSC,
+                               "        UF: SC                " + valoresSC,
+                               "*SP                           " "         12,50" + zeros.mid(14),
+                               "        UF: *SP               " "         12,50" + zeros.mid(14), Regua}))
+            << nome;
+        EXPECT_EQ(rodar(construtor, argumentos({nullptr, nullptr, vazia.get()})),
+                  (QStringList{Regua, cabecalho, Regua, "        UF:                   " + zeros, Regua}))
+            << nome;
+    }
+}
+
+TEST_F(LFResumosTest, TheListsByStateAndCFOPEndWithTheStateTotals)
+{
+    const QString rotulo = "UF    " "Cód. Fiscal                        ";
+    const QString titulos = " Vlr. Contábil" "     Base ICMS" "          ICMS" "  Isentos ICMS" "   Outras ICMS"
+                            "      Base IPI" "           IPI" "       Isentos IPI" "    Outras IPI";
+    const QString zeros7 = "          0,00" "          0,00" "          0,00" "          0,00" "          0,00"
+                           "              0,00" "          0,00";
+    std::unique_ptr<db::Query> lista =
+        literal(UFCFOPICMSIPI, {{"SC", " 5102 - Venda de mercadoria ", "1000.5", "1000.5"}});
+    std::unique_ptr<db::Query> estados = literal(UFICMSIPI, {{"SC", "1000.5", "1000.5"}});
+    const QString totalSC = QString(39, ' ') + "SC" + "      1.000,50" "      1.000,50" + zeros7;
+    struct Caso {
+        const char* nome;
+        QString relatorio;
+        bool quatroCasas;
+        QString base;
+    };
+    const Caso casos[] = {
+        {"exits, four decimals", Saidas, true, "    1.000,5000"},
+        {"exits", Saidas, false, "      1.000,50"},
+        {"entries, four decimals", Entradas, true, "      1.000,50"},
+    };
+    for (const Caso& c : casos) {
+        const QStringList linhas = rodar(MontarRelLivroResumoUF_CFOP,
+                                         argumentos({nullptr, nullptr, estados.get(), lista.get()}, c.relatorio,
+                                                    c.quatroCasas));
+        EXPECT_EQ(linhas, (QStringList{Regua, rotulo + titulos, Regua,
+                                       "SC    5102 - Venda de mercadoria         " "      1.000,50" + c.base + zeros7,
+                                       Regua, totalSC, Regua}))
+            << c.nome;
+    }
+
+    // No rows: the list's rules and header, then the printer's two rules.
+    struct Vazia {
+        const char* nome;
+        Construtor construtor;
+        QStringList lista, estados;
+        QString cabecalho;
+    };
+    const Vazia vazias[] = {
+        {"ICMS/IPI", MontarRelLivroResumoUF_CFOP, UFCFOPICMSIPI, UFICMSIPI, rotulo + titulos},
+        {"PIS/COFINS", MontarRelLivroResumoUF_CFOP_PIS_COFINS,
+         QStringList{"UF", "CFOP_DESC"} + AmountsPISCOFINS, QStringList{"UF"} + AmountsPISCOFINS,
+         "UF        Cód. Fiscal                         Vlr. Contábil      Base PIS           PIS          "
+         "   Base COFINS        COFINS"},
+        {"ISSQN", MontarRelLivroResumoUF_CFOP_ISSQN, QStringList{"UF", "CFOP_DESC"} + AmountsISSQN,
+         QStringList{"UF"} + AmountsISSQN,
+         "UF        Cód. Fiscal                                                  Vlr. Contábil    Base ISSQN"
+         "         ISSQN"},
+    };
+    for (const Vazia& v : vazias) {
+        std::unique_ptr<db::Query> l = literal(v.lista, {}), e = literal(v.estados, {});
+        EXPECT_EQ(rodar(v.construtor, argumentos({nullptr, nullptr, e.get(), l.get()})),
+                  (QStringList{Regua, v.cabecalho, Regua, Regua, Regua}))
+            << v.nome;
+    }
+}
+
+// The PIS/COFINS and ISSQN lists: their state totals stand under their amounts.
+TEST_F(LFResumosTest, TheStateTotalsStandUnderTheListsAmounts)
+{
+    struct Caso {
+        const char* nome;
+        Construtor construtor;
+        QStringList valores;
+        QString linha, total;
+    };
+    const Caso casos[] = {
+        {"PIS/COFINS", MontarRelLivroResumoUF_CFOP_PIS_COFINS, AmountsPISCOFINS,
+         "RS        " "5101 - Venda                       " "        100,00" "          1,00" "          2,00"
+         "          " "          3,00" "          4,00",
+         QString(43, ' ') + "RS" "        100,00" "          1,00" "          2,00" "          " "          3,00"
+             "          4,00"},
+        {"ISSQN", MontarRelLivroResumoUF_CFOP_ISSQN, AmountsISSQN,
+         "RS        " "5101 - Venda                                                " "        100,00"
+         "          1,00" "          2,00",
+         QString(68, ' ') + "RS" "        100,00" "          1,00" "          2,00"},
+    };
+    for (const Caso& c : casos) {
+        std::unique_ptr<db::Query> lista =
+            literal(QStringList{"UF", "CFOP_DESC"} + c.valores, {{"RS", "5101 - Venda", "100", "1", "2", "3", "4"}});
+        std::unique_ptr<db::Query> estados =
+            literal(QStringList{"UF"} + c.valores, {{"RS", "100", "1", "2", "3", "4"}});
+        const QStringList linhas = rodar(c.construtor, argumentos({nullptr, nullptr, estados.get(), lista.get()}));
+        ASSERT_EQ(linhas.size(), 7) << c.nome;
+        EXPECT_EQ(linhas[3], c.linha) << c.nome;
+        EXPECT_EQ(linhas[5], c.total) << c.nome;
+    }
+}
+
+TEST_F(LFResumosTest, TheShareByStateHasNoClosingRule)
+{
+    const QStringList colunas = {"UF", "VLR_CONTABIL", "ICMSDEST", "ICMSREM", "ICMSFCP"};
+    const QString cabecalho = "UF                                        " "           Vlr. Contábil"
+                              "   Vlr. ICMS Destinatário" "             Vlr. ICMS Remetente" "        Vlr. ICMS FCP";
+    std::unique_ptr<db::Query> vazia = literal(colunas, {});
+    std::unique_ptr<db::Query> uma = literal(colunas, {{"*RS", "1000", "60", "40", "20"}});
+    // The share reads the second query it is given.
+    EXPECT_EQ(rodar(MontarRelLivroResumoPartilhaUF_CFOP, argumentos({nullptr, vazia.get()})),
+              (QStringList{Regua, cabecalho, Regua}));
+    EXPECT_EQ(rodar(MontarRelLivroResumoPartilhaUF_CFOP, argumentos({nullptr, uma.get()})),
+              (QStringList{Regua, cabecalho, Regua,
+                           "*RS                                       " "                1.000,00"
+                           "                    60,00" "                           40,00" "                20,00"}));
+}
+
+TEST_F(LFResumosTest, ThePrintersRightAlignTheKeyUnderTheList)
+{
+    const QStringList municipio = QStringList{"MUNICIPIO", "UF"} + AmountsICMSIPI;
+    const QString zeros = "          0,00" "          0,00" "          0,00" "          0,00" "          0,00"
+                          "          0,00" "          0,00" "              0,00" "          0,00";
+    std::unique_ptr<db::Query> vazia = literal(UFICMSIPI, {});
+    EXPECT_EQ(impressora(Imprimir_Totais_por_UF, *vazia), (QStringList{Regua, Regua}));
+
+    std::unique_ptr<db::Query> estados = literal(UFICMSIPI, {{"*SP"}, {" SC ", "10"}});
+    EXPECT_EQ(impressora(Imprimir_Totais_por_UF, *estados),
+              (QStringList{Regua, QString(38, ' ') + "*SP" + zeros,
+                           QString(39, ' ') + "SC" + "         10,00" + zeros.mid(14), Regua}));
+
+    const QString cidade70 = QString(70, 'A');
+    std::unique_ptr<db::Query> cidades =
+        literal(municipio, {{" Blumenau ", " SC ", "1234.5", "1000", "170", "0", "0", "0", "0", "0", "5"},
+                            {"", "SC"},
+                            {cidade70, "PR"}});
+    const QString zerosMunicipio = "         0,00" "        0,00" "        0,00" "          0,00" "          0,00"
+                                   "          0,00" "        0,00" "            0,00" "          0,00";
+    EXPECT_EQ(impressora(Imprimir_Totais_por_Municipio, *cidades),
+              (QStringList{Regua,
+                           QString(49, ' ') + "Blumenau/SC" + "     1.234,50" "    1.000,00" "      170,00"
+                               "          0,00" "          0,00" "          0,00" "        0,00" "            0,00"
+                               "          5,00",
+                           QString(57, ' ') + "/SC" + zerosMunicipio, QString(60, 'A') + zerosMunicipio, Regua}));
+
+    std::unique_ptr<db::Query> pis = literal(QStringList{"UF"} + AmountsPISCOFINS, {{"SP", "1", "2", "3", "4", "5"}});
+    EXPECT_EQ(impressora(Imprimir_Totais_por_UF_PIS_COFINS, *pis),
+              (QStringList{Regua,
+                           QString(43, ' ') + "SP" + "          1,00          2,00          3,00" + QString(10, ' ')
+                               + "          4,00          5,00",
+                           Regua}));
+    std::unique_ptr<db::Query> iss = literal(QStringList{"UF"} + AmountsISSQN, {{"SP", "1", "2", "3"}});
+    EXPECT_EQ(impressora(Imprimir_Totais_por_UF_ISSQN, *iss),
+              (QStringList{Regua, QString(68, ' ') + "SP" + "          1,00          2,00          3,00", Regua}));
+}
+
+// Column names in any case; a column missing fails naming it, with rows or without.
+TEST_F(LFResumosTest, ColumnsAreReadByNameInAnyCaseAndAMissingOneIsNamed)
+{
+    QStringList minusculas;
+    for (const QString& c : CFOPICMSIPI)
+        minusculas << c.toLower();
+    const QStringList linha = {"501", "Venda", "05102", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1"};
+    std::unique_ptr<db::Query> maiusculas = literal(CFOPICMSIPI, {linha}), menores = literal(minusculas, {linha});
+    EXPECT_EQ(resumo(ResumosCFOP[1], *menores), resumo(ResumosCFOP[1], *maiusculas));
+
+    struct Caso {
+        const char* nome;
+        Construtor construtor;
+        QStringList colunas;
+    };
+    const auto printer = [](void (*imprimir)(TfmLFRelatorios64&, db::Query&)) {
+        return [imprimir](TfmLFRelatorios64& j, const ArgumentosLF& a) { imprimir(j, *a.consultas.at(0)); };
+    };
+    std::vector<Caso> casos;
+    for (const ResumoCFOP& r : ResumosCFOP)
+        casos.push_back({r.nome, r.construtor, r.colunas});
+    casos.push_back({"entries by state", MontarRelLivroEntradaResumoUF, UFICMSIPI});
+    casos.push_back({"exits by state", MontarRelLivroSaidaResumoUF, UFICMSIPI});
+    casos.push_back({"list", MontarRelLivroResumoUF_CFOP, UFCFOPICMSIPI});
+    casos.push_back({"share", MontarRelLivroResumoPartilhaUF_CFOP,
+                     {"UF", "VLR_CONTABIL", "ICMSDEST", "ICMSREM", "ICMSFCP"}});
+    casos.push_back({"totals by state", printer(Imprimir_Totais_por_UF), UFICMSIPI});
+    casos.push_back({"totals by municipality", printer(Imprimir_Totais_por_Municipio),
+                     QStringList{"MUNICIPIO", "UF"} + AmountsICMSIPI});
+    casos.push_back({"PIS/COFINS totals", printer(Imprimir_Totais_por_UF_PIS_COFINS),
+                     QStringList{"UF"} + AmountsPISCOFINS});
+    casos.push_back({"ISSQN totals", printer(Imprimir_Totais_por_UF_ISSQN), QStringList{"UF"} + AmountsISSQN});
+    for (const Caso& c : casos)
+        for (const QString& falta : c.colunas)
+            for (const bool comLinhas : {false, true}) {
+                if (falta == "ICMSREM" && c.colunas.contains("CFOP"))
+                    continue;  // read only under the share flag
+                QStringList colunas = c.colunas;
+                colunas.removeAll(falta);
+                std::unique_ptr<db::Query> q = literal(colunas, comLinhas ? std::vector<QStringList>{{}}
+                                                                          : std::vector<QStringList>{});
+                std::vector<db::Query*> consultas(4, q.get());
+                try {
+                    rodar(c.construtor, argumentos(consultas));
+                    ADD_FAILURE() << c.nome << " without " << falta.toStdString();
+                } catch (const db::DataSetError& e) {
+                    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(falta))
+                        << c.nome << ": " << e.what();
+                }
+            }
+    // A query the register closed fails as well, as does one it did not pass.
+    maiusculas->close();
+    EXPECT_THROW(resumo(ResumosCFOP[0], *maiusculas), db::DataSetError);
+    EXPECT_THROW(rodar(MontarRelLivroSaidaResumoUF, argumentos({nullptr, maiusculas.get()})), db::DataSetError);
+}
+
+// The ICMS/IPI summaries trace their start and end, and a failure before it
+// leaves; the others write no trace.
+TEST_F(LFResumosTest, OnlyTheICMSIPISummariesTrace)
+{
+    const QString entrada = "[TfmLFRelatorios64.MontarRelLivroEntradaResumoCFOP]";
+    const QString saida = "[TfmLFRelatorios64.MontarRelLivroSaidaResumoCFOP]";
+    for (const ResumoCFOP& r : ResumosCFOP) {
+        std::unique_ptr<db::Query> q = literal(r.colunas, {{"501", "Venda", "05102", "1"}});
+        trace.clear();
+        resumo(r, *q);
+        const bool traca = r.colunas == CFOPICMSIPI;
+        const QString marca = QString(r.nome).startsWith("entries") ? entrada : saida;
+        EXPECT_EQ(traceOf(marca), traca ? QStringList({"***INICIO", "***FIM"}) : QStringList()) << r.nome;
+    }
+    std::unique_ptr<db::Query> semIPI = literal(CFOPICMSIPI.mid(0, 8), {});
+    trace.clear();
+    EXPECT_THROW(resumo(ResumosCFOP[1], *semIPI), db::DataSetError);
+    const QStringList rastro = traceOf(saida);
+    ASSERT_EQ(rastro.size(), 2);
+    EXPECT_EQ(rastro[0], "***INICIO");
+    EXPECT_TRUE(rastro[1].startsWith(" EXCEPTION --> ") && rastro[1].contains("IPI_BC")) << rastro[1].toStdString();
+}
+
+// The exit register's summaries over the movement loader's own statements: each
+// subtotal is the sum of its rows in the book, read here by SQL.
+class LFResumosLivroTest : public LFLivrosJanelaTest {
+protected:
+    void SetUp() override
+    {
+        LFLivrosJanelaTest::SetUp();
+        if (IsSkipped())
+            return;
+        fx->operacao({.codigo = "501", .cfop = "05102"});
+        fx->operacao({.codigo = "601", .cfop = "06102"});
+        const struct {
+            const char* numero;
+            const char* cfop;
+            const char* operacao;
+            const char* uf;
+            int valor, base;
+        } saidas[] = {{"000001", "05102", "501", "SC", 100, 100},
+                      {"000002", "06102", "601", "PR", 250, 200},
+                      {"000003", "05102", "501", "SC", 40, 40},
+                      {"000004", "06102", "601", "RS", 70, 70}};
+        for (const auto& s : saidas) {
+            const int doc = fx->documentoLivro({.documento = s.numero,
+                                                .emitente = "00001",
+                                                .serie = "01",
+                                                .colunas = {{"FMNFAPURACAO", "A"},
+                                                            {"MELOCAL", "01"},
+                                                            {"FMNFDATADOCUMENTO", QDate(2024, 3, 5)},
+                                                            {"FMNFDATAMOVIMENTO", QDate(2024, 3, 5)}}});
+            fx->itemLivro({.documento = doc,
+                           .cfop = s.cfop,
+                           .valor = Currency(s.valor),
+                           .colunas = {{"MEITCFOP", s.operacao}, {"FMITICMSBASE", Currency(s.base)}}});
+            fx->linhaLivro({.documento = doc,
+                            .cfop = s.cfop,
+                            .valor = Currency(s.valor),
+                            .base = Currency(s.base),
+                            .outras = Currency(s.valor - s.base),
+                            .numero = s.numero,
+                            .emitente = "00001",
+                            .operacao = s.operacao,
+                            .serie = "01",
+                            .filial = "01",
+                            .colunas = {{"ESTADO", s.uf},
+                                        {"ESPECIE", "NF"},
+                                        {"DATA_DOC_FIS", QDate(2024, 3, 5)},
+                                        {"DATA_MOV_ENT", QDate(2024, 3, 5)}}});
+        }
+    }
+
+    // The book's exit lines of March summed by a column, as "key amount" with the amount in pt-BR.
+    std::map<QString, QString> doLivro(const QString& chave, const QString& valor)
+    {
+        std::map<QString, QString> out;
+        db::Query q(dm->Database1);
+        q.setSql(QString("select %1, sum(%2) from ALFM2001 where TIPO_MOVIMENTO_ESC = 'S' and IAUX2 = 1 "
+                         "and DATA_DOC_FIS between '2024-03-01' and '2024-03-31' group by 1")
+                     .arg(chave, valor));
+        for (q.open(); !q.eof(); q.next())
+            out[q.fields().at(0)->asString()] = ptbr::formatNumber(q.fields().at(1)->asCurrency(), "###,###,##0.00");
+        return out;
+    }
+};
+
+TEST_F(LFResumosLivroTest, TheExitRegistersSummariesAddUpToTheBook)
+{
+    ContextoRelatorio ctx;
+    ctx.relatorio = Saidas;
+    ctx.serieCupom = "RZ";
+    const FiltroLF filtro{QDate(2024, 3, 1), QDate(2024, 3, 31)};
+    const FlagsLF sai{.bSaida = true};
+    std::vector<std::unique_ptr<db::Query>> consultas;
+    for (bool FlagsLF::*agrupar : {static_cast<bool FlagsLF::*>(nullptr), &FlagsLF::bAgruparCFOPItem,
+                                   &FlagsLF::bAgruparUF, &FlagsLF::bAgruparUFCFOP}) {
+        FlagsLF f = sai;
+        if (agrupar)
+            f.*agrupar = true;
+        consultas.push_back(CarregaMvtoFiscal(ctx, filtro, f));
+    }
+    ArgumentosLF a;
+    a.contexto = ctx;
+    for (const auto& q : consultas)
+        a.consultas.push_back(q.get());
+
+    // Subtotal lines as "key amount" by their label, of one column; the key
+    // without the loader's mark (06102's item carries no "other" amount).
+    const auto subtotais = [](const QStringList& linhas, const QString& rotulo, int de) {
+        std::map<QString, QString> out;
+        for (const QString& l : linhas)
+            if (l.startsWith("        " + rotulo))
+                out[l.mid(8 + rotulo.size(), 22 - rotulo.size()).trimmed().remove(u'*')] = l.mid(de, 14).trimmed();
+        return out;
+    };
+    fm().cdsVertical.emptyDataSet();
+    MontarRelLivroSaidaResumoCFOP(fm(), a, false);
+    MontarRelLivroSaidaResumoUF(fm(), a);
+    QStringList linhas;
+    for (fm().cdsVertical.first(); !fm().cdsVertical.eof(); fm().cdsVertical.next())
+        linhas << fm().cdsVertical.fieldByName("DESCRICAO").asString();
+    EXPECT_EQ(subtotais(linhas, "CFOP: ", 30), doLivro("CODIGO_FISCAL", "VALOR_CONTABIL"));
+    EXPECT_EQ(subtotais(linhas, "CFOP: ", 44), doLivro("CODIGO_FISCAL", "BASE_CALCULO"));
+    EXPECT_EQ(subtotais(linhas, "UF: ", 30), doLivro("ESTADO", "VALOR_CONTABIL"));
+    EXPECT_EQ(subtotais(linhas, "UF: ", 86), doLivro("ESTADO", "VL_OUTRAS"));
+
+    // The list by state and CFOP, then one line per state with the book's sums.
+    fm().cdsVertical.emptyDataSet();
+    MontarRelLivroResumoUF_CFOP(fm(), a);
+    linhas.clear();
+    for (fm().cdsVertical.first(); !fm().cdsVertical.eof(); fm().cdsVertical.next())
+        linhas << fm().cdsVertical.fieldByName("DESCRICAO").asString();
+    ASSERT_EQ(linhas.size(), 3 + 3 + 2 + 3);  // three state-and-CFOP pairs, three states
+    std::map<QString, QString> porEstado;
+    for (const QString& l : linhas.mid(7, 3))
+        porEstado[l.left(41).trimmed()] = l.mid(41, 14).trimmed();
+    EXPECT_EQ(porEstado, doLivro("ESTADO", "VALOR_CONTABIL"));
+}
