@@ -104,7 +104,7 @@ db::Query& consulta(const ArgumentosLF& a, size_t indice)
 class Leitor {
 public:
     // With `partilha` the ICMS amount takes ICMSREM as well.
-    Leitor(db::Query& q, const std::vector<Coluna>& colunas, const char* chave, bool partilha) : m_q(q)
+    Leitor(db::Query& q, const std::vector<Coluna>& colunas, const char* chave, bool partilha)
     {
         q.first();  // a closed query fails here
         for (const Coluna& c : colunas) {
@@ -133,7 +133,6 @@ public:
             m_chave = &q.fieldByName(QString::fromLatin1(chave));
     }
 
-    db::Query& consulta() const { return m_q; }
     // The block key of the current row, trimmed.
     QString chave() const { return m_chave->asString().trimmed(); }
 
@@ -160,7 +159,6 @@ private:
         db::Field* a = nullptr;
         db::Field* b = nullptr;
     };
-    db::Query& m_q;
     std::vector<Campos> m_campos;
     db::Field* m_chave = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "FiscalFixture.h"
 #include "LFRelatoriosJanela.h"
 #include "DataSet.h"
+#include "DbError.h"
 #include "Query.h"
 #include "PtBr.h"
 #include "Udatamod.h"
@@ -521,6 +522,25 @@ TEST_F(LFResumosTest, ColumnsAreReadByNameInAnyCaseAndAMissingOneIsNamed)
     maiusculas->close();
     EXPECT_THROW(resumo(ResumosCFOP[0], *maiusculas), db::DataSetError);
     EXPECT_THROW(rodar(MontarRelLivroSaidaResumoUF, argumentos({nullptr, maiusculas.get()})), db::DataSetError);
+}
+
+// A row that cannot be read halfway through stops the summary and reaches the
+// register: the rows after it are never left out of a print that goes on.
+TEST_F(LFResumosTest, AFailureOnARowReachesTheCaller)
+{
+    std::unique_ptr<db::Query> q = ug::CriarIbQuery();
+    // The second row divides by zero when it is fetched.
+    q->setSql("select '501' as OPERACAO, 'Venda' as DESC_NATUREZA, '05102' as CFOP, 10 as VLR_CONTABIL, "
+              "0 as ISSQN_BC, 0 as ISSQN from RDB$DATABASE union all "
+              "select '502', 'Venda', '05102', 1 / (select count(*) - 1 from RDB$DATABASE), 0, 0 from RDB$DATABASE "
+              "union all select '601', 'Fora', '06102', 7, 0, 0 from RDB$DATABASE");
+    q->open();
+    fm().cdsVertical.emptyDataSet();
+    EXPECT_THROW(MontarRelLivroSaidaResumoCFOP_ISSQN(fm(), argumentos({nullptr, q.get()})), db::DbError);
+    QStringList linhas;
+    for (fm().cdsVertical.first(); !fm().cdsVertical.eof(); fm().cdsVertical.next())
+        linhas << fm().cdsVertical.fieldByName("DESCRICAO").asString().left(48).trimmed();
+    EXPECT_EQ(linhas, (QStringList{Regua.left(48), "Operação", Regua.left(48), "501 - Venda"}));
 }
 
 // The ICMS/IPI summaries trace their start and end, and a failure before it
