@@ -64,6 +64,15 @@ QStringList celulas(const QString& linha, std::initializer_list<int> larguras)
     }
     return out;
 }
+// The report's lines, in order.
+QStringList linhasDe(db::ClientDataSet& v)
+{
+    QStringList out;
+    for (v.first(); !v.eof(); v.next())
+        out << v.fieldByName("DESCRICAO").asString();
+    return out;
+}
+
 const std::initializer_list<int> CelulasICMSIPI = {30, 14, 14, 14, 14, 14, 14, 14, 18, 14};
 
 }  // namespace
@@ -108,11 +117,7 @@ protected:
     {
         fm().cdsVertical.emptyDataSet();
         construtor(fm(), a);
-        QStringList out;
-        db::ClientDataSet& v = fm().cdsVertical;
-        for (v.first(); !v.eof(); v.next())
-            out << v.fieldByName("DESCRICAO").asString();
-        return out;
+        return linhasDe(fm().cdsVertical);
     }
     // A summary by CFOP over one query in the second place.
     QStringList resumo(const ResumoCFOP& r, db::Query& q, bool quatroCasas = false, const QString& rel = Saidas)
@@ -538,8 +543,8 @@ TEST_F(LFResumosTest, AFailureOnARowReachesTheCaller)
     fm().cdsVertical.emptyDataSet();
     EXPECT_THROW(MontarRelLivroSaidaResumoCFOP_ISSQN(fm(), argumentos({nullptr, q.get()})), db::DbError);
     QStringList linhas;
-    for (fm().cdsVertical.first(); !fm().cdsVertical.eof(); fm().cdsVertical.next())
-        linhas << fm().cdsVertical.fieldByName("DESCRICAO").asString().left(48).trimmed();
+    for (const QString& l : linhasDe(fm().cdsVertical))
+        linhas << l.left(48).trimmed();
     EXPECT_EQ(linhas, (QStringList{Regua.left(48), "Operação", Regua.left(48), "501 - Venda"}));
 }
 
@@ -662,9 +667,7 @@ TEST_F(LFResumosLivroTest, TheExitRegistersSummariesAddUpToTheBook)
     fm().cdsVertical.emptyDataSet();
     MontarRelLivroSaidaResumoCFOP(fm(), a, false);
     MontarRelLivroSaidaResumoUF(fm(), a);
-    QStringList linhas;
-    for (fm().cdsVertical.first(); !fm().cdsVertical.eof(); fm().cdsVertical.next())
-        linhas << fm().cdsVertical.fieldByName("DESCRICAO").asString();
+    QStringList linhas = linhasDe(fm().cdsVertical);
     EXPECT_EQ(subtotais(linhas, "CFOP: ", 30), doLivro("CODIGO_FISCAL", "VALOR_CONTABIL"));
     EXPECT_EQ(subtotais(linhas, "CFOP: ", 44), doLivro("CODIGO_FISCAL", "BASE_CALCULO"));
     EXPECT_EQ(subtotais(linhas, "UF: ", 30), doLivro("ESTADO", "VALOR_CONTABIL"));
@@ -673,9 +676,7 @@ TEST_F(LFResumosLivroTest, TheExitRegistersSummariesAddUpToTheBook)
     // The list by state and CFOP, then one line per state with the book's sums.
     fm().cdsVertical.emptyDataSet();
     MontarRelLivroResumoUF_CFOP(fm(), a);
-    linhas.clear();
-    for (fm().cdsVertical.first(); !fm().cdsVertical.eof(); fm().cdsVertical.next())
-        linhas << fm().cdsVertical.fieldByName("DESCRICAO").asString();
+    linhas = linhasDe(fm().cdsVertical);
     ASSERT_EQ(linhas.size(), 3 + 3 + 2 + 3);  // three state-and-CFOP pairs, three states
     std::map<QString, QString> porEstado;
     for (const QString& l : linhas.mid(7, 3))
