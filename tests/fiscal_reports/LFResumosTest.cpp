@@ -12,6 +12,7 @@
 #include "Udatamod.h"
 #include "uDados.h"
 #include "uLFCarregaMvtoFiscal.h"
+#include "uLFCarregaMvtoFiscalPorItem.h"
 #include "uLFRelatorios64Resumos.h"
 
 #include <map>
@@ -603,7 +604,10 @@ protected:
             fx->itemLivro({.documento = doc,
                            .cfop = s.cfop,
                            .valor = Currency(s.valor),
-                           .colunas = {{"MEITCFOP", s.operacao}, {"FMITICMSBASE", Currency(s.base)}}});
+                           .colunas = {{"MEITCFOP", s.operacao},
+                                       {"FMITICMSBASE", Currency(s.base)},
+                                       {"FMITPISBASE", Currency(s.base)},
+                                       {"FMITCOFINSBASE", Currency(s.valor)}}});
             fx->linhaLivro({.documento = doc,
                             .cfop = s.cfop,
                             .valor = Currency(s.valor),
@@ -621,49 +625,70 @@ protected:
         }
     }
 
-    // The book's exit lines of March summed by a column, as "key amount" with the amount in pt-BR.
-    std::map<QString, QString> doLivro(const QString& chave, const QString& valor)
+    // A key and a sum per row of the statement, the sum in pt-BR.
+    std::map<QString, QString> somas(const QString& sql)
     {
         std::map<QString, QString> out;
         db::Query q(dm->Database1);
-        q.setSql(QString("select %1, sum(%2) from ALFM2001 where TIPO_MOVIMENTO_ESC = 'S' and IAUX2 = 1 "
-                         "and DATA_DOC_FIS between '2024-03-01' and '2024-03-31' group by 1")
-                     .arg(chave, valor));
+        q.setSql(sql);
         for (q.open(); !q.eof(); q.next())
             out[q.fields().at(0)->asString()] = ptbr::formatNumber(q.fields().at(1)->asCurrency(), "###,###,##0.00");
         return out;
     }
-};
-
-TEST_F(LFResumosLivroTest, TheExitRegistersSummariesAddUpToTheBook)
-{
-    ContextoRelatorio ctx;
-    ctx.relatorio = Saidas;
-    ctx.serieCupom = "RZ";
-    const FiltroLF filtro{QDate(2024, 3, 1), QDate(2024, 3, 31)};
-    const FlagsLF sai{.bSaida = true};
-    std::vector<std::unique_ptr<db::Query>> consultas;
-    for (bool FlagsLF::*agrupar : {static_cast<bool FlagsLF::*>(nullptr), &FlagsLF::bAgruparCFOPItem,
-                                   &FlagsLF::bAgruparUF, &FlagsLF::bAgruparUFCFOP}) {
-        FlagsLF f = sai;
-        if (agrupar)
-            f.*agrupar = true;
-        consultas.push_back(CarregaMvtoFiscal(ctx, filtro, f));
+    // The book's exit lines of March summed by a column.
+    std::map<QString, QString> doLivro(const QString& chave, const QString& valor)
+    {
+        return somas(QString("select %1, sum(%2) from ALFM2001 where TIPO_MOVIMENTO_ESC = 'S' and IAUX2 = 1 "
+                             "and DATA_DOC_FIS between '2024-03-01' and '2024-03-31' group by 1")
+                         .arg(chave, valor));
     }
-    ArgumentosLF a;
-    a.contexto = ctx;
-    for (const auto& q : consultas)
-        a.consultas.push_back(q.get());
-
-    // Subtotal lines as "key amount" by their label, of one column; the key
-    // without the loader's mark (06102's item carries no "other" amount).
-    const auto subtotais = [](const QStringList& linhas, const QString& rotulo, int de) {
+    // The four calls of an exit register to its loader, in its order; the item
+    // registers ask for the states by item.
+    ArgumentosLF argumentos(const QString& relatorio, const Carregador& carga, bool estadosPorItem)
+    {
+        ArgumentosLF a;
+        a.contexto.relatorio = relatorio;
+        a.contexto.serieCupom = "RZ";
+        const FiltroLF filtro{QDate(2024, 3, 1), QDate(2024, 3, 31)};
+        const FlagsLF chamadas[] = {{.bSaida = true},
+                                    {.bSaida = true, .bAgruparCFOPItem = true},
+                                    {.bSaida = true, .bAgruparCFOPItem = estadosPorItem, .bAgruparUF = true},
+                                    {.bSaida = true, .bAgruparUFCFOP = true}};
+        for (const FlagsLF& f : chamadas) {
+            consultas.push_back(carga(a.contexto, filtro, f));
+            a.consultas.push_back(consultas.back().get());
+        }
+        return a;
+    }
+    // Keys are read without the loader's mark: the parts of document 000002
+    // fall short of its value.
+    // Subtotal lines as "key amount" by their label, of the amount at `de`.
+    static std::map<QString, QString> subtotais(const QStringList& linhas, const QString& rotulo, int de)
+    {
         std::map<QString, QString> out;
         for (const QString& l : linhas)
             if (l.startsWith("        " + rotulo))
                 out[l.mid(8 + rotulo.size(), 22 - rotulo.size()).trimmed().remove(u'*')] = l.mid(de, 14).trimmed();
         return out;
+    }
+    // The totals printer's lines after a list of `pares` rows: key and the amount at `de`.
+    static std::map<QString, QString> totais(const QStringList& linhas, int pares, int chave, int de)
+    {
+        std::map<QString, QString> out;
+        for (const QString& l : linhas.mid(3 + pares + 1, linhas.size() - pares - 5))
+            out[l.left(chave).trimmed().remove(u'*')] = l.mid(de, 14).trimmed();
+        return out;
+    }
+
+    std::vector<std::unique_ptr<db::Query>> consultas;
+};
+
+TEST_F(LFResumosLivroTest, TheExitRegistersSummariesAddUpToTheBook)
+{
+    const auto carga = [](const ContextoRelatorio& c, const FiltroLF& f, const FlagsLF& g) {
+        return CarregaMvtoFiscal(c, f, g);
     };
+    const ArgumentosLF a = argumentos(Saidas, carga, false);
     fm().cdsVertical.emptyDataSet();
     MontarRelLivroSaidaResumoCFOP(fm(), a, false);
     MontarRelLivroSaidaResumoUF(fm(), a);
@@ -678,8 +703,26 @@ TEST_F(LFResumosLivroTest, TheExitRegistersSummariesAddUpToTheBook)
     MontarRelLivroResumoUF_CFOP(fm(), a);
     linhas = linhasDe(fm().cdsVertical);
     ASSERT_EQ(linhas.size(), 3 + 3 + 2 + 3);  // three state-and-CFOP pairs, three states
-    std::map<QString, QString> porEstado;
-    for (const QString& l : linhas.mid(7, 3))
-        porEstado[l.left(41).trimmed()] = l.mid(41, 14).trimmed();
-    EXPECT_EQ(porEstado, doLivro("ESTADO", "VALOR_CONTABIL"));
+    EXPECT_EQ(totais(linhas, 3, 41, 41), doLivro("ESTADO", "VALOR_CONTABIL"));
+}
+
+// The PIS/COFINS register's summaries over its loader: the items' bases by their
+// CFOP and by their own book line's state.
+TEST_F(LFResumosLivroTest, TheExitPISCOFINSSummariesAddUpToTheItems)
+{
+    const ArgumentosLF a = argumentos("Livros > Saída > PIS/COFINS", CarregaMvtoFiscalPIS_COFINS_porItem, true);
+    const QString itens = "select %1, sum(it.%2) from ALFM20IT it join ALFM2001 l on l.FMNFCODIGO = it.FMNFCODIGO "
+                          "and l.FMAGRUPA = it.FMAGRUPA group by 1";
+    fm().cdsVertical.emptyDataSet();
+    MontarRelLivroSaidaResumoCFOP_PIS_COFINS(fm(), a);
+    QStringList linhas = linhasDe(fm().cdsVertical);
+    EXPECT_EQ(subtotais(linhas, "CFOP: ", 44), somas(itens.arg("it.FMITCFOP", "FMITPISBASE")));
+    EXPECT_EQ(subtotais(linhas, "CFOP: ", 78), somas(itens.arg("it.FMITCFOP", "FMITCOFINSBASE")));
+
+    fm().cdsVertical.emptyDataSet();
+    MontarRelLivroResumoUF_CFOP_PIS_COFINS(fm(), a);
+    linhas = linhasDe(fm().cdsVertical);
+    ASSERT_EQ(linhas.size(), 3 + 3 + 2 + 3);
+    EXPECT_EQ(totais(linhas, 3, 45, 59), somas(itens.arg("l.ESTADO", "FMITPISBASE")));
+    EXPECT_EQ(totais(linhas, 3, 45, 97), somas(itens.arg("l.ESTADO", "FMITCOFINSBASE")));
 }
