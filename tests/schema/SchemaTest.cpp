@@ -34,7 +34,7 @@ const QStringList BaseModuleTables = {"AUGC02CF", "AUGC03BP", "AUGC04LG", "AUGC0
 const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA",  "GEN_EDCODIGO",
                                 "GEN_EGCODIGO",     "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_GNRERECODIGO",
                                 "GEN_ICCODIGO",     "GEN_LACODIGO",     "GEN_LCRECODIGO",   "GEN_LCSEQUENCIA",
-                                "GEN_LGCODIGO",     "GEN_PXCODIGO",     "GEN_XMCONTROLE"};
+                                "GEN_LGCODIGO",     "GEN_PXCODIGO",     "GEN_SLTRCODIGO",   "GEN_XMCONTROLE"};
 
 Value amount(const char* text) { return Value(*Scaled::parse(text)); }
 
@@ -253,4 +253,46 @@ TEST_F(SampleDbTest, EveryLegOfACorrelatedGroupIsItsOwnRow)
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbError::Kind::KeyViolation);
     }
+}
+
+// The carried balances' key: a database holding two rows of one month and branch
+// stops the upgrade naming them, with nothing changed; once resolved, the month
+// and branch are unique and new codes come after the highest stored.
+TEST_F(NewDbTest, TheCarriedBalancesKeyWaitsForRepeatedMonthsToBeResolved)
+{
+    const QDir schema(test::schemaFolder());
+    const QStringList chave = schema.entryList({"*_carried_balances_key.sql"}, QDir::Files);
+    ASSERT_EQ(chave.size(), 1);
+    QTemporaryDir antes;
+    for (const QString& name : schema.entryList({"*.sql"}, QDir::Files))
+        if (name < chave.first())
+            ASSERT_TRUE(QFile::copy(schema.filePath(name), antes.filePath(name)));
+    applyScripts(*conn, antes.path());
+    const QString insert = "insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL) values (:c, :p, :l)";
+    conn->execute(insert, {{"c", 7}, {"p", "022024"}, {"l", "01"}});
+    conn->execute(insert, {{"c", 9}, {"p", "022024"}, {"l", "01"}});
+    conn->execute(insert, {{"c", 12}, {"p", "032024"}, {"l", "01"}});
+    conn->execute(insert, {{"c", 3}, {"p", "032024"}, {"l", "02"}});
+    conn->shared().commit();
+    const QString indice = "select count(*) from RDB$INDICES where RDB$INDEX_NAME = :i";
+
+    try {
+        applyScripts(*conn, schema.path());
+        ADD_FAILURE() << "the upgrade went on over a repeated month";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.script(), chave.first());
+        EXPECT_TRUE(e.cause().contains("período 022024, filial 01")) << e.cause().toStdString();
+    }
+    EXPECT_EQ(conn->scalar("select count(*) from AUGC80SPSLTR").asInt(), 4);
+    EXPECT_EQ(conn->scalar(indice, {{"i", "IX_AUGC80SPSLTR_PERIODO"}}).asInt(), 1);
+    EXPECT_FALSE(test::userGenerators(*conn).contains("GEN_SLTRCODIGO"));
+    EXPECT_FALSE(appliedScripts(*conn).contains(chave.first()));
+
+    conn->execute("delete from AUGC80SPSLTR where SLTRCODIGO = 7");
+    conn->shared().commit();
+    EXPECT_TRUE(applyScripts(*conn, schema.path()).contains(chave.first()));
+    EXPECT_EQ(conn->scalar(indice, {{"i", "IX_AUGC80SPSLTR_PERIODO"}}).asInt(), 0);
+    EXPECT_EQ(conn->scalar("select gen_id(GEN_SLTRCODIGO, 1) from RDB$DATABASE").asInt(), 13);
+    EXPECT_THROW(conn->execute(insert, {{"c", 20}, {"p", "032024"}, {"l", "01"}}), KeyViolation);
+    conn->execute(insert, {{"c", 21}, {"p", "042024"}, {"l", "01"}});
 }
