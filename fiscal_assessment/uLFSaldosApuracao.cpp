@@ -1,0 +1,305 @@
+#include "uLFSaldosApuracao.h"
+
+#include "DbError.h"
+#include "Messages.h"
+#include "PtBr.h"
+#include "Udatamod.h"
+#include "uLFRelatoriosTexto.h"
+#include "uLog.h"
+#include "uMensagens.h"
+#include "uRegistro.h"
+#include "uSaldosTransportar.h"
+#include "uTextos.h"
+#include "udmRelCTB.h"
+
+namespace ctb::fiscal_assessment {
+
+namespace {
+
+const QString Marca = QStringLiteral("[TfmLFRelatorios64.ImprimirSaldosRelApuracao]");
+const QString Formato = QStringLiteral("###,###,##0.00");
+constexpr int LarguraLinha = 300;
+
+void log(const QString& texto) { ug::Log(Marca, texto, QString()); }
+// Numbers in the trace as the general format writes them.
+QString geral(Currency c) { return ptbr::formatNumber(c, QStringLiteral("0.####")); }
+
+QString regua() { return QString(LarguraLinha, u'-'); }
+QString branco() { return QString(LarguraLinha, u' '); }
+QString titulo(const QString& t) { return ug::RetornaCampoTamanho(t, LarguraLinha); }
+QString linhaValor(const QString& rotulo, Currency valor)
+{
+    return ug::RetornaCampoTamanho(rotulo, 65) + fiscal_reports::TextoValor(valor, Formato, 21);
+}
+
+frame::TdmRelCTB& moduloRelatorios()
+{
+    if (!frame::dmRelCTB)
+        frame::dmRelCTB = new frame::TdmRelCTB();
+    return *frame::dmRelCTB;
+}
+
+// The report lines, and a dataset of the module that takes the line too.
+class Saida {
+public:
+    explicit Saida(db::DataSet& linhas) : m_linhas(linhas) {}
+    void operator()(const QString& linha, db::DataSet* tambem = nullptr)
+    {
+        ug::AdicionaRegistroClientDataSet(m_linhas, linha, 0);
+        if (tambem)
+            ug::AdicionaRegistroClientDataSet(*tambem, linha, 0);
+    }
+
+private:
+    db::DataSet& m_linhas;
+};
+
+// The store of one run: insert, fill, nothing, or the question and then the
+// correction or the difference lines, which it returns.
+class Gravacao {
+public:
+    Gravacao(const SecaoSaldos& secao, SaldosTransportar& saldos, Imposto imposto, const QString& periodo,
+             const ValoresImposto& valores)
+        : m_secao(secao), m_saldos(saldos), m_imposto(imposto), m_palavra(NomeImposto(imposto)),
+          m_periodo(periodo), m_filial(secao.contexto.filial), m_valores(valores)
+    {
+    }
+
+    QStringList executar()
+    {
+        // Two stations storing one month and branch at once: the later insert
+        // meets the unique key, its unit undoes itself, and this store runs
+        // again, now over the row the other station wrote.
+        for (int tentativa = 0;; ++tentativa) {
+            try {
+                return umaVez();
+            } catch (const db::KeyViolation&) {
+                if (tentativa > 0)
+                    throw;
+            }
+        }
+    }
+
+private:
+    QString nota(const QString& evento, const QDateTime& agora) const
+    {
+        return QStringLiteral("[%1:%2 - Saldos de %3]").arg(evento, CarimboSaldos(agora), m_palavra);
+    }
+
+    QStringList umaVez()
+    {
+        const int linhas = m_saldos.Linhas(m_periodo, m_filial);
+        if (m_secao.aposContar)
+            m_secao.aposContar();
+        const QDateTime agora = m_secao.relogio();
+        const std::optional<LinhaSaldos> linha = linhas > 0 ? m_saldos.UltimaLinha(m_periodo, m_filial) : std::nullopt;
+        if (!linha) {
+            log(QStringLiteral("Vai inserir registro do saldo"));
+            m_saldos.Inserir(m_periodo, m_filial, m_imposto, m_valores, agora, nota(QStringLiteral("Inc"), agora));
+            return {};
+        }
+        log(QStringLiteral("Vai atualizar registro do saldo"));
+        const ValoresImposto g = linha->valores(m_imposto);
+        if (g.debito.isZero() && g.credito.isZero() && g.saldo.isZero()) {
+            m_saldos.Preencher(m_periodo, m_filial, m_imposto, m_valores,
+                               linha->obs() + QStringLiteral("; ") + nota(QStringLiteral("Alt"), agora));
+            return {};
+        }
+        const ValoresImposto& v = m_valores;
+        if (g.debito == v.debito && g.credito == v.credito && g.outrosCred == v.outrosCred &&
+            g.outrosDeb == v.outrosDeb)
+            return {};
+
+        auto par = [](const QString& rotulo, Currency gravado, Currency relatorio, const QString& fim) {
+            return rotulo + ptbr::formatNumber(gravado, Formato) + QStringLiteral("] - Relatório [") +
+                   ptbr::formatNumber(relatorio, Formato) + fim;
+        };
+        const QString p = m_palavra;
+        const QStringList linhas4 = {
+            par(QStringLiteral("  %1 Débito:  Gravado [").arg(p), g.debito, v.debito, QStringLiteral("]; ")),
+            par(QStringLiteral("  %1 Crédito: Gravado [").arg(p), g.credito, v.credito, QStringLiteral("]; ")),
+            par(QStringLiteral("  Outros Créditos de %1: Gravado [").arg(p), g.outrosCred, v.outrosCred,
+                QStringLiteral("]; ")),
+            par(QStringLiteral("  Outros Débitos  de %1: Gravado [").arg(p), g.outrosDeb, v.outrosDeb,
+                QStringLiteral("].")),
+        };
+        const QString cabecalho =
+            QStringLiteral("Diferença entre %1 gravado para transportar saldos e %1 calculado no relatório: ").arg(p);
+        QString pergunta = cabecalho;
+        for (const QString& l : linhas4)
+            pergunta += QStringLiteral("\r") + l;
+        pergunta += QStringLiteral("\rA Atualização dos Saldos pode gerar difenças em saldos de meses posteriores "
+                                   "já gravados. \rAtualiza Valores?");
+        if (ug::MostraPergunta(pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}) != QStringLiteral("Sim")) {
+            QStringList diferencas;
+            for (const QString& l : QStringList{cabecalho} + linhas4)
+                diferencas << titulo(l);
+            return diferencas;
+        }
+        QString motivo;
+        while (motivo.isEmpty())
+            motivo = ui::msg::inputBox(QStringLiteral("Atualização de Saldos a Transportar"),
+                                       QStringLiteral("Informe o Motivo da Alteração de Valores do %1:").arg(p),
+                                       QString());
+        const std::optional<LinhaSaldos> atual = m_saldos.UltimaLinha(m_periodo, m_filial);
+        m_saldos.Corrigir(m_periodo, m_filial, m_imposto, m_valores, atual ? *atual : *linha, agora,
+                          nota(QStringLiteral("Inc. Correção"), agora) +
+                              QStringLiteral("; [Motivo Correção: %1]").arg(motivo));
+        return {};
+    }
+
+    const SecaoSaldos& m_secao;
+    SaldosTransportar& m_saldos;
+    Imposto m_imposto;
+    QString m_palavra, m_periodo, m_filial;
+    ValoresImposto m_valores;
+};
+
+void listarSaldos(Saida& saida, db::DataSet& transp, SaldosTransportar& saldos, const QDate& ultimo,
+                  const std::optional<QString>& filial, Imposto imposto)
+{
+    saida(branco());
+    saida(regua());
+    saida(titulo(QStringLiteral("Saldos Acumulados de Meses Anteriores a Transportar para o SPED (Somente acumula e "
+                                "transporta saldo credor)")),
+          &transp);
+    saida(regua(), &transp);
+    QString cabecalho = ug::RetornaCampoTamanho(QStringLiteral("Mês/Ano"), 10);
+    for (const char* c : {"Débito", "Crédito", "Outros Débitos", "Outros Créditos", "Saldo Acumulado"})
+        cabecalho += ug::RetornaCampoTamanho(QString::fromUtf8(c), QStringLiteral(" "), 20, true);
+    saida(cabecalho, &transp);
+    saida(regua(), &transp);
+    for (const SaldoMes& m : saldos.SaldosAte(ultimo, filial, imposto)) {
+        QString l = ug::RetornaCampoTamanho(ptbr::formatDate(m.mesAno, QStringLiteral("mm/yyyy")), 10);
+        for (Currency c : {m.debito, m.credito, m.outrosDeb, m.outrosCred, m.saldo})
+            l += fiscal_reports::TextoValor(c, Formato, 20);
+        saida(l, &transp);
+    }
+}
+
+}  // namespace
+
+void ImprimirSaldosRelApuracao(const SecaoSaldos& secao, Currency dEntradas1000ImpCreditado,
+                               Currency dEntradas2000ImpCreditado, Currency dEntradas3000ImpCreditado,
+                               Currency dSaidas5000ImpCreditado, Currency dSaidas6000ImpCreditado,
+                               Currency dSaidas7000ImpCreditado, Currency dTotCreditos, Currency dTotDebitos,
+                               const std::optional<QStringList>& lstCreditos,
+                               const std::optional<QStringList>& lstDebitos, const QString& sTipo, int iAno, int iMes)
+{
+    const fiscal_reports::ContextoRelatorio& ctx = secao.contexto;
+    log(QStringLiteral("***INICIO"));
+    frame::TdmRelCTB& dm = moduloRelatorios();
+    for (db::ClientDataSet* c : {&dm.cdsLFApurIpiIcmsMensCred, &dm.cdsLFApurIpiIcmsMensDeb,
+                                 &dm.cdsLFApurIpiIcmsMensApur, &dm.cdsLFApurIpiIcmsSaldosTransp,
+                                 &dm.cdsLFApurIcmsMensDIF, &dm.cdsLFApurIpiMensDIF})
+        c->emptyDataSet();
+    Saida saida(secao.linhas);
+    const bool outras = ctx.opcao(0);
+
+    const Currency entradas = dEntradas1000ImpCreditado + dEntradas2000ImpCreditado + dEntradas3000ImpCreditado;
+    const Currency saidas = dSaidas5000ImpCreditado + dSaidas6000ImpCreditado + dSaidas7000ImpCreditado;
+    const Currency totalCreditos = entradas + dTotCreditos;
+    const Currency totalDebitos = saidas - dTotDebitos;
+
+    saida(branco());
+    saida(regua());
+    saida(titulo(QStringLiteral("Créditos do Imposto")));
+    saida(regua());
+    saida(linhaValor(QStringLiteral("Créditos  Por   Entradas:"), entradas), &dm.cdsLFApurIpiIcmsMensCred);
+    if (outras && lstCreditos)
+        for (const QString& l : *lstCreditos)
+            saida(l, &dm.cdsLFApurIpiIcmsMensCred);
+    saida(branco());
+    saida(linhaValor(QStringLiteral("Total dos Créditos  Por   Entradas:"), totalCreditos),
+          &dm.cdsLFApurIpiIcmsMensCred);
+    saida(branco());
+    saida(regua());
+    saida(titulo(QStringLiteral("Débitos do Imposto")));
+    saida(regua());
+    saida(linhaValor(QStringLiteral("Débitos  Por   Saídas:"), saidas), &dm.cdsLFApurIpiIcmsMensDeb);
+    if (outras && lstDebitos)
+        for (const QString& l : *lstDebitos)
+            saida(l, &dm.cdsLFApurIpiIcmsMensDeb);
+    saida(branco());
+    saida(linhaValor(QStringLiteral("Total dos Débitos  Por   Saídas:"), totalDebitos), &dm.cdsLFApurIpiIcmsMensDeb);
+
+    log(QStringLiteral("Entrada 1xxx:") + geral(dEntradas1000ImpCreditado));
+    log(QStringLiteral("Entrada 2xxx:") + geral(dEntradas2000ImpCreditado));
+    log(QStringLiteral("Entrada 3xxx:") + geral(dEntradas3000ImpCreditado));
+    log(QStringLiteral("Total Crédito:") + geral(dTotCreditos));
+    log(QStringLiteral("Saída 5xxx:") + geral(dSaidas5000ImpCreditado));
+    log(QStringLiteral("Saída 6xxx:") + geral(dSaidas6000ImpCreditado));
+    log(QStringLiteral("Saída 7xxx:") + geral(dSaidas7000ImpCreditado));
+    log(QStringLiteral("Total Débito:") + geral(dTotDebitos));
+    log(QStringLiteral("dSaldoImp := (dEntradas1000ImpCreditado + dEntradas2000ImpCreditado + "
+                       "dEntradas3000ImpCreditado + dTotCreditos) - (dSaidas5000ImpCreditado + "
+                       "dSaidas6000ImpCreditado + dSaidas7000ImpCreditado + (dTotDebitos * (-1)))"));
+    const Currency dSaldoImp = totalCreditos - totalDebitos;
+    const Currency dSaldoCredorImp = dSaldoImp.sign() > 0 ? dSaldoImp : Currency();
+    const Currency dSaldoDevedorImp = dSaldoImp.sign() <= 0 ? dSaldoImp : Currency();
+    log(QStringLiteral("Saldo Devedor:") + geral(dSaldoDevedorImp));
+    log(QStringLiteral("Saldo Credor:") + geral(dSaldoCredorImp));
+
+    saida(branco());
+    saida(regua());
+    saida(titulo(QStringLiteral("Apuração dos Saldos")));
+    saida(linhaValor(QStringLiteral("Saldo Credor a Tranp. do Mês:"), dSaldoCredorImp), &dm.cdsLFApurIpiIcmsMensApur);
+    saida(linhaValor(QStringLiteral("Saldo Devedor a Recolher do Mês:"), dSaldoDevedorImp),
+          &dm.cdsLFApurIpiIcmsMensApur);
+
+    db::Connection& banco = secao.banco ? *secao.banco : ug::dmGlobal->Database1;
+    SaldosTransportar saldos(banco);
+    const Imposto imposto = sTipo == QStringLiteral("ICMS") ? Imposto::ICMS : Imposto::IPI;
+    const QString periodo = CodigoPeriodo(iAno, iMes);
+    const QDate anterior = MesAnterior(iAno, iMes);
+    const QString periodoAnterior = CodigoPeriodo(anterior.year(), anterior.month());
+    const bool filialDada = !ctx.filial.trimmed().isEmpty();
+    const std::optional<QString> filial = filialDada ? std::optional<QString>(ctx.filial) : std::nullopt;
+
+    log(QStringLiteral("Tipo do Imposto:") + sTipo);
+    Currency dSaldoRestante;
+    if (sTipo == QStringLiteral("ICMS") || sTipo == QStringLiteral("IPI")) {
+        const QString ant = QStringLiteral("dSlPeriodoAnt") + sTipo;
+        const Currency dSlPeriodoAnt = saldos.SaldoSomado(periodoAnterior, filial, imposto);
+        if (dSlPeriodoAnt.sign() > 0 && dSaldoDevedorImp.sign() < 0) {
+            log(QStringLiteral("(%1 > 0) and (dSaldoDevedorImp<0)").arg(ant));
+            log(QStringLiteral("Saldo Periodo Anterior:") + geral(dSlPeriodoAnt));
+            log(QStringLiteral("Saldo Devedor:") + geral(dSaldoDevedorImp));
+            log(QStringLiteral("dSaldoRestante  := %1 - (dSaldoDevedorImp * (-1))").arg(ant));
+            dSaldoRestante = dSlPeriodoAnt + dSaldoDevedorImp;
+        } else {
+            log(QStringLiteral("(%1 >= 0) and (dSaldoCredorImp >= 0)").arg(ant));
+            log(QStringLiteral("Saldo Periodo Anterior:") + geral(dSlPeriodoAnt));
+            log(QStringLiteral("Saldo Credor:") + geral(dSaldoCredorImp));
+            log(QStringLiteral("dSaldoRestante  := %1 +dSaldoCredorImp").arg(ant));
+            dSaldoRestante = dSlPeriodoAnt + dSaldoCredorImp;
+        }
+        log(QStringLiteral("Saldo Restante:") + geral(dSaldoRestante));
+        saida(linhaValor(QStringLiteral("Saldo Total Acumulado:"), dSaldoRestante), &dm.cdsLFApurIpiIcmsMensApur);
+    }
+
+    QStringList diferencas;
+    if (filialDada && ctx.gravarSaldosSPED) {
+        log(QStringLiteral("(Trim(edfilial.text)<>') and (ckGravarSaldosTranspSPED.Checked)"));
+        const Currency saldoAntGravado = saldos.SaldoGravado(periodoAnterior, ctx.filial, imposto);
+        if (QDate(iAno, iMes, 1) >= PrimeiroDiaSaldos(ctx.mesIniSaldo, ctx.anoIniSaldo)) {
+            log(QStringLiteral("(dtDataSaldo >= dtDataFiltroSaldo)"));
+            const ValoresImposto valores{saidas, entradas, dSaldoRestante, saldoAntGravado, dTotCreditos, dTotDebitos};
+            diferencas = Gravacao(secao, saldos, imposto, periodo, valores).executar();
+        }
+    }
+
+    if (ctx.gravarSaldosSPED && ctx.opcao(2))
+        listarSaldos(saida, dm.cdsLFApurIpiIcmsSaldosTransp, saldos, anterior, filial, imposto);
+
+    if (!diferencas.isEmpty()) {
+        db::DataSet& dif = imposto == Imposto::ICMS ? static_cast<db::DataSet&>(dm.cdsLFApurIcmsMensDIF)
+                                                    : static_cast<db::DataSet&>(dm.cdsLFApurIpiMensDIF);
+        saida(regua());
+        for (const QString& l : diferencas)
+            saida(l, &dif);
+    }
+    log(QStringLiteral("***FIM"));
+}
+
+}  // namespace ctb::fiscal_assessment
