@@ -4,6 +4,7 @@
 #include "PtBr.h"
 #include "Statement.h"
 #include "Transaction.h"
+#include "uStrToInt.h"
 
 #include <QStringList>
 
@@ -89,12 +90,17 @@ QDate MesAnterior(int ano, int mes) { return QDate(ano, mes, 1).addMonths(-1); }
 QDate PrimeiroDiaSaldos(const QString& mes, const QString& ano)
 {
     const QString texto = QStringLiteral("01/") + mes + QLatin1Char('/') + ano;
-    bool okMes = false, okAno = false;
-    const int m = mes.trimmed().toInt(&okMes);
-    const int a = ano.trimmed().toInt(&okAno);
-    const QDate d = okMes && okAno ? QDate(a, m, 1) : QDate();
+    const db::DataSetError naoData(QStringLiteral("'%1' não é uma data válida.").arg(texto));
+    int m = 0, a = 0;
+    try {
+        m = ug::StrToInt(mes);
+        a = ug::StrToInt(ano);
+    } catch (const db::DataSetError&) {
+        throw naoData;
+    }
+    const QDate d(a, m, 1);
     if (!d.isValid() || a < 1)
-        throw db::DataSetError(QStringLiteral("'%1' não é uma data válida.").arg(texto));
+        throw naoData;
     return d;
 }
 

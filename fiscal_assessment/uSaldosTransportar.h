@@ -24,7 +24,8 @@ QString CodigoPeriodo(int ano, int mes);
 // The month before: December of the year before for January.
 QDate MesAnterior(int ano, int mes);
 // The first day from which balances are stored: "01/" + month + "/" + year,
-// the month and year read as whole numbers. A text that makes no date raises
+// the month and year read as whole numbers (ug::StrToInt: blanks around them
+// and a sign allowed). A text that makes no date raises
 // db::DataSetError "'<texto>' não é uma data válida.".
 QDate PrimeiroDiaSaldos(const QString& mes, const QString& ano);
 // "dd/mm/yyyy-hh:nn:ss", the stamp of the SLTROBS notes.
