@@ -201,27 +201,26 @@ void ImprimirSaldosRelApuracao(const SecaoSaldos& secao, Currency dEntradas1000I
     const Currency totalCreditos = entradas + dTotCreditos;
     const Currency totalDebitos = saidas - dTotDebitos;
 
-    saida(branco());
-    saida(regua());
-    saida(titulo(QStringLiteral("Créditos do Imposto")));
-    saida(regua());
-    saida(linhaValor(QStringLiteral("Créditos  Por   Entradas:"), entradas), &dm.cdsLFApurIpiIcmsMensCred);
-    if (outras && lstCreditos)
-        for (const QString& l : *lstCreditos)
-            saida(l, &dm.cdsLFApurIpiIcmsMensCred);
-    saida(branco());
-    saida(linhaValor(QStringLiteral("Total dos Créditos  Por   Entradas:"), totalCreditos),
-          &dm.cdsLFApurIpiIcmsMensCred);
-    saida(branco());
-    saida(regua());
-    saida(titulo(QStringLiteral("Débitos do Imposto")));
-    saida(regua());
-    saida(linhaValor(QStringLiteral("Débitos  Por   Saídas:"), saidas), &dm.cdsLFApurIpiIcmsMensDeb);
-    if (outras && lstDebitos)
-        for (const QString& l : *lstDebitos)
-            saida(l, &dm.cdsLFApurIpiIcmsMensDeb);
-    saida(branco());
-    saida(linhaValor(QStringLiteral("Total dos Débitos  Por   Saídas:"), totalDebitos), &dm.cdsLFApurIpiIcmsMensDeb);
+    // The credit block and the debit block: heading, the amount, the other lines
+    // when asked for, the total.
+    auto bloco = [&](const QString& cabecalho, const QString& rotulo, Currency valor,
+                     const std::optional<QStringList>& outrasLinhas, const QString& rotuloTotal, Currency total,
+                     db::DataSet& ds) {
+        saida(branco());
+        saida(regua());
+        saida(titulo(cabecalho));
+        saida(regua());
+        saida(linhaValor(rotulo, valor), &ds);
+        if (outras && outrasLinhas)
+            for (const QString& l : *outrasLinhas)
+                saida(l, &ds);
+        saida(branco());
+        saida(linhaValor(rotuloTotal, total), &ds);
+    };
+    bloco(QStringLiteral("Créditos do Imposto"), QStringLiteral("Créditos  Por   Entradas:"), entradas, lstCreditos,
+          QStringLiteral("Total dos Créditos  Por   Entradas:"), totalCreditos, dm.cdsLFApurIpiIcmsMensCred);
+    bloco(QStringLiteral("Débitos do Imposto"), QStringLiteral("Débitos  Por   Saídas:"), saidas, lstDebitos,
+          QStringLiteral("Total dos Débitos  Por   Saídas:"), totalDebitos, dm.cdsLFApurIpiIcmsMensDeb);
 
     log(QStringLiteral("Entrada 1xxx:") + geral(dEntradas1000ImpCreditado));
     log(QStringLiteral("Entrada 2xxx:") + geral(dEntradas2000ImpCreditado));

@@ -138,13 +138,7 @@ TEST_F(SaldosApuracaoTest, TheSectionPrintsItsLinesAndFillsTheBalanceDatasets)
     ctx.opcoes = {true};
     const QStringList creditos = {valor("Estorno de débito", "200,00")};
     const QStringList debitos = {valor("Estorno de crédito", "100,00")};
-    Mes m;
-    m.e1 = c("600");
-    m.e2 = c("400");
-    m.s5 = c("1000");
-    m.s6 = c("500");
-    m.outrosCred = c("200");
-    m.outrosDeb = c("-100");
+    const Mes m{c("600"), c("400"), {}, c("1000"), c("500"), {}, c("200"), c("-100")};
     rodar("ICMS", 2024, 3, m, creditos, debitos);
 
     const QString entradas = valor("Créditos  Por   Entradas:", "1.000,00");
@@ -270,6 +264,10 @@ TEST_F(SaldosApuracaoTest, ANegativeAccumulatedBalanceIsStoredAndReadNextMonthAs
 // ---------------------------------------------------------------- storing
 
 class GravacaoSaldosTest : public SaldosApuracaoTest {
+public:
+    const db::ConnectionParams& parametros() const { return params; }
+    using SaldosApuracaoTest::aposContar;
+
 protected:
     // The ICMS month of the scenario: entries 1000, exits 1500, other credits
     // 200 and debits -100; balance -400 on a previous 0.
@@ -322,7 +320,9 @@ TEST_F(GravacaoSaldosTest, TheFirstRunInsertsTheIpiRunFillsAndARepeatWritesNothi
         else
             EXPECT_TRUE(v.isNull()) << e.coluna;
     }
-    EXPECT_TRUE(traceOf(Marca).contains("Vai inserir registro do saldo"));
+    for (const char* t : {"(Trim(edfilial.text)<>') and (ckGravarSaldosTranspSPED.Checked)",
+                          "(dtDataSaldo >= dtDataFiltroSaldo)", "Vai inserir registro do saldo"})
+        EXPECT_TRUE(traceOf(Marca).contains(t)) << t;
 
     Mes ipi;
     ipi.e1 = c("300");
@@ -448,23 +448,32 @@ TEST_F(GravacaoSaldosTest, ACorrectionWhoseInsertFailsLeavesTheOldRow)
     EXPECT_EQ(linhasTabela(outra), antes);
 }
 
+// Another station, on an attachment of its own, stores the scenario's ICMS month
+// once, between this station's count of the month's rows and its insert.
+struct OutraEstacao {
+    explicit OutraEstacao(GravacaoSaldosTest& t) : banco(t.parametros())
+    {
+        banco.open();
+        t.aposContar = [this] {
+            if (gravou)
+                return;
+            gravou = true;
+            const ValoresImposto v{c("1500"), c("1000"), c("0"), c("0"), c("200"), c("-100")};
+            SaldosTransportar(banco).Inserir("032024", "01", Imposto::ICMS, v,
+                                             QDateTime(QDate(2024, 3, 1), QTime(9, 0)),
+                                             "[Inc:01/03/2024-09:00:00 - Saldos de ICMS]");
+        };
+    }
+    db::Connection banco;
+    bool gravou = false;
+};
+
 TEST_F(GravacaoSaldosTest, TwoStationsStoringOneMonthAndBranchLeaveOneRow)
 {
     gravando();
-    db::Connection outra(params);
-    outra.open();
-    bool correu = false;
-    // The other station stores the same month between this one's count and its insert.
-    aposContar = [&] {
-        if (correu)
-            return;
-        correu = true;
-        ValoresImposto v{c("1500"), c("1000"), c("0"), c("0"), c("200"), c("-100")};
-        SaldosTransportar(outra).Inserir("032024", "01", Imposto::ICMS, v, QDateTime(QDate(2024, 3, 1), QTime(9, 0)),
-                                         "[Inc:01/03/2024-09:00:00 - Saldos de ICMS]");
-    };
+    OutraEstacao outra(*this);
     rodar("ICMS", 2024, 3, icms());
-    EXPECT_TRUE(correu);
+    EXPECT_TRUE(outra.gravou);
     EXPECT_EQ(scalar("select count(*) from AUGC80SPSLTR").asInt(), 1);
     EXPECT_EQ(scalar("select SLTROBS from AUGC80SPSLTR").asString(), "[Inc:01/03/2024-09:00:00 - Saldos de ICMS]");
     EXPECT_TRUE(driver.seen().empty()) << "the same amounts: nothing to ask";
@@ -473,17 +482,7 @@ TEST_F(GravacaoSaldosTest, TwoStationsStoringOneMonthAndBranchLeaveOneRow)
 TEST_F(GravacaoSaldosTest, ASecondStationWithOtherAmountsIsAskedAfterTheConflict)
 {
     gravando();
-    db::Connection outra(params);
-    outra.open();
-    bool correu = false;
-    aposContar = [&] {
-        if (correu)
-            return;
-        correu = true;
-        ValoresImposto v{c("1500"), c("1000"), c("0"), c("0"), c("200"), c("-100")};
-        SaldosTransportar(outra).Inserir("032024", "01", Imposto::ICMS, v, QDateTime(QDate(2024, 3, 1), QTime(9, 0)),
-                                         "[Inc:01/03/2024-09:00:00 - Saldos de ICMS]");
-    };
+    OutraEstacao outra(*this);
     driver.expectQuestion(pergunta("250,00"), "Não");
     rodar("ICMS", 2024, 3, icms("250"));
     EXPECT_EQ(scalar("select count(*) from AUGC80SPSLTR").asInt(), 1);
