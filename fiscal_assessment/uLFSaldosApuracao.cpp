@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "PtBr.h"
 #include "Udatamod.h"
+#include "uLFLinhasApuracao.h"
 #include "uLFRelatoriosTexto.h"
 #include "uLog.h"
 #include "uMensagens.h"
@@ -24,7 +25,6 @@ void log(const QString& texto) { ug::Log(Marca, texto, QString()); }
 // Numbers in the trace as the general format writes them.
 QString geral(Currency c) { return ptbr::formatNumber(c, QStringLiteral("0.####")); }
 
-QString regua() { return QString(LarguraLinha, u'-'); }
 QString branco() { return QString(LarguraLinha, u' '); }
 QString titulo(const QString& t) { return ug::RetornaCampoTamanho(t, LarguraLinha); }
 QString linhaValor(const QString& rotulo, Currency valor)
@@ -159,16 +159,16 @@ void listarSaldos(Saida& saida, db::DataSet& transp, SaldosTransportar& saldos, 
                   const std::optional<QString>& filial, Imposto imposto)
 {
     saida(branco());
-    saida(regua());
+    saida(Regua());
     saida(titulo(QStringLiteral("Saldos Acumulados de Meses Anteriores a Transportar para o SPED (Somente acumula e "
                                 "transporta saldo credor)")),
           &transp);
-    saida(regua(), &transp);
+    saida(Regua(), &transp);
     QString cabecalho = ug::RetornaCampoTamanho(QStringLiteral("Mês/Ano"), 10);
     for (const char* c : {"Débito", "Crédito", "Outros Débitos", "Outros Créditos", "Saldo Acumulado"})
         cabecalho += ug::RetornaCampoTamanho(QString::fromUtf8(c), QStringLiteral(" "), 20, true);
     saida(cabecalho, &transp);
-    saida(regua(), &transp);
+    saida(Regua(), &transp);
     for (const SaldoMes& m : saldos.SaldosAte(ultimo, filial, imposto)) {
         QString l = ug::RetornaCampoTamanho(ptbr::formatDate(m.mesAno, QStringLiteral("mm/yyyy")), 10);
         for (Currency c : {m.debito, m.credito, m.outrosDeb, m.outrosCred, m.saldo})
@@ -207,9 +207,9 @@ void ImprimirSaldosRelApuracao(const SecaoSaldos& secao, Currency dEntradas1000I
                      const std::optional<QStringList>& outrasLinhas, const QString& rotuloTotal, Currency total,
                      db::DataSet& ds) {
         saida(branco());
-        saida(regua());
+        saida(Regua());
         saida(titulo(cabecalho));
-        saida(regua());
+        saida(Regua());
         saida(linhaValor(rotulo, valor), &ds);
         if (outras && outrasLinhas)
             for (const QString& l : *outrasLinhas)
@@ -240,7 +240,7 @@ void ImprimirSaldosRelApuracao(const SecaoSaldos& secao, Currency dEntradas1000I
     log(QStringLiteral("Saldo Credor:") + geral(dSaldoCredorImp));
 
     saida(branco());
-    saida(regua());
+    saida(Regua());
     saida(titulo(QStringLiteral("Apuração dos Saldos")));
     saida(linhaValor(QStringLiteral("Saldo Credor a Tranp. do Mês:"), dSaldoCredorImp), &dm.cdsLFApurIpiIcmsMensApur);
     saida(linhaValor(QStringLiteral("Saldo Devedor a Recolher do Mês:"), dSaldoDevedorImp),
@@ -294,7 +294,7 @@ void ImprimirSaldosRelApuracao(const SecaoSaldos& secao, Currency dEntradas1000I
     if (!diferencas.isEmpty()) {
         db::DataSet& dif = imposto == Imposto::ICMS ? static_cast<db::DataSet&>(dm.cdsLFApurIcmsMensDIF)
                                                     : static_cast<db::DataSet&>(dm.cdsLFApurIpiMensDIF);
-        saida(regua());
+        saida(Regua());
         for (const QString& l : diferencas)
             saida(l, &dif);
     }
