@@ -181,6 +181,44 @@ TEST_F(LFCarregaUmaInstrucaoTest, TheDirfKeepsDocumentsApartAndMeetsEachItemsOwn
     EXPECT_EQ(chaves(*q, "VALORIRRF"), QStringList({"20"}));
 }
 
+TEST_F(LFCarregaUmaInstrucaoTest, EveryLoaderLeavesOutAnotherCompanysDocuments)
+{
+    // An exit and an entry every loader takes: assessed, an interstate sale of an
+    // ST CST, an operation that withholds IRRF.
+    const ItemApuracao item{.operacao = "701", .cst = "010", .colunas = {{"FMITVALORIRRF", Currency(1)}}};
+    lancar({.numero = "000040", .emitente = "00050", .itens = {item}});
+    lancar({.numero = "000041", .emitente = "00050", .movimento = "E", .itens = {item}});
+
+    using Carregador = std::unique_ptr<db::Query> (*)(const ContextoRelatorio&, const FiltroLF&);
+    struct Caso {
+        const char* nome;
+        Carregador carregar;
+        const char* contagem;  // the totals' count column; none: the rows
+        int daEmpresa;
+    };
+    const Caso casos[] = {{"consolidation", &CarregaMvtoConsolidadoPisCofins, nullptr, 1},
+                          {"adjudication", &CarregaAdjudicacaoCreditoICMS, nullptr, 2},
+                          {"DIRF", &CarregaDIRF, nullptr, 2},
+                          {"DIRF template rows", &CarregaDIRFFAST, nullptr, 2},
+                          {"DIRF entries", &CarregaDIRFFAST_TotEnt, "DOCUMENTOENT", 1},
+                          {"DIRF exits", &CarregaDIRFFAST_TotSai, "DOCUMENTOSAI", 1}};
+    const auto contar = [this](const Caso& c) -> int {
+        std::unique_ptr<db::Query> q = c.carregar(ctx(), marco());
+        if (c.contagem)
+            return int(q->fieldByName(QString::fromLatin1(c.contagem)).asInteger());
+        int n = 0;
+        for (q->first(); !q->eof(); q->next())
+            ++n;
+        return n;
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(contar(c), c.daEmpresa) << c.nome;
+    // Both documents' book lines now another company's.
+    dm->Database1.execute("update ALFM2001 set IAUX2 = 2", {});
+    for (const Caso& c : casos)
+        EXPECT_EQ(contar(c), 0) << c.nome;
+}
+
 TEST_F(LFCarregaUmaInstrucaoTest, TheStatementsShownAndAnotherCompanysDocumentsLeftOut)
 {
     lancar({.numero = "000030", .itens = {{.operacao = "701", .colunas = {{"FMITVALORIRRF", Currency(1)}}}}});
