@@ -165,11 +165,15 @@ TEST_F(LFCarregaUmaInstrucaoTest, TheDirfKeepsDocumentsApartAndMeetsEachItemsOwn
 
     // The totals count documents, not items.
     q = CarregaDIRFFAST_TotSai(ctx(), marco());
-    EXPECT_EQ(campos(*q).first(), "DOCUMENTOSAI");
+    EXPECT_EQ(campos(*q), QStringList({"DOCUMENTOSAI", "VALORCONTABILSAI", "IRRFSAI", "INSSSAI", "COFINSSAI", "CSLLSAI",
+                                       "PISSAI", "ISSQNSAI", "TOTALSUBTRAIRSAI"}));
+    EXPECT_TRUE(q->sql().contains("--***CAMPOS_CABECALHO***"));
     EXPECT_EQ(chaves(*q, "DOCUMENTOSAI"), QStringList({"3"}));
     EXPECT_EQ(chaves(*q, "VALORCONTABILSAI"), QStringList({"400"}));
     EXPECT_EQ(chaves(*q, "TOTALSUBTRAIRSAI"), QStringList({"52"}));
     q = CarregaDIRFFAST_TotEnt(ctx(), marco());
+    EXPECT_EQ(campos(*q), QStringList({"DOCUMENTOENT", "VALORCONTABILENT", "IRRFENT", "INSSENT", "COFINSENT", "CSLLENT",
+                                       "PISENT", "ISSQNENT", "TOTALSUBTRAIRENT"}));
     EXPECT_EQ(chaves(*q, "DOCUMENTOENT"), QStringList({"1"}));
     EXPECT_EQ(chaves(*q, "TOTALSUBTRAIRENT"), QStringList({"8"}));
     EXPECT_EQ(chaves(*q, "IRRFENT"), QStringList({""}));
