@@ -88,14 +88,14 @@ std::unique_ptr<db::Query> dirf(const Texto& t, const FiltroLF& filtro, bool mos
 }
 
 // The one-row totals of one side.
-std::unique_ptr<db::Query> totaisDIRF(const FiltroLF& filtro, const QString& fim, const char* movimento)
+std::unique_ptr<db::Query> totaisDIRF(const FiltroLF& filtro, const QString& fim, const QString& lado)
 {
     const Texto t{QStringLiteral("select\n")
                       + colunas(Colunas{{"count(distinct nf.FMNFCODIGO)", "DOCUMENTO" + fim}}
                                 + somasDIRF(NomesDIRFFast, fim)
                                 + Colunas{{totalSubtrair(), "TOTALSUBTRAIR" + fim}})
                       + CamposCabecalho + DocumentosRetencao,
-                  {OperacaoRetencao, QStringLiteral("nf.FMNFINDOPERACAO = '%1'").arg(QLatin1String(movimento))},
+                  {OperacaoRetencao, lado},
                   QString()};
     return dirf(t, filtro, true);
 }
@@ -189,12 +189,13 @@ std::unique_ptr<db::Query> CarregaDIRFFAST(const ContextoRelatorio&, const Filtr
 
 std::unique_ptr<db::Query> CarregaDIRFFAST_TotEnt(const ContextoRelatorio&, const FiltroLF& filtro)
 {
-    return totaisDIRF(filtro, QStringLiteral("ENT"), "E");
+    return totaisDIRF(filtro, QStringLiteral("ENT"), QStringLiteral("nf.FMNFINDOPERACAO = 'E'"));
 }
 
 std::unique_ptr<db::Query> CarregaDIRFFAST_TotSai(const ContextoRelatorio&, const FiltroLF& filtro)
 {
-    return totaisDIRF(filtro, QStringLiteral("SAI"), "S");
+    // Every document that is not an entry, as the grid counts it, so the totals foot with the rows.
+    return totaisDIRF(filtro, QStringLiteral("SAI"), QStringLiteral("nf.FMNFINDOPERACAO is distinct from 'E'"));
 }
 
 void RegistrarCarregaUmaInstrucao()

@@ -185,6 +185,24 @@ TEST_F(LFCarregaUmaInstrucaoTest, TheDirfKeepsDocumentsApartAndMeetsEachItemsOwn
     EXPECT_EQ(chaves(*q, "VALORIRRF"), QStringList({"20"}));
 }
 
+TEST_F(LFCarregaUmaInstrucaoTest, TheDirfExitTotalsTakeEveryDocumentThatIsNoEntryAsTheGridDoes)
+{
+    const ItemApuracao retido{.operacao = "701", .colunas = {{"FMITVALORIRRF", Currency(10)},
+                                                           {"FMITVALORCONTABIL", Currency(100)}}};
+    lancar({.numero = "000030", .itens = {retido}});
+    lancar({.numero = "000031", .movimento = "", .itens = {retido}});
+    lancar({.numero = "000032", .movimento = "E", .itens = {retido}});
+
+    // The rows hold all three; the two totals together hold them too.
+    EXPECT_EQ(chaves(*CarregaDIRFFAST(ctx(), marco()), "NRODOCUMENTO").size(), 3);
+    std::unique_ptr<db::Query> q = CarregaDIRFFAST_TotSai(ctx(), marco());
+    EXPECT_EQ(chaves(*q, "DOCUMENTOSAI"), QStringList({"2"}));
+    EXPECT_EQ(chaves(*q, "IRRFSAI"), QStringList({"20"}));
+    q = CarregaDIRFFAST_TotEnt(ctx(), marco());
+    EXPECT_EQ(chaves(*q, "DOCUMENTOENT"), QStringList({"1"}));
+    EXPECT_EQ(chaves(*q, "IRRFENT"), QStringList({"10"}));
+}
+
 TEST_F(LFCarregaUmaInstrucaoTest, EveryLoaderLeavesOutAnotherCompanysDocuments)
 {
     // An exit and an entry every loader takes: assessed, an interstate sale of an
