@@ -3,6 +3,7 @@
 #include "uLFCarregaMvtoFiscal.h"
 #include "uLFCarregaMvtoFiscalPorItem.h"
 #include "uLFCarregaUmaInstrucao.h"
+#include "uLFCarregaMvtoFiscalPartilhaICMS.h"
 #include "uLFRelatorios64.h"
 #include "uRegistroJanelas.h"
 
@@ -14,6 +15,7 @@ void RegistrarJanelasRelatoriosFiscais()
     RegistrarCarregaMvtoFiscal();
     RegistrarCarregaMvtoFiscalPorItem();
     RegistrarCarregaUmaInstrucao();
+    RegistrarCarregaMvtoFiscalPartilhaICMS();
 }
 
 }  // namespace ctb::fiscal_reports

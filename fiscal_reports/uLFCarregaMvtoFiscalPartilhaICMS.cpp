@@ -1,0 +1,75 @@
+#include "uLFCarregaMvtoFiscalPartilhaICMS.h"
+#include "uLFCarregaMvtoFiscalSql.h"
+
+#include "DbError.h"
+#include "Query.h"
+#include "Udatamod.h"
+#include "uDados.h"
+#include "uLFRelatoriosRotinas.h"
+#include "uMensagens.h"
+
+namespace ctb::fiscal_reports {
+
+using namespace mvto;
+
+namespace {
+
+// Plain sums: the register reads them as the database keeps them.
+QString selecao()
+{
+    const char* const somas[][2] = {
+        {"VALOR_CONTABIL", "VLR_CONTABIL"}, {"BASE_CALCULO", "ICMS_BC"},
+        {"VL_ICMS", "ICMS"},                {"VL_ISENTO", "ICMS_SENTO"},
+        {"VL_OUTRAS", "ICMS_OUTROS"},       {"RBASE_SUBSTITUICAO", "ICMS_ST_BC"},
+        {"RICMS_SUBSTITUICAO", "ICMS_ST"},  {"BASE_CALCULO_IPI", "IPI_BC"},
+        {"VALOR_IPI", "IPI"},               {"ISENTO_IPI", "IPI_ISENTO"},
+        {"OUTRAS_IPI", "IPI_OUTRAS"},       {"FMPISBC", "PIS_BC"},
+        {"FMPISVLR", "PIS"},                {"FMCOFINSBC", "COFINS_BC"},
+        {"FMCOFINSVLR", "COFINS"}};
+    Colunas c = {{"alf.CODIGO_FISCAL", "CFOP"}};
+    for (const auto& [coluna, nome] : somas)
+        c.push_back({QStringLiteral("sum(alf.%1)").arg(QLatin1String(coluna)), QString::fromLatin1(nome)});
+    c += Colunas{{"max(alf.FMCANCELADO)", "CANCELADO"},
+                 {"sum(alf.GIAVALORAJUSTES)", "GIAAJUSTES"},
+                 {"sum(alf.GIAVALOROUTRAS)", "GIAOUTRAS"},
+                 {"sum(alf.FMVALORICMSUFDEST)", "FMVALORICMSUFDEST"},
+                 {"sum(alf.FMVALORICMSUFREMET)", "FMVALORICMSUFREMET"},
+                 {"sum(alf.FMVALORFCPICMS)", "FMVALORFCPICMS"}};
+    return QStringLiteral("select\n") + colunas(c) + CamposLinha + QStringLiteral("from ALFM2001 alf\n")
+           + JoinOperacaoLinha;
+}
+
+}  // namespace
+
+std::unique_ptr<db::Query> CarregaMvtoFiscalPartilhaICMS(const ContextoRelatorio& ctx, const FiltroLF& filtro,
+                                                         const FlagsLF& flags)
+{
+    if (!(flags == FlagsLF{.bSaida = true, .bAgruparCFOP = true}))
+        throw db::UsageError("CarregaMvtoFiscalPartilhaICMS: only exits grouped by CFOP");
+
+    // The share is stated on series "01" documents only.
+    const Texto t{selecao(),
+                  {QStringLiteral("alf.CODIGO is not null"), QStringLiteral("alf.SERIE = '01'"), DocumentoValido},
+                  QStringLiteral("group by alf.CODIGO_FISCAL") + CampoGroup + QStringLiteral("\norder by 1")};
+    Condicoes c;
+    c.sql = t.base;
+    c.empresa(true);
+    c.serieCupom(ctx, NivelLinha.serie);
+    c.grupos(flags, grupoCFOP(NivelLinha.cfop));
+    c.filtros(NivelLinha, filtro);
+    c.apenasDiferenca(ctx, false);
+
+    std::unique_ptr<db::Query> q = montar(t, c, t.resto);
+    if (ug::dmGlobal->bDetectarErroSQL)
+        ug::MostraAvisoExtenso(QStringLiteral("CarregaMvtoFiscalPartilhaICMS"), ug::GetSQLtextComParametros(*q), false,
+                               QStringLiteral("Confirmação"));
+    q->open();
+    return q;
+}
+
+void RegistrarCarregaMvtoFiscalPartilhaICMS()
+{
+    RegistrarCarregadorLF(CarregadorLF::CarregaMvtoFiscalPartilhaICMS, CarregaMvtoFiscalPartilhaICMS);
+}
+
+}  // namespace ctb::fiscal_reports
