@@ -4,6 +4,7 @@
 // by state and CFOP with their totals, the totals printers, a missing column and
 // the trace; and once over the movement loader's own statements.
 #include "FiscalFixture.h"
+#include "LFConsultas.h"
 #include "LFRelatoriosJanela.h"
 #include "DataSet.h"
 #include "DbError.h"
@@ -80,28 +81,9 @@ const std::initializer_list<int> CelulasICMSIPI = {30, 14, 14, 14, 14, 14, 14, 1
 
 class LFResumosTest : public LFRelatoriosJanelaTest {
 protected:
-    // A query of literal rows, in the given order: texts as given, amounts as
-    // decimals; a row shorter than the columns is filled with blanks and zeros.
     std::unique_ptr<db::Query> literal(const QStringList& colunas, const std::vector<QStringList>& linhas)
     {
-        const auto select = [&](int n, const QStringList& valores) {
-            QStringList c{QString::number(n) + " as ORDEM_"};
-            for (int i = 0; i < colunas.size(); ++i) {
-                const bool texto = Textos.contains(colunas[i].toUpper());
-                const QString v = i < valores.size() ? valores[i] : texto ? "" : "0";
-                c << (texto ? QString("cast('%1' as varchar(100))") : QString("cast(%1 as numeric(18,4))")).arg(v)
-                         + " as \"" + colunas[i] + "\"";
-            }
-            return "select " + c.join(", ") + " from RDB$DATABASE";
-        };
-        QStringList selects;
-        for (size_t n = 0; n < linhas.size(); ++n)
-            selects << select(int(n), linhas[n]);
-        std::unique_ptr<db::Query> q = ug::CriarIbQuery();
-        q->setSql(linhas.empty() ? select(0, {}) + " where 1 = 0"
-                                 : "select * from (" + selects.join(" union all ") + ") order by ORDEM_");
-        q->open();
-        return q;
+        return test::literal(Textos, colunas, linhas);
     }
     static ArgumentosLF argumentos(std::vector<db::Query*> consultas, const QString& relatorio = Saidas,
                                    bool quatroCasas = false)
