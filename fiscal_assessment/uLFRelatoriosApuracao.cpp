@@ -42,6 +42,9 @@ void RegistrarRelatoriosApuracao()
     RegistrarConstrutorLF(ConstrutorLF::MontarRelDIRF, [](TfmLFRelatorios64& w, const ArgumentosLF& a) {
         MontarRelDIRF(w, a.consultas.at(0));
     });
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoPartilhaICMS, MontarRelApuracaoPartilhaICMS);
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoPorEstado, MontarRelApuracaoPorEstado);
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoPorMunicipio, MontarRelApuracaoPorMunicipio);
 }
 
 }  // namespace ctb::fiscal_assessment

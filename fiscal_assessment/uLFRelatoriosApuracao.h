@@ -13,6 +13,7 @@ class Query;
 
 namespace ctb::fiscal_reports {
 class TfmLFRelatorios64;
+struct ArgumentosLF;
 }
 
 namespace ctb::fiscal_assessment {
@@ -34,7 +35,16 @@ void MontarRelAdjudicacaoCreditoICMS(TfmLFRelatorios64& janela, db::Query* consu
 // The documents with withheld taxes, then the entries' and exits' totals.
 void MontarRelDIRF(TfmLFRelatorios64& janela, db::Query* consulta);
 
-// Puts the three builders into the report window's search.
+// The exits of series "01" by CFOP with their interstate shares, subtotals by
+// CFOP group, the list by state and the totals; from the search's CFOP rows and
+// state rows. No CFOP rows query: nothing.
+void MontarRelApuracaoPartilhaICMS(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
+// The entries, then the exits, by place and CFOP, each section closed by the
+// totals by place; from queries 3 to 6 of the search. They catch nothing.
+void MontarRelApuracaoPorEstado(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
+void MontarRelApuracaoPorMunicipio(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
+
+// Puts the builders into the report window's search.
 void RegistrarRelatoriosApuracao();
 
 }  // namespace ctb::fiscal_assessment

@@ -1,0 +1,193 @@
+// The interstate ICMS share register and the assessments by state and by
+// municipality: the period's figures by CFOP group or by place.
+#include "uLFRelatoriosApuracao.h"
+#include "uLFLinhasApuracao.h"
+
+#include "DataSet.h"
+#include "Query.h"
+#include "uLFRelatorios64.h"
+#include "uLFRelatorios64Resumos.h"
+#include "uLFRelatoriosRotinas.h"
+#include "uLFRelatoriosTexto.h"
+#include "uTextos.h"
+
+#include <array>
+
+namespace ctb::fiscal_assessment {
+
+using namespace fiscal_reports;
+
+namespace {
+
+const QString Formato = QStringLiteral("###,###,##0.00");
+
+QString esquerda(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, largura); }
+QString direita(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, QStringLiteral(" "), largura, true); }
+QString valor(Currency v, int largura) { return TextoValor(v, Formato, largura); }
+
+// ---- the share register
+
+// The four amounts of a CFOP row, their running-total names and widths.
+constexpr int Partes = 4;
+const char* const CamposPartilha[Partes] = {"VLR_CONTABIL", "fmvaloricmsufdest", "fmvaloricmsufremet", "fmvalorfcpicms"};
+const char* const ChavesPartilha[Partes] = {"Valor Contábil", "VALOR ICMS UF DESTINO", "VALOR ICMS UF REMETENTE",
+                                            "VALOR ICMS FCP"};
+const int LargurasPartilha[Partes] = {21, 25, 32, 21};
+const char* const GruposPartilha[] = {"5", "6", "7"};
+const char* const LegendasPartilha[] = {"5.000 PARA O ESTADO", "6.000 PARA OUTROS ESTADOS", "7.000 PARA O EXTERIOR"};
+
+using Partilha = std::array<Currency, Partes>;
+
+QString chave(const QString& grupo, int parte)
+{
+    return grupo + QStringLiteral(".000 ") + QString::fromUtf8(ChavesPartilha[parte]);
+}
+
+QString valores(const Partilha& v)
+{
+    QString out;
+    for (int i = 0; i < Partes; ++i)
+        out += valor(v[i], LargurasPartilha[i]);
+    return out;
+}
+
+void titulo(TfmLFRelatorios64& janela, const QString& texto)
+{
+    Adicionar(janela, Regua());
+    Adicionar(janela, esquerda(texto, 300));
+    Adicionar(janela, Regua());
+}
+
+// ---- by state and by municipality
+
+constexpr int Montantes = 9;
+const char* const TitulosLugar[Montantes] = {"Vlr. Contábil", "Base ICMS", "ICMS",       "Isentos ICMS", "Outras ICMS",
+                                             "Base IPI",      "IPI",       "Isentos IPI", "Outras IPI"};
+const char* const CamposLugar[Montantes] = {"VLR_CONTABIL", "ICMS_BC", "ICMS",       "ICMS_SENTO", "ICMS_OUTROS",
+                                            "IPI_BC",       "IPI",     "IPI_ISENTO", "IPI_OUTRAS"};
+
+struct Lugar {
+    const char* titulo;
+    int largura;
+    bool municipio;  // the place is MUNICIPIO "/" UF
+    int larguras[Montantes];
+    void (*totais)(TfmLFRelatorios64&, db::Query&);
+};
+const Lugar PorEstado{"UF", 6, false, {14, 14, 14, 14, 14, 14, 14, 18, 14}, Imprimir_Totais_por_UF};
+const Lugar PorMunicipio{"Município/UF", 25, true, {13, 12, 12, 14, 14, 14, 12, 16, 14}, Imprimir_Totais_por_Municipio};
+constexpr int LarguraCFOP = 35;
+
+db::Query& consulta(const ArgumentosLF& a, size_t indice)
+{
+    if (indice >= a.consultas.size() || !a.consultas[indice])
+        throw db::DataSetError(QStringLiteral("Consulta %1 da apuração não informada.").arg(indice + 1));
+    return *a.consultas[indice];
+}
+
+QString cabecalho(const Lugar& l)
+{
+    QString out = esquerda(QString::fromUtf8(l.titulo), l.largura) + esquerda(QStringLiteral("Cód. Fiscal"), LarguraCFOP);
+    for (int i = 0; i < Montantes; ++i)
+        out += direita(QString::fromUtf8(TitulosLugar[i]), l.larguras[i]);
+    return out;
+}
+
+// A section: its title, the header, a line per place and CFOP, the places' totals.
+void secao(TfmLFRelatorios64& janela, const Lugar& l, const QString& nome, db::Query& porLugar, db::Query& porCFOP)
+{
+    titulo(janela, nome);
+    Adicionar(janela, cabecalho(l));
+    Adicionar(janela, Regua());
+    porCFOP.first();  // a closed query fails here, before any line
+    db::Field& uf = porCFOP.fieldByName(QStringLiteral("UF"));
+    db::Field* municipio = l.municipio ? &porCFOP.fieldByName(QStringLiteral("MUNICIPIO")) : nullptr;
+    db::Field& descricao = porCFOP.fieldByName(QStringLiteral("CFOP_DESC"));
+    std::array<db::Field*, Montantes> campos{};
+    for (int i = 0; i < Montantes; ++i)
+        campos[i] = &porCFOP.fieldByName(QString::fromLatin1(CamposLugar[i]));
+    for (; !porCFOP.eof(); porCFOP.next()) {
+        const QString lugar = municipio ? (municipio->asString() + u'/' + uf.asString().trimmed()).trimmed()
+                                        : uf.asString().trimmed();
+        QString linha = esquerda(lugar, l.largura) + esquerda(descricao.asString().trimmed(), LarguraCFOP);
+        for (int i = 0; i < Montantes; ++i)
+            linha += valor(campos[i]->asCurrency(), l.larguras[i]);
+        Adicionar(janela, linha);
+    }
+    l.totais(janela, porLugar);
+}
+
+// Queries 3 and 4 are the entries by place and by place and CFOP, 5 and 6 the
+// exits'; the first two belong to the totals printer, which reads none of them.
+void MontarPorLugar(TfmLFRelatorios64& janela, const Lugar& l, const ArgumentosLF& a)
+{
+    secao(janela, l, QStringLiteral("ENTRADAS"), consulta(a, 2), consulta(a, 3));
+    Adicionar(janela, QString(300, u' '));
+    secao(janela, l, QStringLiteral("SAÍDAS"), consulta(a, 4), consulta(a, 5));
+}
+
+}  // namespace
+
+void MontarRelApuracaoPartilhaICMS(TfmLFRelatorios64& janela, const ArgumentosLF& a)
+{
+    db::Query* cfops = a.consultas.empty() ? nullptr : a.consultas.front();
+    if (!cfops)
+        return;
+    try {
+        titulo(janela, QStringLiteral("SAÍDAS"));
+        Adicionar(janela, esquerda(QStringLiteral("CODIFICAÇÃO"), 34) + QString(15, u' ')
+                              + esquerda(QStringLiteral("VALORES CONTÁBEIS"), 21)
+                              + esquerda(QStringLiteral("VALOR ICMS UF DESTINO"), 30)
+                              + esquerda(QStringLiteral("VALOR ICMS UF REMETENTE"), 30)
+                              + esquerda(QStringLiteral("VALOR ICMS FCP"), 30));
+        Adicionar(janela, Regua());
+
+        janela.TotalizarRegistros(true, QString(), Currency());
+        for (const char* g : GruposPartilha)
+            for (int i = 0; i < Partes; ++i)
+                janela.CriarTotalRegistro(chave(QString::fromLatin1(g), i));
+
+        cfops->first();
+        db::Field& cfop = cfops->fieldByName(QStringLiteral("CFOP"));
+        std::array<db::Field*, Partes> campos{};
+        for (int i = 0; i < Partes; ++i)
+            campos[i] = &cfops->fieldByName(QString::fromLatin1(CamposPartilha[i]));
+        for (; !cfops->eof(); cfops->next()) {
+            const QString codigo = cfop.asString();
+            const QString grupo = QString(codigo).remove(u'*').mid(1, 1);
+            Partilha linha;
+            for (int i = 0; i < Partes; ++i)
+                linha[i] = campos[i]->asCurrency();
+            // Any other group is printed and counted nowhere.
+            if (grupo == u"5" || grupo == u"6" || grupo == u"7")
+                for (int i = 0; i < Partes; ++i)
+                    janela.TotalizarRegistros(false, chave(grupo, i), linha[i]);
+            Adicionar(janela, QString(15, u' ') + esquerda(codigo, 30) + valores(linha));
+        }
+
+        titulo(janela, QStringLiteral("SUBTOTAIS SAÍDAS"));
+        Partilha soma;
+        for (size_t g = 0; g < std::size(GruposPartilha); ++g) {
+            Partilha grupo;
+            for (int i = 0; i < Partes; ++i) {
+                grupo[i] = janela.RetornaTotalRegistro(chave(QString::fromLatin1(GruposPartilha[g]), i));
+                soma[i] += grupo[i];
+            }
+            Adicionar(janela, esquerda(QString::fromUtf8(LegendasPartilha[g]), 45) + valores(grupo));
+        }
+        MontarRelLivroResumoPartilhaUF_CFOP(janela, a);
+        Adicionar(janela, Regua());
+        Adicionar(janela, esquerda(QStringLiteral("TOTAIS"), 30) + QString(15, u' ') + valores(soma));
+        Adicionar(janela, Regua());
+    } catch (const std::exception& e) {
+        Falha(e, QStringLiteral("Erro: ao gerar Relatório de Apuração.\r"));
+    }
+}
+
+void MontarRelApuracaoPorEstado(TfmLFRelatorios64& janela, const ArgumentosLF& a) { MontarPorLugar(janela, PorEstado, a); }
+
+void MontarRelApuracaoPorMunicipio(TfmLFRelatorios64& janela, const ArgumentosLF& a)
+{
+    MontarPorLugar(janela, PorMunicipio, a);
+}
+
+}  // namespace ctb::fiscal_assessment
