@@ -8,13 +8,10 @@
 #include "LFConsultas.h"
 
 #include "Abort.h"
-#include "Preview.h"
 #include "Query.h"
-#include "TextoPdf.h"
 #include "uDados.h"
 #include "uLFRelatoriosRotinas.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ctb;
@@ -391,15 +388,7 @@ TEST_F(LFApuracaoLugarTest, TheRegisterByMunicipalityPreviewedAndSavedAsPdfReads
 {
     mes();
     pesquisar(PorMunicipio);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("municipio.pdf");
-    driver.expectForm(QStringLiteral("fmVisualizadorRelatorio"), [](ui::Form& f) {
-        QTest::mouseClick(dynamic_cast<report::PreviewWindow&>(f).bbSalvar, Qt::LeftButton);
-    });
-    driver.expectSaveFile(pdf);
-    fm().btVisualizar->click();
-    driver.verify();
-    const QString texto = test::TextoPdf(pdf);
+    const QString texto = textoDoPdf();
     for (const QString& t : {QStringLiteral("ENTRADAS"), QStringLiteral("SAÍDAS"), QStringLiteral("Município/UF"),
                              QStringLiteral("FLORIANÓPOLIS/SC"), QStringLiteral("Blumenau/SC"),
                              QStringLiteral("1.000,00"), QStringLiteral("Operação 608")})

@@ -171,15 +171,7 @@ TEST_F(LFDIRFTest, TheReportPreviewedAndSavedAsPdfReadsBack)
 {
     lancar({.numero = "000001", .itens = {retido("701", 1, 1000, 15, 6.5, 30)}});
     pesquisar(Relatorio);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("dirf.pdf");
-    driver.expectForm(QStringLiteral("fmVisualizadorRelatorio"), [](ui::Form& f) {
-        QTest::mouseClick(dynamic_cast<report::PreviewWindow&>(f).bbSalvar, Qt::LeftButton);
-    });
-    driver.expectSaveFile(pdf);
-    fm().btVisualizar->click();
-    driver.verify();
-    const QString texto = test::TextoPdf(pdf);
+    const QString texto = textoDoPdf();
     for (const QString& t : {QStringLiteral("INFORMAÇÕES PARA DIRF"), QStringLiteral("000001"),
                              QStringLiteral("10/03/2024"), QStringLiteral("1.000,00"), QStringLiteral("51,50"),
                              QStringLiteral("Total a Subtrair:"), QStringLiteral("Totais Saídas")})
