@@ -17,6 +17,7 @@
 #include "uValores.h"
 
 #include <QProgressBar>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -327,6 +328,54 @@ std::size_t FimDaUnidade(const std::vector<LinhaExclusao>& linhas, std::size_t i
     return fim;
 }
 
+// A unit's rows deleted by blocks of up to 25 rows, each row with its link rows
+// by the same statements as one at a time: the engine runs a block's statements
+// itself, where calling it for each statement cost nearly as much as the
+// deletions. A unit longer than a block (a large group across its end) runs
+// several, all under the unit's savepoint. Each size is prepared once.
+class BlocosExclusao {
+public:
+    void excluir(const std::vector<LinhaExclusao>& linhas, std::size_t inicio, std::size_t fim)
+    {
+        for (std::size_t de = inicio; de < fim; de += kLinhasPorBloco) {
+            const std::size_t n = std::min(fim - de, kLinhasPorBloco);
+            std::unique_ptr<db::Statement>& bloco = m_blocos[n];
+            if (!bloco)
+                bloco = std::make_unique<db::Statement>(Banco(), Texto(n));
+            for (std::size_t i = m_nomes.size(); i < n; ++i)
+                m_nomes.push_back({QStringLiteral("s%1").arg(i), QStringLiteral("c%1").arg(i)});
+            bloco->setParam(QStringLiteral("e"), Empresa());
+            for (std::size_t i = 0; i < n; ++i) {
+                bloco->setParam(m_nomes[i].first, linhas[de + i].sequencia);
+                bloco->setParam(m_nomes[i].second, linhas[de + i].conta);
+            }
+            m_ultimo = bloco.get();
+            bloco->execute();
+        }
+    }
+    // The text of the block that ran last, for the failure's trace.
+    QString sql() const { return m_ultimo ? m_ultimo->sql() : QString(); }
+
+private:
+    static QString Texto(std::size_t n)
+    {
+        QString cabecalho = QStringLiteral("execute block (e smallint = :e");
+        QString corpo;
+        for (std::size_t i = 0; i < n; ++i) {
+            cabecalho += QStringLiteral(", s%1 integer = :s%1, c%1 integer = :c%1").arg(i);
+            corpo += QStringLiteral("delete from ACBM19LC where LCSEQUENCIA = :s%1 and PACODIGO = :e and PCCODIGO = "
+                                    ":c%1; delete from ACBM19LCRE where LCCODIGO = :s%1 and PACODIGO = :e; ")
+                         .arg(i);
+        }
+        return cabecalho + QStringLiteral(") as begin ") + corpo + QStringLiteral("end");
+    }
+
+    static constexpr std::size_t kLinhasPorBloco = 25;
+    std::unordered_map<std::size_t, std::unique_ptr<db::Statement>> m_blocos;
+    std::vector<std::pair<QString, QString>> m_nomes;
+    db::Statement* m_ultimo = nullptr;
+};
+
 }  // namespace
 
 void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const QString& lctoFim,
@@ -359,24 +408,14 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
     j.PbExclusao->setValue(0);
     j.PbExclusao->show();
 
-    db::Statement lancamento(Banco(), QStringLiteral("delete from ACBM19LC where LCSEQUENCIA = :s and PACODIGO = :e "
-                                                     "and PCCODIGO = :c"));
-    db::Statement vinculos(Banco(), QStringLiteral("delete from ACBM19LCRE where LCCODIGO = :s and PACODIGO = :e"));
+    BlocosExclusao blocos;
     try {
         for (std::size_t inicio = 0; inicio < linhas.size();) {
             const std::size_t fim = FimDaUnidade(linhas, inicio);
             {
                 // A failure undoes this unit alone; the units before it stay deleted.
                 db::UnitOfWork unidade(Compartilhada());
-                for (std::size_t i = inicio; i < fim; ++i) {
-                    lancamento.setParam(QStringLiteral("s"), linhas[i].sequencia);
-                    lancamento.setParam(QStringLiteral("e"), Empresa());
-                    lancamento.setParam(QStringLiteral("c"), linhas[i].conta);
-                    lancamento.execute();
-                    vinculos.setParam(QStringLiteral("s"), linhas[i].sequencia);
-                    vinculos.setParam(QStringLiteral("e"), Empresa());
-                    vinculos.execute();
-                }
+                blocos.excluir(linhas, inicio, fim);
                 unidade.commit();
             }
             // Retaining: a hard commit would end every other window's datasets.
@@ -394,7 +433,7 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        ug::TratarExcecaoBanco(QStringLiteral("TfmCtbRotinaMensal.ExclusaoCtbMovimento"), e, lancamento.sql());
+        ug::TratarExcecaoBanco(QStringLiteral("TfmCtbRotinaMensal.ExclusaoCtbMovimento"), e, blocos.sql());
         ug::MostraAviso(QStringLiteral("Falha ao fazer exclusão de lotes\r") + ug::TratarExcecao(e), false);
         return;
     }

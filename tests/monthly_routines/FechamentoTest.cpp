@@ -304,6 +304,55 @@ TEST_F(FechamentoTest, APairAcrossTheTwentiethRowIsDeletedInOneUnit)
     }
 }
 
+// A group of 71 rows across the twentieth makes a first unit of 90 rows, more
+// than the deletion sends to the engine at once: it is still one unit, undone
+// whole when a row of it fails.
+TEST_F(FechamentoTest, AUnitLongerThanOneSendingIsStillOneUnit)
+{
+    struct Caso {
+        const char* nome;
+        int recusada;  // 0: none
+        QList<int> barra;
+        qint64 restantes;
+    };
+    const Caso casos[] = {
+        {"no failure", 0, {90, 100}, 0},
+        {"a failure in the unit's last rows", 60088, {}, 100},
+        {"a failure in the second unit", 60095, {90}, 10},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("delete from ACBM19LCRE");
+        exec("delete from ACBM19LC where LCLOTE = 700");
+        for (int i = 1; i <= 100; ++i)
+            lancamento(60000 + i, 700, QDate(2024, 3, 10), i >= 20 && i <= 90 ? 5020 : 5000 + i);
+        commit();
+        if (c.recusada)
+            recusarEscrita("ACBM19LC", "before delete", QString("old.LCSEQUENCIA = %1").arg(c.recusada));
+        TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
+        f.edExcLote->setText("700");
+        QList<int> barra;
+        QObject::connect(f.PbExclusao, &QProgressBar::valueChanged, [&](int v) {
+            if (v > 0)
+                barra << v;
+        });
+        driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim");
+        if (c.recusada) {
+            driver.expectError("falha forçada");
+            driver.expectWarning("Falha ao fazer exclusão de lotes\r");
+        } else
+            driver.expectWarning(kSucesso);
+        f.bbExecutar->click();
+        driver.verify();
+        if (c.recusada)
+            aceitarEscritas();
+        EXPECT_EQ(barra, c.barra);
+        EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 700"), c.restantes);
+        EXPECT_EQ(contar("select count(*) from ACBM19LCRE where LCCODIGO between 60001 and 60100"), c.restantes);
+        f.Close();
+    }
+}
+
 TEST_F(FechamentoTest, TheSelectionByLotDatesOrNothing)
 {
     struct Caso {
