@@ -77,6 +77,17 @@ protected:
                                      "where LCLOTE = %1 and LCMOVIMENTOTIPO = 'TS' order by LCSEQUENCIA")
                           .arg(lote));
     }
+    // The deletion tab on `lote`, each value the bar moves to after a unit kept in `barra`.
+    TfmCtbRotinaMensal& abrirExclusao(const QString& lote, QList<int>& barra)
+    {
+        TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
+        f.edExcLote->setText(lote);
+        QObject::connect(f.PbExclusao, &QProgressBar::valueChanged, [&barra](int v) {
+            if (v > 0)
+                barra << v;
+        });
+        return f;
+    }
     void transferir(TfmCtbRotinaMensal& f, const QString& lote, int dre = 0, const QString& historico = {})
     {
         f.mdTraDataInicio->setStoredText("03/24");
@@ -287,13 +298,8 @@ TEST_F(FechamentoTest, APairAcrossTheTwentiethRowIsDeletedInOneUnit)
             exec("update ACBM19LC set LCCONTRAPARTIDASEQ = :o where LCSEQUENCIA = :s", {{"o", primeira}, {"s", segunda}});
         }
         commit();
-        TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
-        f.edExcLote->setText("700");
         QList<int> barra;
-        QObject::connect(f.PbExclusao, &QProgressBar::valueChanged, [&](int v) {
-            if (v > 0)
-                barra << v;
-        });
+        TfmCtbRotinaMensal& f = abrirExclusao("700", barra);
         driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim");
         driver.expectWarning(kSucesso);
         f.bbExecutar->click();
@@ -329,13 +335,8 @@ TEST_F(FechamentoTest, AUnitLongerThanOneSendingIsStillOneUnit)
         commit();
         if (c.recusada)
             recusarEscrita("ACBM19LC", "before delete", QString("old.LCSEQUENCIA = %1").arg(c.recusada));
-        TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
-        f.edExcLote->setText("700");
         QList<int> barra;
-        QObject::connect(f.PbExclusao, &QProgressBar::valueChanged, [&](int v) {
-            if (v > 0)
-                barra << v;
-        });
+        TfmCtbRotinaMensal& f = abrirExclusao("700", barra);
         driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim");
         if (c.recusada) {
             driver.expectError("falha forçada");
