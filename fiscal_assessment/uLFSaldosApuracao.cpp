@@ -6,6 +6,7 @@
 #include "Udatamod.h"
 #include "uLFLinhasApuracao.h"
 #include "uLFRelatoriosTexto.h"
+#include "uLFSaldosComum.h"
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
@@ -18,25 +19,17 @@ namespace ctb::fiscal_assessment {
 namespace {
 
 const QString Marca = QStringLiteral("[TfmLFRelatorios64.ImprimirSaldosRelApuracao]");
-const QString Formato = QStringLiteral("###,###,##0.00");
-constexpr int LarguraLinha = 300;
+const QString& Formato = FormatoSaldos;
 
 void log(const QString& texto) { ug::Log(Marca, texto, QString()); }
 // Numbers in the trace as the general format writes them.
 QString geral(Currency c) { return ptbr::formatNumber(c, QStringLiteral("0.####")); }
 
-QString branco() { return QString(LarguraLinha, u' '); }
-QString titulo(const QString& t) { return ug::RetornaCampoTamanho(t, LarguraLinha); }
+QString branco() { return LinhaBranca(); }
+QString titulo(const QString& t) { return TituloSaldos(t); }
 QString linhaValor(const QString& rotulo, Currency valor)
 {
     return ug::RetornaCampoTamanho(rotulo, 65) + fiscal_reports::TextoValor(valor, Formato, 21);
-}
-
-frame::TdmRelCTB& moduloRelatorios()
-{
-    if (!frame::dmRelCTB)
-        frame::dmRelCTB = new frame::TdmRelCTB();
-    return *frame::dmRelCTB;
 }
 
 // The report lines, and a dataset of the module that takes the line too.
@@ -67,17 +60,7 @@ public:
 
     QStringList executar()
     {
-        // Two stations storing one month and branch at once: the later insert
-        // meets the unique key, its unit undoes itself, and this store runs
-        // again, now over the row the other station wrote.
-        for (int tentativa = 0;; ++tentativa) {
-            try {
-                return umaVez();
-            } catch (const db::KeyViolation&) {
-                if (tentativa > 0)
-                    throw;
-            }
-        }
+        return RepetindoNaChave([this] { return umaVez(); });
     }
 
 private:
@@ -105,42 +88,12 @@ private:
                                linha->obs() + QStringLiteral("; ") + nota(QStringLiteral("Alt"), agora));
             return {};
         }
-        const ValoresImposto& v = m_valores;
-        if (g.debito == v.debito && g.credito == v.credito && g.outrosCred == v.outrosCred &&
-            g.outrosDeb == v.outrosDeb)
+        if (MesmosValoresGravados(g, m_valores))
             return {};
-
-        auto par = [](const QString& rotulo, Currency gravado, Currency relatorio, const QString& fim) {
-            return rotulo + ptbr::formatNumber(gravado, Formato) + QStringLiteral("] - Relatório [") +
-                   ptbr::formatNumber(relatorio, Formato) + fim;
-        };
-        const QString p = m_palavra;
-        const QStringList linhas4 = {
-            par(QStringLiteral("  %1 Débito:  Gravado [").arg(p), g.debito, v.debito, QStringLiteral("]; ")),
-            par(QStringLiteral("  %1 Crédito: Gravado [").arg(p), g.credito, v.credito, QStringLiteral("]; ")),
-            par(QStringLiteral("  Outros Créditos de %1: Gravado [").arg(p), g.outrosCred, v.outrosCred,
-                QStringLiteral("]; ")),
-            par(QStringLiteral("  Outros Débitos  de %1: Gravado [").arg(p), g.outrosDeb, v.outrosDeb,
-                QStringLiteral("].")),
-        };
-        const QString cabecalho =
-            QStringLiteral("Diferença entre %1 gravado para transportar saldos e %1 calculado no relatório: ").arg(p);
-        QString pergunta = cabecalho;
-        for (const QString& l : linhas4)
-            pergunta += QStringLiteral("\r") + l;
-        pergunta += QStringLiteral("\rA Atualização dos Saldos pode gerar difenças em saldos de meses posteriores "
-                                   "já gravados. \rAtualiza Valores?");
-        if (ug::MostraPergunta(pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}) != QStringLiteral("Sim")) {
-            QStringList diferencas;
-            for (const QString& l : QStringList{cabecalho} + linhas4)
-                diferencas << titulo(l);
-            return diferencas;
-        }
-        QString motivo;
-        while (motivo.isEmpty())
-            motivo = ui::msg::inputBox(QStringLiteral("Atualização de Saldos a Transportar"),
-                                       QStringLiteral("Informe o Motivo da Alteração de Valores do %1:").arg(p),
-                                       QString());
+        const DiferencaSaldos dif = TextosDiferenca(m_palavra, g, m_valores);
+        if (ug::MostraPergunta(dif.pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}) != QStringLiteral("Sim"))
+            return dif.linhas;
+        const QString motivo = MotivoCorrecao(m_palavra);
         const std::optional<LinhaSaldos> atual = m_saldos.UltimaLinha(m_periodo, m_filial);
         m_saldos.Corrigir(m_periodo, m_filial, m_imposto, m_valores, atual ? *atual : *linha, agora,
                           nota(QStringLiteral("Inc. Correção"), agora) +
@@ -160,21 +113,12 @@ void listarSaldos(Saida& saida, db::DataSet& transp, SaldosTransportar& saldos, 
 {
     saida(branco());
     saida(Regua());
-    saida(titulo(QStringLiteral("Saldos Acumulados de Meses Anteriores a Transportar para o SPED (Somente acumula e "
-                                "transporta saldo credor)")),
-          &transp);
+    saida(titulo(TituloSaldosMeses), &transp);
     saida(Regua(), &transp);
-    QString cabecalho = ug::RetornaCampoTamanho(QStringLiteral("Mês/Ano"), 10);
-    for (const char* c : {"Débito", "Crédito", "Outros Débitos", "Outros Créditos", "Saldo Acumulado"})
-        cabecalho += ug::RetornaCampoTamanho(QString::fromUtf8(c), QStringLiteral(" "), 20, true);
-    saida(cabecalho, &transp);
+    saida(CabecalhoSaldosMeses(), &transp);
     saida(Regua(), &transp);
-    for (const SaldoMes& m : saldos.SaldosAte(ultimo, filial, imposto)) {
-        QString l = ug::RetornaCampoTamanho(ptbr::formatDate(m.mesAno, QStringLiteral("mm/yyyy")), 10);
-        for (Currency c : {m.debito, m.credito, m.outrosDeb, m.outrosCred, m.saldo})
-            l += fiscal_reports::TextoValor(c, Formato, 20);
-        saida(l, &transp);
-    }
+    for (const SaldoMes& m : saldos.SaldosAte(ultimo, filial, imposto))
+        saida(LinhaSaldoMes(m), &transp);
 }
 
 }  // namespace
@@ -188,7 +132,7 @@ void ImprimirSaldosRelApuracao(const SecaoSaldos& secao, Currency dEntradas1000I
 {
     const fiscal_reports::ContextoRelatorio& ctx = secao.contexto;
     log(QStringLiteral("***INICIO"));
-    frame::TdmRelCTB& dm = moduloRelatorios();
+    frame::TdmRelCTB& dm = ModuloRelatoriosSaldos();
     for (db::ClientDataSet* c : {&dm.cdsLFApurIpiIcmsMensCred, &dm.cdsLFApurIpiIcmsMensDeb,
                                  &dm.cdsLFApurIpiIcmsMensApur, &dm.cdsLFApurIpiIcmsSaldosTransp,
                                  &dm.cdsLFApurIcmsMensDIF, &dm.cdsLFApurIpiMensDIF})

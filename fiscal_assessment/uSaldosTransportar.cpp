@@ -78,6 +78,15 @@ void unidade(db::Connection& banco, F&& escrever)
     tx.commitRetaining();
 }
 
+// The columns every new row takes, and the insert.
+void inserirLinha(db::Connection& banco, Insercao& ins, const QString& filial, const QDateTime& agora, const QString& obs)
+{
+    ins.add(QStringLiteral("SLTRDATAINC"), agora);
+    ins.add(QStringLiteral("SLTROBS"), obs);
+    ins.add(QStringLiteral("SLTRLOCAL"), filial);
+    unidade(banco, [&] { banco.execute(ins.sql(), ins.valores); });
+}
+
 }  // namespace
 
 QString CodigoPeriodo(int ano, int mes)
@@ -134,13 +143,18 @@ SaldosTransportar::SaldosTransportar(db::Connection& banco) : m_banco(banco) {}
 
 Currency SaldosTransportar::SaldoSomado(const QString& periodo, const std::optional<QString>& filial, Imposto imposto)
 {
+    return naoNegativo(SomaSaldos(periodo, filial, imposto));
+}
+
+Currency SaldosTransportar::SomaSaldos(const QString& periodo, const std::optional<QString>& filial, Imposto imposto)
+{
     QString sql = QStringLiteral("select sum(%1) from AUGC80SPSLTR where SLTRPERIODO = :p").arg(coluna(imposto, Sufixos.at(2)));
     Params p{{QStringLiteral("p"), periodo}};
     if (filial) {
         sql += QStringLiteral(" and SLTRLOCAL = :l");
         p.push_back({QStringLiteral("l"), *filial});
     }
-    return naoNegativo(m_banco.scalar(sql, p).asCurrency());
+    return m_banco.scalar(sql, p).asCurrency();
 }
 
 Currency SaldosTransportar::SaldoGravado(const QString& periodo, const QString& filial, Imposto imposto)
@@ -189,21 +203,39 @@ void SaldosTransportar::Inserir(const QString& periodo, const QString& filial, I
             for (int i : {4, 5})
                 ins.add(coluna(outro, Sufixos.at(i)), Currency());
     }
-    ins.add(QStringLiteral("SLTRDATAINC"), agora);
-    ins.add(QStringLiteral("SLTROBS"), obs);
-    ins.add(QStringLiteral("SLTRLOCAL"), filial);
-    unidade(m_banco, [&] { m_banco.execute(ins.sql(), ins.valores); });
+    inserirLinha(m_banco, ins, filial, agora, obs);
 }
+
+void SaldosTransportar::Inserir(const QString& periodo, const QString& filial, const ColunasImpostos& impostos,
+                                const QDateTime& agora, const QString& obs)
+{
+    Insercao ins;
+    ins.add(QStringLiteral("SLTRCODIGO"), NovoCodigo());
+    ins.add(QStringLiteral("SLTRPERIODO"), periodo);
+    for (const auto& [imposto, valores] : impostos)
+        colunasDoImposto(ins, imposto, valores);
+    inserirLinha(m_banco, ins, filial, agora, obs);
+}
+
 
 void SaldosTransportar::Preencher(const QString& periodo, const QString& filial, Imposto imposto,
                                   const ValoresImposto& valores, const QString& obs)
 {
+    Preencher(periodo, filial, ColunasImpostos{{imposto, valores}}, obs);
+}
+
+void SaldosTransportar::Preencher(const QString& periodo, const QString& filial, const ColunasImpostos& impostos,
+                                  const QString& obs)
+{
     QStringList sets;
     Params p = chaveMes(periodo, filial);
-    const auto v = emOrdem(valores);
-    for (int i = 0; i < Sufixos.size(); ++i) {
-        sets << QStringLiteral("%1 = :v%2").arg(coluna(imposto, Sufixos.at(i))).arg(i);
-        p.push_back({QStringLiteral("v%1").arg(i), v.at(i)});
+    for (const auto& [imposto, valores] : impostos) {
+        const auto v = emOrdem(valores);
+        for (int i = 0; i < Sufixos.size(); ++i) {
+            const QString nome = QStringLiteral("v%1").arg(p.size());
+            sets << QStringLiteral("%1 = :%2").arg(coluna(imposto, Sufixos.at(i)), nome);
+            p.push_back({nome, v.at(i)});
+        }
     }
     sets << QStringLiteral("SLTROBS = :obs");
     p.push_back({QStringLiteral("obs"), obs});

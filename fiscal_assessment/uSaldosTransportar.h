@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ctb::fiscal_assessment {
@@ -52,6 +53,9 @@ struct LinhaSaldos {
     ValoresImposto valores(Imposto imposto) const;
 };
 
+// Some taxes' six columns, written together.
+using ColunasImpostos = std::vector<std::pair<Imposto, ValoresImposto>>;
+
 // One month of the list of stored balances: the sums of one tax's columns.
 struct SaldoMes {
     QDate mesAno;  // the first day of the month
@@ -65,6 +69,8 @@ public:
     // The sum of the tax's balance over the month's rows, of the branch when
     // one is given, else of every branch; 0 when there is none or it is below 0.
     Currency SaldoSomado(const QString& periodo, const std::optional<QString>& filial, Imposto imposto);
+    // The same sum as stored: 0 when there is no row, below 0 when it is.
+    Currency SomaSaldos(const QString& periodo, const std::optional<QString>& filial, Imposto imposto);
     // The tax's balance of the newest row of the month and branch; 0 when there
     // is none or it is below 0.
     Currency SaldoGravado(const QString& periodo, const QString& filial, Imposto imposto);
@@ -82,8 +88,15 @@ public:
     // other credits and debits at 0 as well); the rest empty.
     void Inserir(const QString& periodo, const QString& filial, Imposto imposto, const ValoresImposto& valores,
                  const QDateTime& agora, const QString& obs);
+    // The month's first row with the six columns of each tax given (PIS and
+    // COFINS together); the rest empty.
+    void Inserir(const QString& periodo, const QString& filial, const ColunasImpostos& impostos,
+                 const QDateTime& agora, const QString& obs);
     // Sets the tax's six columns and SLTROBS on every row of the month and branch.
     void Preencher(const QString& periodo, const QString& filial, Imposto imposto, const ValoresImposto& valores,
+                   const QString& obs);
+    // The same with the six columns of each tax given.
+    void Preencher(const QString& periodo, const QString& filial, const ColunasImpostos& impostos,
                    const QString& obs);
     // Replaces every row of the month and branch by one row with a new code:
     // the tax's columns from `valores`, every other tax's columns as `anterior`
