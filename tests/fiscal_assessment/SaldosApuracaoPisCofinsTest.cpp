@@ -3,10 +3,8 @@
 // balance, the store of both taxes in the month's row, the questions and the
 // list of stored months.
 
-#include "FrameFixture.h"
+#include "SecaoSaldosFixture.h"
 #include "DbError.h"
-#include "Statement.h"
-#include "udmRelCTB.h"
 #include "uLFSaldosApuracao.h"
 #include "uLFSaldosApuracaoPisCofins.h"
 
@@ -31,6 +29,12 @@ QString linhaTotal(const char* rotulo, const char* valor)
 {
     return QString::fromUtf8(rotulo).leftJustified(81) + QString::fromUtf8(valor).rightJustified(21);
 }
+// A line of the list for 02/2024 holding only a balance.
+QString mesGravado(const char* saldo)
+{
+    return QString("02/2024").leftJustified(10) + QString("0,00").rightJustified(20).repeated(4) +
+           QString(saldo).rightJustified(20);
+}
 const QDateTime Agora(QDate(2024, 3, 1), QTime(10, 0, 0));
 const QString Carimbo = "01/03/2024-10:00:00";
 
@@ -50,27 +54,8 @@ MesPisCofins iguais(const char* entradas, const char* saidas, const char* outros
     return {i, i, c(outrosCred), c(outrosDeb)};
 }
 
-class SaldosPisCofinsTest : public FrameTest {
-public:
-    const db::ConnectionParams& parametros() const { return params; }
-
+class SaldosPisCofinsTest : public SecaoSaldosTest {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        if (IsSkipped())
-            return;
-        linhas.addField("DESCRICAO", db::FieldType::String, 999);
-        linhas.createDataSet();
-        ctx.mesIniSaldo = "01";
-        ctx.anoIniSaldo = "2024";
-    }
-    void TearDown() override
-    {
-        delete frame::dmRelCTB;
-        FrameTest::TearDown();
-    }
-
     void rodar(int ano, int mes, const MesPisCofins& m, const std::optional<QStringList>& creditos = {},
                const std::optional<QStringList>& debitos = {})
     {
@@ -83,21 +68,6 @@ protected:
                                             p.s7 + f.s7, m.outrosCred, m.outrosDeb, creditos, debitos, "PISCOFINS",
                                             ano, mes);
     }
-    void gravando(const QString& filial = "01")
-    {
-        ctx.gravarSaldosSPED = true;
-        ctx.filial = filial;
-    }
-    void listando() { ctx.opcoes = {false, false, true}; }
-
-    static QStringList de(db::DataSet& ds)
-    {
-        QStringList out;
-        for (ds.first(); !ds.eof(); ds.next())
-            out << ds.field(0).asString();
-        return out;
-    }
-    QStringList relatorio() { return de(linhas); }
     // The report line that starts with `rotulo`, its amounts alone.
     QString valoresDe(const QString& rotulo)
     {
@@ -116,28 +86,12 @@ protected:
         scalar("select gen_id(GEN_SLTRCODIGO, (select max(SLTRCODIGO) from AUGC80SPSLTR) - gen_id(GEN_SLTRCODIGO, 0)) "
                "from RDB$DATABASE");
     }
-    QStringList linhasTabela()
-    {
-        db::Statement s(dm->Database1, "select * from AUGC80SPSLTR order by SLTRCODIGO");
-        s.execute();
-        QStringList out;
-        while (s.fetch()) {
-            QStringList r;
-            for (int i = 0; i < s.columnCount(); ++i)
-                r << s.column(i).name + "=" + (s.value(i).isNull() ? "null" : s.value(i).asString());
-            out << r.join("|");
-        }
-        return out;
-    }
     db::Value coluna(const QString& col, const QString& periodo = "032024", const QString& filial = "01")
     {
         return scalar("select " + col + " from AUGC80SPSLTR where SLTRPERIODO = :p and SLTRLOCAL = :l",
                       {{"p", periodo}, {"l", filial}});
     }
     int linhasGravadas() { return int(scalar("select count(*) from AUGC80SPSLTR").asInt()); }
-
-    fiscal_reports::ContextoRelatorio ctx;
-    db::ClientDataSet linhas{"cdsVertical"};
 };
 
 // ---------------------------------------------------------------- the lines
@@ -396,10 +350,6 @@ TEST_F(GravacaoPisCofinsTest, ADeclinedDifferenceWaitsUnderItsTaxsTableOnly)
                               QString("Crédito").rightJustified(20) + QString("Outros Débitos").rightJustified(20) +
                               QString("Outros Créditos").rightJustified(20) +
                               QString("Saldo Acumulado").rightJustified(20);
-    auto mesGravado = [](const char* saldo) {
-        return QString("02/2024").leftJustified(10) + QString("0,00").rightJustified(20).repeated(4) +
-               QString(saldo).rightJustified(20);
-    };
     const QStringList tabela =
         QStringList{Branco,
                     Regua,
@@ -485,10 +435,6 @@ TEST_F(GravacaoPisCofinsTest, AMonthBeforeTheFirstStoresNothingAndStillLists)
     rodar(2024, 3, mes());
     EXPECT_EQ(linhasGravadas(), 2);
     const QStringList r = relatorio();
-    auto mesGravado = [](const char* saldo) {
-        return QString("02/2024").leftJustified(10) + QString("0,00").rightJustified(20).repeated(4) +
-               QString(saldo).rightJustified(20);
-    };
     EXPECT_TRUE(r.contains(mesGravado("5,00")) && r.contains(mesGravado("6,00"))) << "the branch's months";
 
     ctx.filial = "";

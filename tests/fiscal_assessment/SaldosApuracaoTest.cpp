@@ -2,7 +2,7 @@
 // of AUGC80SPSLTR the tests write: its lines, the accumulated balance, the
 // store, the corrections and the list of stored months.
 
-#include "FrameFixture.h"
+#include "SecaoSaldosFixture.h"
 #include "DbError.h"
 #include "Statement.h"
 #include "udmRelCTB.h"
@@ -106,20 +106,7 @@ protected:
         scalar("select gen_id(GEN_SLTRCODIGO, (select max(SLTRCODIGO) from AUGC80SPSLTR) - gen_id(GEN_SLTRCODIGO, 0)) "
                "from RDB$DATABASE");
     }
-    // Every column of every row, by code, as text.
-    QStringList linhasTabela(db::Connection& banco)
-    {
-        db::Statement s(banco, "select * from AUGC80SPSLTR order by SLTRCODIGO");
-        s.execute();
-        QStringList out;
-        while (s.fetch()) {
-            QStringList r;
-            for (int i = 0; i < s.columnCount(); ++i)
-                r << s.column(i).name + "=" + (s.value(i).isNull() ? "null" : s.value(i).asString());
-            out << r.join("|");
-        }
-        return out;
-    }
+    QStringList linhasTabela(db::Connection& banco) { return LinhasSaldosGravados(banco); }
     QStringList linhasTabela() { return linhasTabela(dm->Database1); }
     Value coluna(const QString& col, int codigo)
     {
