@@ -404,6 +404,26 @@ TEST_F(GravacaoPisCofinsTest, AConfirmedDifferenceIsCorrectedInPlaceWithItsReaso
     EXPECT_EQ(coluna("SLTRPISDEBITO").asCurrency(), c("35"));
 }
 
+TEST_F(GravacaoPisCofinsTest, ACorrectionThatFailsLeavesTheRowAsItWas)
+{
+    gravando();
+    rodar(2024, 3, mes());
+    dm->Database1.execute("create exception EX_TESTE_FALHA 'falha forçada'");
+    dm->Database1.execute("create trigger TR_TESTE_FALHA for AUGC80SPSLTR before update as begin "
+                          "if (new.SLTROBS starting with '[Alt. Correção') then exception EX_TESTE_FALHA; end");
+    dm->Database1.shared().commitRetaining();
+    const QStringList antes = linhasTabela();
+
+    driver.expectQuestion(pergunta("PIS", "30,00", "35,00", "80,00"), "Sim").expectInput("", "ajuste");
+    EXPECT_THROW(rodar(2024, 3, mes("35")), db::DbError);
+    EXPECT_EQ(relatorio().size(), 19) << "the lines stay";
+    EXPECT_EQ(linhasTabela(), antes);
+    dm->Database1.shared().commitRetaining();
+    db::Connection outra(parametros());
+    outra.open();
+    EXPECT_EQ(LinhasSaldosGravados(outra), antes);
+}
+
 // Another station stores the month between this run's count and its insert: a
 // trigger writes that station's row in a transaction of its own just before
 // this run's insert, which then meets the unique key.
