@@ -72,8 +72,6 @@ private:
     QStringList umaVez()
     {
         const int linhas = m_saldos.Linhas(m_periodo, m_filial);
-        if (m_secao.aposContar)
-            m_secao.aposContar();
         const QDateTime agora = m_secao.relogio();
         const std::optional<LinhaSaldos> linha = linhas > 0 ? m_saldos.UltimaLinha(m_periodo, m_filial) : std::nullopt;
         if (!linha) {

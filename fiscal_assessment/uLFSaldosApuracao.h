@@ -30,9 +30,6 @@ struct SecaoSaldos {
     db::DataSet& linhas;
     std::function<QDateTime()> relogio = [] { return QDateTime::currentDateTime(); };
     db::Connection* banco = nullptr;
-    // Runs between counting the month's rows and storing them; a second station
-    // storing the same month there is what the store must survive.
-    std::function<void()> aposContar;
 };
 
 // Appends the section to the report lines and to the six balance datasets of

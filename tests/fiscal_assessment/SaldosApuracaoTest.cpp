@@ -67,7 +67,6 @@ protected:
     {
         SecaoSaldos secao{ctx, linhas};
         secao.relogio = [] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)); };
-        secao.aposContar = aposContar;
         linhas.emptyDataSet();
         ImprimirSaldosRelApuracao(secao, m.e1, m.e2, m.e3, m.s5, m.s6, m.s7, m.outrosCred, m.outrosDeb, creditos,
                                   debitos, tipo, ano, mes);
@@ -115,7 +114,6 @@ protected:
 
     fiscal_reports::ContextoRelatorio ctx;
     db::ClientDataSet linhas{"cdsVertical"};
-    std::function<void()> aposContar;
 };
 
 // ---------------------------------------------------------------- the lines
@@ -253,7 +251,15 @@ TEST_F(SaldosApuracaoTest, ANegativeAccumulatedBalanceIsStoredAndReadNextMonthAs
 class GravacaoSaldosTest : public SaldosApuracaoTest {
 public:
     const db::ConnectionParams& parametros() const { return params; }
-    using SaldosApuracaoTest::aposContar;
+    // Hands each trace line to `f` too, after the capture; nothing: the capture alone.
+    void aoRastrear(std::function<void(const ug::LinhaLog&)> f)
+    {
+        ug::DefinirDestinoLog([this, f](const ug::LinhaLog& l) {
+            trace.push_back(l);
+            if (f)
+                f(l);
+        });
+    }
 
 protected:
     // The ICMS month of the scenario: entries 1000, exits 1500, other credits
@@ -436,21 +442,23 @@ TEST_F(GravacaoSaldosTest, ACorrectionWhoseInsertFailsLeavesTheOldRow)
 }
 
 // Another station, on an attachment of its own, stores the scenario's ICMS month
-// once, between this station's count of the month's rows and its insert.
+// once, when this station has counted no row of the month and is about to insert.
 struct OutraEstacao {
-    explicit OutraEstacao(GravacaoSaldosTest& t) : banco(t.parametros())
+    explicit OutraEstacao(GravacaoSaldosTest& t) : teste(t), banco(t.parametros())
     {
         banco.open();
-        t.aposContar = [this] {
-            if (gravou)
+        t.aoRastrear([this](const ug::LinhaLog& l) {
+            if (gravou || l.text != "Vai inserir registro do saldo")
                 return;
             gravou = true;
             const ValoresImposto v{c("1500"), c("1000"), c("0"), c("0"), c("200"), c("-100")};
             SaldosTransportar(banco).Inserir("032024", "01", Imposto::ICMS, v,
                                              QDateTime(QDate(2024, 3, 1), QTime(9, 0)),
                                              "[Inc:01/03/2024-09:00:00 - Saldos de ICMS]");
-        };
+        });
     }
+    ~OutraEstacao() { teste.aoRastrear(nullptr); }
+    GravacaoSaldosTest& teste;
     db::Connection banco;
     bool gravou = false;
 };
@@ -464,6 +472,9 @@ TEST_F(GravacaoSaldosTest, TwoStationsStoringOneMonthAndBranchLeaveOneRow)
     EXPECT_EQ(scalar("select count(*) from AUGC80SPSLTR").asInt(), 1);
     EXPECT_EQ(scalar("select SLTROBS from AUGC80SPSLTR").asString(), "[Inc:01/03/2024-09:00:00 - Saldos de ICMS]");
     EXPECT_TRUE(driver.seen().empty()) << "the same amounts: nothing to ask";
+    EXPECT_EQ(traceOf(Marca).filter("Vai "),
+              (QStringList{"Vai inserir registro do saldo", "Vai atualizar registro do saldo"}))
+        << "the insert met the other row and the store ran again over it";
 }
 
 TEST_F(GravacaoSaldosTest, ASecondStationWithOtherAmountsIsAskedAfterTheConflict)
