@@ -107,6 +107,10 @@ QDate PrimeiroDiaSaldos(const QString& mes, const QString& ano)
     } catch (const db::DataSetError&) {
         throw naoData;
     }
+    // A year of one or two digits reads as the date conversion reads it: "24" is 2024.
+    const QString digitosAno = ano.trimmed();
+    if (digitosAno.size() <= 2 && a >= 0 && digitosAno.at(0).isDigit())
+        a = ptbr::expandYear(a);
     const QDate d(a, m, 1);
     if (!d.isValid() || a < 1)
         throw naoData;

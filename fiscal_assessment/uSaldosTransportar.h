@@ -26,7 +26,8 @@ QString CodigoPeriodo(int ano, int mes);
 QDate MesAnterior(int ano, int mes);
 // The first day from which balances are stored: "01/" + month + "/" + year,
 // the month and year read as whole numbers (ug::StrToInt: blanks around them
-// and a sign allowed). A text that makes no date raises
+// and a sign allowed), a year of one or two digits in the century the date
+// conversion gives it (ptbr::expandYear). A text that makes no date raises
 // db::DataSetError "'<texto>' não é uma data válida.".
 QDate PrimeiroDiaSaldos(const QString& mes, const QString& ano);
 // "dd/mm/yyyy-hh:nn:ss", the stamp of the SLTROBS notes.

@@ -508,6 +508,31 @@ TEST_F(GravacaoSaldosTest, NoBranchOrAMonthBeforeTheFirstStoresNothingAndStillLi
     EXPECT_FALSE(traceOf(Marca).contains("(dtDataSaldo >= dtDataFiltroSaldo)"));
 }
 
+// The first SPED month as the company typed it: blanks around it, and a year of
+// two digits in its century, as the date conversion reads "01/04/24".
+TEST_F(GravacaoSaldosTest, StoringStartsAtTheFirstSpedMonth)
+{
+    gravando();
+    struct Caso {
+        const char *mes, *ano;
+        int anoRel, mesRel;
+        bool grava;
+    };
+    const std::vector<Caso> casos = {
+        {"4", "2024", 2024, 3, false}, {"4", "2024", 2024, 4, true},  {" 04", "2024 ", 2024, 3, false},
+        {"04", "24", 2024, 3, false},  {"4", "24", 2024, 4, true},     {"12", "23", 2024, 1, true},
+        {"1", "25", 2024, 12, false},  {"3", "0024", 2024, 3, true},
+    };
+    for (const Caso& caso : casos) {
+        dm->Database1.execute("delete from AUGC80SPSLTR");
+        ctx.mesIniSaldo = caso.mes;
+        ctx.anoIniSaldo = caso.ano;
+        rodar("ICMS", caso.anoRel, caso.mesRel, icms());
+        EXPECT_EQ(scalar("select count(*) from AUGC80SPSLTR").asInt(), caso.grava ? 1 : 0)
+            << caso.mes << "/" << caso.ano << " for " << caso.mesRel << "/" << caso.anoRel;
+    }
+}
+
 TEST_F(GravacaoSaldosTest, TheListShowsEarlierMonthsOfTheBranchNewestFirst)
 {
     listando();
@@ -576,6 +601,9 @@ TEST(PeriodosSaldos, CodesPreviousMonthsAndStamps)
     EXPECT_EQ(MesAnterior(2024, 3), QDate(2024, 2, 1));
     EXPECT_EQ(MesAnterior(2024, 1), QDate(2023, 12, 1));
     EXPECT_EQ(PrimeiroDiaSaldos(" 3", "2024 "), QDate(2024, 3, 1));
+    EXPECT_EQ(PrimeiroDiaSaldos("3", "24"), QDate(2024, 3, 1));
+    EXPECT_EQ(PrimeiroDiaSaldos("3", "99"), QDate(1999, 3, 1));
+    EXPECT_EQ(PrimeiroDiaSaldos("3", "0024"), QDate(24, 3, 1));
     EXPECT_EQ(CarimboSaldos(QDateTime(QDate(2024, 3, 1), QTime(7, 5, 9))), "01/03/2024-07:05:09");
 }
 
