@@ -201,6 +201,7 @@ TEST_F(SaldosApuracaoTest, TheAccumulatedBalanceAddsThePreviousMonthOfTheBranch)
         {"debit below the previous", {{"022024", "01", "100"}}, "01", 2024, 3, "-30", "70,00"},
         {"debit above the previous", {{"022024", "01", "100"}}, "01", 2024, 3, "-300", "-200,00"},
         {"no previous and a debit", {}, "01", 2024, 3, "-50", "0,00"},
+        {"a month of 0 keeps the previous", {{"022024", "01", "100"}}, "01", 2024, 3, "0", "100,00"},
         {"a negative previous counts as 0", {{"022024", "01", "-20"}}, "01", 2024, 3, "-50", "0,00"},
         {"other branches and months do not count",
          {{"022024", "02", "500"}, {"012024", "01", "70"}, {"032024", "01", "80"}}, "01", 2024, 3, "10", "10,00"},
