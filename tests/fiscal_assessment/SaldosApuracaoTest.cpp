@@ -381,6 +381,32 @@ TEST_F(GravacaoSaldosTest, ADifferenceDeclinedKeepsTheRowAndPrintsItsLinesAfterT
     EXPECT_TRUE(r.at(r.size() - 7).startsWith("02/2024")) << "after the list of stored months";
     EXPECT_EQ(de(frame::dmRelCTB->cdsLFApurIcmsMensDIF), dif);
     EXPECT_EQ(frame::dmRelCTB->cdsLFApurIpiMensDIF.recordCount(), 0);
+
+    // The IPI run of the month fills its columns, then differs in its other debits:
+    // its own words, and its lines in the IPI dataset, which the IPI template prints.
+    Mes ipi;
+    ipi.e1 = c("300");
+    ipi.s5 = c("120");
+    rodar("IPI", 2024, 3, ipi);
+    ipi.outrosDeb = c("-4");
+    const QStringList difIpi = {
+        "Diferença entre IPI gravado para transportar saldos e IPI calculado no relatório: ",
+        "  IPI Débito:  Gravado [120,00] - Relatório [120,00]; ",
+        "  IPI Crédito: Gravado [300,00] - Relatório [300,00]; ",
+        "  Outros Créditos de IPI: Gravado [0,00] - Relatório [0,00]; ",
+        "  Outros Débitos  de IPI: Gravado [0,00] - Relatório [-4,00].",
+    };
+    driver.expectQuestion(difIpi.join("\r") +
+                              "\rA Atualização dos Saldos pode gerar difenças em saldos de meses posteriores já "
+                              "gravados. \rAtualiza Valores?",
+                          "Não");
+    rodar("IPI", 2024, 3, ipi);
+    QStringList difIpiLinhas;
+    for (const QString& l : difIpi)
+        difIpiLinhas << titulo(l);
+    EXPECT_EQ(de(frame::dmRelCTB->cdsLFApurIpiMensDIF), difIpiLinhas);
+    EXPECT_EQ(frame::dmRelCTB->cdsLFApurIcmsMensDIF.recordCount(), 0);
+    EXPECT_EQ(coluna("SLTRIPIOUTROSDEB", 1).asCurrency(), c("0"));
 }
 
 TEST_F(GravacaoSaldosTest, ADifferenceConfirmedReplacesTheRowKeepingTheOtherTaxes)
