@@ -624,18 +624,21 @@ protected:
                              "and DATA_DOC_FIS between '2024-03-01' and '2024-03-31' group by 1")
                          .arg(chave, valor));
     }
-    // The four calls of an exit register to its loader, in its order; the item
+    // The four calls of a register to its loader, in its order; the item
     // registers ask for the states by item.
-    ArgumentosLF argumentos(const QString& relatorio, const Carregador& carga, bool estadosPorItem)
+    ArgumentosLF argumentos(const QString& relatorio, const Carregador& carga, bool estadosPorItem,
+                            bool saida = true)
     {
         ArgumentosLF a;
         a.contexto.relatorio = relatorio;
         a.contexto.serieCupom = "RZ";
         const FiltroLF filtro{QDate(2024, 3, 1), QDate(2024, 3, 31)};
-        const FlagsLF chamadas[] = {{.bSaida = true},
-                                    {.bSaida = true, .bAgruparCFOPItem = true},
-                                    {.bSaida = true, .bAgruparCFOPItem = estadosPorItem, .bAgruparUF = true},
-                                    {.bSaida = true, .bAgruparUFCFOP = true}};
+        const bool e = !saida;
+        const FlagsLF chamadas[] = {
+            {.bEntrada = e, .bSaida = saida},
+            {.bEntrada = e, .bSaida = saida, .bAgruparCFOPItem = true},
+            {.bEntrada = e, .bSaida = saida, .bAgruparCFOPItem = estadosPorItem, .bAgruparUF = true},
+            {.bEntrada = e, .bSaida = saida, .bAgruparUFCFOP = true}};
         for (const FlagsLF& f : chamadas) {
             consultas.push_back(carga(a.contexto, filtro, f));
             a.consultas.push_back(consultas.back().get());
@@ -707,4 +710,100 @@ TEST_F(LFResumosLivroTest, TheExitPISCOFINSSummariesAddUpToTheItems)
     ASSERT_EQ(linhas.size(), 3 + 3 + 2 + 3);
     EXPECT_EQ(totais(linhas, 3, 45, 59), somas(itens.arg("l.ESTADO", "FMITPISBASE")));
     EXPECT_EQ(totais(linhas, 3, 45, 97), somas(itens.arg("l.ESTADO", "FMITCOFINSBASE")));
+}
+
+// The entry register's summaries over its loaders: the items by operation nature
+// carry four decimals, so each addition to a block's total drops what lies below
+// a cent (150.0125 + 30.009 closes at 180,01 where the plain sum is 180.0215);
+// the states come from the book's lines, each state's subtotal their sum.
+TEST_F(LFResumosLivroTest, TheEntryRegistersSummariesTruncateEachAdditionAndAddUpToTheBook)
+{
+    fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
+    fx->operacao({.codigo = "102", .cfop = "01102", .tipo = "5"});
+    fx->operacao({.codigo = "201", .cfop = "02102", .tipo = "5"});
+    const struct {
+        const char* numero;
+        const char* operacao;
+        const char* cfop;
+        const char* uf;
+        const char* valor;
+        const char* icms;
+        const char* remetente;
+    } entradas[] = {{"000011", "101", "01102", "SC", "100.0075", "17.0013", "0"},
+                    {"000012", "101", "01102", "PR", "50.005", "8.5", "0"},
+                    {"000013", "102", "01102", "SC", "30.009", "5.1", "0"},
+                    {"000014", "201", "02102", "RS", "70", "12", "5"}};
+    for (const auto& e : entradas) {
+        const Currency valor = *Currency::parse(e.valor);
+        const int doc = fx->documentoLivro({.operacao = "E",
+                                            .documento = e.numero,
+                                            .emitente = "00001",
+                                            .serie = "01",
+                                            .dataDocumento = QDate(2024, 3, 6),
+                                            .dataMovimento = QDate(2024, 3, 6),
+                                            .colunas = {{"FMNFAPURACAO", "A"}, {"MELOCAL", "01"}}});
+        fx->itemLivro({.documento = doc,
+                       .cfop = e.cfop,
+                       .valor = valor,
+                       .colunas = {{"MEITCFOP", e.operacao},
+                                   {"FMITICMSBASE", valor},
+                                   {"FMITICMSVALOR", *Currency::parse(e.icms)},
+                                   {"FMITVALORICMSUFREMET", *Currency::parse(e.remetente)}}});
+        fx->linhaLivro({.documento = doc,
+                        .cfop = e.cfop,
+                        .movimento = "E",
+                        .valor = valor.trunc2(),
+                        .base = valor.trunc2(),
+                        .numero = e.numero,
+                        .emitente = "00001",
+                        .operacao = e.operacao,
+                        .serie = "01",
+                        .filial = "01",
+                        .colunas = {{"ESTADO", e.uf},
+                                    {"ESPECIE", "NF"},
+                                    {"DATA_DOC_FIS", QDate(2024, 3, 6)},
+                                    {"DATA_MOV_ENT", QDate(2024, 3, 6)}}});
+    }
+    const auto carga = [](const ContextoRelatorio& c, const FiltroLF& f, const FlagsLF& g) {
+        return CarregaMvtoFiscal(c, f, g);
+    };
+    ArgumentosLF a = argumentos(Entradas, carga, false, false);
+    // The register puts the items by operation nature in the second place.
+    std::unique_ptr<db::Query> natureza = CarregaMvtoFiscal_CFOP_porItem(
+        a.contexto, FiltroLF{QDate(2024, 3, 1), QDate(2024, 3, 31)}, FlagsLF{.bEntrada = true});
+    a.consultas[1] = natureza.get();
+
+    // Each line as its first column, accounting value, ICMS base and ICMS.
+    const auto resumo = [&](bool partilha, bool quatroCasas) {
+        a.contexto.opcoes = QList<bool>(8, false);
+        a.contexto.opcoes[5] = quatroCasas;
+        fm().cdsVertical.emptyDataSet();
+        MontarRelLivroEntradaResumoCFOP(fm(), a, partilha);
+        QStringList out;
+        for (const QString& l : linhasDe(fm().cdsVertical).mid(3))
+            if (l != Regua)
+                out << celulas(l, {30, 14, 14, 14}).join(" | ");
+        // The loader orders by nature only: the two operations of 1102 in either order.
+        if (out.size() > 2)
+            std::sort(out.begin(), out.begin() + 2);
+        return out;
+    };
+    EXPECT_EQ(resumo(false, false), (QStringList{"101 - Operação 101 | 150,01 | 150,01 | 25,50",
+                                                 "102 - Operação 102 | 30,01 | 30,01 | 5,10",
+                                                 "CFOP: 01102 | 180,01 | 180,01 | 30,60",
+                                                 "201 - Operação 201 | 70,00 | 70,00 | 12,00",
+                                                 "CFOP: 02102 | 70,00 | 70,00 | 12,00"}));
+    EXPECT_EQ(resumo(true, true), (QStringList{"101 - Operação 101 | 150,0125 | 150,0125 | 25,5013",
+                                               "102 - Operação 102 | 30,0090 | 30,0090 | 5,1000",
+                                               "CFOP: 01102 | 180,0100 | 180,0100 | 30,6000",
+                                               "201 - Operação 201 | 70,0000 | 70,0000 | 17,0000",
+                                               "CFOP: 02102 | 70,0000 | 70,0000 | 17,0000"}));
+
+    fm().cdsVertical.emptyDataSet();
+    MontarRelLivroEntradaResumoUF(fm(), a);
+    const QStringList linhas = linhasDe(fm().cdsVertical);
+    const QString livro = "select %1, sum(%2) from ALFM2001 where TIPO_MOVIMENTO_ESC = 'E' and IAUX2 = 1 group by 1";
+    EXPECT_EQ(subtotais(linhas, "UF: ", 30), somas(livro.arg("ESTADO", "VALOR_CONTABIL")));
+    EXPECT_EQ(subtotais(linhas, "UF: ", 44), somas(livro.arg("ESTADO", "BASE_CALCULO")));
+    EXPECT_EQ(subtotais(linhas, "UF: ", 30).size(), 3u);
 }
