@@ -1,26 +1,13 @@
 #include "uLFRelatoriosApuracao.h"
 #include "uLFLinhasApuracao.h"
 
-#include "ClientDataSet.h"
 #include "uLFRelatorios64.h"
 #include "uLFRelatoriosRotinas.h"
 #include "uMensagens.h"
-#include "uRegistro.h"
 
 namespace ctb::fiscal_assessment {
 
 using namespace fiscal_reports;
-
-const QString& Regua()
-{
-    static const QString regua(300, u'-');
-    return regua;
-}
-
-void Adicionar(TfmLFRelatorios64& janela, const QString& linha)
-{
-    ug::AdicionaRegistroClientDataSet(janela.cdsVertical, linha, 0);
-}
 
 void Falha(const std::exception& e, const QString& prefixo)
 {

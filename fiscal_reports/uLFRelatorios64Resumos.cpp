@@ -7,7 +7,6 @@
 #include "uLFRelatorios64.h"
 #include "uLFRelatoriosTexto.h"
 #include "uLog.h"
-#include "uRegistro.h"
 #include "uTextos.h"
 
 #include <vector>
@@ -16,7 +15,6 @@ namespace ctb::fiscal_reports {
 
 namespace {
 
-const QString Regua(300, u'-');
 const QString DuasCasas = QStringLiteral("###,###,##0.00");
 const QString QuatroCasas = QStringLiteral("###,###,##0.0000");
 const QString SaidaICMSIPI = QStringLiteral("Livros > Saída > ICMS/IPI");
@@ -85,11 +83,6 @@ const std::vector<int> LargurasICMSIPI = {14, 14, 14, 14, 14, 14, 14, 18, 14};
 QString campo(const QString& texto, int largura, bool direita)
 {
     return ug::RetornaCampoTamanho(texto, QStringLiteral(" "), largura, direita);
-}
-
-void adicionar(TfmLFRelatorios64& janela, const QString& linha)
-{
-    ug::AdicionaRegistroClientDataSet(janela.cdsVertical, linha, 0);
 }
 
 db::Query& consulta(const ArgumentosLF& a, size_t indice)
@@ -200,7 +193,7 @@ void listar(TfmLFRelatorios64& janela, db::Query& q, const std::vector<Coluna>& 
 {
     const Leitor leitor(q, colunas, nullptr, false);
     for (; !q.eof(); q.next())
-        adicionar(janela, detalhe(colunas, leitor, casas));
+        Adicionar(janela, detalhe(colunas, leitor, casas));
 }
 
 // ---- the block walk
@@ -272,23 +265,23 @@ void MontarResumo(TfmLFRelatorios64& janela, db::Query& q, const Resumo& r, Casa
 {
     Totais totais(janela, r.colunas, r.nomeados);
     totais.zerar();
-    adicionar(janela, Regua);
-    adicionar(janela, cabecalho(r.colunas));
-    adicionar(janela, Regua);
+    Adicionar(janela, Regua());
+    Adicionar(janela, cabecalho(r.colunas));
+    Adicionar(janela, Regua());
     const Leitor leitor(q, r.colunas, r.chave, partilha);
     QString bloco;
     while (!q.eof()) {
-        adicionar(janela, detalhe(r.colunas, leitor, casas));
+        Adicionar(janela, detalhe(r.colunas, leitor, casas));
         bloco = leitor.chave();
         totais.somar(leitor);
         q.next();
         if (!q.eof() && leitor.chave() != bloco) {
-            adicionar(janela, subtotal(r, bloco, totais, casas));
+            Adicionar(janela, subtotal(r, bloco, totais, casas));
             totais.zerar();
         }
     }
-    adicionar(janela, subtotal(r, bloco, totais, casas));
-    adicionar(janela, Regua);
+    Adicionar(janela, subtotal(r, bloco, totais, casas));
+    Adicionar(janela, Regua());
 }
 
 // The two ICMS/IPI summaries trace their start and end, and a failure on its way out.
@@ -372,9 +365,9 @@ namespace {
 // A rule, the header, a rule and a line per row.
 void MontarLista(TfmLFRelatorios64& janela, db::Query& q, const std::vector<Coluna>& c, Casas casas = Casas::Duas)
 {
-    adicionar(janela, Regua);
-    adicionar(janela, cabecalho(c));
-    adicionar(janela, Regua);
+    Adicionar(janela, Regua());
+    Adicionar(janela, cabecalho(c));
+    Adicionar(janela, Regua());
     listar(janela, q, c, casas);
 }
 
@@ -386,9 +379,9 @@ std::vector<Coluna> ufCFOP(int uf, int descricao)
 // The rows between two rules; the key's column right-aligned.
 void totais(TfmLFRelatorios64& janela, db::Query& q, const std::vector<Coluna>& c)
 {
-    adicionar(janela, Regua);
+    Adicionar(janela, Regua());
     listar(janela, q, c);
-    adicionar(janela, Regua);
+    Adicionar(janela, Regua());
 }
 
 Coluna chaveDireita(Tipo tipo, int largura, const char* campo) { return {tipo, "", largura, campo, nullptr, true}; }

@@ -1,11 +1,19 @@
 #pragma once
-// Amounts in the fixed-width lines of the fiscal-book reports.
+// The fixed-width lines of the fiscal-book reports: the rule, appending a line
+// to the window's report lines, and amounts.
 
 #include "Currency.h"
 
 #include <QString>
 
 namespace ctb::fiscal_reports {
+
+class TfmLFRelatorios64;
+
+// 300 "-".
+const QString& Regua();
+// Appends the line to the window's cdsVertical.
+void Adicionar(TfmLFRelatorios64& janela, const QString& linha);
 
 // The amount through the pt-BR pattern ("###,###,##0.00"), right-aligned in
 // `largura` blanks. An amount wider than that prints whole and pushes the rest
