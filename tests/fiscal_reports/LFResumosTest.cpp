@@ -154,6 +154,13 @@ TEST_F(LFResumosTest, TheCFOPWalkClosesEachRunOfEqualTrimmedCFOPs)
             for (const QString& l : linhas.mid(3, linhas.size() - 4))
                 meio << l.left(r.operacao).trimmed() + " | " + l.mid(r.operacao, r.valor).trimmed();
             EXPECT_EQ(meio, c.esperado) << r.nome << " " << c.nome;
+            if (c.linhas.empty()) {
+                // The label alone in the first column's width, and every amount zero.
+                EXPECT_EQ(linhas[3].left(r.operacao), QString("        CFOP: ").leftJustified(r.operacao)) << r.nome;
+                const qsizetype valores = r.colunas.size() - 3 - (r.colunas.contains("ICMSREM") ? 1 : 0);
+                EXPECT_EQ(linhas[3].mid(r.operacao).split(' ', Qt::SkipEmptyParts), QStringList(valores, "0,00"))
+                    << r.nome;
+            }
         }
 }
 
@@ -281,6 +288,17 @@ TEST_F(LFResumosTest, EntriesTotalsAreTruncatedOnEachAdditionTheOthersArePlainSu
         QStringList valores = subtotal.mid(r.operacao).split(' ', Qt::SkipEmptyParts);
         EXPECT_EQ(valores, QStringList(valores.size(), esperado.at(r.nome))) << r.nome;
         EXPECT_EQ(valores.size(), r.colunas.size() - 3 - (r.colunas.contains("ICMSREM") ? 1 : 0)) << r.nome;
+    }
+    // The state summaries alike: two rows of one state make one block.
+    const std::pair<const char*, void (*)(TfmLFRelatorios64&, const ArgumentosLF&)> estados[] = {
+        {"20,00", MontarRelLivroEntradaResumoUF}, {"20,01", MontarRelLivroSaidaResumoUF}};
+    for (const auto& [soma, construtor] : estados) {
+        const QStringList linha = QStringList{"SC"} + QStringList(AmountsICMSIPI.size(), "10.004");
+        std::unique_ptr<db::Query> q = literal(UFICMSIPI, {linha, linha});
+        const QStringList linhas = rodar(construtor, argumentos({nullptr, nullptr, q.get()}));
+        ASSERT_EQ(linhas.size(), 7) << soma;
+        EXPECT_EQ(celulas(linhas[5], CelulasICMSIPI),
+                  QStringList{"UF: SC"} + QStringList(AmountsICMSIPI.size(), soma));
     }
 }
 
