@@ -583,46 +583,53 @@ protected:
             return;
         fx->operacao({.codigo = "501", .cfop = "05102"});
         fx->operacao({.codigo = "601", .cfop = "06102"});
-        const struct {
-            const char* numero;
-            const char* cfop;
-            const char* operacao;
-            const char* uf;
-            int valor, base;
-        } saidas[] = {{"000001", "05102", "501", "SC", 100, 100},
-                      {"000002", "06102", "601", "PR", 250, 200},
-                      {"000003", "05102", "501", "SC", 40, 40},
-                      {"000004", "06102", "601", "RS", 70, 70}};
-        for (const auto& s : saidas) {
-            const int doc = fx->documentoLivro({.documento = s.numero,
-                                                .emitente = "00001",
-                                                .serie = "01",
-                                                .colunas = {{"FMNFAPURACAO", "A"},
-                                                            {"MELOCAL", "01"},
-                                                            {"FMNFDATADOCUMENTO", QDate(2024, 3, 5)},
-                                                            {"FMNFDATAMOVIMENTO", QDate(2024, 3, 5)}}});
-            fx->itemLivro({.documento = doc,
-                           .cfop = s.cfop,
-                           .valor = Currency(s.valor),
-                           .colunas = {{"MEITCFOP", s.operacao},
-                                       {"FMITICMSBASE", Currency(s.base)},
-                                       {"FMITPISBASE", Currency(s.base)},
-                                       {"FMITCOFINSBASE", Currency(s.valor)}}});
-            fx->linhaLivro({.documento = doc,
-                            .cfop = s.cfop,
-                            .valor = Currency(s.valor),
-                            .base = Currency(s.base),
-                            .outras = Currency(s.valor - s.base),
-                            .numero = s.numero,
-                            .emitente = "00001",
-                            .operacao = s.operacao,
-                            .serie = "01",
-                            .filial = "01",
-                            .colunas = {{"ESTADO", s.uf},
-                                        {"ESPECIE", "NF"},
-                                        {"DATA_DOC_FIS", QDate(2024, 3, 5)},
-                                        {"DATA_MOV_ENT", QDate(2024, 3, 5)}}});
-        }
+        lancar({"000001", "S", "05102", "501", "SC", Currency(100), Currency(100), {}});
+        lancar({"000002", "S", "06102", "601", "PR", Currency(250), Currency(200), {}});
+        lancar({"000003", "S", "05102", "501", "SC", Currency(40), Currency(40), {}});
+        lancar({"000004", "S", "06102", "601", "RS", Currency(70), Currency(70), {}});
+    }
+
+    // A document of March 5 with one item and its book line.
+    struct Lancamento {
+        const char* numero;
+        const char* movimento;
+        const char* cfop;
+        const char* operacao;
+        const char* uf;
+        Currency valor, base;  // the item's; the line takes them to the cent
+        test::Colunas item;    // further item columns
+    };
+    void lancar(const Lancamento& l)
+    {
+        const QDate dia(2024, 3, 5);
+        const int doc = fx->documentoLivro({.operacao = l.movimento,
+                                            .documento = l.numero,
+                                            .emitente = "00001",
+                                            .serie = "01",
+                                            .dataDocumento = dia,
+                                            .dataMovimento = dia,
+                                            .colunas = {{"FMNFAPURACAO", "A"}, {"MELOCAL", "01"}}});
+        test::Colunas item = {{"MEITCFOP", l.operacao},
+                        {"FMITICMSBASE", l.base},
+                        {"FMITPISBASE", l.base},
+                        {"FMITCOFINSBASE", l.valor}};
+        item.insert(item.end(), l.item.begin(), l.item.end());
+        fx->itemLivro({.documento = doc, .cfop = l.cfop, .valor = l.valor, .colunas = item});
+        fx->linhaLivro({.documento = doc,
+                        .cfop = l.cfop,
+                        .movimento = l.movimento,
+                        .valor = l.valor.trunc2(),
+                        .base = l.base.trunc2(),
+                        .outras = (l.valor - l.base).trunc2(),
+                        .numero = l.numero,
+                        .emitente = "00001",
+                        .operacao = l.operacao,
+                        .serie = "01",
+                        .filial = "01",
+                        .colunas = {{"ESTADO", l.uf},
+                                    {"ESPECIE", "NF"},
+                                    {"DATA_DOC_FIS", dia},
+                                    {"DATA_MOV_ENT", dia}}});
     }
 
     // A key and a sum per row of the statement, the sum in pt-BR.
@@ -739,49 +746,16 @@ TEST_F(LFResumosLivroTest, TheEntryRegistersSummariesTruncateEachAdditionAndAddU
     fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
     fx->operacao({.codigo = "102", .cfop = "01102", .tipo = "5"});
     fx->operacao({.codigo = "201", .cfop = "02102", .tipo = "5"});
-    const struct {
-        const char* numero;
-        const char* operacao;
-        const char* cfop;
-        const char* uf;
-        const char* valor;
-        const char* icms;
-        const char* remetente;
-    } entradas[] = {{"000011", "101", "01102", "SC", "100.0075", "17.0013", "0"},
-                    {"000012", "101", "01102", "PR", "50.005", "8.5", "0"},
-                    {"000013", "102", "01102", "SC", "30.009", "5.1", "0"},
-                    {"000014", "201", "02102", "RS", "70", "12", "5"}};
-    for (const auto& e : entradas) {
-        const Currency valor = *Currency::parse(e.valor);
-        const int doc = fx->documentoLivro({.operacao = "E",
-                                            .documento = e.numero,
-                                            .emitente = "00001",
-                                            .serie = "01",
-                                            .dataDocumento = QDate(2024, 3, 6),
-                                            .dataMovimento = QDate(2024, 3, 6),
-                                            .colunas = {{"FMNFAPURACAO", "A"}, {"MELOCAL", "01"}}});
-        fx->itemLivro({.documento = doc,
-                       .cfop = e.cfop,
-                       .valor = valor,
-                       .colunas = {{"MEITCFOP", e.operacao},
-                                   {"FMITICMSBASE", valor},
-                                   {"FMITICMSVALOR", *Currency::parse(e.icms)},
-                                   {"FMITVALORICMSUFREMET", *Currency::parse(e.remetente)}}});
-        fx->linhaLivro({.documento = doc,
-                        .cfop = e.cfop,
-                        .movimento = "E",
-                        .valor = valor.trunc2(),
-                        .base = valor.trunc2(),
-                        .numero = e.numero,
-                        .emitente = "00001",
-                        .operacao = e.operacao,
-                        .serie = "01",
-                        .filial = "01",
-                        .colunas = {{"ESTADO", e.uf},
-                                    {"ESPECIE", "NF"},
-                                    {"DATA_DOC_FIS", QDate(2024, 3, 6)},
-                                    {"DATA_MOV_ENT", QDate(2024, 3, 6)}}});
-    }
+    const auto entrada = [&](const char* numero, const char* operacao, const char* cfop, const char* uf,
+                             const char* valor, const char* icms, const char* remetente) {
+        const Currency v = *Currency::parse(valor);
+        lancar({numero, "E", cfop, operacao, uf, v, v,
+                {{"FMITICMSVALOR", *Currency::parse(icms)}, {"FMITVALORICMSUFREMET", *Currency::parse(remetente)}}});
+    };
+    entrada("000011", "101", "01102", "SC", "100.0075", "17.0013", "0");
+    entrada("000012", "101", "01102", "PR", "50.005", "8.5", "0");
+    entrada("000013", "102", "01102", "SC", "30.009", "5.1", "0");
+    entrada("000014", "201", "02102", "RS", "70", "12", "5");
     const auto carga = [](const ContextoRelatorio& c, const FiltroLF& f, const FlagsLF& g) {
         return CarregaMvtoFiscal(c, f, g);
     };
