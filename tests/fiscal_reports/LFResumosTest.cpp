@@ -714,6 +714,24 @@ TEST_F(LFResumosLivroTest, TheExitRegistersSummariesAddUpToTheBook)
     linhas = linhasDe(fm().cdsVertical);
     ASSERT_EQ(linhas.size(), 3 + 3 + 2 + 3);  // three state-and-CFOP pairs, three states
     EXPECT_EQ(totais(linhas, 3, 41, 41), doLivro("ESTADO", "VALOR_CONTABIL"));
+
+    // The totals by municipality over the loader's grouping: the customer's city and each line's state.
+    fx->cliente({.codigo = "00001", .uf = "SC"});
+    std::unique_ptr<db::Query> cidades = CarregaMvtoFiscal(a.contexto, FiltroLF{QDate(2024, 3, 1), QDate(2024, 3, 31)},
+                                                           FlagsLF{.bSaida = true, .bAgruparMunicipioUF = true});
+    fm().cdsVertical.emptyDataSet();
+    Imprimir_Totais_por_Municipio(fm(), *cidades);
+    linhas = linhasDe(fm().cdsVertical);
+    ASSERT_EQ(linhas.size(), 2 + 3);
+    std::map<QString, QString> porCidade;
+    for (const QString& l : linhas.mid(1, 3))
+        porCidade[l.left(60).trimmed()] = l.mid(60, 13).trimmed();
+    const std::map<QString, QString> livro =
+        somas("select trim(cli.CIDADE) || '/' || l.ESTADO, sum(l.VALOR_CONTABIL) from ALFM2001 l "
+              "join AUGC0301 cli on cli.CODIGO_CLIENTE = l.EMITENTE "
+              "where l.TIPO_MOVIMENTO_ESC = 'S' and l.IAUX2 = 1 group by 1");
+    EXPECT_EQ(porCidade, livro);
+    EXPECT_FALSE(livro.begin()->first.startsWith('/'));
 }
 
 // The PIS/COFINS register's summaries over its loader: the items' bases by their
