@@ -77,13 +77,6 @@ const Lugar PorEstado{"UF", 6, false, {14, 14, 14, 14, 14, 14, 14, 18, 14}, Impr
 const Lugar PorMunicipio{"Município/UF", 25, true, {13, 12, 12, 14, 14, 14, 12, 16, 14}, Imprimir_Totais_por_Municipio};
 constexpr int LarguraCFOP = 35;
 
-db::Query& consulta(const ArgumentosLF& a, size_t indice)
-{
-    if (indice >= a.consultas.size() || !a.consultas[indice])
-        throw db::DataSetError(QStringLiteral("Consulta %1 da apuração não informada.").arg(indice + 1));
-    return *a.consultas[indice];
-}
-
 QString cabecalho(const Lugar& l)
 {
     QString out = esquerda(QString::fromUtf8(l.titulo), l.largura) + esquerda(QStringLiteral("Cód. Fiscal"), LarguraCFOP);
@@ -120,9 +113,9 @@ void secao(TfmLFRelatorios64& janela, const Lugar& l, const QString& nome, db::Q
 // exits'; the first two belong to the totals printer, which reads none of them.
 void MontarPorLugar(TfmLFRelatorios64& janela, const Lugar& l, const ArgumentosLF& a)
 {
-    secao(janela, l, QStringLiteral("ENTRADAS"), consulta(a, 2), consulta(a, 3));
+    secao(janela, l, QStringLiteral("ENTRADAS"), a.consulta(2), a.consulta(3));
     Adicionar(janela, QString(300, u' '));
-    secao(janela, l, QStringLiteral("SAÍDAS"), consulta(a, 4), consulta(a, 5));
+    secao(janela, l, QStringLiteral("SAÍDAS"), a.consulta(4), a.consulta(5));
 }
 
 }  // namespace

@@ -85,13 +85,6 @@ QString campo(const QString& texto, int largura, bool direita)
     return ug::RetornaCampoTamanho(texto, QStringLiteral(" "), largura, direita);
 }
 
-db::Query& consulta(const ArgumentosLF& a, size_t indice)
-{
-    if (indice >= a.consultas.size() || !a.consultas[indice])
-        throw db::DataSetError(QStringLiteral("Consulta %1 do registro não informada.").arg(indice + 1));
-    return *a.consultas[indice];
-}
-
 // The columns of a query as a layout reads them: found once, before the first
 // row, so that a missing one fails whether or not there are rows.
 class Leitor {
@@ -320,42 +313,42 @@ Casas quatroCasas(const ArgumentosLF& a, Casas quais)
 void MontarRelLivroEntradaResumoCFOP(TfmLFRelatorios64& janela, const ArgumentosLF& a, bool partilha)
 {
     MontarResumoComRastro(QStringLiteral("[TfmLFRelatorios64.MontarRelLivroEntradaResumoCFOP]"), janela,
-                          consulta(a, 1), ResumoCFOPICMSIPI(true), quatroCasas(a, Casas::Todas), partilha);
+                          a.consulta(1), ResumoCFOPICMSIPI(true), quatroCasas(a, Casas::Todas), partilha);
 }
 
 void MontarRelLivroSaidaResumoCFOP(TfmLFRelatorios64& janela, const ArgumentosLF& a, bool partilha)
 {
     MontarResumoComRastro(QStringLiteral("[TfmLFRelatorios64.MontarRelLivroSaidaResumoCFOP]"), janela,
-                          consulta(a, 1), ResumoCFOPICMSIPI(false), quatroCasas(a, Casas::BaseICMS), partilha);
+                          a.consulta(1), ResumoCFOPICMSIPI(false), quatroCasas(a, Casas::BaseICMS), partilha);
 }
 
 void MontarRelLivroEntradaResumoCFOP_PIS_COFINS(TfmLFRelatorios64& janela, const ArgumentosLF& a)
 {
     static const Resumo r{"CFOP", "CFOP: ",
                           colunas({{Tipo::Operacao, "Operação", 40}}, PISCOFINS, {16, 16, 16, 16, 16}), true};
-    MontarResumo(janela, consulta(a, 1), r, Casas::Duas, false);
+    MontarResumo(janela, a.consulta(1), r, Casas::Duas, false);
 }
 
 void MontarRelLivroSaidaResumoCFOP_PIS_COFINS(TfmLFRelatorios64& janela, const ArgumentosLF& a)
 {
     static const Resumo r{"CFOP", "CFOP: ", colunas({Operacao30}, PISCOFINS, {14, 14, 14, -6, 14, 14})};
-    MontarResumo(janela, consulta(a, 1), r, Casas::Duas, false);
+    MontarResumo(janela, a.consulta(1), r, Casas::Duas, false);
 }
 
 void MontarRelLivroSaidaResumoCFOP_ISSQN(TfmLFRelatorios64& janela, const ArgumentosLF& a)
 {
     static const Resumo r{"CFOP", "CFOP: ", colunas({{Tipo::Operacao, "Operação", 48}}, ISSQN, {14, 14, 14})};
-    MontarResumo(janela, consulta(a, 1), r, Casas::Duas, false);
+    MontarResumo(janela, a.consulta(1), r, Casas::Duas, false);
 }
 
 void MontarRelLivroEntradaResumoUF(TfmLFRelatorios64& janela, const ArgumentosLF& a)
 {
-    MontarResumo(janela, consulta(a, 2), ResumoUF(true), Casas::Duas, false);
+    MontarResumo(janela, a.consulta(2), ResumoUF(true), Casas::Duas, false);
 }
 
 void MontarRelLivroSaidaResumoUF(TfmLFRelatorios64& janela, const ArgumentosLF& a)
 {
-    MontarResumo(janela, consulta(a, 2), ResumoUF(false), Casas::Duas, false);
+    MontarResumo(janela, a.consulta(2), ResumoUF(false), Casas::Duas, false);
 }
 
 // ---- lists by state and CFOP
@@ -392,22 +385,22 @@ void MontarRelLivroResumoUF_CFOP(TfmLFRelatorios64& janela, const ArgumentosLF& 
 {
     static const std::vector<Coluna> c = colunas(ufCFOP(6, 35), ICMSIPI, LargurasICMSIPI);
     const bool saida = a.contexto.relatorio == SaidaICMSIPI;
-    MontarLista(janela, consulta(a, 3), c, saida ? quatroCasas(a, Casas::BaseICMS) : Casas::Duas);
-    Imprimir_Totais_por_UF(janela, consulta(a, 2));
+    MontarLista(janela, a.consulta(3), c, saida ? quatroCasas(a, Casas::BaseICMS) : Casas::Duas);
+    Imprimir_Totais_por_UF(janela, a.consulta(2));
 }
 
 void MontarRelLivroResumoUF_CFOP_PIS_COFINS(TfmLFRelatorios64& janela, const ArgumentosLF& a)
 {
     static const std::vector<Coluna> c = colunas(ufCFOP(10, 35), PISCOFINS, {14, 14, 14, -10, 14, 14});
-    MontarLista(janela, consulta(a, 3), c);
-    Imprimir_Totais_por_UF_PIS_COFINS(janela, consulta(a, 2));
+    MontarLista(janela, a.consulta(3), c);
+    Imprimir_Totais_por_UF_PIS_COFINS(janela, a.consulta(2));
 }
 
 void MontarRelLivroResumoUF_CFOP_ISSQN(TfmLFRelatorios64& janela, const ArgumentosLF& a)
 {
     static const std::vector<Coluna> c = colunas(ufCFOP(10, 60), ISSQN, {14, 14, 14});
-    MontarLista(janela, consulta(a, 3), c);
-    Imprimir_Totais_por_UF_ISSQN(janela, consulta(a, 2));
+    MontarLista(janela, a.consulta(3), c);
+    Imprimir_Totais_por_UF_ISSQN(janela, a.consulta(2));
 }
 
 void MontarRelLivroResumoPartilhaUF_CFOP(TfmLFRelatorios64& janela, const ArgumentosLF& a)
@@ -417,7 +410,7 @@ void MontarRelLivroResumoPartilhaUF_CFOP(TfmLFRelatorios64& janela, const Argume
                                           {Tipo::Valor, "Vlr. ICMS Destinatário", 25, "ICMSDEST"},
                                           {Tipo::Valor, "Vlr. ICMS Remetente", 32, "ICMSREM"},
                                           {Tipo::Valor, "Vlr. ICMS FCP", 21, "ICMSFCP"}};
-    MontarLista(janela, consulta(a, 1), c);
+    MontarLista(janela, a.consulta(1), c);
 }
 
 // ---- totals printers

@@ -1,10 +1,18 @@
 #include "uLFRelatoriosRotinas.h"
 
+#include "DataSet.h"
 #include "Query.h"
 
 #include <map>
 
 namespace ctb::fiscal_reports {
+
+db::Query& ArgumentosLF::consulta(size_t indice) const
+{
+    if (indice >= consultas.size() || !consultas[indice])
+        throw db::DataSetError(QStringLiteral("Consulta %1 do relatório não informada.").arg(indice + 1));
+    return *consultas[indice];
+}
 
 namespace {
 

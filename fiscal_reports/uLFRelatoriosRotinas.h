@@ -70,6 +70,9 @@ struct ArgumentosLF {
     std::vector<db::Query*> consultas;
     QString filial;
     ContextoRelatorio contexto;
+
+    // The query in place `indice` (from 0); one the report did not pass fails naming its place.
+    db::Query& consulta(size_t indice) const;
 };
 // Appends the report's lines to the window's cdsVertical.
 using Construtor = std::function<void(TfmLFRelatorios64&, const ArgumentosLF&)>;
