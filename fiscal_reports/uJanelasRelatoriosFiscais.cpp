@@ -5,6 +5,7 @@
 #include "uLFCarregaUmaInstrucao.h"
 #include "uLFCarregaMvtoFiscalPartilhaICMS.h"
 #include "uLFRelatorios64.h"
+#include "uLFRelatorios64Livros.h"
 #include "uRegistroJanelas.h"
 
 namespace ctb::fiscal_reports {
@@ -16,6 +17,7 @@ void RegistrarJanelasRelatoriosFiscais()
     RegistrarCarregaMvtoFiscalPorItem();
     RegistrarCarregaUmaInstrucao();
     RegistrarCarregaMvtoFiscalPartilhaICMS();
+    RegistrarLivrosIcmsIpi();
 }
 
 }  // namespace ctb::fiscal_reports

@@ -1,0 +1,88 @@
+#pragma once
+// What the book registers (ICMS/IPI, PIS/COFINS, ISSQN) share in their lines:
+// padded fields, amounts and dates in their patterns, the rule, the label line
+// of a cancelled or denied document, the observation cut in pieces, the
+// partner names read once per code and the denial reason.
+
+#include "Currency.h"
+#include "uLFRelatoriosFiltro.h"
+
+#include <QDate>
+#include <QString>
+#include <map>
+
+namespace ctb::fiscal_reports {
+
+class TfmLFRelatorios64;
+struct ContextoRelatorio;
+
+namespace livro {
+
+extern const QString Regua;        // 300 "-"
+extern const QString DuasCasas;    // "###,###,##0.00"
+extern const QString TresCasas;    // "###,###,##0.000"
+extern const QString QuatroCasas;  // "###,###,##0.0000"
+
+// A text left-aligned in `largura`. A longer one loses its trailing blanks and
+// then prints whole: a cut code or number would name another document.
+QString Texto(const QString& texto, int largura);
+// A caption right-aligned in `largura`, printed whole.
+QString Direita(const QString& texto, int largura);
+// A name left-aligned and cut to `largura`.
+QString Nome(const QString& texto, int largura);
+QString Brancos(int largura);
+// An amount right-aligned in `largura`, in its pattern.
+QString Valor(Currency valor, int largura, const QString& formato = DuasCasas);
+// An amount in its pattern, no padding.
+QString Valor(Currency valor);
+QString Data(const QDate& data);  // "DD/MM/YYYY"
+QString Dia(const QDate& data);   // the day, "00"
+
+// Characters `de` (from 1) to `de` + `quantos` - 1 of the trimmed observation,
+// each carriage return as a blank.
+QString Observacao(const QString& observacao, int de, int quantos);
+
+// One line appended to the window's report lines.
+void Adicionar(TfmLFRelatorios64& janela, const QString& linha);
+
+// The identity that opens a cancelled or denied line.
+struct Identidade {
+    QString especie, serie, numero, estado;
+    QDate data;
+};
+// Species (7), series (5), number (`larguraNumero`), day (3), state (2), each
+// trimmed with a blank after all but the state; then 21 blanks, the label in
+// 19, 20 blanks, the label in 19, 18 blanks and the third item (the label in
+// 19, or the denial reason in 70).
+QString LinhaCancelada(const Identidade& id, int larguraNumero);
+QString LinhaDenegada(const Identidade& id, int larguraNumero, const QString& motivo);
+
+// "coluna = <the bound text>": the value as long as it is, so a value longer
+// than the column compares unequal instead of failing the statement.
+QString Igual(const QString& coluna, const QString& parametro, const QString& texto);
+
+// Partner names of one run, read once per code.
+class Nomes {
+public:
+    // `campo` of `tabela` where `chave` equals the code.
+    Nomes(QString campo, QString tabela, QString chave);
+    QString nome(const QString& codigo);
+
+private:
+    QString m_campo, m_tabela, m_chave;
+    std::map<QString, QString> m_lidos;
+};
+
+// The reason of a denied document (ACEM14NE with NEAUTORIZADO 'D'), "" when
+// none. With `serieComE` (exits) any series beginning with "E" instead of the
+// document's.
+struct Documento {
+    QString numero, serie, filial, emitente, operacao;
+};
+QString MotivoDenegacao(const Documento& d, bool serieComE);
+
+// The window's filters of a search, as its loaders take them.
+FiltroLF FiltroDoContexto(const ContextoRelatorio& c);
+
+}  // namespace livro
+}  // namespace ctb::fiscal_reports

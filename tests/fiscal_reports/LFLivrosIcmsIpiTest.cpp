@@ -1,0 +1,538 @@
+// The ICMS/IPI registers of entries and exits: golden lines of a normal row
+// with each option off and on, long numbers, blocks of one document, denied
+// and cancelled rows, the totals and their tests, the observation in two
+// pieces, which summaries follow, a failing summary; both registers through
+// the window over a fixture month, and the entries printed to PDF.
+#include "FiscalFixture.h"
+#include "LFRelatoriosJanela.h"
+#include "Controls.h"
+#include "DbGrid.h"
+#include "PtBr.h"
+#include "Query.h"
+#include "Preview.h"
+#include "TestDirs.h"
+#include "TextoPdf.h"
+#include "UiDriver.h"
+#include "Udatamod.h"
+#include "uDados.h"
+#include "uLFCarregaMvtoFiscal.h"
+#include "uLFRelatorios64Livros.h"
+#include "uJanelasRelatoriosFiscais.h"
+#include "uLFRelatoriosRotinas.h"
+
+#include <QRegularExpression>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ctb;
+using namespace ctb::fiscal_reports;
+
+namespace {
+
+const QString Regua(300, u'-');
+const QString Entradas = QStringLiteral("Livros > Entrada > ICMS/IPI");
+const QString Saidas = QStringLiteral("Livros > Saída > ICMS/IPI");
+const QString MarcaEntrada = QStringLiteral("[TfmLFRelatorios64.MontarRelLivroEntrada]");
+
+// One detail row as the movement loader names its columns; amounts as SQL decimals.
+struct Linha {
+    QDate mov = QDate(2031, 1, 5), doc = QDate(2031, 1, 4);
+    QString especie = "NF", serie = "1", numero = "000123", emitente = "00001", estado = "SC", cfop = "01102";
+    QString contabil = "1000", base = "1000", aliquota = "17", icms = "170", isento = "0", outras = "0";
+    QString baseIpi = "1000", aliquotaIpi = "5", ipi = "50", isentoIpi = "0", outrasIpi = "0";
+    QString rem = "0", baseSt = "0", st = "0";
+    QString obs, cancelado = "N", codSit = "00", filial = "01", operacao = "101";
+};
+
+QString texto(const QString& t)
+{
+    QString v = t;
+    v.replace(u'\'', QStringLiteral("''")).replace(u'\r', QStringLiteral("' || ascii_char(13) || '"));
+    return "cast('" + v + "' as varchar(200))";
+}
+
+QString select(int ordem, const Linha& l)
+{
+    const auto data = [](const QDate& d) { return "cast('" + d.toString(Qt::ISODate) + "' as date)"; };
+    const auto valor = [](const QString& v) { return "cast(" + v + " as numeric(18,4))"; };
+    const std::pair<const char*, QString> c[] = {
+        {"ORDEM_", QString::number(ordem)},         {"DATA_MOV_ENT", data(l.mov)},
+        {"ESPECIE", texto(l.especie)},              {"SERIE", texto(l.serie)},
+        {"NUMERO_DOCUMENTO", texto(l.numero)},      {"DATA_DOC_FIS", data(l.doc)},
+        {"EMITENTE", texto(l.emitente)},            {"ESTADO", texto(l.estado)},
+        {"VALOR_CONTABIL", valor(l.contabil)},      {"CODIGO_FISCAL", texto(l.cfop)},
+        {"BASE_CALCULO", valor(l.base)},            {"ALIQ_ICMS", valor(l.aliquota)},
+        {"VL_ICMS", valor(l.icms)},                 {"VL_ISENTO", valor(l.isento)},
+        {"VL_OUTRAS", valor(l.outras)},             {"BASE_CALCULO_IPI", valor(l.baseIpi)},
+        {"ALIQ_IPI", valor(l.aliquotaIpi)},         {"VALOR_IPI", valor(l.ipi)},
+        {"ISENTO_IPI", valor(l.isentoIpi)},         {"OUTRAS_IPI", valor(l.outrasIpi)},
+        {"VL_ICMSREM", valor(l.rem)},               {"BASE_ICMSST", valor(l.baseSt)},
+        {"VL_ICMSST", valor(l.st)},                 {"FMOBSERVACAO", texto(l.obs)},
+        {"CANCELADO", texto(l.cancelado)},          {"COD_SIT", texto(l.codSit)},
+        {"FILIAL", texto(l.filial)},                {"OPERACAO", texto(l.operacao)}};
+    QStringList s;
+    for (const auto& [nome, v] : c)
+        s << v + " as " + nome;
+    return "select " + s.join(", ") + " from RDB$DATABASE";
+}
+
+QStringList linhasDe(db::ClientDataSet& v)
+{
+    QStringList out;
+    for (v.first(); !v.eof(); v.next())
+        out << v.fieldByName("DESCRICAO").asString();
+    return out;
+}
+
+// Columns `de` (from 1) to `ate` of a line, trimmed.
+QString col(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1).trimmed(); }
+
+using Opcoes = std::initializer_list<int>;
+
+}  // namespace
+
+class LFLivrosIcmsIpiTest : public LFLivrosJanelaTest {
+protected:
+    void SetUp() override
+    {
+        LFLivrosJanelaTest::SetUp();
+        if (IsSkipped())
+            return;
+        RegistrarJanelasRelatoriosFiscais();
+        fx->fornecedor({.codigo = "00001", .nome = "Fornecedor Um Ltda"});
+        fx->cliente({.codigo = "00001", .nome = "Cliente Um SA"});
+    }
+
+    std::unique_ptr<db::Query> detalhe(const std::vector<Linha>& linhas)
+    {
+        QStringList s;
+        for (size_t i = 0; i < linhas.size(); ++i)
+            s << select(int(i), linhas[i]);
+        std::unique_ptr<db::Query> q = ug::CriarIbQuery();
+        q->setSql(linhas.empty() ? select(0, {}) + " where 1 = 0"
+                                 : "select * from (" + s.join(" union all ") + ") order by ORDEM_");
+        q->open();
+        return q;
+    }
+    ContextoRelatorio contexto(const QString& relatorio, Opcoes opcoes) const
+    {
+        ContextoRelatorio c;
+        c.relatorio = relatorio;
+        c.opcoes = QList<bool>(8, false);
+        for (const int o : opcoes)
+            c.opcoes[o] = true;
+        c.dataDe = QDate(2031, 1, 1);
+        c.dataAte = QDate(2031, 1, 31);
+        c.movimento = "A";
+        c.serieCupom = "RZ";
+        return c;
+    }
+    // The register over the rows, its summaries over the loader's (empty) month.
+    QStringList rodar(const QString& relatorio, const std::vector<Linha>& linhas, Opcoes opcoes = {})
+    {
+        const bool entradas = relatorio == Entradas;
+        const ContextoRelatorio c = contexto(relatorio, opcoes);
+        const FiltroLF f{*c.dataDe, *c.dataAte, "", "", "", "", "A"};
+        const FlagsLF lado{.bEntrada = entradas, .bSaida = !entradas};
+        FlagsLF porItem = lado, porUF = lado, porUFCFOP = lado;
+        porItem.bAgruparCFOPItem = true;
+        porUF.bAgruparUF = true;
+        porUFCFOP.bAgruparUFCFOP = true;
+        consultas.clear();
+        consultas.push_back(detalhe(linhas));
+        for (const FlagsLF& fl : {porItem, porUF, porUFCFOP})
+            consultas.push_back(CarregaMvtoFiscal(c, f, fl));
+        ArgumentosLF a;
+        for (const auto& q : consultas)
+            a.consultas.push_back(q.get());
+        a.contexto = c;
+        fm().cdsVertical.emptyDataSet();
+        (entradas ? MontarRelLivroEntrada : MontarRelLivroSaida)(fm(), a);
+        EXPECT_FALSE(consultas[0]->isActive());
+        return linhasDe(fm().cdsVertical);
+    }
+    // The register's lines up to its rule and the totals after it.
+    static QStringList corpo(const QStringList& l) { return l.mid(0, l.indexOf(Regua)); }
+    static QStringList totais(const QStringList& l, int n) { return l.mid(l.indexOf(Regua) + 1, n); }
+
+    std::vector<std::unique_ptr<db::Query>> consultas;
+};
+
+TEST_F(LFLivrosIcmsIpiTest, EntriesWriteTheGoldenLinesOfANormalRow)
+{
+    const Linha l{.obs = "Frete incluso"};
+    const QStringList sem = corpo(rodar(Entradas, {l}));
+    ASSERT_EQ(sem.size(), 2);
+    EXPECT_EQ(sem[0], "05/01/2031  NF  1   000123      04/01/2031    00001    SC    1.000,00  01102"
+                      "           1    ICMS:              1.000,000   17,00      170,00  Frete incluso");
+    EXPECT_EQ(sem[1], QString(60 + 27, u' ') + "      IPI:        1      1.000,00    5,00       50,00  ");
+
+    // Name, four decimals, ICMS-ST and the interstate share.
+    Linha m = l;
+    m.rem = "30";
+    m.baseSt = "200";
+    m.st = "36";
+    const QStringList com = corpo(rodar(Entradas, {m}, {4, 5, 6, 7}));
+    ASSERT_EQ(com.size(), 5);
+    EXPECT_EQ(col(com[0], 107, 120), "1.000,0000");
+    EXPECT_EQ(com[0].size(), sem[0].size());
+    EXPECT_EQ(com[1], QString(77, u' ') + QString("  ICMS Remetente:").rightJustified(20) + QString(9, u' ') + "      1.000,00" + QString(8, u' ')
+                          + "       30,00");
+    EXPECT_EQ(com[2], QString(77, u' ') + QString("  ICMS Total:").rightJustified(20) + QString(9, u' ') + "      1.000,00" + QString(8, u' ')
+                          + "      200,00");
+    EXPECT_EQ(com[3], QString("Fornecedor Um Ltda").leftJustified(60) + sem[1].mid(60));
+    EXPECT_EQ(com[4], QString(87, u' ') + "  ICMS ST:" + QString(9, u' ') + "        200,00" + "    0,00" + "       36,00"
+                          + "       0,00" + "           0,00");
+}
+
+TEST_F(LFLivrosIcmsIpiTest, ExitsWriteTheGoldenLinesOfANormalRow)
+{
+    const Linha l{.cfop = "05102", .isento = "20", .outras = "30", .isentoIpi = "4", .outrasIpi = "6",
+                  .obs = "Pedido 77"};
+    const QStringList sem = corpo(rodar(Saidas, {l}));
+    ASSERT_EQ(sem.size(), 2);
+    EXPECT_EQ(sem[0], "NF      1     000123               04  SC         1.000,00       05102 ICMS:       1.000,00"
+                      "      17,00           170,00      20,00          30,00     Pedido 77");
+    EXPECT_EQ(sem[1], QString(66, u' ') + "      IPI:       1.000,00       5,00            50,00       4,00"
+                                          "           6,00     ");
+
+    Linha m = l;
+    m.rem = "30";
+    m.baseSt = "200";
+    m.st = "36";
+    const QStringList com = corpo(rodar(Saidas, {m}, {4, 5, 6, 7}));
+    ASSERT_EQ(com.size(), 5);
+    // Four decimals move no column.
+    EXPECT_EQ(com[0], QString(sem[0]).replace("      1.000,00      17,00", "    1.000,0000      17,00"));
+    EXPECT_EQ(com[1], QString(56, u' ') + QString("  ICMS Remetente:").rightJustified(20) + "       1.000,00" + QString(11, u' ')
+                          + "            30,00");
+    EXPECT_EQ(com[2], QString(56, u' ') + QString("  ICMS Total:").rightJustified(20) + "       1.000,00" + QString(11, u' ')
+                          + "           200,00");
+    EXPECT_EQ(com[3], QString("Cliente Um SA").leftJustified(50) + sem[1].mid(50));
+    EXPECT_EQ(com[4], QString(66, u' ') + "  ICMS ST:" + "         200,00" + "       0,00" + "            36,00"
+                          + "       0,00" + "           0,00");
+    const QStringList t = totais(rodar(Saidas, {m}, {5, 6, 7}), 3);
+    EXPECT_EQ(t[0], QString("Total ICMS R$").leftJustified(46) + QString(30, u' ') + "     1.000,0000" + QString(11, u' ')
+                        + "           200,00" + "      20,00" + "          30,00");
+    EXPECT_EQ(t[1], QString("Total  IPI R$").leftJustified(46) + QString(30, u' ') + "       1.000,00" + QString(11, u' ')
+                        + "            50,00" + "       4,00" + "           6,00");
+    EXPECT_EQ(t[2], QString("Total ICMS ST R$").leftJustified(46) + QString(30, u' ') + "         200,00"
+                        + QString(11, u' ') + "            36,00" + QString(26, u' '));
+}
+
+// A long number moves the rest of the entries' ICMS line, not its IPI line; the
+// exits' number field is 20 wide anyway.
+TEST_F(LFLivrosIcmsIpiTest, ANumberOfElevenCharactersWidensTheEntriesNumberField)
+{
+    const QStringList curto = corpo(rodar(Entradas, {Linha{}}));
+    const QStringList longo = corpo(rodar(Entradas, {Linha{.numero = "12345678901"}}));
+    ASSERT_EQ(longo.size(), 2);
+    EXPECT_EQ(col(longo[0], 21, 40), "12345678901");
+    EXPECT_EQ(longo[0].mid(40), curto[0].mid(30));
+    EXPECT_EQ(longo[1], curto[1]);
+    const QStringList saida = corpo(rodar(Saidas, {Linha{.numero = "12345678901"}}));
+    EXPECT_EQ(col(saida[0], 15, 34), "12345678901");
+    EXPECT_EQ(saida[0].mid(34), corpo(rodar(Saidas, {Linha{}}))[0].mid(34));
+}
+
+TEST_F(LFLivrosIcmsIpiTest, EachBookLineOfADocumentPrintsItsFullBlock)
+{
+    const std::vector<Linha> tres = {Linha{.cfop = "01102"}, Linha{.cfop = "02102", .aliquota = "12"},
+                                     Linha{.cfop = "01910", .aliquota = "7"}};
+    for (const QString& r : {Entradas, Saidas}) {
+        const QStringList l = corpo(rodar(r, tres, {6}));
+        ASSERT_EQ(l.size(), 9) << r.toStdString();
+        for (int i = 0; i < 3; ++i) {
+            const QString& icms = l[i * 3];
+            if (r == Entradas)
+                EXPECT_EQ(icms.left(59), l[0].left(59));
+            else
+                EXPECT_EQ(icms.left(41), l[0].left(41));
+            EXPECT_TRUE(l[i * 3 + 1].contains("IPI:"));
+            EXPECT_TRUE(l[i * 3 + 2].contains("ICMS ST:"));
+        }
+    }
+}
+
+// Denied wins over cancelled; its reason is read for the document's own keys
+// (the exits' for any series beginning with "E"); neither adds to the totals.
+TEST_F(LFLivrosIcmsIpiTest, CancelledAndDeniedRowsPrintTheirLabelLineOnly)
+{
+    const auto motivo = [this](const QString& serie, const QString& texto, const QString& autorizado = "D") {
+        dm->Database1.execute("insert into ACEM14NE (MEDOCUMENTO, MESERIE, MEFILIAL, CLCODIGO, OFCODIGO, NEMOTIVO, "
+                       "NEAUTORIZADO) values ('000123', :s, '01', '00001', '101', :m, :a)",
+                       {{"s", serie}, {"m", texto}, {"a", autorizado}});
+    };
+    motivo("1", "Irregularidade fiscal do emitente");
+    motivo("1", "Outro evento", "C");
+    motivo("E1", "Destinatario irregular");
+    const Linha negada{.contabil = "500", .cancelado = "S", .codSit = "04"};
+    const Linha cancelada{.contabil = "700", .icms = "70", .cancelado = "S"};
+    const QString id = "NF      1     000123     04  SC";
+
+    const QStringList e = rodar(Entradas, {negada, cancelada});
+    ASSERT_GE(e.size(), 10);
+    EXPECT_EQ(e[0], id + QString(21, u' ') + QString(" D E N E G A D A ").rightJustified(19) + QString(20, u' ') + QString(" D E N E G A D A ").rightJustified(19)
+                        + QString(18, u' ') + QString("Irregularidade fiscal do emitente").rightJustified(70));
+    EXPECT_EQ(e[1], id + QString(21, u' ') + " C A N C E L A D A " + QString(20, u' ') + " C A N C E L A D A "
+                        + QString(18, u' ') + " C A N C E L A D A ");
+    EXPECT_EQ(col(e[1], 53, 71), "C A N C E L A D A");
+    EXPECT_EQ(e[2], Regua);
+    EXPECT_TRUE(e[3].startsWith("Geral R$ 0,00"));
+    EXPECT_TRUE(e[4].startsWith("Total ICMS: 1 R$ 0,00 Creditado: 0,00"));
+
+    const QStringList s = rodar(Saidas, {negada, cancelada});
+    const QString idSaida = "NF      1     000123 04  SC";
+    EXPECT_EQ(s[0], idSaida + QString(21, u' ') + QString(" D E N E G A D A ").rightJustified(19) + QString(20, u' ') + QString(" D E N E G A D A ").rightJustified(19)
+                        + QString(18, u' ') + QString("Destinatario irregular").rightJustified(70));
+    EXPECT_EQ(col(s[1], 49, 67), "C A N C E L A D A");
+    EXPECT_EQ(col(s[1], 125, 143), "C A N C E L A D A");
+    EXPECT_EQ(col(s[3], 77, 91), "0,00");
+    EXPECT_EQ(col(s[3], 103, 119), "0,00");
+
+    // A number wider than the exits' label field prints whole.
+    const QStringList largo = rodar(Saidas, {Linha{.numero = "000123456", .cancelado = "S"}});
+    EXPECT_TRUE(largo[0].startsWith("NF      1     000123456 04  SC")) << largo[0].toStdString();
+}
+
+// Rows of (ICMS, exempt, accounting value, remittance) and the entries' totals
+// with and without option 7.
+TEST_F(LFLivrosIcmsIpiTest, EntryTotalsCountPositiveValuesAndTheShareWithOption7)
+{
+    const std::vector<Linha> linhas = {
+        Linha{.contabil = "1000", .icms = "170", .isento = "10", .ipi = "50", .rem = "30"},
+        Linha{.contabil = "-200", .icms = "0.004", .isento = "-5", .ipi = "0", .isentoIpi = "7", .rem = "9"},
+        Linha{.contabil = "300", .icms = "-20", .outras = "300", .ipi = "0", .outrasIpi = "8"},
+    };
+    // Our own sums of the rows, as the register counts them.
+    const QStringList sem = totais(rodar(Entradas, linhas), 7);
+    EXPECT_EQ(sem, (QStringList{QString("Geral R$ 1.100,00").leftJustified(44),
+                                QString("Total ICMS: 1 R$ 170,00 Creditado: 170,00").leftJustified(98),
+                                QString("Total ICMS: 2 R$ 10,00").leftJustified(44),
+                                QString("Total ICMS: 3 R$ 300,00").leftJustified(44),
+                                QString("Total IPI: 1 R$ 50,00").leftJustified(44),
+                                QString("Total IPI: 2 R$ 7,00").leftJustified(44),
+                                QString("Total IPI: 3 R$ 8,00").leftJustified(44)}));
+    const QStringList com = totais(rodar(Entradas, linhas, {7}), 2);
+    EXPECT_EQ(com[1], QString("Total ICMS: 1 R$ 200,00 Creditado: 200,00").leftJustified(98));
+    // 0.004 truncates to nothing: its code is the exempt's, then "ERRO" without values.
+    const QStringList l = corpo(rodar(Entradas, linhas));
+    EXPECT_EQ(col(l[2], 77, 88), "ERRO");
+    EXPECT_EQ(col(l[4], 77, 88), "3");
+}
+
+TEST_F(LFLivrosIcmsIpiTest, ExitTotalsCountEverySignAndTruncateAllButBaseAndExempt)
+{
+    const std::vector<Linha> linhas = {
+        Linha{.base = "100.005", .icms = "17.005", .isento = "1.005", .outras = "2.005"},
+        Linha{.base = "100.005", .icms = "17.005", .isento = "1.005", .outras = "2.005"},
+        Linha{.contabil = "-300", .base = "-50", .icms = "-8.5", .isento = "-1", .outras = "-1", .ipi = "-5"},
+        Linha{.base = "999", .icms = "99", .cancelado = "S"},
+    };
+    const QStringList t = totais(rodar(Saidas, linhas, {5}), 2);
+    // Base and exempt are plain sums (150.01 and 1.01); ICMS and other truncate per addition.
+    EXPECT_EQ(col(t[0], 77, 91), "150,0100");
+    EXPECT_EQ(col(t[0], 103, 119), "25,50");
+    EXPECT_EQ(col(t[0], 120, 130), "1,01");
+    EXPECT_EQ(col(t[0], 131, 145), "3,00");
+    EXPECT_EQ(col(t[1], 103, 119), "95,00");
+}
+
+TEST_F(LFLivrosIcmsIpiTest, AnObservationSplitsFortyAndTheRestWithCarriageReturnsAsBlanks)
+{
+    const QString obs = "  " + QString("Linha um\rdo texto").leftJustified(40, u'x') + "segunda parte\r fim ab" + "  ";
+    ASSERT_EQ(obs.trimmed().size(), 61);
+    const QStringList l = corpo(rodar(Entradas, {Linha{.obs = obs}}));
+    EXPECT_EQ(l[0].mid(142), QString("Linha um do texto").leftJustified(40, u'x'));
+    EXPECT_EQ(l[1].mid(142), "segunda parte  fim ab");
+    // The exits print it whole, as stored.
+    EXPECT_TRUE(corpo(rodar(Saidas, {Linha{.obs = obs}}))[0].endsWith("     " + obs.trimmed()));
+}
+
+// Which summaries follow the totals, by options 0 and 3.
+TEST_F(LFLivrosIcmsIpiTest, OptionsZeroAndThreePickTheSummaries)
+{
+    struct Caso {
+        Opcoes opcoes;
+        int cfop, uf, ufCfop;
+    };
+    const Caso casos[] = {{{}, 1, 0, 0}, {{0}, 1, 1, 0}, {{3}, 0, 0, 1}, {{0, 3}, 0, 0, 1}};
+    for (const QString& r : {Entradas, Saidas})
+        for (const Caso& c : casos) {
+            const QStringList l = rodar(r, {}, c.opcoes);
+            SCOPED_TRACE(r.toStdString() + " " + QString::number(c.opcoes.size()).toStdString());
+            // No rows: the rule and the zero totals right away.
+            EXPECT_EQ(l[0], Regua);
+            EXPECT_TRUE(l[1].startsWith(r == Entradas ? "Geral R$ 0,00" : "Total ICMS R$"));
+            EXPECT_EQ(l.filter(QRegularExpression("^Operação")).size(), c.cfop);
+            EXPECT_EQ(l.filter(QRegularExpression("^UF (?!.*Cód\\. Fiscal)")).size(), c.uf);
+            EXPECT_EQ(l.filter(QRegularExpression("Cód. Fiscal")).size(), c.ufCfop);
+        }
+    const QStringList e = rodar(Entradas, {});
+    for (int i = 2; i <= 7; ++i)
+        EXPECT_TRUE(e[i].contains(" R$ 0,00")) << e[i].toStdString();
+}
+
+// A summary that fails stops the register with its message; the lines stay
+// and the detail is released.
+TEST_F(LFLivrosIcmsIpiTest, AFailureShowsTheRegistersMessageAndKeepsTheLines)
+{
+    for (const QString& r : {Entradas, Saidas}) {
+        const bool entradas = r == Entradas;
+        ContextoRelatorio c = contexto(r, {3});
+        std::unique_ptr<db::Query> d = detalhe({Linha{}});
+        ArgumentosLF a;
+        a.consultas = {d.get(), nullptr, nullptr, nullptr};
+        a.contexto = c;
+        fm().cdsVertical.emptyDataSet();
+        trace.clear();
+        driver.expectWarning(QString("Erro: ao gerar Relatório dos Livros de %1.\rConsulta 4")
+                                 .arg(entradas ? "Entrada" : "Saída"));
+        EXPECT_ANY_THROW((entradas ? MontarRelLivroEntrada : MontarRelLivroSaida)(fm(), a));
+        driver.verify();
+        EXPECT_FALSE(d->isActive());
+        EXPECT_EQ(linhasDe(fm().cdsVertical).size(), entradas ? 10 : 5);
+        if (entradas) {
+            const QStringList rastro = traceOf(MarcaEntrada);
+            EXPECT_TRUE(rastro.first().contains("***INICIO"));
+            EXPECT_TRUE(rastro.last().contains(" EXCEPTION --> ")) << rastro.join("\n").toStdString();
+        }
+    }
+}
+
+// Both registers through the window over a fixture month: a document of two
+// book lines and one of another state, each register's lines and totals
+// against our own sums over the book.
+class LFLivrosIcmsIpiJanelaTest : public LFLivrosIcmsIpiTest {
+protected:
+    void SetUp() override
+    {
+        LFLivrosIcmsIpiTest::SetUp();
+        if (IsSkipped())
+            return;
+        fx->operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
+        fx->operacao({.codigo = "201", .cfop = "02102", .tipo = "5"});
+        fx->operacao({.codigo = "501", .cfop = "05102"});
+        fx->operacao({.codigo = "601", .cfop = "06102"});
+        // Entries: one document of two CFOPs and one of 11 characters.
+        const int e1 = documento("E", "000777", "00001");
+        linha(e1, "E", "01102", "101", "SC", "000777", Currency(1000), Currency(170));
+        linha(e1, "E", "02102", "201", "PR", "000777", Currency(500), Currency(60));
+        const int e2 = documento("E", "000778", "00001", "N", "12345678901");
+        linha(e2, "E", "01102", "101", "SC", "000778", Currency(250), Currency(30));
+        // Exits: one to another state and one cancelled.
+        const int s1 = documento("S", "000900", "00001");
+        linha(s1, "S", "06102", "601", "PR", "000900", Currency(800), Currency(96));
+        const int s2 = documento("S", "000901", "00001", "S");
+        linha(s2, "S", "05102", "501", "SC", "000901", Currency(300), Currency(51), "S");
+    }
+
+    int documento(const QString& mov, const QString& numero, const QString& emitente, const QString& cancelado = "N",
+                  const QString& nfe = QString())
+    {
+        return fx->documentoLivro({.operacao = mov,
+                                   .cancelado = cancelado,
+                                   .documento = numero,
+                                   .emitente = emitente,
+                                   .serie = "1",
+                                   .colunas = {{"FMNFAPURACAO", "A"},
+                                               {"MELOCAL", "01"},
+                                               {"MENFEDOCUMENTO", nfe.isEmpty() ? db::Value() : db::Value(nfe)},
+                                               {"FMNFDATADOCUMENTO", QDateTime(QDate(2024, 3, 4), QTime())},
+                                               {"FMNFDATAMOVIMENTO", QDateTime(QDate(2024, 3, 5), QTime())}}});
+    }
+    void linha(int doc, const QString& mov, const QString& cfop, const QString& operacao, const QString& uf,
+               const QString& numero, Currency valor, Currency icms, const QString& cancelado = "N")
+    {
+        fx->itemLivro({.documento = doc, .cfop = cfop, .valor = valor, .colunas = {{"MEITCFOP", operacao}}});
+        fx->linhaLivro({.documento = doc,
+                        .cfop = cfop,
+                        .movimento = mov,
+                        .cancelado = cancelado,
+                        .valor = valor,
+                        .base = valor,
+                        .icms = icms,
+                        .numero = numero,
+                        .emitente = "00001",
+                        .operacao = operacao,
+                        .serie = "1",
+                        .filial = "01",
+                        .colunas = {{"ESTADO", uf},
+                                    {"ESPECIE", "NF"},
+                                    {"DATA_DOC_FIS", QDateTime(QDate(2024, 3, 4), QTime())},
+                                    {"DATA_MOV_ENT", QDateTime(QDate(2024, 3, 5), QTime())}}});
+    }
+    QStringList pesquisar(const QString& relatorio, Opcoes opcoes = {})
+    {
+        selecionar(relatorio);
+        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i)
+            fm().cklsOpcoesRel->setChecked(i, std::find(opcoes.begin(), opcoes.end(), i) != opcoes.end());
+        fm().deDataDe->setDate(QDate(2024, 3, 1));
+        fm().deDataAte->setDate(QDate(2024, 3, 31));
+        fm().btPesquisar->click();
+        return linhasDe(fm().cdsVertical);
+    }
+    // Our own sum of a book column over the month's lines of one movement, not cancelled.
+    Currency soma(const QString& coluna, const QString& mov)
+    {
+        return scalar("select coalesce(sum(" + coluna + "), 0) from ALFM2001 where TIPO_MOVIMENTO_ESC = :m "
+                      "and FMCANCELADO = 'N' and DATA_DOC_FIS between '2024-03-01' and '2024-03-31 23:59'",
+                      {{"m", mov}})
+            .asCurrency();
+    }
+};
+
+TEST_F(LFLivrosIcmsIpiJanelaTest, PesquisarFillsTheGridWithEachRegister)
+{
+    const QStringList e = pesquisar(Entradas, {4});
+    EXPECT_TRUE(fm().dbgdFISRelatorios->column(0).title().startsWith("Dt Entrada  Eps."));
+    // Three book lines, three blocks; the long number moves its ICMS line.
+    const QStringList ce = corpo(e);
+    ASSERT_EQ(ce.size(), 6) << e.join("\n").toStdString();
+    EXPECT_EQ(ce[0].left(59), "05/03/2024  NF  1   000777      04/03/2024    00001    SC  ");
+    EXPECT_EQ(ce[2].left(59), "05/03/2024  NF  1   000777      04/03/2024    00001    PR  ");
+    EXPECT_EQ(col(ce[4], 21, 40), "12345678901");
+    EXPECT_EQ(col(ce[4], 70, 79), "250,00");
+    for (int i : {1, 3, 5})
+        EXPECT_TRUE(ce[i].startsWith("Fornecedor Um Ltda")) << ce[i].toStdString();
+    const QStringList te = totais(e, 7);
+    EXPECT_EQ(te[0].trimmed(), "Geral R$ " + ptbr::formatNumber(soma("VALOR_CONTABIL", "E"), "###,###,##0.00"));
+    const QString icms = ptbr::formatNumber(soma("VL_ICMS", "E"), "###,###,##0.00");
+    EXPECT_EQ(te[1].trimmed(), "Total ICMS: 1 R$ " + icms + " Creditado: " + icms);
+    // The CFOP summary by operation nature follows.
+    EXPECT_EQ(e.filter(QRegularExpression("^Operação")).size(), 1);
+
+    const QStringList s = pesquisar(Saidas);
+    EXPECT_TRUE(fm().dbgdFISRelatorios->column(0).title().startsWith("Espécie Série Número"));
+    const QStringList cs = corpo(s);
+    ASSERT_EQ(cs.size(), 3) << s.join("\n").toStdString();
+    EXPECT_EQ(cs[0].left(41), "NF      1     000900               04  PR");
+    EXPECT_EQ(col(cs[2], 49, 67), "C A N C E L A D A");
+    const QStringList ts = totais(s, 2);
+    EXPECT_EQ(col(ts[0], 103, 119), ptbr::formatNumber(soma("VL_ICMS", "S"), "###,###,##0.00"));
+    EXPECT_EQ(col(ts[0], 77, 91), ptbr::formatNumber(soma("BASE_CALCULO", "S"), "###,###,##0.00"));
+
+    QDir().mkpath(CTB_SCREENSHOT_DIR);
+    EXPECT_TRUE(fm().grab().save(QString(CTB_SCREENSHOT_DIR) + "/fiscal_register_exits.png"));
+}
+
+TEST_F(LFLivrosIcmsIpiJanelaTest, TheEntriesRegisterPreviewedAndSavedAsPdfReadsBack)
+{
+    const QStringList e = pesquisar(Entradas);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("entradas.pdf");
+    driver.expectForm(QStringLiteral("fmVisualizadorRelatorio"), [](ui::Form& f) {
+        QTest::mouseClick(dynamic_cast<report::PreviewWindow&>(f).bbSalvar, Qt::LeftButton);
+    });
+    driver.expectSaveFile(pdf);
+    fm().btVisualizar->click();
+    driver.verify();
+    const QString texto = test::TextoPdf(pdf).simplified();
+    for (const QString& t : {QStringLiteral("REGISTRO DE ENTRADAS"), QStringLiteral("(a) CÓDIGO DE VALORES FISCAIS"),
+                             QStringLiteral("Dt Entrada Eps.Ser.Dcto. Data Dcto. Emitente UF"), corpo(e)[0].simplified(),
+                             corpo(e)[1].simplified(), totais(e, 7)[0].simplified(),
+                             totais(e, 7)[6].simplified()})
+        EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+}
