@@ -427,6 +427,10 @@ protected:
         linha(s1, "S", "06102", "601", "PR", "000900", Currency(800), Currency(96));
         const int s2 = documento("S", "000901", "00001", "S");
         linha(s2, "S", "05102", "501", "SC", "000901", Currency(300), Currency(51), "S");
+        // A denied NF-e whose number is wider than the events' column: no reason, no failure.
+        const int s3 = documento("S", "000902", "00001", "N", "000123456");
+        dm->Database1.execute("update ALFM20NF set FMNFCODSITUACAO = '04' where FMNFCODIGO = :d", {{"d", s3}});
+        linha(s3, "S", "05102", "501", "SC", "000902", Currency(90), Currency(15));
     }
 
     int documento(const QString& mov, const QString& numero, const QString& emitente, const QString& cancelado = "N",
@@ -474,11 +478,12 @@ protected:
         fm().btPesquisar->click();
         return linhasDe(fm().cdsVertical);
     }
-    // Our own sum of a book column over the month's lines of one movement, not cancelled.
+    // Our own sum of a book column over the month's lines of one movement, neither cancelled nor denied.
     Currency soma(const QString& coluna, const QString& mov)
     {
         return scalar("select coalesce(sum(" + coluna + "), 0) from ALFM2001 where TIPO_MOVIMENTO_ESC = :m "
-                      "and FMCANCELADO = 'N' and DATA_DOC_FIS between '2024-03-01' and '2024-03-31 23:59'",
+                      "and FMCANCELADO = 'N' and DATA_DOC_FIS between '2024-03-01' and '2024-03-31 23:59' and not exists "
+                      "(select 1 from ALFM20NF nf where nf.FMNFCODIGO = ALFM2001.FMNFCODIGO and nf.FMNFCODSITUACAO = '04')",
                       {{"m", mov}})
             .asCurrency();
     }
@@ -507,9 +512,12 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, PesquisarFillsTheGridWithEachRegister)
     const QStringList s = pesquisar(Saidas);
     EXPECT_TRUE(fm().dbgdFISRelatorios->column(0).title().startsWith("Espécie Série Número"));
     const QStringList cs = corpo(s);
-    ASSERT_EQ(cs.size(), 3) << s.join("\n").toStdString();
+    ASSERT_EQ(cs.size(), 4) << s.join("\n").toStdString();
     EXPECT_EQ(cs[0].left(41), "NF      1     000900               04  PR");
     EXPECT_EQ(col(cs[2], 49, 67), "C A N C E L A D A");
+    EXPECT_EQ(cs[3], "NF      1     000123456 04  SC" + QString(21, u' ')
+                         + QString(" D E N E G A D A ").rightJustified(19) + QString(20, u' ')
+                         + QString(" D E N E G A D A ").rightJustified(19) + QString(18 + 70, u' '));
     const QStringList ts = totais(s, 2);
     EXPECT_EQ(col(ts[0], 103, 119), ptbr::formatNumber(soma("VL_ICMS", "S"), "###,###,##0.00"));
     EXPECT_EQ(col(ts[0], 77, 91), ptbr::formatNumber(soma("BASE_CALCULO", "S"), "###,###,##0.00"));
