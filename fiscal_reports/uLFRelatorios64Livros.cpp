@@ -131,6 +131,32 @@ void Montar(TfmLFRelatorios64& j, const ArgumentosLF& a, const QString& livro, b
     }
 }
 
+// Each detail row: the label line of a cancelled or denied one; for a normal
+// one its value lines and totals (`normal`), then its ICMS-ST line with option
+// 6. True when a row printed the interstate share.
+template <class Normal>
+bool percorrer(TfmLFRelatorios64& j, const ContextoRelatorio& c, db::Query& q, bool entradas, Nomes& nomes,
+               Normal normal)
+{
+    bool comPartilha = false;
+    const Detalhe d(q, entradas);
+    for (q.first(); !q.eof(); q.next()) {
+        const QString nome = c.opcao(NomeEmitente) ? nomes.nome(d.emitente.asString()) : QString();
+        const Situacao s = d.situacao();
+        if (s != Situacao::Normal) {
+            rotulo(j, d, s, entradas ? 10 : 6, !entradas);
+            continue;
+        }
+        comPartilha = comPartilha || c.opcao(Partilha);
+        normal(d, nome);
+        if (c.opcao(MostrarST) && entradas)
+            linhaST(j, d, 87, 9, {14, 8, 12, 11, 15});
+        else if (c.opcao(MostrarST))
+            linhaST(j, d, 66, 0, {15, 11, 17, 11, 15});
+    }
+    return comPartilha;
+}
+
 const char* const ChavesEntrada[] = {"Geral",        "Total ICMS: 1", "Total Creditado: 1", "Total ICMS: 2",
                                      "Total ICMS: 3", "Total IPI: 1",  "Total IPI: 2",       "Total IPI: 3"};
 
@@ -241,22 +267,11 @@ void MontarRelLivroEntrada(TfmLFRelatorios64& j, const ArgumentosLF& a)
         j.TotalizarRegistros(true, QString(), Currency());
         for (const char* chave : ChavesEntrada)
             j.CriarTotalRegistro(QString::fromLatin1(chave));
-        bool comPartilha = false;
         Nomes fornecedores(QStringLiteral("Fnome"), QStringLiteral("AUGC0501"), QStringLiteral("fcod"));
-        const Detalhe d(q, true);
-        for (q.first(); !q.eof(); q.next()) {
-            const QString nome = c.opcao(NomeEmitente) ? fornecedores.nome(d.emitente.asString()) : QString();
-            const Situacao s = d.situacao();
-            if (s != Situacao::Normal) {
-                rotulo(j, d, s, 10, false);
-                continue;
-            }
-            comPartilha = comPartilha || c.opcao(Partilha);
+        const bool comPartilha = percorrer(j, c, q, true, fornecedores, [&](const Detalhe& d, const QString& nome) {
             linhasEntrada(j, c, d, nome);
             totaisEntrada(j, d, c.opcao(Partilha));
-            if (c.opcao(MostrarST))
-                linhaST(j, d, 87, 9, {14, 8, 12, 11, 15});
-        }
+        });
         Adicionar(j, Regua);
         const auto total = [&j](const char* chave) { return Valor(j.RetornaTotalRegistro(QString::fromLatin1(chave))); };
         Adicionar(j, Texto("Geral R$ " + total("Geral"), 44));
@@ -287,22 +302,11 @@ void MontarRelLivroSaida(TfmLFRelatorios64& j, const ArgumentosLF& a)
     Montar(j, a, QStringLiteral("Saída"), false, [&](db::Query& q) {
         const ContextoRelatorio& c = a.contexto;
         TotaisSaida t;
-        bool comPartilha = false;
         Nomes clientes(QStringLiteral("nome"), QStringLiteral("AUGC0301"), QStringLiteral("codigo_cliente"));
-        const Detalhe d(q, false);
-        for (q.first(); !q.eof(); q.next()) {
-            const QString nome = c.opcao(NomeEmitente) ? clientes.nome(d.emitente.asString()) : QString();
-            const Situacao s = d.situacao();
-            if (s != Situacao::Normal) {
-                rotulo(j, d, s, 6, true);
-                continue;
-            }
-            comPartilha = comPartilha || c.opcao(Partilha);
+        const bool comPartilha = percorrer(j, c, q, false, clientes, [&](const Detalhe& d, const QString& nome) {
             linhasSaida(j, c, d, nome);
             t.somar(d, c.opcao(Partilha));
-            if (c.opcao(MostrarST))
-                linhaST(j, d, 66, 0, {15, 11, 17, 11, 15});
-        }
+        });
         const QString formatoBase = c.opcao(BaseQuatroCasas) ? QuatroCasas : DuasCasas;
         Adicionar(j, Regua);
         Adicionar(j, totalSaida("Total ICMS R$", {t.base, t.icms, t.isento, t.outras}, formatoBase));
