@@ -13,8 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=5
 source bench/setup.sh bench_livros_icms_ipi
-db="$dir/livros.fdb"
+# LIVROS_DB keeps the database between runs (made when missing).
+db=${LIVROS_DB:-$dir/livros.fdb}
 
+if [[ ! -f $db ]]; then
 build_schema_db "$db"
 isql-fb -q -ch UTF8 -user SYSDBA "$db" <<'SQL'
 set term ^ ;
@@ -87,6 +89,7 @@ end^
 set term ; ^
 commit;
 SQL
+fi
 
 for mode in "entradas" "entradas nome" "saidas" "saidas nome"; do
   # shellcheck disable=SC2086
