@@ -308,9 +308,11 @@ void Condicoes::lista(const char* coluna, const QString& nome, const QString& te
 // and the documents and items under them.
 void Condicoes::empresa(bool naLinha)
 {
+    // In the document's probe the company must not take the (IAUX2, date) index:
+    // ANDed with the document's, it read every line of the company per document.
     sql << (naLinha ? QStringLiteral("alf.IAUX2 = :empresa")
                     : QStringLiteral("exists (select 1 from ALFM2001 doc where doc.FMNFCODIGO = "
-                                     "nf.FMNFCODIGO and doc.IAUX2 = :empresa)"));
+                                     "nf.FMNFCODIGO and doc.IAUX2 + 0 = :empresa)"));
     valor(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
 }
 
