@@ -5,7 +5,9 @@
 // --sql prints instead the register's statements with their values (the
 // entries' summary by operation nature included), as isql-fb runs them.
 //
-//   bench_livros_icms_ipi DATABASE entradas|saidas [nome] [--sql]
+// "todas" clears the branch the window fills in, so every branch counts.
+//
+//   bench_livros_icms_ipi DATABASE entradas|saidas [nome] [todas] [--sql]
 #include "InicioBench.h"
 #include "Controls.h"
 #include "uDados.h"
@@ -22,11 +24,12 @@ using namespace ctb::fiscal_reports;
 
 int main(int argc, char** argv)
 {
-    InicioBench inicio(argc, argv, 2, "DATABASE entradas|saidas [nome] [--sql]");
+    InicioBench inicio(argc, argv, 2, "DATABASE entradas|saidas [nome] [todas] [--sql]");
     const bool entradas = QByteArray(argv[2]) == "entradas";
-    bool nome = false, sqlOnly = false;
+    bool nome = false, todas = false, sqlOnly = false;
     for (int i = 3; i < argc; ++i) {
         nome = nome || QByteArray(argv[i]) == "nome";
+        todas = todas || QByteArray(argv[i]) == "todas";
         sqlOnly = sqlOnly || QByteArray(argv[i]) == "--sql";
     }
     RegistrarJanelasRelatoriosFiscais();
@@ -46,6 +49,8 @@ int main(int argc, char** argv)
         return 2;
     w->tvRelatorios->setCurrentItem(no);
     w->cklsOpcoesRel->setChecked(4, nome);
+    if (todas)
+        w->edFilial->clear();
     w->deDataDe->setDate(QDate(2024, 1, 1));
     w->deDataAte->setDate(QDate(2024, 12, 31));
 

@@ -9,6 +9,8 @@
 # three summaries' and, for entries, the summary by operation nature) with the
 # same values and fetching every row, to /dev/null. Prints the median wall times
 # of RUNS runs (default 5), the ratio, and the search time our program measures.
+# The window fills in the current branch (a quarter of the lines); TODAS=1 clears
+# it, so every branch counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=5
@@ -93,5 +95,5 @@ fi
 
 for mode in "entradas" "entradas nome" "saidas" "saidas nome"; do
   # shellcheck disable=SC2086
-  against_own_sql "${mode// /_}" "$db" "$build/bin/bench_livros_icms_ipi" "$db" $mode
+  against_own_sql "${mode// /_}" "$db" "$build/bin/bench_livros_icms_ipi" "$db" $mode ${TODAS:+todas}
 done
