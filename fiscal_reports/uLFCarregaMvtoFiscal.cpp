@@ -398,6 +398,13 @@ std::unique_ptr<db::Query> montar(const Texto& t, const Condicoes& c, const QStr
     return q;
 }
 
+void abrirMostrando(db::Query& q, const QString& titulo)
+{
+    if (ug::dmGlobal->bDetectarErroSQL)
+        ug::MostraAvisoExtenso(titulo, ug::GetSQLtextComParametros(q), false, QStringLiteral("Confirmação"));
+    q.open();
+}
+
 QString grupoCFOP(const char* coluna)
 {
     return QStringLiteral("substring(coalesce(%1, '00000') from 2 for 1)").arg(QLatin1String(coluna));
@@ -458,10 +465,7 @@ std::unique_ptr<db::Query> CarregaMvtoFiscal(const ContextoRelatorio& ctx, const
         resto += ordemDetalhe(ctx.relatorio == LivroEntrada && ctx.opcao(2));
 
     std::unique_ptr<db::Query> q = montar(t, c, resto);
-    if (ug::dmGlobal->bDetectarErroSQL)
-        ug::MostraAvisoExtenso(QStringLiteral("CarregaMvtoFiscal"), ug::GetSQLtextComParametros(*q), false,
-                               QStringLiteral("Confirmação"));
-    q->open();
+    abrirMostrando(*q, QStringLiteral("CarregaMvtoFiscal"));
     ug::Log(Marca, QStringLiteral("***FIM"));
     return q;
 }

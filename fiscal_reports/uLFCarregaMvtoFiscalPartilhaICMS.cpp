@@ -3,10 +3,7 @@
 
 #include "DbError.h"
 #include "Query.h"
-#include "Udatamod.h"
-#include "uDados.h"
 #include "uLFRelatoriosRotinas.h"
-#include "uMensagens.h"
 
 namespace ctb::fiscal_reports {
 
@@ -60,10 +57,7 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalPartilhaICMS(const ContextoRelatorio
     c.apenasDiferenca(ctx, false);
 
     std::unique_ptr<db::Query> q = montar(t, c, t.resto);
-    if (ug::dmGlobal->bDetectarErroSQL)
-        ug::MostraAvisoExtenso(QStringLiteral("CarregaMvtoFiscalPartilhaICMS"), ug::GetSQLtextComParametros(*q), false,
-                               QStringLiteral("Confirmação"));
-    q->open();
+    abrirMostrando(*q, QStringLiteral("CarregaMvtoFiscalPartilhaICMS"));
     return q;
 }
 

@@ -107,6 +107,9 @@ QString ordemDetalhe(bool porEntrada);
 
 // The statement with its conditions set on a new query of the shared connection.
 std::unique_ptr<db::Query> montar(const Texto& t, const Condicoes& c, const QString& resto);
+// Opens it, showing the full statement under `titulo` first when the base
+// module asks to see every statement.
+void abrirMostrando(db::Query& q, const QString& titulo);
 
 }  // namespace mvto
 }  // namespace ctb::fiscal_reports

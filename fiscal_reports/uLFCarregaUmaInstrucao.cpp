@@ -151,10 +151,7 @@ std::unique_ptr<db::Query> CarregaAdjudicacaoCreditoICMS(const ContextoRelatorio
     c.periodo("nf.FMNFDATADOCUMENTO", filtro);
     c.semPeriodo(NivelItem, filtro);
     std::unique_ptr<db::Query> q = montar(t, c, t.resto);
-    if (ug::dmGlobal->bDetectarErroSQL)
-        ug::MostraAvisoExtenso(QStringLiteral("Sql Consulta"), ug::GetSQLtextComParametros(*q), false,
-                               QStringLiteral("Confirmação"));
-    q->open();
+    abrirMostrando(*q, QStringLiteral("Sql Consulta"));
     return q;
 }
 

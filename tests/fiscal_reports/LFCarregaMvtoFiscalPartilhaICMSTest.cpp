@@ -139,3 +139,19 @@ TEST_F(LFCarregaMvtoFiscalPartilhaICMSTest, AnyOtherSwitchSetIsRefused)
     for (const FlagsLF& flags : recusadas)
         EXPECT_THROW(carregar({QDate(2024, 3, 1), QDate(2024, 3, 31)}, flags), db::UsageError);
 }
+
+TEST_F(LFCarregaMvtoFiscalPartilhaICMSTest, AskedToShowItsStatementItShowsItWithItsValuesBeforeItRuns)
+{
+    dm->bDetectarErroSQL = true;
+    driver.expectLongText("alf.SERIE = '01'");
+    std::unique_ptr<db::Query> q = carregar();
+    dm->bDetectarErroSQL = false;
+    driver.verify();
+    ASSERT_FALSE(driver.seen().empty());
+    const auto& visto = driver.seen().back();
+    EXPECT_EQ(visto.shown.title, "CarregaMvtoFiscalPartilhaICMS");
+    EXPECT_TRUE(visto.buttons.contains("Confirmação"));
+    // The coupon series left out, as bound.
+    EXPECT_TRUE(visto.shown.text.contains("'RZ'")) << visto.shown.text.toStdString();
+    EXPECT_EQ(chaves(*q, "CFOP"), QStringList({"05102", "06108", "07102"}));
+}
