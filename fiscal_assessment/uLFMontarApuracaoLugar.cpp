@@ -22,7 +22,6 @@ namespace {
 const QString Formato = QStringLiteral("###,###,##0.00");
 
 QString esquerda(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, largura); }
-QString direita(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, QStringLiteral(" "), largura, true); }
 QString valor(Currency v, int largura) { return TextoValor(v, Formato, largura); }
 
 // ---- the share register
@@ -60,52 +59,19 @@ void titulo(TfmLFRelatorios64& janela, const QString& texto)
 
 // ---- by state and by municipality
 
-constexpr int Montantes = 9;
-const char* const TitulosLugar[Montantes] = {"Vlr. Contábil", "Base ICMS", "ICMS",       "Isentos ICMS", "Outras ICMS",
-                                             "Base IPI",      "IPI",       "Isentos IPI", "Outras IPI"};
-const char* const CamposLugar[Montantes] = {"VLR_CONTABIL", "ICMS_BC", "ICMS",       "ICMS_SENTO", "ICMS_OUTROS",
-                                            "IPI_BC",       "IPI",     "IPI_ISENTO", "IPI_OUTRAS"};
-
 struct Lugar {
-    const char* titulo;
-    int largura;
     bool municipio;  // the place is MUNICIPIO "/" UF
-    int larguras[Montantes];
     void (*totais)(TfmLFRelatorios64&, db::Query&);
 };
-const Lugar PorEstado{"UF", 6, false, {14, 14, 14, 14, 14, 14, 14, 18, 14}, Imprimir_Totais_por_UF};
-const Lugar PorMunicipio{"Município/UF", 25, true, {13, 12, 12, 14, 14, 14, 12, 16, 14}, Imprimir_Totais_por_Municipio};
-constexpr int LarguraCFOP = 35;
-
-QString cabecalho(const Lugar& l)
-{
-    QString out = esquerda(QString::fromUtf8(l.titulo), l.largura) + esquerda(QStringLiteral("Cód. Fiscal"), LarguraCFOP);
-    for (int i = 0; i < Montantes; ++i)
-        out += direita(QString::fromUtf8(TitulosLugar[i]), l.larguras[i]);
-    return out;
-}
+const Lugar PorEstado{false, Imprimir_Totais_por_UF};
+const Lugar PorMunicipio{true, Imprimir_Totais_por_Municipio};
 
 // A section: its title, the header, a line per place and CFOP, the places' totals.
 void secao(TfmLFRelatorios64& janela, const Lugar& l, const QString& nome, db::Query& porLugar, db::Query& porCFOP)
 {
-    titulo(janela, nome);
-    Adicionar(janela, cabecalho(l));
     Adicionar(janela, Regua());
-    porCFOP.first();  // a closed query fails here, before any line
-    db::Field& uf = porCFOP.fieldByName(QStringLiteral("UF"));
-    db::Field* municipio = l.municipio ? &porCFOP.fieldByName(QStringLiteral("MUNICIPIO")) : nullptr;
-    db::Field& descricao = porCFOP.fieldByName(QStringLiteral("CFOP_DESC"));
-    std::array<db::Field*, Montantes> campos{};
-    for (int i = 0; i < Montantes; ++i)
-        campos[i] = &porCFOP.fieldByName(QString::fromLatin1(CamposLugar[i]));
-    for (; !porCFOP.eof(); porCFOP.next()) {
-        const QString lugar = municipio ? (municipio->asString() + u'/' + uf.asString().trimmed()).trimmed()
-                                        : uf.asString().trimmed();
-        QString linha = esquerda(lugar, l.largura) + esquerda(descricao.asString().trimmed(), LarguraCFOP);
-        for (int i = 0; i < Montantes; ++i)
-            linha += valor(campos[i]->asCurrency(), l.larguras[i]);
-        Adicionar(janela, linha);
-    }
+    Adicionar(janela, esquerda(nome, 300));
+    MontarListaPorLugar(janela, porCFOP, l.municipio);
     l.totais(janela, porLugar);
 }
 

@@ -25,6 +25,7 @@ enum class Tipo {
     Texto,      // the trimmed column
     Operacao,   // trimmed OPERACAO " - " trimmed DESC_NATUREZA
     Municipio,  // trimmed MUNICIPIO "/" trimmed UF
+    Lugar,      // MUNICIPIO "/" trimmed UF, the whole trimmed
     Valor,      // an amount, right-aligned
     Branco,     // blanks
 };
@@ -79,6 +80,8 @@ std::vector<Coluna> colunas(std::vector<Coluna> antes, const Valor (&valores)[N]
 }
 
 const std::vector<int> LargurasICMSIPI = {14, 14, 14, 14, 14, 14, 14, 18, 14};
+// The assessment by municipality, its totals too: narrower than the books'.
+const std::vector<int> LargurasMunicipio = {13, 12, 12, 14, 14, 14, 12, 16, 14};
 
 QString campo(const QString& texto, int largura, bool direita)
 {
@@ -107,6 +110,7 @@ public:
                 f.b = &q.fieldByName(QStringLiteral("DESC_NATUREZA"));
                 break;
             case Tipo::Municipio:
+            case Tipo::Lugar:
                 f.a = &q.fieldByName(QStringLiteral("MUNICIPIO"));
                 f.b = &q.fieldByName(QStringLiteral("UF"));
                 break;
@@ -130,6 +134,8 @@ public:
             return f.a->asString().trimmed() + QStringLiteral(" - ") + f.b->asString().trimmed();
         case Tipo::Municipio:
             return f.a->asString().trimmed() + u'/' + f.b->asString().trimmed();
+        case Tipo::Lugar:
+            return (f.a->asString() + u'/' + f.b->asString().trimmed()).trimmed();
         default:
             return f.a->asString().trimmed();
         }
@@ -379,13 +385,18 @@ void totais(TfmLFRelatorios64& janela, db::Query& q, const std::vector<Coluna>& 
 
 Coluna chaveDireita(Tipo tipo, int largura, const char* campo) { return {tipo, "", largura, campo, nullptr, true}; }
 
+const std::vector<Coluna>& PorUFCFOP()
+{
+    static const std::vector<Coluna> c = colunas(ufCFOP(6, 35), ICMSIPI, LargurasICMSIPI);
+    return c;
+}
+
 }  // namespace
 
 void MontarRelLivroResumoUF_CFOP(TfmLFRelatorios64& janela, const ArgumentosLF& a)
 {
-    static const std::vector<Coluna> c = colunas(ufCFOP(6, 35), ICMSIPI, LargurasICMSIPI);
     const bool saida = a.contexto.relatorio == SaidaICMSIPI;
-    MontarLista(janela, a.consulta(3), c, saida ? quatroCasas(a, Casas::BaseICMS) : Casas::Duas);
+    MontarLista(janela, a.consulta(3), PorUFCFOP(), saida ? quatroCasas(a, Casas::BaseICMS) : Casas::Duas);
     Imprimir_Totais_por_UF(janela, a.consulta(2));
 }
 
@@ -413,6 +424,14 @@ void MontarRelLivroResumoPartilhaUF_CFOP(TfmLFRelatorios64& janela, const Argume
     MontarLista(janela, a.consulta(1), c);
 }
 
+void MontarListaPorLugar(TfmLFRelatorios64& janela, db::Query& porLugarCFOP, bool municipio)
+{
+    static const std::vector<Coluna> c =
+        colunas({{Tipo::Lugar, "Município/UF", 25}, {Tipo::Texto, "Cód. Fiscal", 35, "CFOP_DESC"}}, ICMSIPI,
+                LargurasMunicipio);
+    MontarLista(janela, porLugarCFOP, municipio ? c : PorUFCFOP());
+}
+
 // ---- totals printers
 
 void Imprimir_Totais_por_UF(TfmLFRelatorios64& janela, db::Query& porUF)
@@ -424,7 +443,7 @@ void Imprimir_Totais_por_UF(TfmLFRelatorios64& janela, db::Query& porUF)
 void Imprimir_Totais_por_Municipio(TfmLFRelatorios64& janela, db::Query& porMunicipio)
 {
     static const std::vector<Coluna> c =
-        colunas({chaveDireita(Tipo::Municipio, 60, nullptr)}, ICMSIPI, {13, 12, 12, 14, 14, 14, 12, 16, 14});
+        colunas({chaveDireita(Tipo::Municipio, 60, nullptr)}, ICMSIPI, LargurasMunicipio);
     totais(janela, porMunicipio, c);
 }
 

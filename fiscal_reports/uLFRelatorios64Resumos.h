@@ -41,6 +41,9 @@ void MontarRelLivroResumoUF_CFOP_PIS_COFINS(TfmLFRelatorios64& janela, const Arg
 void MontarRelLivroResumoUF_CFOP_ISSQN(TfmLFRelatorios64& janela, const ArgumentosLF& a);
 // The interstate share by state, from the second query; the caller closes it with its rule.
 void MontarRelLivroResumoPartilhaUF_CFOP(TfmLFRelatorios64& janela, const ArgumentosLF& a);
+// The assessments' list by place and CFOP: a rule, the header, a rule and a line
+// per row; the place is the state, or MUNICIPIO "/" the state.
+void MontarListaPorLugar(TfmLFRelatorios64& janela, db::Query& porLugarCFOP, bool municipio);
 
 // One line per row of a query grouped by state (or municipality and state),
 // between two rules, the key right-aligned under the list's description.
