@@ -8,6 +8,7 @@
 #include "LFConsultas.h"
 
 #include "Abort.h"
+#include "DbGrid.h"
 #include "Query.h"
 #include "uDados.h"
 #include "uLFRelatoriosRotinas.h"
@@ -158,18 +159,23 @@ protected:
         double dest = 0, remet = 0, fcp = 0;
         bool marcar = false;  // 10.00 of the value left unexplained
         QString numero = "000100";
+        double isento = 0, outras = 0, ipi = 0;  // explain part of the value; the base the rest
+        bool cancelado = false;
     };
     void mov(const Mov& m)
     {
         const auto c = [](double v) { return Currency::fromDouble(v); };
         const QDate dia(2024, 3, 10);
-        const int doc = fx->documentoLivro({.operacao = m.mov, .documento = m.numero, .emitente = m.emitente,
+        const int doc = fx->documentoLivro({.operacao = m.mov, .cancelado = m.cancelado ? "S" : "N",
+                                            .documento = m.numero, .emitente = m.emitente,
                                             .serie = m.serie, .dataDocumento = dia, .dataMovimento = dia,
                                             .colunas = {{"FMNFAPURACAO", "A"}, {"MELOCAL", "01"}}});
-        const double base = m.marcar ? m.valor - 10 : m.valor;
-        fx->linhaLivro({.documento = doc, .cfop = m.cfop, .movimento = m.mov, .valor = c(m.valor), .data = dia,
-                        .base = c(base), .icms = c(base / 10), .numero = m.numero, .emitente = m.emitente,
-                        .operacao = m.operacao, .dataMovimento = dia, .serie = m.serie, .filial = "01",
+        const double base = m.valor - m.isento - m.outras - m.ipi - (m.marcar ? 10 : 0);
+        fx->linhaLivro({.documento = doc, .cfop = m.cfop, .movimento = m.mov, .cancelado = m.cancelado ? "S" : "N",
+                        .valor = c(m.valor), .data = dia, .base = c(base), .icms = c(base / 10),
+                        .outras = c(m.outras), .numero = m.numero, .emitente = m.emitente, .operacao = m.operacao,
+                        .dataMovimento = dia, .serie = m.serie, .filial = "01", .isento = c(m.isento),
+                        .baseIpi = c(m.ipi * 10), .ipi = c(m.ipi),
                         .colunas = {{"ESTADO", m.uf},
                                     {"FMVALORICMSUFDEST", c(m.dest)},
                                     {"FMVALORICMSUFREMET", c(m.remet)},
@@ -375,13 +381,19 @@ TEST_F(LFApuracaoLugarTest, ByMunicipalityTheEmptyCityTheAlignedOneAndTheOneCut)
     EXPECT_EQ(vistas.at(florianopolis).left(25), QStringLiteral("FLORIANÓPOLIS/SC         "));
     EXPECT_EQ(vistas.at(florianopolis).mid(60, 13), QStringLiteral("     1.000,00"));
 
-    // The template view's slots: by municipality and CFOP before by municipality, entries first.
-    ASSERT_EQ(fm().quFastPorMunicipio.size(), 4u);
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(fm().quFastPorMunicipio[i]->sql().contains("CFOP_DESC"), i % 2 == 0) << i;
+    // The template view's slots: the entries by place and CFOP, the entries by
+    // place, then the exits' two.
     pesquisar(PorEstado);
-    ASSERT_EQ(fm().quFastPorEstado.size(), 4u);
-    EXPECT_TRUE(fm().quFastPorEstado[0]->sql().contains("CFOP_DESC"));
+    for (auto grupo : {&fiscal_reports::TfmLFRelatorios64::quFastPorEstado,
+                       &fiscal_reports::TfmLFRelatorios64::quFastPorMunicipio}) {
+        const auto& s = fm().*grupo;
+        ASSERT_EQ(s.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            const QString sql = s[i]->sql();
+            EXPECT_EQ(sql.contains("CFOP_DESC"), i % 2 == 0) << i;
+            EXPECT_TRUE(sql.contains(i < 2 ? "in ('1', '2', '3')" : "in ('5', '6', '7')")) << i << sql.toStdString();
+        }
+    }
 }
 
 TEST_F(LFApuracaoLugarTest, TheRegisterByMunicipalityPreviewedAndSavedAsPdfReadsBack)
@@ -393,4 +405,144 @@ TEST_F(LFApuracaoLugarTest, TheRegisterByMunicipalityPreviewedAndSavedAsPdfReads
                              QStringLiteral("FLORIANÓPOLIS/SC"), QStringLiteral("Blumenau/SC"),
                              QStringLiteral("1.000,00"), QStringLiteral("Operação 608")})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+}
+
+// ---- what an accountant checks: each total line against its place's detail
+// lines and against the book lines themselves
+
+namespace {
+
+// "1.234,56" as printed.
+Currency lido(const QString& t)
+{
+    const std::optional<Currency> v = Currency::parse(QString(t).remove(u'.').replace(u',', u'.').trimmed().toStdString());
+    EXPECT_TRUE(v) << "[" << t.toStdString() << "]";
+    return v.value_or(Currency());
+}
+using Somas = std::map<QString, std::array<Currency, 9>>;
+// The nine amounts from `inicio` on, in the layout's widths.
+std::array<Currency, 9> montantesDe(const QString& linha, int inicio, const std::vector<int>& larguras)
+{
+    std::array<Currency, 9> out{};
+    for (size_t i = 0; i < 9; ++i) {
+        out[i] = lido(linha.mid(inicio, larguras[i]));
+        inicio += larguras[i];
+    }
+    return out;
+}
+void somar(Somas& s, const QString& chave, const std::array<Currency, 9>& v)
+{
+    auto& alvo = s[chave];
+    for (size_t i = 0; i < 9; ++i)
+        alvo[i] += v[i];
+}
+
+}  // namespace
+
+TEST_F(LFApuracaoLugarTest, EachPlaceTotalFootsWithItsDetailAndWithTheBookLines)
+{
+    fx->operacao({.codigo = "610", .cfop = "06110", .tipo = "1"});
+    mov({.mov = "E", .cfop = "01102", .operacao = "102", .emitente = "00021", .valor = 300, .numero = "000001",
+         .isento = 20, .outras = 10, .ipi = 15});
+    mov({.mov = "E", .cfop = "02102", .operacao = "202", .uf = "PR", .emitente = "00021", .valor = 200,
+         .marcar = true, .numero = "000002", .ipi = 5});
+    mov({.valor = 1000, .numero = "000010", .isento = 100, .outras = 50, .ipi = 40});
+    mov({.emitente = "00014", .valor = 80, .numero = "000011"});
+    mov({.cfop = "06108", .operacao = "608", .uf = "RS", .emitente = "00012", .valor = 250, .marcar = true,
+         .numero = "000013", .ipi = 12.5});
+    mov({.cfop = "06110", .operacao = "610", .uf = "RS", .emitente = "00012", .valor = 300, .numero = "000015",
+         .outras = 30});
+    mov({.cfop = "06108", .operacao = "608", .uf = "PR", .emitente = "00011", .serie = "02", .valor = 90,
+         .numero = "000014", .isento = 9});
+    // A cancelled exit stays out of every line.
+    mov({.valor = 500, .numero = "000016", .ipi = 50, .cancelado = true});
+
+    struct Caso {
+        QString relatorio;
+        Layout layout;
+        QString lugar;  // the place as the book lines give it
+    };
+    const Caso casos[] = {
+        {PorEstado, Estado, "alf.ESTADO"},
+        {PorMunicipio, Municipio,
+         "coalesce(case when alf.TIPO_MOVIMENTO_ESC = 'E' then f.FCIDADE else c.CIDADE end, '') || '/' || alf.ESTADO"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.relatorio.toStdString());
+        pesquisar(caso.relatorio);
+        const QStringList vistas = linhas();
+        const int lugar = caso.layout.largura + 35;
+        const QString r(300, u'-');
+        for (const QString secao : {QStringLiteral("ENTRADAS"), QStringLiteral("SAÍDAS")}) {
+            SCOPED_TRACE(secao.toStdString());
+            // Title, rule, header, rule; the details up to a rule; the totals up to the next.
+            qsizetype i = vistas.indexOf(titulo(secao)) + 4;
+            ASSERT_GE(i, 4);
+            Somas detalhe, totais, livro;
+            for (; i < vistas.size() && vistas.at(i) != r; ++i)
+                somar(detalhe, vistas.at(i).left(caso.layout.largura).trimmed().remove(u'*'),
+                      montantesDe(vistas.at(i), lugar, caso.layout.larguras));
+            for (++i; i < vistas.size() && vistas.at(i) != r; ++i)
+                somar(totais, vistas.at(i).left(lugar).trimmed().remove(u'*'),
+                      montantesDe(vistas.at(i), lugar, caso.layout.larguras));
+            ASSERT_LT(i, vistas.size());
+            EXPECT_EQ(totais.size(), secao == "ENTRADAS" ? 2u : caso.layout.largura == 6 ? 3u : 4u);
+            EXPECT_TRUE(totais == detalhe);
+
+            std::unique_ptr<db::Query> q = ug::CriarIbQuery();
+            q->setSql(QStringLiteral(
+                          "select %1 as LUGAR, sum(VALOR_CONTABIL) as V1, sum(BASE_CALCULO) as V2, "
+                          "sum(VL_ICMS) as V3, sum(VL_ISENTO) as V4, sum(VL_OUTRAS) as V5, "
+                          "sum(BASE_CALCULO_IPI) as V6, sum(VALOR_IPI) as V7, sum(ISENTO_IPI) as V8, "
+                          "sum(OUTRAS_IPI) as V9 "
+                          "from ALFM2001 alf join ALFM20NF nf on nf.FMNFCODIGO = alf.FMNFCODIGO "
+                          "left join AUGC0301 c on c.CODIGO_CLIENTE = alf.EMITENTE "
+                          "left join AUGC0501 f on f.FCOD = alf.EMITENTE "
+                          "where nf.FMNFCANCELADO = 'N' and alf.TIPO_MOVIMENTO_ESC = :m group by 1")
+                          .arg(caso.lugar));
+            q->setParam("m", secao == "ENTRADAS" ? QStringLiteral("E") : QStringLiteral("S"));
+            q->open();
+            ASSERT_EQ(q->fieldCount(), 10);
+            for (; !q->eof(); q->next()) {
+                std::array<Currency, 9> v{};
+                for (int c = 0; c < 9; ++c)
+                    v[c] = q->fields().at(c + 1)->asCurrency();
+                somar(livro, q->fields().at(0)->asString(), v);
+            }
+            EXPECT_TRUE(totais == livro);
+            for (const auto& [chave, v] : livro)
+                EXPECT_EQ(totais[chave][0], v[0]) << chave.toStdString();
+        }
+    }
+}
+
+TEST_F(LFApuracaoLugarTest, TheThreeReportsRunFromTheKeyboardUnderTheirTitles)
+{
+    mes();
+    struct Caso {
+        QString relatorio, titulo, primeira;  // the grid's title, the first section
+    };
+    const Caso casos[] = {
+        {Partilha, "REGISTRO DE APURAÇÃO DE PARTILHA DE ICMS", "SAÍDAS"},
+        {PorEstado, "APURAÇÃO POR ESTADO", "ENTRADAS"},
+        {PorMunicipio, "APURAÇÃO POR MUNICÍPIO", "ENTRADAS"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.relatorio.toStdString());
+        fm().cdsVertical.emptyDataSet();
+        selecionar(c.relatorio);
+        fm().deDataDe->setDate(QDate(2024, 3, 1));
+        fm().deDataAte->setDate(QDate(2024, 3, 31));
+        // None of them has options: nothing to tick on the way.
+        EXPECT_EQ(fm().cklsOpcoesRel->count(), 0);
+        const QStringList caminho = ctb::test::tabWalk(fm());
+        EXPECT_EQ(ctb::test::notReached(fm(), caminho), QStringList{});
+        EXPECT_FALSE(caminho.join(' ').contains("preso")) << caminho.join(' ').toStdString();
+        QTest::keyClick(fm().windowHandle(), Qt::Key_P, Qt::AltModifier);
+        EXPECT_TRUE(ctb::test::waitFor([&] { return linhas().size() > 3; }));
+        EXPECT_EQ(fm().dbgdFISRelatorios->column(0).title().trimmed(), c.titulo);
+        const QStringList vistas = linhas();
+        ASSERT_GT(vistas.size(), 3);
+        EXPECT_EQ(vistas.at(1), titulo(c.primeira));
+    }
 }
