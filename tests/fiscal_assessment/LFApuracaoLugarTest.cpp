@@ -546,3 +546,30 @@ TEST_F(LFApuracaoLugarTest, TheThreeReportsRunFromTheKeyboardUnderTheirTitles)
         EXPECT_EQ(vistas.at(1), titulo(c.primeira));
     }
 }
+
+TEST_F(LFApuracaoLugarTest, ByMunicipalityTheDetailTrimsThePlaceWholeAndTheTotalEachPart)
+{
+    struct Caso {
+        const char *municipio, *uf, *detalhe, *total;
+    };
+    const Caso casos[] = {
+        {"", "SC", "/SC", "/SC"},
+        {"Itajaí  ", "*SC", "Itajaí  /*SC", "Itajaí/*SC"},
+        {"  Lages", " SC ", "Lages/SC", "Lages/SC"},
+    };
+    const QStringList colunas = {"MUNICIPIO", "UF",     "CFOP_DESC", "VLR_CONTABIL", "ICMS_BC", "ICMS",
+                                 "ICMS_SENTO", "ICMS_OUTROS", "IPI_BC", "IPI", "IPI_ISENTO", "IPI_OUTRAS"};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.municipio);
+        std::unique_ptr<db::Query> q =
+            literal(colunas, {{QString::fromUtf8(c.municipio), QString::fromUtf8(c.uf), "Venda", "10"}});
+        std::unique_ptr<db::Query> vazia = literal(colunas, {});
+        ArgumentosLF a;
+        a.consultas = {nullptr, nullptr, vazia.get(), vazia.get(), q.get(), q.get()};
+        const QStringList vistas = lugarDe(fiscal_assessment::MontarRelApuracaoPorMunicipio, a);
+        const QStringList dez = {"10,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00"};
+        ASSERT_EQ(vistas.size(), 17);
+        EXPECT_EQ(vistas.at(13), detalheLugar(Municipio, QString::fromUtf8(c.detalhe), "Venda", dez));
+        EXPECT_EQ(vistas.at(15), QString::fromUtf8(c.total).rightJustified(60) + montantes(Municipio, dez));
+    }
+}
