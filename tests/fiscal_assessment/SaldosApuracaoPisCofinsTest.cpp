@@ -8,6 +8,8 @@
 #include "uLFSaldosApuracao.h"
 #include "uLFSaldosApuracaoPisCofins.h"
 
+#include <array>
+
 using namespace ctb;
 using namespace ctb::fiscal_assessment;
 
@@ -92,6 +94,7 @@ protected:
                       {{"p", periodo}, {"l", filial}});
     }
     int linhasGravadas() { return int(scalar("select count(*) from AUGC80SPSLTR").asInt()); }
+
 };
 
 // ---------------------------------------------------------------- the lines
@@ -445,22 +448,92 @@ TEST_F(GravacaoPisCofinsTest, AnInsertThatMeetsAnotherStationsRowRunsTheStoreAga
     EXPECT_EQ(coluna("SLTRPISDEBITO").asCurrency(), c("30"));
 }
 
-TEST_F(GravacaoPisCofinsTest, AMonthBeforeTheFirstStoresNothingAndStillLists)
+// The list's columns of one tax in a stored month: debit, credit, other debits,
+// other credits, balance.
+using Lista5 = std::array<const char*, 5>;
+
+TEST_F(GravacaoPisCofinsTest, AMonthBeforeTheFirstStoresNothingAndStillListsEachTaxsMonths)
 {
-    gravar(1, "022024", "01", "5", "6");
-    gravar(2, "022024", "02", "7", "8");
+    struct Gravado {
+        int codigo;
+        const char *periodo, *filial;
+        Lista5 pis, cofins;
+    };
+    for (const Gravado& g : std::vector<Gravado>{
+             {1, "022024", "01", {"1", "2", "-3", "4", "5"}, {"10", "20", "-30", "40", "50"}},
+             {2, "022024", "02", {"100", "200", "-300", "400", "500"}, {"1000", "2000", "-3000", "4000", "5000"}},
+             {3, "122023", "01", {"1234.5", "0", "0", "0", "7"}, {"0", "0", "0", "0", "-8"}},
+             {4, "012023", "01", {"0", "0", "0", "0", "11"}, {"0", "0", "0", "0", "12"}},
+             {5, "042023", "02", {"0", "0", "0", "0", "13"}, {"0", "0", "0", "0", "14"}},
+             {6, "032024", "01", {"9", "9", "9", "9", "9"}, {"9", "9", "9", "9", "9"}}}) {
+        QStringList sets;
+        db::Params p{{"c", g.codigo}, {"p", g.periodo}, {"l", g.filial}};
+        for (const auto& [imposto, v] : {std::pair{"PIS", g.pis}, std::pair{"COFINS", g.cofins}}) {
+            const char* sufixos[] = {"DEBITO", "CREDITO", "OUTROSDEB", "OUTROSCRED", "SALDO"};
+            for (int i = 0; i < 5; ++i) {
+                const QString nome = QString("%1%2").arg(imposto, sufixos[i]);
+                sets << "SLTR" + nome;
+                p.push_back({nome, c(v[i])});
+            }
+        }
+        QStringList nomes;
+        for (const auto& [n, v] : p)
+            nomes << ":" + n;
+        dm->Database1.execute("insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, " + sets.join(", ") +
+                                  ") values (" + nomes.join(", ") + ")",
+                              p);
+    }
+    const QStringList antes = linhasTabela();
+    auto linha = [](const char* mes, const Lista5& v) {
+        QString l = QString(mes).leftJustified(10);
+        for (const char* x : v)
+            l += QString::fromUtf8(x).rightJustified(20);
+        return l;
+    };
+    // The list of a tax: the lines between its name's heading and the next rule
+    // after its header.
+    auto lista = [this](const char* imposto) {
+        const QStringList r = relatorio();
+        const int i = int(r.indexOf(titulo(imposto)));
+        QStringList meses;
+        for (int j = i + 4; i >= 0 && j < r.size() && r.at(j) != Regua; ++j)
+            meses << r.at(j);
+        return meses;
+    };
+    struct Caso {
+        const char* filial;
+        QStringList pis, cofins;
+    };
+    const std::vector<Caso> casos = {
+        {"01",
+         {linha("02/2024", {"1,00", "2,00", "-3,00", "4,00", "5,00"}),
+          linha("12/2023", {"1.234,50", "0,00", "0,00", "0,00", "7,00"}),
+          linha("01/2023", {"0,00", "0,00", "0,00", "0,00", "11,00"})},
+         {linha("02/2024", {"10,00", "20,00", "-30,00", "40,00", "50,00"}),
+          linha("12/2023", {"0,00", "0,00", "0,00", "0,00", "-8,00"}),
+          linha("01/2023", {"0,00", "0,00", "0,00", "0,00", "12,00"})}},
+        {"",
+         {linha("02/2024", {"101,00", "202,00", "-303,00", "404,00", "505,00"}),
+          linha("12/2023", {"1.234,50", "0,00", "0,00", "0,00", "7,00"}),
+          linha("04/2023", {"0,00", "0,00", "0,00", "0,00", "13,00"}),
+          linha("01/2023", {"0,00", "0,00", "0,00", "0,00", "11,00"})},
+         {linha("02/2024", {"1.010,00", "2.020,00", "-3.030,00", "4.040,00", "5.050,00"}),
+          linha("12/2023", {"0,00", "0,00", "0,00", "0,00", "-8,00"}),
+          linha("04/2023", {"0,00", "0,00", "0,00", "0,00", "14,00"}),
+          linha("01/2023", {"0,00", "0,00", "0,00", "0,00", "12,00"})}},
+    };
     gravando();
     listando();
     ctx.mesIniSaldo = "4";
-    rodar(2024, 3, mes());
-    EXPECT_EQ(linhasGravadas(), 2);
-    const QStringList r = relatorio();
-    EXPECT_TRUE(r.contains(mesGravado("5,00")) && r.contains(mesGravado("6,00"))) << "the branch's months";
-
-    ctx.filial = "";
-    rodar(2024, 3, mes());
-    EXPECT_TRUE(relatorio().contains(mesGravado("12,00")) && relatorio().contains(mesGravado("14,00")))
-        << "every branch summed";
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(*caso.filial ? "branch 01" : "every branch");
+        ctx.filial = caso.filial;
+        rodar(2024, 3, mes("35"));
+        EXPECT_EQ(lista("PIS"), caso.pis);
+        EXPECT_EQ(lista("COFINS"), caso.cofins);
+        EXPECT_EQ(linhasTabela(), antes) << "nothing stored";
+        EXPECT_TRUE(driver.seen().empty()) << "nothing compared";
+    }
 }
 
 TEST_F(GravacaoPisCofinsTest, AFirstMonthThatIsNoDateStopsAfterTheLines)
