@@ -407,6 +407,30 @@ TEST_F(GravacaoPisCofinsTest, AConfirmedDifferenceIsCorrectedInPlaceWithItsReaso
     EXPECT_EQ(coluna("SLTRPISDEBITO").asCurrency(), c("35"));
 }
 
+// A row holding PIS and no COFINS: the COFINS part was decided on the row as
+// read before the PIS part, and its note goes after the text the PIS
+// correction left. The report month is the first balance month itself.
+TEST_F(GravacaoPisCofinsTest, ACofinsFillAfterAPisCorrectionAppendsToTheCorrectionNote)
+{
+    dm->Database1.execute("insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRPISDEBITO, "
+                          "SLTRPISCREDITO, SLTRPISSALDO, SLTRPISOUTROSCRED, SLTRPISOUTROSDEB, SLTROBS) "
+                          "values (1, '032024', '01', 30, 80, 50, 50, -20, '[Inc:antes - Saldos de PIS]')");
+    gravando();
+    ctx.mesIniSaldo = "3";
+    driver.expectQuestion(pergunta("PIS", "30,00", "35,00", "80,00"), "Sim")
+        .expectInput("Informe o Motivo da Alteração de Valores do PIS:", "ajuste");
+    rodar(2024, 3, mes("35"));
+    EXPECT_EQ(driver.seen().size(), 2u) << "no question for COFINS";
+    EXPECT_EQ(coluna("SLTROBS").asString(), "[Alt. Correção:" + Carimbo +
+                                                " - Saldos de PIS]; [Motivo Correção: ajuste]; [Alt:" + Carimbo +
+                                                " - Saldos de COFINS]");
+    EXPECT_EQ(coluna("SLTRPISDEBITO").asCurrency(), c("35"));
+    EXPECT_EQ(coluna("SLTRCOFINSCREDITO").asCurrency(), c("880"));
+    EXPECT_EQ(coluna("SLTRCOFINSSALDO").asCurrency(), c("850"));
+    EXPECT_EQ(coluna("SLTRCOFINSOUTROSCRED").asCurrency(), c("50"));
+    EXPECT_EQ(coluna("SLTRCOFINSOUTROSDEB").asCurrency(), c("-20"));
+}
+
 TEST_F(GravacaoPisCofinsTest, ACorrectionThatFailsLeavesTheRowAsItWas)
 {
     gravando();
