@@ -7,6 +7,7 @@
 #include "DbError.h"
 #include "uLFSaldosApuracao.h"
 #include "uLFSaldosApuracaoPisCofins.h"
+#include "uSaldosTransportar.h"
 
 #include <array>
 
@@ -475,6 +476,39 @@ TEST_F(GravacaoPisCofinsTest, AnInsertThatMeetsAnotherStationsRowRunsTheStoreAga
 // The list's columns of one tax in a stored month: debit, credit, other debits,
 // other credits, balance.
 using Lista5 = std::array<const char*, 5>;
+
+// The other station stores both taxes (PIS debit 30) just before this run's
+// insert: the second pass compares with that row, and asks only when the
+// amounts differ.
+TEST_F(GravacaoPisCofinsTest, AMonthAnotherStationStoredFirstIsComparedAfterTheConflict)
+{
+    dm->Database1.execute(
+        "create trigger TR_TESTE_OUTRA for AUGC80SPSLTR before insert as begin "
+        "if (new.SLTROBS starting with '[Inc:01/') then in autonomous transaction do "
+        "insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRPISDEBITO, SLTRPISCREDITO, SLTRPISSALDO, "
+        "SLTRPISOUTROSCRED, SLTRPISOUTROSDEB, SLTRCOFINSDEBITO, SLTRCOFINSCREDITO, SLTRCOFINSSALDO, "
+        "SLTRCOFINSOUTROSCRED, SLTRCOFINSOUTROSDEB, SLTROBS) values (gen_id(GEN_SLTRCODIGO, 1), new.SLTRPERIODO, "
+        "new.SLTRLOCAL, 30, 80, 50, 50, -20, 30, 880, 850, 50, -20, '[Inc:outra - Saldos de PIS]'); end");
+    dm->Database1.shared().commitRetaining();
+    struct Caso {
+        int mes;
+        const char* pisSaidas;
+        const char* resposta;  // nothing: no question
+    };
+    gravando();
+    for (const Caso& caso : {Caso{3, "30", nullptr}, Caso{4, "35", "Não"}}) {
+        SCOPED_TRACE(caso.pisSaidas);
+        const QString periodo = CodigoPeriodo(2024, caso.mes);
+        if (caso.resposta)
+            driver.expectQuestion(pergunta("PIS", "30,00", "35,00", "80,00"), caso.resposta);
+        const size_t perguntas = driver.seen().size();
+        rodar(2024, caso.mes, mes(caso.pisSaidas));
+        EXPECT_EQ(scalar("select count(*) from AUGC80SPSLTR where SLTRPERIODO = :p", {{"p", periodo}}).asInt(), 1);
+        EXPECT_EQ(coluna("SLTROBS", periodo).asString(), "[Inc:outra - Saldos de PIS]");
+        EXPECT_EQ(coluna("SLTRPISDEBITO", periodo).asCurrency(), c("30"));
+        EXPECT_EQ(driver.seen().size(), perguntas + (caso.resposta ? 1 : 0));
+    }
+}
 
 TEST_F(GravacaoPisCofinsTest, AMonthBeforeTheFirstStoresNothingAndStillListsEachTaxsMonths)
 {
