@@ -32,6 +32,10 @@ void RegistrarRelatoriosApuracao()
     RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoPartilhaICMS, MontarRelApuracaoPartilhaICMS);
     RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoPorEstado, MontarRelApuracaoPorEstado);
     RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoPorMunicipio, MontarRelApuracaoPorMunicipio);
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoICMS, MontarRelApuracaoICMS);
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoICMScomPARTILHA, MontarRelApuracaoICMScomPARTILHA);
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoICMSGIA, MontarRelApuracaoICMSGIA);
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoIPI, MontarRelApuracaoIPI);
 }
 
 }  // namespace ctb::fiscal_assessment

@@ -44,6 +44,16 @@ void MontarRelApuracaoPartilhaICMS(TfmLFRelatorios64& janela, const fiscal_repor
 void MontarRelApuracaoPorEstado(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
 void MontarRelApuracaoPorMunicipio(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
 
+// The ICMS assessment register (with the sender-state share in its tax column,
+// or in the GIA's terms) and the IPI one, from the entries and the exits by CFOP
+// (queries 1 and 2; a query absent leaves its section out), each section's
+// subtotals and total also in dmRelCTB's datasets (not the GIA form), then the
+// balance section (not the GIA form).
+void MontarRelApuracaoICMS(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
+void MontarRelApuracaoICMScomPARTILHA(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
+void MontarRelApuracaoICMSGIA(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
+void MontarRelApuracaoIPI(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
+
 // Puts the builders into the report window's search.
 void RegistrarRelatoriosApuracao();
 
