@@ -11,6 +11,7 @@
 #include "Query.h"
 #include "uLFRelatoriosRotinas.h"
 #include "udmRelCTB.h"
+#include "uLFRelatorios64OutrasOpcoes.h"
 
 #include <QLocale>
 #include <QTest>
@@ -511,4 +512,58 @@ TEST_F(LFApuracaoICMSIPITest, TheICMSRegisterPreviewedAndSavedAsPdfReadsBack)
     EXPECT_TRUE(texto.contains("1.000 DO ESTADO 1.200,00 1.150,00 207,00 0,00 0,00 0,00 0,00"));
     EXPECT_TRUE(texto.contains("Créditos Por Entradas: 267,00"));
     EXPECT_TRUE(texto.contains("Débitos Por Saídas: 416,00"));
+}
+
+// A marked CFOP looks its description up with its "*" and finds none; a quote
+// in the CFOP text is a value, never part of the statement.
+TEST_F(LFApuracaoICMSIPITest, TheDescriptionOfAMarkedOrQuotedCFOP)
+{
+    std::unique_ptr<db::Query> e = literal({{"*01102", "1"}, {"01''02", "2"}});  // the row helper splices: 01'02
+    const QStringList l = montar(Base, e.get(), nullptr, {false, true});
+    const Partes p = partes(l, 0, 2);
+    ASSERT_EQ(p.detalhes.size(), 2);
+    EXPECT_EQ(p.detalhes[0].mid(15, 20), QStringLiteral("*01102 - ").leftJustified(20));
+    EXPECT_EQ(p.detalhes[1].mid(15, 20), QStringLiteral("01'02 - ").leftJustified(20));
+    EXPECT_EQ(montantes(p.subtotais[0], 25).at(0), "3,00");  // both of group 1
+}
+
+TEST_F(LFApuracaoICMSIPITest, TheGIAFormTracesItsRunAndItsFailure)
+{
+    const QString marca = QStringLiteral("[TfmLFRelatorios64.MontarRelApuracaoICMSGIA]");
+    std::unique_ptr<db::Query> e = literal({{"01102", "1"}});
+    montar(GIA, e.get(), nullptr);
+    EXPECT_EQ(traceOf(marca), (QStringList{"***INICIO", "***FIM"}));
+
+    // The exits lack GIAAJUSTES.
+    std::unique_ptr<db::Query> s = test::literal({"CFOP"}, Colunas.mid(0, 11), {{"05102", "1"}});
+    driver.expectWarning("Erro: ao gerar Relatório de Apuração.\r");
+    EXPECT_THROW(montar(GIA, e.get(), s.get()), ctb::Abort);
+    driver.verify();
+    const QStringList t = traceOf(marca);
+    // No "***FIM" after the failure.
+    ASSERT_EQ(t.size(), 4) << t.join('\n').toStdString();
+    EXPECT_EQ(t.at(2), "***INICIO");
+    EXPECT_TRUE(t.at(3).startsWith(" EXCEPTION --> ")) << t.at(3).toStdString();
+    EXPECT_TRUE(t.at(3).contains("GIAAJUSTES", Qt::CaseInsensitive));
+}
+
+// "Outras Informações" ticked: the dialog (width 65), its lines and totals in the balance.
+TEST_F(LFApuracaoICMSIPITest, TheOtherInformationReachesTheBalance)
+{
+    driver.expectForm(QStringLiteral("fmLFRelatorios64OutrasOpcoes"), [](ui::Form& f) {
+        auto& o = dynamic_cast<fiscal_reports::TfmLFRelatorios64OutrasOpcoes&>(f);
+        o.cdsOutrasOpcoes.append();
+        o.cdsOutrasOpcoes.fieldByName("Mensagem").setValue(QStringLiteral("Crédito presumido"));
+        o.cdsOutrasOpcoes.fieldByName("Valor").setValue(Currency(25));
+        o.cdsOutrasOpcoes.post();
+        o.Close();
+    });
+    driver.expectQuestion(QStringLiteral("Deseja Listar as informações no relatório?"), QStringLiteral("Sim"));
+    std::unique_ptr<db::Query> e = literal({{"01102", "100", "100", "0", "0", "0", "0", "0", "0", "0", "0", "0",
+                                             "100", "10"}});
+    const QStringList l = montar(IPI, e.get(), nullptr, {true});
+    driver.verify();
+    EXPECT_TRUE(l.contains(QStringLiteral("Crédito presumido").leftJustified(65) + amt("25,00", 21)));
+    EXPECT_EQ(saldo(l, "Créditos  Por   Entradas:"), "10,00");
+    EXPECT_EQ(saldo(l, "Total dos Créditos  Por   Entradas:"), "35,00");
 }
