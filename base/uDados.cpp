@@ -227,6 +227,19 @@ void DeletaRegistrosCommit(const QStringList& tables, const QString& condition, 
     tx.commitRetaining();
 }
 
+bool ExecutaSQL(const QString& sql, const Params& params)
+{
+    try {
+        dmGlobal->Database1.execute(sql, params);
+    } catch (const DbError& e) {
+        // A single statement undoes itself; what the caller wrote before stays.
+        TratarExcecaoBanco(QStringLiteral("TavoUg70.ExecutaSQL"), e, sql);
+        return false;
+    }
+    dmGlobal->IBTransaction1().commitRetaining();
+    return true;
+}
+
 QString RegistroAnteriorProximo(const QString& table, const QString& keyColumn, const QString& op,
                                 const QString& orderColumn, const Value& current, const QString& condition,
                                 const Params& params)

@@ -59,6 +59,10 @@ void UpdateCampoValor(const QString& table, const QString& column, const ctb::db
 // keeps every row), then commit-retains the shared transaction: a hard commit
 // would end every open dataset of every window.
 void DeletaRegistrosCommit(const QStringList& tables, const QString& condition, const Params& params = {});
+// One statement on the shared transaction, its values bound, then commit-retained.
+// A failure is traced and shown here and gives false; what earlier calls wrote
+// stays committed.
+bool ExecutaSQL(const QString& sql, const Params& params = {});
 
 // The key of the nearest row before ("<") or after (">") `current` in the order
 // of `orderColumn`, among the rows `condition` lets through ("PACODIGO = :e",

@@ -132,6 +132,11 @@ const std::vector<Tipo>& tipos()
          "re.RECODIGO",
          {{"RECODIGO", "Código", 60}, {"RECODIGO_CF", "Código C.F.", 70}, {"NUMERO_CF", "Classificação", 100},
           {"REESTADO", "UF", 40}, {"RECONVENIO", "Convênio GNRE", 200}}},
+        {114, "Pesquisa de Códigos Monofásicos",
+         "select NCNTCODIGO, NCNTCODIGOSPED, NCNTDESCRICAO, NCNTNCM from ACEC16NCNT", "NCNTCODIGO",
+         "coalesce(NCNTCODIGOSPED, '') || ' ' || coalesce(NCNTDESCRICAO, '')", "NCNTCODIGO",
+         {{"NCNTCODIGO", "Código", 60}, {"NCNTCODIGOSPED", "Cód.SPED", 80}, {"NCNTDESCRICAO", "Descrição", 300},
+          {"NCNTNCM", "NCM", 80}}},
     };
     return t;
 }

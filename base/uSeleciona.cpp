@@ -2,6 +2,8 @@
 
 #include "Controls.h"
 #include "Form.h"
+#include "Statement.h"
+#include "Udatamod.h"
 #include "uMensagens.h"
 
 #include <QHBoxLayout>
@@ -104,6 +106,27 @@ bool SelecionaMascara(const QString& title, const QString& prompt, const QString
     if (ok)
         text = typed;
     return ok;
+}
+
+bool SelecionaFilial(const QString& prompt, QString& filial)
+{
+    auto* combo = new ctb::ui::ComboBox(QStringLiteral("cbFilial"), ctb::ui::ComboStyle::DropDownList);
+    combo->addItem(QString());
+    QStringList codigos{QString()};
+    ctb::db::Statement s(dmGlobal->Database1, QStringLiteral("select CODIGO, NOME from EA order by CODIGO"));
+    s.execute();
+    while (s.fetch()) {
+        codigos << s.value(0).asString().trimmed();
+        combo->addItem(codigos.last() + QStringLiteral(" - ") + s.value(1).asString().trimmed());
+    }
+    combo->setCurrentIndex(std::max(0, int(codigos.indexOf(filial.trimmed()))));
+    QString escolhida;
+    const bool ok = runPrompt(QStringLiteral("fmSelecionaFilial"), QStringLiteral("Filial"), prompt, combo, [&] {
+        escolhida = codigos.value(combo->currentIndex());
+        return true;
+    });
+    filial = ok ? escolhida : QString();
+    return ok && !filial.isEmpty();
 }
 
 bool SelecionaFitraLista(const QString& title, const QString& prompt, const QStringList& names, QString& chosen)

@@ -17,6 +17,9 @@ bool SelecionaValorNumerico(const QString& caption, const QString& prompt, ctb::
 // A text typed under an edit mask ("9.9.9.99.999;0;_"): the stored text comes
 // back, without the literals the mask does not keep.
 bool SelecionaMascara(const QString& title, const QString& prompt, const QString& mask, QString& text);
+// A branch of EA, listed as code and name ("Informe a Filial:"); the code comes
+// back in `filial`, empty when none was chosen.
+bool SelecionaFilial(const QString& prompt, QString& filial);
 // A name from the list ("Pesquisa de Campo", "Filtro", the field names).
 bool SelecionaFitraLista(const QString& title, const QString& prompt, const QStringList& names, QString& chosen);
 

@@ -121,6 +121,22 @@ std::optional<QStringList> CodigosFiscaisEntreAspas(const QString& texto)
   return codigos;
 }
 
+QString PegaValorColuna(const QString& linha, const QString& separador, int coluna)
+{
+    if (coluna < 1 || separador.isEmpty())
+        return QString();
+    // Only the fields up to the one asked for are cut out.
+    qsizetype inicio = 0;
+    for (int i = 1; i < coluna; ++i) {
+        const qsizetype p = linha.indexOf(separador, inicio);
+        if (p < 0)
+            return QString();
+        inicio = p + separador.size();
+    }
+    const qsizetype fim = linha.indexOf(separador, inicio);
+    return linha.mid(inicio, fim < 0 ? -1 : fim - inicio);
+}
+
 const QStringList& Impostos()
 {
   static const QStringList nomes = {QStringLiteral("ICMS"), QStringLiteral("ST"),  QStringLiteral("IPI"),

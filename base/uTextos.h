@@ -47,6 +47,10 @@ std::optional<QStringList> CodigosFiscaisEntreAspas(const QString& texto);
 // "PIS", "COFINS", "IR", "ISS", "CSLL".
 const QStringList& Impostos();
 
+// The field `coluna` (counted from 1) of a line split on `separador`; "" past the
+// last one.
+QString PegaValorColuna(const QString& linha, const QString& separador, int coluna);
+
 // The text as a single-byte file can hold it: control characters as blanks, a
 // character Windows-1252 lacks as "?", so each character is one byte and the
 // widths of fixed fields hold.

@@ -33,6 +33,7 @@ const QStringList OtherModuleTables = {
 const QStringList BaseModuleTables = {"AUGC02CF", "AUGC03BP", "AUGC04LG", "AUGC05CM", "AUGC06FE", "AUGM10PX"};
 const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA",  "GEN_EDCODIGO",
                                 "GEN_EGCODIGO",     "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_GNRERECODIGO",
+                                "GEN_IBPTCODIGO",
                                 "GEN_ICCODIGO",     "GEN_LACODIGO",     "GEN_LCRECODIGO",   "GEN_LCSEQUENCIA",
                                 "GEN_LGCODIGO",     "GEN_PXCODIGO",     "GEN_SLTRCODIGO",   "GEN_XMCONTROLE"};
 
