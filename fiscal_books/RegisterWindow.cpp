@@ -102,9 +102,10 @@ RegisterWindow::RegisterWindow(RegisterDescription descricao)
 
 RegisterWindow::~RegisterWindow() = default;
 
-void RegisterWindow::adicionarLinha(const QString& rotulo, std::initializer_list<QWidget*> controles)
+ui::Label* RegisterWindow::adicionarLinha(const QString& rotulo, std::initializer_list<QWidget*> controles)
 {
-    m_campos->addWidget(new QLabel(rotulo, this), m_linhas, 0);
+    auto* label = new ui::Label(QString(), rotulo, this);
+    m_campos->addWidget(label, m_linhas, 0);
     auto* caixa = new QHBoxLayout;
     for (QWidget* w : controles) {
         caixa->addWidget(w);
@@ -112,6 +113,7 @@ void RegisterWindow::adicionarLinha(const QString& rotulo, std::initializer_list
     }
     caixa->addStretch();
     m_campos->addLayout(caixa, m_linhas++, 1);
+    return label;
 }
 
 void RegisterWindow::definirGrade(const QString& titulo, const QStringList& campos)

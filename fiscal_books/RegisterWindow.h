@@ -20,6 +20,7 @@ class QLabel;
 namespace ctb::ui {
 class DbEdit;
 class DbGrid;
+class Label;
 }  // namespace ctb::ui
 
 namespace ctb::fiscal_books {
@@ -81,8 +82,9 @@ public:
     void Imprimir();
 
 protected:
-    // A row of the field panel: its label and controls, in reading order.
-    void adicionarLinha(const QString& rotulo, std::initializer_list<QWidget*> controles);
+    // A row of the field panel: its label and controls, in reading order; the
+    // label, which a register may make a link.
+    ui::Label* adicionarLinha(const QString& rotulo, std::initializer_list<QWidget*> controles);
     // The grid's title and its columns, by field name; called last, as it sets the
     // Tab order: the code, the fields row by row, the buttons, the grid.
     void definirGrade(const QString& titulo, const QStringList& campos);

@@ -11,6 +11,7 @@
 #include "uLFGNREReceitas.h"
 #include "uRegistroJanelas.h"
 #include "uLFRel.h"
+#include "uLFClassificacao.h"
 
 namespace ctb::fiscal_books {
 
@@ -26,6 +27,7 @@ void RegistrarJanelasLivrosFiscais()
     frame::RegistrarJanela(QStringLiteral("fmLFNaturezaOperacao"), &InstanciaLFNaturezaOperacao);
     frame::RegistrarJanela(QStringLiteral("fmLFRelatorios"), &InstanciaLFRelatorios);
     frame::RegistrarJanelaPrograma(QStringLiteral("fmLFGNREReceitas"), &InstanciaLFGNREReceitas);
+    frame::RegistrarJanela(QStringLiteral("fmLFClassificacao"), &InstanciaLFClassificacao);
 }
 
 }  // namespace ctb::fiscal_books

@@ -46,7 +46,7 @@ TEST_F(PackageTest, TheDispatcherShowsEachWindowOnceAndRebuildsItAfterRelease)
     EXPECT_EQ(NomesJanelas().size(), 20);
     EXPECT_EQ(NomesJanelas().at(16), "fmLFCadastroImposto");
     // The GNRE revenue window is the main program's own, not the dispatcher's.
-    for (const char* name : {"fmctblancamento", "nada", "fmLFClassificacao", "fmLFGNREReceitas"}) {
+    for (const char* name : {"fmctblancamento", "nada", "fmLFGNREReceitas"}) {
         driver.expectPlain("Janela não encontrada!");
         ShowJanelaCtb(name);
     }
@@ -103,7 +103,7 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
         {"fmLFMovimento", Abre::Janela, true, "Plf10 - Manutenção de Movimento Fiscal - Empresa: "},
         {"fmLFMovimentoApurado", Abre::Janela, true},
         {"fmLFNaturezaOperacao", Abre::Janela, true},
-        {"fmLFClassificacao", Abre::Ausente, true},
+        {"fmLFClassificacao", Abre::Janela, true},
         {"fmLFRelatorios", Abre::Janela, true, "Plf03 - Relatórios de Livros Fiscais - Empresa: "},
         {"fmLFConversao", Abre::Janela, true},
         {"fmLFGuiaEPP", Abre::Janela, true},
