@@ -1,51 +1,12 @@
 #include "uClasFisc.h"
 
-#include "DataSet.h"
-#include "Field.h"
 #include "Query.h"
 #include "Udatamod.h"
-#include "uDados.h"
-#include "uMensagens.h"
+#include "uClasMonofasico.h"
 
 namespace ug {
 
 using namespace ctb::db;
-
-namespace {
-
-struct Coluna {
-    const char* nome;
-    FieldType tipo;
-    int tamanho;
-    const char* rotulo;
-};
-
-// AFVC1201 in its order, with the window's captions.
-const Coluna kColunas[] = {
-    {"CODIGO", FieldType::Integer, 0, "Código"},
-    {"NUMERO_CF", FieldType::String, 11, "Nº Cassificação Fiscal"},
-    {"DESCRICAO_CF", FieldType::String, 40, "Descrição"},
-    {"FLPIS", FieldType::Numeric, 0, "% PIS "},
-    {"FLCOFINS", FieldType::Numeric, 0, "% COFINS "},
-    {"FLLEGENDA", FieldType::String, 10, "Legenda"},
-    {"FLLEGENDATEXTO", FieldType::String, 200, "Texto da Legenda"},
-    {"FLIPICOMPRA", FieldType::Numeric, 0, "% IPI Compra"},
-    {"FLCSTPIS", FieldType::String, 2, "CST PIS"},
-    {"FLCSTCOFINS", FieldType::String, 2, "CST COFINS"},
-    {"NCNTCODIGO", FieldType::Integer, 0, "Cód. Monofásico"},
-    {"FLALIQIMPOSTONAC", FieldType::Numeric, 0, "% Imposto Nacional"},
-    {"FLALIQIMPOSTOIMP", FieldType::Numeric, 0, "% Imposto Importação"},
-    {"FLINCIDENCIAPREV", FieldType::String, 1, "Incidência Previdenc."},
-    {"FLPERCINCIDENCIAPREV", FieldType::Numeric, 0, "% Incidência Previdenc."},
-    {"FLDESCNCM", FieldType::String, 200, "Descrição NCM"},
-    {"FLNVE", FieldType::String, 6, "Codificação NVE"},
-    {"FLEXTIPI", FieldType::String, 3, "Código EX da TIPI"},
-    {"FLCONVENIO", FieldType::String, 30, "Convênio GNRE ST"},
-};
-
-void commitRetaining(DataSet&) { dmGlobal->IBTransaction1().commitRetaining(); }
-
-}  // namespace
 
 Query& quClasFisc()
 {
@@ -59,47 +20,29 @@ Query& quClasFisc()
 
 void DefinirClasFisc(Query& q)
 {
-    QStringList colunas, sets, valores;
-    for (const Coluna& c : kColunas) {
-        Field& f = q.addField(QString::fromLatin1(c.nome), c.tipo, c.tamanho, c.tipo == FieldType::Numeric ? 4 : 0);
-        f.setDisplayLabel(QString::fromUtf8(c.rotulo));
-        if (c.tipo == FieldType::Numeric)
-            f.setDisplayFormat(QStringLiteral("0.00##"));
-        colunas << f.fieldName();
-        sets << f.fieldName() + QStringLiteral(" = :") + f.fieldName();
-        valores << u':' + f.fieldName();
-    }
-    const QString select = QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" from AFVC1201 ");
-    q.setSql(select + QStringLiteral("order by CODIGO"));
-    q.setUpdateSql({QStringLiteral("update AFVC1201 set ") + sets.join(QStringLiteral(", "))
-                        + QStringLiteral(" where CODIGO = :OLD_CODIGO"),
-                    QStringLiteral("insert into AFVC1201 (") + colunas.join(QStringLiteral(", "))
-                        + QStringLiteral(") values (") + valores.join(QStringLiteral(", ")) + u')',
-                    QStringLiteral("delete from AFVC1201 where CODIGO = :OLD_CODIGO"),
-                    select + QStringLiteral("where CODIGO = :CODIGO")});
-
-    Field& codigo = q.fieldByName(QStringLiteral("CODIGO"));
-    codigo.setRequired(true);
-    codigo.onSetText = [](Field& f, const QString& texto) {
-        const QString t = texto.trimmed();
-        if (t.isEmpty()) {
-            f.clear();
-            return;
-        }
-        bool inteiro = t.size() <= 3;
-        for (QChar c : t)
-            inteiro = inteiro && c >= u'0' && c <= u'9';
-        if (!inteiro)
-            MostraAviso(QStringLiteral("O código deve ser um número inteiro de até 3 dígitos."), true);
-        f.setValue(qint64(t.toInt()));
-    };
-    q.beforePost = [](DataSet& d) {
-        if (d.state() == DataSetState::Insert)
-            VerificaChavePrimaria(QStringLiteral("CODIGO"), QStringLiteral("AFVC1201"),
-                                  d.fieldByName(QStringLiteral("CODIGO")).value());
-    };
-    q.afterPost = commitRetaining;
-    q.afterDelete = commitRetaining;
+    // AFVC1201 in its order, with the window's captions.
+    DefinirCadastroCodigo(q, QStringLiteral("AFVC1201"),
+                          {
+                              {"CODIGO", FieldType::Integer, 0, "Código"},
+                              {"NUMERO_CF", FieldType::String, 11, "Nº Cassificação Fiscal"},
+                              {"DESCRICAO_CF", FieldType::String, 40, "Descrição"},
+                              {"FLPIS", FieldType::Numeric, 0, "% PIS "},
+                              {"FLCOFINS", FieldType::Numeric, 0, "% COFINS "},
+                              {"FLLEGENDA", FieldType::String, 10, "Legenda"},
+                              {"FLLEGENDATEXTO", FieldType::String, 200, "Texto da Legenda"},
+                              {"FLIPICOMPRA", FieldType::Numeric, 0, "% IPI Compra"},
+                              {"FLCSTPIS", FieldType::String, 2, "CST PIS"},
+                              {"FLCSTCOFINS", FieldType::String, 2, "CST COFINS"},
+                              {"NCNTCODIGO", FieldType::Integer, 0, "Cód. Monofásico"},
+                              {"FLALIQIMPOSTONAC", FieldType::Numeric, 0, "% Imposto Nacional"},
+                              {"FLALIQIMPOSTOIMP", FieldType::Numeric, 0, "% Imposto Importação"},
+                              {"FLINCIDENCIAPREV", FieldType::String, 1, "Incidência Previdenc."},
+                              {"FLPERCINCIDENCIAPREV", FieldType::Numeric, 0, "% Incidência Previdenc."},
+                              {"FLDESCNCM", FieldType::String, 200, "Descrição NCM"},
+                              {"FLNVE", FieldType::String, 6, "Codificação NVE"},
+                              {"FLEXTIPI", FieldType::String, 3, "Código EX da TIPI"},
+                              {"FLCONVENIO", FieldType::String, 30, "Convênio GNRE ST"},
+                          });
 }
 
 const QStringList& CSTPisCofins()

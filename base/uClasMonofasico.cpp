@@ -17,25 +17,6 @@ using namespace ctb::db;
 
 namespace {
 
-struct Coluna {
-    const char* nome;
-    FieldType tipo;
-    int tamanho;
-    const char* rotulo;
-};
-
-// ACEC16NCNT in its order, with the window's captions.
-const Coluna kColunas[] = {
-    {"NCNTCODIGO", FieldType::Integer, 0, "Código"},
-    {"NCNTCODIGOSPED", FieldType::String, 10, "Código SPED:"},
-    {"NCNTDESCRICAO", FieldType::String, 200, "Descrição"},
-    {"NCNTNCM", FieldType::String, 11, "NCM:"},
-    {"NCNTNCMEX", FieldType::String, 3, "Exceção NCM"},
-    {"FLNUMEROCFISCAL", FieldType::String, 11, "Nº Cassificação Fiscal"},
-    {"NCNTALQPIS", FieldType::Numeric, 0, "% PIS "},
-    {"NCNTALQCOFINS", FieldType::Numeric, 0, "% COFINS "},
-};
-
 void commitRetaining(DataSet&) { dmGlobal->IBTransaction1().commitRetaining(); }
 
 // The characters the database counts in a column's width.
@@ -66,10 +47,10 @@ void CriaRegistroStringList(const QString& linha, QStringList& lista)
         lista.removeFirst();
 }
 
-void DefinirClasMonofasico(Query& q)
+void DefinirCadastroCodigo(Query& q, const QString& tabela, std::initializer_list<ColunaCadastro> colunasCadastro)
 {
     QStringList colunas, sets, valores;
-    for (const Coluna& c : kColunas) {
+    for (const ColunaCadastro& c : colunasCadastro) {
         Field& f = q.addField(QString::fromLatin1(c.nome), c.tipo, c.tamanho, c.tipo == FieldType::Numeric ? 4 : 0);
         f.setDisplayLabel(QString::fromUtf8(c.rotulo));
         if (c.tipo == FieldType::Numeric)
@@ -78,16 +59,17 @@ void DefinirClasMonofasico(Query& q)
         sets << f.fieldName() + QStringLiteral(" = :") + f.fieldName();
         valores << u':' + f.fieldName();
     }
-    const QString select = QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" from ACEC16NCNT ");
-    q.setSql(select + QStringLiteral("order by NCNTCODIGO"));
-    q.setUpdateSql({QStringLiteral("update ACEC16NCNT set ") + sets.join(QStringLiteral(", "))
-                        + QStringLiteral(" where NCNTCODIGO = :OLD_NCNTCODIGO"),
-                    QStringLiteral("insert into ACEC16NCNT (") + colunas.join(QStringLiteral(", "))
-                        + QStringLiteral(") values (") + valores.join(QStringLiteral(", ")) + u')',
-                    QStringLiteral("delete from ACEC16NCNT where NCNTCODIGO = :OLD_NCNTCODIGO"),
-                    select + QStringLiteral("where NCNTCODIGO = :NCNTCODIGO")});
+    const QString chave = colunas.first();
+    const QString select = QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+                           + tabela + u' ';
+    q.setSql(select + QStringLiteral("order by ") + chave);
+    q.setUpdateSql({QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(tabela, sets.join(QStringLiteral(", ")), chave),
+                    QStringLiteral("insert into %1 (%2) values (%3)")
+                        .arg(tabela, colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))),
+                    QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(tabela, chave),
+                    select + QStringLiteral("where %1 = :%1").arg(chave)});
 
-    Field& codigo = q.fieldByName(QStringLiteral("NCNTCODIGO"));
+    Field& codigo = q.fieldByName(chave);
     codigo.setRequired(true);
     // Typed codes have up to three digits; imported ones may go past 999.
     codigo.onSetText = [](Field& f, const QString& texto) {
@@ -103,13 +85,42 @@ void DefinirClasMonofasico(Query& q)
             MostraAviso(QStringLiteral("O código deve ser um número inteiro de até 3 dígitos."), true);
         f.setValue(qint64(t.toInt()));
     };
-    q.beforePost = [](DataSet& d) {
+    q.beforePost = [tabela, chave](DataSet& d) {
         if (d.state() == DataSetState::Insert)
-            VerificaChavePrimaria(QStringLiteral("NCNTCODIGO"), QStringLiteral("ACEC16NCNT"),
-                                  d.fieldByName(QStringLiteral("NCNTCODIGO")).value());
+            VerificaChavePrimaria(chave, tabela, d.fieldByName(chave).value());
     };
     q.afterPost = commitRetaining;
     q.afterDelete = commitRetaining;
+}
+
+void DefinirClasMonofasico(Query& q)
+{
+    // ACEC16NCNT in its order, with the window's captions.
+    DefinirCadastroCodigo(q, QStringLiteral("ACEC16NCNT"),
+                          {
+                              {"NCNTCODIGO", FieldType::Integer, 0, "Código"},
+                              {"NCNTCODIGOSPED", FieldType::String, 10, "Código SPED:"},
+                              {"NCNTDESCRICAO", FieldType::String, 200, "Descrição"},
+                              {"NCNTNCM", FieldType::String, 11, "NCM:"},
+                              {"NCNTNCMEX", FieldType::String, 3, "Exceção NCM"},
+                              {"FLNUMEROCFISCAL", FieldType::String, 11, "Nº Cassificação Fiscal"},
+                              {"NCNTALQPIS", FieldType::Numeric, 0, "% PIS "},
+                              {"NCNTALQCOFINS", FieldType::Numeric, 0, "% COFINS "},
+                          });
+}
+
+QStringList LinhasTexto(const QString& texto)
+{
+    QStringList linhas;
+    qsizetype inicio = 0;
+    while (inicio < texto.size()) {
+        qsizetype fim = inicio;
+        while (fim < texto.size() && texto[fim] != u'\n' && texto[fim] != u'\r')
+            ++fim;
+        linhas << texto.mid(inicio, fim - inicio);
+        inicio = fim + (fim + 1 < texto.size() && texto[fim] == u'\r' && texto[fim + 1] == u'\n' ? 2 : 1);
+    }
+    return linhas;
 }
 
 ErroTabelaSPED::ErroTabelaSPED(int linha, const QString& motivo)
@@ -158,14 +169,7 @@ std::vector<LinhaTabelaSPED> LerTabelaSPED(const QByteArray& conteudo)
     std::vector<LinhaTabelaSPED> linhas;
     QStringList campos;
     int numero = 0;
-    qsizetype inicio = 0;
-    while (inicio < texto.size()) {
-        // A line ends at CR LF, LF or a lone CR.
-        qsizetype fim = inicio;
-        while (fim < texto.size() && texto[fim] != u'\n' && texto[fim] != u'\r')
-            ++fim;
-        const QString linha = texto.mid(inicio, fim - inicio);
-        inicio = fim + (fim + 1 < texto.size() && texto[fim] == u'\r' && texto[fim + 1] == u'\n' ? 2 : 1);
+    for (const QString& linha : LinhasTexto(texto)) {
         if (++numero == 1 || linha.trimmed().isEmpty())
             continue;
         CriaRegistroStringList(linha, campos);

@@ -2,11 +2,13 @@
 // The monophasic PIS/COFINS codes (ACEC16NCNT): the base dataset quClasMonofasico
 // and the reader of the SPED table those codes are imported from.
 
+#include "Field.h"
 #include "Scaled.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -24,6 +26,19 @@ ctb::db::Query& quClasMonofasico();
 // first). A line that starts with "|" has that empty first field dropped, so
 // that field 0 is always the line's code.
 void CriaRegistroStringList(const QString& linha, QStringList& lista);
+
+// A column of a register whose rows are keyed by a typed code, in table order.
+struct ColunaCadastro {
+    const char* nome;
+    ctb::db::FieldType tipo;
+    int tamanho;
+    const char* rotulo;
+};
+// Declares the columns on the dataset with their captions (numbers with four
+// places, shown "0.00##"), the statements by the first column, the code: a whole
+// number of up to three digits when typed, unique on insert; a save or delete is
+// commit-retained.
+void DefinirCadastroCodigo(ctb::db::Query& q, const QString& tabela, std::initializer_list<ColunaCadastro> colunas);
 
 // Declares the fields, captions, statements and rules of quClasMonofasico: the
 // code is a whole number of up to three digits, unique; a saved or deleted row
@@ -51,6 +66,8 @@ private:
     QString m_motivo;
 };
 
+// The lines of a text, each ending at CR LF, LF or a lone CR.
+QStringList LinhasTexto(const QString& texto);
 // The file's text: UTF-8 when the bytes are valid UTF-8 (a byte-order mark
 // dropped), else Windows-1252.
 QString TextoTabelaSPED(const QByteArray& bytes);

@@ -81,14 +81,7 @@ ArquivoIBPT LerArquivoIBPT(const QByteArray& conteudo)
     const QString texto = ug::TextoTabelaSPED(conteudo);
     ArquivoIBPT arquivo;
     int numero = 0;
-    qsizetype inicio = 0;
-    while (inicio < texto.size()) {
-        // A line ends at CR LF, LF or a lone CR.
-        qsizetype fim = inicio;
-        while (fim < texto.size() && texto[fim] != u'\n' && texto[fim] != u'\r')
-            ++fim;
-        const QString linha = texto.mid(inicio, fim - inicio);
-        inicio = fim + (fim + 1 < texto.size() && texto[fim] == u'\r' && texto[fim + 1] == u'\n' ? 2 : 1);
+    for (const QString& linha : ug::LinhasTexto(texto)) {
         if (++numero == 1 || linha.trimmed().isEmpty())
             continue;
         ++arquivo.linhasDados;
