@@ -19,8 +19,8 @@ execute block as declare i integer = 0; declare n varchar(8); begin
   while (i < 2000) do begin
     n = lpad(1000000 + i * 6, 8, '0');
     insert into AFVC1201 (CODIGO, NUMERO_CF, DESCRICAO_CF) values (1000 + :i,
-      decode(mod(:i, 3), 0, substring(n from 1 for 4) || '.' || substring(n from 5 for 2) || '.' || substring(n from 7 for 2),
-                         1, substring(n from 1 for 4) || '.' || substring(n from 5 for 4), n),
+      decode(mod(:i, 3), 0, substring(:n from 1 for 4) || '.' || substring(:n from 5 for 2) || '.' || substring(:n from 7 for 2),
+                         1, substring(:n from 1 for 4) || '.' || substring(:n from 5 for 4), :n),
       'Classificação ' || :i);
     i = i + 1;
   end
