@@ -5,8 +5,8 @@
 # program (start, attach, read, parse, the statements each commit-retained, exit)
 # against isql-fb running the same updates or inserts with a commit after each.
 # Per branch every round starts from fresh copies, as the branch must be empty.
-# Prints the median wall times of RUNS runs (default 5) and their ratio.
-# Target: within 3x.
+# Prints the median wall times of RUNS runs (default 5) and their ratio; an
+# argument "classificacao" or "filial" runs that import only. Target: within 3x.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=5
@@ -34,9 +34,13 @@ awk 'BEGIN {
     printf "%08d;%s;0;Mercadoria nº %d, descrição da tabela;%d.%02d;%d.%02d;%d.%02d;%d.%02d;01/01/2024;30/06/2024;24.1.A;IBPT\r\n",
       1000000 + i, (i % 13 == 12 ? "01" : ""), i, i % 30, i % 100, i % 40, (i * 3) % 100, i % 20, (i * 7) % 100, i % 5, i % 100
 }' > "$dir/tabela.csv"
+parte=${1:-ambas}
+if [[ $parte != filial ]]; then
 cp "$base" "$dir/classificacao.fdb"
 against_own_sql classificacao "$dir/classificacao.fdb" "$build/bin/bench_impostos_ibpt" "$dir/classificacao.fdb" \
   "$dir/tabela.csv" classificacao
+fi
+[[ $parte == classificacao ]] && exit 0
 "$build/bin/bench_impostos_ibpt" "$base" "$dir/tabela.csv" filial --sql > "$dir/filial.sql"
 floor_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/filial.sql" "$dir/floor.fdb"; }
 ours_run() { "$build/bin/bench_impostos_ibpt" "$dir/ours.fdb" "$dir/tabela.csv" filial; }
