@@ -151,15 +151,21 @@ std::optional<RegistroDominio> LerLinhaDominio(const QString& linha, int numero)
     return std::nullopt;
 }
 
+QStringList LinhasArquivoDominio(const QByteArray& conteudo)
+{
+    QStringList linhas = ctb::report::fromWindows1252(conteudo).split(u'\n');
+    for (QString& l : linhas)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    return linhas;
+}
+
 QList<RegistroDominio> LerArquivoDominio(const QByteArray& conteudo)
 {
     QList<RegistroDominio> registros;
-    const QStringList linhas = ctb::report::fromWindows1252(conteudo).split(u'\n');
+    const QStringList linhas = LinhasArquivoDominio(conteudo);
     for (int i = 0; i < linhas.size(); ++i) {
-        QString l = linhas[i];
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-        if (auto r = LerLinhaDominio(l, i + 1))
+        if (auto r = LerLinhaDominio(linhas[i], i + 1))
             registros << std::move(*r);
     }
     return registros;

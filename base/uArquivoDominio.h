@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -99,6 +100,10 @@ QString LinhaDominio(const RegistroDominio& registro);
 // line shorter than its record reads as if blank-filled. Nothing for a line of
 // any other type; ErroDominio for a date or an amount that does not read.
 std::optional<RegistroDominio> LerLinhaDominio(const QString& linha, int numero);
+
+// The lines of a file's bytes (Windows-1252, lines ended by LF or CR LF), line n
+// of the file at n - 1.
+QStringList LinhasArquivoDominio(const QByteArray& conteudo);
 
 // The records of a file's bytes (Windows-1252, lines ended by LF or CR LF), in
 // file order, lines of other types left out.

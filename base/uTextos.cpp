@@ -45,6 +45,19 @@ QString RemoveAcento(const QString& texto)
     return out.normalized(QString::NormalizationForm_C);
 }
 
+QString FormatarCPFCNPJ(const QString& digitos)
+{
+    for (const QChar c : digitos)
+        if (c < u'0' || c > u'9')
+            return digitos;
+    if (digitos.size() == 14)
+        return digitos.left(2) + u'.' + digitos.mid(2, 3) + u'.' + digitos.mid(5, 3) + u'/' + digitos.mid(8, 4) + u'-' +
+               digitos.mid(12, 2);
+    if (digitos.size() == 11)
+        return digitos.left(3) + u'.' + digitos.mid(3, 3) + u'.' + digitos.mid(6, 3) + u'-' + digitos.mid(9, 2);
+    return digitos;
+}
+
 std::optional<QList<int>> ListaInteiros(const QString& texto)
 {
     QList<int> out;

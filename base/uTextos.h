@@ -30,6 +30,10 @@ QString RetornaCampoTamanhoCaracterEsquerda(const QString& texto, int largura, c
 // "Ã" -> "A"); other characters as they are.
 QString RemoveAcento(const QString& texto);
 
+// Fourteen digits as a CNPJ ("12.345.678/0001-95"), eleven as a CPF
+// ("123.456.789-01"), as the company data holds them; any other text unchanged.
+QString FormatarCPFCNPJ(const QString& digitos);
+
 // Whole numbers separated by commas ("12,15", blanks allowed around each), as
 // typed lists of lots; nothing when the text holds anything else, an empty
 // item or a number beyond 32 bits.

@@ -4,6 +4,7 @@
 #include "PtBr.h"
 #include "uArquivoDominio.h"
 #include "uPesquisa.h"
+#include "uTextos.h"
 
 #include <QApplication>
 #include <QTest>
@@ -167,6 +168,22 @@ TEST(Dominio, ReadingTrimsTextsAndRefusesBadDatesAndAmounts)
 
 // The rows of a statement with its values bound, read-only, under the title;
 // Esc closes the window and nothing of it stays.
+// The header's CNPJ as the company data holds it; anything but 14 or 11 digits as it came.
+TEST(Dominio, FormatarCPFCNPJPunctuatesFourteenOrElevenDigits)
+{
+    const std::pair<QString, QString> casos[] = {
+        {"12345678000195", "12.345.678/0001-95"},
+        {"34567891000184", "34.567.891/0001-84"},
+        {"12345678901", "123.456.789-01"},
+        {"", ""},
+        {"1234567800019", "1234567800019"},
+        {"12.345.678/0001-95", "12.345.678/0001-95"},
+        {"1234567800019X", "1234567800019X"},
+    };
+    for (const auto& [digitos, esperado] : casos)
+        EXPECT_EQ(FormatarCPFCNPJ(digitos), esperado) << digitos.toStdString();
+}
+
 TEST_F(BaseTest, MostrarSQLGenericoShowsTheRowsReadOnly)
 {
     int linhas = -1;
