@@ -87,6 +87,7 @@ TdmCtb::TdmCtb()
     defineLFRet();
     defineTermo();
     defineDLPA();
+    defineDominio();
     cdsLFApuracao.addField(QStringLiteral("SEQ"), db::FieldType::Integer);
     cdsLFApuracao.addField(QStringLiteral("CST_ICMS"), db::FieldType::String, 3);
     cdsLFApuracao.addField(QStringLiteral("CFOP"), db::FieldType::String, 4);

@@ -67,6 +67,20 @@ public:
     // The groups of the book document being converted item by item: SEQ, CST_ICMS,
     // CFOP, ALIQ_ICMS. Open from creation; the conversion empties it per document.
     db::ClientDataSet cdsLFApuracao;
+    // The Domínio file being imported (uDataCtbDominio.cpp): one memory table per
+    // record (header 01, batch 02, entry line 03, cost-centre share 05), ID from 1
+    // in file order and the parent's ID in FKID01, FKID02, FKID03. Moving in one
+    // shows the rows of the next that belong to it; the entry lines of a batch by
+    // CONTA_DEBITO descending, so the debit lines come first.
+    db::ClientDataSet mtDominioReg01{QStringLiteral("mtDominioReg01")}, mtDominioReg02{QStringLiteral("mtDominioReg02")},
+        mtDominioReg03{QStringLiteral("mtDominioReg03")}, mtDominioReg05{QStringLiteral("mtDominioReg05")};
+    db::DataSource dsDominioReg01{&mtDominioReg01}, dsDominioReg02{&mtDominioReg02}, dsDominioReg03{&mtDominioReg03},
+        dsDominioReg05{&mtDominioReg05};
+    // The header table's tag, the ready mark: 1 after a read that mapped every
+    // account and cost centre; only then may the file be posted.
+    int mtDominioReg01Tag = 0;
+    // Shows the rows below `mestre` (one of the four) that belong to its current row.
+    void MoverDominio(db::DataSet& mestre);
 
     // Private state, kept between events for as long as the data module lives.
     QDate UltimaDataLancamento;
@@ -119,6 +133,7 @@ private:
     void defineLFRet();
     void defineTermo();
     void defineDLPA();
+    void defineDominio();
 };
 
 // "D" for a positive balance, "C" for a negative one, " " for zero, after

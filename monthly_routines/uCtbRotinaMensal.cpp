@@ -9,6 +9,7 @@
 #include "uCtbRotinaMensalFechamento.h"
 #include "uCtbRotinaMensalImportarTexto.h"
 #include "uCtbRotinaMensalDominio.h"
+#include "uCtbRotinaMensalDominioImportacao.h"
 
 #include "Controls.h"
 #include "DbGrid.h"
@@ -245,6 +246,7 @@ TfmCtbRotinaMensal::TfmCtbRotinaMensal()
     sbFatPesqCtaCtb->OnClick = contaNasDuas(edFatCtaCtbInicial, edFatCtaCtbFinal);
     Label13->OnClick = [this] { Label13Click(); };
     LigarImportacaoTexto(*this);
+    LigarImportacaoDominio(*this);
 }
 
 TfmCtbRotinaMensal::~TfmCtbRotinaMensal()
