@@ -1,0 +1,166 @@
+// The Domínio file import over a file of 10,000 entry lines as export layout 2
+// writes them (one batch "X" a line, a debit and a credit account each), on a
+// copy of the sample database, embedded, forced writes off: ours reads the file
+// into the memory tables, maps its accounts and posts it, each batch one unit
+// with a commit-retaining (a "P" and "C" pair linked both ways in a group of its
+// own); the floor runs the same writes per batch through the engine's own
+// interface (two sequences, two inserts, a new group and its two rows, the
+// pair's link and the group's update), each statement prepared once, with the
+// same savepoint and commit per batch. The floor reads no file and maps nothing.
+// Rounds alternate which side runs first; medians printed.
+//
+//   bench_importa_dominio [ROUNDS]
+#include "Atendente.h"
+#include "Output.h"
+#include "Preparado.h"
+#include "Rodadas.h"
+#include "SampleDatabase.h"
+#include "Udatamod.h"
+#include "uArquivoDominio.h"
+#include "uCtbRotinaMensalDominioImportacao.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+using namespace ctb;
+using bench::Data;
+using bench::Preparado;
+
+namespace {
+
+constexpr int Linhas = 10000;
+
+QDate dia(int i) { return QDate(2024, 5, 1 + i % 28); }
+QString historico(int i) { return QStringLiteral("Lançamento importado %1").arg(i); }
+
+QString gerarArquivo(const QTemporaryDir& dir)
+{
+    QStringList linhas{ug::LinhaDominio(ug::DominioCabecalho{QStringLiteral("900"), QStringLiteral("34567891000184"),
+                                                             QDate(2024, 5, 1), QDate(2024, 5, 31), QStringLiteral("N"),
+                                                             QStringLiteral("01"), QStringLiteral("00000"),
+                                                             QStringLiteral("1"), QStringLiteral("17")})};
+    for (int i = 1; i <= Linhas; ++i) {
+        linhas << ug::LinhaDominio(ug::DominioLote{QString::number(2 * i - 1), QStringLiteral("X"), dia(i),
+                                                   QStringLiteral("GERENTE")});
+        linhas << ug::LinhaDominio(ug::DominioLancamento{QString::number(2 * i), QStringLiteral("5"),
+                                                         QStringLiteral("9"), Currency::fromRaw(qint64(100 + i) * 100),
+                                                         QStringLiteral("0"), historico(i), QStringLiteral("1")});
+    }
+    linhas << ug::LinhaDominio(ug::DominioFim{});
+    const QString caminho = dir.filePath(QStringLiteral("dominio.txt"));
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(report::toWindows1252(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0)
+        std::exit(1);
+    return caminho;
+}
+
+// Both messages of a run answered; anything else kept.
+class Respostas : public ui::ModalObserver {
+public:
+    QString inesperado;
+    void modalStarting(QDialog& dialog, const ui::Shown& shown) override
+    {
+        const QString texto = shown.text.trimmed();
+        if (texto != u"Arquivo aberto com sucesso." && texto != u"Arquivo importado com sucesso.")
+            inesperado = shown.text;
+        QTimer::singleShot(0, &dialog, [d = &dialog] { d->done(QDialog::Accepted); });
+    }
+};
+
+void esvaziar(db::Connection& c, int base)
+{
+    c.execute(QStringLiteral("delete from ACBM19LCRE where LCCODIGO > %1").arg(base));
+    c.execute(QStringLiteral("delete from ACBM19LC where LCSEQUENCIA > %1").arg(base));
+    bench::comVarredura(c);
+}
+
+double nosso(const QString& arquivo)
+{
+    QElapsedTimer t;
+    t.start();
+    monthly_routines::AbreArquivoDominio(arquivo);
+    monthly_routines::ImportaArquivoDominio();
+    return bench::segundos(t);
+}
+
+double piso(db::Connection& conn)
+{
+    bench::Piso piso(conn);
+    auto& st = piso.m.st;
+    Firebird::ITransaction* tra = piso.tra;
+    Firebird::IAttachment* att = piso.att;
+    {
+        bench::PisoLancamento entrada(st, att, tra);
+        auto& [sequencia, grupoNovo, lancamento, membro, grupo] = entrada;
+        Preparado abre(st, att, tra, "SAVEPOINT UOW_1"), fecha(st, att, tra, "RELEASE SAVEPOINT UOW_1");
+        Preparado vinculo(st, att, tra, "update ACBM19LC set LCCONTRAPARTIDASEQ = ? where PACODIGO = ? and LCSEQUENCIA = ?");
+        Preparado doGrupo(st, att, tra,
+                          "update ACBM19LC set LCRECODIGO = ? where PACODIGO = ? and LCSEQUENCIA in "
+                          "(select LCCODIGO from ACBM19LCRE where LCRECODIGO = ? and PACODIGO = ?)");
+        const Data hoje{bench::diasMotor(QDate::currentDate())};
+        const Preparado::Valor nulo;
+        const std::int64_t um = 1, zero = 0;
+        for (int i = 1; i <= Linhas; ++i) {
+            const QByteArray h = historico(i).toUtf8();
+            const std::int64_t valor = std::int64_t(100 + i) * 100, lote = i;
+            const Data data{bench::diasMotor(dia(i))};
+            abre.run(tra, {});
+            const std::int64_t p = sequencia.run(tra, {});
+            lancamento.run(tra, {p, std::int64_t(5), lote, h, valor, zero, data, QByteArray(), std::int64_t(9), zero, um,
+                                 nulo, nulo, nulo, nulo, nulo, nulo, QByteArray("P"), nulo, hoje, QByteArray("N"), nulo,
+                                 nulo, nulo, nulo});
+            const std::int64_t g = grupoNovo.run(tra, {});
+            membro.run(tra, {g, um, p, p});
+            const std::int64_t c = sequencia.run(tra, {});
+            lancamento.run(tra, {c, std::int64_t(9), lote, h, zero, valor, data, QByteArray(), std::int64_t(5), p, um,
+                                 nulo, nulo, nulo, nulo, nulo, nulo, QByteArray("C"), nulo, hoje, QByteArray("N"), nulo,
+                                 nulo, nulo, nulo});
+            membro.run(tra, {g, um, c, p});
+            vinculo.run(tra, {c, um, p});
+            doGrupo.run(tra, {g, um, g, um});
+            fecha.run(tra, {});
+            tra->commitRetaining(&st);
+        }
+    }
+    return piso.segundos();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_importa_dominio"));
+    db::Connection& c = programa.dm->Database1;
+    c.execute(QStringLiteral("update ACBC15PC set PCCODIGOEXPORTACAO = PCCODIGO where PACODIGO = 1"));
+    c.shared().commit();
+    const int base = int(c.scalar(QStringLiteral("select coalesce(max(LCSEQUENCIA), 0) from ACBM19LC")).asInt());
+    Respostas respostas;
+    programa.Janela(respostas);
+    const QString arquivo = gerarArquivo(programa.dir);
+    std::vector<double> n, f;
+    try {
+        for (int r = 0; r < programa.rodadas; ++r)
+            for (const bool eNosso : {r % 2 == 0, r % 2 != 0}) {
+                esvaziar(c, base);
+                (eNosso ? n : f).push_back(eNosso ? nosso(arquivo) : piso(c));
+                if (!respostas.inesperado.isEmpty()) {
+                    std::fprintf(stderr, "shown: %s\n", qPrintable(respostas.inesperado));
+                    return 1;
+                }
+                const qint64 linhas =
+                    c.scalar(QStringLiteral("select count(*) from ACBM19LC where LCSEQUENCIA > %1").arg(base)).asInt();
+                if (linhas != 2 * Linhas) {
+                    std::fprintf(stderr, "%lld rows, expected %d\n", linhas, 2 * Linhas);
+                    return 1;
+                }
+            }
+    } catch (const Firebird::FbException& e) {
+        std::fprintf(stderr, "%s\n", bench::textoDaFalha(e).constData());
+        return 1;
+    }
+    const double nossa = bench::mediana(n), dele = bench::mediana(f);
+    std::printf("%d entry lines, %d rounds (medians)\nours  %.2f s\nfloor %.2f s\nratio %.2f\n", Linhas,
+                programa.rodadas, nossa, dele, nossa / dele);
+    return 0;
+}
