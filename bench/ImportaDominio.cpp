@@ -4,15 +4,15 @@
 // into the memory tables, maps its accounts and posts it, each batch one unit
 // with a commit-retaining (a "P" and "C" pair linked both ways in a group of its
 // own); the floor runs the same writes per batch through the engine's own
-// interface (two sequences, two inserts, a new group and its two rows, the
-// pair's link and the group's update), each statement prepared once, with the
+// interface (two sequences, two inserts, a new group and its two rows, each
+// row's group code and the pair's link), each statement prepared once, with the
 // same savepoint and commit per batch. The floor reads no file and maps nothing.
 // Rounds alternate which side runs first; medians printed.
 //
 //   bench_importa_dominio [ROUNDS]
 #include "Atendente.h"
 #include "Output.h"
-#include "Preparado.h"
+#include "PisoUnidade.h"
 #include "Rodadas.h"
 #include "SampleDatabase.h"
 #include "Udatamod.h"
@@ -86,42 +86,34 @@ double nosso(const QString& arquivo)
 
 double piso(db::Connection& conn)
 {
-    bench::Piso piso(conn);
-    auto& st = piso.m.st;
+    bench::PisoPorUnidade piso(conn);
+    auto& [sequencia, grupoNovo, lancamento, membro, grupo] = piso.entrada;
     Firebird::ITransaction* tra = piso.tra;
-    Firebird::IAttachment* att = piso.att;
-    {
-        bench::PisoLancamento entrada(st, att, tra);
-        auto& [sequencia, grupoNovo, lancamento, membro, grupo] = entrada;
-        Preparado abre(st, att, tra, "SAVEPOINT UOW_1"), fecha(st, att, tra, "RELEASE SAVEPOINT UOW_1");
-        Preparado vinculo(st, att, tra, "update ACBM19LC set LCCONTRAPARTIDASEQ = ? where PACODIGO = ? and LCSEQUENCIA = ?");
-        Preparado doGrupo(st, att, tra,
-                          "update ACBM19LC set LCRECODIGO = ? where PACODIGO = ? and LCSEQUENCIA in "
-                          "(select LCCODIGO from ACBM19LCRE where LCRECODIGO = ? and PACODIGO = ?)");
-        const Data hoje{bench::diasMotor(QDate::currentDate())};
-        const Preparado::Valor nulo;
-        const std::int64_t um = 1, zero = 0;
-        for (int i = 1; i <= Linhas; ++i) {
-            const QByteArray h = historico(i).toUtf8();
-            const std::int64_t valor = std::int64_t(100 + i) * 100, lote = i;
-            const Data data{bench::diasMotor(dia(i))};
-            abre.run(tra, {});
-            const std::int64_t p = sequencia.run(tra, {});
-            lancamento.run(tra, {p, std::int64_t(5), lote, h, valor, zero, data, QByteArray(), std::int64_t(9), zero, um,
-                                 nulo, nulo, nulo, nulo, nulo, nulo, QByteArray("P"), nulo, hoje, QByteArray("N"), nulo,
-                                 nulo, nulo, nulo});
-            const std::int64_t g = grupoNovo.run(tra, {});
-            membro.run(tra, {g, um, p, p});
-            const std::int64_t c = sequencia.run(tra, {});
-            lancamento.run(tra, {c, std::int64_t(9), lote, h, zero, valor, data, QByteArray(), std::int64_t(5), p, um,
-                                 nulo, nulo, nulo, nulo, nulo, nulo, QByteArray("C"), nulo, hoje, QByteArray("N"), nulo,
-                                 nulo, nulo, nulo});
-            membro.run(tra, {g, um, c, p});
-            vinculo.run(tra, {c, um, p});
-            doGrupo.run(tra, {g, um, g, um});
-            fecha.run(tra, {});
-            tra->commitRetaining(&st);
-        }
+    const auto& [hoje, nulo, um] = std::tie(piso.hoje, piso.nulo, piso.um);
+    Preparado vinculo(piso.m.st, piso.att, tra,
+                      "update ACBM19LC set LCCONTRAPARTIDASEQ = ? where PACODIGO = ? and LCSEQUENCIA = ?");
+    const std::int64_t zero = 0;
+    for (int i = 1; i <= Linhas; ++i) {
+        const QByteArray h = historico(i).toUtf8();
+        const std::int64_t valor = std::int64_t(100 + i) * 100, lote = i;
+        const Data data{bench::diasMotor(dia(i))};
+        piso.abre.run(tra, {});
+        const std::int64_t p = sequencia.run(tra, {});
+        lancamento.run(tra, {p, std::int64_t(5), lote, h, valor, zero, data, QByteArray(), std::int64_t(9), zero, um,
+                             nulo, nulo, nulo, nulo, nulo, nulo, QByteArray("P"), nulo, hoje, QByteArray("N"), nulo,
+                             nulo, nulo, nulo});
+        const std::int64_t g = grupoNovo.run(tra, {});
+        membro.run(tra, {g, um, p, p});
+        grupo.run(tra, {g, um, p});
+        const std::int64_t c = sequencia.run(tra, {});
+        lancamento.run(tra, {c, std::int64_t(9), lote, h, zero, valor, data, QByteArray(), std::int64_t(5), p, um,
+                             nulo, nulo, nulo, nulo, nulo, nulo, QByteArray("C"), nulo, hoje, QByteArray("N"), nulo,
+                             nulo, nulo, nulo});
+        membro.run(tra, {g, um, c, p});
+        grupo.run(tra, {g, um, c});
+        vinculo.run(tra, {c, um, p});
+        piso.fecha.run(tra, {});
+        tra->commitRetaining(&piso.m.st);
     }
     return piso.segundos();
 }

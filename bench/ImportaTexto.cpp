@@ -10,7 +10,7 @@
 //   bench_importa_texto [ROUNDS]
 #include "Atendente.h"
 #include "Output.h"
-#include "Preparado.h"
+#include "PisoUnidade.h"
 #include "Rodadas.h"
 #include "SampleDatabase.h"
 #include "TavoCtb70.h"
@@ -86,33 +86,24 @@ double nosso(monthly_routines::TfmCtbRotinaMensal& j, const QString& arquivo)
 
 double piso(db::Connection& conn)
 {
-    bench::Piso piso(conn);
-    auto& st = piso.m.st;
+    bench::PisoPorUnidade piso(conn);
+    auto& [sequencia, grupoNovo, lancamento, membro, grupo] = piso.entrada;
     Firebird::ITransaction* tra = piso.tra;
-    Firebird::IAttachment* att = piso.att;
-    {
-        bench::PisoLancamento entrada(st, att, tra);
-        auto& [sequencia, grupoNovo, lancamento, membro, grupo] = entrada;
-        Preparado abre(st, att, tra, "SAVEPOINT UOW_1"), fecha(st, att, tra, "RELEASE SAVEPOINT UOW_1");
-        const Data hoje{bench::diasMotor(QDate::currentDate())};
-        const Preparado::Valor nulo;
-        const std::int64_t um = 1;
-        for (int i = 1; i <= Linhas; ++i) {
-            const QByteArray historico =
-                QStringLiteral("Lançamento importado %1").arg(i).leftJustified(30).toUtf8();
-            const QByteArray documento = QByteArray::number(i).leftJustified(8);
-            abre.run(tra, {});
-            const std::int64_t s = sequencia.run(tra, {});
-            lancamento.run(tra, {s, std::int64_t(5), std::int64_t(Lote), historico, std::int64_t(100 + i) * 100,
-                                 std::int64_t(0), Data{bench::diasMotor(QDate(2024, 3, 1 + i % 28))}, documento,
-                                 std::int64_t(9), std::int64_t(0), um, nulo, um, nulo, nulo, nulo, nulo,
-                                 QByteArray("P"), QByteArray("AT"), hoje, QByteArray("N"), nulo, nulo, nulo, nulo});
-            const std::int64_t g = grupoNovo.run(tra, {});
-            membro.run(tra, {g, um, s, s});
-            grupo.run(tra, {g, um, s});
-            fecha.run(tra, {});
-            tra->commitRetaining(&st);
-        }
+    const auto& [hoje, nulo, um] = std::tie(piso.hoje, piso.nulo, piso.um);
+    for (int i = 1; i <= Linhas; ++i) {
+        const QByteArray historico = QStringLiteral("Lançamento importado %1").arg(i).leftJustified(30).toUtf8();
+        const QByteArray documento = QByteArray::number(i).leftJustified(8);
+        piso.abre.run(tra, {});
+        const std::int64_t s = sequencia.run(tra, {});
+        lancamento.run(tra, {s, std::int64_t(5), std::int64_t(Lote), historico, std::int64_t(100 + i) * 100,
+                             std::int64_t(0), Data{bench::diasMotor(QDate(2024, 3, 1 + i % 28))}, documento,
+                             std::int64_t(9), std::int64_t(0), um, nulo, um, nulo, nulo, nulo, nulo, QByteArray("P"),
+                             QByteArray("AT"), hoje, QByteArray("N"), nulo, nulo, nulo, nulo});
+        const std::int64_t g = grupoNovo.run(tra, {});
+        membro.run(tra, {g, um, s, s});
+        grupo.run(tra, {g, um, s});
+        piso.fecha.run(tra, {});
+        tra->commitRetaining(&piso.m.st);
     }
     return piso.segundos();
 }

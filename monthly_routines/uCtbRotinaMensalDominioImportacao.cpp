@@ -148,7 +148,6 @@ private:
     QHash<QString, std::optional<int>> m_contas, m_centros;
 };
 
-void definir(db::DataSet& t, const char* campo, const db::Value& v) { t.fieldByName(QLatin1String(campo)).setValue(v); }
 db::Value numeroOuNulo(std::optional<int> v) { return v ? db::Value(*v) : db::Value(); }
 
 // The company (EA.CODIGO) whose CNPJ the header carries.
@@ -172,71 +171,70 @@ struct Gravador {
     QString& local;
     int id, pai;
 
+    using Valores = std::initializer_list<std::pair<const char*, db::Value>>;
+    static void gravar(db::ClientDataSet& t, Valores valores)
+    {
+        t.append();
+        for (const auto& [campo, valor] : valores)
+            t.fieldByName(QLatin1String(campo)).setValue(valor);
+        t.post();
+    }
+
     void operator()(const ug::DominioCabecalho& r)
     {
-        auto& t = d.mtDominioReg01;
-        t.append();
-        definir(t, "ID", id);
-        definir(t, "CODIGO_EMPRESA", r.empresa);
         const QString cnpj = ug::FormatarCPFCNPJ(r.cnpj);
-        definir(t, "CNPJ_EMPRESA", cnpj);
-        definir(t, "DATA_INICIAL", r.inicio);
-        definir(t, "DATA_FINAL", r.fim);
-        definir(t, "VALOR_FIXO1", r.fixo1);
-        definir(t, "TIPO_NOTA", r.tipoNota);
-        definir(t, "CONSTANTE", r.constante);
-        definir(t, "SISTEMA", r.sistema);
-        definir(t, "VALOR_FIXO2", r.fixo2);
-        t.post();
+        gravar(d.mtDominioReg01, {{"ID", id},
+                                  {"CODIGO_EMPRESA", r.empresa},
+                                  {"CNPJ_EMPRESA", cnpj},
+                                  {"DATA_INICIAL", r.inicio},
+                                  {"DATA_FINAL", r.fim},
+                                  {"VALOR_FIXO1", r.fixo1},
+                                  {"TIPO_NOTA", r.tipoNota},
+                                  {"CONSTANTE", r.constante},
+                                  {"SISTEMA", r.sistema},
+                                  {"VALOR_FIXO2", r.fixo2}});
         local = EmpresaDoCnpj(cnpj);
         m.empresa(local.toInt());
     }
     void operator()(const ug::DominioLote& r)
     {
-        auto& t = d.mtDominioReg02;
-        t.append();
-        definir(t, "ID", id);
-        definir(t, "FKID01", pai);
-        definir(t, "CODIGO_SEQ", r.sequencia);
-        definir(t, "TIPO", r.tipo);
-        definir(t, "DATA_LANCAMENTO", r.data);
-        definir(t, "USUARIO", r.usuario);
-        t.post();
+        gravar(d.mtDominioReg02, {{"ID", id},
+                                  {"FKID01", pai},
+                                  {"CODIGO_SEQ", r.sequencia},
+                                  {"TIPO", r.tipo},
+                                  {"DATA_LANCAMENTO", r.data},
+                                  {"USUARIO", r.usuario}});
     }
     void operator()(const ug::DominioLancamento& r)
     {
-        auto& t = d.mtDominioReg03;
-        t.append();
-        definir(t, "ID", id);
-        definir(t, "FKID02", pai);
-        definir(t, "COD_SEQUENCIAL", r.sequencia);
-        definir(t, "CONTA_DEBITO", r.contaDebito);
-        definir(t, "CONTA_CREDITO", r.contaCredito);
-        definir(t, "VL_LANCAMENTO", r.valor);
-        definir(t, "COD_HISTORICO", r.historicoPadrao);
-        definir(t, "HISTORICO", r.historico);
-        definir(t, "COD_FILIAL", r.filial);
         const bool debito = !CodigoDominioVazio(r.contaDebito), credito = !CodigoDominioVazio(r.contaCredito);
-        definir(t, "CONTA_SISTEMA", numeroOuNulo(m.conta(debito ? r.contaDebito : r.contaCredito)));
-        if (debito && credito)
-            definir(t, "CONTA_CREDITO_SISTEMA", numeroOuNulo(m.conta(r.contaCredito)));
-        t.post();
+        const db::Value conta = numeroOuNulo(m.conta(debito ? r.contaDebito : r.contaCredito));
+        const db::Value contaCredito = debito && credito ? numeroOuNulo(m.conta(r.contaCredito)) : db::Value();
+        gravar(d.mtDominioReg03, {{"ID", id},
+                                  {"FKID02", pai},
+                                  {"COD_SEQUENCIAL", r.sequencia},
+                                  {"CONTA_DEBITO", r.contaDebito},
+                                  {"CONTA_CREDITO", r.contaCredito},
+                                  {"VL_LANCAMENTO", r.valor},
+                                  {"COD_HISTORICO", r.historicoPadrao},
+                                  {"HISTORICO", r.historico},
+                                  {"COD_FILIAL", r.filial},
+                                  {"CONTA_SISTEMA", conta},
+                                  {"CONTA_CREDITO_SISTEMA", contaCredito}});
     }
     void operator()(const ug::DominioRateio& r)
     {
-        auto& t = d.mtDominioReg05;
-        t.append();
-        definir(t, "ID", id);
-        definir(t, "FKID03", pai);
-        definir(t, "SEQUENCIAL", r.sequencia);
-        definir(t, "CENTRO_CUSTO_DEB", r.centroDebito);
-        definir(t, "CENTRO_CUSTO_CRE", r.centroCredito);
-        definir(t, "VL_LANCAMENTO", r.valor);
         const QString codigo = !CodigoDominioVazio(r.centroCredito) ? r.centroCredito
                                : !CodigoDominioVazio(r.centroDebito) ? r.centroDebito
                                                                      : QString();
-        definir(t, "CENTROCUSTO_SISTEMA", codigo.isEmpty() ? db::Value(0) : numeroOuNulo(m.centroCusto(codigo)));
-        t.post();
+        gravar(d.mtDominioReg05,
+               {{"ID", id},
+                {"FKID03", pai},
+                {"SEQUENCIAL", r.sequencia},
+                {"CENTRO_CUSTO_DEB", r.centroDebito},
+                {"CENTRO_CUSTO_CRE", r.centroCredito},
+                {"VL_LANCAMENTO", r.valor},
+                {"CENTROCUSTO_SISTEMA", codigo.isEmpty() ? db::Value(0) : numeroOuNulo(m.centroCusto(codigo))}});
     }
     void operator()(const ug::DominioFim&) {}
 };
@@ -330,6 +328,7 @@ std::pair<QList<CabecalhoLido>, QList<LoteLido>> LerTabelas(frame::TdmCtb& d)
 // both ways for a line naming both accounts; all in one correlated group.
 void PostarLote(const LoteLido& lote, int empresa, int& ultimoDebito)
 {
+    auto& conn = ug::dmGlobal->Database1;
     int primeira = 0, grupo = 0;
     auto inserir = [&](const ug::DadosLancamento& dl) {
         const int seq = ug::InserirCtbLancamento(dl);
@@ -339,9 +338,10 @@ void PostarLote(const LoteLido& lote, int empresa, int& ultimoDebito)
         } else {
             ug::CtbInserirRegistroCorrelacionado(empresa, seq, primeira);
         }
+        conn.execute(QStringLiteral("update ACBM19LC set LCRECODIGO = :g where PACODIGO = :e and LCSEQUENCIA = :s"),
+                     {{QStringLiteral("g"), grupo}, {QStringLiteral("e"), empresa}, {QStringLiteral("s"), seq}});
         return seq;
     };
-    auto& conn = ug::dmGlobal->Database1;
     for (const LinhaLida& l : lote.linhas) {
         const auto semConta = [&l] {
             return std::runtime_error(
@@ -387,10 +387,6 @@ void PostarLote(const LoteLido& lote, int empresa, int& ultimoDebito)
                          {{QStringLiteral("c"), s}, {QStringLiteral("e"), empresa}, {QStringLiteral("p"), p}});
         }
     }
-    if (grupo > 0)
-        conn.execute(QStringLiteral("update ACBM19LC set LCRECODIGO = :g where PACODIGO = :e and LCSEQUENCIA in "
-                                    "(select LCCODIGO from ACBM19LCRE where LCRECODIGO = :g and PACODIGO = :e)"),
-                     {{QStringLiteral("g"), grupo}, {QStringLiteral("e"), empresa}});
 }
 
 void ArquivoMudou(AbaDominio& aba)
