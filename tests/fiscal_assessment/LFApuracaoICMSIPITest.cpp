@@ -166,6 +166,15 @@ protected:
                       {{"m", movimento}, {"g", grupo}})
             .asCurrency();
     }
+    // The six group amounts the latest balance section received, as it traces them.
+    QStringList gruposDoSaldo() const
+    {
+        QStringList out;
+        for (const QString& t : traceOf(QStringLiteral("[TfmLFRelatorios64.ImprimirSaldosRelApuracao]")))
+            if (t.startsWith(QStringLiteral("Entrada ")) || t.startsWith(QStringLiteral("Saída ")))
+                out << t;
+        return out.mid(out.size() - 6);
+    }
     // The amount of a labelled balance line ("Créditos  Por   Entradas:").
     static QString saldo(const QStringList& l, const QString& rotulo)
     {
@@ -347,6 +356,8 @@ TEST_F(LFApuracaoICMSIPITest, EmptyQueriesGiveFullSectionsOfZeros)
             continue;
         }
         // The balance received six zeros.
+        EXPECT_EQ(gruposDoSaldo(), (QStringList{"Entrada 1xxx:0", "Entrada 2xxx:0", "Entrada 3xxx:0", "Saída 5xxx:0",
+                                                "Saída 6xxx:0", "Saída 7xxx:0"}));
         EXPECT_EQ(saldo(l, "Créditos  Por   Entradas:"), "0,00");
         EXPECT_EQ(saldo(l, "Débitos  Por   Saídas:"), "0,00");
         ASSERT_NE(frame::dmRelCTB, nullptr);
@@ -378,8 +389,23 @@ TEST_F(LFApuracaoICMSIPITest, DatasetRowsHoldThePrintedNumbersAndASecondRunRepla
 {
     std::unique_ptr<db::Query> e = literal({{"01102", "1000", "900", "162", "5", "167", "100", "0", "40", "7"}});
     std::unique_ptr<db::Query> s = literal({{"06108", "800", "800", "96", "20", "116", "0", "0", "0", "0"}});
-    montar(Base, e.get(), s.get());
+    const QStringList l = montar(Base, e.get(), s.get());
     frame::TdmRelCTB& dm = *frame::dmRelCTB;
+    // Each row as its printed line: the label and the amounts, the sender share left out.
+    for (const auto& [inicio, sub, tot] :
+         {std::tuple{0, &dm.cdsLFApurIcmsSubEnt, &dm.cdsLFApurIcmsTotEnt},
+          std::tuple{tamanhoSecao(1), &dm.cdsLFApurIcmsSubSAI, &dm.cdsLFApurIcmsTotSAI}}) {
+        const Partes p = partes(l, inicio, 1);
+        std::vector<QStringList> impressas;
+        for (const QString& x : p.subtotais + QStringList{p.total}) {
+            QStringList m = montantes(x, Base.rotulo);
+            m.removeAt(3);
+            impressas.push_back(QStringList{x.left(Base.rotulo).trimmed()} + m);
+        }
+        std::vector<QStringList> gravadas = linhasDe(*sub);
+        gravadas.push_back(linhasDe(*tot).at(0));
+        EXPECT_EQ(gravadas, impressas);
+    }
     const QStringList zero7(7, "0,00");
     // The sender share has no field there.
     EXPECT_EQ(linhasDe(dm.cdsLFApurIcmsSubEnt),
@@ -414,9 +440,10 @@ TEST_F(LFApuracaoICMSIPITest, TheGIAFormShowsNoDialogAndNoBalance)
     EXPECT_TRUE(driver.seen().empty());
     EXPECT_EQ(l.size(), 2 * tamanhoSecao(1));
     EXPECT_EQ(l.last(), r());
-    if (frame::dmRelCTB)
+    if (frame::dmRelCTB) {
         for (db::ClientDataSet* ds : {&frame::dmRelCTB->cdsLFApurIcmsSubEnt, &frame::dmRelCTB->cdsLFApurIcmsTotSAI})
             EXPECT_TRUE(ds->isEmpty());
+    }
 }
 
 TEST_F(LFApuracaoICMSIPITest, ABrokenStatementGivesTheMessageAndTheLinesBeforeStay)
@@ -468,6 +495,16 @@ TEST_F(LFApuracaoICMSIPITest, TheICMSRegisterSearchedAndItsSenderShareForm)
     EXPECT_EQ(debitos, Currency::fromDouble(416));
     EXPECT_EQ(saldo(base, "Créditos  Por   Entradas:"), brl(creditos));
     EXPECT_EQ(saldo(base, "Débitos  Por   Saídas:"), brl(debitos));
+    // Per group: the tax and the sender share of the group's book lines.
+    const QString imposto = QStringLiteral("coalesce(VL_ICMS, 0) + coalesce(FMVALORICMSUFREMET, 0)");
+    QStringList esperado;
+    for (const char* g : {"1", "2", "3"})
+        esperado << QStringLiteral("Entrada %1xxx:%2").arg(g).arg(soma(imposto, "E", g).toDouble());
+    for (const char* g : {"5", "6", "7"})
+        esperado << QStringLiteral("Saída %1xxx:%2").arg(g).arg(soma(imposto, "S", g).toDouble());
+    const QStringList saldoBase = gruposDoSaldo();
+    EXPECT_EQ(saldoBase, esperado);
+    EXPECT_EQ(saldoBase.at(4), "Saída 6xxx:116");
 
     // The sender-share box: the other form, the same balance.
     fm().ckSomarICMSUFREM->setChecked(true);
@@ -478,6 +515,7 @@ TEST_F(LFApuracaoICMSIPITest, TheICMSRegisterSearchedAndItsSenderShareForm)
     EXPECT_EQ(partes(partilha, tamanhoSecao(4), 3).subtotais[1].size(), 165);
     for (const char* rotulo : {"Créditos  Por   Entradas:", "Débitos  Por   Saídas:", "Saldo Devedor a Recolher do Mês:"})
         EXPECT_EQ(saldo(partilha, rotulo), saldo(base, rotulo)) << rotulo;
+    EXPECT_EQ(gruposDoSaldo(), saldoBase);
 }
 
 TEST_F(LFApuracaoICMSIPITest, TheIPIAndGIARegistersSearched)
