@@ -373,6 +373,12 @@ TEST_F(LFLivrosIcmsIpiTest, OptionsZeroAndThreePickTheSummaries)
     const QStringList e = rodar(Entradas, {});
     for (int i = 2; i <= 7; ++i)
         EXPECT_TRUE(e[i].contains(" R$ 0,00")) << e[i].toStdString();
+    // The exits' totals lines with zero amounts, the ICMS-ST one with option 6.
+    const QStringList s = rodar(Saidas, {}, {6});
+    const QString zeros = QString(30, u' ') + "           0,00" + QString(11, u' ') + "             0,00";
+    EXPECT_EQ(s[1], QString("Total ICMS R$").leftJustified(46) + zeros + "       0,00" + "           0,00");
+    EXPECT_EQ(s[2], QString("Total  IPI R$").leftJustified(46) + zeros + "       0,00" + "           0,00");
+    EXPECT_EQ(s[3], QString("Total ICMS ST R$").leftJustified(46) + zeros + QString(26, u' '));
 }
 
 // A summary that fails stops the register with its message; the lines stay
@@ -543,4 +549,51 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, TheEntriesRegisterPreviewedAndSavedAsPdfReadsB
                              corpo(e)[1].simplified(), totais(e, 7)[0].simplified(),
                              totais(e, 7)[6].simplified()})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+}
+
+// From the keyboard on each register's key: Space ticks "Mostrar Nome Emitente"
+// and Alt+P searches; each search reads the names again, so a name changed
+// between two searches shows in the second; Space again leaves the lines bare.
+TEST_F(LFLivrosIcmsIpiJanelaTest, TheKeyboardTicksTheNameOptionAndEachSearchReadsTheNamesAgain)
+{
+    struct Caso {
+        QString relatorio, tabela, campo, chave, antes, depois;
+        int linhaIpi;
+    };
+    const Caso casos[] = {
+        {Entradas, "AUGC0501", "FNOME", "FCOD", "Fornecedor Um Ltda", "Fornecedor Renomeado", 1},
+        {Saidas, "AUGC0301", "NOME", "CODIGO_CLIENTE", "Cliente Um SA", "Cliente Renomeado", 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.relatorio.toStdString());
+        selecionar(c.relatorio);
+        TfmLFRelatorios64& w = fm();
+        w.deDataDe->setDate(QDate(2024, 3, 1));
+        w.deDataAte->setDate(QDate(2024, 3, 31));
+        ui::CheckListBox& opcoes = *w.cklsOpcoesRel;
+        ASSERT_EQ(opcoes.itemText(4), "Mostrar Nome Emitente");
+        for (int i = 0; i < opcoes.count(); ++i)
+            opcoes.setChecked(i, false);
+        opcoes.setFocus();
+        opcoes.setCurrentRow(0);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(&opcoes, Qt::Key_Down);
+        QTest::keyClick(&opcoes, Qt::Key_Space);
+        ASSERT_TRUE(opcoes.checked(4));
+        const auto pesquisarPeloTeclado = [&] {
+            w.cdsVertical.emptyDataSet();
+            QTest::keyClick(w.windowHandle(), Qt::Key_P, Qt::AltModifier);
+            EXPECT_TRUE(ctb::test::waitFor([&] { return !w.cdsVertical.isEmpty(); }));  // Qt animates the click
+            return corpo(linhasDe(w.cdsVertical)).value(c.linhaIpi);
+        };
+        EXPECT_EQ(pesquisarPeloTeclado().left(60).trimmed(), c.antes);
+        dm->Database1.execute("update " + c.tabela + " set " + c.campo + " = :n where " + c.chave + " = '00001'",
+                              {{"n", c.depois}});
+        EXPECT_EQ(pesquisarPeloTeclado().left(60).trimmed(), c.depois);
+        QTest::keyClick(&opcoes, Qt::Key_Space);
+        ASSERT_FALSE(opcoes.checked(4));
+        const QString semNome = pesquisarPeloTeclado();
+        EXPECT_EQ(semNome.left(60).trimmed(), "");
+        EXPECT_TRUE(semNome.contains("IPI:")) << semNome.toStdString();
+    }
 }
