@@ -551,6 +551,59 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, TheEntriesRegisterPreviewedAndSavedAsPdfReadsB
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
 }
 
+// Every totals line of both registers over the fixture month with exempt,
+// other and IPI amounts, a return and a negative IPI, against our own sums
+// over the book (the entries count a value only when it reaches a cent).
+TEST_F(LFLivrosIcmsIpiJanelaTest, EveryTotalOfBothRegistersMatchesOurOwnSumsOverTheBook)
+{
+    struct Valores {
+        const char *contabil, *isento, *outras, *baseIpi, *ipi, *isentoIpi, *outrasIpi;
+    };
+    const Valores valores[] = {{"400", "40", "25.5", "300", "12", "3", "4.25"},
+                               {"-150", "7", "0.004", "0", "-2", "0", "1"}};
+    int n = 0;
+    for (const QString mov : {"E", "S"})
+        for (const Valores& v : valores) {
+            const QString numero = QString("00095%1").arg(++n);
+            const int doc = documento(mov, numero, "00001");
+            const QString cfop = mov == "E" ? "01102" : "05102";
+            const QString op = mov == "E" ? "101" : "501";
+            const auto c = [](const char* t) { return *Currency::parse(t); };
+            fx->itemLivro({.documento = doc, .cfop = cfop, .valor = c(v.contabil), .colunas = {{"MEITCFOP", op}}});
+            fx->linhaLivro({.documento = doc, .cfop = cfop, .movimento = mov, .valor = c(v.contabil),
+                            .outras = c(v.outras), .numero = numero, .emitente = "00001", .operacao = op,
+                            .serie = "1", .filial = "01", .isento = c(v.isento), .baseIpi = c(v.baseIpi),
+                            .ipi = c(v.ipi), .isentoIpi = c(v.isentoIpi), .outrasIpi = c(v.outrasIpi),
+                            .colunas = {{"ESTADO", "SC"}, {"ESPECIE", "NF"},
+                                        {"DATA_DOC_FIS", QDateTime(QDate(2024, 3, 4), QTime())},
+                                        {"DATA_MOV_ENT", QDateTime(QDate(2024, 3, 5), QTime())}}});
+        }
+    const auto valor = [](Currency v) { return ptbr::formatNumber(v, "###,###,##0.00"); };
+    const auto positivos = [](const QString& c) { return "iif(" + c + " >= 0.01, " + c + ", 0)"; };
+
+    const QStringList e = totais(pesquisar(Entradas), 7);
+    const std::pair<QString, QString> entradas[] = {
+        {"Geral R$ ", "VALOR_CONTABIL"},          {"Total ICMS: 2 R$ ", positivos("VL_ISENTO")},
+        {"Total ICMS: 3 R$ ", positivos("VL_OUTRAS")}, {"Total IPI: 1 R$ ", positivos("VALOR_IPI")},
+        {"Total IPI: 2 R$ ", positivos("ISENTO_IPI")}, {"Total IPI: 3 R$ ", positivos("OUTRAS_IPI")}};
+    for (const auto& [rotulo, coluna] : entradas)
+        EXPECT_TRUE(e.contains((rotulo + valor(soma(coluna, "E"))).leftJustified(44))) << rotulo.toStdString() << "\n"
+                                                                                          << e.join("\n").toStdString();
+    const QString icms = valor(soma(positivos("VL_ICMS"), "E"));
+    EXPECT_EQ(e[1], ("Total ICMS: 1 R$ " + icms + " Creditado: " + icms).leftJustified(98));
+
+    const QStringList s = totais(pesquisar(Saidas), 2);
+    const std::pair<int, const char*> icmsSaida[] = {
+        {77, "BASE_CALCULO"}, {103, "VL_ICMS"}, {120, "VL_ISENTO"}, {131, "VL_OUTRAS"}};
+    const std::pair<int, const char*> ipiSaida[] = {
+        {77, "BASE_CALCULO_IPI"}, {103, "VALOR_IPI"}, {120, "ISENTO_IPI"}, {131, "OUTRAS_IPI"}};
+    const int fim[] = {91, 119, 130, 145};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(col(s[0], icmsSaida[i].first, fim[i]), valor(soma(icmsSaida[i].second, "S"))) << icmsSaida[i].second;
+        EXPECT_EQ(col(s[1], ipiSaida[i].first, fim[i]), valor(soma(ipiSaida[i].second, "S"))) << ipiSaida[i].second;
+    }
+}
+
 // From the keyboard on each register's key: Space ticks "Mostrar Nome Emitente"
 // and Alt+P searches; each search reads the names again, so a name changed
 // between two searches shows in the second; Space again leaves the lines bare.
