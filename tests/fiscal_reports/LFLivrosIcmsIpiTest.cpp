@@ -604,6 +604,37 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, EveryTotalOfBothRegistersMatchesOurOwnSumsOver
     }
 }
 
+// A denied document of each register through the window: its reason read for
+// the book line's branch, issuer and operation (the exits' in any "E" series),
+// at 129-198 of the entries' line and 125-194 of the exits'.
+TEST_F(LFLivrosIcmsIpiJanelaTest, ADeniedDocumentShowsItsReasonThroughTheWindow)
+{
+    struct Caso {
+        QString relatorio, mov, cfop, operacao, serieEvento;
+        int de, ate;
+    };
+    const Caso casos[] = {{Entradas, "E", "01102", "101", "1", 129, 198}, {Saidas, "S", "05102", "501", "E1", 125, 194}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.relatorio.toStdString());
+        const int doc = documento(c.mov, "000960", "00001");
+        dm->Database1.execute("update ALFM20NF set FMNFCODSITUACAO = '04' where FMNFCODIGO = :d", {{"d", doc}});
+        linha(doc, c.mov, c.cfop, c.operacao, "SC", "000960", Currency(80), Currency(8));
+        const auto evento = [&](const QString& filial, const QString& motivo) {
+            dm->Database1.execute("insert into ACEM14NE (MEDOCUMENTO, MESERIE, MEFILIAL, CLCODIGO, OFCODIGO, NEMOTIVO, "
+                                  "NEAUTORIZADO) values ('000960', :s, :f, '00001', :o, :m, 'D')",
+                                  {{"s", c.serieEvento}, {"f", filial}, {"o", c.operacao}, {"m", motivo}});
+        };
+        evento("02", "Outra filial");
+        evento("01", "Uso denegado " + c.mov);
+        const QStringList l = corpo(pesquisar(c.relatorio));
+        // The exits' month already holds one denied NF-e of its own.
+        const QStringList negadas = l.filter("D E N E G A D A").filter("000960");
+        ASSERT_EQ(negadas.size(), 1) << l.join("\n").toStdString();
+        const QString& linha = negadas.first();
+        EXPECT_EQ(linha.mid(c.de - 1), QString("Uso denegado " + c.mov).rightJustified(c.ate - c.de + 1));
+    }
+}
+
 // From the keyboard on each register's key: Space ticks "Mostrar Nome Emitente"
 // and Alt+P searches; each search reads the names again, so a name changed
 // between two searches shows in the second; Space again leaves the lines bare.
