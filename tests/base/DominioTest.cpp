@@ -166,8 +166,6 @@ TEST(Dominio, ReadingTrimsTextsAndRefusesBadDatesAndAmounts)
     }
 }
 
-// The rows of a statement with its values bound, read-only, under the title;
-// Esc closes the window and nothing of it stays.
 // The header's CNPJ as the company data holds it; anything but 14 or 11 digits as it came.
 TEST(Dominio, FormatarCPFCNPJPunctuatesFourteenOrElevenDigits)
 {
@@ -184,6 +182,8 @@ TEST(Dominio, FormatarCPFCNPJPunctuatesFourteenOrElevenDigits)
         EXPECT_EQ(FormatarCPFCNPJ(digitos), esperado) << digitos.toStdString();
 }
 
+// The rows of a statement with its values bound, read-only, under the title;
+// Esc closes the window and nothing of it stays.
 TEST_F(BaseTest, MostrarSQLGenericoShowsTheRowsReadOnly)
 {
     int linhas = -1;
