@@ -94,6 +94,21 @@ void TdmCtb::defineDominio()
     inteiro(r03, QStringLiteral("CONTA_CREDITO_SISTEMA"));
     // Case-sensitive, high to low: a line without a debit account after those with one.
     r03.setIndexFieldNames(QStringLiteral("CONTA_DEBITO"), QStringLiteral("CONTA_DEBITO"));
+    // Only a line naming both accounts posts its credit account apart; on any other
+    // a typed "Pl. Conta Crédito" would be ignored by the post.
+    r03.beforePost = [](DataSet& d) {
+        const auto nomeia = [&d](const char* campo) {
+            for (const QChar c : d.fieldByName(QLatin1String(campo)).asString())
+                if (c != u'0')
+                    return true;
+            return false;
+        };
+        if (!d.fieldByName(QStringLiteral("CONTA_CREDITO_SISTEMA")).isNull() &&
+            !(nomeia("CONTA_DEBITO") && nomeia("CONTA_CREDITO")))
+            throw std::runtime_error(QStringLiteral("Pl. Conta Crédito só vale para lançamento com conta de débito e "
+                                                    "de crédito; a conta deste vai em Pl. Conta.")
+                                         .toStdString());
+    };
 
     auto& r05 = mtDominioReg05;
     inteiro(r05, QStringLiteral("ID"));

@@ -12,6 +12,7 @@
 #include "uLeitorDominio.h"
 #include "uLog.h"
 #include "uMensagens.h"
+#include "uRegistro.h"
 #include "uTextos.h"
 
 #include <QFile>
@@ -478,6 +479,15 @@ AbaDominio::AbaDominio(TfmCtbRotinaMensal& j) : QObject(&j)
     v->addLayout(grades, 1);
     v->addWidget(dbgdDominioReg03, 2);
 
+    // The tables outlive the window: a mapping being typed is saved before it
+    // closes, or the window stays open with the reason the save was refused.
+    j.OnCloseQuery = [antes = std::move(j.OnCloseQuery), &d](bool& podeFechar) {
+        if (antes)
+            antes(podeFechar);
+        for (db::ClientDataSet* t : {&d.mtDominioReg03, &d.mtDominioReg05})
+            if (podeFechar)
+                podeFechar = ug::SalvarAntesDeFechar(*t);
+    };
     edtDominioArquivo->OnChange = [this] { ArquivoMudou(*this); };
     sbDominioArquivo->OnClick = [this] {
         if (const auto escolhido = ui::msg::openFile(
@@ -506,6 +516,9 @@ void AbreArquivoDominio(const QString& arquivo)
     ug::Log(kMarcaAbre, QStringLiteral("***INICIO ") + arquivo);
     frame::TdmCtb& d = dados();
     d.mtDominioReg01Tag = 0;
+    // The new read replaces every row, a mapping being typed on one with it.
+    for (db::ClientDataSet* t : tabelas(d))
+        ug::CancelarAlteracoes(*t);
     try {
         TabelasEmPassagem passagem(d);
         QFile f(arquivo);

@@ -396,3 +396,74 @@ TEST_F(DominioImportacaoTest, TheExportOfMarchReadsBackIntoTheSameEntries)
     EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA > :b"), int(2 * antes.size()));
     EXPECT_TRUE(depois == antes);
 }
+
+// A mapping typed in the grid and not saved: the window's close saves it (the
+// tables outlive the window, so "&Executar" on the next one posts it) or, when
+// the row is refused, stays open saying why; a new read replaces the rows, the
+// typed one with them. The history posts as the file writes it in
+// Windows-1252, cut at 400 characters.
+TEST_F(DominioImportacaoTest, ATypedMappingIsSavedOnCloseOrRefusedAndANewReadReplacesIt)
+{
+    const QString longo = "Histórico com acentuação " + QString(450, u'x');
+    const QString caminho = gravar({cab(), lote("X"), lanc("0000123", "", "12,34", longo)});
+    auto abrirJanela = [&]() -> AbaDominio& {
+        ShowJanelaCtb("fmCtbRotinaMensal");
+        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        f.pcRotinas->setActivePage(f.tsCtbImportarTXT);
+        f.pgcTipoArquivoTexto->setActivePage(f.tsDominio);
+        return AbaArquivoDominio(f);
+    };
+    auto fechada = [](QPointer<TfmCtbRotinaMensal> janela) {
+        return test::waitFor([&] { return janela.isNull(); });
+    };
+    struct Caso {
+        QString oQue, campo;
+        int conta;
+    };
+    const Caso casos[] = {{"fechar", "CONTA_SISTEMA", 38},
+                          {"recusar", "CONTA_CREDITO_SISTEMA", 5},
+                          {"reler", "CONTA_SISTEMA", 5}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.oQue.toStdString());
+        AbaDominio& aba = abrirJanela();
+        driver.expectWarning("Arquivo aberto com sucesso.");
+        aba.edtDominioArquivo->setText(caminho);
+        driver.verify();
+        db::DataSet& linhas = *aba.dbgdDominioReg03->dataSet();
+        linhas.edit();
+        linhas.fieldByName(c.campo).setText("38");
+        QPointer<TfmCtbRotinaMensal> janela(fmCtbRotinaMensal.get());
+        if (c.oQue == "fechar") {
+            fmCtbRotinaMensal->bbSair->click();
+            EXPECT_TRUE(fechada(janela));
+            EXPECT_FALSE(d().mtDominioReg03.isEditing());
+            abrirJanela();
+        } else if (c.oQue == "recusar") {
+            // A debit-only line posts its one account from "Pl. Conta".
+            driver.expectError("Pl. Conta Crédito só vale para lançamento com conta de débito e de crédito; a conta "
+                               "deste vai em Pl. Conta.");
+            fmCtbRotinaMensal->bbSair->click();
+            driver.verify();
+            ASSERT_TRUE(fmCtbRotinaMensal);
+            EXPECT_TRUE(d().mtDominioReg03.isEditing());
+            d().mtDominioReg03.cancel();
+        } else {
+            driver.expectWarning("Arquivo aberto com sucesso.");
+            aba.edtDominioArquivo->setText(caminho + "\"");
+            driver.verify();
+            EXPECT_FALSE(d().mtDominioReg03.isEditing());
+        }
+        EXPECT_EQ(d().mtDominioReg03.fieldByName("CONTA_SISTEMA").asInteger(), c.conta);
+        driver.expectWarning("Arquivo importado com sucesso.");
+        fmCtbRotinaMensal->bbExecutar->click();
+        driver.verify();
+        const auto l = postadas();
+        ASSERT_EQ(l.size(), 1u);
+        EXPECT_EQ(l[0].conta, c.conta);
+        EXPECT_EQ(l[0].historico, longo.left(400));
+        base = l[0].seq;
+        janela = fmCtbRotinaMensal.get();
+        fmCtbRotinaMensal->Close();
+        EXPECT_TRUE(fechada(janela));
+    }
+}
