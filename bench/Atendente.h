@@ -7,6 +7,7 @@
 #include "Modal.h"
 #include "Query.h"
 #include "Preparado.h"
+#include "Rodadas.h"
 #include "SqlParams.h"
 
 #include "Application.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -167,6 +169,33 @@ struct ProgramaRodadas {
         ctb::ui::setModalObserver(&respostas);
         janela = std::make_unique<ctb::monthly_routines::TfmCtbRotinaMensal>();
         return *janela;
+    }
+
+    // Ours and the floor alternately, each round first the side the last ran
+    // second, `esvaziar` before each run; `falha` names what a run left wrong
+    // (empty when nothing). Prints the medians under `titulo`; the exit code.
+    int Alternar(const std::function<void()>& esvaziar, const std::function<double()>& nosso,
+                 const std::function<double()>& piso, const std::function<QString()>& falha, const QString& titulo)
+    {
+        std::vector<double> n, f;
+        try {
+            for (int r = 0; r < rodadas; ++r)
+                for (const bool eNosso : {r % 2 == 0, r % 2 != 0}) {
+                    esvaziar();
+                    (eNosso ? n : f).push_back(eNosso ? nosso() : piso());
+                    if (const QString texto = falha(); !texto.isEmpty()) {
+                        std::fprintf(stderr, "%s\n", qPrintable(texto));
+                        return 1;
+                    }
+                }
+        } catch (const Firebird::FbException& e) {
+            std::fprintf(stderr, "%s\n", textoDaFalha(e).constData());
+            return 1;
+        }
+        const double nossa = mediana(n), dele = mediana(f);
+        std::printf("%s, %d rounds (medians)\nours  %.2f s\nfloor %.2f s\nratio %.2f\n", qPrintable(titulo), rodadas,
+                    nossa, dele, nossa / dele);
+        return 0;
     }
 
     QApplication app;

@@ -130,29 +130,17 @@ int main(int argc, char** argv)
     Respostas respostas;
     programa.Janela(respostas);
     const QString arquivo = gerarArquivo(programa.dir);
-    std::vector<double> n, f;
-    try {
-        for (int r = 0; r < programa.rodadas; ++r)
-            for (const bool eNosso : {r % 2 == 0, r % 2 != 0}) {
-                esvaziar(c, base);
-                (eNosso ? n : f).push_back(eNosso ? nosso(arquivo) : piso(c));
-                if (!respostas.inesperado.isEmpty()) {
-                    std::fprintf(stderr, "shown: %s\n", qPrintable(respostas.inesperado));
-                    return 1;
-                }
-                const qint64 linhas =
-                    c.scalar(QStringLiteral("select count(*) from ACBM19LC where LCSEQUENCIA > %1").arg(base)).asInt();
-                if (linhas != 2 * Linhas) {
-                    std::fprintf(stderr, "%lld rows, expected %d\n", linhas, 2 * Linhas);
-                    return 1;
-                }
-            }
-    } catch (const Firebird::FbException& e) {
-        std::fprintf(stderr, "%s\n", bench::textoDaFalha(e).constData());
-        return 1;
-    }
-    const double nossa = bench::mediana(n), dele = bench::mediana(f);
-    std::printf("%d entry lines, %d rounds (medians)\nours  %.2f s\nfloor %.2f s\nratio %.2f\n", Linhas,
-                programa.rodadas, nossa, dele, nossa / dele);
-    return 0;
+    return programa.Alternar([&] { esvaziar(c, base); }, [&] { return nosso(arquivo); }, [&] { return piso(c); },
+                             [&]() -> QString {
+                                 if (!respostas.inesperado.isEmpty())
+                                     return QStringLiteral("shown: ") + respostas.inesperado;
+                                 const qint64 linhas =
+                                     c.scalar(QStringLiteral("select count(*) from ACBM19LC where LCSEQUENCIA > %1")
+                                                  .arg(base))
+                                         .asInt();
+                                 return linhas == 2 * Linhas
+                                            ? QString()
+                                            : QStringLiteral("%1 rows, expected %2").arg(linhas).arg(2 * Linhas);
+                             },
+                             QStringLiteral("%1 entry lines").arg(Linhas));
 }

@@ -118,29 +118,16 @@ int main(int argc, char** argv)
     monthly_routines::TfmCtbRotinaMensal& janela = programa.Janela(atendente);
     layout(janela);
     const QString arquivo = gerarArquivo(programa.dir);
-    std::vector<double> n, f;
-    try {
-        // Each round runs first the side the last one ran second.
-        for (int r = 0; r < programa.rodadas; ++r)
-            for (const bool eNosso : {r % 2 == 0, r % 2 != 0}) {
-                esvaziar(c);
-                (eNosso ? n : f).push_back(eNosso ? nosso(janela, arquivo) : piso(c));
-                if (!atendente.inesperado.isEmpty()) {
-                    std::fprintf(stderr, "shown: %s\n", qPrintable(atendente.inesperado));
-                    return 1;
-                }
-                const qint64 linhas = bench::LancamentosDoLote(c, Lote);
-                if (linhas != Linhas) {
-                    std::fprintf(stderr, "lot %d: %lld rows, expected %d\n", Lote, linhas, Linhas);
-                    return 1;
-                }
-            }
-    } catch (const Firebird::FbException& e) {
-        std::fprintf(stderr, "%s\n", bench::textoDaFalha(e).constData());
-        return 1;
-    }
-    const double nossa = bench::mediana(n), dele = bench::mediana(f);
-    std::printf("%d lines in row mode, %d rounds (medians)\nours  %.2f s\nfloor %.2f s\nratio %.2f\n", Linhas,
-                programa.rodadas, nossa, dele, nossa / dele);
-    return 0;
+    return programa.Alternar([&] { esvaziar(c); }, [&] { return nosso(janela, arquivo); }, [&] { return piso(c); },
+                             [&]() -> QString {
+                                 if (!atendente.inesperado.isEmpty())
+                                     return QStringLiteral("shown: ") + atendente.inesperado;
+                                 const qint64 linhas = bench::LancamentosDoLote(c, Lote);
+                                 return linhas == Linhas ? QString()
+                                                         : QStringLiteral("lot %1: %2 rows, expected %3")
+                                                               .arg(Lote)
+                                                               .arg(linhas)
+                                                               .arg(Linhas);
+                             },
+                             QStringLiteral("%1 lines in row mode").arg(Linhas));
 }
