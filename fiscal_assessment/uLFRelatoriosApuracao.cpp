@@ -36,6 +36,9 @@ void RegistrarRelatoriosApuracao()
     RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoICMScomPARTILHA, MontarRelApuracaoICMScomPARTILHA);
     RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoICMSGIA, MontarRelApuracaoICMSGIA);
     RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoIPI, MontarRelApuracaoIPI);
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoPISCOFINS, MontarRelApuracaoPISCOFINS);
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoIR, MontarRelApuracaoIR);
+    RegistrarConstrutorLF(ConstrutorLF::MontarRelApuracaoCSLL, MontarRelApuracaoCSLL);
 }
 
 }  // namespace ctb::fiscal_assessment

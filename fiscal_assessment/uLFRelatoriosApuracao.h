@@ -53,6 +53,15 @@ void MontarRelApuracaoICMS(TfmLFRelatorios64& janela, const fiscal_reports::Argu
 void MontarRelApuracaoICMScomPARTILHA(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
 void MontarRelApuracaoICMSGIA(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
 void MontarRelApuracaoIPI(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
+// Entries and exits by CFOP and rate from the search's two queries (either may
+// be absent: its section is left out), each with the subtotals of its three
+// CFOP groups and their total, then the tax's balance section. PIS/COFINS also
+// fills the four subtotal datasets of dmRelCTB (emptied first) and, with its
+// option ticked, recomputes PIS and COFINS on the exits' revenue less IPI, ICMS
+// ST, ICMS and the returns (of the branch filtered, when one is).
+void MontarRelApuracaoPISCOFINS(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
+void MontarRelApuracaoIR(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
+void MontarRelApuracaoCSLL(TfmLFRelatorios64& janela, const fiscal_reports::ArgumentosLF& a);
 
 // Puts the builders into the report window's search.
 void RegistrarRelatoriosApuracao();

@@ -4,6 +4,7 @@
 #include "uLFCarregaMvtoFiscalPorItem.h"
 #include "uLFCarregaUmaInstrucao.h"
 #include "uLFCarregaMvtoFiscalPartilhaICMS.h"
+#include "uLFCarregaMvtoFiscalIR.h"
 #include "uLFRelatorios64.h"
 #include "uLFRelatorios64Livros.h"
 #include "uRegistroJanelas.h"
@@ -18,6 +19,7 @@ void RegistrarJanelasRelatoriosFiscais()
     RegistrarCarregaUmaInstrucao();
     RegistrarCarregaMvtoFiscalPartilhaICMS();
     RegistrarLivrosIcmsIpi();
+    RegistrarCarregaMvtoFiscalIR();
 }
 
 }  // namespace ctb::fiscal_reports

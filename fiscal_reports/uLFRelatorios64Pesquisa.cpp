@@ -165,13 +165,13 @@ bool registrado(const Despacho& d, ConstrutorLF construtor)
     return ConstrutorLFRegistrado(construtor) != nullptr;
 }
 
+}  // namespace
+
 FiltroLF FiltroDe(const ContextoRelatorio& c)
 {
     return {c.dataDe.value_or(QDate()), c.dataAte.value_or(QDate()), c.nroDctoDe, c.nroDctoAte, c.codCliForDe,
             c.codCliForAte, c.movimento, c.serie, c.filial, c.cfop};
 }
-
-}  // namespace
 
 void TfmLFRelatorios64::btPesquisarClick()
 {

@@ -77,6 +77,9 @@ struct ArgumentosLF {
 // Appends the report's lines to the window's cdsVertical.
 using Construtor = std::function<void(TfmLFRelatorios64&, const ArgumentosLF&)>;
 
+// The window's filter set as the search hands it to the loaders.
+FiltroLF FiltroDe(const ContextoRelatorio& c);
+
 // An empty function takes the entry out again.
 void RegistrarCarregadorLF(CarregadorLF nome, Carregador rotina);
 void RegistrarConstrutorLF(ConstrutorLF nome, Construtor rotina);

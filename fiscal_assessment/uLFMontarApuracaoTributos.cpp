@@ -1,0 +1,431 @@
+// The PIS/COFINS, IR and CSLL assessment registers: the period's items by CFOP
+// and rate, entries then exits, each section with its detail lines, the
+// subtotals of its three CFOP groups and their total, then the tax's balance
+// section; PIS/COFINS on request also recomputes its taxes on the revenue less
+// its deductions. One section builder reads each register's table.
+#include "uLFRelatoriosApuracao.h"
+#include "uLFLinhasApuracao.h"
+#include "uLFSaldosApuracaoIR.h"
+#include "uLFSaldosApuracaoPisCofins.h"
+#include "uLFSaldosComum.h"
+
+#include "DataSet.h"
+#include "PtBr.h"
+#include "Query.h"
+#include "Scaled.h"
+#include "uDados.h"
+#include "uLFCarregaMvtoFiscal.h"
+#include "uLFRelatorios64.h"
+#include "uLFRelatorios64OutrasOpcoes.h"
+#include "uLFRelatoriosRotinas.h"
+#include "uLFRelatoriosTexto.h"
+#include "uLog.h"
+#include "uMensagens.h"
+#include "uTextos.h"
+#include "udmRelCTB.h"
+
+#include <array>
+#include <deque>
+#include <vector>
+
+namespace ctb::fiscal_assessment {
+
+using namespace fiscal_reports;
+
+namespace {
+
+const QString Formato = QStringLiteral("###,###,##0.00");
+const QString MarcaPisCofins = QStringLiteral("[TfmLFRelatorios64.MontarRelApuracaoPISCOFINS]");
+const QString ErroApuracao = QStringLiteral("Erro: ao gerar Relatório de Apuração.\r");
+
+QString esquerda(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, largura); }
+QString direita(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, QStringLiteral(" "), largura, true); }
+QString valor(Currency v, int largura) { return TextoValor(v, Formato, largura); }
+
+// A column after the CFOP: the query's column, its header in each section, its
+// widths in the entries' and the exits' detail lines, and the running total it
+// feeds with that total's width on the subtotal lines (none: a rate, printed only).
+struct Coluna {
+    const char* campo;
+    const char* cabecalhoEntrada;
+    const char* cabecalhoSaida;
+    int entrada;
+    int saida;
+    const char* rubrica = nullptr;
+    int subtotal = 0;
+};
+
+struct Forma {
+    int cfopEntrada, cfopSaida;  // the CFOP column before the description widening
+    int rotulo;                  // subtotal labels
+    bool rotuloAlarga;           // the labels widen with the description
+    std::vector<Coluna> colunas;
+};
+
+const Forma& FormaPisCofins()
+{
+    static const Forma f{15, 15, 15, false,
+                         {{"VLR_CONTABIL", "VALORES CONTÁBEIS", "VALORES CONTÁBEIS", 20, 20, "Valor Contábil", 20},
+                          {"PIS_BC", "BASE PIS", "BASE PIS", 18, 18, "Base Pis", 18},
+                          {"COFINS_BC", "BASE COFINS", "BASE COFINS", 18, 18, "Base Cofins", 18},
+                          {"PIS", "VALOR PIS", "IMPOSTO PIS", 18, 18, "Imposto Pis", 18},
+                          {"COFINS", "VALOR COFINS", "IMPOSTO COFINS", 18, 18, "Imposto Cofins", 18},
+                          {"PIS_ALIQ", "ALQ PIS", "ALQ PIS", 9, 9},
+                          {"COFINS_ALIQ", "ALQ COFINS", "ALQ COFINS", 12, 12}}};
+    return f;
+}
+
+// IR and CSLL: the same table over the tax's word. Both sections end their
+// accounting value at 55 plus the widening.
+Forma formaImposto(const char* palavra)
+{
+    static std::deque<QByteArray> textos;  // the tables' texts live as long as the program
+    auto t = [](const QString& s) {
+        textos.push_back(s.toUtf8());
+        return textos.back().constData();
+    };
+    const QString p = QString::fromLatin1(palavra);
+    return {25,
+            30,
+            30,
+            true,
+            {{"VLR_CONTABIL", "VALORES CONTÁBEIS", "VALORES CONTÁBEIS", 30, 25, "Valor Contábil", 25},
+             {t(p + "_BC"), t("BASE " + p), t("BASE " + p), 30, 30, t("Base " + p), 30},
+             {t(p), t("VALOR " + p), t("IMPOSTO " + p), 30, 30, t("Imposto " + p), 30},
+             {t(p + "_ALIQ"), t("ALQ " + p), t("ALQ " + p), 30, 30}}};
+}
+const Forma& FormaIR()
+{
+    static const Forma f = formaImposto("IR");
+    return f;
+}
+const Forma& FormaCSLL()
+{
+    static const Forma f = formaImposto("CSLL");
+    return f;
+}
+
+struct Secao {
+    bool saida;
+    std::array<const char*, 3> grupos;
+    std::array<const char*, 3> rotulos;
+};
+const Secao Entradas{false, {"1", "2", "3"}, {"1 DO ESTADO", "2 OUT ESTADOS", "3 EXTERIOR"}};
+const Secao Saidas{true, {"5", "6", "7"}, {"5 PARA O ESTADO", "6 OUT ESTADOS", "7 EXTERIOR"}};
+
+// What a section hands back, by group and by totalled column: the subtotals as
+// the running totals keep them, the total line's figures, and the sums of the
+// rows as read, untruncated, for the balance section.
+struct Resultado {
+    std::array<std::vector<Currency>, 3> subtotais;
+    std::vector<Currency> totais;
+    std::array<std::vector<Currency>, 3> lidos;
+};
+
+QString chave(const char* grupo, const Coluna& c)
+{
+    return QString::fromLatin1(grupo) + QStringLiteral(".000 ") + QString::fromUtf8(c.rubrica);
+}
+
+QString titulo(const QString& t) { return esquerda(t, 300); }
+
+// The CFOP, or with the description width the CFOP, " - " and its nature text.
+QString rotuloCFOP(const QString& cfop, int descricao)
+{
+    if (descricao == 0)
+        return cfop;
+    return cfop + QStringLiteral(" - ")
+           + ug::CarregaDado(QStringLiteral("descricao"), QStringLiteral("ALFC2101"),
+                             QStringLiteral("WHERE codigo_operacao = :cfop"), {{QStringLiteral("cfop"), cfop}});
+}
+
+Resultado secao(TfmLFRelatorios64& janela, const Forma& f, const Secao& s, db::Query& q, int descricao)
+{
+    const auto cab = [&](const Coluna& c) { return QString::fromUtf8(s.saida ? c.cabecalhoSaida : c.cabecalhoEntrada); };
+    const auto largura = [&](const Coluna& c) { return s.saida ? c.saida : c.entrada; };
+    const int cfop = s.saida ? f.cfopSaida : f.cfopEntrada;
+
+    Adicionar(janela, Regua());
+    Adicionar(janela, titulo(s.saida ? QStringLiteral("SAÍDAS") : QStringLiteral("ENTRADAS")));
+    Adicionar(janela, Regua());
+    QString cabecalho = esquerda(QStringLiteral("FISCAL"), cfop) + QString(descricao, u' ');
+    for (const Coluna& c : f.colunas)
+        cabecalho += direita(cab(c), largura(c));
+    Adicionar(janela, cabecalho);
+    Adicionar(janela, Regua());
+
+    std::vector<const Coluna*> somadas;
+    for (const Coluna& c : f.colunas)
+        if (c.rubrica)
+            somadas.push_back(&c);
+    janela.TotalizarRegistros(true, QString(), Currency());
+    for (const char* g : s.grupos)
+        for (const Coluna* c : somadas)
+            janela.CriarTotalRegistro(chave(g, *c));
+
+    Resultado r;
+    for (auto& v : r.lidos)
+        v.assign(somadas.size(), Currency());
+    q.first();
+    db::Field& campoCFOP = q.fieldByName(QStringLiteral("CFOP"));
+    std::vector<db::Field*> campos;
+    for (const Coluna& c : f.colunas)
+        campos.push_back(&q.fieldByName(QString::fromLatin1(c.campo)));
+    for (; !q.eof(); q.next()) {
+        const QString codigo = campoCFOP.asString();
+        const QString grupo = codigo.mid(1, 1);
+        // A row of any other group is printed and counted nowhere.
+        for (size_t g = 0; g < s.grupos.size(); ++g) {
+            if (grupo != QLatin1String(s.grupos[g]))
+                continue;
+            size_t k = 0;
+            for (size_t i = 0; i < f.colunas.size(); ++i)
+                if (f.colunas[i].rubrica) {
+                    const Currency v = campos[i]->asCurrency();
+                    janela.TotalizarRegistros(false, chave(s.grupos[g], f.colunas[i]), v);
+                    r.lidos[g][k++] += v;
+                }
+        }
+        QString linha = esquerda(rotuloCFOP(codigo, descricao), cfop + descricao);
+        for (size_t i = 0; i < f.colunas.size(); ++i)
+            linha += valor(campos[i]->asCurrency(), largura(f.colunas[i]));
+        Adicionar(janela, linha);
+    }
+
+    Adicionar(janela, Regua());
+    Adicionar(janela, titulo(s.saida ? QStringLiteral("SUBTOTAIS SAÍDAS") : QStringLiteral("SUBTOTAIS ENTRADAS")));
+    Adicionar(janela, Regua());
+    const int rotulo = f.rotulo + (f.rotuloAlarga ? descricao : 0);
+    const auto linhaSoma = [&](const QString& texto, const std::vector<Currency>& v) {
+        QString linha = esquerda(texto, rotulo);
+        for (size_t k = 0; k < somadas.size(); ++k)
+            linha += valor(v[k], somadas[k]->subtotal);
+        Adicionar(janela, linha);
+    };
+    r.totais.assign(somadas.size(), Currency());
+    for (size_t g = 0; g < s.grupos.size(); ++g) {
+        for (const Coluna* c : somadas)
+            r.subtotais[g].push_back(janela.RetornaTotalRegistro(chave(s.grupos[g], *c)));
+        for (size_t k = 0; k < somadas.size(); ++k)
+            r.totais[k] += r.subtotais[g][k];
+        linhaSoma(QString::fromLatin1(s.rotulos[g]), r.subtotais[g]);
+    }
+    Adicionar(janela, Regua());
+    linhaSoma(QStringLiteral("TOTAIS"), r.totais);
+    Adicionar(janela, Regua());
+    return r;
+}
+
+// A section that was not asked for: nothing printed, zeros to the balance.
+Resultado vazio(size_t colunas)
+{
+    Resultado r;
+    for (size_t g = 0; g < 3; ++g) {
+        r.subtotais[g].assign(colunas, Currency());
+        r.lidos[g].assign(colunas, Currency());
+    }
+    r.totais.assign(colunas, Currency());
+    return r;
+}
+
+// "Outras Informações", when ticked: its lists and totals.
+struct Outras {
+    std::optional<QStringList> creditos, debitos;
+    Currency totalCreditos, totalDebitos;
+};
+Outras outrasInformacoes(const ContextoRelatorio& ctx)
+{
+    Outras o;
+    if (ctx.opcao(0))
+        SelecionaOutrasInformacoes(o.creditos, o.debitos, o.totalCreditos, o.totalDebitos, 81);
+    return o;
+}
+
+int larguraDescricao(const ContextoRelatorio& ctx) { return ctx.opcao(1) ? 10 : 0; }
+int anoAte(const ContextoRelatorio& ctx) { return ctx.dataAte ? ctx.dataAte->year() : 0; }
+int mesAte(const ContextoRelatorio& ctx) { return ctx.dataAte ? ctx.dataAte->month() : 0; }
+
+// ---- PIS/COFINS
+
+// The template's rows: the three subtotals, then the total.
+void gravarLinhas(db::ClientDataSet& subtotais, db::ClientDataSet& total, const Secao& s, const Resultado& r)
+{
+    const char* const campos[] = {"VALOR_CTB", "BASE_PIS", "BASE_COFINS", "VALOR_PIS", "VALOR_COFINS"};
+    const auto gravar = [&](db::ClientDataSet& ds, const QString& descricao, const std::vector<Currency>& v) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("DESCRICAO")).setAsString(descricao);
+        for (size_t i = 0; i < std::size(campos); ++i)
+            ds.fieldByName(QString::fromLatin1(campos[i])).setValue(v[i]);
+        ds.post();
+    };
+    subtotais.emptyDataSet();
+    for (size_t g = 0; g < 3; ++g)
+        gravar(subtotais, QString::fromLatin1(s.rotulos[g]), r.subtotais[g]);
+    total.emptyDataSet();
+    gravar(total, QStringLiteral("TOTAIS"), r.totais);
+}
+
+// The amount of a deductions line, unrounded until it is printed.
+QString linhaDeducao(const QString& rotulo, const Scaled& v)
+{
+    return esquerda(rotulo, 81) + ptbr::formatNumber(v, Formato).rightJustified(21, u' ');
+}
+
+void deducoes(TfmLFRelatorios64& janela, const ContextoRelatorio& ctx)
+{
+    ug::Log(MarcaPisCofins, QStringLiteral("Mostrar Outras Deduções da Base PIS/COFINS"));
+    Currency receita, ipi, icmsST, icms;
+    {
+        std::unique_ptr<db::Query> q = CarregaMvtoFiscal(ctx, FiltroDe(ctx).comMovimento(QStringLiteral("S")),
+                                                         FlagsLF{.bSaida = true, .bAgruparCFOP = true});
+        ug::AlocaFiltro(QStringLiteral("op.tipo_op in ('1','2','4','7','8')"), *q);
+        q->open();
+        for (q->first(); !q->eof(); q->next()) {
+            receita += q->fieldByName(QStringLiteral("VLR_CONTABIL")).asCurrency();
+            ipi += q->fieldByName(QStringLiteral("IPI")).asCurrency();
+            icmsST += q->fieldByName(QStringLiteral("ICMS_ST")).asCurrency();
+            icms += q->fieldByName(QStringLiteral("ICMS")).asCurrency();
+        }
+    }
+    // The returns of the branch asked for, as the revenue they come off is.
+    QString condicao = QStringLiteral(
+        "where mov.data between :dataDe and :dataAte and oper.Tipo_OP = 'D' "
+        "and (mov.serie_doc starting with 'E' or mov.serie_doc = '1')");
+    db::Params valores = {{QStringLiteral("dataDe"), ctx.dataDe.value_or(QDate())},
+                          {QStringLiteral("dataAte"), ctx.dataAte.value_or(QDate())}};
+    if (!ctx.filial.trimmed().isEmpty()) {
+        condicao += QStringLiteral(" and mov.LOCAL_DOC = :filial");
+        valores.emplace_back(QStringLiteral("filial"), ctx.filial.trimmed());
+    }
+    // The base module's one-value readers take a bare table; this one needs the join.
+    std::unique_ptr<db::Query> q = ug::CriarIbQuery();
+    q->setSql(QStringLiteral("select sum(mov.total_produtos) from ACEM1401 mov\n"
+                             "  left join AFVC0901 oper on (oper.cod_op = mov.operacao_doc)\n")
+              + condicao);
+    for (const auto& [nome, v] : valores)
+        q->setParam(nome, v);
+    q->open();
+    const Currency devolucoes = q->eof() ? Currency() : q->fields().at(0)->asCurrency();
+
+    Currency pisNormal, cofinsNormal;
+    for (const char* g : Saidas.grupos) {
+        pisNormal += janela.RetornaTotalRegistro(QString::fromLatin1(g) + QStringLiteral(".000 Imposto Pis"));
+        cofinsNormal += janela.RetornaTotalRegistro(QString::fromLatin1(g) + QStringLiteral(".000 Imposto Cofins"));
+    }
+    const Currency deducao = ipi + icmsST + icms + devolucoes;
+    const Currency base = receita - deducao;
+    const Scaled pisBase = base.toScaled() * Scaled(65, 4);
+    const Scaled cofinsBase = base.toScaled() * Scaled(3, 2);
+
+    const auto linha = [&](const QString& l) { Adicionar(janela, l); };
+    const auto montante = [&](const char* rotulo, Currency v) { linha(linhaDeducao(QString::fromUtf8(rotulo), v.toScaled())); };
+    linha(LinhaBranca());
+    linha(Regua());
+    linha(QStringLiteral("OUTRAS DEDUÇÕES DA BASE DE CÁLCULO"));
+    linha(Regua());
+    montante("(=)  Total da Receita Bruta (Faturamento Mensal)", receita);
+    linha(Regua());
+    montante("(-)  IPI Sobre Venda", ipi);
+    montante("(-)  ICMS ST", icmsST);
+    montante("(-)  ICMS Sobre Vendas", icms);
+    montante("(-)  Devoluções", devolucoes);
+    linha(Regua());
+    montante("(=)  Total das Deduções", deducao);
+    linha(Regua());
+    montante("(=)  Base PIS/COFINS com Deduções", base);
+    linha(Regua());
+    linha(QString());
+    linha(linhaDeducao(QStringLiteral("(=) PIS com Dedução do ICMS Sobre Vendas = Base de Cálculo X 0,65%"), pisBase));
+    linha(linhaDeducao(QStringLiteral("(=) COFINS com Dedução do ICMS Sobre Vendas = Base de Cálculo X 3%"), cofinsBase));
+    linha(Regua());
+    linha(LinhaBranca());
+    // Captions naming the rate over the register's own exit totals.
+    montante("(=) PIS Devido Apuração Normal = Base de Cálculo X 0,65%", pisNormal);
+    montante("(=) COFINS Devido Apuração Normal = Base de Cálculo X 3%", cofinsNormal);
+    linha(Regua());
+    linha(LinhaBranca());
+    linha(linhaDeducao(QStringLiteral("(=)  PIS Diferença = Base de Cálculo X 0,65%"), pisNormal.toScaled() - pisBase));
+    linha(linhaDeducao(QStringLiteral("(=)  COFINS Diferença = Base de Cálculo X 3%"),
+                       cofinsNormal.toScaled() - cofinsBase));
+}
+
+// ---- IR and CSLL
+
+using SaldosImposto = void (*)(const SecaoSaldos&, Currency, Currency, Currency, Currency, Currency, Currency,
+                               Currency, Currency, Currency, Currency, Currency, Currency, Currency, Currency,
+                               const std::optional<QStringList>&, const std::optional<QStringList>&, const QString&,
+                               int, int);
+
+void montarImposto(TfmLFRelatorios64& janela, const ArgumentosLF& a, const Forma& f, const char* palavra,
+                   SaldosImposto saldos)
+{
+    const ContextoRelatorio& ctx = a.contexto;
+    try {
+        Outras o = outrasInformacoes(ctx);
+        const int d = larguraDescricao(ctx);
+        db::Query* ent = a.consultas.size() > 0 ? a.consultas[0] : nullptr;
+        db::Query* sai = a.consultas.size() > 1 ? a.consultas[1] : nullptr;
+        const size_t imposto = 2;  // the tax among the totalled columns
+        const Resultado e = ent ? secao(janela, f, Entradas, *ent, d) : vazio(3);
+        const Resultado s = sai ? secao(janela, f, Saidas, *sai, d) : vazio(3);
+        const auto lido = [&](const Resultado& r, int g) { return r.lidos[g][imposto]; };
+        saldos(SecaoSaldos{ctx, janela.cdsVertical}, lido(e, 0), lido(e, 1), lido(e, 2), lido(s, 0), lido(s, 1),
+               lido(s, 2), lido(e, 0), lido(e, 1), lido(e, 2), lido(s, 0), lido(s, 1), lido(s, 2), o.totalCreditos,
+               o.totalDebitos, o.creditos, o.debitos, QString::fromLatin1(palavra), anoAte(ctx), mesAte(ctx));
+    } catch (const std::exception& e) {
+        Falha(e, ErroApuracao);
+    }
+}
+
+}  // namespace
+
+void MontarRelApuracaoPISCOFINS(TfmLFRelatorios64& janela, const ArgumentosLF& a)
+{
+    const ContextoRelatorio& ctx = a.contexto;
+    ug::Log(MarcaPisCofins, QStringLiteral("***INICIO"));
+    try {
+        Outras o = outrasInformacoes(ctx);
+        const int d = larguraDescricao(ctx);
+        db::Query* ent = a.consultas.size() > 0 ? a.consultas[0] : nullptr;
+        db::Query* sai = a.consultas.size() > 1 ? a.consultas[1] : nullptr;
+        frame::TdmRelCTB& dm = ModuloRelatoriosSaldos();
+        const size_t colunas = 5;
+        Resultado e = vazio(colunas), s = vazio(colunas);
+        if (ent) {
+            e = secao(janela, FormaPisCofins(), Entradas, *ent, d);
+            gravarLinhas(dm.cdsLFApurPisCofinsSubEnt, dm.cdsLFApurPisCofinsTotEnt, Entradas, e);
+        }
+        if (sai) {
+            s = secao(janela, FormaPisCofins(), Saidas, *sai, d);
+            gravarLinhas(dm.cdsLFApurPisCofinsSubSAI, dm.cdsLFApurPisCofinsTotSAI, Saidas, s);
+        }
+        // Among the totalled columns PIS is the fourth and COFINS the fifth.
+        const auto pis = [](const Resultado& r, int g) { return r.lidos[g][3]; };
+        const auto cofins = [](const Resultado& r, int g) { return r.lidos[g][4]; };
+        const auto ambos = [&](const Resultado& r, int g) { return pis(r, g) + cofins(r, g); };
+        ImprimirSaldosRelApuracaoPIS_COFINS(
+            SecaoSaldos{ctx, janela.cdsVertical}, pis(e, 0), pis(e, 1), pis(e, 2), pis(s, 0), pis(s, 1), pis(s, 2),
+            cofins(e, 0), cofins(e, 1), cofins(e, 2), cofins(s, 0), cofins(s, 1), cofins(s, 2), ambos(e, 0),
+            ambos(e, 1), ambos(e, 2), ambos(s, 0), ambos(s, 1), ambos(s, 2), o.totalCreditos, o.totalDebitos,
+            o.creditos, o.debitos, QStringLiteral("PISCOFINS"), anoAte(ctx), mesAte(ctx));
+        if (ctx.opcao(ctx.gravarSaldosSPED ? 3 : 2))
+            deducoes(janela, ctx);
+        ug::Log(MarcaPisCofins, QStringLiteral("***FIM"));
+    } catch (const std::exception& e) {
+        ug::Log(MarcaPisCofins, QStringLiteral(" EXCEPTION -->") + ug::TratarExcecao(e));
+        ug::Log(MarcaPisCofins, QStringLiteral("***FIM"));
+        Falha(e, ErroApuracao);
+    }
+}
+
+void MontarRelApuracaoIR(TfmLFRelatorios64& janela, const ArgumentosLF& a)
+{
+    montarImposto(janela, a, FormaIR(), "IR", &ImprimirSaldosRelApuracaoIR);
+}
+
+void MontarRelApuracaoCSLL(TfmLFRelatorios64& janela, const ArgumentosLF& a)
+{
+    montarImposto(janela, a, FormaCSLL(), "CSLL", &ImprimirSaldosRelApuracaoCSLL);
+}
+
+}  // namespace ctb::fiscal_assessment
