@@ -7,6 +7,7 @@
 #include "LFApuracaoJanela.h"
 #include "LFConsultas.h"
 
+#include "Abort.h"
 #include "Connection.h"
 #include "Controls.h"
 #include "PtBr.h"
@@ -503,4 +504,27 @@ TEST_F(LFDeducoesTest, TheRegisterWithItsDeductionsPreviewedAndSavedAsPdfReadsBa
                              QStringLiteral("IMPOSTO COFINS"), QStringLiteral("OUTRAS DEDUÇÕES DA BASE DE CÁLCULO"),
                              QStringLiteral("Devoluções"), QStringLiteral("800,00"), QStringLiteral("173,00")})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+}
+
+TEST_F(LFApuracaoTributosTest, APisCofinsFailureIsTracedShownAndStopsTheSearch)
+{
+    // The exits lack the COFINS rate.
+    const QStringList colunas = {"CFOP", "VLR_CONTABIL", "PIS_BC", "COFINS_BC", "PIS", "COFINS", "PIS_ALIQ"};
+    std::unique_ptr<db::Query> sai = test::literal({"CFOP"}, colunas, {{"05102", "100", "100", "100", "1", "7", "1"}});
+    ArgumentosLF a;
+    a.consultas = {nullptr, sai.get()};
+    trace.clear();
+    driver.expectWarning("Erro: ao gerar Relatório de Apuração.\r");
+    EXPECT_THROW(fiscal_assessment::MontarRelApuracaoPISCOFINS(fm(), a), ctb::Abort);
+    driver.verify();
+    EXPECT_TRUE(driver.seen().back().shown.text.contains("COFINS_ALIQ", Qt::CaseInsensitive));
+    QStringList rastro;
+    for (const ug::LinhaLog& l : trace)
+        if (l.mark == "[TfmLFRelatorios64.MontarRelApuracaoPISCOFINS]")
+            rastro << l.text.left(14);
+    EXPECT_EQ(rastro, (QStringList{"***INICIO", " EXCEPTION -->", "***FIM"}));
+    // No entries query, no entries section; the exits' lines made before the failure stay.
+    const QStringList ls = linhas();
+    ASSERT_GE(ls.size(), 2);
+    EXPECT_EQ(ls[1], l("SAÍDAS", 300));
 }
