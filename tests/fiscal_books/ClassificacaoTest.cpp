@@ -15,6 +15,7 @@
 #include "uLFClasMonofasicos.h"
 #include "uLFClassificacao.h"
 #include "uLog.h"
+#include "uRegistro.h"
 #include "uTabelaIBPT.h"
 
 #include <QApplication>
@@ -25,7 +26,9 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include <algorithm>
 #include <clocale>
+#include <functional>
 
 using namespace ctb;
 using namespace ctb::fiscal_books;
@@ -546,7 +549,29 @@ TEST_F(ClassificacaoTest, TheFieldsKeepTheirCodesAndTheNCMListsAreAsked)
 
 TEST_F(ClassificacaoTest, TheKeyboardReachesEveryControlAndClosingSavesOrSaysWhy)
 {
-    modo("0");
+    const QStringList todos = {"dbedCodigo", "sbProxReg", "bbPesquisar", "btnImportar", "SbAtualizaNCM", "dbedNumeroCF",
+                               "dbedDescricao", "dbedPIS", "dbedCOFINS", "dbcbCSTPIS", "dbcbCSTCOFINS", "dblcMonofasico",
+                               "bbPesqClasMonof", "dbedLegenda", "dbedTextoLegenda", "dbedIPICompra", "dbedImpostoNacional",
+                               "dbedImpostoImportacao", "dbcbIncidenciaPrev", "dbedPercIncidenciaPrev", "dbedNVE",
+                               "dbedEXTIPI", "dbedConvenio", "bbAnterior", "bbProximo", "bbNovo", "bbSalvar",
+                               "bbCancelar", "bbExcluir", "bbImprimir", "bbSair", "dbgdRegistros"};
+    // Per branch the two rate fields are hidden and out of the way.
+    {
+        modo("2");
+        TfmLFClassificacao& g = janela();
+        g.bbNovo->click();
+        const QStringList caminho = test::tabWalk(g);
+        QStringList semTaxas = todos;
+        semTaxas.removeAll("dbedImpostoNacional");
+        semTaxas.removeAll("dbedImpostoImportacao");
+        EXPECT_EQ(caminho, semTaxas);
+        EXPECT_EQ(test::notReached(g, caminho), QStringList{});
+        ug::CancelarAlteracoes(q());
+        fechar(&g, q());
+        QApplication::processEvents();
+        ASSERT_FALSE(fmLFClassificacao);
+        modo("0");
+    }
     TfmLFClassificacao& f = janela();
     EXPECT_EQ(f.lbGrade->text(), "Classificações Cadastradas");
     QStringList titulos;
@@ -558,13 +583,7 @@ TEST_F(ClassificacaoTest, TheKeyboardReachesEveryControlAndClosingSavesOrSaysWhy
     EXPECT_EQ(f.btnImportar->toolTip(), "Atualizar Tabela de Impostos");
     f.bbNovo->click();
     const QStringList caminho = test::tabWalk(f);
-    EXPECT_EQ(caminho,
-              (QStringList{"dbedCodigo", "sbProxReg", "bbPesquisar", "btnImportar", "SbAtualizaNCM", "dbedNumeroCF",
-                           "dbedDescricao", "dbedPIS", "dbedCOFINS", "dbcbCSTPIS", "dbcbCSTCOFINS", "dblcMonofasico",
-                           "bbPesqClasMonof", "dbedLegenda", "dbedTextoLegenda", "dbedIPICompra", "dbedImpostoNacional",
-                           "dbedImpostoImportacao", "dbcbIncidenciaPrev", "dbedPercIncidenciaPrev", "dbedNVE",
-                           "dbedEXTIPI", "dbedConvenio", "bbAnterior", "bbProximo", "bbNovo", "bbSalvar", "bbCancelar",
-                           "bbExcluir", "bbImprimir", "bbSair", "dbgdRegistros"}));
+    EXPECT_EQ(caminho, todos);
     EXPECT_EQ(test::notReached(f, caminho), QStringList{});
     QDir().mkpath(CTB_SCREENSHOT_DIR);
     EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/fiscal_classification.png"));
@@ -597,4 +616,72 @@ TEST_F(ClassificacaoTest, PrintingPreviewsTheGridAfterSavingTheTypedRow)
         EXPECT_TRUE(pagina.contains(QString::fromUtf8(texto))) << texto;
     EXPECT_EQ(q().state(), db::DataSetState::Browse);
     EXPECT_EQ(scalar("select DESCRICAO_CF from AFVC1201 where CODIGO = 601").asString(), "Cavalos Xyzzy");
+}
+
+
+TEST_F(ClassificacaoTest, PerBranchAFailureBeforeTheRowsEndsTheImportWithItsMessage)
+{
+    modo("2");
+    // Without the code generator no row can be given a code.
+    dm->Database1.execute("drop generator GEN_IBPTCODIGO");
+    dm->IBTransaction1().commitRetaining();
+    TfmLFClassificacao& f = janela();
+    driver.expectOpenFile(fixture("tabela.csv"));
+    filial("01");
+    driver.expectWarning("GEN_IBPTCODIGO");
+    f.btnImportar->click();
+    driver.verify();
+    QString aviso = driver.seen().back().shown.text;
+    aviso.replace(u'\n', u'\r');
+    EXPECT_TRUE(aviso.startsWith("Ocorreu um erro na importação dos dados para a tabela do ibpt.\rErro -> "))
+        << aviso.toStdString();
+    for (const test::SeenDialog& d : driver.seen())
+        EXPECT_FALSE(d.shown.text.contains("sucesso")) << d.shown.text.toStdString();
+    EXPECT_EQ(ibpt(), "");
+    EXPECT_TRUE(f.btnImportar->isEnabled());
+    EXPECT_TRUE(std::any_of(rastro.begin(), rastro.end(), [](const QString& l) {
+        return l.startsWith("[TfmLFClassificacao.ImportarDadosTabelaIbpt]  EXCEPTION --> ") && l.contains("GEN_IBPTCODIGO");
+    }));
+    EXPECT_EQ(rastro.last(), "[TfmLFClassificacao.ImportarDadosTabelaIbpt] ***FIM");
+}
+
+// The import and the GNRE links work on stored rows: a typed row is saved first,
+// or its refusal is shown and nothing else happens.
+TEST_F(ClassificacaoTest, TheImportAndTheGNRELinksSaveTheTypedRowFirstOrSayWhy)
+{
+    modo("0");
+    TfmLFClassificacao& f = janela();
+    const struct {
+        const char* acao;
+        std::function<void()> clica;
+        std::function<void()> depois;  // what the saved row leads to
+    } casos[] = {
+        {"importar", [&f] { f.btnImportar->click(); }, [this] { driver.expectOpenFile(std::nullopt); }},
+        {"convenio", [&f] { QTest::mouseClick(f.lbConvenio, Qt::LeftButton); }, [] {}},
+    };
+    int codigo = 609;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.acao);
+        QApplication::setActiveWindow(&f);
+        f.bbNovo->click();
+        digita(f.dbedCodigo, "601");
+        digita(f.dbedDescricao, "Nova");
+        driver.expectWarning("Já existe um registro com o código 601.");
+        c.clica();
+        driver.verify();
+        EXPECT_EQ(q().state(), db::DataSetState::Insert);
+        EXPECT_FALSE(fmCadRecGNRE);
+
+        QApplication::setActiveWindow(&f);
+        digita(f.dbedCodigo, QString::number(codigo));
+        c.depois();
+        c.clica();
+        driver.verify();
+        EXPECT_EQ(scalar(QStringLiteral("select DESCRICAO_CF from AFVC1201 where CODIGO = %1").arg(codigo)).asString(),
+                  "Nova");
+        EXPECT_EQ(q().state(), db::DataSetState::Browse);
+        ++codigo;
+    }
+    ASSERT_TRUE(fmCadRecGNRE);
+    EXPECT_EQ(fmCadRecGNRE->codigoClassificacao, 610);
 }
