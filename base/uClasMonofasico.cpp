@@ -23,11 +23,6 @@ void commitRetaining(DataSet&) { dmGlobal->IBTransaction1().commitRetaining(); }
 qsizetype caracteres(const QString& s) { return QStringView(s).toUcs4().size(); }
 
 // A quoted piece of a bad field for the message, kept short.
-QString citado(const QString& s)
-{
-    return u'"' + (s.size() > 20 ? s.left(20) + QStringLiteral("...") : s) + u'"';
-}
-
 }  // namespace
 
 Query& quClasMonofasico()
@@ -123,16 +118,27 @@ QStringList LinhasTexto(const QString& texto)
     return linhas;
 }
 
-ErroTabelaSPED::ErroTabelaSPED(int linha, const QString& motivo)
+ErroLinhaArquivo::ErroLinhaArquivo(int linha, const QString& motivo, const QString& conclusao)
     : std::runtime_error(QStringLiteral("Linha %1 inválida: %2").arg(linha).arg(motivo).toStdString()),
       m_linha(linha),
-      m_motivo(motivo)
+      m_motivo(motivo),
+      m_conclusao(conclusao)
 {
 }
 
-QString ErroTabelaSPED::mensagem() const
+QString ErroLinhaArquivo::mensagem() const
 {
-    return QStringLiteral("Linha %1 inválida: %2. Nada foi importado.").arg(m_linha).arg(m_motivo);
+    return QStringLiteral("Linha %1 inválida: %2. %3").arg(m_linha).arg(m_motivo, m_conclusao);
+}
+
+ErroTabelaSPED::ErroTabelaSPED(int linha, const QString& motivo)
+    : ErroLinhaArquivo(linha, motivo, QStringLiteral("Nada foi importado."))
+{
+}
+
+QString CitadoNaMensagem(const QString& texto)
+{
+    return u'"' + (texto.size() > 20 ? texto.left(20) + QStringLiteral("...") : texto) + u'"';
 }
 
 QString TextoTabelaSPED(const QByteArray& bytes)
@@ -197,10 +203,11 @@ std::vector<LinhaTabelaSPED> LerTabelaSPED(const QByteArray& conteudo)
                                                  .arg(QString::fromUtf8(t.nome))
                                                  .arg(t.largura));
         if (!AliquotaTabelaSPED(campos[7], l.pis))
-            throw ErroTabelaSPED(numero, QStringLiteral("alíquota de PIS %1 inválida").arg(citado(campos[7].trimmed())));
+            throw ErroTabelaSPED(numero,
+                                 QStringLiteral("alíquota de PIS %1 inválida").arg(CitadoNaMensagem(campos[7].trimmed())));
         if (!AliquotaTabelaSPED(campos[8], l.cofins))
             throw ErroTabelaSPED(numero,
-                                 QStringLiteral("alíquota de COFINS %1 inválida").arg(citado(campos[8].trimmed())));
+                                 QStringLiteral("alíquota de COFINS %1 inválida").arg(CitadoNaMensagem(campos[8].trimmed())));
         linhas.push_back(std::move(l));
     }
     return linhas;

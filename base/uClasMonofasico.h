@@ -52,19 +52,29 @@ struct LinhaTabelaSPED {
     ctb::Scaled pis, cofins;
 };
 
-// A line the table cannot take: nothing of the file is imported.
-class ErroTabelaSPED : public std::runtime_error {
+// A line of an imported file that cannot be taken: nothing of the file is written.
+class ErroLinhaArquivo : public std::runtime_error {
 public:
-    ErroTabelaSPED(int linha, const QString& motivo);
+    // conclusao: what the message ends with, e.g. "Nada foi importado."
+    ErroLinhaArquivo(int linha, const QString& motivo, const QString& conclusao);
     int linha() const { return m_linha; }
     const QString& motivo() const { return m_motivo; }
-    // "Linha 3 inválida: <motivo>. Nada foi importado."
+    // "Linha 3 inválida: <motivo>. <conclusao>"
     QString mensagem() const;
 
 private:
     int m_linha;
-    QString m_motivo;
+    QString m_motivo, m_conclusao;
 };
+
+// A line the SPED table cannot take: "... Nada foi importado."
+class ErroTabelaSPED : public ErroLinhaArquivo {
+public:
+    ErroTabelaSPED(int linha, const QString& motivo);
+};
+
+// A field's text quoted in such a message, cut after 20 characters.
+QString CitadoNaMensagem(const QString& texto);
 
 // The lines of a text, each ending at CR LF, LF or a lone CR.
 QStringList LinhasTexto(const QString& texto);

@@ -21,12 +21,6 @@ const QString kSeparador = QStringLiteral(";");
 
 QString campo(const QString& linha, int coluna) { return ug::PegaValorColuna(linha, kSeparador, coluna).trimmed(); }
 
-// A quoted piece of a bad field for the message, kept short.
-QString citado(const QString& s)
-{
-    return u'"' + (s.size() > 20 ? s.left(20) + QStringLiteral("...") : s) + u'"';
-}
-
 // The progress window goes whatever way the run ends.
 struct Progresso {
     explicit Progresso(int passos)
@@ -43,15 +37,8 @@ QString LinhaIBPT::comPontos() const { return ncm.left(4) + u'.' + ncm.mid(4, 2)
 QString LinhaIBPT::meioPonto() const { return ncm.left(4) + u'.' + ncm.mid(4, 4); }
 
 ErroArquivoIBPT::ErroArquivoIBPT(int linha, const QString& motivo)
-    : std::runtime_error(QStringLiteral("Linha %1 inválida: %2").arg(linha).arg(motivo).toStdString()),
-      m_linha(linha),
-      m_motivo(motivo)
+    : ErroLinhaArquivo(linha, motivo, QStringLiteral("Nada foi atualizado."))
 {
-}
-
-QString ErroArquivoIBPT::mensagem() const
-{
-    return QStringLiteral("Linha %1 inválida: %2. Nada foi atualizado.").arg(m_linha).arg(m_motivo);
 }
 
 bool AliquotaIBPT(const QString& texto, Scaled& aliquota)
@@ -98,7 +85,8 @@ ArquivoIBPT LerArquivoIBPT(const QByteArray& conteudo)
         for (QChar c : l.ncm)
             digitos = digitos && c >= u'0' && c <= u'9';
         if (!digitos)
-            throw ErroArquivoIBPT(numero, QStringLiteral("NCM %1 não tem oito dígitos").arg(citado(l.ncm)));
+            throw ErroArquivoIBPT(numero,
+                                  QStringLiteral("NCM %1 não tem oito dígitos").arg(ug::CitadoNaMensagem(l.ncm)));
         if (l.versao.toUcs4().size() > 20)
             throw ErroArquivoIBPT(numero, QStringLiteral("versão com mais de 20 caracteres"));
         const struct {
@@ -110,7 +98,8 @@ ArquivoIBPT LerArquivoIBPT(const QByteArray& conteudo)
             l.textos[i] = campo(linha, 5 + i);
             if (!AliquotaIBPT(l.textos[i], aliquotas[i].valor))
                 throw ErroArquivoIBPT(numero, QStringLiteral("alíquota %1 %2 inválida")
-                                                  .arg(QString::fromUtf8(aliquotas[i].nome), citado(l.textos[i])));
+                                                  .arg(QString::fromUtf8(aliquotas[i].nome),
+                                                       ug::CitadoNaMensagem(l.textos[i])));
         }
         arquivo.linhas.push_back(std::move(l));
     }

@@ -5,10 +5,10 @@
 // AFVC1201IBPT.
 
 #include "Scaled.h"
+#include "uClasMonofasico.h"
 
 #include <QByteArray>
 #include <QString>
-#include <stdexcept>
 #include <vector>
 
 namespace ctb::fiscal_books {
@@ -30,17 +30,10 @@ struct ArquivoIBPT {
     std::vector<LinhaIBPT> linhas;  // those without variation, in file order
 };
 
-// A line the imports cannot take: nothing of the file is written.
-class ErroArquivoIBPT : public std::runtime_error {
+// A line the imports cannot take: "Linha 3 inválida: <motivo>. Nada foi atualizado."
+class ErroArquivoIBPT : public ug::ErroLinhaArquivo {
 public:
     ErroArquivoIBPT(int linha, const QString& motivo);
-    int linha() const { return m_linha; }
-    // "Linha 3 inválida: <motivo>. Nada foi atualizado."
-    QString mensagem() const;
-
-private:
-    int m_linha;
-    QString m_motivo;
 };
 
 // A rate as the file writes it: digits with "." as the decimal separator, whatever
