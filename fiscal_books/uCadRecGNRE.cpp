@@ -39,6 +39,8 @@ RegisterDescription descricaoVinculos()
 
 TfmCadRecGNRE::TfmCadRecGNRE() : RegisterWindow(descricaoVinculos())
 {
+    // Opened from the classification register, which stays on top: it would hide it.
+    setFormStyle(ui::FormStyle::StayOnTop);
     setPosition(ui::Position::ScreenCenter);
     dbedCodigoCF = ledger::CampoLigado(this, &dsRegistro, "dbedCodigoCF", "RECODIGO_CF");
     bbPesquisarCF = ledger::BotaoComDica(this, "bbPesquisarCF", "...", "Pesquisar");

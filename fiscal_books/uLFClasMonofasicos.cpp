@@ -79,6 +79,8 @@ int importar()
 
 TfmLFClasMonofasicos::TfmLFClasMonofasicos() : RegisterWindow(descricaoMonofasicos())
 {
+    // Opened from the classification register, which stays on top: it would hide it.
+    setFormStyle(ui::FormStyle::StayOnTop);
     setPosition(ui::Position::ScreenCenter);
     sbImportaSPED = ledger::BotaoComDica(this, "sbImportaSPED", "SPED", "Importa Tabelas do SPED");
     dbedCodigoSPED = ledger::CampoLigado(this, &dsRegistro, "dbedCodigoSPED", "NCNTCODIGOSPED");

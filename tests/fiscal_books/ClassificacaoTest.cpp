@@ -472,6 +472,9 @@ TEST_F(ClassificacaoTest, TheMonophasicCodeIsChosenAndTheLinkedWindowsOpen)
     ASSERT_TRUE(fmLFClasMonofasicos);
     TfmLFClasMonofasicos* primeiro = fmLFClasMonofasicos.get();
     EXPECT_TRUE(primeiro->isVisible());
+    // In front of the register, which stays on top.
+    EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(primeiro->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QTest::mouseClick(f.lbMonofasico, Qt::LeftButton);
     EXPECT_NE(fmLFClasMonofasicos.get(), primeiro);
 
@@ -487,6 +490,7 @@ TEST_F(ClassificacaoTest, TheMonophasicCodeIsChosenAndTheLinkedWindowsOpen)
     QTest::mouseClick(f.lbConvenio, Qt::LeftButton);
     ASSERT_TRUE(fmCadRecGNRE);
     EXPECT_TRUE(fmCadRecGNRE->isVisible());
+    EXPECT_TRUE(fmCadRecGNRE->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(fmCadRecGNRE->codigoClassificacao, 602);
     db::Query& vinculos = frame::dmCtb->quClasRecGNRE;
     EXPECT_EQ(vinculos.recordCount(), 1);
