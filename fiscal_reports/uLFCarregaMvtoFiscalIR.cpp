@@ -2,10 +2,7 @@
 #include "uLFCarregaMvtoFiscalSql.h"
 
 #include "Query.h"
-#include "Udatamod.h"
-#include "uDados.h"
 #include "uLFRelatoriosRotinas.h"
-#include "uMensagens.h"
 
 namespace ctb::fiscal_reports {
 
@@ -52,10 +49,7 @@ std::unique_ptr<db::Query> carregar(const Tributo& t, const ContextoRelatorio& c
     cond.filtros(NivelItem, filtro);
 
     std::unique_ptr<db::Query> q = montar(texto, cond, texto.resto);
-    if (ug::dmGlobal->bDetectarErroSQL)
-        ug::MostraAvisoExtenso(QString::fromLatin1(t.rotina), ug::GetSQLtextComParametros(*q), false,
-                               QStringLiteral("Confirmação"));
-    q->open();
+    abrirMostrando(*q, QString::fromLatin1(t.rotina));
     return q;
 }
 
