@@ -528,3 +528,33 @@ TEST_F(LFApuracaoTributosTest, APisCofinsFailureIsTracedShownAndStopsTheSearch)
     ASSERT_GE(ls.size(), 2);
     EXPECT_EQ(ls[1], l("SAÍDAS", 300));
 }
+
+TEST_F(LFApuracaoTributosTest, AnIROrCSLLFailureIsShownUntracedAndStopsTheSearch)
+{
+    using Montar = void (*)(fiscal_reports::TfmLFRelatorios64&, const ArgumentosLF&);
+    const struct {
+        const char* imposto;
+        Montar montar;
+    } casos[] = {{"IR", &fiscal_assessment::MontarRelApuracaoIR}, {"CSLL", &fiscal_assessment::MontarRelApuracaoCSLL}};
+    for (const auto& c : casos) {
+        const QString imp = QString::fromLatin1(c.imposto);
+        // The entries lack the rate column.
+        std::unique_ptr<db::Query> ent =
+            test::literal({"CFOP"}, {"CFOP", "VLR_CONTABIL", imp + "_BC", imp}, {{"01102", "100", "100", "2"}});
+        ArgumentosLF a;
+        a.consultas = {ent.get(), nullptr};
+        fm().cdsVertical.emptyDataSet();
+        trace.clear();
+        driver.expectWarning("Erro: ao gerar Relatório de Apuração.\r");
+        EXPECT_THROW(c.montar(fm(), a), ctb::Abort) << c.imposto;
+        driver.verify();
+        EXPECT_TRUE(driver.seen().back().shown.text.contains(imp + "_ALIQ", Qt::CaseInsensitive)) << c.imposto;
+        // These registers keep no trace of their own.
+        for (const ug::LinhaLog& t : trace)
+            EXPECT_FALSE(t.mark.contains("MontarRelApuracao")) << c.imposto << " " << t.mark.toStdString();
+        // The lines made before the failure stay.
+        const QStringList ls = linhas();
+        ASSERT_GE(ls.size(), 2) << c.imposto;
+        EXPECT_EQ(ls[1], l("ENTRADAS", 300)) << c.imposto;
+    }
+}
