@@ -243,6 +243,9 @@ TEST_F(LFApuracaoTributosTest, CSLLKeepsTheItemWithoutOperationAndItsTotalsAddUp
 TEST_F(LFApuracaoTributosTest, TheLoadersAgreeWithTheItemsAndEmptyMonthsGiveZeroSections)
 {
     mesIR();
+    // An exit of the coupon series, which the loaders leave out.
+    lancar(DocumentoApuracao{.numero = "000015", .serie = "03", .itens = {ItemApuracao{
+                                 .operacao = "501", .cfop = "05102", .colunas = irCsll("400", "400", "40", "40")}}});
     const ctb::fiscal_reports::FiltroLF f{QDate(2024, 3, 1), QDate(2024, 3, 31)};
     const ctb::fiscal_reports::ContextoRelatorio ctx;
     for (bool csll : {false, true}) {
@@ -250,10 +253,12 @@ TEST_F(LFApuracaoTributosTest, TheLoadersAgreeWithTheItemsAndEmptyMonthsGiveZero
         auto q = (csll ? &ctb::fiscal_reports::CarregaMvtoFiscalCSLL : &ctb::fiscal_reports::CarregaMvtoFiscalIR)(
             ctx, f, {.bSaida = true, .bAgruparCFOPItem = true, .bAgruparItemAliquota = true});
         EXPECT_EQ(test::campos(*q), (QStringList{"CFOP", imp + "_ALIQ", "VLR_CONTABIL", imp + "_BC", imp}));
-        // Against the items themselves: exits not cancelled, tax not 0, IR only with the operation row.
+        // Against the items themselves: exits not cancelled nor of the coupon series, tax not 0, IR only with the
+        // operation row.
         const QString sql = QStringLiteral(
             "select it.FMITCFOP, sum(it.FMIT%1VALOR) from ALFM20IT it join ALFM20NF nf on nf.FMNFCODIGO = it.FMNFCODIGO "
-            "where nf.FMNFINDOPERACAO = 'S' and nf.FMNFCANCELADO = 'N' and it.FMIT%1VALOR <> 0 %2 group by 1")
+            "where nf.FMNFINDOPERACAO = 'S' and nf.FMNFCANCELADO = 'N' and nf.MESERIE <> '03' and it.FMIT%1VALOR <> 0 %2 "
+            "group by 1")
             .arg(imp, csll ? QString() : QStringLiteral("and exists (select 1 from AFVC0901 o where o.COD_OP = it.MEITCFOP)"));
         std::map<QString, Currency> esperado;
         std::unique_ptr<db::Query> itens = ug::CriarIbQuery();
