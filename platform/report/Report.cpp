@@ -957,7 +957,7 @@ bool Engine::printOne(const Band& band, Mode mode, double fixedY, bool keep)
         it.cut = o.m_cut;
         it.pageNumber = !op.m_text && o.m_kind == ReportObject::Kind::System && o.m_info == SystemInfo::PageNumber;
         if (o.m_cut && !it.text.isEmpty())
-            it.text = m_measure.wrap(it.text, op.m_font, op.m_box.w * m_k).value(0);
+            it.text = m_measure.cut(it.text, op.m_font, op.m_box.w * m_k);
         if (it.text.isEmpty())
             continue;
         it.rect = r;

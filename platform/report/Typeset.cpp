@@ -91,6 +91,35 @@ QStringList TextMeasure::wrap(const QString& text, const Font& font, double widt
     return lines;
 }
 
+QString TextMeasure::cut(const QString& text, const Font& font, double widthMm)
+{
+    qsizetype fim = text.size();
+    for (const QChar c : {QChar(u'\r'), QChar(u'\n')})
+        if (const qsizetype i = text.indexOf(c); i >= 0 && i < fim)
+            fim = i;
+    QString t = text.left(fim);
+    // Measured at a large size and scaled back: at a small size the engine rounds
+    // the font to whole pixels, which overruns a line the paper holds exactly.
+    constexpr double Escala = 64;
+    QFont grande = cached(font);
+    grande.setPointSizeF(font.size * Escala);
+    const QFontMetricsF fm(grande, &m_device);
+    // Text laid out to fill its box exactly may overrun it by a rounding hair.
+    constexpr double FolgaMm = 0.05;
+    const double limite = (widthMm + FolgaMm) * PxPerMm * Escala;
+    if (fm.horizontalAdvance(t) > limite) {
+        qsizetype cabe = 0, nao = t.size();
+        while (nao - cabe > 1) {
+            const qsizetype meio = (cabe + nao) / 2;
+            (fm.horizontalAdvance(t.left(meio)) <= limite ? cabe : nao) = meio;
+        }
+        t.truncate(cabe);
+    }
+    while (t.endsWith(u' '))
+        t.chop(1);
+    return t;
+}
+
 QStringList wrapColumns(const QString& text, int width, QStringList* sources)
 {
     QStringList lines;

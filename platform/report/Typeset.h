@@ -24,6 +24,9 @@ public:
     // gets each line as it stood in the text, its blanks and line break kept, so
     // that joined they give the text back.
     QStringList wrap(const QString& text, const Font& font, double widthMm, QStringList* sources = nullptr);
+    // The text's first line cut by characters where the width ends, trailing
+    // blanks dropped: what fits of a line, never a whole word less.
+    QString cut(const QString& text, const Font& font, double widthMm);
 
 private:
     const QFont& cached(const Font& font);

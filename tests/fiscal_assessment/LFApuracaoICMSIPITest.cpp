@@ -550,6 +550,14 @@ TEST_F(LFApuracaoICMSIPITest, TheICMSRegisterPreviewedAndSavedAsPdfReadsBack)
     EXPECT_TRUE(texto.contains("1.000 DO ESTADO 1.200,00 1.150,00 207,00 0,00 0,00 0,00 0,00"));
     EXPECT_TRUE(texto.contains("Créditos Por Entradas: 267,00"));
     EXPECT_TRUE(texto.contains("Débitos Por Saídas: 416,00"));
+    // The form's widest lines fill the printed line exactly: their last column is on paper.
+    int cheias = 0;
+    for (const QString& l : linhas())
+        if (l.trimmed().size() >= 170 && !l.trimmed().startsWith(u'-')) {
+            ++cheias;
+            EXPECT_TRUE(texto.contains(l.simplified())) << l.toStdString();
+        }
+    EXPECT_GT(cheias, 0);
 }
 
 // A marked CFOP looks its description up with its "*" and finds none; a quote
