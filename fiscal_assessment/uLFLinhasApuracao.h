@@ -3,6 +3,7 @@
 // a line, and the failure shown with its text.
 
 #include "uLFRelatoriosTexto.h"
+#include "uTextos.h"
 
 #include <QString>
 #include <exception>
@@ -11,6 +12,15 @@ namespace ctb::fiscal_assessment {
 
 using fiscal_reports::Adicionar;
 using fiscal_reports::Regua;
+
+// The amounts' pattern and the fixed-width fields of the assessment lines.
+inline const QString Formato = QStringLiteral("###,###,##0.00");
+inline QString esquerda(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, largura); }
+inline QString direita(const QString& t, int largura)
+{
+    return ug::RetornaCampoTamanho(t, QStringLiteral(" "), largura, true);
+}
+
 // Shows `prefixo` and the error's text and stops the search; a silent abort
 // passes on as it is. Called inside a catch block.
 void Falha(const std::exception& e, const QString& prefixo);

@@ -31,11 +31,8 @@ using namespace fiscal_reports;
 
 namespace {
 
-const QString Formato = QStringLiteral("###,###,##0.00");
 const QString MarcaGIA = QStringLiteral("[TfmLFRelatorios64.MontarRelApuracaoICMSGIA]");
 
-QString esquerda(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, largura); }
-QString direita(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, QStringLiteral(" "), largura, true); }
 
 // An amount column: the query's column, the running total it feeds, its width
 // and the field of the template datasets that takes it (none: not there).

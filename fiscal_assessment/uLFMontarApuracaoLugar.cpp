@@ -19,9 +19,7 @@ using namespace fiscal_reports;
 
 namespace {
 
-const QString Formato = QStringLiteral("###,###,##0.00");
 
-QString esquerda(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, largura); }
 QString valor(Currency v, int largura) { return TextoValor(v, Formato, largura); }
 
 // ---- the share register

@@ -34,12 +34,9 @@ using namespace fiscal_reports;
 
 namespace {
 
-const QString Formato = QStringLiteral("###,###,##0.00");
 const QString MarcaPisCofins = QStringLiteral("[TfmLFRelatorios64.MontarRelApuracaoPISCOFINS]");
 const QString ErroApuracao = QStringLiteral("Erro: ao gerar Relatório de Apuração.\r");
 
-QString esquerda(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, largura); }
-QString direita(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, QStringLiteral(" "), largura, true); }
 QString valor(Currency v, int largura) { return TextoValor(v, Formato, largura); }
 
 // A column after the CFOP: the query's column, its header in each section, its

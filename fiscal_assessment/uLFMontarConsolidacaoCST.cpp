@@ -13,7 +13,6 @@ namespace ctb::fiscal_assessment {
 
 namespace {
 
-const QString Formato = QStringLiteral("###,###,##0.00");
 const char* const Valores[] = {"TOTAL_ITEM", "PIS_BASE", "COFINS_BASE", "PIS_VALOR", "COFINS_VALOR"};
 using Somas = std::array<Currency, 5>;
 

@@ -13,7 +13,6 @@ namespace ctb::fiscal_assessment {
 
 namespace {
 
-const QString Formato = QStringLiteral("###,###,##0.00");
 const char* const Impostos[] = {"ValorIRRF", "ValorINSS", "ValorCOFINS", "ValorCSLL", "ValorPIS", "ValorISSQN"};
 const char* const Rotulos[] = {"Total IRRF: ", "Total INSS: ",  "Total COFINS: ",
                                "Total CSLL: ", "Total PIS: ",   "Total ISSQN: "};
@@ -33,8 +32,6 @@ struct Lado {
     }
 };
 
-QString esquerda(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, largura); }
-QString direita(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, QStringLiteral(" "), largura, true); }
 QString valor(Currency v, int largura) { return fiscal_reports::TextoValor(v, Formato, largura); }
 
 // Caption and entries' value, 15 blanks, caption and exits' value.
