@@ -4,6 +4,7 @@
 // a form's table: its rubrics and columns, its header lines, its datasets.
 #include "uLFRelatoriosApuracao.h"
 #include "uLFLinhasApuracao.h"
+#include "uLFSecaoApuracao.h"
 #include "uLFSaldosApuracao.h"
 #include "uLFSaldosComum.h"
 
@@ -20,7 +21,6 @@
 #include "uTextos.h"
 #include "udmRelCTB.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -59,7 +59,7 @@ struct Forma {
     std::vector<Coluna> colunas;
     std::array<Cabecalho, 3> cabecalho;
     int larguraCFOP;    // detail lines, before the widening
-    int larguraRotulo;  // subtotal labels; "TOTAIS" takes 15 and the rest in blanks
+    int larguraRotulo;  // subtotal labels, "TOTAIS" too
     const Datasets* datasets;  // none in the GIA form
     const char* imposto;       // the balance section's tax; none: no balance
     bool somaRemetente;        // the balance takes "ICMS Remetente" too
@@ -205,29 +205,8 @@ const Forma& FormaIpi()
     return f;
 }
 
-// A section: its title, groups and labels, and which of the form's datasets.
-struct Secao {
-    const char* titulo;
-    const char* subtotais;
-    std::array<const char*, 3> grupos;
-    std::array<const char*, 3> rotulos;
-    bool entrada;
-};
-const Secao Entradas{"ENTRADAS",
-                     "SUBTOTAIS ENTRADAS",
-                     {"1", "2", "3"},
-                     {"1.000 DO ESTADO", "2.000 DE OUTROS ESTADOS", "3.000 DO EXTERIOR"},
-                     true};
-const Secao Saidas{"SAÍDAS",
-                   "SUBTOTAIS SAÍDAS",
-                   {"5", "6", "7"},
-                   {"5.000 PARA O ESTADO", "6.000 PARA OUTROS ESTADOS", "7.000 PARA O EXTERIOR"},
-                   false};
-
-QString chave(const char* grupo, const char* rubrica)
-{
-    return QString::fromLatin1(grupo) + QStringLiteral(".000 ") + QString::fromUtf8(rubrica);
-}
+const SecaoCFOP Entradas{false, {"1", "2", "3"}, {"1.000 DO ESTADO", "2.000 DE OUTROS ESTADOS", "3.000 DO EXTERIOR"}};
+const SecaoCFOP Saidas{true, {"5", "6", "7"}, {"5.000 PARA O ESTADO", "6.000 PARA OUTROS ESTADOS", "7.000 PARA O EXTERIOR"}};
 
 QString cabecalho(const Cabecalho& linha, bool entrada, int d)
 {
@@ -241,13 +220,6 @@ QString cabecalho(const Cabecalho& linha, bool entrada, int d)
     return out;
 }
 
-// A marked CFOP looks its description up as it came, marker included.
-QString descricaoCFOP(const QString& cfop)
-{
-    return ug::CarregaDado(QStringLiteral("descricao"), QStringLiteral("alfc2101"),
-                           QStringLiteral("WHERE codigo_operacao = :cfop"), {{QStringLiteral("cfop"), cfop}});
-}
-
 void gravar(db::ClientDataSet& ds, const Forma& f, const QString& rotulo, const std::vector<Currency>& valores)
 {
     ds.append();
@@ -258,103 +230,43 @@ void gravar(db::ClientDataSet& ds, const Forma& f, const QString& rotulo, const 
     ds.post();
 }
 
-class Registro {
-public:
-    Registro(TfmLFRelatorios64& janela, const Forma& forma, int d) : m_janela(janela), m_forma(forma), m_d(d) {}
+// Every column is totalled, so the section's sums follow the form's columns.
+// Returns the "Imposto Creditado" of each group for the balance (plus "ICMS
+// Remetente" where the form says so).
+std::array<Currency, 3> secao(TfmLFRelatorios64& janela, const Forma& forma, const SecaoCFOP& s, db::Query& consulta,
+                              int d)
+{
+    QStringList linhas;
+    for (const Cabecalho& c : forma.cabecalho)
+        linhas << cabecalho(c, !s.saida, d);
+    std::vector<ColunaSecao> colunas;
+    for (const Coluna& c : forma.colunas)
+        colunas.push_back({c.campo, c.largura, c.rubrica, c.largura});
+    const SomasSecao r = MontarSecao(janela, {s, linhas, 15, forma.larguraCFOP + d, d, colunas, forma.larguraRotulo},
+                                     consulta);
 
-    // Returns the "Imposto Creditado" of each group for the balance (plus
-    // "ICMS Remetente" where the form says so).
-    std::array<Currency, 3> secao(const Secao& s, db::Query& consulta)
-    {
-        const QString regua = Regua();
-        linha(regua);
-        linha(esquerda(QString::fromUtf8(s.titulo), 300));
-        linha(regua);
-        for (const Cabecalho& c : m_forma.cabecalho)
-            linha(cabecalho(c, s.entrada, m_d));
-        linha(regua);
-
-        m_janela.TotalizarRegistros(true, QString(), Currency());
-        for (const char* g : s.grupos)
-            for (const Coluna& c : m_forma.colunas)
-                m_janela.CriarTotalRegistro(chave(g, c.rubrica));
-
-        consulta.first();
-        db::Field& cfop = consulta.fieldByName(QStringLiteral("CFOP"));
-        std::vector<db::Field*> campos;
-        for (const Coluna& c : m_forma.colunas)
-            campos.push_back(&consulta.fieldByName(QString::fromLatin1(c.campo)));
-        for (; !consulta.eof(); consulta.next()) {
-            const QString codigo = cfop.asString();
-            const QString grupo = QString(codigo).remove(u'*').mid(1, 1);
-            const char* const* meu = std::find_if(s.grupos.begin(), s.grupos.end(),
-                                                  [&grupo](const char* g) { return grupo == QLatin1String(g); });
-            QString texto = codigo;
-            if (m_d)
-                texto += QStringLiteral(" - ") + descricaoCFOP(codigo);
-            QString l = QString(15, u' ') + esquerda(texto, m_forma.larguraCFOP + m_d);
-            for (size_t i = 0; i < campos.size(); ++i) {
-                const Currency v = campos[i]->asCurrency();
-                // Any other group is printed and counted nowhere.
-                if (meu != s.grupos.end())
-                    m_janela.TotalizarRegistros(false, chave(*meu, m_forma.colunas[i].rubrica), v);
-                l += TextoValor(v, Formato, m_forma.colunas[i].largura);
-            }
-            linha(l);
+    std::array<Currency, 3> saldo{};
+    for (size_t g = 0; g < saldo.size(); ++g)
+        for (size_t i = 0; i < forma.colunas.size(); ++i) {
+            const char* rubrica = forma.colunas[i].rubrica;
+            if (!std::strcmp(rubrica, Creditado) || (forma.somaRemetente && !std::strcmp(rubrica, Remetente)))
+                saldo[g] = saldo[g] + r.subtotais[g][i];
         }
-
-        linha(regua);
-        linha(esquerda(QString::fromUtf8(s.subtotais), 300));
-        linha(regua);
-        db::ClientDataSet* sub = nullptr;
-        db::ClientDataSet* tot = nullptr;
-        if (m_forma.datasets) {
-            frame::TdmRelCTB& dm = ModuloRelatoriosSaldos();
-            const size_t base = s.entrada ? 0 : 2;
-            sub = &(dm.*(*m_forma.datasets)[base]);
-            tot = &(dm.*(*m_forma.datasets)[base + 1]);
-            ug::CancelarAlteracoes(*sub);
-            sub->emptyDataSet();
-        }
-        const size_t n = m_forma.colunas.size();
-        std::vector<Currency> soma(n);
-        std::array<Currency, 3> saldo{};
-        for (size_t g = 0; g < s.grupos.size(); ++g) {
-            std::vector<Currency> totais(n);
-            QString l = esquerda(QString::fromUtf8(s.rotulos[g]), m_forma.larguraRotulo);
-            for (size_t i = 0; i < n; ++i) {
-                const Coluna& c = m_forma.colunas[i];
-                totais[i] = m_janela.RetornaTotalRegistro(chave(s.grupos[g], c.rubrica));
-                soma[i] = soma[i] + totais[i];
-                l += TextoValor(totais[i], Formato, c.largura);
-                if (!std::strcmp(c.rubrica, Creditado) || (m_forma.somaRemetente && !std::strcmp(c.rubrica, Remetente)))
-                    saldo[g] = saldo[g] + totais[i];
-            }
-            linha(l);
-            if (sub)
-                gravar(*sub, m_forma, QString::fromUtf8(s.rotulos[g]), totais);
-        }
-        linha(regua);
-        QString l = esquerda(QStringLiteral("TOTAIS"), 15) + QString(m_forma.larguraRotulo - 15, u' ');
-        for (size_t i = 0; i < n; ++i)
-            l += TextoValor(soma[i], Formato, m_forma.colunas[i].largura);
-        linha(l);
-        if (tot) {
-            ug::CancelarAlteracoes(*tot);
-            tot->emptyDataSet();
-            gravar(*tot, m_forma, QStringLiteral("TOTAIS"), soma);
-        }
-        linha(regua);
-        return saldo;
+    if (forma.datasets) {
+        frame::TdmRelCTB& dm = ModuloRelatoriosSaldos();
+        const size_t base = s.saida ? 2 : 0;
+        db::ClientDataSet& sub = dm.*(*forma.datasets)[base];
+        db::ClientDataSet& tot = dm.*(*forma.datasets)[base + 1];
+        ug::CancelarAlteracoes(sub);
+        sub.emptyDataSet();
+        for (size_t g = 0; g < s.rotulos.size(); ++g)
+            gravar(sub, forma, QString::fromUtf8(s.rotulos[g]), r.subtotais[g]);
+        ug::CancelarAlteracoes(tot);
+        tot.emptyDataSet();
+        gravar(tot, forma, QStringLiteral("TOTAIS"), r.totais);
     }
-
-private:
-    void linha(const QString& l) { Adicionar(m_janela, l); }
-
-    TfmLFRelatorios64& m_janela;
-    const Forma& m_forma;
-    const int m_d;
-};
+    return saldo;
+}
 
 void montar(TfmLFRelatorios64& janela, const Forma& forma, const ArgumentosLF& a, const QString& marca = QString())
 {
@@ -371,14 +283,13 @@ void montar(TfmLFRelatorios64& janela, const Forma& forma, const ArgumentosLF& a
             SelecionaOutrasInformacoes(lstCreditos, lstDebitos, dTotCreditos, dTotDebitos, 65);
         const int d = ctx.opcao(1) ? 10 : 0;
 
-        Registro registro(janela, forma, d);
         db::Query* entradas = a.consultas.size() > 0 ? a.consultas[0] : nullptr;
         db::Query* saidas = a.consultas.size() > 1 ? a.consultas[1] : nullptr;
         std::array<Currency, 3> creditos{}, debitos{};
         if (entradas)
-            creditos = registro.secao(Entradas, *entradas);
+            creditos = secao(janela, forma, Entradas, *entradas, d);
         if (saidas)
-            debitos = registro.secao(Saidas, *saidas);
+            debitos = secao(janela, forma, Saidas, *saidas, d);
 
         if (forma.imposto) {
             const QDate ate = ctx.dataAte.value_or(QDate());

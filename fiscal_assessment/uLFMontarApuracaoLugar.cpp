@@ -2,6 +2,7 @@
 // municipality: the period's figures by CFOP group or by place.
 #include "uLFRelatoriosApuracao.h"
 #include "uLFLinhasApuracao.h"
+#include "uLFSecaoApuracao.h"
 
 #include "DataSet.h"
 #include "Query.h"
@@ -35,10 +36,7 @@ const char* const LegendasPartilha[] = {"5.000 PARA O ESTADO", "6.000 PARA OUTRO
 
 using Partilha = std::array<Currency, Partes>;
 
-QString chave(const QString& grupo, int parte)
-{
-    return grupo + QStringLiteral(".000 ") + QString::fromUtf8(ChavesPartilha[parte]);
-}
+QString chave(const QString& grupo, int parte) { return ChaveGrupo(grupo, ChavesPartilha[parte]); }
 
 QString valores(const Partilha& v)
 {
@@ -46,13 +44,6 @@ QString valores(const Partilha& v)
     for (int i = 0; i < Partes; ++i)
         out += valor(v[i], LargurasPartilha[i]);
     return out;
-}
-
-void titulo(TfmLFRelatorios64& janela, const QString& texto)
-{
-    Adicionar(janela, Regua());
-    Adicionar(janela, esquerda(texto, 300));
-    Adicionar(janela, Regua());
 }
 
 // ---- by state and by municipality
@@ -90,7 +81,7 @@ void MontarRelApuracaoPartilhaICMS(TfmLFRelatorios64& janela, const ArgumentosLF
     if (!cfops)
         return;
     try {
-        titulo(janela, QStringLiteral("SAÍDAS"));
+        Titulo(janela, QStringLiteral("SAÍDAS"));
         Adicionar(janela, esquerda(QStringLiteral("CODIFICAÇÃO"), 34) + QString(15, u' ')
                               + esquerda(QStringLiteral("VALORES CONTÁBEIS"), 21)
                               + esquerda(QStringLiteral("VALOR ICMS UF DESTINO"), 30)
@@ -110,7 +101,7 @@ void MontarRelApuracaoPartilhaICMS(TfmLFRelatorios64& janela, const ArgumentosLF
             campos[i] = &cfops->fieldByName(QString::fromLatin1(CamposPartilha[i]));
         for (; !cfops->eof(); cfops->next()) {
             const QString codigo = cfop.asString();
-            const QString grupo = QString(codigo).remove(u'*').mid(1, 1);
+            const QString grupo = GrupoCFOP(codigo);
             Partilha linha;
             for (int i = 0; i < Partes; ++i)
                 linha[i] = campos[i]->asCurrency();
@@ -121,7 +112,7 @@ void MontarRelApuracaoPartilhaICMS(TfmLFRelatorios64& janela, const ArgumentosLF
             Adicionar(janela, QString(15, u' ') + esquerda(codigo, 30) + valores(linha));
         }
 
-        titulo(janela, QStringLiteral("SUBTOTAIS SAÍDAS"));
+        Titulo(janela, QStringLiteral("SUBTOTAIS SAÍDAS"));
         Partilha soma;
         for (size_t g = 0; g < std::size(GruposPartilha); ++g) {
             Partilha grupo;

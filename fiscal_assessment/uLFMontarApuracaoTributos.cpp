@@ -5,6 +5,7 @@
 // its deductions. One section builder reads each register's table.
 #include "uLFRelatoriosApuracao.h"
 #include "uLFLinhasApuracao.h"
+#include "uLFSecaoApuracao.h"
 #include "uLFSaldosApuracaoIR.h"
 #include "uLFSaldosApuracaoPisCofins.h"
 #include "uLFSaldosComum.h"
@@ -36,8 +37,6 @@ namespace {
 
 const QString MarcaPisCofins = QStringLiteral("[TfmLFRelatorios64.MontarRelApuracaoPISCOFINS]");
 const QString ErroApuracao = QStringLiteral("Erro: ao gerar Relatório de Apuração.\r");
-
-QString valor(Currency v, int largura) { return TextoValor(v, Formato, largura); }
 
 // A column after the CFOP: the query's column, its header in each section, its
 // widths in the entries' and the exits' detail lines, and the running total it
@@ -102,127 +101,23 @@ const Forma& FormaCSLL()
     return f;
 }
 
-struct Secao {
-    bool saida;
-    std::array<const char*, 3> grupos;
-    std::array<const char*, 3> rotulos;
-};
-const Secao Entradas{false, {"1", "2", "3"}, {"1 DO ESTADO", "2 OUT ESTADOS", "3 EXTERIOR"}};
-const Secao Saidas{true, {"5", "6", "7"}, {"5 PARA O ESTADO", "6 OUT ESTADOS", "7 EXTERIOR"}};
+const SecaoCFOP Entradas{false, {"1", "2", "3"}, {"1 DO ESTADO", "2 OUT ESTADOS", "3 EXTERIOR"}};
+const SecaoCFOP Saidas{true, {"5", "6", "7"}, {"5 PARA O ESTADO", "6 OUT ESTADOS", "7 EXTERIOR"}};
 
-// What a section hands back, by group and by totalled column: the subtotals as
-// the running totals keep them, the total line's figures, and the sums of the
-// rows as read, untruncated, for the balance section.
-struct Resultado {
-    std::array<std::vector<Currency>, 3> subtotais;
-    std::vector<Currency> totais;
-    std::array<std::vector<Currency>, 3> lidos;
-};
-
-QString chave(const char* grupo, const Coluna& c)
+SomasSecao secao(TfmLFRelatorios64& janela, const Forma& f, const SecaoCFOP& s, db::Query& q, int descricao)
 {
-    return QString::fromLatin1(grupo) + QStringLiteral(".000 ") + QString::fromUtf8(c.rubrica);
-}
-
-QString titulo(const QString& t) { return esquerda(t, 300); }
-
-// The CFOP, or with the description width the CFOP, " - " and its nature text.
-QString rotuloCFOP(const QString& cfop, int descricao)
-{
-    if (descricao == 0)
-        return cfop;
-    return cfop + QStringLiteral(" - ")
-           + ug::CarregaDado(QStringLiteral("descricao"), QStringLiteral("ALFC2101"),
-                             QStringLiteral("WHERE codigo_operacao = :cfop"), {{QStringLiteral("cfop"), cfop}});
-}
-
-Resultado secao(TfmLFRelatorios64& janela, const Forma& f, const Secao& s, db::Query& q, int descricao)
-{
-    const auto cab = [&](const Coluna& c) { return QString::fromUtf8(s.saida ? c.cabecalhoSaida : c.cabecalhoEntrada); };
-    const auto largura = [&](const Coluna& c) { return s.saida ? c.saida : c.entrada; };
     const int cfop = s.saida ? f.cfopSaida : f.cfopEntrada;
-
-    Adicionar(janela, Regua());
-    Adicionar(janela, titulo(s.saida ? QStringLiteral("SAÍDAS") : QStringLiteral("ENTRADAS")));
-    Adicionar(janela, Regua());
     QString cabecalho = esquerda(QStringLiteral("FISCAL"), cfop) + QString(descricao, u' ');
-    for (const Coluna& c : f.colunas)
-        cabecalho += direita(cab(c), largura(c));
-    Adicionar(janela, cabecalho);
-    Adicionar(janela, Regua());
-
-    std::vector<const Coluna*> somadas;
-    for (const Coluna& c : f.colunas)
-        if (c.rubrica)
-            somadas.push_back(&c);
-    janela.TotalizarRegistros(true, QString(), Currency());
-    for (const char* g : s.grupos)
-        for (const Coluna* c : somadas)
-            janela.CriarTotalRegistro(chave(g, *c));
-
-    Resultado r;
-    for (auto& v : r.lidos)
-        v.assign(somadas.size(), Currency());
-    q.first();
-    db::Field& campoCFOP = q.fieldByName(QStringLiteral("CFOP"));
-    std::vector<db::Field*> campos;
-    for (const Coluna& c : f.colunas)
-        campos.push_back(&q.fieldByName(QString::fromLatin1(c.campo)));
-    for (; !q.eof(); q.next()) {
-        const QString codigo = campoCFOP.asString();
-        const QString grupo = codigo.mid(1, 1);
-        // A row of any other group is printed and counted nowhere.
-        for (size_t g = 0; g < s.grupos.size(); ++g) {
-            if (grupo != QLatin1String(s.grupos[g]))
-                continue;
-            size_t k = 0;
-            for (size_t i = 0; i < f.colunas.size(); ++i)
-                if (f.colunas[i].rubrica) {
-                    const Currency v = campos[i]->asCurrency();
-                    janela.TotalizarRegistros(false, chave(s.grupos[g], f.colunas[i]), v);
-                    r.lidos[g][k++] += v;
-                }
-        }
-        QString linha = esquerda(rotuloCFOP(codigo, descricao), cfop + descricao);
-        for (size_t i = 0; i < f.colunas.size(); ++i)
-            linha += valor(campos[i]->asCurrency(), largura(f.colunas[i]));
-        Adicionar(janela, linha);
+    std::vector<ColunaSecao> colunas;
+    for (const Coluna& c : f.colunas) {
+        cabecalho += direita(QString::fromUtf8(s.saida ? c.cabecalhoSaida : c.cabecalhoEntrada),
+                             s.saida ? c.saida : c.entrada);
+        colunas.push_back({c.campo, s.saida ? c.saida : c.entrada, c.rubrica, c.subtotal});
     }
-
-    Adicionar(janela, Regua());
-    Adicionar(janela, titulo(s.saida ? QStringLiteral("SUBTOTAIS SAÍDAS") : QStringLiteral("SUBTOTAIS ENTRADAS")));
-    Adicionar(janela, Regua());
-    const int rotulo = f.rotulo + (f.rotuloAlarga ? descricao : 0);
-    const auto linhaSoma = [&](const QString& texto, const std::vector<Currency>& v) {
-        QString linha = esquerda(texto, rotulo);
-        for (size_t k = 0; k < somadas.size(); ++k)
-            linha += valor(v[k], somadas[k]->subtotal);
-        Adicionar(janela, linha);
-    };
-    r.totais.assign(somadas.size(), Currency());
-    for (size_t g = 0; g < s.grupos.size(); ++g) {
-        for (const Coluna* c : somadas)
-            r.subtotais[g].push_back(janela.RetornaTotalRegistro(chave(s.grupos[g], *c)));
-        for (size_t k = 0; k < somadas.size(); ++k)
-            r.totais[k] += r.subtotais[g][k];
-        linhaSoma(QString::fromLatin1(s.rotulos[g]), r.subtotais[g]);
-    }
-    Adicionar(janela, Regua());
-    linhaSoma(QStringLiteral("TOTAIS"), r.totais);
-    Adicionar(janela, Regua());
-    return r;
-}
-
-// A section that was not asked for: nothing printed, zeros to the balance.
-Resultado vazio(size_t colunas)
-{
-    Resultado r;
-    for (size_t g = 0; g < 3; ++g) {
-        r.subtotais[g].assign(colunas, Currency());
-        r.lidos[g].assign(colunas, Currency());
-    }
-    r.totais.assign(colunas, Currency());
-    return r;
+    return MontarSecao(janela,
+                       {s, {cabecalho}, 0, cfop + descricao, descricao, colunas,
+                        f.rotulo + (f.rotuloAlarga ? descricao : 0)},
+                       q);
 }
 
 // "Outras Informações", when ticked: its lists and totals.
@@ -245,7 +140,7 @@ int mesAte(const ContextoRelatorio& ctx) { return ctx.dataAte ? ctx.dataAte->mon
 // ---- PIS/COFINS
 
 // The template's rows: the three subtotals, then the total.
-void gravarLinhas(db::ClientDataSet& subtotais, db::ClientDataSet& total, const Secao& s, const Resultado& r)
+void gravarLinhas(db::ClientDataSet& subtotais, db::ClientDataSet& total, const SecaoCFOP& s, const SomasSecao& r)
 {
     const char* const campos[] = {"VALOR_CTB", "BASE_PIS", "BASE_COFINS", "VALOR_PIS", "VALOR_COFINS"};
     const auto gravar = [&](db::ClientDataSet& ds, const QString& descricao, const std::vector<Currency>& v) {
@@ -306,8 +201,8 @@ void deducoes(TfmLFRelatorios64& janela, const ContextoRelatorio& ctx)
 
     Currency pisNormal, cofinsNormal;
     for (const char* g : Saidas.grupos) {
-        pisNormal += janela.RetornaTotalRegistro(QString::fromLatin1(g) + QStringLiteral(".000 Imposto Pis"));
-        cofinsNormal += janela.RetornaTotalRegistro(QString::fromLatin1(g) + QStringLiteral(".000 Imposto Cofins"));
+        pisNormal += janela.RetornaTotalRegistro(ChaveGrupo(QString::fromLatin1(g), "Imposto Pis"));
+        cofinsNormal += janela.RetornaTotalRegistro(ChaveGrupo(QString::fromLatin1(g), "Imposto Cofins"));
     }
     const Currency deducao = ipi + icmsST + icms + devolucoes;
     const Currency base = receita - deducao;
@@ -363,9 +258,9 @@ void montarImposto(TfmLFRelatorios64& janela, const ArgumentosLF& a, const Forma
         db::Query* ent = a.consultas.size() > 0 ? a.consultas[0] : nullptr;
         db::Query* sai = a.consultas.size() > 1 ? a.consultas[1] : nullptr;
         const size_t imposto = 2;  // the tax among the totalled columns
-        const Resultado e = ent ? secao(janela, f, Entradas, *ent, d) : vazio(3);
-        const Resultado s = sai ? secao(janela, f, Saidas, *sai, d) : vazio(3);
-        const auto lido = [&](const Resultado& r, int g) { return r.lidos[g][imposto]; };
+        const SomasSecao e = ent ? secao(janela, f, Entradas, *ent, d) : SomasVazias(3);
+        const SomasSecao s = sai ? secao(janela, f, Saidas, *sai, d) : SomasVazias(3);
+        const auto lido = [&](const SomasSecao& r, int g) { return r.lidos[g][imposto]; };
         saldos(SecaoSaldos{ctx, janela.cdsVertical}, lido(e, 0), lido(e, 1), lido(e, 2), lido(s, 0), lido(s, 1),
                lido(s, 2), lido(e, 0), lido(e, 1), lido(e, 2), lido(s, 0), lido(s, 1), lido(s, 2), o.totalCreditos,
                o.totalDebitos, o.creditos, o.debitos, QString::fromLatin1(palavra), anoAte(ctx), mesAte(ctx));
@@ -387,7 +282,7 @@ void MontarRelApuracaoPISCOFINS(TfmLFRelatorios64& janela, const ArgumentosLF& a
         db::Query* sai = a.consultas.size() > 1 ? a.consultas[1] : nullptr;
         frame::TdmRelCTB& dm = ModuloRelatoriosSaldos();
         const size_t colunas = 5;
-        Resultado e = vazio(colunas), s = vazio(colunas);
+        SomasSecao e = SomasVazias(colunas), s = SomasVazias(colunas);
         if (ent) {
             e = secao(janela, FormaPisCofins(), Entradas, *ent, d);
             gravarLinhas(dm.cdsLFApurPisCofinsSubEnt, dm.cdsLFApurPisCofinsTotEnt, Entradas, e);
@@ -397,9 +292,9 @@ void MontarRelApuracaoPISCOFINS(TfmLFRelatorios64& janela, const ArgumentosLF& a
             gravarLinhas(dm.cdsLFApurPisCofinsSubSAI, dm.cdsLFApurPisCofinsTotSAI, Saidas, s);
         }
         // Among the totalled columns PIS is the fourth and COFINS the fifth.
-        const auto pis = [](const Resultado& r, int g) { return r.lidos[g][3]; };
-        const auto cofins = [](const Resultado& r, int g) { return r.lidos[g][4]; };
-        const auto ambos = [&](const Resultado& r, int g) { return pis(r, g) + cofins(r, g); };
+        const auto pis = [](const SomasSecao& r, int g) { return r.lidos[g][3]; };
+        const auto cofins = [](const SomasSecao& r, int g) { return r.lidos[g][4]; };
+        const auto ambos = [&](const SomasSecao& r, int g) { return pis(r, g) + cofins(r, g); };
         ImprimirSaldosRelApuracaoPIS_COFINS(
             SecaoSaldos{ctx, janela.cdsVertical}, pis(e, 0), pis(e, 1), pis(e, 2), pis(s, 0), pis(s, 1), pis(s, 2),
             cofins(e, 0), cofins(e, 1), cofins(e, 2), cofins(s, 0), cofins(s, 1), cofins(s, 2), ambos(e, 0),
