@@ -1,6 +1,8 @@
 #include "uBotoesRegistro.h"
 
 #include "uControlesJanela.h"
+#include "Udatamod.h"
+#include "uJanela.h"
 #include "uRegistro.h"
 
 namespace ctb::ledger {
@@ -33,6 +35,30 @@ bool SalvarEFecharDados(std::initializer_list<db::Query*> dados)
     for (db::Query* q : dados)
         q->close();
     return true;
+}
+
+bool FecharRegistro(QWidget& janela, std::initializer_list<db::Query*> dados, ui::CloseAction& acao)
+{
+    if (!SalvarEFecharDados(dados)) {
+        acao = ui::CloseAction::None;
+        return false;
+    }
+    ug::SalvarConfiguracaoJanela(janela, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
+    acao = ui::CloseAction::Free;
+    return true;
+}
+
+report::ListReport ListaCadastro(db::Query& dados, const QString& sql, const QString& titulo)
+{
+    ug::SalvarAlteracoes(dados);
+    dados.close();
+    dados.setSql(sql);
+    dados.open();
+    report::ListReport r;
+    r.dataSet = &dados;
+    r.title = titulo;
+    r.area = QStringLiteral("Contabilidade");
+    return r;
 }
 
 }  // namespace ctb::ledger

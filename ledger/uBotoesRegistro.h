@@ -1,8 +1,10 @@
 #pragma once
-// The buttons and the closing every record window over one dataset shares.
+// The buttons, the list report and the closing every record window over one
+// dataset shares.
 
 #include "Controls.h"
 #include "DataSet.h"
+#include "ListReport.h"
 #include "Query.h"
 
 #include <functional>
@@ -20,5 +22,14 @@ void CriarBotoesRegistro(QWidget* janela, std::function<db::DataSet&()> dados, s
 // Before the window closes: every pending row saved, then the datasets closed.
 // A refused save keeps the window open with its row in edit (false).
 bool SalvarEFecharDados(std::initializer_list<db::Query*> dados);
+
+// The closing of a window that keeps its place and size: the datasets saved
+// and closed as above, then the window's configuration saved and the window
+// freed; a refused save leaves it open (false).
+bool FecharRegistro(QWidget& janela, std::initializer_list<db::Query*> dados, ui::CloseAction& acao);
+
+// The window's list report: the pending row saved, `dados` opened again on
+// `sql`, under `titulo` in the accounting area; the window adds its columns.
+report::ListReport ListaCadastro(db::Query& dados, const QString& sql, const QString& titulo);
 
 }  // namespace ctb::ledger

@@ -5,7 +5,12 @@
 #include "DataSet.h"
 #include "DbControls.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QString>
+
+#include <initializer_list>
 
 namespace ctb::ledger {
 
@@ -24,6 +29,37 @@ inline ui::Button* BotaoComDica(QWidget* parent, const char* nome, const char* l
     auto* b = new ui::Button(QString::fromLatin1(nome), QString::fromUtf8(legenda), parent);
     b->setToolTip(QString::fromUtf8(dica));
     return b;
+}
+
+// A label and its controls in a grid row: the label at `coluna`, the controls
+// side by side in the next column, the first taking the room.
+inline void LinhaRotulada(QWidget* janela, QGridLayout* grade, int linha, int coluna, const char* rotulo,
+                          std::initializer_list<QWidget*> controles)
+{
+    grade->addWidget(new QLabel(QString::fromUtf8(rotulo), janela), linha, coluna);
+    auto* caixa = new QHBoxLayout;
+    for (QWidget* w : controles)
+        caixa->addWidget(w, w == *controles.begin() ? 1 : 0);
+    grade->addLayout(caixa, linha, coluna + 1);
+}
+
+// The window's buttons in a row, to the right.
+inline QHBoxLayout* LinhaBotoes(std::initializer_list<ui::Button*> botoes)
+{
+    auto* linha = new QHBoxLayout;
+    linha->addStretch();
+    for (ui::Button* b : botoes)
+        linha->addWidget(b);
+    return linha;
+}
+
+// The status bar of a window whose description puts the cursor on its ";".
+inline ui::StatusBar* StatusPontoEVirgula(QWidget* janela)
+{
+    auto* s = new ui::StatusBar(QStringLiteral("stStatus"), janela);
+    s->addPanel(-1, QStringLiteral("Inserindo \";\" (ponto-e-vírgula)  na descrição o cursor se "
+                                   "posicionará automaticamente neste."));
+    return s;
 }
 
 // The key of the record shown, 0 when there is none.

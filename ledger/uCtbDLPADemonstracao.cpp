@@ -111,13 +111,8 @@ TfmCtbDLPADemonstracao::TfmCtbDLPADemonstracao()
          QStringLiteral("N - Subtotal ou total negativo")});
 
     auto* campos = new QGridLayout;
-    auto rotulo = [this](const char* texto) { return new QLabel(QString::fromUtf8(texto), this); };
     auto par = [&](int linha, int coluna, const char* texto, std::initializer_list<QWidget*> controles) {
-        campos->addWidget(rotulo(texto), linha, coluna * 2);
-        auto* caixa = new QHBoxLayout;
-        for (QWidget* w : controles)
-            caixa->addWidget(w, w == *controles.begin() ? 1 : 0);
-        campos->addLayout(caixa, linha, coluna * 2 + 1);
+        LinhaRotulada(this, campos, linha, coluna * 2, texto, controles);
     };
     par(0, 0, "Código", {dbedCodigo, bbPesquisar});
     par(0, 1, "Período", {dbedRXPeriodo});
@@ -130,14 +125,10 @@ TfmCtbDLPADemonstracao::TfmCtbDLPADemonstracao()
         b->setFixedWidth(28);
     auto* detalhes = new QGroupBox(QStringLiteral("Detalhes: "), this);
     (new QVBoxLayout(detalhes))->addWidget(dbgdDLPAItensMovimento);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    for (auto* b : {bbNovo, bbSalvar, bbCancelar, bbExcluir, bbSair})
-        botoes->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(campos);
     layout->addWidget(detalhes, 1);
-    layout->addLayout(botoes);
+    layout->addLayout(LinhaBotoes({bbNovo, bbSalvar, bbCancelar, bbExcluir, bbSair}));
     resize(760, 480);
 
     bbPesquisarConta->OnClick = [this] { PesquisarConta(); };
@@ -158,13 +149,8 @@ TfmCtbDLPADemonstracao::TfmCtbDLPADemonstracao()
         ug::SalvarConfiguracaoDBGrid(*dbgdDLPAItensMovimento, true);
     };
     OnClose = [this](ui::CloseAction& action) {
-        if (!SalvarEFecharDados({&itens(), &demonstracoes()})) {
-            action = ui::CloseAction::None;
-            return;
-        }
-        ug::SalvarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
-        ug::SalvarConfiguracaoDBGrid(*dbgdDLPAItensMovimento, false);
-        action = ui::CloseAction::Free;
+        if (FecharRegistro(*this, {&itens(), &demonstracoes()}, action))
+            ug::SalvarConfiguracaoDBGrid(*dbgdDLPAItensMovimento, false);
     };
 }
 

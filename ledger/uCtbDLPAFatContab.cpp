@@ -12,8 +12,6 @@
 #include "uRegistro.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ctb::ledger {
@@ -51,29 +49,16 @@ TfmCtbDLPAFatContab::TfmCtbDLPAFatContab()
     bbPesquisar = botao("bbPesquisar", "...", "Pesquisar");
     CriarBotoesRegistro(this, fatos, [this] { return dbedCodigo; }, bbNovo, bbSalvar, bbCancelar, bbExcluir, bbSair);
     bbRelatorio = botao("bbRelatorio", "&Relatório", "Relatório");
-    stStatus = new ui::StatusBar(QStringLiteral("stStatus"), this);
-    stStatus->addPanel(-1, QStringLiteral("Inserindo \";\" (ponto-e-vírgula)  na descrição o cursor se "
-                                          "posicionará automaticamente neste."));
+    stStatus = StatusPontoEVirgula(this);
 
     auto* campos = new QGridLayout;
-    auto rotulo = [this](const char* texto) { return new QLabel(QString::fromUtf8(texto), this); };
-    campos->addWidget(rotulo("Código"), 0, 0);
-    auto* codigo = new QHBoxLayout;
-    codigo->addWidget(dbedCodigo, 1);
-    codigo->addWidget(bbPesquisar);
+    LinhaRotulada(this, campos, 0, 0, "Código", {dbedCodigo, bbPesquisar});
+    LinhaRotulada(this, campos, 1, 0, "Descrição", {dbmeDescricao});
+    LinhaRotulada(this, campos, 2, 0, "Código Conta ", {dbedCodigoConta});
     bbPesquisar->setFixedWidth(28);
-    campos->addLayout(codigo, 0, 1);
-    campos->addWidget(rotulo("Descrição"), 1, 0);
-    campos->addWidget(dbmeDescricao, 1, 1);
-    campos->addWidget(rotulo("Código Conta "), 2, 0);
-    campos->addWidget(dbedCodigoConta, 2, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    for (auto* b : {bbNovo, bbSalvar, bbRelatorio, bbCancelar, bbExcluir, bbSair})
-        botoes->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(campos, 1);
-    layout->addLayout(botoes);
+    layout->addLayout(LinhaBotoes({bbNovo, bbSalvar, bbRelatorio, bbCancelar, bbExcluir, bbSair}));
     layout->addWidget(stStatus);
     resize(560, 280);
 
@@ -86,14 +71,7 @@ TfmCtbDLPAFatContab::TfmCtbDLPAFatContab()
             fatos().open();
         ug::CarregarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
     };
-    OnClose = [this](ui::CloseAction& action) {
-        if (!SalvarEFecharDados({&fatos()})) {
-            action = ui::CloseAction::None;
-            return;
-        }
-        ug::SalvarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
-        action = ui::CloseAction::Free;
-    };
+    OnClose = [this](ui::CloseAction& action) { FecharRegistro(*this, {&fatos()}, action); };
 }
 
 TfmCtbDLPAFatContab::~TfmCtbDLPAFatContab() = default;
@@ -107,15 +85,8 @@ void TfmCtbDLPAFatContab::Pesquisar()
 
 report::ListReport TfmCtbDLPAFatContab::ConfiguraRelatorio()
 {
-    db::Query& q = fatos();
-    ug::SalvarAlteracoes(q);
-    q.close();
-    q.setSql(QStringLiteral("select * from acbc01dlpa order by DLPASEQUENCIA"));
-    q.open();
-    report::ListReport r;
-    r.dataSet = &q;
-    r.title = QStringLiteral("Cadastro de Fatos Contábeis");
-    r.area = QStringLiteral("Contabilidade");
+    report::ListReport r = ListaCadastro(fatos(), QStringLiteral("select * from acbc01dlpa order by DLPASEQUENCIA"),
+                                         QStringLiteral("Cadastro de Fatos Contábeis"));
     r.heading = QStringLiteral("DLPA");
     r.addColumn(QStringLiteral("Sequência"), QStringLiteral("DLPASEQUENCIA"), 100);
     r.addColumn(QStringLiteral("Cód. Fato"), QStringLiteral("DLPACODHISTFATO"), 100);

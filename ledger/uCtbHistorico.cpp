@@ -17,8 +17,6 @@
 #include "uRegistro.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ctb::ledger {
@@ -59,34 +57,21 @@ TfmCtbHistorico::TfmCtbHistorico() : Form(QStringLiteral("fmCtbHistorico"))
     dbcbTipo->setDataField(QStringLiteral("HCTIPO"));
     dbedCodigoConta = edit("dbedCodigoConta", "PCCODIGO");
     bbPesqHist = botao("bbPesqHist", "...", "Pesquisar");
-    stStatus = new ui::StatusBar(QStringLiteral("stStatus"), this);
-    stStatus->addPanel(-1, QStringLiteral("Inserindo \";\" (ponto-e-vírgula)  na descrição o cursor se "
-                                          "posicionará automaticamente neste."));
+    stStatus = StatusPontoEVirgula(this);
 
     CriarBotoesRegistro(this, historicos, [this] { return dbedCodigo; }, bbNovo, bbSalvar, bbCancelar, bbExcluir, bbSair);
     bbRelatorio = botao("bbRelatorio", "&Relatório", "Relatório");
 
     auto* campos = new QGridLayout;
-    auto linha = [&](int row, const char* rotulo, std::initializer_list<QWidget*> controles) {
-        campos->addWidget(new QLabel(QString::fromUtf8(rotulo), this), row, 0);
-        auto* caixa = new QHBoxLayout;
-        for (QWidget* w : controles)
-            caixa->addWidget(w, w == *controles.begin() ? 1 : 0);
-        campos->addLayout(caixa, row, 1);
-    };
-    linha(0, "Código", {dbedCodigo, sbProxReg, bbPesquisar});
-    linha(1, "Descrição", {dbmeDescricao});
-    linha(2, "Tipo", {dbcbTipo});
-    linha(3, "Código Conta ", {dbedCodigoConta, bbPesqHist});
+    LinhaRotulada(this, campos, 0, 0, "Código", {dbedCodigo, sbProxReg, bbPesquisar});
+    LinhaRotulada(this, campos, 1, 0, "Descrição", {dbmeDescricao});
+    LinhaRotulada(this, campos, 2, 0, "Tipo", {dbcbTipo});
+    LinhaRotulada(this, campos, 3, 0, "Código Conta ", {dbedCodigoConta, bbPesqHist});
     for (ui::Button* b : {sbProxReg, bbPesquisar, bbPesqHist})
         b->setFixedWidth(28);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    for (auto* b : {bbNovo, bbSalvar, bbRelatorio, bbCancelar, bbExcluir, bbSair})
-        botoes->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(campos, 1);
-    layout->addLayout(botoes);
+    layout->addLayout(LinhaBotoes({bbNovo, bbSalvar, bbRelatorio, bbCancelar, bbExcluir, bbSair}));
     layout->addWidget(stStatus);
     resize(560, 300);
 
@@ -108,14 +93,7 @@ TfmCtbHistorico::TfmCtbHistorico() : Form(QStringLiteral("fmCtbHistorico"))
         codigoEditavel();
         ug::CarregarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
     };
-    OnClose = [this](ui::CloseAction& action) {
-        if (!SalvarEFecharDados({&historicos()})) {
-            action = ui::CloseAction::None;
-            return;
-        }
-        ug::SalvarConfiguracaoJanela(*this, ug::dmGlobal->bModoHalvoControlAtivo, 0, QString());
-        action = ui::CloseAction::Free;
-    };
+    OnClose = [this](ui::CloseAction& action) { FecharRegistro(*this, {&historicos()}, action); };
 }
 
 TfmCtbHistorico::~TfmCtbHistorico()
@@ -164,15 +142,8 @@ void TfmCtbHistorico::PesquisarConta()
 
 report::ListReport TfmCtbHistorico::ConfiguraRelatorio()
 {
-    db::Query& q = historicos();
-    ug::SalvarAlteracoes(q);
-    q.close();
-    q.setSql(QStringLiteral("select * from acbc16hc "));
-    q.open();
-    report::ListReport r;
-    r.dataSet = &q;
-    r.title = QStringLiteral("Cadastro de Histórico Contábil");
-    r.area = QStringLiteral("Contabilidade");
+    report::ListReport r = ListaCadastro(historicos(), QStringLiteral("select * from acbc16hc "),
+                                         QStringLiteral("Cadastro de Histórico Contábil"));
     r.screenCode = QStringLiteral("Pcb01");
     r.addColumn(QStringLiteral("Código"), QStringLiteral("hCCODIGO"));
     r.addColumn(QStringLiteral("Descrição"), QStringLiteral("hcdescricao"));

@@ -86,14 +86,10 @@ TfmCtbTermo::TfmCtbTermo() : Form(QStringLiteral("fmCtbTermo")), dsTermo(&dmCtb-
         b->setFixedWidth(28);
     auto* grupo = new QGroupBox(QStringLiteral("Registros Encontrados"), this);
     (new QVBoxLayout(grupo))->addWidget(dbgdTermo);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    for (auto* b : {bbNovo, bbSalvar, bbRelatorio, bbCancelar, bbExcluir, bbSair})
-        botoes->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(campos);
     layout->addWidget(grupo, 1);
-    layout->addLayout(botoes);
+    layout->addLayout(LinhaBotoes({bbNovo, bbSalvar, bbRelatorio, bbCancelar, bbExcluir, bbSair}));
     resize(620, 480);
 
     sbant->OnClick = [this] { TermoVizinho(false); };
