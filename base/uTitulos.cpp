@@ -15,6 +15,19 @@ namespace {
 
 Value textoOuNulo(const QString& s) { return s.isEmpty() ? Value() : Value(s); }
 
+// `q` opened again on `sql` with its parameters bound; `atualizacao`, when
+// given, writes its edits back.
+void reabrir(ctb::db::Query& q, const QString& sql, const Params& params, const QString& atualizacao = {})
+{
+    q.close();
+    q.setSql(sql);
+    if (!atualizacao.isEmpty())
+        q.setUpdateSql({atualizacao, {}, {}, {}});
+    for (const auto& [nome, valor] : params)
+        q.setParam(nome, valor);
+    q.open();
+}
+
 // A day count of the due-date table; `vazio` when blank or no number.
 int dias(const QString& texto, int vazio)
 {
@@ -118,30 +131,25 @@ int DesdobraContasReceber(const DadosDesdobraReceber& d)
 
 void CarregaParcelasPagar(const QString& fornecedor, const QString& numero, const QString& serie)
 {
-    ctb::db::Query& q = dmGlobal->quParcelas;
-    q.close();
-    q.setSql(QStringLiteral("select SEQUENCIA_DOCUMENTO PARCELA, DATA_VCTO VENCIMENTO, VALOR_DCTO VALOR from ACPC6001 "
-                            "where CODIGO_FORNECEDOR = :parceiro and NUMERO_DOCUMENTO = :numero%1 "
-                            "order by DATA_VCTO, SEQUENCIA_DOCUMENTO")
-                 .arg(serie.isEmpty() ? QString() : QStringLiteral(" and SERIE_DCTO = :serie")));
-    q.setParam(QStringLiteral("parceiro"), fornecedor);
-    q.setParam(QStringLiteral("numero"), numero);
+    Params params{{QStringLiteral("parceiro"), fornecedor}, {QStringLiteral("numero"), numero}};
     if (!serie.isEmpty())
-        q.setParam(QStringLiteral("serie"), serie);
-    q.open();
+        params.emplace_back(QStringLiteral("serie"), serie);
+    reabrir(dmGlobal->quParcelas,
+            QStringLiteral("select SEQUENCIA_DOCUMENTO PARCELA, DATA_VCTO VENCIMENTO, VALOR_DCTO VALOR from ACPC6001 "
+                           "where CODIGO_FORNECEDOR = :parceiro and NUMERO_DOCUMENTO = :numero%1 "
+                           "order by DATA_VCTO, SEQUENCIA_DOCUMENTO")
+                .arg(serie.isEmpty() ? QString() : QStringLiteral(" and SERIE_DCTO = :serie")),
+            params);
 }
 
 void CarregaParcelasReceber(const QString& cliente, const QString& numero, const QString&, const QString&)
 {
-    ctb::db::Query& q = dmGlobal->quParcelas;
-    q.close();
     // The sequence as two digits, as the payables show theirs.
-    q.setSql(QStringLiteral("select lpad(cast(SEQUENCIA as varchar(10)), 2, '0') PARCELA, DATA_VENCIMENTO VENCIMENTO, "
-                            "VALOR_DOCUMENTO VALOR from ACRC5001 where CODIGO_CLIENTE = :parceiro "
-                            "and NUMERO_DOCUMENTO = :numero order by DATA_VENCIMENTO, SEQUENCIA"));
-    q.setParam(QStringLiteral("parceiro"), cliente);
-    q.setParam(QStringLiteral("numero"), numero);
-    q.open();
+    reabrir(dmGlobal->quParcelas,
+            QStringLiteral("select lpad(cast(SEQUENCIA as varchar(10)), 2, '0') PARCELA, DATA_VENCIMENTO VENCIMENTO, "
+                           "VALOR_DOCUMENTO VALOR from ACRC5001 where CODIGO_CLIENTE = :parceiro "
+                           "and NUMERO_DOCUMENTO = :numero order by DATA_VENCIMENTO, SEQUENCIA"),
+            {{QStringLiteral("parceiro"), cliente}, {QStringLiteral("numero"), numero}});
 }
 
 void InseriParcelaReceber(const DadosParcelaReceber& d)
@@ -190,24 +198,20 @@ bool CarregaPagarCorrente(const QString& filial, const QString& numero, const QS
 {
     dmGlobal->quReceberCorrente.close();
     ctb::db::Query& q = dmGlobal->quPagarCorrente;
-    q.close();
-    q.setSql(QStringLiteral("select PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, SEQUENCIA_DOCUMENTO, DATA_EMISSAO, "
-                            "DATA_VCTO, PGVALORORIGINAL, OBSERVACAO from ACPC6001 where PGLOCAL = :filial "
-                            "and NUMERO_DOCUMENTO = :numero and CODIGO_FORNECEDOR = :fornecedor "
-                            "and SEQUENCIA_DOCUMENTO = :sequencia"));
-    q.setUpdateSql({QStringLiteral("update ACPC6001 set DATA_EMISSAO = :DATA_EMISSAO, DATA_VCTO = :DATA_VCTO, "
-                                   "PGVALORORIGINAL = :PGVALORORIGINAL, OBSERVACAO = :OBSERVACAO "
-                                   "where PGLOCAL = :OLD_PGLOCAL and NUMERO_DOCUMENTO = :OLD_NUMERO_DOCUMENTO "
-                                   "and CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR "
-                                   "and SEQUENCIA_DOCUMENTO = :OLD_SEQUENCIA_DOCUMENTO"),
-                    {},
-                    {},
-                    {}});
-    q.setParam(QStringLiteral("filial"), filial);
-    q.setParam(QStringLiteral("numero"), numero);
-    q.setParam(QStringLiteral("fornecedor"), fornecedor);
-    q.setParam(QStringLiteral("sequencia"), sequencia);
-    q.open();
+    reabrir(q,
+            QStringLiteral("select PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, SEQUENCIA_DOCUMENTO, DATA_EMISSAO, "
+                           "DATA_VCTO, PGVALORORIGINAL, OBSERVACAO from ACPC6001 where PGLOCAL = :filial "
+                           "and NUMERO_DOCUMENTO = :numero and CODIGO_FORNECEDOR = :fornecedor "
+                           "and SEQUENCIA_DOCUMENTO = :sequencia"),
+            {{QStringLiteral("filial"), filial},
+             {QStringLiteral("numero"), numero},
+             {QStringLiteral("fornecedor"), fornecedor},
+             {QStringLiteral("sequencia"), sequencia}},
+            QStringLiteral("update ACPC6001 set DATA_EMISSAO = :DATA_EMISSAO, DATA_VCTO = :DATA_VCTO, "
+                           "PGVALORORIGINAL = :PGVALORORIGINAL, OBSERVACAO = :OBSERVACAO "
+                           "where PGLOCAL = :OLD_PGLOCAL and NUMERO_DOCUMENTO = :OLD_NUMERO_DOCUMENTO "
+                           "and CODIGO_FORNECEDOR = :OLD_CODIGO_FORNECEDOR "
+                           "and SEQUENCIA_DOCUMENTO = :OLD_SEQUENCIA_DOCUMENTO"));
     return !q.isEmpty();
 }
 
@@ -216,25 +220,21 @@ bool CarregaReceberCorrente(const QString& filial, const QString& numero, const 
 {
     dmGlobal->quPagarCorrente.close();
     ctb::db::Query& q = dmGlobal->quReceberCorrente;
-    q.close();
     bool inteira = false;
     const int seq = sequencia.trimmed().toInt(&inteira);
     // A sequence that is no number finds no row rather than failing the statement.
-    q.setSql(QStringLiteral("select CODIGO_FILIAL, NUMERO_DOCUMENTO, CODIGO_CLIENTE, SEQUENCIA, DATA_EMISSAO, "
-                            "DATA_VENCIMENTO, PAG10, OBS10 from ACRC5001 where CODIGO_FILIAL = :filial "
-                            "and NUMERO_DOCUMENTO = :numero and CODIGO_CLIENTE = :cliente and SEQUENCIA = :sequencia"));
-    q.setUpdateSql({QStringLiteral("update ACRC5001 set DATA_EMISSAO = :DATA_EMISSAO, DATA_VENCIMENTO = "
-                                   ":DATA_VENCIMENTO, PAG10 = :PAG10, OBS10 = :OBS10 "
-                                   "where CODIGO_FILIAL = :OLD_CODIGO_FILIAL and NUMERO_DOCUMENTO = :OLD_NUMERO_DOCUMENTO "
-                                   "and CODIGO_CLIENTE = :OLD_CODIGO_CLIENTE and SEQUENCIA = :OLD_SEQUENCIA"),
-                    {},
-                    {},
-                    {}});
-    q.setParam(QStringLiteral("filial"), filial);
-    q.setParam(QStringLiteral("numero"), numero);
-    q.setParam(QStringLiteral("cliente"), cliente);
-    q.setParam(QStringLiteral("sequencia"), inteira ? Value(seq) : Value());
-    q.open();
+    reabrir(q,
+            QStringLiteral("select CODIGO_FILIAL, NUMERO_DOCUMENTO, CODIGO_CLIENTE, SEQUENCIA, DATA_EMISSAO, "
+                           "DATA_VENCIMENTO, PAG10, OBS10 from ACRC5001 where CODIGO_FILIAL = :filial "
+                           "and NUMERO_DOCUMENTO = :numero and CODIGO_CLIENTE = :cliente and SEQUENCIA = :sequencia"),
+            {{QStringLiteral("filial"), filial},
+             {QStringLiteral("numero"), numero},
+             {QStringLiteral("cliente"), cliente},
+             {QStringLiteral("sequencia"), inteira ? Value(seq) : Value()}},
+            QStringLiteral("update ACRC5001 set DATA_EMISSAO = :DATA_EMISSAO, DATA_VENCIMENTO = "
+                           ":DATA_VENCIMENTO, PAG10 = :PAG10, OBS10 = :OBS10 "
+                           "where CODIGO_FILIAL = :OLD_CODIGO_FILIAL and NUMERO_DOCUMENTO = :OLD_NUMERO_DOCUMENTO "
+                           "and CODIGO_CLIENTE = :OLD_CODIGO_CLIENTE and SEQUENCIA = :OLD_SEQUENCIA"));
     return !q.isEmpty();
 }
 
