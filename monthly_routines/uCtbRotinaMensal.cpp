@@ -45,6 +45,7 @@ namespace {
 const QString kNome = QStringLiteral("fmCtbRotinaMensal");
 
 // Fields of one tab: label above field, left to right, wrapping after `porLinha`.
+// A field's lookup button is made before it, so Tab is set to reach it after.
 class Campos {
 public:
     Campos(QWidget* tab, int porLinha) : m_tab(tab), m_grid(new QGridLayout), m_porLinha(porLinha) {}
@@ -62,6 +63,7 @@ public:
             h->addWidget(campo, 1);
             h->addWidget(botao);
             m_grid->addLayout(h, linha + 1, coluna);
+            QWidget::setTabOrder(campo, botao);
         } else {
             m_grid->addWidget(campo, linha + 1, coluna);
         }
@@ -79,6 +81,8 @@ public:
         if (botao)
             h->addWidget(botao);
         m_grid->addLayout(h, linha + 1, coluna);
+        if (botao)
+            QWidget::setTabOrder(campo, botao);
     }
 
 private:
@@ -286,7 +290,6 @@ void TfmCtbRotinaMensal::montarTela()
         sbTraPesqLote = lupa(QStringLiteral("sbTraPesqLote"), t);
         edTraLote = c.add(QStringLiteral("Lote"), edit(QStringLiteral("edTraLote"), 8, t), sbTraPesqLote);
         edHistorico = c.add(QStringLiteral("Histórico"), edit(QStringLiteral("edHistorico"), 100, t));
-        QWidget::setTabOrder(edTraLote, sbTraPesqLote);
         dbgdTraContas = grade(QStringLiteral("dbgdTraContas"), &dsPesquisa, t);
         montarAba(tsTransf, c, dbgdTraContas);
     }
@@ -300,7 +303,6 @@ void TfmCtbRotinaMensal::montarTela()
         mdExcIncDataFim = c.add(QStringLiteral("Até"), novaData(QStringLiteral("mdExcIncDataFim"), t));
         mdExcLctoDataIni = c.add(QStringLiteral("Lançamento de"), novaData(QStringLiteral("mdExcLctoDataIni"), t));
         mdExcLctoDataFim = c.add(QStringLiteral("Até"), novaData(QStringLiteral("mdExcLctoDataFim"), t));
-        QWidget::setTabOrder(edExcLote, sbExcPesqLote);
         PbExclusao = new QProgressBar(t);
         PbExclusao->setObjectName(QStringLiteral("PbExclusao"));
         dbgdExcRegEnc = grade(QStringLiteral("dbgdExcRegEnc"), &dsPesquisa, t);
@@ -347,9 +349,6 @@ void TfmCtbRotinaMensal::montarTela()
                                                     QStringLiteral("Mostrar Sem Conta Contábil no Cadastro"), t));
         ckCXSaldoConta = c.add(QString(), new ui::CheckBox(QStringLiteral("ckCXSaldoConta"),
                                                            QStringLiteral("Verificar Saldo do Cadastro da Conta"), t));
-        // The lookup buttons are made before their fields: Tab reaches them after.
-        QWidget::setTabOrder(edImContaInicio, sbIMPesqCtaFluxo);
-        QWidget::setTabOrder(edImpLocalDest, sbIMPesqDest);
         dbgdImpFluxo = grade(QStringLiteral("dbgdImpFluxo"), &dsPesquisa, t);
         montarAba(tsImportacaoFluxo, c, dbgdImpFluxo);
     }
@@ -391,9 +390,6 @@ void TfmCtbRotinaMensal::montarTela()
             QString(), marca("ckExcetoItemSemCtaContab", "Não Importar Itens com Operação sem Vínculo Contábil"));
         ckInverterLcto = marca("ckInverterLcto", "Inverter Lançamento");
         ckInverterLcto->hide();
-        // The lookup buttons are made before their fields: Tab reaches them after.
-        QWidget::setTabOrder(edLFContaInicial, sbLFPesqCta);
-        QWidget::setTabOrder(edLFLoteDestino, sbLFPesqDest);
         dbgdLFRegEnc = grade(QStringLiteral("dbgdLFRegEnc"), &dsPesquisa, t);
         montarAba(tsImportacaoLFiscal, c, dbgdLFRegEnc);
     }
@@ -416,8 +412,6 @@ void TfmCtbRotinaMensal::montarTela()
         c.add(QString(), rgFatTipo);
         ckFatExcetoCancelado =
             c.add(QString(), new ui::CheckBox(QStringLiteral("ckFatExcetoCancelado"), QStringLiteral("Exceto Cancelados"), t));
-        QWidget::setTabOrder(edFatCtaCtbInicial, sbFatPesqCtaCtb);
-        QWidget::setTabOrder(edFatLote, sbFatPesqLote);
         dbgdFatRegEnc = grade(QStringLiteral("dbgdFatRegEnc"), &dsPesquisa, t);
         montarAba(tsImportacaoFaturamento, c, dbgdFatRegEnc);
     }
@@ -463,7 +457,6 @@ void TfmCtbRotinaMensal::montarTela()
         c.add(QString(), rgDctoTipo);
         ckSelDctos = c.add(QString(), new ui::CheckBox(QStringLiteral("ckSelDctos"),
                                                        QStringLiteral("Documentos s/ Retenção"), t));
-        QWidget::setTabOrder(edDctoLote, SpeedButton2);
         dbgdCtbImpCPCR = grade(QStringLiteral("dbgdCtbImpCPCR"), &dsPesquisa, t);
         montarAba(tsCtbImportarPagarReceber, c, dbgdCtbImpCPCR);
     }
@@ -485,7 +478,6 @@ void TfmCtbRotinaMensal::montarTela()
         btPesqLFConversao = lupa(QStringLiteral("btPesqLFConversao"), t);
         edOpDet = c.add(QStringLiteral("Apenas Operação/Transação"), edit(QStringLiteral("edOpDet"), 200, t),
                         btPesqLFConversao);
-        QWidget::setTabOrder(edOpDet, btPesqLFConversao);
         LbLote = new ui::Label(QStringLiteral("LbLote"), QStringLiteral("Lote Destino"), t);
         LbLote->setLink(true);
         EdLoteDet = edit(QStringLiteral("EdLoteDet"), 8, t);
