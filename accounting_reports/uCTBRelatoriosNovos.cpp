@@ -50,6 +50,21 @@ ui::CheckBox* caixa(const char* nome, const char* legenda, bool marcada, QWidget
     return c;
 }
 
+// A page's boxes, made in order, each kept in its member.
+struct Caixa {
+    ui::CheckBox*& membro;
+    const char* nome;
+    const char* legenda;
+    bool marcada;
+};
+std::vector<ui::CheckBox*> caixas(QWidget* pai, std::initializer_list<Caixa> lista)
+{
+    std::vector<ui::CheckBox*> out;
+    for (const Caixa& c : lista)
+        out.push_back(c.membro = caixa(c.nome, c.legenda, c.marcada, pai));
+    return out;
+}
+
 ui::ComboBox* lista(const char* nome, ui::ComboStyle estilo, const QStringList& itens, QWidget* pai)
 {
     auto* c = new ui::ComboBox(QString::fromLatin1(nome), estilo, pai);
@@ -363,45 +378,40 @@ void TfmCTBRelatoriosNovos::CriarAbaConfiguracoes()
     auto* diario = pcOptRelatorios->addPage(QStringLiteral("tsOptDiario"), QStringLiteral("Diário"));
 
     auto* gb = new QGridLayout(balancete);
-    ckImpSldAnteriorBalancete = caixa("ckImpSldAnteriorBalancete", "Imprimir Saldo Anterior", true, balancete);
-    ckImpMvtoDebBalancete = caixa("ckImpMvtoDebBalancete", "Imprimir Mvto. Débito", true, balancete);
-    ckImpMvtoCreBalancete = caixa("ckImpMvtoCreBalancete", "Imprimir Mvto. Crédito", true, balancete);
-    ckImpSldAtualBalancete = caixa("ckImpSldAtualBalancete", "Imprimir Saldo Atual", true, balancete);
-    ckIdentaCtaBalancete = caixa("ckIdentaCtaBalancete", "Identação Contas", true, balancete);
-    ckIdentaVertCtaBalancete = caixa("ckIdentaVertCtaBalancete", "Identação Vertical", true, balancete);
-    ckQuebraDescCtaBalancete = caixa("ckQuebraDescCtaBalancete", "Quebrar Descrição Conta", true, balancete);
-    ImpBalanceteComDiferenca = caixa("ImpBalanceteComDiferenca", "Imprimir Balancete com Diferença", false, balancete);
-    ImpBalancoColITG1000 = caixa("ImpBalancoColITG1000", "Balanço Comparativo conforme ITG1000", true, balancete);
-    ckBalanceteComOrdeDRE = caixa("ckBalanceteComOrdeDRE", "Balancete c/ Ordenação DRE", false, balancete);
-    ckDetalharCentroCusto = caixa("ckDetalharCentroCusto", "Detalhar Centro de Custo", false, balancete);
     int i = 0;
-    for (ui::CheckBox* c : {ckImpSldAnteriorBalancete, ckImpMvtoDebBalancete, ckImpMvtoCreBalancete,
-                            ckImpSldAtualBalancete, ckIdentaCtaBalancete, ckIdentaVertCtaBalancete,
-                            ckQuebraDescCtaBalancete, ImpBalanceteComDiferenca, ImpBalancoColITG1000,
-                            ckBalanceteComOrdeDRE, ckDetalharCentroCusto}) {
+    for (ui::CheckBox* c :
+         caixas(balancete,
+                {{ckImpSldAnteriorBalancete, "ckImpSldAnteriorBalancete", "Imprimir Saldo Anterior", true},
+                 {ckImpMvtoDebBalancete, "ckImpMvtoDebBalancete", "Imprimir Mvto. Débito", true},
+                 {ckImpMvtoCreBalancete, "ckImpMvtoCreBalancete", "Imprimir Mvto. Crédito", true},
+                 {ckImpSldAtualBalancete, "ckImpSldAtualBalancete", "Imprimir Saldo Atual", true},
+                 {ckIdentaCtaBalancete, "ckIdentaCtaBalancete", "Identação Contas", true},
+                 {ckIdentaVertCtaBalancete, "ckIdentaVertCtaBalancete", "Identação Vertical", true},
+                 {ckQuebraDescCtaBalancete, "ckQuebraDescCtaBalancete", "Quebrar Descrição Conta", true},
+                 {ImpBalanceteComDiferenca, "ImpBalanceteComDiferenca", "Imprimir Balancete com Diferença", false},
+                 {ImpBalancoColITG1000, "ImpBalancoColITG1000", "Balanço Comparativo conforme ITG1000", true},
+                 {ckBalanceteComOrdeDRE, "ckBalanceteComOrdeDRE", "Balancete c/ Ordenação DRE", false},
+                 {ckDetalharCentroCusto, "ckDetalharCentroCusto", "Detalhar Centro de Custo", false}})) {
         gb->addWidget(c, i % 6, i / 6);
         ++i;
     }
 
     auto* gl = new QVBoxLayout(balanco);
-    ckImpSldAnteriorBalanco = caixa("ckImpSldAnteriorBalanco", "Imprimir Saldo Anterior", true, balanco);
-    ckImpMvtoDebBalanco = caixa("ckImpMvtoDebBalanco", "Imprimir Mvto. Débito", true, balanco);
-    ckImpMvtoCreBalanco = caixa("ckImpMvtoCreBalanco", "Imprimir Mvto. Crédito", true, balanco);
-    ckImpSldAtualBalanco = caixa("ckImpSldAtualBalanco", "Imprimir Saldo Atual", true, balanco);
-    ckIdentaCtaBalanco = caixa("ckIdentaCtaBalanco", "Identação Contas", true, balanco);
-    for (ui::CheckBox* c : {ckImpSldAnteriorBalanco, ckImpMvtoDebBalanco, ckImpMvtoCreBalanco, ckImpSldAtualBalanco,
-                            ckIdentaCtaBalanco})
+    for (ui::CheckBox* c : caixas(balanco, {{ckImpSldAnteriorBalanco, "ckImpSldAnteriorBalanco", "Imprimir Saldo Anterior", true},
+                                            {ckImpMvtoDebBalanco, "ckImpMvtoDebBalanco", "Imprimir Mvto. Débito", true},
+                                            {ckImpMvtoCreBalanco, "ckImpMvtoCreBalanco", "Imprimir Mvto. Crédito", true},
+                                            {ckImpSldAtualBalanco, "ckImpSldAtualBalanco", "Imprimir Saldo Atual", true},
+                                            {ckIdentaCtaBalanco, "ckIdentaCtaBalanco", "Identação Contas", true}}))
         gl->addWidget(c);
     gl->addStretch();
 
     auto* gd = new QVBoxLayout(dre);
-    ckComOrdeDRE = caixa("ckComOrdeDRE", "Somente c/ Ordenação DRE", false, dre);
-    ckLetrasDRE = caixa("ckLetrasDRE", "Utilizar Composição Letras", false, dre);
-    ckDREOrdenacao = caixa("ckDREOrdenacao", "Utilizar Ordenação Padrão", true, dre);
-    ckImpPadraoDRE = caixa("ckImpPadraoDRE", "Emissão Padrão", true, dre);
-    ckIdentaCtaDRE = caixa("ckIdentaCtaDRE", "Identação Contas", true, dre);
-    ckIdentaVertDRE = caixa("ckIdentaVertDRE", "Identação Vertical", true, dre);
-    for (ui::CheckBox* c : {ckComOrdeDRE, ckLetrasDRE, ckDREOrdenacao, ckImpPadraoDRE, ckIdentaCtaDRE, ckIdentaVertDRE})
+    for (ui::CheckBox* c : caixas(dre, {{ckComOrdeDRE, "ckComOrdeDRE", "Somente c/ Ordenação DRE", false},
+                                        {ckLetrasDRE, "ckLetrasDRE", "Utilizar Composição Letras", false},
+                                        {ckDREOrdenacao, "ckDREOrdenacao", "Utilizar Ordenação Padrão", true},
+                                        {ckImpPadraoDRE, "ckImpPadraoDRE", "Emissão Padrão", true},
+                                        {ckIdentaCtaDRE, "ckIdentaCtaDRE", "Identação Contas", true},
+                                        {ckIdentaVertDRE, "ckIdentaVertDRE", "Identação Vertical", true}}))
         gd->addWidget(c);
     gd->addStretch();
 
