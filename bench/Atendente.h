@@ -106,6 +106,26 @@ inline qint64 LancamentosDoLote(ctb::db::Connection& c, int lote)
     return c.scalar(QStringLiteral("select count(*) from ACBM19LC where LCLOTE = %1").arg(lote)).asInt();
 }
 
+// An import benchmark's database: a copy of the sample, its data module, and
+// the window's selection ("?" for its values) with the values it binds.
+struct BancoImportacao {
+    QTemporaryDir dir;
+    std::unique_ptr<ug::TdmGlobal> dm;
+    QByteArray selecao;
+    std::vector<Preparado::Valor> valores;
+};
+
+// The monthly routines' window, shown once and set by `preparar` then.
+inline ctb::monthly_routines::TfmCtbRotinaMensal&
+JanelaRotinaMensal(const std::function<void(ctb::monthly_routines::TfmCtbRotinaMensal&)>& preparar)
+{
+    if (!ctb::monthly_routines::fmCtbRotinaMensal) {
+        ShowJanelaCtb("fmCtbRotinaMensal");
+        preparar(*ctb::monthly_routines::fmCtbRotinaMensal.get());
+    }
+    return *ctb::monthly_routines::fmCtbRotinaMensal.get();
+}
+
 // The window's search is run and its text and values kept for the floor ("?" for
 // each value); then one import runs unmeasured, its success answered.
 inline void SelecaoEPrimeiraRodada(ctb::ui::Button& pesquisar, ctb::db::Query& q, ctb::ui::Button& executar,

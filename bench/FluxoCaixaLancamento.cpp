@@ -36,12 +36,7 @@ constexpr int Linhas = 2500;
 constexpr int Lote = 700;
 const QString kSucesso = QStringLiteral("Operação efetuada com sucesso!");
 
-struct Banco {
-    QTemporaryDir dir;
-    std::unique_ptr<ug::TdmGlobal> dm;
-    QByteArray selecao;
-    std::vector<bench::Preparado::Valor> valores;
-};
+using Banco = bench::BancoImportacao;
 
 void movimentos(db::Connection& c)
 {
@@ -66,15 +61,12 @@ void movimentos(db::Connection& c)
 
 monthly_routines::TfmCtbRotinaMensal& janela()
 {
-    if (!monthly_routines::fmCtbRotinaMensal) {
-        ShowJanelaCtb("fmCtbRotinaMensal");
-        monthly_routines::TfmCtbRotinaMensal& f = *monthly_routines::fmCtbRotinaMensal.get();
+    return bench::JanelaRotinaMensal([](monthly_routines::TfmCtbRotinaMensal& f) {
         f.pcRotinas->setActivePage(f.tsImportacaoFluxo);
         f.mdImDataIni->setStoredText(QStringLiteral("01/03/24"));
         f.mdImDataFim->setStoredText(QStringLiteral("31/03/24"));
         f.edImpLocalDest->setText(QString::number(Lote));
-    }
-    return *monthly_routines::fmCtbRotinaMensal.get();
+    });
 }
 
 Banco& banco();

@@ -41,11 +41,7 @@ constexpr int Linhas = 2000;
 constexpr int Lote = 700;
 const QString kSucesso = QStringLiteral("Operação realizada com sucesso");
 
-struct Banco {
-    QTemporaryDir dir;
-    std::unique_ptr<ug::TdmGlobal> dm;
-    QByteArray selecao;  // the window's selection, "?" for its values
-    std::vector<bench::Preparado::Valor> valores;
+struct Banco : bench::BancoImportacao {
     qint64 lancamentos = 0;  // entries a whole round writes
 };
 
@@ -133,17 +129,14 @@ void livro(db::Connection& c)
 
 monthly_routines::TfmCtbRotinaMensal& janela()
 {
-    if (!monthly_routines::fmCtbRotinaMensal) {
-        ShowJanelaCtb("fmCtbRotinaMensal");
-        monthly_routines::TfmCtbRotinaMensal& f = *monthly_routines::fmCtbRotinaMensal.get();
+    return bench::JanelaRotinaMensal([](monthly_routines::TfmCtbRotinaMensal& f) {
         f.pcRotinas->setActivePage(f.TsLivroDetalhado);
         f.DeDataIniDet->setStoredText(QStringLiteral("01/03/24"));
         f.DeDataFimDet->setStoredText(QStringLiteral("31/03/24"));
         f.edLocalDet->setText(QStringLiteral("01"));
         f.EdLocalDestinoDet->setText(QStringLiteral("1"));
         f.EdLoteDet->setText(QString::number(Lote));
-    }
-    return *monthly_routines::fmCtbRotinaMensal.get();
+    });
 }
 
 

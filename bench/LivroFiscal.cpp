@@ -39,12 +39,7 @@ namespace {
 constexpr int Linhas = 2500;
 const QString kSucesso = QStringLiteral("Operação efetuada com sucesso!");
 
-struct Banco {
-    QTemporaryDir dir;
-    std::unique_ptr<ug::TdmGlobal> dm;
-    QByteArray selecao;  // the window's selection, "?" for its values
-    std::vector<bench::Preparado::Valor> valores;
-};
+using Banco = bench::BancoImportacao;
 
 // The month: exits to ten customers and entries from five suppliers, each with
 // its account, every line on the line's account 30, values in cents.
@@ -91,16 +86,13 @@ void livro(db::Connection& c)
 
 monthly_routines::TfmCtbRotinaMensal& janela()
 {
-    if (!monthly_routines::fmCtbRotinaMensal) {
-        ShowJanelaCtb("fmCtbRotinaMensal");
-        monthly_routines::TfmCtbRotinaMensal& f = *monthly_routines::fmCtbRotinaMensal.get();
+    return bench::JanelaRotinaMensal([](monthly_routines::TfmCtbRotinaMensal& f) {
         f.pcRotinas->setActivePage(f.tsImportacaoLFiscal);
         f.mdLFInicio->setStoredText(QStringLiteral("01/03/24"));
         f.mdLFFinal->setStoredText(QStringLiteral("31/03/24"));
         f.edLFLoteDestino->setText(QStringLiteral("700"));
         f.edLFFilial->setText(QStringLiteral("01"));
-    }
-    return *monthly_routines::fmCtbRotinaMensal.get();
+    });
 }
 
 
