@@ -43,6 +43,13 @@ const TipoRelatorio Tipos[] = {
 ui::Label* rotulo(const QString& nome, const QString& texto, QWidget* pai) { return new ui::Label(nome, texto, pai); }
 ui::Label* rotulo(const QString& texto, QWidget* pai) { return new ui::Label(QString(), texto, pai); }
 
+// A caption at `coluna` of the grid and its control in the next column.
+void par(QGridLayout* g, int linha, int coluna, const QString& texto, QWidget* controle, QWidget* pai)
+{
+    g->addWidget(rotulo(texto, pai), linha, coluna);
+    g->addWidget(controle, linha, coluna + 1);
+}
+
 ui::CheckBox* caixa(const char* nome, const char* legenda, bool marcada, QWidget* pai)
 {
     auto* c = new ui::CheckBox(QString::fromLatin1(nome), QString::fromUtf8(legenda), pai);
@@ -226,28 +233,20 @@ void TfmCTBRelatoriosNovos::CriarAbaOpcoes()
     ui::setFontBold(lblMensDiferenca, true);
     lblMensDiferenca->setVisible(false);
 
-    g->addWidget(rotulo(QStringLiteral("Modo:"), grupo), 0, 0);
-    g->addWidget(cbOptRelatorio, 0, 1);
+    par(g, 0, 0, QStringLiteral("Modo:"), cbOptRelatorio, grupo);
     g->addWidget(rotulo(QStringLiteral("Tipo:"), grupo), 0, 2);
     g->addWidget(cbTipoRelatorio, 0, 3, 1, 3);
-    g->addWidget(rotulo(QStringLiteral("Período:"), grupo), 1, 0);
-    g->addWidget(cbPeriodo, 1, 1);
+    par(g, 1, 0, QStringLiteral("Período:"), cbPeriodo, grupo);
     g->addWidget(laMes, 1, 2);
     g->addWidget(cbMes, 1, 3);
     g->addWidget(laMesFin, 1, 4);
     g->addWidget(cbMesFinal, 1, 5);
-    g->addWidget(rotulo(QStringLiteral("Exercício:"), grupo), 2, 0);
-    g->addWidget(rxspExercicio, 2, 1);
-    g->addWidget(rotulo(QStringLiteral("Livro:"), grupo), 2, 2);
-    g->addWidget(rxspLivro, 2, 3);
-    g->addWidget(rotulo(QStringLiteral("Folha:"), grupo), 2, 4);
-    g->addWidget(rxspFolha, 2, 5);
-    g->addWidget(rotulo(QStringLiteral("Moeda:"), grupo), 3, 0);
-    g->addWidget(rxspMoeda, 3, 1);
-    g->addWidget(rotulo(QStringLiteral("Data de:"), grupo), 3, 2);
-    g->addWidget(deDtInicial, 3, 3);
-    g->addWidget(rotulo(QStringLiteral("até:"), grupo), 3, 4);
-    g->addWidget(deDtFinal, 3, 5);
+    par(g, 2, 0, QStringLiteral("Exercício:"), rxspExercicio, grupo);
+    par(g, 2, 2, QStringLiteral("Livro:"), rxspLivro, grupo);
+    par(g, 2, 4, QStringLiteral("Folha:"), rxspFolha, grupo);
+    par(g, 3, 0, QStringLiteral("Moeda:"), rxspMoeda, grupo);
+    par(g, 3, 2, QStringLiteral("Data de:"), deDtInicial, grupo);
+    par(g, 3, 4, QStringLiteral("até:"), deDtFinal, grupo);
     g->addWidget(laEmpresa, 4, 0);
     g->addWidget(dbteEmpresaProc, 4, 1, 1, 4);
     g->addWidget(edEmpresaProc, 4, 1, 1, 4);
@@ -298,24 +297,18 @@ void TfmCTBRelatoriosNovos::CriarAbaSelecao()
 
     int l = 0;
     auto intervalo = [&](const QString& titulo, QWidget* a, QWidget* ba, QWidget* b, QWidget* bb) {
-        g->addWidget(rotulo(titulo, grupo), l, 0);
-        g->addWidget(a, l, 1);
+        par(g, l, 0, titulo, a, grupo);
         if (ba)
             g->addWidget(ba, l, 2);
-        g->addWidget(rotulo(QStringLiteral("à"), grupo), l, 3);
-        g->addWidget(b, l, 4);
+        par(g, l, 3, QStringLiteral("à"), b, grupo);
         if (bb)
             g->addWidget(bb, l, 5);
         ++l;
     };
-    g->addWidget(rotulo(QStringLiteral("Código da Conta:"), grupo), l, 0);
-    g->addWidget(cbCodConta, l, 1);
-    g->addWidget(rotulo(QStringLiteral("Nível:"), grupo), l, 3);
-    g->addWidget(cbNivel, l++, 4);
-    g->addWidget(rotulo(QStringLiteral("Lançamentos:"), grupo), l, 0);
-    g->addWidget(cbLancamentos, l, 1);
-    g->addWidget(rotulo(QStringLiteral("Tipo Conta:"), grupo), l, 3);
-    g->addWidget(cbTipoConta, l++, 4);
+    par(g, l, 0, QStringLiteral("Código da Conta:"), cbCodConta, grupo);
+    par(g, l++, 3, QStringLiteral("Nível:"), cbNivel, grupo);
+    par(g, l, 0, QStringLiteral("Lançamentos:"), cbLancamentos, grupo);
+    par(g, l++, 3, QStringLiteral("Tipo Conta:"), cbTipoConta, grupo);
     intervalo(QStringLiteral("Código Resumido:"), edCodResumidoIni, btPesqCodResIni, edCodResumidoFin, btPesqCodResFin);
     intervalo(QStringLiteral("Ordenação:"), edOrdenacaoIni, btPesqOrdIni, edOrdenacaoFin, btPesqOrdFin);
     intervalo(QStringLiteral("C. Custo:"), edCcusIni, nullptr, edCcusFin, nullptr);
@@ -354,16 +347,11 @@ void TfmCTBRelatoriosNovos::CriarAbaConfiguracoes()
     cbPagIndicador = lista("cbPagIndicador", ui::ComboStyle::DropDownList,
                            {QStringLiteral("Nenhum"), QStringLiteral("Folha"), QStringLiteral("Página")}, pagina);
     cbPagIndicador->setItemIndex(1);
-    gp->addWidget(rotulo(QStringLiteral("Página:"), pagina), 0, 0);
-    gp->addWidget(cbPagina, 0, 1);
-    gp->addWidget(rotulo(QStringLiteral("Largura (mm):"), pagina), 1, 0);
-    gp->addWidget(rxspPagLargura, 1, 1);
-    gp->addWidget(rotulo(QStringLiteral("Altura (mm):"), pagina), 2, 0);
-    gp->addWidget(rxspPagAltura, 2, 1);
-    gp->addWidget(rotulo(QStringLiteral("Tam. Fonte:"), pagina), 3, 0);
-    gp->addWidget(cbTamFonte, 3, 1);
-    gp->addWidget(rotulo(QStringLiteral("Indicador:"), pagina), 4, 0);
-    gp->addWidget(cbPagIndicador, 4, 1);
+    par(gp, 0, 0, QStringLiteral("Página:"), cbPagina, pagina);
+    par(gp, 1, 0, QStringLiteral("Largura (mm):"), rxspPagLargura, pagina);
+    par(gp, 2, 0, QStringLiteral("Altura (mm):"), rxspPagAltura, pagina);
+    par(gp, 3, 0, QStringLiteral("Tam. Fonte:"), cbTamFonte, pagina);
+    par(gp, 4, 0, QStringLiteral("Indicador:"), cbPagIndicador, pagina);
     gg->addWidget(ckAtualizaSaldos, 0, 0);
     gg->addWidget(sbSalvarCfg, 0, 1);
     gg->addWidget(ckDataProc, 1, 0, 1, 2);
