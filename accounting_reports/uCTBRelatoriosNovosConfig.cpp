@@ -48,16 +48,6 @@ void TfmCTBRelatoriosNovos::PintarGrade(ui::DbGrid& grade, const QString& campoT
     estilo.text = sintetica ? QColor(0x00, 0x00, 0x80) : QColor(Qt::black);
 }
 
-void TfmCTBRelatoriosNovos::ExportarDados(ui::DbGrid& grade)
-{
-    ug::TDialogoSalvar& dialogo = ug::dmGlobal->sdGeral;
-    struct LimparFiltro {
-        ug::TDialogoSalvar& d;
-        ~LimparFiltro() { d.Filter.clear(); }
-    } limpar{dialogo};
-    dialogo.Filter = ug::FiltroPlanilha;
-    if (dialogo.Execute())
-        ug::GridToExcelFile(grade, dialogo.FileName);
-}
+void TfmCTBRelatoriosNovos::ExportarDados(ui::DbGrid& grade) { ug::ExportarPlanilha(grade); }
 
 }  // namespace ctb::reports

@@ -1,4 +1,5 @@
 #include "uExportaGrade.h"
+#include "Udatamod.h"
 
 #include "DataSet.h"
 #include "DbGrid.h"
@@ -145,6 +146,18 @@ void GridToExcelFile(ctb::ui::DbGrid& grid, const QString& fileName)
             text += u'\n' + sheet.error();
         throw std::runtime_error(text.toStdString());
     }
+}
+
+void ExportarPlanilha(ctb::ui::DbGrid& grid)
+{
+    TDialogoSalvar& dialogo = dmGlobal->sdGeral;
+    struct LimparFiltro {
+        TDialogoSalvar& d;
+        ~LimparFiltro() { d.Filter.clear(); }
+    } limpar{dialogo};
+    dialogo.Filter = FiltroPlanilha;
+    if (dialogo.Execute())
+        GridToExcelFile(grid, dialogo.FileName);
 }
 
 }  // namespace ug

@@ -22,4 +22,9 @@ namespace ug {
 // existing file is left as it was.
 void GridToExcelFile(ctb::ui::DbGrid& grid, const QString& fileName);
 
+// "Exportar" of a window's grid: the file asked for through dmGlobal's save
+// dialog, filtered to spreadsheets, then the grid written there. A cancel writes
+// nothing and shows nothing; the dialog's filter is cleared again however it ends.
+void ExportarPlanilha(ctb::ui::DbGrid& grid);
+
 }  // namespace ug

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <functional>
+#include <vector>
 
 namespace ctb::frame {
 
@@ -78,6 +79,8 @@ public:
         cdsLFApurIcmsMensDIF{QStringLiteral("cdsLFApurIcmsMensDIF")},
         cdsLFApurIpiMensDIF{QStringLiteral("cdsLFApurIpiMensDIF")};
     db::ClientDataSet cdsLFAdjCredICMS{QStringLiteral("cdsLFAdjCredICMS")};
+    // The client datasets above, which the assessment and adjudication builders fill.
+    std::vector<db::ClientDataSet*> DadosConstrutores();
 
     // Entries and exits of the tax. Each shows its register modal; a statement
     // that lacks a column, or a database error, reaches the caller.

@@ -152,14 +152,20 @@ void TdmRelCTB::defineApuracoes()
     adj.addField(QStringLiteral("LIVRO"), FieldType::Integer);
     adj.addField(QStringLiteral("PAGINA"), FieldType::Integer);
 
-    for (ClientDataSet* c :
-         {&cdsLFApurIcmsSubEnt, &cdsLFApurIcmsTotEnt, &cdsLFApurIcmsSubSAI, &cdsLFApurIcmsTotSAI, &cdsLFApurIpiSubEnt,
-          &cdsLFApurIpiTotEnt, &cdsLFApurIpiSubSai, &cdsLFApurIpiTotSai, &cdsLFApurPisCofinsSubEnt,
-          &cdsLFApurPisCofinsTotEnt, &cdsLFApurPisCofinsSubSAI, &cdsLFApurPisCofinsTotSAI, &cdsLFApurIpiIcmsMensCred,
-          &cdsLFApurIpiIcmsMensDeb, &cdsLFApurIpiIcmsMensApur, &cdsLFApurPisCofinsMensCred, &cdsLFApurPisCofinsMensDeb,
-          &cdsLFApurPisCofinsMensApur, &cdsLFApurIpiIcmsSaldosTransp, &cdsLFApurIcmsMensDIF, &cdsLFApurIpiMensDIF,
-          &cdsLFAdjCredICMS})
+    for (ClientDataSet* c : DadosConstrutores())
         c->createDataSet();
+}
+
+std::vector<ClientDataSet*> TdmRelCTB::DadosConstrutores()
+{
+    return {&cdsLFApurIcmsSubEnt,        &cdsLFApurIcmsTotEnt,        &cdsLFApurIcmsSubSAI,
+            &cdsLFApurIcmsTotSAI,        &cdsLFApurIpiSubEnt,         &cdsLFApurIpiTotEnt,
+            &cdsLFApurIpiSubSai,         &cdsLFApurIpiTotSai,         &cdsLFApurPisCofinsSubEnt,
+            &cdsLFApurPisCofinsTotEnt,   &cdsLFApurPisCofinsSubSAI,   &cdsLFApurPisCofinsTotSAI,
+            &cdsLFApurIpiIcmsMensCred,   &cdsLFApurIpiIcmsMensDeb,    &cdsLFApurIpiIcmsMensApur,
+            &cdsLFApurPisCofinsMensCred, &cdsLFApurPisCofinsMensDeb,  &cdsLFApurPisCofinsMensApur,
+            &cdsLFApurIpiIcmsSaldosTransp, &cdsLFApurIcmsMensDIF,     &cdsLFApurIpiMensDIF,
+            &cdsLFAdjCredICMS};
 }
 
 void TdmRelCTB::AbreFrxApurICMS(const Query& entradas, const Query& saidas)
