@@ -84,7 +84,7 @@ Colunas colunasDetalhe(const Montantes& m)
             {"nf.FMNFCODSITUACAO", "COD_SIT"},
             {"alf.FILIAL", "FILIAL"},
             {"alf.OPERACAO", "OPERACAO"},
-            {"alf.SERIE", "SERIE"}};
+            {"alf.SERIE", "SERIE1"}};
 }
 
 const QString GrupoDetalhe =

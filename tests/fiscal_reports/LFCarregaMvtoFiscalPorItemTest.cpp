@@ -199,12 +199,12 @@ TEST_F(LFCarregaMvtoFiscalPorItemTest, EachCallOfTheRegistersGetsItsStatementAnd
                                "PIS",          "PIS_ALIQ", "COFINS_BC", "COFINS", "COFINS_ALIQ", "CANCELADO"};
     const QStringList porNatureza = QStringList{"OPERACAO", "CFOP", "DESC_NATUREZA"} + itens
                                  + QStringList{"ICMSDEST", "ICMSREM", "ICMSFCP"};
-    // The detail names SERIE twice; the dataset keeps the first.
+    // The series again as SERIE1, which the book templates read.
     const QStringList detalhe = {"DATA_MOV_ENT", "ESPECIE",   "SERIE",        "NUMERO_DOCUMENTO", "DATA_DOC_FIS",
                                  "EMITENTE",     "ESTADO",    "VALOR_CONTABIL", "CODIGO_FISCAL",  "PIS_BASE",
                                  "PIS_ALIQ",     "PIS_VALOR", "VL_ISENTO",    "VL_OUTRAS",        "FMOBSERVACAO",
                                  "COFINS_BASE",  "COFINS_ALIQ", "COFINS_VALOR", "ISENTO_IPI",     "OUTRAS_IPI",
-                                 "CANCELADO",    "COD_SIT",   "FILIAL",       "OPERACAO"};
+                                 "CANCELADO",    "COD_SIT",   "FILIAL",       "OPERACAO",         "SERIE1"};
     const QStringList issqn = {"ISSQN_BC", "ISSQN"};
     struct Caso {
         const char* nome;

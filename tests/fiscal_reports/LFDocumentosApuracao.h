@@ -46,7 +46,11 @@ inline int lancarApuracao(FiscalFixture& fx, const DocumentoApuracao& d)
         c.insert(c.end(), i.colunas.begin(), i.colunas.end());
         fx.itemLivro({.documento = doc, .cst = i.cst, .cfop = i.cfop, .colunas = c});
     }
+    // The line of the first item's group: its CFOP and CST, as the book keeps them.
+    const ItemApuracao primeiro = d.itens.empty() ? ItemApuracao{} : d.itens.front();
     fx.linhaLivro({.documento = doc,
+                   .cst = primeiro.cst,
+                   .cfop = primeiro.cfop,
                    .movimento = d.movimento,
                    .cancelado = d.cancelado,
                    .data = d.data,
