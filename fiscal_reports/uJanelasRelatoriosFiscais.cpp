@@ -6,6 +6,7 @@
 #include "uLFCarregaMvtoFiscalPartilhaICMS.h"
 #include "uLFCarregaMvtoFiscalIR.h"
 #include "uLFRelatorios64.h"
+#include "uLFRelatorios64Fast.h"
 #include "uLFRelatorios64Livros.h"
 #include "uRegistroJanelas.h"
 
@@ -20,6 +21,7 @@ void RegistrarJanelasRelatoriosFiscais()
     RegistrarCarregaMvtoFiscalPartilhaICMS();
     RegistrarLivrosIcmsIpi();
     RegistrarCarregaMvtoFiscalIR();
+    RegistrarVisualizadorFast();
 }
 
 }  // namespace ctb::fiscal_reports

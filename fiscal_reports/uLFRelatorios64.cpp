@@ -727,6 +727,4 @@ void TfmLFRelatorios64::NaoDisponivel(const QString& acao) const
     ug::MostraAviso(QStringLiteral("%1 do relatório \"%2\" ainda não disponível.").arg(acao, sRelatorioSelecionado), true);
 }
 
-void TfmLFRelatorios64::btExportarClick() { NaoDisponivel(QStringLiteral("Exportação")); }
-
 }  // namespace ctb::fiscal_reports

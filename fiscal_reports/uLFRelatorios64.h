@@ -87,6 +87,21 @@ public:
     // The window's values for a search.
     ContextoRelatorio Contexto() const;
 
+    // ---- the template view (uLFRelatorios64Fast.cpp)
+    // Shows the key's stored template over the statements q1 to q4 (nullptr where
+    // the key takes none) through the report data module, made for this preview
+    // and freed after it, also after an error. The module's assessment rows are
+    // those the last search kept, so every preview of one search shows them.
+    void VisualizarRelatorioFast(db::Query* q1, db::Query* q2, db::Query* q3, db::Query* q4,
+                                 const QString& relatorio);
+    // Keeps a copy of the rows the assessment builders left in the report data
+    // module; the end of every search calls it.
+    void GuardarDadosApuracao();
+
+    // ---- "&Exportar" (uLFRelatorios64Exportar.cpp)
+    // The GIA file of the period.
+    void ExportarGIA();
+
     // ---- the search (uLFRelatorios64Pesquisa.cpp)
     // Runs the selected report's loaders and hands their queries to its builder,
     // which appends to cdsVertical; keeps the template copies of its statements.
@@ -150,6 +165,9 @@ public:
     QRadioButton *rdbRZ, *rdb03;
 
 private:
+    // The copies GuardarDadosApuracao keeps, one per assessment dataset of the module.
+    std::vector<std::unique_ptr<db::ClientDataSet>> m_dadosApuracao;
+
     void CriarControles();
     QWidget* CriarPaginaFiltro();
     QWidget* CriarPaginaOutrosDados();

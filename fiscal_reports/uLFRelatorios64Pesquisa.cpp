@@ -242,9 +242,17 @@ void TfmLFRelatorios64::MontarDadosRelatorio(const FiltroLF& filtro)
             argumentos.consultas.push_back(i < 0 ? nullptr : consultas.at(i).get());
         if (despacho->filialCorrente)
             argumentos.filial = contexto.filialCorrente;
-        (*ConstrutorLFRegistrado(construtor))(*this, argumentos);
-        for (const CargaFast& c : despacho->depois)
-            this->*c.slot = (*CarregadorLFRegistrado(c.carregador))(contexto, filtro, FlagsLF{});
+        // The rows the builder left in the report data module are kept however
+        // it ends, for every template preview of this search.
+        try {
+            (*ConstrutorLFRegistrado(construtor))(*this, argumentos);
+            for (const CargaFast& c : despacho->depois)
+                this->*c.slot = (*CarregadorLFRegistrado(c.carregador))(contexto, filtro, FlagsLF{});
+        } catch (...) {
+            GuardarDadosApuracao();
+            throw;
+        }
+        GuardarDadosApuracao();
     }
     ug::Log(MarcaMontar, QStringLiteral("***FIM"));
 }

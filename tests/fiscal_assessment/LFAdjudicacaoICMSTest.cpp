@@ -7,6 +7,8 @@
 #include "LFApuracaoJanela.h"
 
 #include "Abort.h"
+#include "Output.h"
+#include "TextoRelatorio.h"
 #include "ClientDataSet.h"
 #include "Udatamod.h"
 #include "udmRelCTB.h"
@@ -188,6 +190,36 @@ TEST_F(LFAdjudicacaoICMSTest, TheBranchNarrowsThePurchasesAndASecondSearchReplac
     EXPECT_EQ(creditos(), (std::map<QString, QString>{{"2001", "0,20"}, {"2010", "0,60"}}));
     EXPECT_EQ(linhas().at(linhas().size() - 2), rodape(2, "0,80"));
     EXPECT_EQ(adj().recordCount(), 2);
+}
+
+// The template shows the search's rows on every preview, though each preview
+// frees the module the builder wrote them into.
+TEST_F(LFAdjudicacaoICMSTest, TheTemplateShowsTheSalesOnEveryPreview)
+{
+    comprar({.produto = "2001", .documento = "900001", .data = dia(1), .base = 2});
+    vender("000001", "2001");
+    vender("000002", "2001");
+    pesquisar(Relatorio);
+    QStringList doGrid;
+    for (adj().first(); !adj().eof(); adj().next())
+        doGrid << adj().fieldByName("NOTA_VENDA").asString() + " " + adj().fieldByName("VALOR_ST").asString();
+    ASSERT_EQ(doGrid.size(), 2);
+    fm().ckVisualizadorFAST->setChecked(true);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        QStringList vistas;
+        QString texto;
+        driver.expectForm(QStringLiteral("fmVisualizadorRelatorio"), [&](ui::Form& f) {
+            texto = test::tudo(dynamic_cast<report::PreviewWindow&>(f).document());
+            for (adj().first(); !adj().eof(); adj().next())
+                vistas << adj().fieldByName("NOTA_VENDA").asString() + " " + adj().fieldByName("VALOR_ST").asString();
+        });
+        fm().btVisualizar->click();
+        driver.verify();
+        EXPECT_EQ(vistas, doGrid);
+        EXPECT_TRUE(texto.contains("Quantidade de Itens: 2")) << texto.toStdString();
+        EXPECT_EQ(frame::dmRelCTB, nullptr);
+    }
 }
 
 TEST_F(LFAdjudicacaoICMSTest, TheStatementsShownAndABookNumberThatIsNoNumber)

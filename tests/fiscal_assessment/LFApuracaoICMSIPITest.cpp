@@ -8,7 +8,9 @@
 
 #include "Abort.h"
 #include "DbGrid.h"
+#include "Output.h"
 #include "Query.h"
+#include "TextoRelatorio.h"
 #include "uLFRelatoriosRotinas.h"
 #include "udmRelCTB.h"
 #include "uLFRelatorios64OutrasOpcoes.h"
@@ -558,6 +560,38 @@ TEST_F(LFApuracaoICMSIPITest, TheICMSRegisterPreviewedAndSavedAsPdfReadsBack)
             EXPECT_TRUE(texto.contains(l.simplified())) << l.toStdString();
         }
     EXPECT_GT(cheias, 0);
+}
+
+// The template view previewed twice after one search, the page changed between:
+// each preview carries its own page and shows the subtotal and balance rows the
+// builder left, though the first preview freed the module that held them.
+TEST_F(LFApuracaoICMSIPITest, EveryTemplatePreviewOfOneSearchHasItsPageAndTheBuildersRows)
+{
+    mes();
+    pesquisar("Apuração > ICMS");
+    fm().ckVisualizadorFAST->setChecked(true);
+    for (const char* pagina : {"005", "012"}) {
+        SCOPED_TRACE(pagina);
+        fm().edPagina->setText(pagina);
+        QString texto;
+        int paginaLinhas = 0;
+        driver.expectForm(QStringLiteral("fmVisualizadorRelatorio"), [&](ui::Form& f) {
+            frame::TdmRelCTB& dm = *frame::dmRelCTB;
+            texto = test::tudo(dynamic_cast<report::PreviewWindow&>(f).document());
+            dm.quLFApurIcmsENT.first();
+            paginaLinhas = dm.quLFApurIcmsENT.fieldByName("PAGINA").asInteger();
+            EXPECT_EQ(dm.cdsLFApurIcmsSubEnt.recordCount(), 3);
+            EXPECT_GT(dm.cdsLFApurIpiIcmsMensApur.recordCount(), 0);
+        });
+        fm().btVisualizar->click();
+        driver.verify();
+        EXPECT_EQ(frame::dmRelCTB, nullptr);
+        EXPECT_EQ(paginaLinhas, QString(pagina).toInt());
+        EXPECT_TRUE(texto.contains(QStringLiteral("Página : ") + pagina)) << texto.toStdString();
+        // The subtotal and balance sections, as the grid has them.
+        for (const QString& t : {QStringLiteral("1.000 DO ESTADO"), QStringLiteral("Créditos  Por   Entradas:")})
+            EXPECT_TRUE(texto.simplified().contains(t.simplified())) << t.toStdString() << "\n" << texto.toStdString();
+    }
 }
 
 // A marked CFOP looks its description up with its "*" and finds none; a quote

@@ -2,7 +2,8 @@
 // every page (title, company, period, book and page numbers, legend of the
 // register of entries), the column header and the lines, the messages of
 // "&Visualizar" and "&Imprimir", the page and book numbers that are no numbers,
-// the print dialog, a preview saved as PDF, and the template view's entry. The
+// the print dialog, a preview saved as PDF, the template view's entry, and the
+// spreadsheet export of the lines. The
 // lines come from a stub search: loaders that open a one-row query and a
 // builder that appends numbered lines.
 #include "LFRelatoriosJanela.h"
@@ -15,6 +16,7 @@
 #include "TextoPdf.h"
 #include "TextoRelatorio.h"
 #include "UiDriver.h"
+#include "XlsxSheet.h"
 #include "Udatamod.h"
 #include "uLFRelatorios64Impressao.h"
 #include "uLFRelatoriosRotinas.h"
@@ -67,6 +69,8 @@ protected:
                 for (int n = 1; n <= quantas; ++n)
                     ug::AdicionaRegistroClientDataSet(w.cdsVertical, linha(n), 0);
             });
+        // The stub search's statements are no register's: no template view.
+        RegistrarVisualizadorFastLF(nullptr);
     }
     void TearDown() override
     {
@@ -433,4 +437,37 @@ TEST_F(LFImpressaoTest, TheKeyboardPreviewsLeavesThePreviewWithEscAndAsksForTheP
     EXPECT_TRUE(test::waitFor([&] { return driver.pending() == 0; }));
     driver.verify();
     restaurada();
+}
+
+TEST_F(LFImpressaoTest, ExportWritesEveryLineToTheSpreadsheetAndACancelWritesNothing)
+{
+    selecionar(Saidas);
+    driver.expectWarning("Aviso: Não Existem Dados para Exportação do Relatório!");
+    fm().btExportar->click();
+    driver.verify();
+
+    pesquisar(Saidas, 40);
+    fm().cdsVertical.last();
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath("saidas.xlsx");
+    // Cancelled: no file and no message (an unexpected one fails the driver).
+    driver.expectSaveFile(std::nullopt);
+    fm().btExportar->click();
+    driver.verify();
+    EXPECT_FALSE(QFile::exists(arquivo));
+
+    driver.expectSaveFile(arquivo);
+    fm().btExportar->click();
+    driver.verify();
+    const auto& vistos = driver.seen();
+    ASSERT_FALSE(vistos.empty());
+    EXPECT_EQ(vistos.back().shown.buttons, QStringList({"Excel (*.xlsx)"}));
+    EXPECT_TRUE(ug::dmGlobal->sdGeral.Filter.isEmpty());
+    // The column header, then one row per line in order; the grid stays where it was.
+    const test::XlsxSheet planilha = test::XlsxSheet::read(arquivo);
+    ASSERT_EQ(int(planilha.rows.size()), 1 + 40);
+    EXPECT_EQ(planilha.text(0, 0), fm().dbgdFISRelatorios->column(0).title());
+    for (int n = 1; n <= 40; ++n)
+        EXPECT_EQ(planilha.text(n, 0), linha(n)) << n;
+    EXPECT_EQ(fm().cdsVertical.recNo(), 40);
 }

@@ -144,8 +144,8 @@ TEST_F(LFRelatorios64Test, ASelectionShowsItsDescriptionOptionsFiltersAndGrid)
     EXPECT_FALSE(w.dbMesIniSaldo->isEnabled());
     EXPECT_TRUE(pintado(w.dbMesIniSaldo));
 
-    // The outputs come with their reports; until then the window says so.
-    driver.expectWarning("Exportação do relatório \"Apuração > ICMS\" ainda não disponível.");
+    // Nothing searched yet: nothing to export.
+    driver.expectWarning("Aviso: Não Existem Dados para Exportação do Relatório!");
     w.btExportar->click();
     driver.verify();
 

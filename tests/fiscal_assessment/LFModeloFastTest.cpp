@@ -1,0 +1,327 @@
+// "Utilizar Novo Visualizador" of the fiscal-book report window over a month of
+// entries and exits: the statements each key's template receives (markers
+// replaced, header columns, joins and group-by texts), the rows they give, the
+// module made for one preview and freed after it, a book that is no number,
+// DIRF's typed book, "&Imprimir" through the template, the key without a
+// template, and a template preview saved as PDF.
+#include "LFApuracaoJanela.h"
+
+#include "DbGrid.h"
+#include "Output.h"
+#include "Query.h"
+#include "TextoRelatorio.h"
+#include "uLFRelatorios64Impressao.h"
+#include "uRegistro.h"
+#include "udmRelCTB.h"
+
+using namespace ctb;
+using frame::TdmRelCTB;
+using test::ItemApuracao;
+
+namespace {
+
+const QString Preview = QStringLiteral("fmVisualizadorRelatorio");
+const QString PorEstado = QStringLiteral("Apuração > Apuração por Estado");
+
+using Consulta = db::Query TdmRelCTB::*;
+
+// A statement the template received: the texts it must hold and, on its first
+// row, the values of the header columns.
+struct Recebida {
+    Consulta consulta;
+    QStringList textos;
+    std::vector<std::pair<QString, QString>> valores = {};
+};
+
+struct Caso {
+    const char* relatorio;
+    std::vector<Recebida> recebidas;
+    QString livro = QStringLiteral("000");
+    std::vector<int> opcoes = {};  // items ticked
+};
+
+const QString Periodo = QStringLiteral("01/03/24 à 31/03/24");
+
+}  // namespace
+
+class LFModeloFastTest : public LFApuracaoTest {
+protected:
+    void SetUp() override
+    {
+        LFApuracaoTest::SetUp();
+        if (IsSkipped())
+            return;
+        fx->fornecedor({.codigo = "00021", .nome = "Fornecedor Vinte e Um"});
+        fx->operacao({.codigo = "102", .cfop = "01102", .tipo = "5", .calcPis = "S"});
+        const test::Colunas valores = {{"FMITVALORCONTABIL", Currency(100)}, {"FMITPISBASE", Currency(100)},
+                                 {"FMITPISVALOR", *Currency::parse("1.65")}};
+        lancar({.numero = "000001", .emitente = "00021", .movimento = "E",
+                .itens = {ItemApuracao{.operacao = "102", .cfop = "01102", .colunas = valores}}});
+        lancar({.numero = "000010", .emitente = "00050",
+                .itens = {ItemApuracao{.operacao = "501", .cfop = "05102", .colunas = valores}}});
+    }
+    // The report searched over March 2024, then the book, page and options set
+    // and the new viewer ticked.
+    void preparar(const QString& relatorio, const QString& livro, const QString& pagina, const std::vector<int>& opcoes = {})
+    {
+        selecionar(relatorio);
+        for (int i : opcoes)
+            fm().cklsOpcoesRel->setChecked(i, true);
+        fm().deDataDe->setDate(QDate(2024, 3, 1));
+        fm().deDataAte->setDate(QDate(2024, 3, 31));
+        fm().btPesquisar->click();
+        ASSERT_GT(fm().cdsVertical.recordCount(), 0) << relatorio.toStdString();
+        fm().edLivro->setText(livro);
+        fm().edPagina->setText(pagina);
+        fm().ckVisualizadorFAST->setChecked(true);
+    }
+    // Each statement the template received (opened, or the preview would have
+    // failed): the texts in it and the header values on its first row.
+    static void conferir(TdmRelCTB& dm, const Caso& c)
+    {
+        for (const Recebida& r : c.recebidas) {
+            db::Query& q = dm.*r.consulta;
+            SCOPED_TRACE(q.name().toStdString());
+            // A statement the key rewrites keeps no marker; the others go as kept.
+            if (!r.textos.isEmpty())
+                EXPECT_FALSE(q.sql().contains("***")) << q.sql().toStdString();
+            for (const QString& t : r.textos)
+                EXPECT_TRUE(q.sql().contains(t)) << t.toStdString() << "\n" << q.sql().toStdString();
+            if (r.valores.empty())
+                continue;
+            if (!q.isActive())
+                q.open();
+            q.first();
+            ASSERT_FALSE(q.eof());
+            for (const auto& [campo, valor] : r.valores)
+                EXPECT_EQ(q.fieldByName(campo).asString().trimmed(), valor) << campo.toStdString();
+        }
+    }
+    // "&Visualizar" expecting the template's preview; `ver` runs while it shows.
+    report::Document previa(const std::function<void(TdmRelCTB&)>& ver = {})
+    {
+        report::Document doc;
+        bool visto = false;
+        driver.expectForm(Preview, [&](ui::Form& f) {
+            visto = true;
+            doc = dynamic_cast<report::PreviewWindow&>(f).document();
+            ASSERT_NE(frame::dmRelCTB, nullptr);
+            if (ver)
+                ver(*frame::dmRelCTB);
+        });
+        fm().btVisualizar->click();
+        driver.verify();
+        EXPECT_TRUE(visto);
+        // Freed after the preview, and the grid given back.
+        EXPECT_EQ(frame::dmRelCTB, nullptr);
+        EXPECT_FALSE(fm().cdsVertical.controlsDisabled());
+        return doc;
+    }
+};
+
+TEST_F(LFModeloFastTest, EachKeysTemplateReceivesItsStatementsRewritten)
+{
+    const QString cab = ", '" + Periodo + "' as Periodo, '000' as Livro, 12 as Pagina";
+    const QString cabApur = ", '" + Periodo + "' as Periodo, cast('000' as char(3)) as Livro, cast(12 as integer) as Pagina";
+    const QString natureza = ", op.desc_natureza as CFOPDESC, 'N' as ImpDescCFOP";
+    const std::pair<QString, QString> periodo{"PERIODO", Periodo}, livro{"LIVRO", "000"}, pagina{"PAGINA", "12"};
+    const std::vector<Caso> casos = {
+        {"Livros > Entrada > ICMS/IPI",
+         {{&TdmRelCTB::quLFEntSaiIcmsIPI,
+           {cab + ", 'S' as RESUF, forn.fnome as EMITNOME, 'N' as IMPNOME, 'N' as RESESTADO",
+            " left join augc0501 forn on (forn.fcod = alf.emitente) ", ", forn.fnome "},
+           {periodo, livro, pagina, {"RESUF", "S"}, {"RESESTADO", "N"}, {"EMITNOME", "Fornecedor Vinte e Um"}}},
+          {&TdmRelCTB::quLFIcmsIpiPorOper, {}},
+          {&TdmRelCTB::quLFIcmsIpiPorUfOper, {}},
+          {&TdmRelCTB::quLFIcmsIpiPorUf, {}}},
+         "000",
+         {3}},
+        {"Livros > Saída > ICMS/IPI",
+         {{&TdmRelCTB::quLFEntSaiIcmsIPI,
+           {cab + ", 'N' as RESUF, cli.nome as EMITNOME, 'S' as IMPNOME, 'S' as RESESTADO",
+            " left join augc0301 cli on (cli.codigo_cliente = alf.emitente) ", ", cli.nome "},
+           {{"RESUF", "N"}, {"IMPNOME", "S"}, {"RESESTADO", "S"}, {"EMITNOME", "Cliente do Parana"}}}},
+         "000",
+         {0, 4}},
+        {"Apuração > ICMS",
+         {{&TdmRelCTB::quLFApurIcmsENT, {cabApur + natureza, ", op.desc_natureza "}, {periodo, livro, pagina}},
+          {&TdmRelCTB::quLFApurIcmsSAI, {cabApur + natureza, ", op.desc_natureza "}}}},
+        {"Apuração > IPI",
+         {{&TdmRelCTB::quLFApurIpiENT, {cabApur + ", op.desc_natureza as CFOPDESC, 'S' as ImpDescCFOP"},
+           {periodo, {"IMPDESCCFOP", "S"}}},
+          {&TdmRelCTB::quLFApurIpiSAI, {", op.desc_natureza as CFOPDESC, 'S' as ImpDescCFOP", ", op.desc_natureza "}}},
+         "000",
+         {1}},
+        {"Apuração > PIS/COFINS",
+         {{&TdmRelCTB::quLFApurPisCofins, {cabApur}, {periodo, livro, pagina}},
+          {&TdmRelCTB::quLFApurPisCofinsSAI, {}}}},
+        {"Consolidação > PIS/COFINS por CST",
+         {{&TdmRelCTB::quLFConsPisCofinsPorCST, {", '" + Periodo + "' as Periodo, '000' as Livro, cast(12 as integer) as Pagina"},
+           {periodo, livro, pagina}}}},
+        {"Apuração > Apuração por Município",
+         {{&TdmRelCTB::quLFApurPorMunicENT,
+           {", '01/03/2024 a 31/03/2024' as PERIODO, cast(3 as integer) as LIVRO, cast(12 as integer) as PAGINA"},
+           {{"PERIODO", "01/03/2024 a 31/03/2024"}, {"LIVRO", "3"}, pagina}},
+          {&TdmRelCTB::quLFApurPorMunicResENT, {}},
+          {&TdmRelCTB::quLFApurPorMunicSAI, {}},
+          {&TdmRelCTB::quLFApurPorMunicResSAI, {}}},
+         "3"},
+        // DIRF's typed book reaches the rows bound: a quote in it changes no statement.
+        {"Outros > DIRF",
+         {{&TdmRelCTB::quLFDIRF,
+           {", '" + Periodo + "' as sPERIODO, cast(:LIVRO_FAST as varchar(3)) as sLIVRO, 12 as iPAGINA"},
+           {{"sPERIODO", Periodo}, {"sLIVRO", "A'1"}, {"iPAGINA", "12"}}},
+          {&TdmRelCTB::quLFDIRFTotaisENT, {}},
+          {&TdmRelCTB::quLFDIRFTotaisSAI, {}}},
+         "A'1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.relatorio);
+        preparar(QString::fromUtf8(c.relatorio), c.livro, "012", c.opcoes);
+        previa([&](TdmRelCTB& dm) { conferir(dm, c); });
+    }
+}
+
+// The PIS/COFINS and ISSQN books: until their registers are built, a search of
+// their keys runs its loaders under a builder of one line.
+TEST_F(LFModeloFastTest, ThePisCofinsAndIssqnBooksReceiveTheirStatementsRewritten)
+{
+    using fiscal_reports::ConstrutorLF;
+    std::vector<ConstrutorLF> provisorios;
+    for (ConstrutorLF m : {ConstrutorLF::MontarRelLivroEntradaPIS_COFINS, ConstrutorLF::MontarRelLivroSaidaPIS_COFINS,
+                           ConstrutorLF::MontarRelLivroSaidaISSQN})
+        if (!fiscal_reports::ConstrutorLFRegistrado(m)) {
+            provisorios.push_back(m);
+            fiscal_reports::RegistrarConstrutorLF(m, [](fiscal_reports::TfmLFRelatorios64& w,
+                                                        const fiscal_reports::ArgumentosLF&) {
+                ug::AdicionaRegistroClientDataSet(w.cdsVertical, "LINHA", 0);
+            });
+        }
+    const QString cab = ", '" + Periodo + "' as Periodo, '000' as Livro, 12 as Pagina";
+    const QString joinCliente = " left join augc0301 cli on (cli.codigo_cliente = alf.emitente) ";
+    const std::vector<Caso> casos = {
+        {"Livros > Entrada > PIS/COFINS",
+         {{&TdmRelCTB::quLFEntSaiPisCofins,
+           {cab + ", 'S' as RESUF, forn.fnome as EMITNOME, 'N' as IMPNOME", ", forn.fnome "},
+           {{"PERIODO", Periodo}, {"RESUF", "S"}, {"EMITNOME", "Fornecedor Vinte e Um"}}},
+          {&TdmRelCTB::quLFPisCofinsPorOper, {}}},
+         "000",
+         {1}},
+        {"Livros > Saída > PIS/COFINS",
+         {{&TdmRelCTB::quLFEntSaiPisCofins,
+           {cab + ", 'N' as RESUF, cli.nome as EMITNOME, 'S' as IMPNOME", ", cli.nome "},
+           {{"IMPNOME", "S"}, {"EMITNOME", "Cliente do Parana"}}}},
+         "000",
+         {1}},
+        {"Livros > Saída > ISSQN",
+         {{&TdmRelCTB::quLFSaidaIssqn, {cab + ", 'S' as RESUF, cli.nome as EMITNOME, 'N' as IMPNOME", joinCliente, ", cli.nome "}},
+          {&TdmRelCTB::quLFIssqnPorUf, {}}},
+         "000",
+         {0}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.relatorio);
+        preparar(QString::fromUtf8(c.relatorio), c.livro, "012", c.opcoes);
+        previa([&](TdmRelCTB& dm) { conferir(dm, c); });
+    }
+    for (ConstrutorLF m : provisorios)
+        fiscal_reports::RegistrarConstrutorLF(m, nullptr);
+}
+
+TEST_F(LFModeloFastTest, ByStateCarriesBookAndPageAndABookThatIsNoNumberStopsBeforeAnyStatement)
+{
+    preparar(PorEstado, "3", "012");
+    QString sql;
+    const report::Document doc = previa([&](TdmRelCTB& dm) {
+        sql = dm.quLFApurPorUfENT.sql();
+        db::Query& q = dm.quLFApurPorUfENT;
+        ASSERT_TRUE(q.isActive());
+        int linhas = 0;
+        for (q.first(); !q.eof(); q.next(), ++linhas) {
+            EXPECT_EQ(q.fieldByName("LIVRO").asInteger(), 3);
+            EXPECT_EQ(q.fieldByName("PAGINA").asInteger(), 12);
+            EXPECT_EQ(q.fieldByName("PERIODO").asString().trimmed(), "01/03/2024 a 31/03/2024");
+        }
+        EXPECT_GT(linhas, 0);
+    });
+    EXPECT_TRUE(sql.contains(", '01/03/2024 a 31/03/2024' as PERIODO, 3 as LIVRO, cast(12 as integer) as PAGINA"))
+        << sql.toStdString();
+    const QString texto = test::tudo(doc);
+    EXPECT_TRUE(texto.contains("Livro  : 3")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Página : 012")) << texto.toStdString();
+
+    // "x": the conversion message, no template, no module, the window restored.
+    fm().edLivro->setText("x");
+    driver.expectError("'x' não é um valor inteiro válido.");
+    fm().btVisualizar->click();
+    driver.verify();
+    EXPECT_EQ(frame::dmRelCTB, nullptr);
+    EXPECT_FALSE(fm().cdsVertical.controlsDisabled());
+    EXPECT_EQ(fm().cdsVertical.recNo(), 1);
+}
+
+TEST_F(LFModeloFastTest, ABrokenStatementEndsThePreviewWithItsErrorAndFreesTheModule)
+{
+    preparar("Apuração > ICMS", "000", "001");
+    // The search's builder made the module; the preview frees it however it ends.
+    ASSERT_NE(frame::dmRelCTB, nullptr);
+    fm().quFastApurICMS.at(1)->setSql("select 1 as CFOP from TABELA_QUE_NAO_EXISTE");
+    driver.expectError("TABELA_QUE_NAO_EXISTE");
+    fm().btVisualizar->click();
+    driver.verify();
+    EXPECT_EQ(frame::dmRelCTB, nullptr);
+    EXPECT_FALSE(fm().cdsVertical.controlsDisabled());
+}
+
+TEST_F(LFModeloFastTest, PisCofinsWithTheNatureDescriptionReachesTheOpenersReplacement)
+{
+    preparar("Apuração > PIS/COFINS", "000", "001", {1});
+    previa([](TdmRelCTB& dm) {
+        for (db::Query* q : {&dm.quLFApurPisCofins, &dm.quLFApurPisCofinsSAI}) {
+            EXPECT_TRUE(q->sql().contains("it.fmitcfop||' - '||op.desc_natureza as CFOP,")) << q->sql().toStdString();
+            q->first();
+            ASSERT_FALSE(q->eof());
+            EXPECT_TRUE(q->fieldByName("CFOP").asString().contains(" - ")) << q->fieldByName("CFOP").asString().toStdString();
+        }
+    });
+}
+
+TEST_F(LFModeloFastTest, NormalPrintShowsTheTemplateAndTheEntriesIssqnShowsThePrintForm)
+{
+    preparar("Livros > Entrada > ICMS/IPI", "000", "001");
+    driver.expectQuestion("Selecione o Tipo de Impressão Desejada.", "Normal");
+    bool template_ = false;
+    driver.expectForm(Preview, [&](ui::Form& f) {
+        template_ = frame::dmRelCTB != nullptr;
+        EXPECT_EQ(test::tudo(dynamic_cast<report::PreviewWindow&>(f).document()).count("REGISTRO DE ENTRADAS"), 1);
+    });
+    fm().btImprimir->click();
+    driver.verify();
+    EXPECT_TRUE(template_);
+    EXPECT_EQ(frame::dmRelCTB, nullptr);
+
+    // No template for the entries' ISSQN register: the print form shows it.
+    selecionar("Livros > Entrada > ISSQN");
+    fm().ckVisualizadorFAST->setChecked(true);
+    ASSERT_TRUE(fm().ckVisualizadorFAST->isEnabled());
+    QString caption;
+    driver.expectForm(Preview, [&](ui::Form& f) {
+        caption = f.caption();
+        EXPECT_EQ(frame::dmRelCTB, nullptr);
+        EXPECT_TRUE(test::tudo(dynamic_cast<report::PreviewWindow&>(f).document()).contains("REGISTRO DE ENTRADAS (ISSQN)"));
+    });
+    fm().VisualizarRelatorio("Livros > Entrada > ISSQN", QDate(2024, 3, 1), QDate(2024, 3, 31), QString());
+    driver.verify();
+    EXPECT_EQ(caption, "Visualização - " + fiscal_reports::TfmLFRelatorios64Impressao::Caption());
+}
+
+TEST_F(LFModeloFastTest, ATemplatePreviewSavedAsPdfReadsBack)
+{
+    preparar(PorEstado, "4", "007");
+    // pdftotext keeps the words and their order; runs of blanks vary.
+    const QString texto = textoDoPdf().simplified();
+    for (const QString& t : {QStringLiteral("APURAÇÃO POR ESTADO"), QStringLiteral("Livro : 4"),
+                             QStringLiteral("Página : 007"), QStringLiteral("Período: 01/03/2024 a 31/03/2024")})
+        EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+    EXPECT_EQ(frame::dmRelCTB, nullptr);
+}
