@@ -210,7 +210,7 @@ QString data(const QDate& d) { return ptbr::formatDate(d, QStringLiteral("dd/mm/
 
 using Consultas = std::array<db::Query*, 4>;
 
-const db::Query& consulta(db::Query* q, const QString& relatorio)
+db::Query& consulta(db::Query* q, const QString& relatorio)
 {
     if (!q)
         throw db::DataSetError(
@@ -287,8 +287,12 @@ bool MostrarModeloFast(TfmLFRelatorios64& janela, const TfmLFRelatorios64Impress
         copias.push_back(ug::CriarIbQuery());
         copias.back()->copyFrom(consulta(q, relatorio));
     }
+    // A search that stopped before keeping them all leaves fewer.
+    const auto copia = [&](int i) -> db::Query* {
+        return i < int(copias.size()) ? copias[i].get() : &consulta(nullptr, relatorio);
+    };
     for (const Troca& t : trocas) {
-        db::Query& q = *copias.at(t.consulta);
+        db::Query& q = *copia(t.consulta);
         q.setSql(QString(q.sql()).replace(QLatin1String(t.marca), t.texto));
     }
     for (auto& q : copias)
@@ -297,7 +301,7 @@ bool MostrarModeloFast(TfmLFRelatorios64& janela, const TfmLFRelatorios64Impress
 
     Consultas q{};
     for (std::size_t i = 0; i < q.size(); ++i)
-        q[i] = modelo->passa[i] < 0 ? nullptr : copias.at(modelo->passa[i]).get();
+        q[i] = modelo->passa[i] < 0 ? nullptr : copia(modelo->passa[i]);
     janela.VisualizarRelatorioFast(q[0], q[1], q[2], q[3], relatorio);
     return true;
 }

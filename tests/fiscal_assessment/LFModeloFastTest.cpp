@@ -260,13 +260,21 @@ TEST_F(LFModeloFastTest, ByStateCarriesBookAndPageAndABookThatIsNoNumberStopsBef
     EXPECT_EQ(fm().cdsVertical.recNo(), 1);
 }
 
-TEST_F(LFModeloFastTest, ABrokenStatementEndsThePreviewWithItsErrorAndFreesTheModule)
+TEST_F(LFModeloFastTest, ABrokenOrMissingStatementEndsThePreviewWithItsErrorAndFreesTheModule)
 {
     preparar("Apuração > ICMS", "000", "001");
     // The search's builder made the module; the preview frees it however it ends.
     ASSERT_NE(frame::dmRelCTB, nullptr);
     fm().quFastApurICMS.at(1)->setSql("select 1 as CFOP from TABELA_QUE_NAO_EXISTE");
     driver.expectError("TABELA_QUE_NAO_EXISTE");
+    fm().btVisualizar->click();
+    driver.verify();
+    EXPECT_EQ(frame::dmRelCTB, nullptr);
+    EXPECT_FALSE(fm().cdsVertical.controlsDisabled());
+
+    // Statements not kept: said so, nothing shown.
+    fm().quFastApurICMS.clear();
+    driver.expectError("Consultas do relatório \"Apuração > ICMS\" não encontradas: pesquise o relatório novamente.");
     fm().btVisualizar->click();
     driver.verify();
     EXPECT_EQ(frame::dmRelCTB, nullptr);
