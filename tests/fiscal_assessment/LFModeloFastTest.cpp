@@ -1,9 +1,10 @@
 // "Utilizar Novo Visualizador" of the fiscal-book report window over a month of
 // entries and exits: the statements each key's template receives (markers
 // replaced, header columns, joins and group-by texts), the rows they give, the
-// module made for one preview and freed after it, a book that is no number,
-// DIRF's typed book, "&Imprimir" through the template, the key without a
-// template, and a template preview saved as PDF.
+// module made for one preview and freed after it (also after a broken or
+// missing statement), a book that is no number, DIRF's typed book, "&Imprimir"
+// through the template, the key without a template, and a template preview
+// saved as PDF.
 #include "LFApuracaoJanela.h"
 
 #include "DbGrid.h"
