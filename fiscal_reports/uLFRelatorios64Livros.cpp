@@ -7,10 +7,8 @@
 #include "uLFRelatorios64Resumos.h"
 #include "uLFRelatoriosLivros.h"
 #include "uLog.h"
-#include "uMensagens.h"
 #include "uValores.h"
 
-#include <QScopeGuard>
 #include <optional>
 
 namespace ctb::fiscal_reports {
@@ -31,59 +29,24 @@ enum Opcao {
     Partilha = 7,
 };
 
-enum class Situacao { Normal, Cancelada, Denegada };
-
-// The detail's columns, found once before the first row.
-struct Detalhe {
+// The detail's columns of the ICMS/IPI registers, found once before the first row.
+struct Detalhe : ColunasLivro {
     Detalhe(db::Query& q, bool entradas)
-        : dataMov(entradas ? &q.fieldByName("DATA_MOV_ENT") : nullptr),
-          especie(q.fieldByName("ESPECIE")), serie(q.fieldByName("SERIE")),
-          numero(q.fieldByName("NUMERO_DOCUMENTO")), dataDoc(q.fieldByName("DATA_DOC_FIS")),
-          emitente(q.fieldByName("EMITENTE")), estado(q.fieldByName("ESTADO")),
-          contabil(q.fieldByName("VALOR_CONTABIL")), cfop(q.fieldByName("CODIGO_FISCAL")),
+        : ColunasLivro(q), dataMov(entradas ? &q.fieldByName("DATA_MOV_ENT") : nullptr),
           base(q.fieldByName("BASE_CALCULO")), aliquota(q.fieldByName("ALIQ_ICMS")), icms(q.fieldByName("VL_ICMS")),
           isento(q.fieldByName("VL_ISENTO")), outras(q.fieldByName("VL_OUTRAS")),
           baseIpi(q.fieldByName("BASE_CALCULO_IPI")), aliquotaIpi(q.fieldByName("ALIQ_IPI")),
           ipi(q.fieldByName("VALOR_IPI")), isentoIpi(q.fieldByName("ISENTO_IPI")),
           outrasIpi(q.fieldByName("OUTRAS_IPI")), icmsRem(q.fieldByName("VL_ICMSREM")),
-          baseSt(q.fieldByName("BASE_ICMSST")), icmsSt(q.fieldByName("VL_ICMSST")),
-          observacao(q.fieldByName("FMOBSERVACAO")), cancelado(q.fieldByName("CANCELADO")),
-          codSit(q.fieldByName("COD_SIT")), filial(q.fieldByName("FILIAL")), operacao(q.fieldByName("OPERACAO"))
+          baseSt(q.fieldByName("BASE_ICMSST")), icmsSt(q.fieldByName("VL_ICMSST"))
     {
-    }
-
-    // Denied wins over cancelled.
-    Situacao situacao() const
-    {
-        if (codSit.asString().trimmed() == u"04")
-            return Situacao::Denegada;
-        if (cancelado.asString().trimmed() == u"S")
-            return Situacao::Cancelada;
-        return Situacao::Normal;
-    }
-    Identidade identidade() const
-    {
-        return {especie.asString(), serie.asString(), numero.asString(), estado.asString(), dataDoc.asDate()};
-    }
-    Documento documento() const
-    {
-        return {numero.asString(), serie.asString(), filial.asString(), emitente.asString(), operacao.asString()};
     }
 
     db::Field* dataMov;
-    db::Field &especie, &serie, &numero, &dataDoc, &emitente, &estado, &contabil, &cfop;
     db::Field &base, &aliquota, &icms, &isento, &outras;
     db::Field &baseIpi, &aliquotaIpi, &ipi, &isentoIpi, &outrasIpi;
-    db::Field &icmsRem, &baseSt, &icmsSt, &observacao, &cancelado, &codSit, &filial, &operacao;
+    db::Field &icmsRem, &baseSt, &icmsSt;
 };
-
-// The label line of a cancelled or denied row.
-void rotulo(TfmLFRelatorios64& j, const Detalhe& d, Situacao s, int larguraNumero, bool serieComE)
-{
-    Adicionar(j, s == Situacao::Cancelada
-                     ? LinhaCancelada(d.identidade(), larguraNumero)
-                     : LinhaDenegada(d.identidade(), larguraNumero, MotivoDenegacao(d.documento(), serieComE)));
-}
 
 // Where the two interstate-share lines put their pieces.
 struct LargurasPartilha {
@@ -109,74 +72,41 @@ void linhaST(TfmLFRelatorios64& j, const Detalhe& d, int antes, int entre, const
                      + Valor(Currency(), w[3]) + Valor(Currency(), w[4]));
 }
 
-// The register's body and summaries; the failure text names the register.
-template <class Corpo>
-void Montar(TfmLFRelatorios64& j, const ArgumentosLF& a, const QString& livro, bool trace, Corpo corpo)
-{
-    db::Query* detalhe = a.consultas.empty() ? nullptr : a.consultas[0];
-    if (!detalhe)
-        return;
-    // Released whatever happens; the lines already appended stay.
-    const auto fechar = qScopeGuard([detalhe] { detalhe->close(); });
-    try {
-        corpo(*detalhe);
-    } catch (const std::exception& e) {
-        // A warning already shown stopped the work: it says why.
-        if (ug::OperacaoAbortada(e))
-            throw;
-        const QString texto = ug::TratarExcecao(e);
-        if (trace)
-            ug::Log(MarcaEntrada, QStringLiteral(" EXCEPTION --> ") + texto);
-        ug::MostraAviso(QStringLiteral("Erro: ao gerar Relatório dos Livros de %1.\r").arg(livro) + texto, true);
-    }
-}
-
 // Each detail row: the label line of a cancelled or denied one; for a normal
-// one its value lines and totals (`normal`), then its ICMS-ST line with option
-// 6. True when a row printed the interstate share.
+// one its value lines and totals (`normal`, given the name with option 4), then
+// its ICMS-ST line with option 6. True when a row printed the interstate share.
 template <class Normal>
 bool percorrer(TfmLFRelatorios64& j, const ContextoRelatorio& c, db::Query& q, bool entradas, Nomes& nomes,
                Normal normal)
 {
     bool comPartilha = false;
     const Detalhe d(q, entradas);
-    for (q.first(); !q.eof(); q.next()) {
-        const QString nome = c.opcao(NomeEmitente) ? nomes.nome(d.emitente.asString()) : QString();
-        const Situacao s = d.situacao();
-        if (s != Situacao::Normal) {
-            rotulo(j, d, s, entradas ? 10 : 6, !entradas);
-            continue;
-        }
+    const LargurasIdentidade identidade{7, 5, entradas ? 10 : 6, 3};
+    Percorrer(j, q, d, identidade, !entradas, [&] {
         comPartilha = comPartilha || c.opcao(Partilha);
-        normal(d, nome);
+        normal(d, c.opcao(NomeEmitente) ? nomes.nome(d.emitente.asString()) : QString());
         if (c.opcao(MostrarST) && entradas)
             linhaST(j, d, 87, 9, {14, 8, 12, 11, 15});
         else if (c.opcao(MostrarST))
             linhaST(j, d, 66, 0, {15, 11, 17, 11, 15});
-    }
+    });
     return comPartilha;
 }
 
-const char* const ChavesEntrada[] = {"Geral",        "Total ICMS: 1", "Total Creditado: 1", "Total ICMS: 2",
-                                     "Total ICMS: 3", "Total IPI: 1",  "Total IPI: 2",       "Total IPI: 3"};
-
 void totaisEntrada(TfmLFRelatorios64& j, const Detalhe& d, bool comRemetente)
 {
-    const auto somar = [&j](const char* chave, Currency valor) { j.TotalizarRegistros(false, QString::fromLatin1(chave), valor); };
-    const auto positivo = [](Currency v) { return ug::Trunc2Casas(v) > Currency(); };
-    somar("Geral", d.contabil.asCurrency());
+    j.TotalizarRegistros(false, QStringLiteral("Geral"), d.contabil.asCurrency());
     const Currency icms = d.icms.asCurrency();
-    if (positivo(icms)) {
+    if (ug::Trunc2Casas(icms) > Currency()) {
         const Currency creditado = comRemetente ? icms + d.icmsRem.asCurrency() : icms;
-        somar("Total ICMS: 1", creditado);
-        somar("Total Creditado: 1", creditado);
+        j.TotalizarRegistros(false, QStringLiteral("Total ICMS: 1"), creditado);
+        j.TotalizarRegistros(false, QStringLiteral("Total Creditado: 1"), creditado);
     }
     const std::pair<const char*, db::Field*> outros[] = {{"Total ICMS: 2", &d.isento},   {"Total ICMS: 3", &d.outras},
                                                         {"Total IPI: 1", &d.ipi},       {"Total IPI: 2", &d.isentoIpi},
                                                         {"Total IPI: 3", &d.outrasIpi}};
     for (const auto& [chave, campo] : outros)
-        if (positivo(campo->asCurrency()))
-            somar(chave, campo->asCurrency());
+        SomarPositivo(j, QString::fromLatin1(chave), campo->asCurrency());
 }
 
 void linhasEntrada(TfmLFRelatorios64& j, const ContextoRelatorio& c, const Detalhe& d, const QString& nome)
@@ -262,22 +192,22 @@ QString totalSaida(const char* rotulo, const std::optional<Currency> (&v)[4], co
 void MontarRelLivroEntrada(TfmLFRelatorios64& j, const ArgumentosLF& a)
 {
     ug::Log(MarcaEntrada, QStringLiteral("***INICIO"));
-    Montar(j, a, QStringLiteral("Entrada"), true, [&](db::Query& q) {
+    Montar(j, a, QStringLiteral("Entrada"), MarcaEntrada, [&](db::Query& q) {
         const ContextoRelatorio& c = a.contexto;
-        j.TotalizarRegistros(true, QString(), Currency());
-        for (const char* chave : ChavesEntrada)
-            j.CriarTotalRegistro(QString::fromLatin1(chave));
-        Nomes fornecedores(QStringLiteral("Fnome"), QStringLiteral("AUGC0501"), QStringLiteral("fcod"));
+        CriarTotais(j, {"Geral", "Total ICMS: 1", "Total Creditado: 1", "Total ICMS: 2", "Total ICMS: 3",
+                        "Total IPI: 1", "Total IPI: 2", "Total IPI: 3"});
+        Nomes fornecedores = NomesDosParceiros(true);
         const bool comPartilha = percorrer(j, c, q, true, fornecedores, [&](const Detalhe& d, const QString& nome) {
             linhasEntrada(j, c, d, nome);
             totaisEntrada(j, d, c.opcao(Partilha));
         });
         Adicionar(j, Regua);
-        const auto total = [&j](const char* chave) { return Valor(j.RetornaTotalRegistro(QString::fromLatin1(chave))); };
-        Adicionar(j, Texto("Geral R$ " + total("Geral"), 44));
-        Adicionar(j, Texto("Total ICMS: 1 R$ " + total("Total ICMS: 1") + " Creditado: " + total("Total Creditado: 1"), 98));
+        Adicionar(j, LinhaTotal(j, QStringLiteral("Geral")));
+        Adicionar(j, Texto(LinhaTotal(j, QStringLiteral("Total ICMS: 1"), 0) + " Creditado: "
+                               + Valor(j.RetornaTotalRegistro(QStringLiteral("Total Creditado: 1"))),
+                           98));
         for (const char* chave : {"Total ICMS: 2", "Total ICMS: 3", "Total IPI: 1", "Total IPI: 2", "Total IPI: 3"})
-            Adicionar(j, Texto(QString::fromLatin1(chave) + " R$ " + total(chave), 44));
+            Adicionar(j, LinhaTotal(j, QString::fromLatin1(chave)));
         q.close();
 
         if (c.opcao(ResumoUFCFOP)) {
@@ -299,10 +229,10 @@ void MontarRelLivroEntrada(TfmLFRelatorios64& j, const ArgumentosLF& a)
 
 void MontarRelLivroSaida(TfmLFRelatorios64& j, const ArgumentosLF& a)
 {
-    Montar(j, a, QStringLiteral("Saída"), false, [&](db::Query& q) {
+    Montar(j, a, QStringLiteral("Saída"), QString(), [&](db::Query& q) {
         const ContextoRelatorio& c = a.contexto;
         TotaisSaida t;
-        Nomes clientes(QStringLiteral("nome"), QStringLiteral("AUGC0301"), QStringLiteral("codigo_cliente"));
+        Nomes clientes = NomesDosParceiros(false);
         const bool comPartilha = percorrer(j, c, q, false, clientes, [&](const Detalhe& d, const QString& nome) {
             linhasSaida(j, c, d, nome);
             t.somar(d, c.opcao(Partilha));

@@ -1,12 +1,18 @@
 #include "uLFRelatoriosLivros.h"
 
 #include "PtBr.h"
+#include "Query.h"
 #include "uDados.h"
 #include "uLFRelatorios64.h"
 #include "uLFRelatoriosContexto.h"
+#include "uLFRelatoriosRotinas.h"
 #include "uLFRelatoriosTexto.h"
+#include "uLog.h"
+#include "uMensagens.h"
 #include "uRegistro.h"
+#include "uValores.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace ctb::fiscal_reports::livro {
@@ -27,10 +33,10 @@ QString semBrancosFinais(QString t)
     return t;
 }
 
-QString rotulos(const Identidade& id, int larguraNumero, const QString& rotulo, const QString& terceiro)
+QString rotulos(const Identidade& id, const LargurasIdentidade& w, const QString& rotulo, const QString& terceiro)
 {
-    return Texto(id.especie.trimmed(), 7) + u' ' + Texto(id.serie.trimmed(), 5) + u' '
-           + Texto(id.numero.trimmed(), larguraNumero) + u' ' + Texto(Dia(id.data), 3) + u' '
+    return Texto(id.especie.trimmed(), w.especie) + u' ' + Texto(id.serie.trimmed(), w.serie) + u' '
+           + Texto(id.numero.trimmed(), w.numero) + u' ' + Texto(Dia(id.data), w.dia) + u' '
            + Texto(id.estado.trimmed(), 2) + Brancos(21) + Direita(rotulo, 19) + Brancos(20) + Direita(rotulo, 19)
            + Brancos(18) + terceiro;
 }
@@ -66,14 +72,14 @@ void Adicionar(TfmLFRelatorios64& janela, const QString& linha)
     ug::AdicionaRegistroClientDataSet(janela.cdsVertical, linha, 0);
 }
 
-QString LinhaCancelada(const Identidade& id, int larguraNumero)
+QString LinhaCancelada(const Identidade& id, const LargurasIdentidade& w)
 {
-    return rotulos(id, larguraNumero, Cancelada, Direita(Cancelada, 19));
+    return rotulos(id, w, Cancelada, Direita(Cancelada, 19));
 }
 
-QString LinhaDenegada(const Identidade& id, int larguraNumero, const QString& motivo)
+QString LinhaDenegada(const Identidade& id, const LargurasIdentidade& w, const QString& motivo)
 {
-    return rotulos(id, larguraNumero, Denegada, Direita(Nome(motivo, 70).trimmed(), 70));
+    return rotulos(id, w, Denegada, Direita(Nome(motivo, 70).trimmed(), 70));
 }
 
 QString Igual(const QString& coluna, const QString& parametro, const QString& texto)
@@ -99,6 +105,12 @@ QString Nomes::nome(const QString& codigo)
     return nome;
 }
 
+Nomes NomesDosParceiros(bool entradas)
+{
+    return entradas ? Nomes(QStringLiteral("Fnome"), QStringLiteral("AUGC0501"), QStringLiteral("fcod"))
+                    : Nomes(QStringLiteral("nome"), QStringLiteral("AUGC0301"), QStringLiteral("codigo_cliente"));
+}
+
 QString MotivoDenegacao(const Documento& d, bool serieComE)
 {
     QString condicao = QStringLiteral("where ") + Igual("medocumento", "d", d.numero);
@@ -116,6 +128,91 @@ QString MotivoDenegacao(const Documento& d, bool serieComE)
     valores.emplace_back(QStringLiteral("c"), d.emitente);
     valores.emplace_back(QStringLiteral("o"), d.operacao);
     return ug::CarregaDado(QStringLiteral("NEMOTIVO"), QStringLiteral("ACEM14NE"), condicao, valores);
+}
+
+ColunasLivro::ColunasLivro(db::Query& q)
+    : especie(q.fieldByName("ESPECIE")), serie(q.fieldByName("SERIE")), numero(q.fieldByName("NUMERO_DOCUMENTO")),
+      dataDoc(q.fieldByName("DATA_DOC_FIS")), emitente(q.fieldByName("EMITENTE")), estado(q.fieldByName("ESTADO")),
+      contabil(q.fieldByName("VALOR_CONTABIL")), cfop(q.fieldByName("CODIGO_FISCAL")),
+      observacao(q.fieldByName("FMOBSERVACAO")), cancelado(q.fieldByName("CANCELADO")), codSit(q.fieldByName("COD_SIT")),
+      filial(q.fieldByName("FILIAL")), operacao(q.fieldByName("OPERACAO"))
+{
+}
+
+Situacao ColunasLivro::situacao() const
+{
+    if (codSit.asString().trimmed() == u"04")
+        return Situacao::Denegada;
+    if (cancelado.asString().trimmed() == u"S")
+        return Situacao::Cancelada;
+    return Situacao::Normal;
+}
+
+Identidade ColunasLivro::identidade() const
+{
+    return {especie.asString(), serie.asString(), numero.asString(), estado.asString(), dataDoc.asDate()};
+}
+
+Documento ColunasLivro::documento() const
+{
+    return {numero.asString(), serie.asString(), filial.asString(), emitente.asString(), operacao.asString()};
+}
+
+void Percorrer(TfmLFRelatorios64& j, db::Query& q, const ColunasLivro& d, const LargurasIdentidade& w, bool serieComE,
+               const std::function<void()>& normal)
+{
+    for (q.first(); !q.eof(); q.next()) {
+        switch (d.situacao()) {
+        case Situacao::Normal:
+            normal();
+            break;
+        case Situacao::Cancelada:
+            livro::Adicionar(j, LinhaCancelada(d.identidade(), w));
+            break;
+        case Situacao::Denegada:
+            livro::Adicionar(j, LinhaDenegada(d.identidade(), w, MotivoDenegacao(d.documento(), serieComE)));
+            break;
+        }
+    }
+}
+
+void Montar(TfmLFRelatorios64& j, const ArgumentosLF& a, const QString& livro, const QString& marca,
+            const std::function<void(db::Query&)>& corpo)
+{
+    db::Query* detalhe = a.consultas.empty() ? nullptr : a.consultas[0];
+    if (!detalhe)
+        return;
+    // Released whatever happens; the lines already appended stay.
+    const auto fechar = qScopeGuard([detalhe] { detalhe->close(); });
+    try {
+        corpo(*detalhe);
+    } catch (const std::exception& e) {
+        // A warning already shown stopped the work: it says why.
+        if (ug::OperacaoAbortada(e))
+            throw;
+        const QString texto = ug::TratarExcecao(e);
+        if (!marca.isEmpty())
+            ug::Log(marca, QStringLiteral(" EXCEPTION --> ") + texto);
+        ug::MostraAviso(QStringLiteral("Erro: ao gerar Relatório dos Livros de %1.\r").arg(livro) + texto, true);
+    }
+}
+
+void CriarTotais(TfmLFRelatorios64& j, std::initializer_list<const char*> chaves)
+{
+    j.TotalizarRegistros(true, QString(), Currency());
+    for (const char* chave : chaves)
+        j.CriarTotalRegistro(QString::fromLatin1(chave));
+}
+
+void SomarPositivo(TfmLFRelatorios64& j, const QString& chave, Currency valor)
+{
+    if (ug::Trunc2Casas(valor) > Currency())
+        j.TotalizarRegistros(false, chave, valor);
+}
+
+QString LinhaTotal(TfmLFRelatorios64& j, const QString& chave, int largura)
+{
+    return Texto(chave + QStringLiteral(" R$ ") + Valor(j.RetornaTotalRegistro(chave)), largura);
 }
 
 FiltroLF FiltroDoContexto(const ContextoRelatorio& c)

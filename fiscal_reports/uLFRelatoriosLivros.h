@@ -9,12 +9,19 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <map>
+
+namespace ctb::db {
+class Field;
+class Query;
+}
 
 namespace ctb::fiscal_reports {
 
 class TfmLFRelatorios64;
 struct ContextoRelatorio;
+struct ArgumentosLF;
 
 namespace livro {
 
@@ -50,18 +57,22 @@ struct Identidade {
     QString especie, serie, numero, estado;
     QDate data;
 };
-// Species (7), series (5), number (`larguraNumero`), day (3), state (2), each
-// trimmed with a blank after all but the state; then 21 blanks, the label in
-// 19, 20 blanks, the label in 19, 18 blanks and the third item (the label in
-// 19, or the denial reason in 70).
-QString LinhaCancelada(const Identidade& id, int larguraNumero);
-QString LinhaDenegada(const Identidade& id, int larguraNumero, const QString& motivo);
+// Widths of the identity's species, series, number and day; the state takes 2.
+struct LargurasIdentidade {
+    int especie, serie, numero, dia;
+};
+// Species, series, number, day, state, each trimmed with a blank after all but
+// the state; then 21 blanks, the label in 19, 20 blanks, the label in 19, 18
+// blanks and the third item (the label in 19, or the denial reason in 70).
+QString LinhaCancelada(const Identidade& id, const LargurasIdentidade& w);
+QString LinhaDenegada(const Identidade& id, const LargurasIdentidade& w, const QString& motivo);
 
 // "coluna = <the bound text>": the value as long as it is, so a value longer
 // than the column compares unequal instead of failing the statement.
 QString Igual(const QString& coluna, const QString& parametro, const QString& texto);
 
-// Partner names of one run, read once per code.
+// A register's column read once per code in a run: partner names, the
+// operation's settings.
 class Nomes {
 public:
     // `campo` of `tabela` where `chave` equals the code.
@@ -72,6 +83,8 @@ private:
     QString m_campo, m_tabela, m_chave;
     std::map<QString, QString> m_lidos;
 };
+// The suppliers' names for entries, the customers' for exits.
+Nomes NomesDosParceiros(bool entradas);
 
 // The reason of a denied document (ACEM14NE with NEAUTORIZADO 'D'), "" when
 // none. With `serieComE` (exits) any series beginning with "E" instead of the
@@ -80,6 +93,40 @@ struct Documento {
     QString numero, serie, filial, emitente, operacao;
 };
 QString MotivoDenegacao(const Documento& d, bool serieComE);
+
+enum class Situacao { Normal, Cancelada, Denegada };
+
+// The columns every register's detail row has, found once before the first row.
+struct ColunasLivro {
+    explicit ColunasLivro(db::Query& q);
+    // Denied ("04") wins over cancelled ("S").
+    Situacao situacao() const;
+    Identidade identidade() const;
+    Documento documento() const;
+
+    db::Field &especie, &serie, &numero, &dataDoc, &emitente, &estado, &contabil, &cfop;
+    db::Field &observacao, &cancelado, &codSit, &filial, &operacao;
+};
+
+// Each row of `q`: a cancelled or denied one appends its label line (the
+// identity in `w`, the reason read for the row's series or, `serieComE`, any
+// "E" one); a normal one runs `normal`.
+void Percorrer(TfmLFRelatorios64& janela, db::Query& q, const ColunasLivro& d, const LargurasIdentidade& w,
+               bool serieComE, const std::function<void()>& normal);
+
+// Runs a register's body over its detail (`a.consultas[0]`; none, nothing). A
+// failure shows "Erro: ao gerar Relatório dos Livros de <livro>.\r" and its
+// text and stops the search, traced under `marca` when one is given; the lines
+// already appended stay and the detail is closed however it ends.
+void Montar(TfmLFRelatorios64& janela, const ArgumentosLF& a, const QString& livro, const QString& marca,
+            const std::function<void(db::Query& detalhe)>& corpo);
+
+// The named totals of cdsTmp: reset, then `chaves` at 0.
+void CriarTotais(TfmLFRelatorios64& janela, std::initializer_list<const char*> chaves);
+// Adds `valor` to the total `chave` when it truncated to cents is above 0.
+void SomarPositivo(TfmLFRelatorios64& janela, const QString& chave, Currency valor);
+// `chave` + " R$ " + its total, left-aligned in `largura`.
+QString LinhaTotal(TfmLFRelatorios64& janela, const QString& chave, int largura = 44);
 
 // The window's filters of a search, as its loaders take them.
 FiltroLF FiltroDoContexto(const ContextoRelatorio& c);
