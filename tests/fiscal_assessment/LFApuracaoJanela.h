@@ -5,13 +5,10 @@
 
 #include "LFDocumentosApuracao.h"
 #include "LFRelatoriosJanela.h"
-#include "Preview.h"
-#include "TextoPdf.h"
 #include "uJanelasRelatoriosFiscais.h"
 #include "uLFRelatoriosApuracao.h"
 #include "uLFRelatoriosRotinas.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 class LFApuracaoTest : public LFLivrosJanelaTest {
@@ -52,19 +49,6 @@ protected:
         return out;
     }
     static QString regua() { return QString(300, u'-'); }
-    // "&Visualizar", the preview saved as PDF, and the PDF's text.
-    QString textoDoPdf()
-    {
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath("relatorio.pdf");
-        driver.expectForm(QStringLiteral("fmVisualizadorRelatorio"), [](ctb::ui::Form& f) {
-            QTest::mouseClick(dynamic_cast<ctb::report::PreviewWindow&>(f).bbSalvar, Qt::LeftButton);
-        });
-        driver.expectSaveFile(pdf);
-        fm().btVisualizar->click();
-        driver.verify();
-        return ctb::test::TextoPdf(pdf);
-    }
     // The amount as the reports print it, right-aligned in `largura`.
     static QString valor(const char* texto, int largura) { return QString::fromUtf8(texto).rightJustified(largura, u' '); }
 };

@@ -78,17 +78,6 @@ QString select(int ordem, const Linha& l)
     return "select " + s.join(", ") + " from RDB$DATABASE";
 }
 
-QStringList linhasDe(db::ClientDataSet& v)
-{
-    QStringList out;
-    for (v.first(); !v.eof(); v.next())
-        out << v.fieldByName("DESCRICAO").asString();
-    return out;
-}
-
-// Columns `de` (from 1) to `ate` of a line, trimmed.
-QString col(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1).trimmed(); }
-
 using Opcoes = std::initializer_list<int>;
 
 }  // namespace
@@ -153,9 +142,6 @@ protected:
         EXPECT_FALSE(consultas[0]->isActive());
         return linhasDe(fm().cdsVertical);
     }
-    // The register's lines up to its rule and the totals after it.
-    static QStringList corpo(const QStringList& l) { return l.mid(0, l.indexOf(Regua)); }
-    static QStringList totais(const QStringList& l, int n) { return l.mid(l.indexOf(Regua) + 1, n); }
 
     std::vector<std::unique_ptr<db::Query>> consultas;
 };
@@ -163,7 +149,7 @@ protected:
 TEST_F(LFLivrosIcmsIpiTest, EntriesWriteTheGoldenLinesOfANormalRow)
 {
     const Linha l{.obs = "Frete incluso"};
-    const QStringList sem = corpo(rodar(Entradas, {l}));
+    const QStringList sem = corpoDe(rodar(Entradas, {l}));
     ASSERT_EQ(sem.size(), 2);
     EXPECT_EQ(sem[0], "05/01/2031  NF  1   000123      04/01/2031    00001    SC    1.000,00  01102"
                       "           1    ICMS:              1.000,000   17,00      170,00  Frete incluso");
@@ -174,7 +160,7 @@ TEST_F(LFLivrosIcmsIpiTest, EntriesWriteTheGoldenLinesOfANormalRow)
     m.rem = "30";
     m.baseSt = "200";
     m.st = "36";
-    const QStringList com = corpo(rodar(Entradas, {m}, {4, 5, 6, 7}));
+    const QStringList com = corpoDe(rodar(Entradas, {m}, {4, 5, 6, 7}));
     ASSERT_EQ(com.size(), 5);
     EXPECT_EQ(col(com[0], 107, 120), "1.000,0000");
     EXPECT_EQ(com[0].size(), sem[0].size());
@@ -191,7 +177,7 @@ TEST_F(LFLivrosIcmsIpiTest, ExitsWriteTheGoldenLinesOfANormalRow)
 {
     const Linha l{.cfop = "05102", .isento = "20", .outras = "30", .isentoIpi = "4", .outrasIpi = "6",
                   .obs = "Pedido 77"};
-    const QStringList sem = corpo(rodar(Saidas, {l}));
+    const QStringList sem = corpoDe(rodar(Saidas, {l}));
     ASSERT_EQ(sem.size(), 2);
     EXPECT_EQ(sem[0], "NF      1     000123               04  SC         1.000,00       05102 ICMS:       1.000,00"
                       "      17,00           170,00      20,00          30,00     Pedido 77");
@@ -202,7 +188,7 @@ TEST_F(LFLivrosIcmsIpiTest, ExitsWriteTheGoldenLinesOfANormalRow)
     m.rem = "30";
     m.baseSt = "200";
     m.st = "36";
-    const QStringList com = corpo(rodar(Saidas, {m}, {4, 5, 6, 7}));
+    const QStringList com = corpoDe(rodar(Saidas, {m}, {4, 5, 6, 7}));
     ASSERT_EQ(com.size(), 5);
     // Four decimals move no column.
     EXPECT_EQ(com[0], QString(sem[0]).replace("      1.000,00      17,00", "    1.000,0000      17,00"));
@@ -213,7 +199,7 @@ TEST_F(LFLivrosIcmsIpiTest, ExitsWriteTheGoldenLinesOfANormalRow)
     EXPECT_EQ(com[3], QString("Cliente Um SA").leftJustified(50) + sem[1].mid(50));
     EXPECT_EQ(com[4], QString(66, u' ') + "  ICMS ST:" + "         200,00" + "       0,00" + "            36,00"
                           + "       0,00" + "           0,00");
-    const QStringList t = totais(rodar(Saidas, {m}, {5, 6, 7}), 3);
+    const QStringList t = totaisDe(rodar(Saidas, {m}, {5, 6, 7}), 3);
     EXPECT_EQ(t[0], QString("Total ICMS R$").leftJustified(46) + QString(30, u' ') + "     1.000,0000" + QString(11, u' ')
                         + "           200,00" + "      20,00" + "          30,00");
     EXPECT_EQ(t[1], QString("Total  IPI R$").leftJustified(46) + QString(30, u' ') + "       1.000,00" + QString(11, u' ')
@@ -226,15 +212,15 @@ TEST_F(LFLivrosIcmsIpiTest, ExitsWriteTheGoldenLinesOfANormalRow)
 // exits' number field is 20 wide anyway.
 TEST_F(LFLivrosIcmsIpiTest, ANumberOfElevenCharactersWidensTheEntriesNumberField)
 {
-    const QStringList curto = corpo(rodar(Entradas, {Linha{}}));
-    const QStringList longo = corpo(rodar(Entradas, {Linha{.numero = "12345678901"}}));
+    const QStringList curto = corpoDe(rodar(Entradas, {Linha{}}));
+    const QStringList longo = corpoDe(rodar(Entradas, {Linha{.numero = "12345678901"}}));
     ASSERT_EQ(longo.size(), 2);
     EXPECT_EQ(col(longo[0], 21, 40), "12345678901");
     EXPECT_EQ(longo[0].mid(40), curto[0].mid(30));
     EXPECT_EQ(longo[1], curto[1]);
-    const QStringList saida = corpo(rodar(Saidas, {Linha{.numero = "12345678901"}}));
+    const QStringList saida = corpoDe(rodar(Saidas, {Linha{.numero = "12345678901"}}));
     EXPECT_EQ(col(saida[0], 15, 34), "12345678901");
-    EXPECT_EQ(saida[0].mid(34), corpo(rodar(Saidas, {Linha{}}))[0].mid(34));
+    EXPECT_EQ(saida[0].mid(34), corpoDe(rodar(Saidas, {Linha{}}))[0].mid(34));
 }
 
 TEST_F(LFLivrosIcmsIpiTest, EachBookLineOfADocumentPrintsItsFullBlock)
@@ -242,7 +228,7 @@ TEST_F(LFLivrosIcmsIpiTest, EachBookLineOfADocumentPrintsItsFullBlock)
     const std::vector<Linha> tres = {Linha{.cfop = "01102"}, Linha{.cfop = "02102", .aliquota = "12"},
                                      Linha{.cfop = "01910", .aliquota = "7"}};
     for (const QString& r : {Entradas, Saidas}) {
-        const QStringList l = corpo(rodar(r, tres, {6}));
+        const QStringList l = corpoDe(rodar(r, tres, {6}));
         ASSERT_EQ(l.size(), 9) << r.toStdString();
         for (int i = 0; i < 3; ++i) {
             const QString& icms = l[i * 3];
@@ -307,7 +293,7 @@ TEST_F(LFLivrosIcmsIpiTest, EntryTotalsCountPositiveValuesAndTheShareWithOption7
         Linha{.contabil = "300", .icms = "-20", .outras = "300", .ipi = "0", .outrasIpi = "8"},
     };
     // Our own sums of the rows, as the register counts them.
-    const QStringList sem = totais(rodar(Entradas, linhas), 7);
+    const QStringList sem = totaisDe(rodar(Entradas, linhas), 7);
     EXPECT_EQ(sem, (QStringList{QString("Geral R$ 1.100,00").leftJustified(44),
                                 QString("Total ICMS: 1 R$ 170,00 Creditado: 170,00").leftJustified(98),
                                 QString("Total ICMS: 2 R$ 10,00").leftJustified(44),
@@ -315,10 +301,10 @@ TEST_F(LFLivrosIcmsIpiTest, EntryTotalsCountPositiveValuesAndTheShareWithOption7
                                 QString("Total IPI: 1 R$ 50,00").leftJustified(44),
                                 QString("Total IPI: 2 R$ 7,00").leftJustified(44),
                                 QString("Total IPI: 3 R$ 8,00").leftJustified(44)}));
-    const QStringList com = totais(rodar(Entradas, linhas, {7}), 2);
+    const QStringList com = totaisDe(rodar(Entradas, linhas, {7}), 2);
     EXPECT_EQ(com[1], QString("Total ICMS: 1 R$ 200,00 Creditado: 200,00").leftJustified(98));
     // 0.004 truncates to nothing: its code is the exempt's, then "ERRO" without values.
-    const QStringList l = corpo(rodar(Entradas, linhas));
+    const QStringList l = corpoDe(rodar(Entradas, linhas));
     EXPECT_EQ(col(l[2], 77, 88), "ERRO");
     EXPECT_EQ(col(l[4], 77, 88), "3");
 }
@@ -331,7 +317,7 @@ TEST_F(LFLivrosIcmsIpiTest, ExitTotalsCountEverySignAndTruncateAllButBaseAndExem
         Linha{.contabil = "-300", .base = "-50", .icms = "-8.5", .isento = "-1", .outras = "-1", .ipi = "-5"},
         Linha{.base = "999", .icms = "99", .cancelado = "S"},
     };
-    const QStringList t = totais(rodar(Saidas, linhas, {5}), 2);
+    const QStringList t = totaisDe(rodar(Saidas, linhas, {5}), 2);
     // Base and exempt are plain sums (150.01 and 1.01); ICMS and other truncate per addition.
     EXPECT_EQ(col(t[0], 77, 91), "150,0100");
     EXPECT_EQ(col(t[0], 103, 119), "25,50");
@@ -344,11 +330,11 @@ TEST_F(LFLivrosIcmsIpiTest, AnObservationSplitsFortyAndTheRestWithCarriageReturn
 {
     const QString obs = "  " + QString("Linha um\rdo texto").leftJustified(40, u'x') + "segunda parte\r fim ab" + "  ";
     ASSERT_EQ(obs.trimmed().size(), 61);
-    const QStringList l = corpo(rodar(Entradas, {Linha{.obs = obs}}));
+    const QStringList l = corpoDe(rodar(Entradas, {Linha{.obs = obs}}));
     EXPECT_EQ(l[0].mid(142), QString("Linha um do texto").leftJustified(40, u'x'));
     EXPECT_EQ(l[1].mid(142), "segunda parte  fim ab");
     // The exits print it whole, as stored.
-    EXPECT_TRUE(corpo(rodar(Saidas, {Linha{.obs = obs}}))[0].endsWith("     " + obs.trimmed()));
+    EXPECT_TRUE(corpoDe(rodar(Saidas, {Linha{.obs = obs}}))[0].endsWith("     " + obs.trimmed()));
 }
 
 // Which summaries follow the totals, by options 0 and 3.
@@ -474,16 +460,6 @@ protected:
                                     {"DATA_DOC_FIS", QDateTime(QDate(2024, 3, 4), QTime())},
                                     {"DATA_MOV_ENT", QDateTime(QDate(2024, 3, 5), QTime())}}});
     }
-    QStringList pesquisar(const QString& relatorio, Opcoes opcoes = {})
-    {
-        selecionar(relatorio);
-        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i)
-            fm().cklsOpcoesRel->setChecked(i, std::find(opcoes.begin(), opcoes.end(), i) != opcoes.end());
-        fm().deDataDe->setDate(QDate(2024, 3, 1));
-        fm().deDataAte->setDate(QDate(2024, 3, 31));
-        fm().btPesquisar->click();
-        return linhasDe(fm().cdsVertical);
-    }
     // Our own sum of a book column over the month's lines of one movement, neither cancelled nor denied.
     Currency soma(const QString& coluna, const QString& mov)
     {
@@ -500,7 +476,7 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, PesquisarFillsTheGridWithEachRegister)
     const QStringList e = pesquisar(Entradas, {4});
     EXPECT_TRUE(fm().dbgdFISRelatorios->column(0).title().startsWith("Dt Entrada  Eps."));
     // Three book lines, three blocks; the long number moves its ICMS line.
-    const QStringList ce = corpo(e);
+    const QStringList ce = corpoDe(e);
     ASSERT_EQ(ce.size(), 6) << e.join("\n").toStdString();
     EXPECT_EQ(ce[0].left(59), "05/03/2024  NF  1   000777      04/03/2024    00001    SC  ");
     EXPECT_EQ(ce[2].left(59), "05/03/2024  NF  1   000777      04/03/2024    00001    PR  ");
@@ -508,7 +484,7 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, PesquisarFillsTheGridWithEachRegister)
     EXPECT_EQ(col(ce[4], 70, 79), "250,00");
     for (int i : {1, 3, 5})
         EXPECT_TRUE(ce[i].startsWith("Fornecedor Um Ltda")) << ce[i].toStdString();
-    const QStringList te = totais(e, 7);
+    const QStringList te = totaisDe(e, 7);
     EXPECT_EQ(te[0].trimmed(), "Geral R$ " + ptbr::formatNumber(soma("VALOR_CONTABIL", "E"), "###,###,##0.00"));
     const QString icms = ptbr::formatNumber(soma("VL_ICMS", "E"), "###,###,##0.00");
     EXPECT_EQ(te[1].trimmed(), "Total ICMS: 1 R$ " + icms + " Creditado: " + icms);
@@ -517,14 +493,14 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, PesquisarFillsTheGridWithEachRegister)
 
     const QStringList s = pesquisar(Saidas);
     EXPECT_TRUE(fm().dbgdFISRelatorios->column(0).title().startsWith("Espécie Série Número"));
-    const QStringList cs = corpo(s);
+    const QStringList cs = corpoDe(s);
     ASSERT_EQ(cs.size(), 4) << s.join("\n").toStdString();
     EXPECT_EQ(cs[0].left(41), "NF      1     000900               04  PR");
     EXPECT_EQ(col(cs[2], 49, 67), "C A N C E L A D A");
     EXPECT_EQ(cs[3], "NF      1     000123456 04  SC" + QString(21, u' ')
                          + QString(" D E N E G A D A ").rightJustified(19) + QString(20, u' ')
                          + QString(" D E N E G A D A ").rightJustified(19) + QString(18 + 70, u' '));
-    const QStringList ts = totais(s, 2);
+    const QStringList ts = totaisDe(s, 2);
     EXPECT_EQ(col(ts[0], 103, 119), ptbr::formatNumber(soma("VL_ICMS", "S"), "###,###,##0.00"));
     EXPECT_EQ(col(ts[0], 77, 91), ptbr::formatNumber(soma("BASE_CALCULO", "S"), "###,###,##0.00"));
 
@@ -535,19 +511,11 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, PesquisarFillsTheGridWithEachRegister)
 TEST_F(LFLivrosIcmsIpiJanelaTest, TheEntriesRegisterPreviewedAndSavedAsPdfReadsBack)
 {
     const QStringList e = pesquisar(Entradas);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("entradas.pdf");
-    driver.expectForm(QStringLiteral("fmVisualizadorRelatorio"), [](ui::Form& f) {
-        QTest::mouseClick(dynamic_cast<report::PreviewWindow&>(f).bbSalvar, Qt::LeftButton);
-    });
-    driver.expectSaveFile(pdf);
-    fm().btVisualizar->click();
-    driver.verify();
-    const QString texto = test::TextoPdf(pdf).simplified();
+    const QString texto = textoDoPdf().simplified();
     for (const QString& t : {QStringLiteral("REGISTRO DE ENTRADAS"), QStringLiteral("(a) CÓDIGO DE VALORES FISCAIS"),
-                             QStringLiteral("Dt Entrada Eps.Ser.Dcto. Data Dcto. Emitente UF"), corpo(e)[0].simplified(),
-                             corpo(e)[1].simplified(), totais(e, 7)[0].simplified(),
-                             totais(e, 7)[6].simplified()})
+                             QStringLiteral("Dt Entrada Eps.Ser.Dcto. Data Dcto. Emitente UF"), corpoDe(e)[0].simplified(),
+                             corpoDe(e)[1].simplified(), totaisDe(e, 7)[0].simplified(),
+                             totaisDe(e, 7)[6].simplified()})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
 }
 
@@ -581,7 +549,7 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, EveryTotalOfBothRegistersMatchesOurOwnSumsOver
     const auto valor = [](Currency v) { return ptbr::formatNumber(v, "###,###,##0.00"); };
     const auto positivos = [](const QString& c) { return "iif(" + c + " >= 0.01, " + c + ", 0)"; };
 
-    const QStringList e = totais(pesquisar(Entradas), 7);
+    const QStringList e = totaisDe(pesquisar(Entradas), 7);
     const std::pair<QString, QString> entradas[] = {
         {"Geral R$ ", "VALOR_CONTABIL"},          {"Total ICMS: 2 R$ ", positivos("VL_ISENTO")},
         {"Total ICMS: 3 R$ ", positivos("VL_OUTRAS")}, {"Total IPI: 1 R$ ", positivos("VALOR_IPI")},
@@ -592,7 +560,7 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, EveryTotalOfBothRegistersMatchesOurOwnSumsOver
     const QString icms = valor(soma(positivos("VL_ICMS"), "E"));
     EXPECT_EQ(e[1], ("Total ICMS: 1 R$ " + icms + " Creditado: " + icms).leftJustified(98));
 
-    const QStringList s = totais(pesquisar(Saidas), 2);
+    const QStringList s = totaisDe(pesquisar(Saidas), 2);
     const std::pair<int, const char*> icmsSaida[] = {
         {77, "BASE_CALCULO"}, {103, "VL_ICMS"}, {120, "VL_ISENTO"}, {131, "VL_OUTRAS"}};
     const std::pair<int, const char*> ipiSaida[] = {
@@ -626,7 +594,7 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, ADeniedDocumentShowsItsReasonThroughTheWindow)
         };
         evento("02", "Outra filial");
         evento("01", "Uso denegado " + c.mov);
-        const QStringList l = corpo(pesquisar(c.relatorio));
+        const QStringList l = corpoDe(pesquisar(c.relatorio));
         // The exits' month already holds one denied NF-e of its own.
         const QStringList negadas = l.filter("D E N E G A D A").filter("000960");
         ASSERT_EQ(negadas.size(), 1) << l.join("\n").toStdString();
@@ -668,7 +636,7 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, TheKeyboardTicksTheNameOptionAndEachSearchRead
             w.cdsVertical.emptyDataSet();
             QTest::keyClick(w.windowHandle(), Qt::Key_P, Qt::AltModifier);
             EXPECT_TRUE(ctb::test::waitFor([&] { return !w.cdsVertical.isEmpty(); }));  // Qt animates the click
-            return corpo(linhasDe(w.cdsVertical)).value(c.linhaIpi);
+            return corpoDe(linhasDe(w.cdsVertical)).value(c.linhaIpi);
         };
         EXPECT_EQ(pesquisarPeloTeclado().left(60).trimmed(), c.antes);
         dm->Database1.execute("update " + c.tabela + " set " + c.campo + " = :n where " + c.chave + " = '00001'",

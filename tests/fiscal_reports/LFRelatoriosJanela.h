@@ -5,10 +5,15 @@
 #include "FrameFixture.h"
 #include "FiscalFixture.h"
 #include "Controls.h"
+#include "Preview.h"
+#include "TextoPdf.h"
+#include "UiDriver.h"
 #include "udmRelCTB.h"
 #include "uLFRelatorios64.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 class LFRelatoriosJanelaTest : public FrameTest {
 protected:
@@ -54,6 +59,45 @@ protected:
         LFRelatoriosJanelaTest::SetUp();
         if (!IsSkipped())
             fx = std::make_unique<ctb::test::FiscalFixture>(dm->Database1);
+    }
+
+    static QStringList linhasDe(ctb::db::ClientDataSet& v)
+    {
+        QStringList out;
+        for (v.first(); !v.eof(); v.next())
+            out << v.fieldByName("DESCRICAO").asString();
+        return out;
+    }
+    // Columns `de` (from 1) to `ate` of a line, trimmed.
+    static QString col(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1).trimmed(); }
+    // A register's lines up to its rule, and `n` lines after it.
+    static QStringList corpoDe(const QStringList& l) { return l.mid(0, l.indexOf(QString(300, u'-'))); }
+    static QStringList totaisDe(const QStringList& l, int n) { return l.mid(l.indexOf(QString(300, u'-')) + 1, n); }
+
+    // "&Pesquisar" of a register over March 2024 with the options at those
+    // positions ticked and the others not; the grid's lines.
+    QStringList pesquisar(const QString& relatorio, std::initializer_list<int> opcoes = {})
+    {
+        selecionar(relatorio);
+        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i)
+            fm().cklsOpcoesRel->setChecked(i, std::find(opcoes.begin(), opcoes.end(), i) != opcoes.end());
+        fm().deDataDe->setDate(QDate(2024, 3, 1));
+        fm().deDataAte->setDate(QDate(2024, 3, 31));
+        fm().btPesquisar->click();
+        return linhasDe(fm().cdsVertical);
+    }
+    // "&Visualizar", the preview saved as PDF, and the PDF's text.
+    QString textoDoPdf()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("relatorio.pdf");
+        driver.expectForm(QStringLiteral("fmVisualizadorRelatorio"), [](ctb::ui::Form& f) {
+            QTest::mouseClick(dynamic_cast<ctb::report::PreviewWindow&>(f).bbSalvar, Qt::LeftButton);
+        });
+        driver.expectSaveFile(pdf);
+        fm().btVisualizar->click();
+        driver.verify();
+        return ctb::test::TextoPdf(pdf);
     }
 
     std::unique_ptr<ctb::test::FiscalFixture> fx;
