@@ -8,6 +8,7 @@
 #include "uLFRelatorios64.h"
 #include "uLFRelatorios64Fast.h"
 #include "uLFRelatorios64Livros.h"
+#include "uLFRelatorios64LivrosPisIss.h"
 #include "uRegistroJanelas.h"
 
 namespace ctb::fiscal_reports {
@@ -20,6 +21,7 @@ void RegistrarJanelasRelatoriosFiscais()
     RegistrarCarregaUmaInstrucao();
     RegistrarCarregaMvtoFiscalPartilhaICMS();
     RegistrarLivrosIcmsIpi();
+    RegistrarLivrosPisIss();
     RegistrarCarregaMvtoFiscalIR();
     RegistrarVisualizadorFast();
 }
