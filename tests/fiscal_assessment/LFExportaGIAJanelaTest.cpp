@@ -1,0 +1,45 @@
+// "Apuração > GIA" searched in the fiscal-book report window, then its file:
+// the export loads the rows again through the window's filters as they are
+// then, whatever the grid shows.
+#include "LFApuracaoJanela.h"
+#include "ArquivosEntrega.h"
+#include "LFExportaGIAFixture.h"
+
+#include "Controls.h"
+#include "uLFExportaGIA.h"
+
+using namespace ctb;
+using namespace ctb::fiscal_reports;
+using namespace ctb::test;
+
+using LFExportaGIAJanelaTest = ExportaGIATest<LFApuracaoTest>;
+
+TEST_F(LFExportaGIAJanelaTest, ASeriesListChangesTheFileWhileTheGridStays)
+{
+    lancarGIA(*fx, EntradaGIA);
+    lancarGIA(*fx, SaidaGIA);
+    lancarGIA(*fx, {.cfop = "02102", .operacao = "201", .valor = "10", .base = "10", .icms = "1", .serie = "02"});
+    pesquisar("Apuração > GIA", QDate(2024, 2, 1), QDate(2024, 2, 29));
+    const QStringList grade = linhas();
+    ASSERT_TRUE(grade.join(u'\n').contains("02102"));
+
+    fm().edSerie->setText("'01'");
+    const QString arquivo = ArquivoGIA(ctb::today());
+    driver.expectQuestion("GIA para Retificação?", "Não")
+        .expectForm("fmSelecionaData",
+                    [](ui::Form& f) {
+                        f.findChild<ui::DateEdit*>("deData")->setDate(QDate(2024, 3, 20));
+                        f.findChild<ui::Button*>("btOK")->click();
+                    })
+        .expectWarning("Arquivo de exportação gerado com sucesso: [" + arquivo + "].");
+    const ContextoRelatorio c = fm().Contexto();
+    ExportarDadosGIA(c, FiltroDe(c));
+    driver.verify();
+
+    EXPECT_EQ(linhas(), grade);
+    const QStringList l = linhasCrLf(lerArquivo(arquivo));
+    ASSERT_EQ(l.size(), 6);
+    EXPECT_EQ(posicoes(l[3], 31, 40), "X01 011102");
+    EXPECT_EQ(posicoes(l[0], 44, 58), "000000000018000");
+    EXPECT_EQ(mostrados, QStringList{arquivo});
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The GIA file's tests: book lines of February 2024 by CFOP, the company's data
+// as the file takes it, and the files shown.
+
+#include "FiscalFixture.h"
+#include "Udatamod.h"
+#include "uArquivoTexto.h"
+
+#include <QDate>
+#include <QStringList>
+#include <optional>
+
+namespace ctb::test {
+
+// One book line under its own document; exits take the document date, entries
+// the movement date, both `data` here.
+struct MovGIA {
+    QString mov = "E";
+    QString cfop = "01102";
+    QString operacao = "101";
+    const char* valor = "1000";
+    const char* base = "1000";
+    const char* icms = "180";
+    const char* isento = "0";
+    std::optional<const char*> ajustes = std::nullopt;  // GIAVALORAJUSTES; none: null
+    QString serie = "01";
+    QDate data = QDate(2024, 2, 10);
+};
+
+inline Currency dinheiroGIA(const char* texto) { return *Currency::parse(texto); }
+
+// The golden month's two rows.
+inline const MovGIA EntradaGIA{};
+inline const MovGIA SaidaGIA{.mov = "S", .cfop = "05102", .operacao = "501", .valor = "1666.67", .base = "1666.67",
+                             .icms = "300"};
+
+inline void operacoesGIA(FiscalFixture& fx)
+{
+    fx.operacao({.codigo = "101", .cfop = "01102", .tipo = "5"});
+    fx.operacao({.codigo = "201", .cfop = "02102", .tipo = "5"});
+    fx.operacao({.codigo = "501", .cfop = "05102"});
+}
+
+inline void lancarGIA(FiscalFixture& fx, const MovGIA& m)
+{
+    const QDateTime dia(m.data, QTime(0, 0));
+    const int doc = fx.documentoLivro({.operacao = m.mov,
+                                       .documento = "000100",
+                                       .emitente = "00001",
+                                       .serie = m.serie,
+                                       .colunas = {{"FMNFAPURACAO", "A"},
+                                                   {"MELOCAL", "01"},
+                                                   {"FMNFDATADOCUMENTO", dia},
+                                                   {"FMNFDATAMOVIMENTO", dia}}});
+    fx.linhaLivro({.documento = doc,
+                   .cfop = m.cfop,
+                   .movimento = m.mov,
+                   .valor = dinheiroGIA(m.valor),
+                   .base = dinheiroGIA(m.base),
+                   .icms = dinheiroGIA(m.icms),
+                   .numero = "000100",
+                   .emitente = "00001",
+                   .operacao = m.operacao,
+                   .serie = m.serie,
+                   .filial = "01",
+                   .isento = dinheiroGIA(m.isento),
+                   .colunas = {{"DATA_DOC_FIS", dia},
+                               {"DATA_MOV_ENT", dia},
+                               {"GIAVALORAJUSTES", m.ajustes ? db::Value(dinheiroGIA(*m.ajustes)) : db::Value()}}});
+}
+
+// The company's registration, CNPJ, name and phone; the base module reads them again.
+struct EmpresaGIA {
+    QString ie = "123456789";
+    QString cnpj = "12.345.678/0001-99";
+    QString nome = "EMPRESA EXEMPLO LTDA";
+    QString fone = "1133334444";
+};
+inline void empresaGIA(ug::TdmGlobal& dm, const EmpresaGIA& e)
+{
+    dm.Database1.execute("update EA set INSC_EST = :ie, CICCGC = :cnpj, FONE = :fone where CODIGO = "
+                         "(select PAEMPLOCAL from AUGC01PA where PACODIGO = 1)",
+                         {{"ie", e.ie}, {"cnpj", e.cnpj}, {"fone", e.fone}});
+    dm.Database1.execute("update AUGC01PA set PAEMPRAZAO = :nome where PACODIGO = 1", {{"nome", e.nome}});
+    dm.quEmpresa.close();
+}
+
+// Positions `de` to `ate` (from 1) of a line.
+inline QString posicoes(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1); }
+
+// The export's tests over the window fixture `Base`: the month's operations, the
+// company's data, and the files shown kept rather than opened.
+template <class Base>
+class ExportaGIATest : public Base {
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
+        operacoesGIA(*this->fx);
+        empresaGIA(*this->dm, {});
+        ug::DefinirMostrarArquivo([this](const QString& arquivo) { mostrados << arquivo; });
+    }
+    void TearDown() override
+    {
+        ug::DefinirMostrarArquivo(nullptr);
+        Base::TearDown();
+    }
+
+    QStringList mostrados;
+};
+
+}  // namespace ctb::test
