@@ -59,7 +59,8 @@ int main(int argc, char** argv)
     ctx.serieCupom = QStringLiteral("RZ");
     const FiltroLF filtro{QDate(2024, 3, 1), QDate(2024, 3, 31), {}, {}, {}, {}, QStringLiteral("A"), {}, {}, {}};
     if (argc > 2 && QByteArray(argv[2]) == "--sql") {
-        for (const FlagsLF& f : {FlagsLF{.bEntrada = true, .bAgruparCFOP = true}, FlagsLF{.bSaida = true, .bAgruparCFOP = true}})
+        for (const FlagsLF& f :
+             {FlagsLF{.bEntrada = true, .bAgruparCFOP = true}, FlagsLF{.bSaida = true, .bAgruparCFOP = true}})
             std::printf("%s;\n", qPrintable(ug::GetSQLtextComParametros(*CarregaMvtoFiscal(ctx, filtro, f))));
         return 0;
     }

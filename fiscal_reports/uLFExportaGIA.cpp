@@ -56,9 +56,8 @@ QString campoEmpresa(const char* nome)
 
 QString ArquivoGIA(const QDate& dia)
 {
-    return QFileInfo(ug::dmGlobal->sCaminhoSistema + QStringLiteral("GIA/GIA") + dia.toString(QStringLiteral("yyyy_MM_dd"))
-                     + QStringLiteral(".TXT"))
-        .absoluteFilePath();
+    const QString nome = QStringLiteral("GIA/GIA%1.TXT").arg(dia.toString(QStringLiteral("yyyy_MM_dd")));
+    return QFileInfo(ug::dmGlobal->sCaminhoSistema + nome).absoluteFilePath();
 }
 
 void ExportarDadosGIA(const ContextoRelatorio& ctx, const FiltroLF& filtro, const QDate& hoje)
@@ -66,7 +65,8 @@ void ExportarDadosGIA(const ContextoRelatorio& ctx, const FiltroLF& filtro, cons
     ug::Log(Marca, QStringLiteral("***INICIO"));
     const std::unique_ptr<db::Query> entradas =
         CarregaMvtoFiscal(ctx, filtro, FlagsLF{.bEntrada = true, .bAgruparCFOP = true});
-    const std::unique_ptr<db::Query> saidas = CarregaMvtoFiscal(ctx, filtro, FlagsLF{.bSaida = true, .bAgruparCFOP = true});
+    const std::unique_ptr<db::Query> saidas =
+        CarregaMvtoFiscal(ctx, filtro, FlagsLF{.bSaida = true, .bAgruparCFOP = true});
     ug::Log(Marca, QStringLiteral("Soma Entradas"));
     const Currency c = somaICMS(*entradas);
     ug::Log(Marca, QStringLiteral("Soma Saídas"));
@@ -90,8 +90,8 @@ void ExportarDadosGIA(const ContextoRelatorio& ctx, const FiltroLF& filtro, cons
     adicionarCFOPs(gia, QStringLiteral("X05"), *saidas);
 
     QDate vencimento;
-    while (!ug::SelecionaData(QStringLiteral("GIA - Anexo X"), QStringLiteral("Informe a Data de Vencimento do ICMS a Recolher."),
-                              vencimento)) {
+    while (!ug::SelecionaData(QStringLiteral("GIA - Anexo X"),
+                              QStringLiteral("Informe a Data de Vencimento do ICMS a Recolher."), vencimento)) {
     }
     gia.x10(vencimento, d - c);
 

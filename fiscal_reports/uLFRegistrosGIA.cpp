@@ -101,7 +101,8 @@ void RegistrosGIA::x10(const QDate& vencimento, Currency saldo)
 {
     const QString b = CampoValorGIA(saldo, 13, QStringLiteral("X10"), QStringLiteral("B"));
     m_linhas << prefixo(QStringLiteral("X10")) + QStringLiteral("01") + m_dias
-                    + vencimento.toString(QStringLiteral("ddMMyyyy")) + b + zeros(13) + zeros(10) + zeros(13) + zeros(13);
+                    + vencimento.toString(QStringLiteral("ddMMyyyy")) + b + zeros(13) + zeros(10) + zeros(13)
+                    + zeros(13);
 }
 
 }  // namespace ctb::fiscal_reports

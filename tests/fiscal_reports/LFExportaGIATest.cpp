@@ -86,8 +86,9 @@ TEST_F(LFExportaGIATest, TheMonthIsWrittenByteForByteAndShown)
             EXPECT_EQ(linhasCrLf(escrito).value(i), linhasCrLf(esperado).value(i)) << "line " << i + 1;
     }
     EXPECT_EQ(mostrados, QStringList{arquivo});
-    EXPECT_EQ(traceOf(Marca), (QStringList{"***INICIO", "Soma Entradas", "Soma Saídas", "Vai adicionar entrada no arquivo",
-                                           "Vai Adicionar saídas no arquivo", "***FIM"}));
+    EXPECT_EQ(traceOf(Marca), (QStringList{"***INICIO", "Soma Entradas", "Soma Saídas",
+                                           "Vai adicionar entrada no arquivo", "Vai Adicionar saídas no arquivo",
+                                           "***FIM"}));
 }
 
 TEST_F(LFExportaGIATest, FieldsAndNumberingFollowTheRowsAndTheCompany)
@@ -285,7 +286,8 @@ TEST_F(LFExportaGIATest, AFileThatCannotBeWrittenSaysSoAndLeavesNothing)
         EXPECT_EQ(QString::fromUtf8(e.what()), "Não foi possível gravar o arquivo " + ArquivoGIA(Hoje) + ".");
     }
     driver.verify();
-    EXPECT_EQ(QDir(QFileInfo(ArquivoGIA(Hoje)).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    const QDir pasta = QFileInfo(ArquivoGIA(Hoje)).path();
+    EXPECT_EQ(pasta.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"GIA2024_03_05.TXT"});
     EXPECT_TRUE(QFileInfo(ArquivoGIA(Hoje)).isDir());
     EXPECT_TRUE(mostrados.isEmpty());
