@@ -4,6 +4,8 @@
 
 #include "DbGrid.h"
 #include "uExportaGrade.h"
+#include "uLFExportaGIA.h"
+#include "uLFRelatoriosRotinas.h"
 #include "uMensagens.h"
 
 namespace ctb::fiscal_reports {
@@ -19,6 +21,11 @@ void TfmLFRelatorios64::btExportarClick()
         ug::ExportarPlanilha(*dbgdFISRelatorios);
 }
 
-void TfmLFRelatorios64::ExportarGIA() { NaoDisponivel(QStringLiteral("Exportação")); }
+// The file follows the filters as they are now, not the rows of the grid.
+void TfmLFRelatorios64::ExportarGIA()
+{
+    const ContextoRelatorio c = Contexto();
+    ExportarDadosGIA(c, FiltroDe(c));
+}
 
 }  // namespace ctb::fiscal_reports

@@ -1,12 +1,16 @@
-// "Apuração > GIA" searched in the fiscal-book report window, then its file:
-// the export loads the rows again through the window's filters as they are
-// then, whatever the grid shows.
+// "Apuração > GIA" searched in the fiscal-book report window, then "&Exportar":
+// the file loads the rows again through the window's filters as they are then,
+// whatever the grid shows; the notice, and the file in the text viewer.
 #include "LFApuracaoJanela.h"
 #include "ArquivosEntrega.h"
 #include "LFExportaGIAFixture.h"
 
 #include "Controls.h"
+#include "uArquivoTexto.h"
 #include "uLFExportaGIA.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
 
 using namespace ctb;
 using namespace ctb::fiscal_reports;
@@ -32,8 +36,7 @@ TEST_F(LFExportaGIAJanelaTest, ASeriesListChangesTheFileWhileTheGridStays)
                         f.findChild<ui::Button*>("btOK")->click();
                     })
         .expectWarning("Arquivo de exportação gerado com sucesso: [" + arquivo + "].");
-    const ContextoRelatorio c = fm().Contexto();
-    ExportarDadosGIA(c, FiltroDe(c));
+    fm().btExportar->click();
     driver.verify();
 
     EXPECT_EQ(linhas(), grade);
@@ -42,4 +45,31 @@ TEST_F(LFExportaGIAJanelaTest, ASeriesListChangesTheFileWhileTheGridStays)
     EXPECT_EQ(posicoes(l[3], 31, 40), "X01 011102");
     EXPECT_EQ(posicoes(l[0], 44, 58), "000000000018000");
     EXPECT_EQ(mostrados, QStringList{arquivo});
+}
+
+TEST_F(LFExportaGIAJanelaTest, TheButtonSaysWhereTheFileIsAndShowsIt)
+{
+    ug::DefinirMostrarArquivo(nullptr);
+    lancarGIA(*fx, EntradaGIA);
+    lancarGIA(*fx, SaidaGIA);
+    pesquisar("Apuração > GIA", QDate(2024, 2, 1), QDate(2024, 2, 29));
+    const QString arquivo = ArquivoGIA(ctb::today());
+    driver.expectQuestion("GIA para Retificação?", "Sim")
+        .expectForm("fmSelecionaData",
+                    [](ui::Form& f) {
+                        f.findChild<ui::DateEdit*>("deData")->setDate(QDate(2024, 3, 20));
+                        f.findChild<ui::Button*>("btOK")->click();
+                    })
+        .expectWarning("Arquivo de exportação gerado com sucesso: [" + arquivo + "].");
+    fm().btExportar->click();
+    driver.verify();
+    QWidget* visor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "fmVisualizadorTexto" && w->isVisible())
+            visor = w;
+    ASSERT_NE(visor, nullptr);
+    EXPECT_EQ(visor->findChild<QPlainTextEdit*>("meTexto")->toPlainText().split(u'\n').value(0),
+              linhasCrLf(lerArquivo(arquivo)).value(0));
+    EXPECT_TRUE(linhasCrLf(lerArquivo(arquivo)).value(0).startsWith("****0800000000S0129022024"));
+    visor->close();
 }
