@@ -9,7 +9,6 @@
 #include "uArquivoTexto.h"
 #include "uLFExportaGIA.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
 
 using namespace ctb;
@@ -29,13 +28,7 @@ TEST_F(LFExportaGIAJanelaTest, ASeriesListChangesTheFileWhileTheGridStays)
 
     fm().edSerie->setText("'01'");
     const QString arquivo = ArquivoGIA(ctb::today());
-    driver.expectQuestion("GIA para Retificação?", "Não")
-        .expectForm("fmSelecionaData",
-                    [](ui::Form& f) {
-                        f.findChild<ui::DateEdit*>("deData")->setDate(QDate(2024, 3, 20));
-                        f.findChild<ui::Button*>("btOK")->click();
-                    })
-        .expectWarning("Arquivo de exportação gerado com sucesso: [" + arquivo + "].");
+    esperarExportacao("Não", arquivo);
     fm().btExportar->click();
     driver.verify();
 
@@ -54,19 +47,10 @@ TEST_F(LFExportaGIAJanelaTest, TheButtonSaysWhereTheFileIsAndShowsIt)
     lancarGIA(*fx, SaidaGIA);
     pesquisar("Apuração > GIA", QDate(2024, 2, 1), QDate(2024, 2, 29));
     const QString arquivo = ArquivoGIA(ctb::today());
-    driver.expectQuestion("GIA para Retificação?", "Sim")
-        .expectForm("fmSelecionaData",
-                    [](ui::Form& f) {
-                        f.findChild<ui::DateEdit*>("deData")->setDate(QDate(2024, 3, 20));
-                        f.findChild<ui::Button*>("btOK")->click();
-                    })
-        .expectWarning("Arquivo de exportação gerado com sucesso: [" + arquivo + "].");
+    esperarExportacao("Sim", arquivo);
     fm().btExportar->click();
     driver.verify();
-    QWidget* visor = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "fmVisualizadorTexto" && w->isVisible())
-            visor = w;
+    QWidget* visor = visorTexto();
     ASSERT_NE(visor, nullptr);
     EXPECT_EQ(visor->findChild<QPlainTextEdit*>("meTexto")->toPlainText().split(u'\n').value(0),
               linhasCrLf(lerArquivo(arquivo)).value(0));

@@ -2,10 +2,12 @@
 // The GIA file's tests: book lines of February 2024 by CFOP, the company's data
 // as the file takes it, and the files shown.
 
+#include "Controls.h"
 #include "FiscalFixture.h"
 #include "Udatamod.h"
 #include "uArquivoTexto.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QStringList>
 #include <optional>
@@ -88,6 +90,24 @@ inline void empresaGIA(ug::TdmGlobal& dm, const EmpresaGIA& e)
 // Positions `de` to `ate` (from 1) of a line.
 inline QString posicoes(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1); }
 
+// The due date typed and confirmed.
+inline auto respondeData(const QDate& data)
+{
+    return [data](ui::Form& f) {
+        f.findChild<ui::DateEdit*>("deData")->setDate(data);
+        f.findChild<ui::Button*>("btOK")->click();
+    };
+}
+
+// The text viewer open on a file, or nullptr.
+inline QWidget* visorTexto()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "fmVisualizadorTexto" && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 // The export's tests over the window fixture `Base`: the month's operations, the
 // company's data, and the files shown kept rather than opened.
 template <class Base>
@@ -106,6 +126,14 @@ protected:
     {
         ug::DefinirMostrarArquivo(nullptr);
         Base::TearDown();
+    }
+
+    // The question answered, the due date given, the notice naming `arquivo`.
+    void esperarExportacao(const QString& resposta, const QString& arquivo, const QDate& vencimento = {2024, 3, 20})
+    {
+        this->driver.expectQuestion("GIA para Retificação?", resposta)
+            .expectForm("fmSelecionaData", respondeData(vencimento))
+            .expectWarning("Arquivo de exportação gerado com sucesso: [" + arquivo + "].");
     }
 
     QStringList mostrados;

@@ -7,12 +7,10 @@
 
 #include "Abort.h"
 #include "DbError.h"
-#include "PtBr.h"
 #include "uArquivoTexto.h"
 #include "uLFExportaGIA.h"
 #include "uLFRegistrosGIA.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
 
@@ -24,14 +22,6 @@ namespace {
 
 const QString Marca = QStringLiteral("[ExportarDadosGIA]");
 const QDate Hoje(2024, 3, 5);
-
-auto respondeData(const char* data)
-{
-    return [data](ui::Form& f) {
-        f.findChild<ui::DateEdit*>("deData")->setDate(*ptbr::parseDate(data));
-        f.findChild<ui::Button*>("btOK")->click();
-    };
-}
 
 }  // namespace
 
@@ -55,9 +45,7 @@ protected:
     // The export answered in full: the question, the due date, the notice.
     void exportar(const QString& resposta = QStringLiteral("Não"), const FiltroLF& filtro = fevereiro())
     {
-        driver.expectQuestion("GIA para Retificação?", resposta)
-            .expectForm("fmSelecionaData", respondeData("20/03/2024"))
-            .expectWarning("Arquivo de exportação gerado com sucesso: [" + ArquivoGIA(Hoje) + "].");
+        esperarExportacao(resposta, ArquivoGIA(Hoje));
         ExportarDadosGIA(contexto(), filtro, Hoje);
         driver.verify();
     }
@@ -199,7 +187,7 @@ TEST_F(LFExportaGIATest, WhatDoesNotFitStopsTheExportWithNoFile)
         if (c.perguntas > 0)
             driver.expectQuestion("GIA para Retificação?", "Não");
         if (c.perguntas > 1)
-            driver.expectForm("fmSelecionaData", respondeData("20/03/2024"));
+            driver.expectForm("fmSelecionaData", respondeData({2024, 3, 20}));
         driver.expectError(c.mensagem);
         EXPECT_THROW(ExportarDadosGIA(contexto(), fevereiro(), Hoje), Abort);
         driver.verify();
@@ -256,7 +244,7 @@ TEST_F(LFExportaGIATest, TheDueDateIsAskedAgainUntilGiven)
     driver.expectQuestion("GIA para Retificação?", "Não")
         .expectForm("fmSelecionaData", {}, ui::ModalResult::Cancel)
         .expectForm("fmSelecionaData", {}, ui::ModalResult::Cancel)
-        .expectForm("fmSelecionaData", respondeData("21/03/2024"))
+        .expectForm("fmSelecionaData", respondeData({2024, 3, 21}))
         .expectWarning("Arquivo de exportação gerado com sucesso");
     ExportarDadosGIA(contexto(), fevereiro(), Hoje);
     driver.verify();
@@ -278,7 +266,7 @@ TEST_F(LFExportaGIATest, AFileThatCannotBeWrittenSaysSoAndLeavesNothing)
     lancar({EntradaGIA, SaidaGIA});
     // A folder where the file of the day would go.
     ASSERT_TRUE(QDir().mkpath(ArquivoGIA(Hoje)));
-    driver.expectQuestion("GIA para Retificação?", "Não").expectForm("fmSelecionaData", respondeData("20/03/2024"));
+    driver.expectQuestion("GIA para Retificação?", "Não").expectForm("fmSelecionaData", respondeData({2024, 3, 20}));
     try {
         ExportarDadosGIA(contexto(), fevereiro(), Hoje);
         ADD_FAILURE() << "written";
@@ -298,10 +286,7 @@ TEST_F(LFExportaGIATest, WithoutAViewerSetTheFileShowsInTheTextViewer)
     ug::DefinirMostrarArquivo(nullptr);
     lancar({EntradaGIA, SaidaGIA});
     exportar();
-    QWidget* visor = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "fmVisualizadorTexto" && w->isVisible())
-            visor = w;
+    QWidget* visor = visorTexto();
     ASSERT_NE(visor, nullptr);
     const QString texto = visor->findChild<QPlainTextEdit*>("meTexto")->toPlainText();
     EXPECT_TRUE(texto.startsWith("****0800000000N012902202401234567890001ABCE")) << texto.left(60).toStdString();
