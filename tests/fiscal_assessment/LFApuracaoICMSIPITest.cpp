@@ -2,7 +2,7 @@
 // the registers over literal CFOP rows (a whole section, the widths of every
 // form with and without the CFOP description, the groups, empty queries, the
 // datasets, a failure) and over a month searched through the window, the ICMS
-// register saved as PDF and read back.
+// register saved as PDF and read back, and exported to a spreadsheet.
 #include "LFApuracaoJanela.h"
 #include "LFConsultas.h"
 
@@ -14,8 +14,10 @@
 #include "uLFRelatoriosRotinas.h"
 #include "udmRelCTB.h"
 #include "uLFRelatorios64OutrasOpcoes.h"
+#include "XlsxSheet.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ctb;
@@ -560,6 +562,33 @@ TEST_F(LFApuracaoICMSIPITest, TheICMSRegisterPreviewedAndSavedAsPdfReadsBack)
             EXPECT_TRUE(texto.contains(l.simplified())) << l.toStdString();
         }
     EXPECT_GT(cheias, 0);
+}
+
+// "&Exportar" of a searched register: the spreadsheet holds the grid's lines
+// as they are, so its figures are the screen's, and those are the book lines'.
+TEST_F(LFApuracaoICMSIPITest, TheICMSRegisterExportedHoldsTheGridsLinesAndFigures)
+{
+    mes();
+    pesquisar("Apuração > ICMS");
+    const QStringList l = linhas();
+    ASSERT_GT(l.size(), 2 * tamanhoSecao(4));
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath("apuracao.xlsx");
+    driver.expectSaveFile(arquivo);
+    fm().btExportar->click();
+    driver.verify();
+    const test::XlsxSheet planilha = test::XlsxSheet::read(arquivo);
+    ASSERT_EQ(int(planilha.rows.size()), 1 + l.size());
+    EXPECT_EQ(planilha.text(0, 0), fm().dbgdFISRelatorios->column(0).title());
+    QStringList lidas;
+    for (int n = 1; n <= l.size(); ++n) {
+        EXPECT_EQ(planilha.text(n, 0), l.at(n - 1)) << n;
+        lidas << planilha.text(n, 0);
+    }
+    const Currency creditos = soma("VL_ICMS", "E", "1") + soma("VL_ICMS", "E", "2") + soma("VL_ICMS", "E", "3");
+    EXPECT_EQ(saldo(lidas, "Créditos  Por   Entradas:"), brl(creditos));
+    EXPECT_EQ(saldo(lidas, "Créditos  Por   Entradas:"), "267,00");
+    EXPECT_EQ(montantes(partes(lidas, 0, 4).subtotais[0], 25).at(0), brl(soma("VALOR_CONTABIL", "E", "1")));
 }
 
 // The template view previewed twice after one search, the page changed between:
