@@ -183,21 +183,9 @@ TEST_F(LFModeloFastTest, EachKeysTemplateReceivesItsStatementsRewritten)
     }
 }
 
-// The PIS/COFINS and ISSQN books: until their registers are built, a search of
-// their keys runs its loaders under a builder of one line.
+// The PIS/COFINS and ISSQN books searched through their registers.
 TEST_F(LFModeloFastTest, ThePisCofinsAndIssqnBooksReceiveTheirStatementsRewritten)
 {
-    using fiscal_reports::ConstrutorLF;
-    std::vector<ConstrutorLF> provisorios;
-    for (ConstrutorLF m : {ConstrutorLF::MontarRelLivroEntradaPIS_COFINS, ConstrutorLF::MontarRelLivroSaidaPIS_COFINS,
-                           ConstrutorLF::MontarRelLivroSaidaISSQN})
-        if (!fiscal_reports::ConstrutorLFRegistrado(m)) {
-            provisorios.push_back(m);
-            fiscal_reports::RegistrarConstrutorLF(m, [](fiscal_reports::TfmLFRelatorios64& w,
-                                                        const fiscal_reports::ArgumentosLF&) {
-                ug::AdicionaRegistroClientDataSet(w.cdsVertical, "LINHA", 0);
-            });
-        }
     const QString cab = ", '" + Periodo + "' as Periodo, '000' as Livro, 12 as Pagina";
     const QString joinCliente = " left join augc0301 cli on (cli.codigo_cliente = alf.emitente) ";
     const std::vector<Caso> casos = {
@@ -225,8 +213,6 @@ TEST_F(LFModeloFastTest, ThePisCofinsAndIssqnBooksReceiveTheirStatementsRewritte
         preparar(QString::fromUtf8(c.relatorio), c.livro, "012", c.opcoes);
         previa([&](TdmRelCTB& dm) { conferir(dm, c); });
     }
-    for (ConstrutorLF m : provisorios)
-        fiscal_reports::RegistrarConstrutorLF(m, nullptr);
 }
 
 TEST_F(LFModeloFastTest, ByStateCarriesBookAndPageAndABookThatIsNoNumberStopsBeforeAnyStatement)
