@@ -372,10 +372,29 @@ TEST_F(LFLivrosPisIssJanelaTest, IssqnOfEachDirectionThroughTheWindow)
     EXPECT_EQ(col(t, 128, 144), valor(retido));
     EXPECT_EQ(s.filter("Cód. Fiscal").size(), 1);
 
-    // The month's entries carry no service value.
-    const QStringList e = pesquisar(EntradaIss);
-    EXPECT_EQ(e[0], Regua);
-    EXPECT_EQ(col(e[1], 87, 101), "0,00");
+    // The month's entries carry no service value: one that does, debited,
+    // with the supplier's name after it.
+    const QStringList vazio = pesquisar(EntradaIss);
+    EXPECT_EQ(vazio[0], Regua);
+    EXPECT_EQ(col(vazio[1], 87, 101), "0,00");
+    test::LancarPorItem(*fx, {.numero = "001000",
+                              .mov = "E",
+                              .dataDoc = test::dia(12),
+                              .dataMov = test::dia(12),
+                              .linhas = {{.cfop = "01102", .operacao = "101"}},
+                              .itens = {{.cfop = "01102", .operacao = "101", .valor = Currency(60),
+                                         .servicos = Currency(6)}}});
+    const QStringList e = pesquisar(EntradaIss, {1});
+    const QStringList ce = corpoDe(e);
+    ASSERT_EQ(ce.size(), 2) << e.join("\n").toStdString();
+    EXPECT_TRUE(ce[0].startsWith("NF         01     001000               12    RS")) << ce[0].toStdString();
+    EXPECT_EQ(col(ce[0], 112, 127), valor(soma("ite.FMITVALORISSQN", "E", itens)));
+    EXPECT_EQ(col(ce[0], 128, 143), "0,00");
+    EXPECT_EQ(ce[1], QString("Fornecedor Um Ltda").leftJustified(60));
+    const QString te = totaisDe(e, 1).value(0);
+    EXPECT_EQ(col(te, 87, 101), valor(soma("ite.FMITBASEISSQN", "E", itens)));
+    EXPECT_EQ(col(te, 111, 127), valor(soma("ite.FMITVALORISSQN", "E", itens)));
+    EXPECT_EQ(col(te, 128, 144), "0,00");
 }
 
 TEST_F(LFLivrosPisIssJanelaTest, TheIssqnExitsPreviewedAndSavedAsPdfReadBack)

@@ -33,6 +33,14 @@ protected:
         }
         return *dynamic_cast<ctb::fiscal_reports::TfmLFRelatorios64*>(ctb::frame::fmLFRelatorios64.get());
     }
+    // The report lines of `cdsVertical`, in order.
+    static QStringList linhasDe(ctb::db::ClientDataSet& v)
+    {
+        QStringList out;
+        for (v.first(); !v.eof(); v.next())
+            out << v.fieldByName("DESCRICAO").asString();
+        return out;
+    }
     // Picks the node by its captions below the root ("" picks the root itself).
     void selecionar(const QString& caminho)
     {
@@ -61,13 +69,6 @@ protected:
             fx = std::make_unique<ctb::test::FiscalFixture>(dm->Database1);
     }
 
-    static QStringList linhasDe(ctb::db::ClientDataSet& v)
-    {
-        QStringList out;
-        for (v.first(); !v.eof(); v.next())
-            out << v.fieldByName("DESCRICAO").asString();
-        return out;
-    }
     // Columns `de` (from 1) to `ate` of a line, trimmed.
     static QString col(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1).trimmed(); }
     // A register's lines up to its rule, and `n` lines after it.

@@ -67,14 +67,6 @@ QStringList celulas(const QString& linha, std::initializer_list<int> larguras)
     return out;
 }
 // The report's lines, in order.
-QStringList linhasDe(db::ClientDataSet& v)
-{
-    QStringList out;
-    for (v.first(); !v.eof(); v.next())
-        out << v.fieldByName("DESCRICAO").asString();
-    return out;
-}
-
 const std::initializer_list<int> CelulasICMSIPI = {30, 14, 14, 14, 14, 14, 14, 14, 18, 14};
 
 }  // namespace
