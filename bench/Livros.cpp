@@ -17,6 +17,7 @@
 #include "uLFCarregaMvtoFiscalPorItem.h"
 #include "uLFRelatorios64.h"
 #include "uLFRelatoriosLivros.h"
+#include "uLFRelatoriosRotinas.h"
 
 #include <QElapsedTimer>
 #include <QTreeWidgetItem>
@@ -37,7 +38,7 @@ void imprimirPorItem(const ContextoRelatorio& c, bool entradas, bool iss)
     porUF.bAgruparUF = true;
     porUFCFOP.bAgruparUFCFOP = true;
     for (const FlagsLF& f : {lado, porOperacao, porUF, porUFCFOP})
-        imprimir(*(iss ? CarregaMvtoFiscalISSQN : CarregaMvtoFiscalPIS_COFINS_porItem)(c, livro::FiltroDoContexto(c), f));
+        imprimir(*(iss ? CarregaMvtoFiscalISSQN : CarregaMvtoFiscalPIS_COFINS_porItem)(c, FiltroDe(c), f));
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
         if (pis || iss)
             return 0;
         if (entradas)
-            imprimir(*CarregaMvtoFiscal_CFOP_porItem(c, livro::FiltroDoContexto(c), FlagsLF{.bEntrada = true}));
+            imprimir(*CarregaMvtoFiscal_CFOP_porItem(c, FiltroDe(c), FlagsLF{.bEntrada = true}));
         return 0;
     }
     std::printf("search %.1f ms, %lld lines\n", ms, qint64(w->cdsVertical.recordCount()));

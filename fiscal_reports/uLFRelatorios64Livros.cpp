@@ -6,6 +6,7 @@
 #include "uLFRelatorios64.h"
 #include "uLFRelatorios64Resumos.h"
 #include "uLFRelatoriosLivros.h"
+#include "uLFRelatoriosRotinas.h"
 #include "uLog.h"
 #include "uValores.h"
 
@@ -201,7 +202,7 @@ void MontarRelLivroEntrada(TfmLFRelatorios64& j, const ArgumentosLF& a)
             linhasEntrada(j, c, d, nome);
             totaisEntrada(j, d, c.opcao(Partilha));
         });
-        Adicionar(j, Regua);
+        Adicionar(j, Regua());
         Adicionar(j, LinhaTotal(j, QStringLiteral("Geral")));
         Adicionar(j, Texto(LinhaTotal(j, QStringLiteral("Total ICMS: 1"), 0) + " Creditado: "
                                + Valor(j.RetornaTotalRegistro(QStringLiteral("Total Creditado: 1"))),
@@ -216,7 +217,7 @@ void MontarRelLivroEntrada(TfmLFRelatorios64& j, const ArgumentosLF& a)
         }
         // The CFOP summary of entries reads the items by operation nature.
         const std::unique_ptr<db::Query> natureza =
-            CarregaMvtoFiscal_CFOP_porItem(c, FiltroDoContexto(c), FlagsLF{.bEntrada = true});
+            CarregaMvtoFiscal_CFOP_porItem(c, FiltroDe(c), FlagsLF{.bEntrada = true});
         ArgumentosLF b = a;
         b.consultas.resize(std::max<size_t>(b.consultas.size(), 4));
         b.consultas[1] = natureza.get();
@@ -238,7 +239,7 @@ void MontarRelLivroSaida(TfmLFRelatorios64& j, const ArgumentosLF& a)
             t.somar(d, c.opcao(Partilha));
         });
         const QString formatoBase = c.opcao(BaseQuatroCasas) ? QuatroCasas : DuasCasas;
-        Adicionar(j, Regua);
+        Adicionar(j, Regua());
         Adicionar(j, totalSaida("Total ICMS R$", {t.base, t.icms, t.isento, t.outras}, formatoBase));
         Adicionar(j, totalSaida("Total  IPI R$", {t.baseIpi, t.ipi, t.isentoIpi, t.outrasIpi}, DuasCasas));
         if (c.opcao(MostrarST))

@@ -17,7 +17,6 @@
 
 namespace ctb::fiscal_reports::livro {
 
-const QString Regua(300, u'-');
 const QString DuasCasas = QStringLiteral("###,###,##0.00");
 const QString TresCasas = QStringLiteral("###,###,##0.000");
 const QString QuatroCasas = QStringLiteral("###,###,##0.0000");
@@ -65,11 +64,6 @@ QString Observacao(const QString& observacao, int de, int quantos)
 {
     QString t = observacao.trimmed().mid(de - 1, quantos);
     return t.replace(u'\r', u' ');
-}
-
-void Adicionar(TfmLFRelatorios64& janela, const QString& linha)
-{
-    ug::AdicionaRegistroClientDataSet(janela.cdsVertical, linha, 0);
 }
 
 QString LinhaCancelada(const Identidade& id, const LargurasIdentidade& w)
@@ -167,10 +161,10 @@ void Percorrer(TfmLFRelatorios64& j, db::Query& q, const ColunasLivro& d, const 
             normal();
             break;
         case Situacao::Cancelada:
-            livro::Adicionar(j, LinhaCancelada(d.identidade(), w));
+            Adicionar(j, LinhaCancelada(d.identidade(), w));
             break;
         case Situacao::Denegada:
-            livro::Adicionar(j, LinhaDenegada(d.identidade(), w, MotivoDenegacao(d.documento(), serieComE)));
+            Adicionar(j, LinhaDenegada(d.identidade(), w, MotivoDenegacao(d.documento(), serieComE)));
             break;
         }
     }
@@ -213,12 +207,6 @@ void SomarPositivo(TfmLFRelatorios64& j, const QString& chave, Currency valor)
 QString LinhaTotal(TfmLFRelatorios64& j, const QString& chave, int largura)
 {
     return Texto(chave + QStringLiteral(" R$ ") + Valor(j.RetornaTotalRegistro(chave)), largura);
-}
-
-FiltroLF FiltroDoContexto(const ContextoRelatorio& c)
-{
-    return {c.dataDe.value_or(QDate()), c.dataAte.value_or(QDate()), c.nroDctoDe, c.nroDctoAte, c.codCliForDe,
-            c.codCliForAte, c.movimento, c.serie, c.filial, c.cfop};
 }
 
 }  // namespace ctb::fiscal_reports::livro

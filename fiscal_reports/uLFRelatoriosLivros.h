@@ -6,6 +6,7 @@
 
 #include "Currency.h"
 #include "uLFRelatoriosFiltro.h"
+#include "uLFRelatoriosTexto.h"
 
 #include <QDate>
 #include <QString>
@@ -25,7 +26,6 @@ struct ArgumentosLF;
 
 namespace livro {
 
-extern const QString Regua;        // 300 "-"
 extern const QString DuasCasas;    // "###,###,##0.00"
 extern const QString TresCasas;    // "###,###,##0.000"
 extern const QString QuatroCasas;  // "###,###,##0.0000"
@@ -48,9 +48,6 @@ QString Dia(const QDate& data);   // the day, "00"
 // Characters `de` (from 1) to `de` + `quantos` - 1 of the trimmed observation,
 // each carriage return as a blank.
 QString Observacao(const QString& observacao, int de, int quantos);
-
-// One line appended to the window's report lines.
-void Adicionar(TfmLFRelatorios64& janela, const QString& linha);
 
 // The identity that opens a cancelled or denied line.
 struct Identidade {
@@ -127,9 +124,6 @@ void CriarTotais(TfmLFRelatorios64& janela, std::initializer_list<const char*> c
 void SomarPositivo(TfmLFRelatorios64& janela, const QString& chave, Currency valor);
 // `chave` + " R$ " + its total, left-aligned in `largura`.
 QString LinhaTotal(TfmLFRelatorios64& janela, const QString& chave, int largura = 44);
-
-// The window's filters of a search, as its loaders take them.
-FiltroLF FiltroDoContexto(const ContextoRelatorio& c);
 
 }  // namespace livro
 }  // namespace ctb::fiscal_reports
