@@ -8,6 +8,7 @@
 #include "Abort.h"
 #include "DbError.h"
 #include "uArquivoTexto.h"
+#include "uLFCarregaMvtoFiscal.h"
 #include "uLFExportaGIA.h"
 #include "uLFRegistrosGIA.h"
 
@@ -102,7 +103,12 @@ TEST_F(LFExportaGIATest, FieldsAndNumberingFollowTheRowsAndTheCompany)
              EXPECT_EQ(posicoes(l[0], 330, 344), "000000000030000");
          }},
         {"marked CFOP", {EntradaGIA, MovGIA{SaidaGIA.mov, "05102", "501", "1666.67", "1000", "300"}}, "Não", {},
-         [](const QStringList& l) { EXPECT_EQ(posicoes(l[4], 31, 40), "X05 015102"); }},
+         [](const QStringList& l) {
+             // The loader does mark the row: its value exceeds its parts.
+             const auto saidas = CarregaMvtoFiscal(contexto(), fevereiro(), {.bSaida = true, .bAgruparCFOP = true});
+             EXPECT_EQ(saidas->fieldByName("CFOP").asString(), "*05102");
+             EXPECT_EQ(posicoes(l[4], 31, 40), "X05 015102");
+         }},
         {"5,67 in 13", {MovGIA{.isento = "5.67"}, SaidaGIA}, "Não", {},
          [](const QStringList& l) { EXPECT_EQ(posicoes(l[3], 80, 92), "0000000000567"); }},
         {"seven lines", {EntradaGIA, segundaEntrada, SaidaGIA}, "Não", {},
@@ -193,6 +199,32 @@ TEST_F(LFExportaGIATest, WhatDoesNotFitStopsTheExportWithNoFile)
         driver.verify();
         EXPECT_TRUE(semArquivo());
         EXPECT_TRUE(mostrados.isEmpty());
+    }
+}
+
+TEST_F(LFExportaGIATest, AmountsAreCentsRoundedHalfAwayFromZeroWithinTheirField)
+{
+    struct Caso {
+        const char* valor;
+        int largura;
+        QString campo;  // empty: refused
+    };
+    const Caso casos[] = {
+        {"0.005", 13, "0000000000001"},          {"-0.005", 13, "-000000000001"},
+        {"0.0049", 13, "0000000000000"},         {"-0.0049", 13, "0000000000000"},
+        {"1666.665", 13, "0000000166667"},       {"99999999999.99", 13, "9999999999999"},
+        {"-9999999999.99", 13, "-999999999999"}, {"99999999999.995", 13, ""},
+        {"-99999999999.99", 13, ""},             {"-9999999999999.99", 16, "-999999999999999"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        if (c.campo.isEmpty()) {
+            driver.expectError("Valor não cabe no campo do arquivo GIA: X05 ICMS_BC ");
+            EXPECT_THROW(CampoValorGIA(dinheiroGIA(c.valor), c.largura, "X05", "ICMS_BC"), Abort);
+            driver.verify();
+        } else {
+            EXPECT_EQ(CampoValorGIA(dinheiroGIA(c.valor), c.largura, "X05", "ICMS_BC"), c.campo);
+        }
     }
 }
 
