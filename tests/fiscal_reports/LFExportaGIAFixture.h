@@ -8,6 +8,7 @@
 #include "uArquivoTexto.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDate>
 #include <QStringList>
 #include <optional>
@@ -90,10 +91,16 @@ inline void empresaGIA(ug::TdmGlobal& dm, const EmpresaGIA& e)
 // Positions `de` to `ate` (from 1) of a line.
 inline QString posicoes(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1); }
 
-// The due date typed and confirmed.
+// The due date asked with its own title and prompt, typed and confirmed.
 inline auto respondeData(const QDate& data)
 {
     return [data](ui::Form& f) {
+        EXPECT_EQ(f.caption(), "GIA - Anexo X");
+        QStringList textos;
+        for (const QLabel* l : f.findChildren<QLabel*>())
+            textos << l->text();
+        EXPECT_TRUE(textos.contains("Informe a Data de Vencimento do ICMS a Recolher."))
+            << textos.join('|').toStdString();
         f.findChild<ui::DateEdit*>("deData")->setDate(data);
         f.findChild<ui::Button*>("btOK")->click();
     };
