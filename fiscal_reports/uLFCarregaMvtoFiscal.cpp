@@ -306,11 +306,13 @@ void Condicoes::lista(const char* coluna, const QString& nome, const QString& te
 
 // One database holds every company's books: the active company's lines only,
 // and the documents and items under them.
-void Condicoes::empresa(bool naLinha)
+void Condicoes::empresa(bool naLinha, bool linhaSondada)
 {
     // In the document's probe the company must not take the (IAUX2, date) index:
     // ANDed with the document's, it read every line of the company per document.
-    sql << (naLinha ? QStringLiteral("alf.IAUX2 = :empresa")
+    // Nor when the line is looked up from its document.
+    const QString linha = linhaSondada ? QStringLiteral("alf.IAUX2 + 0 = :empresa") : QStringLiteral("alf.IAUX2 = :empresa");
+    sql << (naLinha ? linha
                     : QStringLiteral("exists (select 1 from ALFM2001 doc where doc.FMNFCODIGO = "
                                      "nf.FMNFCODIGO and doc.IAUX2 + 0 = :empresa)"));
     valor(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);

@@ -162,9 +162,13 @@ Texto textoPisCofins(I instrucao)
 Texto textoISSQN(I instrucao)
 {
     const QString difLivro = diferenca(QStringLiteral("alf."), true);
-    const QString deItens = QStringLiteral("from ALFM20IT ite\n"
+    // The lines lead: their period and company pick few of them, while items
+    // first probed the lines with those indexes once per item.
+    const QString deItens = QStringLiteral("from ALFM2001 alf\n"
+                                           "  join ALFM20IT ite on (ite.FMNFCODIGO = alf.FMNFCODIGO and "
+                                           "ite.FMAGRUPA = alf.FMAGRUPA)\n"
                                            "  left join ALFM20NF nf on (nf.FMNFCODIGO = ite.FMNFCODIGO)\n")
-                            + LinhaDoItem.arg(QStringLiteral("ite")) + JoinOperacaoLinha;
+                            + JoinOperacaoLinha;
     Colunas itens = colunasItens(QStringLiteral("ite"));
     for (auto& [valor, nome] : itens) {
         if (nome == QLatin1String("PIS_ALIQ"))
@@ -253,7 +257,7 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalPIS_COFINS_porItem(const ContextoRel
     Texto t = textoPisCofins(escolha.instrucao);
     Condicoes c;
     c.sql = t.base;
-    c.empresa(temLinha);
+    c.empresa(temLinha, escolha.instrucao == I::PorUF);
     c.serieCupom(ctx, n.serie);
     c.grupos(flags, grupoCFOP(cfopDoItem ? NivelItem.cfop : NivelLinha.cfop));
     c.filtros(n, filtro);

@@ -81,7 +81,8 @@ struct Condicoes {
     void lista(const char* coluna, const QString& nome, const QString& texto, const QString& rotulo);
 
     // The active company's lines: on the line itself, or the document's lines.
-    void empresa(bool naLinha);
+    // `linhaSondada`: the line is looked up by its document, so no index on the company.
+    void empresa(bool naLinha, bool linhaSondada = false);
     // The coupon series the window's radio buttons leave out.
     void serieCupom(const ContextoRelatorio& ctx, const char* coluna);
     // Operations that are neither services nor outside ICMS and IPI.
