@@ -311,7 +311,8 @@ void Condicoes::empresa(bool naLinha, bool linhaSondada)
     // In the document's probe the company must not take the (IAUX2, date) index:
     // ANDed with the document's, it read every line of the company per document.
     // Nor when the line is looked up from its document.
-    const QString linha = linhaSondada ? QStringLiteral("alf.IAUX2 + 0 = :empresa") : QStringLiteral("alf.IAUX2 = :empresa");
+    const QString linha =
+        linhaSondada ? QStringLiteral("alf.IAUX2 + 0 = :empresa") : QStringLiteral("alf.IAUX2 = :empresa");
     sql << (naLinha ? linha
                     : QStringLiteral("exists (select 1 from ALFM2001 doc where doc.FMNFCODIGO = "
                                      "nf.FMNFCODIGO and doc.IAUX2 + 0 = :empresa)"));
