@@ -60,8 +60,16 @@ QString ArquivoGIA(const QDate& dia)
     return QFileInfo(ug::dmGlobal->sCaminhoSistema + nome).absoluteFilePath();
 }
 
+void ExigirMesReferenciaGIA(const FiltroLF& filtro)
+{
+    if (filtro.dataDe.month() != filtro.dataAte.month() || filtro.dataDe.year() != filtro.dataAte.year())
+        ug::MostraAviso(QStringLiteral("Período Inválido\rInforme mês e ano do mês de referência."), true);
+}
+
 void ExportarDadosGIA(const ContextoRelatorio& ctx, const FiltroLF& filtro, const QDate& hoje)
 {
+    // The dates may have changed since the search that checked them.
+    ExigirMesReferenciaGIA(filtro);
     ug::Log(Marca, QStringLiteral("***INICIO"));
     const std::unique_ptr<db::Query> entradas =
         CarregaMvtoFiscal(ctx, filtro, FlagsLF{.bEntrada = true, .bAgruparCFOP = true});

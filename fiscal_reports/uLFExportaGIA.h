@@ -17,6 +17,10 @@ namespace ctb::fiscal_reports {
 // refusal, a closed question, a loader or disk failure leave no file.
 void ExportarDadosGIA(const ContextoRelatorio& ctx, const FiltroLF& filtro, const QDate& hoje = ctb::today());
 
+// One month of one year, or the warning that stops the search or the export:
+// a GIA declares one reference month.
+void ExigirMesReferenciaGIA(const FiltroLF& filtro);
+
 // The file an export on `dia` writes.
 QString ArquivoGIA(const QDate& dia);
 

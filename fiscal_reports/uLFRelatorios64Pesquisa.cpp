@@ -6,6 +6,7 @@
 #include "DbGrid.h"
 #include "Udatamod.h"
 #include "uDados.h"
+#include "uLFExportaGIA.h"
 #include "uLFRelatoriosRotinas.h"
 #include "uLog.h"
 #include "uMensagens.h"
@@ -216,10 +217,8 @@ void TfmLFRelatorios64::MontarDadosRelatorio(const FiltroLF& filtro)
         construtor = despacho->construtorUFRemetente && contexto.somarICMSUFRemetente ? *despacho->construtorUFRemetente
                                                                                        : despacho->construtor;
     if (despacho && registrado(*despacho, construtor)) {
-        // Within one month of one year: the register and the GIA file speak of one "mmyyyy".
-        if (despacho->periodoGIA
-            && (filtro.dataDe.month() != filtro.dataAte.month() || filtro.dataDe.year() != filtro.dataAte.year()))
-            ug::MostraAviso(QStringLiteral("Período Inválido\rInforme mês e ano do mês de referência."), true);
+        if (despacho->periodoGIA)
+            ExigirMesReferenciaGIA(filtro);
 
         // The search owns its loader queries: they go when the builder returns,
         // also when it fails; the template slots keep copies.

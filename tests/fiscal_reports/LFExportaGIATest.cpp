@@ -253,7 +253,7 @@ TEST_F(LFExportaGIATest, NoFileOfMoreThan9999Lines)
     EXPECT_EQ(gia.linhas().size(), 9999);
 }
 
-TEST_F(LFExportaGIATest, AQuestionClosedOrALoaderFailingWritesNothing)
+TEST_F(LFExportaGIATest, AQuestionClosedALoaderFailingOrAPeriodPastTheMonthWritesNothing)
 {
     lancar({EntradaGIA, SaidaGIA});
     driver.expectQuestion("GIA para Retificação?", "");
@@ -265,6 +265,15 @@ TEST_F(LFExportaGIATest, AQuestionClosedOrALoaderFailingWritesNothing)
     FiltroLF f = fevereiro();
     f.serie = QStringLiteral("01");
     EXPECT_THROW(ExportarDadosGIA(contexto(), f, Hoje), db::UsageError);
+    driver.verify();
+    EXPECT_TRUE(semArquivo());
+    EXPECT_TRUE(mostrados.isEmpty());
+
+    // Dates moved past the month after the search: refused before anything is loaded.
+    f = fevereiro();
+    f.dataAte = QDate(2024, 3, 31);
+    driver.expectWarning("Período Inválido\rInforme mês e ano do mês de referência.");
+    EXPECT_THROW(ExportarDadosGIA(contexto(), f, Hoje), Abort);
     driver.verify();
     EXPECT_TRUE(semArquivo());
     EXPECT_TRUE(mostrados.isEmpty());
