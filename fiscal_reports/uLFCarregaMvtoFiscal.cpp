@@ -1,5 +1,6 @@
 #include "uLFCarregaMvtoFiscal.h"
 #include "uLFCarregaMvtoFiscalSql.h"
+#include "uLFMarcasFast.h"
 
 #include "DbError.h"
 #include "Query.h"
@@ -21,10 +22,10 @@ const QString Marca = QStringLiteral("[TfmLFRelatorios64.CarregaMvtoFiscal]");
 const QString LivroEntrada = QStringLiteral("Livros > Entrada > ICMS/IPI");
 const QString LivroSaida = QStringLiteral("Livros > Saída > ICMS/IPI");
 
-const QString CamposLinha = QStringLiteral("  --***CAMPOS_FAST***\n");
-const QString CamposBloco = QStringLiteral("  /***CAMPOS_FAST***/\n");
-const QString JoinFast = QStringLiteral(" /***JOIN_FAST***/");
-const QString CampoGroup = QStringLiteral(" /***CampoGroup***/");
+const QString CamposLinha = QStringLiteral("  %1\n").arg(QLatin1String(marcas::CamposLinha));
+const QString CamposBloco = QStringLiteral("  %1\n").arg(QLatin1String(marcas::CamposBloco));
+const QString JoinFast = u' ' + QLatin1String(marcas::JoinFast);
+const QString CampoGroup = u' ' + QLatin1String(marcas::CampoGroup);
 
 const QString JoinOperacaoLinha =
     QStringLiteral("  left join AFVC0901 op on (op.COD_OP = coalesce(nullif(alf.OFCODIGOITEM, ''), alf.OPERACAO))\n");

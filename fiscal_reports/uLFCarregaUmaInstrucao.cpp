@@ -1,4 +1,5 @@
 #include "uLFCarregaUmaInstrucao.h"
+#include "uLFMarcasFast.h"
 
 #include "Query.h"
 #include "Udatamod.h"
@@ -13,7 +14,7 @@ namespace {
 
 using namespace mvto;
 
-const QString CamposCabecalho = QStringLiteral("  --***CAMPOS_CABECALHO***\n");
+const QString CamposCabecalho = QStringLiteral("  %1\n").arg(QLatin1String(marcas::CamposCabecalho));
 
 // Documents first: the period, always there, reads the document.
 const QString DocumentosItens = QStringLiteral("from ALFM20NF nf\n"

@@ -11,6 +11,7 @@
 #include "Udatamod.h"
 #include "uDados.h"
 #include "uLFRelatorios64.h"
+#include "uLFMarcasFast.h"
 #include "uLFRelatorios64Impressao.h"
 #include "uLFRelatoriosRotinas.h"
 #include "uMensagens.h"
@@ -27,11 +28,7 @@ namespace {
 
 using Janela = TfmLFRelatorios64;
 
-const char* const CamposLinha = "--***CAMPOS_FAST***";
-const char* const CamposBloco = "/***CAMPOS_FAST***/";
-const char* const CamposCabecalho = "--***CAMPOS_CABECALHO***";
-const char* const JoinFast = "/***JOIN_FAST***/";
-const char* const CampoGroup = "/***CampoGroup***/";
+using namespace marcas;
 
 // DIRF's book edit, bound.
 const QString ParamLivro = QStringLiteral("LIVRO_FAST");
