@@ -1,6 +1,6 @@
 #pragma once
 // The rows of a dataset as a fixed-width text file, the form the outside report
-// programs read (layout in README, "Files for outside report programs").
+// programs read (layout in docs/settings.md, "Files for outside report programs").
 
 #include <QString>
 #include <memory>

@@ -98,8 +98,8 @@ void salvarDetalhes()
 
 // Every column that names a ledger account by its code. The company's own rows
 // change where the company is the active one; the registers the companies share
-// (they have no company column) change wherever they name the code. The README
-// lists them; a table that names an account gets its line here.
+// (they have no company column) change wherever they name the code. The list
+// in ledger/README.md names them; a table that names an account gets its line here.
 struct ColunaConta {
     const char* table;
     const char* column;

@@ -1,6 +1,6 @@
 #pragma once
 // Speed budgets hold for the normal build only: under AddressSanitizer and
-// UndefinedBehaviorSanitizer (README, Sanitizer build) the same work runs many times
+// UndefinedBehaviorSanitizer (tests/README.md, Sanitizer build) the same work runs many times
 // slower, and that build looks for memory faults, not for speed.
 namespace ctb::test {
 #if defined(__SANITIZE_ADDRESS__)
