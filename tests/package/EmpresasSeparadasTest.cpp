@@ -1,0 +1,328 @@
+// Every routine that writes, run in company 1 beside a company 3 that shares its
+// codes (accounts, branch "01", document numbers, lots): company 3's rows, in
+// every table, read the same before and after each routine.
+
+#include "Controls.h"
+#include "ImportacaoFixture.h"
+#include "PtBr.h"
+#include "Statement.h"
+#include "UiDriver.h"
+#include "uCTBRelatoriosNovosSaldos.h"
+#include "uCtbCamposConta.h"
+#include "uCtbLancamento.h"
+#include "uCtbPlanoContas.h"
+#include "uCtbRotinaMensal.h"
+#include "uLFRelatoriosContexto.h"
+#include "uLFSaldosApuracao.h"
+#include "uLFSaldosApuracaoPisCofins.h"
+#include "udmRelCTB.h"
+
+#include <QCryptographicHash>
+#include <functional>
+#include <map>
+
+using namespace ctb;
+using namespace ctb::monthly_routines;
+
+namespace {
+
+const QString kSucesso = QStringLiteral("Operação efetuada com sucesso!");
+Currency valor(const char* texto) { return *ptbr::parseCurrency(texto); }
+
+// Codes a copied row takes past company 1's, where a key has no company.
+constexpr int Desvio = 1000000;
+
+}  // namespace
+
+class EmpresasSeparadasTest : public ImportacaoTest {
+protected:
+    void SetUp() override
+    {
+        ImportacaoTest::SetUp();
+        if (IsSkipped())
+            return;
+        dm->dDataProcessamento = QDate(2024, 3, 1);
+        livroComParceiros();
+        exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0001'");
+        exec("update AUGC0501 set FCTACTB = '25' where FCOD = 'F0001'");
+        // Company 2 receives the apportionment.
+        exec("insert into AUGC01PA (PACODIGO, PAEMPRAZAO) values (2, 'Filial Dois')");
+        exec("update ACBC15PC set PCRATEIO = 'S' where PACODIGO = 1 and PCCODIGO in (52, 53)");
+        // March's stored balances of company 1, so that the transfer finds them.
+        reports::AtualizaSaldoContas({}, "00", QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 3, 1));
+        // Company 1's lot 600 to apportion, and its carried balances of February.
+        exec("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
+             "LCDATALANCAMENTO, LCDATAINCLUSAO, PACODIGO, LCHISTORICO, LCDOCUMENTO) values "
+             "(63001, 52, 5, 600, 1000, 0, '2024-03-10', '2024-03-10', 1, 'Aluguel', '1523')");
+        exec("insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRICMSSALDO, SLTRIPISALDO, "
+             "SLTRPISSALDO, SLTRCOFINSSALDO) values (1, gen_id(GEN_SLTRCODIGO, 1), '022024', '01', 100, 0, 10, 20)");
+        commit();
+        // Each company's book: a sale and a purchase of branch 01, the same numbers.
+        for (int empresa : {1, 3}) {
+            for (const auto& [movimento, emitente, numero, operacao] :
+                 {std::tuple{"S", "C0001", "000100", "501"}, std::tuple{"E", "F0001", "000200", "101"}}) {
+                test::LinhaLivro l;
+                l.empresa = empresa;
+                l.movimento = movimento;
+                l.emitente = emitente;
+                l.numero = numero;
+                l.operacao = operacao;
+                l.serie = "1";
+                l.filial = "01";
+                l.valor = valor("1000");
+                l.base = valor("1000");
+                l.icms = valor("170");
+                l.data = QDate(2024, 3, 12);
+                l.dataMovimento = QDate(2024, 3, 11);
+                const int codigo = fx->linhaLivro(l);
+                exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
+            }
+        }
+        espelharEmpresa();
+        commit();
+    }
+    void TearDown() override
+    {
+        if (ledger::fmCtbLancamento)
+            ledger::fmCtbLancamento->Close();
+        delete frame::dmRelCTB;
+        ImportacaoTest::TearDown();
+    }
+
+    // The tables that carry the company in PACODIGO.
+    QStringList tabelasComEmpresa()
+    {
+        db::Statement s(dm->Database1,
+                        "select trim(f.RDB$RELATION_NAME) from RDB$RELATION_FIELDS f join RDB$RELATIONS r on "
+                        "r.RDB$RELATION_NAME = f.RDB$RELATION_NAME where f.RDB$FIELD_NAME = 'PACODIGO' and "
+                        "coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and r.RDB$VIEW_BLR is null order by 1");
+        s.execute();
+        QStringList out;
+        while (s.fetch())
+            out << s.value(0).asString();
+        return out;
+    }
+    QStringList colunas(const QString& tabela)
+    {
+        db::Statement s(dm->Database1,
+                        "select trim(f.RDB$FIELD_NAME) from RDB$RELATION_FIELDS f join RDB$FIELDS d on "
+                        "d.RDB$FIELD_NAME = f.RDB$FIELD_SOURCE where f.RDB$RELATION_NAME = :t and "
+                        "d.RDB$COMPUTED_BLR is null order by f.RDB$FIELD_POSITION");
+        s.setParam("t", tabela);
+        s.execute();
+        QStringList out;
+        while (s.fetch())
+            out << s.value(0).asString();
+        return out;
+    }
+    QStringList chave(const QString& tabela)
+    {
+        db::Statement s(dm->Database1,
+                        "select trim(i.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS i on "
+                        "i.RDB$INDEX_NAME = c.RDB$INDEX_NAME where c.RDB$RELATION_NAME = :t and "
+                        "c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'");
+        s.setParam("t", tabela);
+        s.execute();
+        QStringList out;
+        while (s.fetch())
+            out << s.value(0).asString();
+        return out;
+    }
+
+    // Company 3 as a copy of company 1: every row that carries company 1 (its
+    // company record with the same branch "01", chart, entries in the same lots
+    // with the same documents, balances, carried balances), codes without a
+    // company moved past company 1's; book lines are made for each company.
+    void espelharEmpresa()
+    {
+        const QStringList sequencias{"LCSEQUENCIA", "LCCONTRAPARTIDASEQ", "LCCODIGO", "SLTRCODIGO"};
+        for (const QString& t : tabelasComEmpresa()) {
+            const QStringList cols = colunas(t), pk = chave(t);
+            QStringList exprs;
+            for (const QString& c : cols) {
+                if (c == "PACODIGO")
+                    exprs << "3";
+                else if (sequencias.contains(c) || (pk.contains(c) && !pk.contains("PACODIGO") && c.endsWith("CODIGO")))
+                    exprs << c + " + " + QString::number(Desvio);
+                else
+                    exprs << c;
+            }
+            exec("insert into " + t + " (" + cols.join(", ") + ") select " + exprs.join(", ") + " from " + t +
+                 " where PACODIGO = 1");
+        }
+    }
+
+    // Every row of company `empresa`, table by table, as "rows:hash".
+    std::map<QString, QString> retrato(int empresa)
+    {
+        std::map<QString, QString> out;
+        auto ler = [&](const QString& nome, const QString& sql) {
+            db::Statement s(dm->Database1, sql);
+            s.setParam("e", empresa);
+            s.execute();
+            QStringList linhas;
+            while (s.fetch()) {
+                QStringList l;
+                for (int i = 0; i < s.columnCount(); ++i)
+                    l << (s.value(i).isNull() ? QStringLiteral("<null>") : s.value(i).asString());
+                linhas << l.join(u'|');
+            }
+            linhas.sort();
+            out[nome] = QString::number(linhas.size()) + ":" +
+                        QCryptographicHash::hash(linhas.join(u'\n').toUtf8(), QCryptographicHash::Sha1).toHex();
+        };
+        for (const QString& t : tabelasComEmpresa())
+            ler(t, "select * from " + t + " where PACODIGO = :e");
+        ler("ALFM2001", "select * from ALFM2001 where IAUX2 = :e");
+        ler("ALFM20NF", "select * from ALFM20NF nf where exists (select 1 from ALFM2001 l where "
+                        "l.FMNFCODIGO = nf.FMNFCODIGO and l.IAUX2 = :e)");
+        ler("ALFM20IT", "select * from ALFM20IT it where exists (select 1 from ALFM2001 l where "
+                        "l.FMNFCODIGO = it.FMNFCODIGO and l.IAUX2 = :e)");
+        return out;
+    }
+    // The tables whose company rows differ between two pictures.
+    static QStringList diferentes(const std::map<QString, QString>& a, const std::map<QString, QString>& b)
+    {
+        QStringList out;
+        for (const auto& [t, h] : a)
+            if (!b.count(t) || b.at(t) != h)
+                out << t;
+        for (const auto& [t, h] : b)
+            if (!a.count(t))
+                out << t;
+        return out;
+    }
+
+    TfmCtbRotinaMensal& rotinas(ui::TabSheet* TfmCtbRotinaMensal::*aba)
+    {
+        ShowJanelaCtb("fmCtbRotinaMensal");
+        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        f.pcRotinas->setActivePage(f.*aba);
+        return f;
+    }
+    void executar(TfmCtbRotinaMensal& f)
+    {
+        f.bbExecutar->click();
+        driver.verify();
+        f.Close();
+    }
+    // The balance section of an assessment of March, branch 01, storing.
+    fiscal_assessment::SecaoSaldos secao()
+    {
+        ctx.gravarSaldosSPED = true;
+        ctx.filial = "01";
+        ctx.mesIniSaldo = "01";
+        ctx.anoIniSaldo = "2024";
+        if (!linhas.isActive()) {
+            linhas.addField("DESCRICAO", db::FieldType::String, 999);
+            linhas.createDataSet();
+        }
+        return fiscal_assessment::SecaoSaldos{ctx, linhas};
+    }
+
+    fiscal_reports::ContextoRelatorio ctx;
+    db::ClientDataSet linhas{"cdsVertical"};
+};
+
+TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
+{
+    struct Rotina {
+        const char* nome;
+        std::function<void()> rodar;
+    };
+    const Rotina rotinasEscritoras[] = {
+        {"o lançamento da janela de lançamentos",
+         [&] {
+             ShowJanelaCtb("fmCtbLancamento");
+             db::Query& q = data().quCtbLanc;
+             q.append();
+             q.fieldByName("PCCODIGO").setValue(5);
+             q.fieldByName("LCCONTRAPARTIDA").setValue(6);
+             q.fieldByName("LCVALORDEBITO").setValue(valor("100"));
+             q.fieldByName("LCLOTE").setValue(1);
+             q.fieldByName("LCDOCUMENTO").setValue("CONTR01");
+             q.fieldByName("LCHISTORICO").setValue("Deposito");
+             q.post();
+             ledger::fmCtbLancamento->Close();
+         }},
+        {"a troca de código da conta",
+         [&] {
+             ::CriarDataCtb();
+             auto* f = static_cast<ledger::TfmCtbPlanoContas*>(ledger::InstanciaCtbPlanoContas());
+             f->FormActivate();
+             f->CarregaConta(5);
+             driver.expectQuestion("Deseja trocar o Codigo da Conta?", "Sim")
+                 .expectForm("fmSelecionaValorNumerico", [](ui::Form& v) {
+                     v.findChild<ui::CurrencyEdit*>("ceValor")->setValue(Currency(700));
+                     v.findChild<ui::Button*>("btOK")->click();
+                 }, ui::ModalResult::None)
+                 .expectWarning("continuam com o código 5");
+             f->TrocaCodigoConta();
+             driver.verify();
+             f->Close();
+         }},
+        {"a reconstrução dos saldos",
+         [&] {
+             exec("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
+                  "PACODIGO, LCLOTE) values (63100, 12, 7, 0, '2024-03-20', 1, 1)");
+             reports::AtualizaSaldoContas({}, "00", QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 3, 1));
+         }},
+        {"a transferência de saldos",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsTransf);
+             f.mdTraDataInicio->setStoredText("03/24");
+             f.cbTraDRE->setItemIndex(0);
+             f.edTraLote->setText("900");
+             driver.expectWarning(kSucesso);
+             executar(f);
+         }},
+        {"o rateio de despesas",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsRateioDespesas);
+             f.edRatLoteOrigem->setText("600");
+             f.edRatFilialOrigem->setText("1");
+             f.edRatLoteDestino->setText("601");
+             f.edRatFilialDestino->setText("2");
+             f.edRatPercentual->setValue(valor("30"));
+             f.edRatData->setDate(QDate(2024, 3, 31));
+             driver.expectWarning(kSucesso);
+             executar(f);
+         }},
+        {"a importação do livro fiscal",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsImportacaoLFiscal);
+             f.mdLFInicio->setStoredText("01/03/24");
+             f.mdLFFinal->setStoredText("31/03/24");
+             f.edLFLoteDestino->setText("700");
+             f.edLFFilial->setText("01");
+             driver.expectWarning(kSucesso);
+             executar(f);
+         }},
+        {"os saldos a transportar de ICMS e de PIS/COFINS",
+         [&] {
+             const Currency z;
+             fiscal_assessment::ImprimirSaldosRelApuracao(secao(), valor("170"), z, z, valor("100"), z, z, z, z, {},
+                                                          {}, "ICMS", 2024, 3);
+             fiscal_assessment::ImprimirSaldosRelApuracaoPIS_COFINS(
+                 secao(), valor("20"), z, z, valor("5"), z, z, valor("90"), z, z, valor("25"), z, z, valor("110"), z,
+                 z, valor("30"), z, z, z, z, {}, {}, "PISCOFINS", 2024, 3);
+         }},
+        {"a exclusão por lote",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsExclusaoLote);
+             f.edExcLote->setText("1");
+             driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim").expectWarning(kSucesso);
+             executar(f);
+         }},
+    };
+    for (const Rotina& r : rotinasEscritoras) {
+        SCOPED_TRACE(r.nome);
+        // Company 1's rows, or those the apportionment writes in company 2.
+        const auto antes3 = retrato(3), antes1 = retrato(1), antes2 = retrato(2);
+        dm->AtivarEmpresa(1);
+        r.rodar();
+        EXPECT_EQ(diferentes(antes3, retrato(3)), QStringList()) << "company 3's rows changed";
+        EXPECT_NE(diferentes(antes1, retrato(1)) + diferentes(antes2, retrato(2)), QStringList())
+            << "the routine wrote nothing";
+    }
+}
