@@ -12,12 +12,17 @@
 #include "uCtbLancamento.h"
 #include "uCtbPlanoContas.h"
 #include "uCtbRotinaMensal.h"
+#include "uLFGeraSintegra.h"
+#include "uTextos.h"
+#include "uTitulos.h"
 #include "uLFRelatoriosContexto.h"
 #include "uLFSaldosApuracao.h"
 #include "uLFSaldosApuracaoPisCofins.h"
 #include "udmRelCTB.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <functional>
 #include <map>
 
@@ -57,11 +62,32 @@ protected:
         exec("insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRICMSSALDO, SLTRIPISALDO, "
              "SLTRPISSALDO, SLTRCOFINSSALDO) values (1, gen_id(GEN_SLTRCODIGO, 1), '022024', '01', 100, 0, 10, 20)");
         commit();
-        // Each company's book: a sale and a purchase of branch 01, the same numbers.
+        // Each company's book: a sale and a purchase of branch 01, the same
+        // numbers, each document with one item of its operation; company 3's
+        // figures are its own, so that a posting made from them shows.
         for (int empresa : {1, 3}) {
+            const char* total = empresa == 3 ? "3333" : "1000";
             for (const auto& [movimento, emitente, numero, operacao] :
                  {std::tuple{"S", "C0001", "000100", "501"}, std::tuple{"E", "F0001", "000200", "101"}}) {
+                test::DocumentoLivro d;
+                d.operacao = movimento;
+                d.documento = numero;
+                d.emitente = emitente;
+                d.serie = "1";
+                d.modelo = "55";
+                d.dataDocumento = QDate(2024, 3, 12);
+                d.dataMovimento = QDate(2024, 3, 11);
+                d.total = valor(total);
+                const int nf = fx->documentoLivro(d);
+                test::ItemLivro i;
+                i.documento = nf;
+                i.valor = valor(total);
+                const int item = fx->itemLivro(i);
+                exec("update ALFM20IT set MEITCFOP = :o, FMITVALORCONTABIL = :v, FMITICMSVALOR = :v * 0.17, "
+                     "FMITCUSTOMEDIO = :v * 0.6 where FMITCODIGO = :k",
+                     {{"o", operacao}, {"v", valor(total)}, {"k", item}});
                 test::LinhaLivro l;
+                l.documento = nf;
                 l.empresa = empresa;
                 l.movimento = movimento;
                 l.emitente = emitente;
@@ -69,15 +95,42 @@ protected:
                 l.operacao = operacao;
                 l.serie = "1";
                 l.filial = "01";
-                l.valor = valor("1000");
-                l.base = valor("1000");
-                l.icms = valor("170");
+                l.valor = valor(total);
+                l.base = valor(total);
+                l.icms = valor(total) * Currency(17) / Currency(100);
                 l.data = QDate(2024, 3, 12);
                 l.dataMovimento = QDate(2024, 3, 11);
                 const int codigo = fx->linhaLivro(l);
                 exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
             }
         }
+        // The accounting links of branch 01 (shared registers) the detailed book reads.
+        for (const auto& [id, coluna, codigo] : {std::tuple{"T", "OFCODIGO", "501"}, std::tuple{"T", "OFCODIGO", "101"},
+                                                 std::tuple{"S", "CLCODIGO", "C0001"},
+                                                 std::tuple{"E", "FOCODIGO", "F0001"}})
+            exec(QStringLiteral("insert into ACXC94XP (XPID, XPLOCAL, %1, PCCODIGOCREDITO, PCCODIGODEBITO, "
+                                "PCCODIGOCREDITOESTOQUE, PCCODIGODEBITOESTOQUE) values (:i, '01', :c, 11, 12, 13, 14)")
+                     .arg(coluna),
+                 {{"i", id}, {"c", codigo}});
+        for (const QString& imposto : ug::Impostos())
+            exec("insert into ACXC94XP (XPID, XPLOCAL, XPOBSERVACAO, PCCODIGOCREDITO, PCCODIGODEBITO, "
+                 "PCCODIGOCREDITOESTOQUE, PCCODIGODEBITOESTOQUE, PCCODIGOCREDITODEVOLUCAO, PCCODIGODEBITODEVOLUCAO) "
+                 "values ('I', '01', :c, 41, 42, 43, 44, 45, 46)",
+                 {{"c", imposto}});
+        // A payable of branch 01, which company 1 posts.
+        ug::DadosParcelaPagar pagar;
+        pagar.fornecedor = "F0001";
+        pagar.numero = "0000001";
+        pagar.filial = "01";
+        pagar.situacao = " ";
+        pagar.historico = "Título de teste";
+        pagar.sequencia = "01";
+        pagar.valor = valor("500");
+        pagar.emissao = QDate(2024, 3, 10);
+        pagar.vencimento = QDate(2024, 4, 10);
+        ug::InseriParcelaPagar(pagar);
+        exec("update ACPC6001 set PGVALORORIGINAL = 500, PCCODIGODEBITO = 12, PCCODIGOCREDITO = 21 "
+             "where NUMERO_DOCUMENTO = '0000001'");
         espelharEmpresa();
         commit();
     }
@@ -307,6 +360,32 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
                  secao(), valor("20"), z, z, valor("5"), z, z, valor("90"), z, z, valor("25"), z, z, valor("110"), z,
                  z, valor("30"), z, z, z, z, {}, {}, "PISCOFINS", 2024, 3);
          }},
+        {"a importação do livro detalhado",
+         [&] {
+             dm->GravarConfigEmpresa("LFOPERACAOITEM", "O");
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::TsLivroDetalhado);
+             f.DeDataIniDet->setStoredText("01/03/24");
+             f.DeDataFimDet->setStoredText("31/03/24");
+             f.edLocalDet->setText("01");
+             f.EdLocalDestinoDet->setText("1");
+             f.LbLote->OnClick();
+             f.bbPesquisar->click();
+             driver.expectWarning("Operação realizada com sucesso");
+             executar(f);
+         }},
+        {"a importação de contas a pagar",
+         [&] {
+             dm->GravarConfigEmpresa("IMPORTAR_PAGAR_RECEBER", "S");
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsCtbImportarPagarReceber);
+             f.mddCTOInicial->setStoredText("01/03/24");
+             f.mddCTOFinal->setStoredText("31/03/24");
+             f.edDctoLocal->setText("01");
+             f.edDctoLote->setText("910");
+             f.rgDctoTipo->setItemIndex(0);
+             f.ckSelDctos->setChecked(true);
+             driver.expectWarning("Lançamentos Contábeis Efetuados com Sucesso!");
+             executar(f);
+         }},
         {"a exclusão por lote",
          [&] {
              TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsExclusaoLote);
@@ -322,7 +401,38 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
         dm->AtivarEmpresa(1);
         r.rodar();
         EXPECT_EQ(diferentes(antes3, retrato(3)), QStringList()) << "company 3's rows changed";
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO <> 3 and (LCVALORDEBITO in (3333, 566.61, "
+                         "1999.8) or LCVALORCREDITO in (3333, 566.61, 1999.8))")
+                      .asInt(),
+                  0)
+            << "an entry of another company made from company 3's books";
         EXPECT_NE(diferentes(antes1, retrato(1)) + diferentes(antes2, retrato(2)), QStringList())
             << "the routine wrote nothing";
     }
+
+    // The file routines write no row, and their files hold company 1's books alone.
+    const auto antes3 = retrato(3);
+    {
+        SCOPED_TRACE("o arquivo SINTEGRA");
+        ::CriaJanelaCtb("fmLFSintegra64");
+        ASSERT_TRUE(fiscal_books::fmLFSintegra64);
+        fiscal_books::TfmLFSintegra64& w = *fiscal_books::fmLFSintegra64;
+        w.mdDataInicial->setDate(QDate(2024, 3, 1));
+        w.mdDataFinal->setDate(QDate(2024, 3, 31));
+        w.ckRegPE->setChecked(false);
+        w.ckReg54e75->setChecked(false);
+        w.ckReg74->setChecked(false);
+        const QString caminho = QDir(dm->sCaminhoSistema).filePath("SINTEGRA/SINTEGRA.TXT");
+        driver.expectWarning("Arquivo de exportação gerado com sucesso");
+        w.btnExpTXT->click();
+        driver.verify();
+        QFile arquivo(caminho);
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        int registros50 = 0;
+        for (const QByteArray& l : arquivo.readAll().split('\n'))
+            registros50 += l.startsWith("50") ? 1 : 0;
+        EXPECT_EQ(registros50, 2) << "company 1's sale and purchase, not company 3's of the same numbers";
+        w.Close();
+    }
+    EXPECT_EQ(diferentes(antes3, retrato(3)), QStringList());
 }
