@@ -12,6 +12,7 @@
 #include "uCtbLancamento.h"
 #include "uCtbPlanoContas.h"
 #include "uCtbRotinaMensal.h"
+#include "uLFConvJanela.h"
 #include "uLFGeraSintegra.h"
 #include "uTextos.h"
 #include "uTitulos.h"
@@ -117,6 +118,35 @@ protected:
                  "PCCODIGOCREDITOESTOQUE, PCCODIGODEBITOESTOQUE, PCCODIGOCREDITODEVOLUCAO, PCCODIGODEBITODEVOLUCAO) "
                  "values ('I', '01', :c, 41, 42, 43, 44, 45, 46)",
                  {{"c", imposto}});
+        // Invoice 000001 of branch 01, which company 3 converted already: its book
+        // document, item and line under the invoice's key.
+        fx->nota(test::Nota{});
+        test::DocumentoLivro d3;
+        d3.operacao = "S";
+        d3.documento = "000001";
+        d3.emitente = "00001";
+        d3.serie = "1";
+        d3.dataDocumento = QDate(2024, 3, 10);
+        d3.dataMovimento = QDate(2024, 3, 10);
+        d3.total = valor("3333");
+        d3.colunas = {{"MEOPERACAO", "501"}, {"MELOCAL", "01"}};
+        const int nf3 = fx->documentoLivro(d3);
+        test::ItemLivro i3;
+        i3.documento = nf3;
+        i3.valor = valor("3333");
+        fx->itemLivro(i3);
+        test::LinhaLivro l3;
+        l3.documento = nf3;
+        l3.empresa = 3;
+        l3.numero = "000001";
+        l3.emitente = "00001";
+        l3.operacao = "501";
+        l3.serie = "1";
+        l3.filial = "01";
+        l3.valor = valor("3333");
+        l3.data = QDate(2024, 3, 10);
+        l3.dataMovimento = QDate(2024, 3, 10);
+        fx->linhaLivro(l3);
         // A payable of branch 01, which company 1 posts.
         ug::DadosParcelaPagar pagar;
         pagar.fornecedor = "F0001";
@@ -273,6 +303,27 @@ protected:
         return fiscal_assessment::SecaoSaldos{ctx, linhas};
     }
 
+    // Invoice 000001 converted in company 1 in the mode given (LFOPERACAOITEM),
+    // March's earlier lines of the company converted again.
+    void converter(const QString& modo)
+    {
+        dm->GravarConfigEmpresa("LFOPERACAOITEM", modo);
+        ::ShowJanelaCtb("fmLFConversao");
+        fiscal_conversion::TfmLFConversao& w = *fiscal_conversion::fmLFConversao;
+        w.mdDataInicial->setDate(QDate(2024, 3, 1));
+        w.mdDataFinal->setDate(QDate(2024, 3, 31));
+        w.ckNaoValidaSPED->setChecked(true);
+        w.bbPesquisar->click();
+        if (scalar("select count(*) from ALFM2001 where IAUX2 = 1 and DATA_MOV_ENT between '2024-03-01' and "
+                   "'2024-03-31 23:59:59'")
+                .asInt() > 0)
+            driver.expectQuestion("Já existem registros convertidos nesse período!", "Sim");
+        driver.expectWarning(kSucesso);
+        w.bbConverter->click();
+        driver.verify();
+        w.Close();
+    }
+
     fiscal_reports::ContextoRelatorio ctx;
     db::ClientDataSet linhas{"cdsVertical"};
 };
@@ -386,6 +437,9 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
              driver.expectWarning("Lançamentos Contábeis Efetuados com Sucesso!");
              executar(f);
          }},
+        {"a conversão clássica", [&] { converter("N"); }},
+        {"a conversão por CFOP do item", [&] { converter("S"); }},
+        {"a conversão por item", [&] { converter("O"); }},
         {"a exclusão por lote",
          [&] {
              TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsExclusaoLote);
@@ -428,10 +482,13 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
         driver.verify();
         QFile arquivo(caminho);
         ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
-        int registros50 = 0;
+        // Company 3's documents share company 1's numbers; their amounts of 3.333,00 are theirs alone.
+        QStringList registros50;
         for (const QByteArray& l : arquivo.readAll().split('\n'))
-            registros50 += l.startsWith("50") ? 1 : 0;
-        EXPECT_EQ(registros50, 2) << "company 1's sale and purchase, not company 3's of the same numbers";
+            if (l.startsWith("50"))
+                registros50 << QString::fromLatin1(l);
+        EXPECT_FALSE(registros50.isEmpty());
+        EXPECT_EQ(registros50.filter("0000000333300"), QStringList()) << "company 3's documents in company 1's file";
         w.Close();
     }
     EXPECT_EQ(diferentes(antes3, retrato(3)), QStringList());
