@@ -12,7 +12,9 @@
 #include "uCtbLancamento.h"
 #include "uCtbPlanoContas.h"
 #include "uCtbRotinaMensal.h"
+#include "LFExportaGIAFixture.h"
 #include "uLFConvJanela.h"
+#include "uLFExportaGIA.h"
 #include "uLFGeraSintegra.h"
 #include "uTextos.h"
 #include "uTitulos.h"
@@ -302,6 +304,11 @@ protected:
         }
         return fiscal_assessment::SecaoSaldos{ctx, linhas};
     }
+    static QByteArray lerArquivo(const QString& caminho)
+    {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
     // Invoice 000001 converted in company 1 in the mode given (LFOPERACAOITEM),
     // March's earlier lines of the company converted again.
@@ -464,32 +471,58 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
             << "the routine wrote nothing";
     }
 
-    // The file routines write no row, and their files hold company 1's books alone.
+    // The file routines write no row, and their files hold company 1's books
+    // alone: made again without company 3's books, they are the same.
+    struct Arquivo {
+        const char* nome;
+        std::function<QByteArray()> gerar;
+    };
+    const QDate hoje(2024, 4, 5);
+    const Arquivo arquivos[] = {
+        {"o arquivo SINTEGRA",
+         [&] {
+             ::CriaJanelaCtb("fmLFSintegra64");
+             fiscal_books::TfmLFSintegra64& w = *fiscal_books::fmLFSintegra64;
+             w.mdDataInicial->setDate(QDate(2024, 3, 1));
+             w.mdDataFinal->setDate(QDate(2024, 3, 31));
+             w.ckRegPE->setChecked(false);
+             w.ckReg54e75->setChecked(true);
+             w.ckReg74->setChecked(false);
+             driver.expectWarning("Arquivo de exportação gerado com sucesso");
+             w.btnExpTXT->click();
+             driver.verify();
+             w.Close();
+             return lerArquivo(QDir(dm->sCaminhoSistema).filePath("SINTEGRA/SINTEGRA.TXT"));
+         }},
+        {"o arquivo da GIA",
+         [&] {
+             fiscal_reports::ContextoRelatorio c;
+             c.relatorio = "Apuração > GIA";
+             c.serieCupom = "RZ";
+             driver.expectQuestion("GIA para Retificação?", "Não")
+                 .expectForm("fmSelecionaData", test::respondeData(QDate(2024, 4, 20)))
+                 .expectWarning("Arquivo de exportação gerado com sucesso");
+             fiscal_reports::ExportarDadosGIA(c, {QDate(2024, 3, 1), QDate(2024, 3, 31)}, hoje);
+             driver.verify();
+             return lerArquivo(fiscal_reports::ArquivoGIA(hoje));
+         }},
+    };
+    test::empresaGIA(*dm, {});
+    ug::DefinirMostrarArquivo([](const QString&) {});
     const auto antes3 = retrato(3);
-    {
-        SCOPED_TRACE("o arquivo SINTEGRA");
-        ::CriaJanelaCtb("fmLFSintegra64");
-        ASSERT_TRUE(fiscal_books::fmLFSintegra64);
-        fiscal_books::TfmLFSintegra64& w = *fiscal_books::fmLFSintegra64;
-        w.mdDataInicial->setDate(QDate(2024, 3, 1));
-        w.mdDataFinal->setDate(QDate(2024, 3, 31));
-        w.ckRegPE->setChecked(false);
-        w.ckReg54e75->setChecked(false);
-        w.ckReg74->setChecked(false);
-        const QString caminho = QDir(dm->sCaminhoSistema).filePath("SINTEGRA/SINTEGRA.TXT");
-        driver.expectWarning("Arquivo de exportação gerado com sucesso");
-        w.btnExpTXT->click();
-        driver.verify();
-        QFile arquivo(caminho);
-        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
-        // Company 3's documents share company 1's numbers; their amounts of 3.333,00 are theirs alone.
-        QStringList registros50;
-        for (const QByteArray& l : arquivo.readAll().split('\n'))
-            if (l.startsWith("50"))
-                registros50 << QString::fromLatin1(l);
-        EXPECT_FALSE(registros50.isEmpty());
-        EXPECT_EQ(registros50.filter("0000000333300"), QStringList()) << "company 3's documents in company 1's file";
-        w.Close();
+    std::vector<QByteArray> comTres;
+    for (const Arquivo& a : arquivos) {
+        SCOPED_TRACE(a.nome);
+        comTres.push_back(a.gerar());
+        EXPECT_FALSE(comTres.back().isEmpty());
     }
     EXPECT_EQ(diferentes(antes3, retrato(3)), QStringList());
+    for (const char* t : {"ALFM20IT", "ALFM20NF"})
+        exec(QString("delete from %1 where FMNFCODIGO in (select FMNFCODIGO from ALFM2001 where IAUX2 = 3)").arg(t));
+    exec("delete from ALFM2001 where IAUX2 = 3");
+    for (std::size_t i = 0; i < std::size(arquivos); ++i) {
+        SCOPED_TRACE(arquivos[i].nome);
+        EXPECT_TRUE(arquivos[i].gerar() == comTres[i]) << "company 3's books were in company 1's file";
+    }
+    ug::DefinirMostrarArquivo(nullptr);
 }
