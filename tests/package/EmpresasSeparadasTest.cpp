@@ -149,6 +149,24 @@ protected:
         l3.data = QDate(2024, 3, 10);
         l3.dataMovimento = QDate(2024, 3, 10);
         fx->linhaLivro(l3);
+        // Cash accounts 000010 and 000030 of branch 01 and a payment between them.
+        for (int codigo : {9110, 9130, 9151, 9152})
+            exec("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PACODIGO) values (:c, 'Conta ' || :d, 'A', 1)",
+                 {{"c", codigo}, {"d", codigo}});
+        for (const auto& [conta, contabil] : {std::pair{"000010", "9110"}, std::pair{"000030", "9130"}}) {
+            exec("insert into ACXC9001 (CONTA, DESCRICAO, CONTA_CONTABIL, CONTA_DE_BANCO, XCMODO) "
+                 "values (:c, 'Caixa', :k, 'N', 'A')",
+                 {{"c", conta}, {"k", contabil}});
+            exec("insert into ACXC94XP (XPID, XPLOCAL, XCCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) "
+                 "values ('F', '01', :c, 9151, 9152)",
+                 {{"c", conta}});
+        }
+        for (const auto& [controle, lancamento, conta, contra, saida, entrada] :
+             {std::tuple{1, 2, "000010", "000030", 250, 0}, std::tuple{2, 1, "000030", "000010", 0, 250}})
+            exec("insert into ACXM9201 (CONTROLE, LANCAMENTO, CONTA, CODIGO_BANCO, LOCAL, DATA_MVTO, NUMERO_DOCUMENTO, "
+                 "VALOR_SAIDA, VALOR_ENTRADA, HISTORICO) values (:k, :l, :c, :b, '01', '2024-03-10', 'D100', :s, :e, "
+                 "'Pagamento')",
+                 {{"k", controle}, {"l", lancamento}, {"c", conta}, {"b", contra}, {"s", saida}, {"e", entrada}});
         // A payable of branch 01, which company 1 posts.
         ug::DadosParcelaPagar pagar;
         pagar.fornecedor = "F0001";
@@ -417,6 +435,16 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
              fiscal_assessment::ImprimirSaldosRelApuracaoPIS_COFINS(
                  secao(), valor("20"), z, z, valor("5"), z, z, valor("90"), z, z, valor("25"), z, z, valor("110"), z,
                  z, valor("30"), z, z, z, z, {}, {}, "PISCOFINS", 2024, 3);
+         }},
+        {"a importação do fluxo de caixa",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsImportacaoFluxo);
+             f.mdImDataIni->setStoredText("01/03/24");
+             f.mdImDataFim->setStoredText("31/03/24");
+             f.edImpLocalDest->setText("50");
+             driver.expectWarning("Operação efetuada com sucesso!\rLançamentos efetuados")
+                 .expectQuestion("Deseja abrir lançamentos gerados?", "Não");
+             executar(f);
          }},
         {"a importação do livro detalhado",
          [&] {
