@@ -53,6 +53,8 @@ protected:
         livroComParceiros();
         exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0001'");
         exec("update AUGC0501 set FCTACTB = '25' where FCOD = 'F0001'");
+        exec("update AFVC0901 set CTA_CONTABIL = 36 where COD_OP = '501'");
+        exec("update AFVC0901 set CTA_CONTABIL = 12 where COD_OP = '101'");
         // Company 2 receives the apportionment.
         exec("insert into AUGC01PA (PACODIGO, PAEMPRAZAO) values (2, 'Filial Dois')");
         exec("update ACBC15PC set PCRATEIO = 'S' where PACODIGO = 1 and PCCODIGO in (52, 53)");
@@ -444,6 +446,16 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
              f.edImpLocalDest->setText("50");
              driver.expectWarning("Operação efetuada com sucesso!\rLançamentos efetuados")
                  .expectQuestion("Deseja abrir lançamentos gerados?", "Não");
+             executar(f);
+         }},
+        {"a importação do faturamento",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsImportacaoFaturamento);
+             f.mdFatInicial->setStoredText("01/03/24");
+             f.mdFatFinal->setStoredText("31/03/24");
+             f.edFatLote->setText("800");
+             f.rgFatTipo->setItemIndex(0);
+             driver.expectWarning(kSucesso);
              executar(f);
          }},
         {"a importação do livro detalhado",
