@@ -73,41 +73,11 @@ protected:
         // numbers, each document with one item of its operation; company 3's
         // figures are its own, so that a posting made from them shows.
         for (int empresa : {1, 3}) {
-            const char* total = empresa == 3 ? "3333" : "1000";
+            const Currency total = valor(empresa == 3 ? "3333" : "1000");
             for (const auto& [movimento, emitente, numero, operacao] :
                  {std::tuple{"S", "C0001", "000100", "501"}, std::tuple{"E", "F0001", "000200", "101"}}) {
-                test::DocumentoLivro d;
-                d.operacao = movimento;
-                d.documento = numero;
-                d.emitente = emitente;
-                d.serie = "1";
-                d.modelo = "55";
-                d.dataDocumento = QDate(2024, 3, 12);
-                d.dataMovimento = QDate(2024, 3, 11);
-                d.total = valor(total);
-                const int nf = fx->documentoLivro(d);
-                test::ItemLivro i;
-                i.documento = nf;
-                i.valor = valor(total);
-                const int item = fx->itemLivro(i);
-                exec("update ALFM20IT set MEITCFOP = :o, FMITVALORCONTABIL = :v, FMITICMSVALOR = :v * 0.17, "
-                     "FMITCUSTOMEDIO = :v * 0.6 where FMITCODIGO = :k",
-                     {{"o", operacao}, {"v", valor(total)}, {"k", item}});
-                test::LinhaLivro l;
-                l.documento = nf;
-                l.empresa = empresa;
-                l.movimento = movimento;
-                l.emitente = emitente;
-                l.numero = numero;
-                l.operacao = operacao;
-                l.serie = "1";
-                l.filial = "01";
-                l.valor = valor(total);
-                l.base = valor(total);
-                l.icms = valor(total) * Currency(17) / Currency(100);
-                l.data = QDate(2024, 3, 12);
-                l.dataMovimento = QDate(2024, 3, 11);
-                const int codigo = fx->linhaLivro(l);
+                const int codigo = livro(empresa, movimento, emitente, numero, operacao, QDate(2024, 3, 12),
+                                         QDate(2024, 3, 11), total);
                 exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
             }
         }
@@ -127,32 +97,7 @@ protected:
         // Invoice 000001 of branch 01, which company 3 converted already: its book
         // document, item and line under the invoice's key.
         fx->nota(test::Nota{});
-        test::DocumentoLivro d3;
-        d3.operacao = "S";
-        d3.documento = "000001";
-        d3.emitente = "00001";
-        d3.serie = "1";
-        d3.dataDocumento = QDate(2024, 3, 10);
-        d3.dataMovimento = QDate(2024, 3, 10);
-        d3.total = valor("3333");
-        d3.colunas = {{"MEOPERACAO", "501"}, {"MELOCAL", "01"}};
-        const int nf3 = fx->documentoLivro(d3);
-        test::ItemLivro i3;
-        i3.documento = nf3;
-        i3.valor = valor("3333");
-        fx->itemLivro(i3);
-        test::LinhaLivro l3;
-        l3.documento = nf3;
-        l3.empresa = 3;
-        l3.numero = "000001";
-        l3.emitente = "00001";
-        l3.operacao = "501";
-        l3.serie = "1";
-        l3.filial = "01";
-        l3.valor = valor("3333");
-        l3.data = QDate(2024, 3, 10);
-        l3.dataMovimento = QDate(2024, 3, 10);
-        fx->linhaLivro(l3);
+        livro(3, "S", "00001", "000001", "501", QDate(2024, 3, 10), QDate(2024, 3, 10), valor("3333"));
         // Cash accounts 000010 and 000030 of branch 01 and a payment between them.
         for (int codigo : {9110, 9130, 9151, 9152})
             exec("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PACODIGO) values (:c, 'Conta ' || :d, 'A', 1)",
@@ -196,44 +141,70 @@ protected:
         ImportacaoTest::TearDown();
     }
 
-    // The tables that carry the company in PACODIGO.
-    QStringList tabelasComEmpresa()
+    // A book document of branch 01, series 1, model 55, with one item of its
+    // operation and its line of company `empresa`; the line's code.
+    int livro(int empresa, const QString& movimento, const QString& emitente, const QString& numero,
+              const QString& operacao, const QDate& data, const QDate& dataMovimento, Currency total)
     {
-        db::Statement s(dm->Database1,
-                        "select trim(f.RDB$RELATION_NAME) from RDB$RELATION_FIELDS f join RDB$RELATIONS r on "
-                        "r.RDB$RELATION_NAME = f.RDB$RELATION_NAME where f.RDB$FIELD_NAME = 'PACODIGO' and "
-                        "coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and r.RDB$VIEW_BLR is null order by 1");
+        const int nf = fx->documentoLivro({.operacao = movimento,
+                                           .documento = numero,
+                                           .emitente = emitente,
+                                           .serie = "1",
+                                           .modelo = "55",
+                                           .dataDocumento = data,
+                                           .dataMovimento = dataMovimento,
+                                           .total = total,
+                                           .colunas = {{"MEOPERACAO", operacao}, {"MELOCAL", "01"}}});
+        const int item = fx->itemLivro({.documento = nf, .valor = total});
+        exec("update ALFM20IT set MEITCFOP = :o, FMITVALORCONTABIL = :v, FMITICMSVALOR = :v * 0.17, "
+             "FMITCUSTOMEDIO = :v * 0.6 where FMITCODIGO = :k",
+             {{"o", operacao}, {"v", total}, {"k", item}});
+        return fx->linhaLivro({.documento = nf,
+                               .movimento = movimento,
+                               .valor = total,
+                               .empresa = empresa,
+                               .data = data,
+                               .base = total,
+                               .icms = total * Currency(17) / Currency(100),
+                               .numero = numero,
+                               .emitente = emitente,
+                               .operacao = operacao,
+                               .dataMovimento = dataMovimento,
+                               .serie = "1",
+                               .filial = "01"});
+    }
+
+    // The tables that carry the company in PACODIGO.
+    // The first column of every row.
+    QStringList textos(const QString& sql, const db::Params& p = {})
+    {
+        db::Statement s(dm->Database1, sql);
+        s.setParams(p);
         s.execute();
         QStringList out;
         while (s.fetch())
             out << s.value(0).asString();
         return out;
+    }
+    QStringList tabelasComEmpresa()
+    {
+        return textos("select trim(f.RDB$RELATION_NAME) from RDB$RELATION_FIELDS f join RDB$RELATIONS r on "
+                      "r.RDB$RELATION_NAME = f.RDB$RELATION_NAME where f.RDB$FIELD_NAME = 'PACODIGO' and "
+                      "coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and r.RDB$VIEW_BLR is null order by 1");
     }
     QStringList colunas(const QString& tabela)
     {
-        db::Statement s(dm->Database1,
-                        "select trim(f.RDB$FIELD_NAME) from RDB$RELATION_FIELDS f join RDB$FIELDS d on "
-                        "d.RDB$FIELD_NAME = f.RDB$FIELD_SOURCE where f.RDB$RELATION_NAME = :t and "
-                        "d.RDB$COMPUTED_BLR is null order by f.RDB$FIELD_POSITION");
-        s.setParam("t", tabela);
-        s.execute();
-        QStringList out;
-        while (s.fetch())
-            out << s.value(0).asString();
-        return out;
+        return textos("select trim(f.RDB$FIELD_NAME) from RDB$RELATION_FIELDS f join RDB$FIELDS d on "
+                      "d.RDB$FIELD_NAME = f.RDB$FIELD_SOURCE where f.RDB$RELATION_NAME = :t and "
+                      "d.RDB$COMPUTED_BLR is null order by f.RDB$FIELD_POSITION",
+                      {{"t", tabela}});
     }
     QStringList chave(const QString& tabela)
     {
-        db::Statement s(dm->Database1,
-                        "select trim(i.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS i on "
-                        "i.RDB$INDEX_NAME = c.RDB$INDEX_NAME where c.RDB$RELATION_NAME = :t and "
-                        "c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'");
-        s.setParam("t", tabela);
-        s.execute();
-        QStringList out;
-        while (s.fetch())
-            out << s.value(0).asString();
-        return out;
+        return textos("select trim(i.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS i on "
+                      "i.RDB$INDEX_NAME = c.RDB$INDEX_NAME where c.RDB$RELATION_NAME = :t and "
+                      "c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'",
+                      {{"t", tabela}});
     }
 
     // Company 3 as a copy of company 1: every row that carries company 1 (its
