@@ -365,12 +365,9 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
              driver.verify();
              f->Close();
          }},
+        // The entries posted since the fixture's rebuild (lot 600, the window's) change March.
         {"a reconstrução dos saldos",
-         [&] {
-             exec("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
-                  "PACODIGO, LCLOTE) values (63100, 12, 7, 0, '2024-03-20', 1, 1)");
-             reports::AtualizaSaldoContas({}, "00", QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 3, 1));
-         }},
+         [&] { reports::AtualizaSaldoContas({}, "00", QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 3, 1)); }},
         {"a transferência de saldos",
          [&] {
              TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsTransf);
