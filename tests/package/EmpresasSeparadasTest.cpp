@@ -8,11 +8,13 @@
 #include "PtBr.h"
 #include "Statement.h"
 #include "UiDriver.h"
+#include "uArquivoDominio.h"
 #include "uCTBRelatoriosNovosSaldos.h"
 #include "uCtbCamposConta.h"
 #include "uCtbLancamento.h"
 #include "uCtbPlanoContas.h"
 #include "uCtbRotinaMensal.h"
+#include "uCtbRotinaMensalDominioImportacao.h"
 #include "uCtbRotinaMensalImportarTexto.h"
 #include "LFExportaGIAFixture.h"
 #include "uLFConvJanela.h"
@@ -130,6 +132,9 @@ protected:
         ug::InseriParcelaPagar(pagar);
         exec("update ACPC6001 set PGVALORORIGINAL = 500, PCCODIGODEBITO = 12, PCCODIGOCREDITO = 21 "
              "where NUMERO_DOCUMENTO = '0000001'");
+        // The codes the Domínio file names accounts 5 and 9 by, which company 3 shares.
+        exec("update ACBC15PC set PCCODIGOEXPORTACAO = '123' where PACODIGO = 1 and PCCODIGO = 5");
+        exec("update ACBC15PC set PCCODIGOEXPORTACAO = '789' where PACODIGO = 1 and PCCODIGO = 9");
         espelharEmpresa();
         commit();
     }
@@ -452,6 +457,25 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
              ImportarCtbTexto(f, caminho, "", false);
              driver.verify();
              f.Close();
+         }},
+        {"a importação do arquivo Domínio",
+         [&] {
+             // The file of the sample branch "01" (its CNPJ), company 1's.
+             const QString caminho = dir.filePath("dominio.txt");
+             QFile arquivo(caminho);
+             ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             for (const QString& l :
+                  {ug::LinhaDominio(ug::DominioCabecalho{"900", "34567891000184", QDate(2024, 4, 1),
+                                                         QDate(2024, 4, 30), "N", "01", "00000", "1", "17"}),
+                   ug::LinhaDominio(ug::DominioLote{"1", "X", QDate(2024, 4, 10), "GERENTE"}),
+                   ug::LinhaDominio(ug::DominioLancamento{"2", "123", "789", valor("100"), "0", "Hist", "1"})})
+                 arquivo.write(report::toWindows1252(l) + "\r\n");
+             arquivo.close();
+             driver.expectWarning("Arquivo aberto com sucesso.");
+             AbreArquivoDominio(caminho);
+             driver.expectWarning("Arquivo importado com sucesso.");
+             ImportaArquivoDominio();
+             driver.verify();
          }},
         {"a importação do livro detalhado",
          [&] {
