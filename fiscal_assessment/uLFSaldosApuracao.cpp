@@ -189,7 +189,7 @@ void ImprimirSaldosRelApuracao(const SecaoSaldos& secao, Currency dEntradas1000I
           &dm.cdsLFApurIpiIcmsMensApur);
 
     db::Connection& banco = secao.banco ? *secao.banco : ug::dmGlobal->Database1;
-    SaldosTransportar saldos(banco);
+    SaldosTransportar saldos(banco, ug::dmGlobal->iEmpresaAtiva);
     const Imposto imposto = sTipo == QStringLiteral("ICMS") ? Imposto::ICMS : Imposto::IPI;
     const QString periodo = CodigoPeriodo(iAno, iMes);
     const QDate anterior = MesAnterior(iAno, iMes);

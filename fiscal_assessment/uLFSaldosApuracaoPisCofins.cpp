@@ -186,7 +186,7 @@ void ImprimirSaldosRelApuracaoPIS_COFINS(
     total(QStringLiteral("Total dos Débitos  Por   Saídas:"), totalDebitos, totalDebitos, deb);
 
     db::Connection& banco = secao.banco ? *secao.banco : ug::dmGlobal->Database1;
-    SaldosTransportar saldos(banco);
+    SaldosTransportar saldos(banco, ug::dmGlobal->iEmpresaAtiva);
     const QString periodo = CodigoPeriodo(iAno, iMes);
     const QDate anterior = MesAnterior(iAno, iMes);
     const QString periodoAnterior = CodigoPeriodo(anterior.year(), anterior.month());

@@ -29,11 +29,12 @@ std::vector<Currency> emOrdem(const ValoresImposto& v)
 
 Currency naoNegativo(Currency c) { return c.sign() < 0 ? Currency() : c; }
 
-const QString DoMes = QStringLiteral("where SLTRPERIODO = :p and SLTRLOCAL = :l");
+// A row is one company's: every read and write is within the company.
+const QString DoMes = QStringLiteral("where PACODIGO = :e and SLTRPERIODO = :p and SLTRLOCAL = :l");
 
-Params chaveMes(const QString& periodo, const QString& filial)
+Params chaveMes(int empresa, const QString& periodo, const QString& filial)
 {
-    return {{QStringLiteral("p"), periodo}, {QStringLiteral("l"), filial}};
+    return {{QStringLiteral("e"), empresa}, {QStringLiteral("p"), periodo}, {QStringLiteral("l"), filial}};
 }
 
 // The period as the number year × 100 + month, for comparing months.
@@ -79,8 +80,10 @@ void unidade(db::Connection& banco, F&& escrever)
 }
 
 // The columns every new row takes, and the insert.
-void inserirLinha(db::Connection& banco, Insercao& ins, const QString& filial, const QDateTime& agora, const QString& obs)
+void inserirLinha(db::Connection& banco, Insercao& ins, int empresa, const QString& filial, const QDateTime& agora,
+                  const QString& obs)
 {
+    ins.add(QStringLiteral("PACODIGO"), empresa);
     ins.add(QStringLiteral("SLTRDATAINC"), agora);
     ins.add(QStringLiteral("SLTROBS"), obs);
     ins.add(QStringLiteral("SLTRLOCAL"), filial);
@@ -143,7 +146,7 @@ ValoresImposto LinhaSaldos::valores(Imposto imposto) const
     return {c(0), c(1), c(2), c(3), c(4), c(5)};
 }
 
-SaldosTransportar::SaldosTransportar(db::Connection& banco) : m_banco(banco) {}
+SaldosTransportar::SaldosTransportar(db::Connection& banco, int empresa) : m_banco(banco), m_empresa(empresa) {}
 
 Currency SaldosTransportar::SaldoSomado(const QString& periodo, const std::optional<QString>& filial, Imposto imposto)
 {
@@ -152,8 +155,9 @@ Currency SaldosTransportar::SaldoSomado(const QString& periodo, const std::optio
 
 Currency SaldosTransportar::SomaSaldos(const QString& periodo, const std::optional<QString>& filial, Imposto imposto)
 {
-    QString sql = QStringLiteral("select sum(%1) from AUGC80SPSLTR where SLTRPERIODO = :p").arg(coluna(imposto, Sufixos.at(2)));
-    Params p{{QStringLiteral("p"), periodo}};
+    QString sql = QStringLiteral("select sum(%1) from AUGC80SPSLTR where PACODIGO = :e and SLTRPERIODO = :p")
+                      .arg(coluna(imposto, Sufixos.at(2)));
+    Params p{{QStringLiteral("e"), m_empresa}, {QStringLiteral("p"), periodo}};
     if (filial) {
         sql += QStringLiteral(" and SLTRLOCAL = :l");
         p.push_back({QStringLiteral("l"), *filial});
@@ -169,14 +173,14 @@ Currency SaldosTransportar::SaldoGravado(const QString& periodo, const QString& 
 
 int SaldosTransportar::Linhas(const QString& periodo, const QString& filial)
 {
-    return int(m_banco.scalar(QStringLiteral("select count(*) from AUGC80SPSLTR ") + DoMes, chaveMes(periodo, filial)).asInt());
+    return int(m_banco.scalar(QStringLiteral("select count(*) from AUGC80SPSLTR ") + DoMes, chaveMes(m_empresa, periodo, filial)).asInt());
 }
 
 std::optional<LinhaSaldos> SaldosTransportar::UltimaLinha(const QString& periodo, const QString& filial)
 {
     Statement s(m_banco, QStringLiteral("select first 1 * from AUGC80SPSLTR ") + DoMes +
                              QStringLiteral(" order by SLTRCODIGO desc"));
-    s.setParams(chaveMes(periodo, filial));
+    s.setParams(chaveMes(m_empresa, periodo, filial));
     s.execute();
     if (!s.fetch())
         return std::nullopt;
@@ -207,7 +211,7 @@ void SaldosTransportar::Inserir(const QString& periodo, const QString& filial, I
             for (int i : {4, 5})
                 ins.add(coluna(outro, Sufixos.at(i)), Currency());
     }
-    inserirLinha(m_banco, ins, filial, agora, obs);
+    inserirLinha(m_banco, ins, m_empresa, filial, agora, obs);
 }
 
 void SaldosTransportar::Inserir(const QString& periodo, const QString& filial, const ColunasImpostos& impostos,
@@ -218,7 +222,7 @@ void SaldosTransportar::Inserir(const QString& periodo, const QString& filial, c
     ins.add(QStringLiteral("SLTRPERIODO"), periodo);
     for (const auto& [imposto, valores] : impostos)
         colunasDoImposto(ins, imposto, valores);
-    inserirLinha(m_banco, ins, filial, agora, obs);
+    inserirLinha(m_banco, ins, m_empresa, filial, agora, obs);
 }
 
 
@@ -232,7 +236,7 @@ void SaldosTransportar::Preencher(const QString& periodo, const QString& filial,
                                   const QString& obs)
 {
     QStringList sets;
-    Params p = chaveMes(periodo, filial);
+    Params p = chaveMes(m_empresa, periodo, filial);
     for (const auto& [imposto, valores] : impostos) {
         const auto v = emOrdem(valores);
         for (int i = 0; i < Sufixos.size(); ++i) {
@@ -255,6 +259,7 @@ void SaldosTransportar::Corrigir(const QString& periodo, const QString& filial, 
     ins.add(QStringLiteral("SLTRCODIGO"), NovoCodigo());
     ins.add(QStringLiteral("SLTRPERIODO"), periodo);
     ins.add(QStringLiteral("SLTRLOCAL"), filial);
+    ins.add(QStringLiteral("PACODIGO"), m_empresa);
     colunasDoImposto(ins, imposto, valores);
     for (Imposto outro : Impostos)
         if (outro != imposto)
@@ -263,7 +268,7 @@ void SaldosTransportar::Corrigir(const QString& periodo, const QString& filial, 
     ins.add(QStringLiteral("SLTRDATAINC"), agora);
     ins.add(QStringLiteral("SLTROBS"), obs);
     unidade(m_banco, [&] {
-        m_banco.execute(QStringLiteral("delete from AUGC80SPSLTR ") + DoMes, chaveMes(periodo, filial));
+        m_banco.execute(QStringLiteral("delete from AUGC80SPSLTR ") + DoMes, chaveMes(m_empresa, periodo, filial));
         m_banco.execute(ins.sql(), ins.valores);
     });
 }
@@ -273,9 +278,9 @@ std::vector<SaldoMes> SaldosTransportar::SaldosAte(const QDate& ultimo, const st
 {
     auto soma = [&](int i) { return QStringLiteral("sum(%1)").arg(coluna(imposto, Sufixos.at(i))); };
     QString sql = QStringLiteral("select %1 as MES, %2 as DEB, %3 as CRED, %4 as OUTROSDEB, %5 as OUTROSCRED, "
-                                 "%6 as SALDO from AUGC80SPSLTR where %1 <= :ultimo")
+                                 "%6 as SALDO from AUGC80SPSLTR where PACODIGO = :e and %1 <= :ultimo")
                       .arg(NumeroPeriodo, soma(0), soma(1), soma(5), soma(4), soma(2));
-    Params p{{QStringLiteral("ultimo"), ultimo.year() * 100 + ultimo.month()}};
+    Params p{{QStringLiteral("e"), m_empresa}, {QStringLiteral("ultimo"), ultimo.year() * 100 + ultimo.month()}};
     if (filial) {
         sql += QStringLiteral(" and SLTRLOCAL = :l");
         p.push_back({QStringLiteral("l"), *filial});

@@ -1,6 +1,6 @@
 #pragma once
-// The carried tax balances of AUGC80SPSLTR: one row per month ("mmyyyy") and
-// branch, which the assessments store and the next month reads back. Each tax
+// The carried tax balances of AUGC80SPSLTR: one row per company, month
+// ("mmyyyy") and branch, which the assessments store and the next month reads back. Each tax
 // keeps six columns in the row; the newest row (highest SLTRCODIGO) of a month
 // and branch is the one read. Every value is bound.
 
@@ -65,7 +65,9 @@ struct SaldoMes {
 
 class SaldosTransportar {
 public:
-    explicit SaldosTransportar(db::Connection& banco);
+    // Reads and writes the rows of `empresa` only: two companies may both have a
+    // branch "01".
+    SaldosTransportar(db::Connection& banco, int empresa);
 
     // The sum of the tax's balance over the month's rows, of the branch when
     // one is given, else of every branch; 0 when there is none or it is below 0.
@@ -82,7 +84,7 @@ public:
 
     // Each store below is one unit, commit-retained at its end: a failure leaves
     // the month's rows as they were and goes to the caller. A second row of a
-    // month and branch raises db::KeyViolation.
+    // month and branch of the company raises db::KeyViolation.
     //
     // The month's first row, with the run's tax columns; of the other of ICMS
     // and IPI the debit, credit and balance at 0 (and for an ICMS run the IPI
@@ -111,6 +113,7 @@ public:
 
 private:
     db::Connection& m_banco;
+    int m_empresa;
 };
 
 }  // namespace ctb::fiscal_assessment

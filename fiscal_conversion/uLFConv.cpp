@@ -1,5 +1,6 @@
 #include "uLFConv.h"
 
+#include "Udatamod.h"
 #include "Field.h"
 #include "PtBr.h"
 #include "uDados.h"
@@ -141,7 +142,8 @@ PartesMovimentoNotas RetornaSQLMovimentoNotas(const FiltroConversao& f)
         c.sql += QStringLiteral(
             "\n and not exists (select 1 from ALFM20NF Nf where Nf.MEDOCUMENTO = Doc.DOCUMENTO and Nf.MEEMITENTE = "
             "Doc.COD_CLI and Nf.MESERIE = Doc.SERIE_DOC and Nf.MEOPERACAO = Doc.OPERACAO_DOC and Nf.MELOCAL = "
-            "Doc.LOCAL_DOC)");
+            "Doc.LOCAL_DOC and not exists (select 1 from ALFM2001 l where l.FMNFCODIGO = Nf.FMNFCODIGO and "
+            "l.IAUX2 <> %1))").arg(c.bind(ug::dmGlobal->iEmpresaAtiva));
     return p;
 }
 

@@ -147,9 +147,11 @@ struct LinhasDaNota {
 LinhasDaNota linhasDaNota(const QString& documento, const QString& emitente, const QString& operacao,
                           const QString& serie, const QString& filial, const std::optional<SerieLivro>& livro)
 {
-    LinhasDaNota l{QStringLiteral("where NUMERO_DOCUMENTO = :documento and FILIAL = :filial and OPERACAO = :operacao "
-                                  "and EMITENTE = :emitente and (SERIE = :serie"),
-                   {{QStringLiteral("documento"), documento},
+    // Another company that converted the same invoice keeps its lines.
+    LinhasDaNota l{QStringLiteral("where IAUX2 = :empresa and NUMERO_DOCUMENTO = :documento and FILIAL = :filial and "
+                                  "OPERACAO = :operacao and EMITENTE = :emitente and (SERIE = :serie"),
+                   {{QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
+                    {QStringLiteral("documento"), documento},
                     {QStringLiteral("serie"), serie},
                     {QStringLiteral("filial"), filial},
                     {QStringLiteral("operacao"), operacao},

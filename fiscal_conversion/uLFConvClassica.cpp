@@ -77,16 +77,25 @@ db::Params parametrosItens(const ChaveNota& n)
             {QStringLiteral("local"), n.local}};
 }
 
+// The company a new line belongs to: the active one, or 1 when there is no company row.
+int empresaDaLinha()
+{
+    ug::dmGlobal->AbreEmpresa();
+    return ug::dmGlobal->quEmpresa.isEmpty() ? 1 : ug::dmGlobal->iEmpresaAtiva;
+}
+
 // The book line of the invoice's key: the goods line (any kind but "ISS") under
 // the series it was stored with, or the service line ("ISS"). A stored "01" line
 // is told apart also by the NF-e series it keeps. 0 when there is none.
 int linhaExistente(const ChaveNota& n, const QString& serie, const std::optional<QString>& serieNFe, bool servico)
 {
     QString condicao = QStringLiteral(
-        "where NUMERO_DOCUMENTO = :documento and SERIE = :serie and FILIAL = :local and OPERACAO = :operacao and "
-        "EMITENTE = :emitente");
+        "where IAUX2 = :empresa and NUMERO_DOCUMENTO = :documento and SERIE = :serie and FILIAL = :local and "
+        "OPERACAO = :operacao and EMITENTE = :emitente");
     condicao += servico ? QStringLiteral(" and AUX1 = 'ISS'") : QStringLiteral(" and coalesce(AUX1, '') <> 'ISS'");
+    // Another company that converted the same invoice keeps its line.
     db::Params p = parametrosItens(n);
+    definirParametro(p, QStringLiteral("empresa"), empresaDaLinha());
     definirParametro(p, QStringLiteral("serie"), serie);
     if (serieNFe) {
         condicao += QStringLiteral(" and coalesce(FMNFESERIE, '') = :nfe");
@@ -97,13 +106,6 @@ int linhaExistente(const ChaveNota& n, const QString& serie, const std::optional
 }
 
 bool cancelada(const LinhaConversao& nota) { return nota.codigo(QStringLiteral("OPERACAOP")) == u"CA"; }
-
-// The company a new line belongs to: the active one, or 1 when there is no company row.
-int empresaDaLinha()
-{
-    ug::dmGlobal->AbreEmpresa();
-    return ug::dmGlobal->quEmpresa.isEmpty() ? 1 : ug::dmGlobal->iEmpresaAtiva;
-}
 
 // PIS or COFINS: rate, base (the first item's, else the value over the rate) and value.
 void preencherContribuicao(db::DataSet& lf, const LinhaConversao& nota, const ChaveNota& chave, const char* valorNota,

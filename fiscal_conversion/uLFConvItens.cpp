@@ -1236,7 +1236,10 @@ QList<int> ConversoesAnteriores(const LinhaConversao& cte)
     q.setSql(QStringLiteral(
         "select FMNFCODIGO from ALFM20NF where MEDOCUMENTO = cast(:d as varchar(60)) and "
         "MEEMITENTE = cast(:e as varchar(60)) and MESERIE = cast(:s as varchar(60)) and "
-        "MEOPERACAO = cast(:o as varchar(60)) and MELOCAL = cast(:l as varchar(60)) and FMNFCODIGO > 0"));
+        "MEOPERACAO = cast(:o as varchar(60)) and MELOCAL = cast(:l as varchar(60)) and FMNFCODIGO > 0 and "
+        // Another company's conversion of the same CT-e is its own.
+        "not exists (select 1 from ALFM2001 l where l.FMNFCODIGO = ALFM20NF.FMNFCODIGO and l.IAUX2 <> :empresa)"));
+    q.setParam(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
     q.setParam(QStringLiteral("d"), cte.valor("TCNUMERO"));
     q.setParam(QStringLiteral("e"), cte.valor("CLEXPEDIDOR"));
     q.setParam(QStringLiteral("s"), cte.valor("TCSERIE"));

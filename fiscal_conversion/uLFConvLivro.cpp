@@ -185,11 +185,14 @@ int PrepararDocumento(const db::DataSet& quMovimento)
                               {QStringLiteral("emit"), coluna("COD_CLI")},
                               {QStringLiteral("serie"), coluna("SERIE_DOC")},
                               {QStringLiteral("op"), coluna("OPERACAO_DOC")},
-                              {QStringLiteral("local"), coluna("LOCAL_DOC")}};
+                              {QStringLiteral("local"), coluna("LOCAL_DOC")},
+                              {QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva}};
+    // A document whose lines are another company's is that company's conversion.
     const int codigo = int(ug::CarregaNumeroInteiro(
         QStringLiteral("first 1 FMNFCODIGO"), QStringLiteral("ALFM20NF"),
         QStringLiteral("where MEDOCUMENTO = :doc and MEEMITENTE = :emit and MESERIE = :serie and MEOPERACAO = :op "
-                       "and MELOCAL = :local order by FMNFCODIGO"),
+                       "and MELOCAL = :local and not exists (select 1 from ALFM2001 l where l.FMNFCODIGO = "
+                       "ALFM20NF.FMNFCODIGO and l.IAUX2 <> :empresa) order by FMNFCODIGO"),
         chave));
     if (codigo <= 0)
         return 0;

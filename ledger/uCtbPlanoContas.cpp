@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <cstring>
 #include <limits>
 
 namespace ctb::ledger {
@@ -96,18 +97,24 @@ void salvarDetalhes()
 
 // ---------------------------------------------------------------- code change
 
-// Every column that names a ledger account by its code. The company's own rows
-// change where the company is the active one; the registers the companies share
-// (they have no company column) change wherever they name the code. The list
-// in ledger/README.md names them; a table that names an account gets its line here.
+// Every column that names a ledger account by its code. A row that carries its
+// company (in a column, or through the book line it belongs to) changes only in
+// the active company. The registers the companies share (histories, operations,
+// titles and cash-flow rows by branch, forecasts, customers, suppliers) name an
+// account by its code alone: that code is this company's account only while no
+// other company has an account of the old or of the new code, and only then do
+// they change. The list in ledger/README.md names them; a table that names an
+// account gets its line here.
 struct ColunaConta {
     const char* table;
     const char* column;
-    // Besides the old code; ":empresa" is the active company.
+    // Besides the old code; ":empresa" is the active company, and a column
+    // without it is a shared register's.
     const char* condition = nullptr;
     // A code held as text: found whatever zeros pad it ("000012" and "12"), and
     // the new one keeps the padding's width.
     bool texto = false;
+    bool daEmpresa() const { return condition && std::strstr(condition, ":empresa"); }
 };
 const char* const DaEmpresa = "PACODIGO = :empresa";
 const ColunaConta ColunasConta[] = {
@@ -129,12 +136,14 @@ const ColunaConta ColunasConta[] = {
     {"ACBM30LA", "LAPARTEBCREDITO", DaEmpresa},
     {"ACBM01DLPA", "PCCODIGO", DaEmpresa},
     {"AUGC01PA", "PACODIGOCTARESDRE", DaEmpresa},
-    // The shared registers: histories, fiscal-book lines and items, operations,
-    // titles, cash accounts and the accounting links of other modules' codes,
-    // cash forecasts, customers and suppliers.
+    // The company's fiscal-book lines (IAUX2), and the items of its documents.
+    {"ALFM2001", "CODIGO_CONTABIL", "IAUX2 = :empresa"},
+    {"ALFM20IT", "FMITCONTACONTABIL",
+     "exists (select 1 from ALFM2001 lf where lf.FMNFCODIGO = ALFM20IT.FMNFCODIGO and lf.IAUX2 = :empresa)"},
+    // The shared registers: histories, operations, titles (by branch, and a
+    // branch code is no one company's), cash accounts and the accounting links of
+    // other modules' codes, cash forecasts, customers and suppliers.
     {"ACBC16HC", "PCCODIGO"},
-    {"ALFM2001", "CODIGO_CONTABIL"},
-    {"ALFM20IT", "FMITCONTACONTABIL"},
     {"AFVC0901", "CTA_CONTABIL"},
     {"AFVC0901", "PCCODIGOCONTRAPARTIDA"},
     {"ACPC6001", "PCCODIGODEBITO"},
@@ -161,10 +170,28 @@ const ColunaConta ColunasConta[] = {
     {"AUGC0501", "FCTACTB", nullptr, true},
 };
 
-void carregarCodigoNovo(int antigo, int novo)
+// Whether another company has an account of either code, so that the shared
+// registers' mention of it may be that company's.
+bool codigoDeOutraEmpresa(int antigo, int novo)
+{
+    return ug::dmGlobal->Database1
+               .scalar(QStringLiteral("select count(*) from ACBC15PC where PCCODIGO in (:antigo, :novo) "
+                                      "and PACODIGO <> :empresa"),
+                       {{QStringLiteral("antigo"), antigo},
+                        {QStringLiteral("novo"), novo},
+                        {QStringLiteral("empresa"), empresa()}})
+               .asInt()
+           > 0;
+}
+
+// Carries the new code; false when the shared registers were left as they were.
+bool carregarCodigoNovo(int antigo, int novo)
 {
     db::Connection& conn = ug::dmGlobal->Database1;
+    const bool compartilhados = !codigoDeOutraEmpresa(antigo, novo);
     for (const ColunaConta& c : ColunasConta) {
+        if (!c.daEmpresa() && !compartilhados)
+            continue;
         const QString tabela = QString::fromLatin1(c.table);
         const QString coluna = QString::fromLatin1(c.column);
         QString sql;
@@ -180,13 +207,13 @@ void carregarCodigoNovo(int antigo, int novo)
             p = {{QStringLiteral("novo"), novo}, {QStringLiteral("antigo"), antigo}};
         }
         if (c.condition) {
-            const QString condicao = QString::fromLatin1(c.condition);
-            sql += QStringLiteral(" and ") + condicao;
-            if (condicao.contains(QStringLiteral(":empresa")))
+            sql += QStringLiteral(" and ") + QString::fromLatin1(c.condition);
+            if (c.daEmpresa())
                 p.emplace_back(QStringLiteral("empresa"), empresa());
         }
         conn.execute(sql, p);
     }
+    return compartilhados;
 }
 
 }  // namespace
@@ -757,11 +784,11 @@ void TfmCtbPlanoContas::TrocaCodigoConta()
     ug::SalvarAlteracoes(contas());
     ug::SalvarAlteracoes(ug::dmGlobal->quEmpresa);
 
-    bool feito = false;
+    bool feito = false, compartilhados = true;
     {
         db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
         try {
-            carregarCodigoNovo(antigo, novo);
+            compartilhados = carregarCodigoNovo(antigo, novo);
             unidade.commit();
             feito = true;
         } catch (const std::exception& e) {
@@ -778,6 +805,13 @@ void TfmCtbPlanoContas::TrocaCodigoConta()
     CarregaConta(feito ? novo : antigo);
     if (!feito)
         ug::MostraErro(QStringLiteral("Não foi possível efetuar operação."));
+    if (!compartilhados)
+        ug::MostraAviso(QStringLiteral("Os cadastros comuns às empresas (históricos, operações, títulos, fluxo de caixa, "
+                                       "clientes e fornecedores) continuam com o código %1: outra empresa tem conta "
+                                       "de código %1 ou %2.")
+                            .arg(antigo)
+                            .arg(novo),
+                        false);
 }
 
 // ---------------------------------------------------------------- cash flow

@@ -126,7 +126,8 @@ QString TextoPesquisa()
                " where coalesce(item.FMITCANCELADO, 'N') <> 'S' and coalesce(nf.FMNFCANCELADO, 'N') <> 'S'"
                // Only entries and exits are posted: a cancelled line ("C") would otherwise post as a sale.
                " and mov.TIPO_MOVIMENTO_ESC in ('E', 'S')"
-               " and mov.FILIAL = :local and ") +
+               // The active company's lines: another company may have a branch of the same code.
+               " and mov.FILIAL = :local and mov.IAUX2 = :empresa and ") +
            kDataMov + QStringLiteral(" >= :DataIni and ") + kDataMov + QStringLiteral(" <= :DataFim ") + kFiltro +
            QStringLiteral(" group by ") + grupo.join(QStringLiteral(", ")) +
            QStringLiteral(") g order by g.DATA_MOV_ENT, g.CODIGO, g.MEITCFOP");
@@ -206,6 +207,7 @@ void Selecionar(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim
     q.close();
     q.setSql(TextoPesquisa().replace(kFiltro, filtro, Qt::CaseInsensitive));
     q.setParam(QStringLiteral("local"), local.trimmed());
+    q.setParam(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
     // The movement dates carry a time: the last day counts whole.
     q.setParam(QStringLiteral("DataIni"), QDateTime(*dataIni, QTime(0, 0)));
     q.setParam(QStringLiteral("DataFim"), QDateTime(*dataFim, QTime(23, 59, 59, 999)));

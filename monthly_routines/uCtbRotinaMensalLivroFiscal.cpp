@@ -149,7 +149,9 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
     m.sql += porItem ? QStringLiteral(" join ALFM20IT it on it.FMNFCODIGO = mov.FMNFCODIGO and it.FMAGRUPA = "
                                       "mov.FMAGRUPA left join AFVC0901 Ope on Ope.COD_OP = it.MEITCFOP")
                      : QStringLiteral(" left join AFVC0901 Ope on Ope.COD_OP = mov.OPERACAO");
-    m.sql += QStringLiteral(" where coalesce(mov.TIPO_MOVIMENTO_ESC, '') <> 'C' and mov.FILIAL = ") + m.valor(filial);
+    // Another company may have a branch of the same code: its lines are its own.
+    m.sql += QStringLiteral(" where coalesce(mov.TIPO_MOVIMENTO_ESC, '') <> 'C' and mov.FILIAL = ") + m.valor(filial) +
+             QStringLiteral(" and mov.IAUX2 = ") + m.valor(ug::dmGlobal->iEmpresaAtiva);
     if (!porFilial)
         m.sql += QStringLiteral(" and (mov.CODIGO_CONTABIL > 0)");
     if (j.ckLFContasOperacao->isChecked())

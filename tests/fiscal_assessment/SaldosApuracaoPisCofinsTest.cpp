@@ -83,8 +83,8 @@ protected:
     // A stored month as another run left it: PIS and COFINS balances only.
     void gravar(int codigo, const QString& periodo, const QString& filial, const char* pis, const char* cofins)
     {
-        dm->Database1.execute("insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRPISSALDO, "
-                              "SLTRCOFINSSALDO) values (:c, :p, :l, :s, :f)",
+        dm->Database1.execute("insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRPISSALDO, "
+                              "SLTRCOFINSSALDO) values (1, :c, :p, :l, :s, :f)",
                               {{"c", codigo}, {"p", periodo}, {"l", filial}, {"s", c(pis)}, {"f", c(cofins)}});
         scalar("select gen_id(GEN_SLTRCODIGO, (select max(SLTRCODIGO) from AUGC80SPSLTR) - gen_id(GEN_SLTRCODIGO, 0)) "
                "from RDB$DATABASE");
@@ -413,9 +413,9 @@ TEST_F(GravacaoPisCofinsTest, AConfirmedDifferenceIsCorrectedInPlaceWithItsReaso
 // correction left. The report month is the first balance month itself.
 TEST_F(GravacaoPisCofinsTest, ACofinsFillAfterAPisCorrectionAppendsToTheCorrectionNote)
 {
-    dm->Database1.execute("insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRPISDEBITO, "
+    dm->Database1.execute("insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRPISDEBITO, "
                           "SLTRPISCREDITO, SLTRPISSALDO, SLTRPISOUTROSCRED, SLTRPISOUTROSDEB, SLTROBS) "
-                          "values (1, '032024', '01', 30, 80, 50, 50, -20, '[Inc:antes - Saldos de PIS]')");
+                          "values (1, 1, '032024', '01', 30, 80, 50, 50, -20, '[Inc:antes - Saldos de PIS]')");
     gravando();
     ctx.mesIniSaldo = "3";
     driver.expectQuestion(pergunta("PIS", "30,00", "35,00", "80,00"), "Sim")
@@ -460,8 +460,8 @@ TEST_F(GravacaoPisCofinsTest, AnInsertThatMeetsAnotherStationsRowRunsTheStoreAga
     dm->Database1.execute(
         "create trigger TR_TESTE_OUTRA for AUGC80SPSLTR before insert as begin "
         "if (new.SLTROBS containing 'Saldos de PIS') then in autonomous transaction do "
-        "insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRICMSDEBITO, SLTROBS) "
-        "values (gen_id(GEN_SLTRCODIGO, 1), new.SLTRPERIODO, new.SLTRLOCAL, 9, '[Inc:outra - Saldos de ICMS]'); end");
+        "insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRICMSDEBITO, SLTROBS) "
+        "values (new.PACODIGO, gen_id(GEN_SLTRCODIGO, 1), new.SLTRPERIODO, new.SLTRLOCAL, 9, '[Inc:outra - Saldos de ICMS]'); end");
     dm->Database1.shared().commitRetaining();
     gravando();
     rodar(2024, 3, mes());
@@ -485,9 +485,9 @@ TEST_F(GravacaoPisCofinsTest, AMonthAnotherStationStoredFirstIsComparedAfterTheC
     dm->Database1.execute(
         "create trigger TR_TESTE_OUTRA for AUGC80SPSLTR before insert as begin "
         "if (new.SLTROBS starting with '[Inc:01/') then in autonomous transaction do "
-        "insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRPISDEBITO, SLTRPISCREDITO, SLTRPISSALDO, "
+        "insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRPISDEBITO, SLTRPISCREDITO, SLTRPISSALDO, "
         "SLTRPISOUTROSCRED, SLTRPISOUTROSDEB, SLTRCOFINSDEBITO, SLTRCOFINSCREDITO, SLTRCOFINSSALDO, "
-        "SLTRCOFINSOUTROSCRED, SLTRCOFINSOUTROSDEB, SLTROBS) values (gen_id(GEN_SLTRCODIGO, 1), new.SLTRPERIODO, "
+        "SLTRCOFINSOUTROSCRED, SLTRCOFINSOUTROSDEB, SLTROBS) values (new.PACODIGO, gen_id(GEN_SLTRCODIGO, 1), new.SLTRPERIODO, "
         "new.SLTRLOCAL, 30, 80, 50, 50, -20, 30, 880, 850, 50, -20, '[Inc:outra - Saldos de PIS]'); end");
     dm->Database1.shared().commitRetaining();
     struct Caso {
@@ -537,8 +537,8 @@ TEST_F(GravacaoPisCofinsTest, AMonthBeforeTheFirstStoresNothingAndStillListsEach
         QStringList nomes;
         for (const auto& [n, v] : p)
             nomes << ":" + n;
-        dm->Database1.execute("insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, " + sets.join(", ") +
-                                  ") values (" + nomes.join(", ") + ")",
+        dm->Database1.execute("insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, " + sets.join(", ") +
+                                  ") values (1, " + nomes.join(", ") + ")",
                               p);
     }
     const QStringList antes = linhasTabela();
@@ -604,3 +604,31 @@ TEST_F(GravacaoPisCofinsTest, AFirstMonthThatIsNoDateStopsAfterTheLines)
 }
 
 }  // namespace
+
+// Companies 1 and 3 both have a branch "01": each company's April starts from
+// its own March, and company 3's stored April is its own row.
+TEST_F(GravacaoPisCofinsTest, CompaniesSharingABranchCarryTheirOwnBalances)
+{
+    dm->Database1.execute("insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPLOCAL) values (3, 'Norte', '01')");
+    gravar(1, "032024", "01", "200", "300");
+    dm->Database1.execute("insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRPISSALDO, "
+                          "SLTRCOFINSSALDO) values (3, gen_id(GEN_SLTRCODIGO, 1), '032024', '01', 30, 40)");
+    const QStringList antes = linhasTabela();
+    gravando();
+    dm->AtivarEmpresa(3);
+    // PIS 10 in, 50 out, COFINS the same: a debit of -40 on each previous balance.
+    rodar(2024, 4, iguais("10", "50"));
+    EXPECT_EQ(valoresDe("Saldo Total Acumulado:"), tres("-10,00", "0,00", "-10,00"));
+    EXPECT_EQ(scalar("select SLTRPISSALDOANT || ' ' || SLTRCOFINSSALDOANT from AUGC80SPSLTR "
+                     "where PACODIGO = 3 and SLTRPERIODO = '042024'")
+                  .asString(),
+              "30.0000 40.0000");
+    QStringList depois = linhasTabela();
+    ASSERT_EQ(depois.size(), 3);
+    depois.removeLast();
+    EXPECT_EQ(depois, antes) << "the March rows of both companies as they were";
+
+    dm->AtivarEmpresa(1);
+    rodar(2024, 4, iguais("10", "50"));
+    EXPECT_EQ(valoresDe("Saldo Total Acumulado:"), tres("160,00", "260,00", "420,00"));
+}

@@ -98,8 +98,8 @@ protected:
 
     void gravar(int codigo, const QString& periodo, const QString& filial, const char* saldoIcms, const char* saldoIpi = "0")
     {
-        dm->Database1.execute("insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRICMSSALDO, "
-                              "SLTRIPISALDO) values (:c, :p, :l, :s, :i)",
+        dm->Database1.execute("insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRICMSSALDO, "
+                              "SLTRIPISALDO) values (1, :c, :p, :l, :s, :i)",
                               {{"c", codigo}, {"p", periodo}, {"l", filial}, {"s", c(saldoIcms)}, {"i", c(saldoIpi)}});
         // As the schema seeds it: past the highest code stored.
         scalar("select gen_id(GEN_SLTRCODIGO, (select max(SLTRCODIGO) from AUGC80SPSLTR) - gen_id(GEN_SLTRCODIGO, 0)) "
@@ -479,7 +479,7 @@ struct OutraEstacao {
                 return;
             gravou = true;
             const ValoresImposto v{c("1500"), c("1000"), c("0"), c("0"), c("200"), c("-100")};
-            SaldosTransportar(banco).Inserir("032024", "01", Imposto::ICMS, v,
+            SaldosTransportar(banco, 1).Inserir("032024", "01", Imposto::ICMS, v,
                                              QDateTime(QDate(2024, 3, 1), QTime(9, 0)),
                                              "[Inc:01/03/2024-09:00:00 - Saldos de ICMS]");
         });
@@ -565,9 +565,9 @@ TEST_F(GravacaoSaldosTest, TheListShowsEarlierMonthsOfTheBranchNewestFirst)
     listando();
     gravando();
     dm->Database1.execute(
-        "insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRICMSDEBITO, SLTRICMSCREDITO, "
+        "insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRICMSDEBITO, SLTRICMSCREDITO, "
         "SLTRICMSOUTROSDEB, SLTRICMSOUTROSCRED, SLTRICMSSALDO, SLTRIPISALDO) values "
-        "(1, '122023', '01', 1234.5, 2, -3, 4, 5, 99)");
+        "(1, 1, '122023', '01', 1234.5, 2, -3, 4, 5, 99)");
     gravar(2, "012024", "01", "7");
     gravar(3, "022024", "02", "8");
     gravar(4, "042024", "01", "9");
@@ -635,3 +635,62 @@ TEST(PeriodosSaldos, CodesPreviousMonthsAndStamps)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- companies
+
+// Companies 1 and 3 both have a branch "01", February and March stored for each:
+// each company's April reads its own March, stores its own row, and company 3's
+// correction of its March leaves company 1's rows as they were.
+TEST_F(GravacaoSaldosTest, CompaniesSharingABranchCarryTheirOwnBalances)
+{
+    dm->Database1.execute("insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPLOCAL) values (3, 'Norte', '01')");
+    const QString mes = "insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRICMSDEBITO, "
+                        "SLTRICMSCREDITO, SLTRICMSOUTROSCRED, SLTRICMSOUTROSDEB, SLTRICMSSALDO, SLTRIPISALDO, "
+                        "SLTRPISSALDO) values (:e, gen_id(GEN_SLTRCODIGO, 1), :p, '01', 1500, 1000, 200, -100, :s, 0, 0)";
+    for (const auto& [empresa, periodo, saldo] : {std::tuple{1, "022024", "150"}, std::tuple{1, "032024", "200"},
+                                                  std::tuple{3, "022024", "10"}, std::tuple{3, "032024", "30"}})
+        dm->Database1.execute(mes, {{"e", empresa}, {"p", periodo}, {"s", c(saldo)}});
+    auto daEmpresa = [&](int empresa) {
+        return scalar("select list(SLTRPERIODO || ':' || SLTRICMSSALDO || ':' || SLTRICMSOUTROSCRED, ' ') from "
+                      "(select * from AUGC80SPSLTR where PACODIGO = :e order by SLTRPERIODO)",
+                      {{"e", empresa}})
+            .asString();
+    };
+    const QString empresa1 = daEmpresa(1);
+    gravando();
+
+    struct Caso {
+        int empresa;
+        const char* acumulado;  // its own March and a month of 40
+        const char* gravado;
+    };
+    for (const Caso& caso : {Caso{3, "70,00", "70"}, Caso{1, "240,00", "240"}}) {
+        SCOPED_TRACE(caso.empresa);
+        dm->AtivarEmpresa(caso.empresa);
+        rodar("ICMS", 2024, 4, saldoDoMes("40"));
+        EXPECT_EQ(acumulado(), caso.acumulado);
+        EXPECT_EQ(scalar("select SLTRICMSSALDO from AUGC80SPSLTR where PACODIGO = :e and SLTRPERIODO = '042024'",
+                         {{"e", caso.empresa}})
+                      .asCurrency(),
+                  c(caso.gravado));
+    }
+    EXPECT_EQ(daEmpresa(1), empresa1 + " 042024:240.0000:0.0000");
+
+    // Company 3's March corrected (10 + 1000 + 250 - 1500 - 100): its own row
+    // replaced, company 1's kept.
+    dm->AtivarEmpresa(3);
+    driver.expectQuestion(pergunta("250,00"), "Sim").expectInput("Informe o Motivo da Alteração de Valores do ICMS:",
+                                                                 "ajuste");
+    rodar("ICMS", 2024, 3, icms("250"));
+    driver.verify();
+    EXPECT_EQ(daEmpresa(3), "022024:10.0000:200.0000 032024:-340.0000:250.0000 042024:70.0000:0.0000");
+    EXPECT_EQ(daEmpresa(1), empresa1 + " 042024:240.0000:0.0000");
+
+    // The list of stored months is the company's own.
+    listando();
+    rodar("ICMS", 2024, 3, icms("250"));
+    const QStringList lista = de(frame::dmRelCTB->cdsLFApurIpiIcmsSaldosTransp);
+    ASSERT_FALSE(lista.isEmpty());
+    EXPECT_TRUE(lista.last().startsWith("02/2024")) << lista.last().toStdString();
+    EXPECT_TRUE(lista.last().endsWith("10,00")) << lista.last().toStdString();
+}

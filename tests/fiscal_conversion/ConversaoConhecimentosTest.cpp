@@ -198,6 +198,37 @@ TEST_F(ConversaoConhecimentosTest, ConvertingTwiceLeavesOneDocumentItemAndLines)
     EXPECT_EQ(linha("000001", "LCSEQUENCIA").asInt(), 0);
 }
 
+// Two companies with a branch "01" convert the same CT-e: a company's second
+// conversion replaces its own earlier one and keeps the other company's.
+TEST_F(ConversaoConhecimentosTest, AnotherCompanysConversionOfTheSameCTeIsKept)
+{
+    dm->Database1.execute("insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPLOCAL) values (3, 'Norte', '01')");
+    fx->conhecimento({.colunas = {{"PRCODIGOPREDOMINANTE", "P001"}}});
+    auto empresa = [&](int codigo) {
+        dm->AtivarEmpresa(codigo);
+        dm->AbreEmpresa();
+        conversao.reset();
+    };
+    empresa(3);
+    converter("000001");
+    const int daTres = documentos("000001").front();
+    empresa(1);
+    for (int vez = 0; vez < 2; ++vez) {
+        QStringList mensagens;
+        EXPECT_TRUE(converter("000001", mensagens));
+        EXPECT_EQ(mensagens, QStringList());
+    }
+    const QList<int> codigos = documentos("000001");
+    ASSERT_EQ(codigos.size(), 2);
+    EXPECT_EQ(codigos.front(), daTres);
+    for (const char* tabela : {"ALFM20NF", "ALFM20IT", "ALFM2001"})
+        EXPECT_EQ(contar(tabela, daTres), 1) << tabela;
+    EXPECT_EQ(scalar("select list(IAUX2) from (select IAUX2 from ALFM2001 where NUMERO_DOCUMENTO = '000001' "
+                     "order by IAUX2)")
+                  .asString(),
+              "1,3");
+}
+
 TEST_F(ConversaoConhecimentosTest, ACancelledCTeKeepsItsValuesWithSituation02)
 {
     fx->conhecimento({.numero = "000010", .anulado = "S"});

@@ -42,8 +42,8 @@ const char* const Retrato[] = {
     "from ACBM30LA where LACODIGO >= 900",
     "select 'DL ' || DLSEQUENCIA || ' ' || PACODIGO || ' ' || PCCODIGO from ACBM01DLPA where DLSEQUENCIA >= 900",
     "select 'PA ' || PACODIGO || ' ' || PACODIGOCTARESDRE from AUGC01PA where PACODIGO in (1, 3)",
-    "select 'LF ' || CODIGO || ' ' || CODIGO_CONTABIL from ALFM2001 where CODIGO = 900",
-    "select 'IT ' || FMITCODIGO || ' ' || FMITCONTACONTABIL from ALFM20IT where FMITCODIGO = 900",
+    "select 'LF ' || CODIGO || ' ' || IAUX2 || ' ' || CODIGO_CONTABIL from ALFM2001 where CODIGO in (900, 901)",
+    "select 'IT ' || FMITCODIGO || ' ' || FMITCONTACONTABIL from ALFM20IT where FMITCODIGO in (900, 901)",
     "select 'OP ' || COD_OP || ' ' || CTA_CONTABIL || ' ' || PCCODIGOCONTRAPARTIDA from AFVC0901 where COD_OP = 'T5'",
     "select 'CP ' || NUMERO_DOCUMENTO || ' ' || PCCODIGODEBITO || ' ' || PCCODIGOCREDITO from ACPC6001 "
     "where NUMERO_DOCUMENTO = '0000900'",
@@ -102,9 +102,10 @@ protected:
         return out;
     }
     // Account 5 of company 1 named in every column that holds an account code: its
-    // own rows, other accounts' and entries' references to it, the LALUR and DLPA
-    // rows, the company's result account and the shared registers; and company 3's
-    // rows naming its own account 5, which are not company 1's to change.
+    // own rows, other accounts' and entries' references to it, its book lines and
+    // items, the LALUR and DLPA rows, the company's result account and the shared
+    // registers; and company 3's rows naming its own account 5 (it has accounts 5
+    // and 700 too), which are not company 1's to change.
     void contaEmTodaParte()
     {
         auto& db = dm->Database1;
@@ -137,8 +138,11 @@ protected:
             "insert into ACBM01DLPA (DLSEQUENCIA, PCCODIGO, PACODIGO) values (901, 5, 3)",
             "update AUGC01PA set PACODIGOCTARESDRE = 5 where PACODIGO = 1",
             "insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PACODIGOCTARESDRE) values (3, 'Filial Norte', 5)",
-            "insert into ALFM2001 (CODIGO, CODIGO_CONTABIL) values (900, 5)",
-            "insert into ALFM20IT (FMITCODIGO, FMITCONTACONTABIL) values (900, 5)",
+            // Book lines carry their company; an item is its document's lines'.
+            "insert into ALFM2001 (CODIGO, FMNFCODIGO, IAUX2, CODIGO_CONTABIL) values (900, 900, 1, 5)",
+            "insert into ALFM2001 (CODIGO, FMNFCODIGO, IAUX2, CODIGO_CONTABIL) values (901, 901, 3, 5)",
+            "insert into ALFM20IT (FMITCODIGO, FMNFCODIGO, FMITCONTACONTABIL) values (900, 900, 5)",
+            "insert into ALFM20IT (FMITCODIGO, FMNFCODIGO, FMITCONTACONTABIL) values (901, 901, 5)",
             "insert into AFVC0901 (COD_OP, CTA_CONTABIL, PCCODIGOCONTRAPARTIDA) values ('T5', 5, 5)",
             "insert into ACPC6001 (PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, SEQUENCIA_DOCUMENTO, PCCODIGODEBITO, "
             "PCCODIGOCREDITO) values ('01', '0000900', '00001', '01', 5, 6)",
@@ -268,6 +272,51 @@ TEST_F(PlanoContasTest, NewAccountTakesTheShownAccountsClassification)
     EXPECT_FALSE(f.frCamposConta->dbedCodigo->isEnabled());
 }
 
+// The rows of company 1 that name account 5, after its change to 700.
+const QStringList MovidasDaEmpresa{
+    "DC C 6 1 5",                // cost centre 5 is no account
+    "DC C 700 1 1",
+    "DC D 6 1 700",              // another account's discharge account
+    "DC D 6 3 5",                // company 3's
+    "DL 900 1 700",
+    "DL 901 3 5",
+    "FC 1 700 50.0000",
+    "IT 900 700",                // an item of company 1's document
+    "IT 901 5",                  // of company 3's
+    "LA 900 1 700 700 6",        // Part A and Part B accounts
+    "LA 901 3 5 6 5",
+    "LC 900 1 700 6",
+    "LC 901 1 6 700",            // the contra-account of another entry
+    "LC 902 3 6 5",
+    "LF 900 1 700",
+    "LF 901 3 5",                // company 3's book line
+    "PA 1 700",                  // the company's result account
+    "PA 3 5",
+    "PC 1 700 Caixa Central",
+    "SC 1 700 15.0000",
+    "SC 3 5 15.0000",
+    "VC 901 700",                // values of an entry of the company in the discharge account's currency
+    "VC 902 5",
+};
+// The registers the companies share, each naming the code `c`.
+QStringList compartilhadas(const QString& c)
+{
+    const QString pad = c.rightJustified(6, u'0');
+    return {
+        "CL 00001 " + pad,       // a code held as text keeps its width
+        "CP 0000900 " + c + " 6",     // payable: debit account
+        "CR 0000900 6 " + c,          // receivable: credit account
+        "CX 000005 " + c + " " + c + " " + c,  // cash account: ledger account, contra-account, debit account
+        "FO 00001 " + c,
+        "HC 900 " + c,
+        "OP T5 " + c + " " + c,
+        "PX 900 " + pad,
+        "XP C " + c + " 0 0 0",       // a forecast by account
+        "XP F 000005 6 0 0",          // a cash account's link names a cash account
+        "XP T T5 " + c + " 6 " + c,
+    };
+}
+
 TEST_F(PlanoContasTest, CodeChangeCarriesTheNewCodeEverywhereTheCompanyNamesIt)
 {
     contaEmTodaParte();
@@ -284,53 +333,42 @@ TEST_F(PlanoContasTest, CodeChangeCarriesTheNewCodeEverywhereTheCompanyNamesIt)
     EXPECT_THROW(f.TrocaCodigoConta(), ctb::Abort);
     EXPECT_EQ(scalar("select PCDESCRICAO from ACBC15PC where PACODIGO = 1 and PCCODIGO = 5").asString(), "Caixa Geral");
 
+    // Company 3 has accounts 5 and 700: a shared register's 5 may be its account,
+    // so those registers keep their code, and the user is told.
     trocaCodigo("700");
+    driver.expectWarning("Os cadastros comuns às empresas (históricos, operações, títulos, fluxo de caixa, clientes e "
+                         "fornecedores) continuam com o código 5: outra empresa tem conta de código 5 ou 700.");
     f.frCamposConta->Label1->OnClick();
     driver.verify();
     EXPECT_EQ(contas().state(), db::DataSetState::Browse);
     EXPECT_EQ(contas().fieldByName("PCCODIGO").asInteger(), 700);
     EXPECT_EQ(contas().fieldByName("PCDESCRICAO").asString(), "Caixa Central");
-    const QStringList esperado{
-        "CL 00001 000700",           // a code held as text keeps its width
-        "CP 0000900 700 6",          // payable: debit account
-        "CR 0000900 6 700",          // receivable: credit account
-        "CX 000005 700 700 700",     // cash account: ledger account, contra-account, debit account
-        "DC C 6 1 5",                // cost centre 5 is no account
-        "DC C 700 1 1",
-        "DC D 6 1 700",              // another account's discharge account
-        "DC D 6 3 5",                // company 3's
-        "DL 900 1 700",
-        "DL 901 3 5",
-        "FC 1 700 50.0000",
-        "FO 00001 700",
-        "HC 900 700",
-        "IT 900 700",
-        "LA 900 1 700 700 6",        // Part A and Part B accounts
-        "LA 901 3 5 6 5",
-        "LC 900 1 700 6",
-        "LC 901 1 6 700",            // the contra-account of another entry
-        "LC 902 3 6 5",
-        "LF 900 700",
-        "OP T5 700 700",
-        "PA 1 700",                  // the company's result account
-        "PA 3 5",
-        "PC 1 700 Caixa Central",
-        "PC 3 5 Caixa Geral",
-        "PC 3 700 Outra",
-        "PX 900 000700",
-        "SC 1 700 15.0000",
-        "SC 3 5 15.0000",
-        "VC 901 700",                // values of an entry of the company in the discharge account's currency
-        "VC 902 5",
-        "XP C 700 0 0 0",            // a forecast by account
-        "XP F 000005 6 0 0",         // a cash account's link names a cash account
-        "XP T T5 700 6 700",
-    };
+    QStringList esperado = MovidasDaEmpresa + compartilhadas("5");
+    esperado << "PC 3 5 Caixa Geral" << "PC 3 700 Outra";
+    esperado.sort();
     EXPECT_EQ(retrato(), esperado);
     // The company's record shows the new result account, so its next save keeps it.
     EXPECT_EQ(dm->quEmpresa.fieldByName("PACODIGOCTARESDRE").asInteger(), 700);
     // Durable at the shared transaction's next commit, not before.
     EXPECT_TRUE(dm->IBTransaction1().hasPendingWork());
+}
+
+// When no other company has an account of the old or the new code, the shared
+// registers' code can only be this company's account, and it moves with it.
+TEST_F(PlanoContasTest, CodeChangeOfACodeNoOtherCompanyHasMovesTheSharedRegisters)
+{
+    contaEmTodaParte();
+    dm->Database1.execute("delete from ACBC15PC where PACODIGO = 3");
+    TfmCtbPlanoContas& f = janela();
+    f.CarregaConta(5);
+    contas().edit();
+    contas().fieldByName("PCDESCRICAO").setValue("Caixa Central");
+    trocaCodigo("700");
+    f.TrocaCodigoConta();
+    driver.verify();
+    QStringList esperado = MovidasDaEmpresa + compartilhadas("700");
+    esperado.sort();
+    EXPECT_EQ(retrato(), esperado);
 }
 
 TEST_F(PlanoContasTest, CodeChangeAnswersThatWriteNothing)
@@ -371,6 +409,8 @@ TEST_F(PlanoContasTest, CodeChangeAnswersThatWriteNothing)
 TEST_F(PlanoContasTest, CodeChangeThatFailsLeavesEveryTableAsItWas)
 {
     contaEmTodaParte();
+    // No other company's account 5 or 700: the shared registers change too.
+    dm->Database1.execute("delete from ACBC15PC where PACODIGO = 3");
     dm->IBTransaction1().commit();
     // A one-second wait on a row another attachment holds.
     dm.reset();

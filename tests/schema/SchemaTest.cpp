@@ -294,6 +294,68 @@ TEST_F(NewDbTest, TheCarriedBalancesKeyWaitsForRepeatedMonthsToBeResolved)
     EXPECT_TRUE(applyScripts(*conn, schema.path()).contains(chave.first()));
     EXPECT_EQ(conn->scalar(indice, {{"i", "IX_AUGC80SPSLTR_PERIODO"}}).asInt(), 0);
     EXPECT_EQ(conn->scalar("select gen_id(GEN_SLTRCODIGO, 1) from RDB$DATABASE").asInt(), 13);
-    EXPECT_THROW(conn->execute(insert, {{"c", 20}, {"p", "032024"}, {"l", "01"}}), KeyViolation);
-    conn->execute(insert, {{"c", 21}, {"p", "042024"}, {"l", "01"}});
+    // Rows are the company's from the next script on.
+    const QString daEmpresa = "insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL) "
+                              "values (1, :c, :p, :l)";
+    EXPECT_THROW(conn->execute(daEmpresa, {{"c", 20}, {"p", "032024"}, {"l", "01"}}), KeyViolation);
+    conn->execute(daEmpresa, {{"c", 21}, {"p", "042024"}, {"l", "01"}});
+}
+
+// The carried balances become each company's: a row stored before takes the
+// company whose book lines of its branch it was made from (that month's first,
+// then any month's, most lines first), a branch without lines the company whose
+// own branch it is, else the lowest company; then a month and branch is one row
+// per company, and a row without a company is refused.
+TEST_F(NewDbTest, CarriedBalancesTakeTheCompanyOfTheirBranchsLines)
+{
+    const QDir schema(test::schemaFolder());
+    const QStringList script = schema.entryList({"*_carried_balances_company.sql"}, QDir::Files);
+    ASSERT_EQ(script.size(), 1);
+    QTemporaryDir antes;
+    for (const QString& name : schema.entryList({"*.sql"}, QDir::Files))
+        if (name < script.first())
+            ASSERT_TRUE(QFile::copy(schema.filePath(name), antes.filePath(name)));
+    applyScripts(*conn, antes.path());
+    conn->execute("insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPLOCAL) values (3, 'Norte', '05')");
+    const QString linha = "insert into ALFM2001 (CODIGO, IAUX2, FILIAL, DATA_MOV_ENT, DATA_DOC_FIS) "
+                          "values (gen_id(GEN_FMCODIGO, 1), :e, :f, :d, :d)";
+    struct Linha {
+        int empresa;
+        const char* filial;
+        QDate data;
+    };
+    for (const Linha& l : {Linha{1, "01", QDate(2024, 2, 10)}, Linha{1, "01", QDate(2024, 2, 11)},
+                           Linha{3, "01", QDate(2024, 3, 5)}, Linha{3, "02", QDate(2024, 3, 5)}})
+        conn->execute(linha, {{"e", l.empresa}, {"f", l.filial}, {"d", QDateTime(l.data, QTime(0, 0))}});
+    struct Caso {
+        int codigo;
+        const char* periodo;
+        const char* filial;
+        int empresa;
+        const char* porque;
+    };
+    const Caso casos[] = {
+        {1, "022024", "01", 1, "company 1's lines of the month"},
+        {2, "032024", "01", 3, "company 3's lines of the month"},
+        {3, "042024", "01", 1, "no line of the month: most lines of the branch"},
+        {4, "032024", "02", 3, "the branch's only company"},
+        {5, "032024", "05", 3, "no line: the company whose own branch it is"},
+        {6, "032024", "09", 1, "nothing: the lowest company"},
+    };
+    const QString antigo = "insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL) values (:c, :p, :l)";
+    for (const Caso& c : casos)
+        conn->execute(antigo, {{"c", c.codigo}, {"p", c.periodo}, {"l", c.filial}});
+    conn->shared().commit();
+
+    EXPECT_TRUE(applyScripts(*conn, schema.path()).contains(script.first()));
+    for (const Caso& c : casos)
+        EXPECT_EQ(conn->scalar("select PACODIGO from AUGC80SPSLTR where SLTRCODIGO = :c", {{"c", c.codigo}}).asInt(),
+                  c.empresa)
+            << c.porque;
+    const QString novo = "insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL) "
+                         "values (:e, :c, :p, '01')";
+    conn->execute(novo, {{"e", 3}, {"c", 10}, {"p", "022024"}});
+    EXPECT_THROW(conn->execute(novo, {{"e", 1}, {"c", 11}, {"p", "022024"}}), KeyViolation);
+    EXPECT_THROW(conn->execute(antigo, {{"c", 50}, {"p", "052024"}, {"l", "01"}}), DbError);
+    EXPECT_EQ(conn->scalar("select count(*) from AUGC80SPSLTR where SLTRPERIODO = '022024'").asInt(), 2);
 }

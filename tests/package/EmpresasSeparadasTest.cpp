@@ -1,0 +1,587 @@
+// Every routine that writes, run in company 1 beside a company 3 that shares its
+// codes (accounts, branch "01", document numbers, lots): company 3's rows, in
+// every table, read the same before and after each routine.
+
+#include "Controls.h"
+#include "ImportacaoFixture.h"
+#include "Output.h"
+#include "PtBr.h"
+#include "Statement.h"
+#include "UiDriver.h"
+#include "uArquivoDominio.h"
+#include "uCTBRelatoriosNovosSaldos.h"
+#include "uCtbCamposConta.h"
+#include "uCtbLancamento.h"
+#include "uCtbPlanoContas.h"
+#include "uCtbRotinaMensal.h"
+#include "uCtbRotinaMensalDominioImportacao.h"
+#include "uCtbRotinaMensalImportarTexto.h"
+#include "LFExportaGIAFixture.h"
+#include "uLFConvJanela.h"
+#include "uLFExportaGIA.h"
+#include "uLFGeraSintegra.h"
+#include "uTextos.h"
+#include "uTitulos.h"
+#include "uLFRelatoriosContexto.h"
+#include "uLFSaldosApuracao.h"
+#include "uLFSaldosApuracaoPisCofins.h"
+#include "udmRelCTB.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <map>
+
+using namespace ctb;
+using namespace ctb::monthly_routines;
+
+namespace {
+
+const QString kSucesso = QStringLiteral("Operação efetuada com sucesso!");
+Currency valor(const char* texto) { return *ptbr::parseCurrency(texto); }
+
+// Codes a copied row takes past company 1's, where a key has no company.
+constexpr int Desvio = 1000000;
+
+}  // namespace
+
+class EmpresasSeparadasTest : public ImportacaoTest {
+protected:
+    void SetUp() override
+    {
+        ImportacaoTest::SetUp();
+        if (IsSkipped())
+            return;
+        dm->dDataProcessamento = QDate(2024, 3, 1);
+        livroComParceiros();
+        exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0001'");
+        exec("update AUGC0501 set FCTACTB = '25' where FCOD = 'F0001'");
+        exec("update AFVC0901 set CTA_CONTABIL = 36 where COD_OP = '501'");
+        exec("update AFVC0901 set CTA_CONTABIL = 12 where COD_OP = '101'");
+        // Company 2 receives the apportionment.
+        exec("insert into AUGC01PA (PACODIGO, PAEMPRAZAO) values (2, 'Filial Dois')");
+        exec("update ACBC15PC set PCRATEIO = 'S' where PACODIGO = 1 and PCCODIGO in (52, 53)");
+        // March's stored balances of company 1, so that the transfer finds them.
+        reports::AtualizaSaldoContas({}, "00", QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 3, 1));
+        // Company 1's lot 600 to apportion, and its carried balances of February.
+        exec("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
+             "LCDATALANCAMENTO, LCDATAINCLUSAO, PACODIGO, LCHISTORICO, LCDOCUMENTO) values "
+             "(63001, 52, 5, 600, 1000, 0, '2024-03-10', '2024-03-10', 1, 'Aluguel', '1523')");
+        exec("insert into AUGC80SPSLTR (PACODIGO, SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRICMSSALDO, SLTRIPISALDO, "
+             "SLTRPISSALDO, SLTRCOFINSSALDO) values (1, gen_id(GEN_SLTRCODIGO, 1), '022024', '01', 100, 0, 10, 20)");
+        commit();
+        // Each company's book: a sale and a purchase of branch 01, the same
+        // numbers, each document with one item of its operation; company 3's
+        // figures are its own, so that a posting made from them shows.
+        for (int empresa : {1, 3}) {
+            const Currency total = valor(empresa == 3 ? "3333" : "1000");
+            for (const auto& [movimento, emitente, numero, operacao] :
+                 {std::tuple{"S", "C0001", "000100", "501"}, std::tuple{"E", "F0001", "000200", "101"}}) {
+                const int codigo = livro(empresa, movimento, emitente, numero, operacao, QDate(2024, 3, 12),
+                                         QDate(2024, 3, 11), total);
+                exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
+            }
+        }
+        // The accounting links of branch 01 (shared registers) the detailed book reads.
+        for (const auto& [id, coluna, codigo] : {std::tuple{"T", "OFCODIGO", "501"}, std::tuple{"T", "OFCODIGO", "101"},
+                                                 std::tuple{"S", "CLCODIGO", "C0001"},
+                                                 std::tuple{"E", "FOCODIGO", "F0001"}})
+            exec(QStringLiteral("insert into ACXC94XP (XPID, XPLOCAL, %1, PCCODIGOCREDITO, PCCODIGODEBITO, "
+                                "PCCODIGOCREDITOESTOQUE, PCCODIGODEBITOESTOQUE) values (:i, '01', :c, 11, 12, 13, 14)")
+                     .arg(coluna),
+                 {{"i", id}, {"c", codigo}});
+        for (const QString& imposto : ug::Impostos())
+            exec("insert into ACXC94XP (XPID, XPLOCAL, XPOBSERVACAO, PCCODIGOCREDITO, PCCODIGODEBITO, "
+                 "PCCODIGOCREDITOESTOQUE, PCCODIGODEBITOESTOQUE, PCCODIGOCREDITODEVOLUCAO, PCCODIGODEBITODEVOLUCAO) "
+                 "values ('I', '01', :c, 41, 42, 43, 44, 45, 46)",
+                 {{"c", imposto}});
+        // Invoice 000001 of branch 01, which company 3 converted already: its book
+        // document, item and line under the invoice's key.
+        fx->nota(test::Nota{});
+        livro(3, "S", "00001", "000001", "501", QDate(2024, 3, 10), QDate(2024, 3, 10), valor("3333"));
+        // Cash accounts 000010 and 000030 of branch 01 and a payment between them.
+        for (int codigo : {9110, 9130, 9151, 9152})
+            exec("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PACODIGO) values (:c, 'Conta ' || :d, 'A', 1)",
+                 {{"c", codigo}, {"d", codigo}});
+        for (const auto& [conta, contabil] : {std::pair{"000010", "9110"}, std::pair{"000030", "9130"}}) {
+            exec("insert into ACXC9001 (CONTA, DESCRICAO, CONTA_CONTABIL, CONTA_DE_BANCO, XCMODO) "
+                 "values (:c, 'Caixa', :k, 'N', 'A')",
+                 {{"c", conta}, {"k", contabil}});
+            exec("insert into ACXC94XP (XPID, XPLOCAL, XCCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) "
+                 "values ('F', '01', :c, 9151, 9152)",
+                 {{"c", conta}});
+        }
+        for (const auto& [controle, lancamento, conta, contra, saida, entrada] :
+             {std::tuple{1, 2, "000010", "000030", 250, 0}, std::tuple{2, 1, "000030", "000010", 0, 250}})
+            exec("insert into ACXM9201 (CONTROLE, LANCAMENTO, CONTA, CODIGO_BANCO, LOCAL, DATA_MVTO, NUMERO_DOCUMENTO, "
+                 "VALOR_SAIDA, VALOR_ENTRADA, HISTORICO) values (:k, :l, :c, :b, '01', '2024-03-10', 'D100', :s, :e, "
+                 "'Pagamento')",
+                 {{"k", controle}, {"l", lancamento}, {"c", conta}, {"b", contra}, {"s", saida}, {"e", entrada}});
+        // A payable of branch 01, which company 1 posts.
+        ug::DadosParcelaPagar pagar;
+        pagar.fornecedor = "F0001";
+        pagar.numero = "0000001";
+        pagar.filial = "01";
+        pagar.situacao = " ";
+        pagar.historico = "Título de teste";
+        pagar.sequencia = "01";
+        pagar.valor = valor("500");
+        pagar.emissao = QDate(2024, 3, 10);
+        pagar.vencimento = QDate(2024, 4, 10);
+        ug::InseriParcelaPagar(pagar);
+        exec("update ACPC6001 set PGVALORORIGINAL = 500, PCCODIGODEBITO = 12, PCCODIGOCREDITO = 21 "
+             "where NUMERO_DOCUMENTO = '0000001'");
+        // The codes the Domínio file names accounts 5 and 9 by, which company 3 shares.
+        exec("update ACBC15PC set PCCODIGOEXPORTACAO = '123' where PACODIGO = 1 and PCCODIGO = 5");
+        exec("update ACBC15PC set PCCODIGOEXPORTACAO = '789' where PACODIGO = 1 and PCCODIGO = 9");
+        espelharEmpresa();
+        commit();
+    }
+    void TearDown() override
+    {
+        if (ledger::fmCtbLancamento)
+            ledger::fmCtbLancamento->Close();
+        delete frame::dmRelCTB;
+        ImportacaoTest::TearDown();
+    }
+
+    // A book document of branch 01, series 1, model 55, with one item of its
+    // operation and its line of company `empresa`; the line's code.
+    int livro(int empresa, const QString& movimento, const QString& emitente, const QString& numero,
+              const QString& operacao, const QDate& data, const QDate& dataMovimento, Currency total)
+    {
+        const int nf = fx->documentoLivro({.operacao = movimento,
+                                           .documento = numero,
+                                           .emitente = emitente,
+                                           .serie = "1",
+                                           .modelo = "55",
+                                           .dataDocumento = data,
+                                           .dataMovimento = dataMovimento,
+                                           .total = total,
+                                           .colunas = {{"MEOPERACAO", operacao}, {"MELOCAL", "01"}}});
+        const int item = fx->itemLivro({.documento = nf, .valor = total});
+        exec("update ALFM20IT set MEITCFOP = :o, FMITVALORCONTABIL = :v, FMITICMSVALOR = :v * 0.17, "
+             "FMITCUSTOMEDIO = :v * 0.6 where FMITCODIGO = :k",
+             {{"o", operacao}, {"v", total}, {"k", item}});
+        return fx->linhaLivro({.documento = nf,
+                               .movimento = movimento,
+                               .valor = total,
+                               .empresa = empresa,
+                               .data = data,
+                               .base = total,
+                               .icms = total * Currency(17) / Currency(100),
+                               .numero = numero,
+                               .emitente = emitente,
+                               .operacao = operacao,
+                               .dataMovimento = dataMovimento,
+                               .serie = "1",
+                               .filial = "01"});
+    }
+
+    // The tables that carry the company in PACODIGO.
+    // The first column of every row.
+    QStringList textos(const QString& sql, const db::Params& p = {})
+    {
+        db::Statement s(dm->Database1, sql);
+        s.setParams(p);
+        s.execute();
+        QStringList out;
+        while (s.fetch())
+            out << s.value(0).asString();
+        return out;
+    }
+    QStringList tabelasComEmpresa()
+    {
+        return textos("select trim(f.RDB$RELATION_NAME) from RDB$RELATION_FIELDS f join RDB$RELATIONS r on "
+                      "r.RDB$RELATION_NAME = f.RDB$RELATION_NAME where f.RDB$FIELD_NAME = 'PACODIGO' and "
+                      "coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and r.RDB$VIEW_BLR is null order by 1");
+    }
+    QStringList colunas(const QString& tabela)
+    {
+        return textos("select trim(f.RDB$FIELD_NAME) from RDB$RELATION_FIELDS f join RDB$FIELDS d on "
+                      "d.RDB$FIELD_NAME = f.RDB$FIELD_SOURCE where f.RDB$RELATION_NAME = :t and "
+                      "d.RDB$COMPUTED_BLR is null order by f.RDB$FIELD_POSITION",
+                      {{"t", tabela}});
+    }
+    QStringList chave(const QString& tabela)
+    {
+        return textos("select trim(i.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS i on "
+                      "i.RDB$INDEX_NAME = c.RDB$INDEX_NAME where c.RDB$RELATION_NAME = :t and "
+                      "c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'",
+                      {{"t", tabela}});
+    }
+
+    // Company 3 as a copy of company 1: every row that carries company 1 (its
+    // company record with the same branch "01", chart, entries in the same lots
+    // with the same documents, balances, carried balances), codes without a
+    // company moved past company 1's; book lines are made for each company.
+    void espelharEmpresa()
+    {
+        const QStringList sequencias{"LCSEQUENCIA", "LCCONTRAPARTIDASEQ", "LCCODIGO", "SLTRCODIGO"};
+        for (const QString& t : tabelasComEmpresa()) {
+            const QStringList cols = colunas(t), pk = chave(t);
+            QStringList exprs;
+            for (const QString& c : cols) {
+                if (c == "PACODIGO")
+                    exprs << "3";
+                else if (sequencias.contains(c) || (pk.contains(c) && !pk.contains("PACODIGO") && c.endsWith("CODIGO")))
+                    exprs << c + " + " + QString::number(Desvio);
+                else
+                    exprs << c;
+            }
+            exec("insert into " + t + " (" + cols.join(", ") + ") select " + exprs.join(", ") + " from " + t +
+                 " where PACODIGO = 1");
+        }
+    }
+
+    // Every row of company `empresa`, table by table, as "rows:hash".
+    std::map<QString, QString> retrato(int empresa)
+    {
+        std::map<QString, QString> out;
+        auto ler = [&](const QString& nome, const QString& sql) {
+            db::Statement s(dm->Database1, sql);
+            s.setParam("e", empresa);
+            s.execute();
+            QStringList linhas;
+            while (s.fetch()) {
+                QStringList l;
+                for (int i = 0; i < s.columnCount(); ++i)
+                    l << (s.value(i).isNull() ? QStringLiteral("<null>") : s.value(i).asString());
+                linhas << l.join(u'|');
+            }
+            linhas.sort();
+            out[nome] = QString::number(linhas.size()) + ":" +
+                        QCryptographicHash::hash(linhas.join(u'\n').toUtf8(), QCryptographicHash::Sha1).toHex();
+        };
+        for (const QString& t : tabelasComEmpresa())
+            ler(t, "select * from " + t + " where PACODIGO = :e");
+        ler("ALFM2001", "select * from ALFM2001 where IAUX2 = :e");
+        ler("ALFM20NF", "select * from ALFM20NF nf where exists (select 1 from ALFM2001 l where "
+                        "l.FMNFCODIGO = nf.FMNFCODIGO and l.IAUX2 = :e)");
+        ler("ALFM20IT", "select * from ALFM20IT it where exists (select 1 from ALFM2001 l where "
+                        "l.FMNFCODIGO = it.FMNFCODIGO and l.IAUX2 = :e)");
+        return out;
+    }
+    // The tables whose company rows differ between two pictures.
+    static QStringList diferentes(const std::map<QString, QString>& a, const std::map<QString, QString>& b)
+    {
+        QStringList out;
+        for (const auto& [t, h] : a)
+            if (!b.count(t) || b.at(t) != h)
+                out << t;
+        for (const auto& [t, h] : b)
+            if (!a.count(t))
+                out << t;
+        return out;
+    }
+
+    TfmCtbRotinaMensal& rotinas(ui::TabSheet* TfmCtbRotinaMensal::*aba)
+    {
+        ShowJanelaCtb("fmCtbRotinaMensal");
+        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        f.pcRotinas->setActivePage(f.*aba);
+        return f;
+    }
+    void executar(TfmCtbRotinaMensal& f)
+    {
+        f.bbExecutar->click();
+        driver.verify();
+        f.Close();
+    }
+    // The balance section of an assessment of March, branch 01, storing.
+    fiscal_assessment::SecaoSaldos secao()
+    {
+        ctx.gravarSaldosSPED = true;
+        ctx.filial = "01";
+        ctx.mesIniSaldo = "01";
+        ctx.anoIniSaldo = "2024";
+        if (!linhas.isActive()) {
+            linhas.addField("DESCRICAO", db::FieldType::String, 999);
+            linhas.createDataSet();
+        }
+        return fiscal_assessment::SecaoSaldos{ctx, linhas};
+    }
+    static QByteArray lerArquivo(const QString& caminho)
+    {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Invoice 000001 converted in company 1 in the mode given (LFOPERACAOITEM),
+    // March's earlier lines of the company converted again.
+    void converter(const QString& modo)
+    {
+        dm->GravarConfigEmpresa("LFOPERACAOITEM", modo);
+        ::ShowJanelaCtb("fmLFConversao");
+        fiscal_conversion::TfmLFConversao& w = *fiscal_conversion::fmLFConversao;
+        w.mdDataInicial->setDate(QDate(2024, 3, 1));
+        w.mdDataFinal->setDate(QDate(2024, 3, 31));
+        w.ckNaoValidaSPED->setChecked(true);
+        w.bbPesquisar->click();
+        if (scalar("select count(*) from ALFM2001 where IAUX2 = 1 and DATA_MOV_ENT between '2024-03-01' and "
+                   "'2024-03-31 23:59:59'")
+                .asInt() > 0)
+            driver.expectQuestion("Já existem registros convertidos nesse período!", "Sim");
+        driver.expectWarning(kSucesso);
+        w.bbConverter->click();
+        driver.verify();
+        w.Close();
+    }
+
+    fiscal_reports::ContextoRelatorio ctx;
+    db::ClientDataSet linhas{"cdsVertical"};
+};
+
+TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
+{
+    struct Rotina {
+        const char* nome;
+        std::function<void()> rodar;
+    };
+    const Rotina rotinasEscritoras[] = {
+        {"o lançamento da janela de lançamentos",
+         [&] {
+             ShowJanelaCtb("fmCtbLancamento");
+             db::Query& q = data().quCtbLanc;
+             q.append();
+             q.fieldByName("PCCODIGO").setValue(5);
+             q.fieldByName("LCCONTRAPARTIDA").setValue(6);
+             q.fieldByName("LCVALORDEBITO").setValue(valor("100"));
+             q.fieldByName("LCLOTE").setValue(1);
+             q.fieldByName("LCDOCUMENTO").setValue("CONTR01");
+             q.fieldByName("LCHISTORICO").setValue("Deposito");
+             q.post();
+             ledger::fmCtbLancamento->Close();
+         }},
+        {"a troca de código da conta",
+         [&] {
+             ::CriarDataCtb();
+             auto* f = static_cast<ledger::TfmCtbPlanoContas*>(ledger::InstanciaCtbPlanoContas());
+             f->FormActivate();
+             f->CarregaConta(5);
+             driver.expectQuestion("Deseja trocar o Codigo da Conta?", "Sim")
+                 .expectForm("fmSelecionaValorNumerico", [](ui::Form& v) {
+                     v.findChild<ui::CurrencyEdit*>("ceValor")->setValue(Currency(700));
+                     v.findChild<ui::Button*>("btOK")->click();
+                 }, ui::ModalResult::None)
+                 .expectWarning("continuam com o código 5");
+             f->TrocaCodigoConta();
+             driver.verify();
+             f->Close();
+         }},
+        // The entries posted since the fixture's rebuild (lot 600, the window's) change March.
+        {"a reconstrução dos saldos",
+         [&] { reports::AtualizaSaldoContas({}, "00", QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 3, 1)); }},
+        {"a transferência de saldos",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsTransf);
+             f.mdTraDataInicio->setStoredText("03/24");
+             f.cbTraDRE->setItemIndex(0);
+             f.edTraLote->setText("900");
+             driver.expectWarning(kSucesso);
+             executar(f);
+         }},
+        {"o rateio de despesas",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsRateioDespesas);
+             f.edRatLoteOrigem->setText("600");
+             f.edRatFilialOrigem->setText("1");
+             f.edRatLoteDestino->setText("601");
+             f.edRatFilialDestino->setText("2");
+             f.edRatPercentual->setValue(valor("30"));
+             f.edRatData->setDate(QDate(2024, 3, 31));
+             driver.expectWarning(kSucesso);
+             executar(f);
+         }},
+        {"a importação do livro fiscal",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsImportacaoLFiscal);
+             f.mdLFInicio->setStoredText("01/03/24");
+             f.mdLFFinal->setStoredText("31/03/24");
+             f.edLFLoteDestino->setText("700");
+             f.edLFFilial->setText("01");
+             driver.expectWarning(kSucesso);
+             executar(f);
+         }},
+        {"os saldos a transportar de ICMS e de PIS/COFINS",
+         [&] {
+             const Currency z;
+             fiscal_assessment::ImprimirSaldosRelApuracao(secao(), valor("170"), z, z, valor("100"), z, z, z, z, {},
+                                                          {}, "ICMS", 2024, 3);
+             fiscal_assessment::ImprimirSaldosRelApuracaoPIS_COFINS(
+                 secao(), valor("20"), z, z, valor("5"), z, z, valor("90"), z, z, valor("25"), z, z, valor("110"), z,
+                 z, valor("30"), z, z, z, z, {}, {}, "PISCOFINS", 2024, 3);
+         }},
+        {"a importação do fluxo de caixa",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsImportacaoFluxo);
+             f.mdImDataIni->setStoredText("01/03/24");
+             f.mdImDataFim->setStoredText("31/03/24");
+             f.edImpLocalDest->setText("50");
+             driver.expectWarning("Operação efetuada com sucesso!\rLançamentos efetuados")
+                 .expectQuestion("Deseja abrir lançamentos gerados?", "Não");
+             executar(f);
+         }},
+        {"a importação do faturamento",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsImportacaoFaturamento);
+             f.mdFatInicial->setStoredText("01/03/24");
+             f.mdFatFinal->setStoredText("31/03/24");
+             f.edFatLote->setText("800");
+             f.rgFatTipo->setItemIndex(0);
+             driver.expectWarning(kSucesso);
+             executar(f);
+         }},
+        {"a importação de arquivo texto",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsCtbImportarTXT);
+             f.pcRotinas->OnChange();
+             // Date 1-6, account 7-12, debit 13-24, credit 25-36, history 37-66, cost
+             // centre 67-68, document 69-76, contra-account 77-82, lot 83-87.
+             const int colunas[] = {1, 6, 7, 6, 13, 12, 25, 12, 37, 30, 67, 2, 69, 8, 77, 6, 83, 5, 88, 2, 2, 2};
+             const QList<ui::CurrencyEdit*> edits = AbaTexto(f).numeros();
+             for (int i = 0; i < 22; ++i)
+                 edits[i]->setValue(Currency(colunas[i]));
+             AbaTexto(f).EdFormatoData->setText("ddmmyy");
+             const QString caminho = dir.filePath("lancamentos.txt");
+             QFile arquivo(caminho);
+             ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             arquivo.write(report::toWindows1252(QString("150324") + QString("5").rightJustified(6) +
+                                                 QString("1000").rightJustified(12) + QString("0").rightJustified(12) +
+                                                 QString("Venda à vista").leftJustified(30) + QString(2, u' ') +
+                                                 QString("1523").leftJustified(8) + QString("9").rightJustified(6) +
+                                                 QString("1").rightJustified(5) + QString(2, u' ') + "\r\n"));
+             arquivo.close();
+             driver.expectWarning("Nº de lançamentos Convertidos: 1");
+             ImportarCtbTexto(f, caminho, "", false);
+             driver.verify();
+             f.Close();
+         }},
+        {"a importação do arquivo Domínio",
+         [&] {
+             // The file of the sample branch "01" (its CNPJ), company 1's.
+             const QString caminho = dir.filePath("dominio.txt");
+             QFile arquivo(caminho);
+             ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             for (const QString& l :
+                  {ug::LinhaDominio(ug::DominioCabecalho{"900", "34567891000184", QDate(2024, 4, 1),
+                                                         QDate(2024, 4, 30), "N", "01", "00000", "1", "17"}),
+                   ug::LinhaDominio(ug::DominioLote{"1", "X", QDate(2024, 4, 10), "GERENTE"}),
+                   ug::LinhaDominio(ug::DominioLancamento{"2", "123", "789", valor("100"), "0", "Hist", "1"})})
+                 arquivo.write(report::toWindows1252(l) + "\r\n");
+             arquivo.close();
+             driver.expectWarning("Arquivo aberto com sucesso.");
+             AbreArquivoDominio(caminho);
+             driver.expectWarning("Arquivo importado com sucesso.");
+             ImportaArquivoDominio();
+             driver.verify();
+         }},
+        {"a importação do livro detalhado",
+         [&] {
+             dm->GravarConfigEmpresa("LFOPERACAOITEM", "O");
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::TsLivroDetalhado);
+             f.DeDataIniDet->setStoredText("01/03/24");
+             f.DeDataFimDet->setStoredText("31/03/24");
+             f.edLocalDet->setText("01");
+             f.EdLocalDestinoDet->setText("1");
+             f.LbLote->OnClick();
+             f.bbPesquisar->click();
+             driver.expectWarning("Operação realizada com sucesso");
+             executar(f);
+         }},
+        {"a importação de contas a pagar",
+         [&] {
+             dm->GravarConfigEmpresa("IMPORTAR_PAGAR_RECEBER", "S");
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsCtbImportarPagarReceber);
+             f.mddCTOInicial->setStoredText("01/03/24");
+             f.mddCTOFinal->setStoredText("31/03/24");
+             f.edDctoLocal->setText("01");
+             f.edDctoLote->setText("910");
+             f.rgDctoTipo->setItemIndex(0);
+             f.ckSelDctos->setChecked(true);
+             driver.expectWarning("Lançamentos Contábeis Efetuados com Sucesso!");
+             executar(f);
+         }},
+        {"a conversão clássica", [&] { converter("N"); }},
+        {"a conversão por CFOP do item", [&] { converter("S"); }},
+        {"a conversão por item", [&] { converter("O"); }},
+        {"a exclusão por lote",
+         [&] {
+             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsExclusaoLote);
+             f.edExcLote->setText("1");
+             driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim").expectWarning(kSucesso);
+             executar(f);
+         }},
+    };
+    for (const Rotina& r : rotinasEscritoras) {
+        SCOPED_TRACE(r.nome);
+        // Company 1's rows, or those the apportionment writes in company 2.
+        const auto antes3 = retrato(3), antes1 = retrato(1), antes2 = retrato(2);
+        dm->AtivarEmpresa(1);
+        r.rodar();
+        EXPECT_EQ(diferentes(antes3, retrato(3)), QStringList()) << "company 3's rows changed";
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO <> 3 and (LCVALORDEBITO in (3333, 566.61, "
+                         "1999.8) or LCVALORCREDITO in (3333, 566.61, 1999.8))")
+                      .asInt(),
+                  0)
+            << "an entry of another company made from company 3's books";
+        EXPECT_NE(diferentes(antes1, retrato(1)) + diferentes(antes2, retrato(2)), QStringList())
+            << "the routine wrote nothing";
+    }
+
+    // The file routines write no row, and their files hold company 1's books
+    // alone: made again without company 3's books, they are the same.
+    struct Arquivo {
+        const char* nome;
+        std::function<QByteArray()> gerar;
+    };
+    const QDate hoje(2024, 4, 5);
+    const Arquivo arquivos[] = {
+        {"o arquivo SINTEGRA",
+         [&] {
+             ::CriaJanelaCtb("fmLFSintegra64");
+             fiscal_books::TfmLFSintegra64& w = *fiscal_books::fmLFSintegra64;
+             w.mdDataInicial->setDate(QDate(2024, 3, 1));
+             w.mdDataFinal->setDate(QDate(2024, 3, 31));
+             w.ckRegPE->setChecked(false);
+             w.ckReg54e75->setChecked(true);
+             w.ckReg74->setChecked(false);
+             driver.expectWarning("Arquivo de exportação gerado com sucesso");
+             w.btnExpTXT->click();
+             driver.verify();
+             w.Close();
+             return lerArquivo(QDir(dm->sCaminhoSistema).filePath("SINTEGRA/SINTEGRA.TXT"));
+         }},
+        {"o arquivo da GIA",
+         [&] {
+             fiscal_reports::ContextoRelatorio c;
+             c.relatorio = "Apuração > GIA";
+             c.serieCupom = "RZ";
+             driver.expectQuestion("GIA para Retificação?", "Não")
+                 .expectForm("fmSelecionaData", test::respondeData(QDate(2024, 4, 20)))
+                 .expectWarning("Arquivo de exportação gerado com sucesso");
+             fiscal_reports::ExportarDadosGIA(c, {QDate(2024, 3, 1), QDate(2024, 3, 31)}, hoje);
+             driver.verify();
+             return lerArquivo(fiscal_reports::ArquivoGIA(hoje));
+         }},
+    };
+    test::empresaGIA(*dm, {});
+    ug::DefinirMostrarArquivo([](const QString&) {});
+    const auto antes3 = retrato(3);
+    std::vector<QByteArray> comTres;
+    for (const Arquivo& a : arquivos) {
+        SCOPED_TRACE(a.nome);
+        comTres.push_back(a.gerar());
+        EXPECT_FALSE(comTres.back().isEmpty());
+    }
+    EXPECT_EQ(diferentes(antes3, retrato(3)), QStringList());
+    for (const char* t : {"ALFM20IT", "ALFM20NF"})
+        exec(QString("delete from %1 where FMNFCODIGO in (select FMNFCODIGO from ALFM2001 where IAUX2 = 3)").arg(t));
+    exec("delete from ALFM2001 where IAUX2 = 3");
+    for (std::size_t i = 0; i < std::size(arquivos); ++i) {
+        SCOPED_TRACE(arquivos[i].nome);
+        EXPECT_TRUE(arquivos[i].gerar() == comTres[i]) << "company 3's books were in company 1's file";
+    }
+    ug::DefinirMostrarArquivo(nullptr);
+}
