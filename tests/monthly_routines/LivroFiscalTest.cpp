@@ -577,3 +577,119 @@ TEST_F(LivroFiscalTest, TheSearchSaysWhyItFindsNothingOrStops)
     EXPECT_EQ(lancamentos(), 0);
     EXPECT_EQ(auditLines("ACBM19LC"), QStringList{"Importou livro fiscal para contabilidade|Data: 01/03/24 até 31/03/24"});
 }
+
+// Item level: a line gives one pair per operation (and per item account without
+// the mapping), and the line keeps one pointer. Every rerun, also after a run
+// stopped inside the line, leaves exactly what one whole run posts.
+TEST_F(LivroFiscalTest, ItemLevelRerunsPostWhatTheFirstRunPosted)
+{
+    configurar("LFOPERACAOITEM", "O");
+    fx->operacao({.codigo = "502", .cfop = "05405", .tipo = "1"});
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<QString, int>> itens;  // operation, item account; values 10,00 and 20,00
+        bool interrompida;                           // the first run stops before the line's second pair
+        QStringList esperado;                        // "account D|C value", sorted
+    };
+    const QStringList duasOperacoes{"12 C 10.0000", "13 C 20.0000", "9 D 10.0000", "9 D 20.0000"};
+    const Caso casos[] = {
+        {"duas operações", {{"501", 12}, {"502", 13}}, false, duasOperacoes},
+        {"duas contas", {{"501", 12}, {"501", 14}}, false, {"12 C 10.0000", "14 C 20.0000", "9 D 10.0000", "9 D 20.0000"}},
+        {"primeira execução interrompida", {{"501", 12}, {"502", 13}}, true, duasOperacoes},
+    };
+    int numero = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        exec("delete from ACBM19LCRE");
+        exec("delete from ACBM19LC where LCMOVIMENTOTIPO = 'LF'");
+        exec("delete from ALFM2001");
+        exec("delete from ALFM20IT");
+        commit();
+        const int documento = 900 + ++numero;
+        const int codigo = linha("S", "C0001", "0", "000001", "501", "1", documento);
+        int valor = 10;
+        for (const auto& [operacao, conta] : caso.itens) {
+            item(documento, operacao, conta, valor);
+            valor += 10;
+        }
+        auto postado = [this] {
+            QStringList l;
+            db::Statement s(dm->Database1,
+                            "select PCCODIGO, LCVALORDEBITO, LCVALORCREDITO from ACBM19LC where LCMOVIMENTOTIPO = 'LF' "
+                            "and PACODIGO = 1");
+            s.execute();
+            while (s.fetch())
+                l << QStringLiteral("%1 %2 %3")
+                         .arg(s.value(0).asInt())
+                         .arg(s.value(1).asCurrency().isZero() ? "C" : "D")
+                         .arg(s.value(1).asCurrency().isZero() ? s.value(2).asString() : s.value(1).asString());
+            l.sort();
+            return l;
+        };
+        TfmCtbRotinaMensal& f = abrir();
+        if (caso.interrompida) {
+            recusarEscrita("ACBM19LC", "before insert", "new.LCVALORDEBITO = 20 or new.LCVALORCREDITO = 20");
+            clicarEsperando(f.bbExecutar, "falha forçada", true);
+            aceitarEscritas();
+            EXPECT_EQ(postado(), (QStringList{"12 C 10.0000", "9 D 10.0000"}));
+        } else {
+            importar(f);
+            EXPECT_EQ(postado(), caso.esperado);
+        }
+        const int primeiro = ponteiro(codigo);
+        for (int vez = 2; vez <= 3; ++vez) {
+            SCOPED_TRACE(vez);
+            importar(f);
+            EXPECT_EQ(postado(), caso.esperado);
+            EXPECT_EQ(scalar("select sum(LCVALORDEBITO) from ACBM19LC where LCMOVIMENTOTIPO = 'LF' and PCCODIGO = 9")
+                          .asString(),
+                      "30.0000");
+            // The pointer names a row of this run; the earlier run's rows are all gone.
+            EXPECT_GT(ponteiro(codigo), 0);
+            EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCSEQUENCIA = :s", {{"s", primeiro}}).asInt(), 0);
+            // No link row is left behind by a deleted entry.
+            EXPECT_EQ(scalar("select count(*) from ACBM19LCRE r where not exists (select 1 from ACBM19LC l where "
+                             "l.PACODIGO = r.PACODIGO and l.LCSEQUENCIA = r.LCCODIGO)")
+                          .asInt(),
+                      0);
+        }
+        fmCtbRotinaMensal->Close();
+    }
+}
+
+// A "PR" document whose items carry two dates is two rows of the selection with
+// one pointer on the document: a rerun replaces both pairs.
+TEST_F(LivroFiscalTest, APRDocumentOnTwoDatesIsReplacedWhole)
+{
+    test::Nota n;
+    n.documento = "000901";
+    n.cliente = "C0001";
+    n.serie = "PR";
+    n.data = n.dataSaida = QDate(2024, 3, 15);
+    test::ItemNota a, b;
+    a.total = Currency(70);
+    b.total = Currency(30);
+    n.itens = {a, b};
+    fx->nota(n);
+    exec("update ACEM14IT set DATA = '2024-03-16' where DOCUMENTO = '000901' and VALOR_TOTAL_UNIT = 30");
+    exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) values ('T', '01', '501', "
+         "40, 41)");
+    commit();
+    auto postado = [this] {
+        return scalar("select list(PCCODIGO || ' ' || cast(LCVALORDEBITO as integer) || '/' || "
+                      "cast(LCVALORCREDITO as integer) || ' ' || LCDATALANCAMENTO, ';') from (select * from ACBM19LC "
+                      "where LCMOVIMENTOTIPO = 'LF' order by LCDATALANCAMENTO, PCCODIGO)")
+            .asString();
+    };
+    const QString esperado = "40 70/0 2024-03-15;41 0/70 2024-03-15;40 30/0 2024-03-16;41 0/30 2024-03-16";
+    TfmCtbRotinaMensal& f = abrir();
+    f.cbLFConta->setItemIndex(1);
+    for (int vez = 1; vez <= 3; ++vez) {
+        SCOPED_TRACE(vez);
+        importar(f);
+        EXPECT_EQ(postado(), esperado);
+        const int ponteiro =
+            int(scalar("select LCRECODIGO from ACEM1401 where DOCUMENTO = '000901'").asInt());
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCSEQUENCIA = :s", {{"s", ponteiro}}).asInt(), 1);
+    }
+}
