@@ -550,6 +550,10 @@ void AbreArquivoDominio(const QString& arquivo)
                 throw ug::ErroDominio(numero, ug::TratarExcecao(e));
             }
         }
+        // Lines of no Domínio record are passed over; a file of none is some other file.
+        if (d.mtDominioReg01.isEmpty())
+            throw std::runtime_error(
+                QStringLiteral("O arquivo não é um arquivo Domínio: nenhum cabeçalho (registro 01).").toStdString());
         if (!mapa.centrosFaltando.isEmpty())
             ug::MostraAviso(QStringLiteral("Centro(s) de Custo(s) do local ") + local +
                                 QStringLiteral(", não localizado(s):\r") + mapa.centrosFaltando.join(QStringLiteral(", ")),

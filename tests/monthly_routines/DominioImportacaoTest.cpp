@@ -245,11 +245,21 @@ TEST_F(DominioImportacaoTest, WhatIsNotMappedOrDoesNotReadIsNotPosted)
     }
     EXPECT_EQ(traceOf("[AbreArquivoDominio]").filter("EXCEPTION").size(), 4);
 
-    // A file of no records: ready, but nothing to post.
-    abrir({"99" + QString(98, u'0')});
-    driver.expectWarning("Abra um arquivo antes.");
-    ImportaArquivoDominio();
-    driver.verify();
+    // A file with no header record is not a Domínio file: refused at opening, the
+    // tables left empty, the run refused too.
+    for (const QStringList& outro : {QStringList{"99" + QString(98, u'0')},
+                                     QStringList{"Data;Conta;Valor", "10/04/2024;5;12,34"}, QStringList{}}) {
+        SCOPED_TRACE(outro.join(u'|').toStdString());
+        driver.expectWarning("Falha ao abrir o arquivo.\rO arquivo não é um arquivo Domínio: nenhum cabeçalho "
+                             "(registro 01).")
+            .expectError("Erro: ");
+        AbreArquivoDominio(gravar(outro));
+        driver.verify();
+        EXPECT_EQ(d().mtDominioReg01Tag, 0);
+        driver.expectWarning("Abra o arquivo novamente.");
+        ImportaArquivoDominio();
+        driver.verify();
+    }
     EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA > :b"), 0);
 }
 
