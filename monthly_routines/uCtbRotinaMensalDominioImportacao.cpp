@@ -1,5 +1,7 @@
 #include "uCtbRotinaMensalDominioImportacao.h"
 
+#include "PtBr.h"
+
 #include "Controls.h"
 #include "DbControls.h"
 #include "DbGrid.h"
@@ -390,6 +392,34 @@ void PostarLote(const LoteLido& lote, int empresa, int& ultimoDebito)
     }
 }
 
+// The batches whose debits and credits differ, each named with both sums, as
+// the lines would post them (a line's shares, else its own amount); empty when
+// every batch balances.
+QStringList LotesDesbalanceados(const QList<LoteLido>& lotes)
+{
+    QStringList desbalanceados;
+    for (const LoteLido& lote : lotes) {
+        Currency debitos, creditos;
+        for (const LinhaLida& l : lote.linhas) {
+            Currency soma;
+            if (l.rateios.isEmpty())
+                soma = l.valor;
+            for (const Rateio& r : l.rateios)
+                soma += r.valor;
+            if (l.debito)
+                debitos += soma;
+            if (l.credito)
+                creditos += soma;
+        }
+        if (debitos != creditos)
+            desbalanceados << QStringLiteral("Lote %1: débitos %2, créditos %3")
+                                  .arg(lote.id)
+                                  .arg(ptbr::formatNumber(debitos, QStringLiteral("#,##0.00")),
+                                       ptbr::formatNumber(creditos, QStringLiteral("#,##0.00")));
+    }
+    return desbalanceados;
+}
+
 void ArquivoMudou(AbaDominio& aba)
 {
     const QString arquivo = aba.edtDominioArquivo->text().remove(u'"');
@@ -589,6 +619,15 @@ void ImportaArquivoDominio()
     ug::Log(kMarcaImporta, QStringLiteral("***INICIO"));
     try {
         const auto [cabecalhos, lotes] = LerTabelas(d);
+        // A batch that does not balance would leave the books out of balance: the
+        // file is refused before anything is written.
+        if (const QStringList desbalanceados = LotesDesbalanceados(lotes); !desbalanceados.isEmpty()) {
+            ug::MostraAviso(QStringLiteral("Débitos e créditos diferentes; nada foi importado.\r") +
+                                desbalanceados.join(QStringLiteral("\r")),
+                            false);
+            ug::Log(kMarcaImporta, QStringLiteral("***FIM com lotes desbalanceados"));
+            return;
+        }
         int ultimoDebito = -1;
         const QString texto = QStringLiteral("Aguarde. Importando arquivo Domínio.. ");
         ExecucaoDocumentos execucao(int(lotes.size()), texto);

@@ -172,11 +172,12 @@ TEST_F(DominioImportacaoTest, SharesLinesWithoutSharesAndPairs)
     abrir({cab(), lote("V"), lanc("0000123", "", "1000,00", "Dividido"), rateio("0000000", "11", "700,00"),
            rateio("0000022", "0000000", "300,00"), lanc("0000456", "", "50,00", "Sem centro"),
            rateio("0000000", "0000000", "50,00"), lanc("0000789", "", "30000000,00", "Sem rateio"),
-           lanc("0000123", "0000456", "80,00", "Par"), rateio("0000000", "22", "80,00")});
+           lanc("0000123", "0000456", "80,00", "Par"), rateio("0000000", "22", "80,00"),
+           lanc("", "0000456", "30001050,00", "Contrapartida")});
     EXPECT_EQ(d().mtDominioReg01Tag, 1);
     importar();
     const auto l = postadas();
-    ASSERT_EQ(l.size(), 6u);
+    ASSERT_EQ(l.size(), 7u);
     struct Esperado {
         int conta;
         const char *debito, *credito, *tipo, *cc, *historico;
@@ -190,6 +191,7 @@ TEST_F(DominioImportacaoTest, SharesLinesWithoutSharesAndPairs)
         {5, "300,00", "0,00", "P", "2", "Dividido", 0},
         {5, "80,00", "0,00", "P", "2", "Par", 38},
         {38, "0,00", "80,00", "C", "2", "Par", 5},
+        {38, "0,00", "30.001.050,00", "C", "nulo", "Contrapartida", 0},
     };
     for (std::size_t i = 0; i < l.size(); ++i) {
         SCOPED_TRACE(i);
@@ -281,7 +283,7 @@ TEST_F(DominioImportacaoTest, BatchesPostIntoTheirLotsEachWholeOrNotAtAll)
     EXPECT_NE(l[0].grupo, l[2].grupo);
 
     base = l.back().seq;
-    abrir({cab(), lote("C"), lanc("", "0000456", "3,00", "Antes de qualquer debito")});
+    abrir({cab(), lote("C"), lanc("", "0000456", "0,00", "Antes de qualquer debito")});
     importar();
     l = postadas();
     ASSERT_EQ(l.size(), 1u);
@@ -289,7 +291,7 @@ TEST_F(DominioImportacaoTest, BatchesPostIntoTheirLotsEachWholeOrNotAtAll)
 
     // The second batch's second line loses its account after the read.
     abrir({cab(), lote("X"), lanc("0000123", "0000456", "1,00"), lote("X"), lanc("0000789", "", "2,00"),
-           lanc("0000123", "", "4,00")});
+           lanc("0000123", "", "4,00"), lanc("", "0000456", "6,00")});
     auto& r03 = d().mtDominioReg03;
     r03.setFiltered(false);
     ASSERT_TRUE(r03.locate("ID", {3}));
@@ -306,6 +308,36 @@ TEST_F(DominioImportacaoTest, BatchesPostIntoTheirLotsEachWholeOrNotAtAll)
     EXPECT_EQ(l[1].lote, 1);
 }
 
+// A batch whose debits and credits differ refuses the file: the message names
+// each such batch with both sums, and nothing of any batch is written.
+TEST_F(DominioImportacaoTest, AnUnbalancedBatchIsRefusedWithItsSums)
+{
+    struct Caso {
+        const char* nome;
+        QStringList linhas;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"um débito sem crédito", {cab(), lote("X"), lanc("0000123", "0000456", "5,00"), lote("X"),
+                                   lanc("0000123", "", "12,34")},
+         "Débitos e créditos diferentes; nada foi importado.\rLote 2: débitos 12,34, créditos 0,00"},
+        {"rateios que não somam o crédito",
+         {cab(), lote("V"), lanc("0000123", "", "100,00"), rateio("0000000", "11", "60,00"),
+          rateio("0000022", "0000000", "40,01"), lanc("", "0000456", "100,00"), lote("C"),
+          lanc("", "0000456", "1,00"), lanc("0000789", "", "2,00")},
+         "Débitos e créditos diferentes; nada foi importado.\rLote 1: débitos 100,01, créditos 100,00\r"
+         "Lote 2: débitos 2,00, créditos 1,00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        abrir(c.linhas);
+        driver.expectWarning(c.mensagem);
+        ImportaArquivoDominio();
+        driver.verify();
+        EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA > :b"), 0);
+    }
+}
+
 // The sub-tab: the file edit reads on a change naming a file (quotes dropped),
 // the button through the open dialog; "Pl. Conta" typed in the grid is what
 // "&Executar" posts; the keyboard walks it in reading order.
@@ -316,7 +348,8 @@ TEST_F(DominioImportacaoTest, TheSubTabReadsEditsAndPosts)
     f.pcRotinas->setActivePage(f.tsCtbImportarTXT);
     f.pgcTipoArquivoTexto->setActivePage(f.tsDominio);
     AbaDominio& aba = AbaArquivoDominio(f);
-    const QString caminho = gravar({cab(), lote("X"), lanc("0000123", "", "12,34", "Editado")});
+    const QString caminho =
+        gravar({cab(), lote("X"), lanc("0000123", "", "12,34", "Editado"), lanc("", "0000789", "12,34", "Editado")});
     aba.edtDominioArquivo->setText(caminho + ".nao");  // no such file: nothing read
     driver.expectOpenFile(caminho).expectWarning("Arquivo aberto com sucesso.");
     aba.sbDominioArquivo->click();
@@ -341,9 +374,11 @@ TEST_F(DominioImportacaoTest, TheSubTabReadsEditsAndPosts)
     f.bbExecutar->click();
     driver.verify();
     const auto l = postadas();
-    ASSERT_EQ(l.size(), 1u);
+    ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0].conta, 38);
     EXPECT_EQ(l[0].debito, "12,34");
+    EXPECT_EQ(l[1].conta, 9);
+    EXPECT_EQ(l[1].credito, "12,34");
 
     const QStringList percurso = test::tabWalk(f);
     EXPECT_EQ(percurso, (QStringList{"qt_tabwidget_tabbar", "edTxtLote", "sbTxtLote", "qt_tabwidget_tabbar",
@@ -415,7 +450,8 @@ TEST_F(DominioImportacaoTest, TheExportOfMarchReadsBackIntoTheSameEntries)
 TEST_F(DominioImportacaoTest, ATypedMappingIsSavedOnCloseOrRefusedAndANewReadReplacesIt)
 {
     const QString longo = "Histórico com acentuação " + QString(450, u'x');
-    const QString caminho = gravar({cab(), lote("X"), lanc("0000123", "", "12,34", longo)});
+    const QString caminho =
+        gravar({cab(), lote("X"), lanc("0000123", "", "12,34", longo), lanc("", "0000789", "12,34", longo)});
     auto abrirJanela = [&]() -> AbaDominio& {
         ShowJanelaCtb("fmCtbRotinaMensal");
         TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
@@ -468,10 +504,10 @@ TEST_F(DominioImportacaoTest, ATypedMappingIsSavedOnCloseOrRefusedAndANewReadRep
         fmCtbRotinaMensal->bbExecutar->click();
         driver.verify();
         const auto l = postadas();
-        ASSERT_EQ(l.size(), 1u);
+        ASSERT_EQ(l.size(), 2u);
         EXPECT_EQ(l[0].conta, c.conta);
         EXPECT_EQ(l[0].historico, longo.left(400));
-        base = l[0].seq;
+        base = l.back().seq;
         janela = fmCtbRotinaMensal.get();
         fmCtbRotinaMensal->Close();
         EXPECT_TRUE(fechada(janela));
