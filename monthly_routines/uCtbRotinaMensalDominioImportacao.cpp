@@ -436,6 +436,9 @@ ui::DbEdit* edicao(const QString& nome, const char* campo, QWidget* pai)
     return e;
 }
 
+// Design pixels (of the original 8-point font) of the batch grid's widest texts.
+constexpr int kLarguraTipoLote = 200, kLarguraUsuario = 215;
+
 ui::DbGrid* grade(const QString& nome, db::DataSource& fonte,
                   std::initializer_list<std::pair<const char*, const char*>> colunas, QWidget* pai)
 {
@@ -484,6 +487,10 @@ AbaDominio::AbaDominio(TfmCtbRotinaMensal& j) : QObject(&j)
     dbgdDominioReg02 = grade(QStringLiteral("dbgdDominioReg02"), d.dsDominioReg02,
                              {{"CALC_TIPO", "Tipo"}, {"DATA_LANCAMENTO", "Data de Lançamento"}, {"USUARIO", "Usuário"}},
                              t);
+    // Sized to the longest batch type and to a user name of the record's thirty
+    // characters in capitals, the grid wide enough for all three.
+    dbgdDominioReg02->column(0).setWidth(kLarguraTipoLote);
+    dbgdDominioReg02->column(2).setWidth(kLarguraUsuario);
     dbgdDominioReg03 = grade(QStringLiteral("dbgdDominioReg03"), d.dsDominioReg03,
                              {{"CONTA_DEBITO", "Conta Debito"},
                               {"CONTA_CREDITO", "Conta Crédito"},
@@ -504,8 +511,8 @@ AbaDominio::AbaDominio(TfmCtbRotinaMensal& j) : QObject(&j)
     v->addLayout(arquivo);
     v->addLayout(cabecalho);
     auto* grades = new QHBoxLayout;
-    grades->addWidget(dbgdDominioReg02, 1);
-    grades->addWidget(dbgdDominioReg05, 1);
+    grades->addWidget(dbgdDominioReg02, 3);
+    grades->addWidget(dbgdDominioReg05, 2);
     v->addLayout(grades, 1);
     v->addWidget(dbgdDominioReg03, 2);
 

@@ -8,6 +8,8 @@
 #include "uDataCtb.h"
 #include "DbControls.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QTabBar>
 #include <set>
 #include <tuple>
@@ -336,6 +338,32 @@ TEST_F(DominioImportacaoTest, AnUnbalancedBatchIsRefusedWithItsSums)
         driver.verify();
         EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA > :b"), 0);
     }
+}
+
+// The batch grid shows its three columns whole, "Usuário" with a name of the
+// thirty characters the record holds, without scrolling.
+TEST_F(DominioImportacaoTest, TheBatchGridShowsItsUserColumnWhole)
+{
+    ShowJanelaCtb("fmCtbRotinaMensal");
+    TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+    f.pcRotinas->setActivePage(f.tsCtbImportarTXT);
+    f.pgcTipoArquivoTexto->setActivePage(f.tsDominio);
+    const QString usuario = "SUPERVISORA DE CONTABILIDADE 1";
+    ASSERT_EQ(usuario.size(), 30);
+    abrir({cab(), ug::LinhaDominio(ug::DominioLote{"1", "V", kDia, usuario}), lanc("0000123", "0000456", "1,00")});
+    const QString tipo = "Vários débitos para vários créditos";
+    QApplication::processEvents();
+    ui::DbGrid& g = *AbaArquivoDominio(f).dbgdDominioReg02;
+    ASSERT_EQ(g.columnCount(), 3);
+    const int coluna = 2;
+    EXPECT_EQ(g.column(coluna).title(), "Usuário");
+    EXPECT_EQ(g.model()->data(g.model()->index(0, coluna)).toString().trimmed(), usuario);
+    EXPECT_EQ(g.model()->data(g.model()->index(0, 0)).toString(), tipo);
+    EXPECT_GE(g.columnWidth(0), g.fontMetrics().horizontalAdvance(tipo));
+    EXPECT_GE(g.columnWidth(coluna), g.fontMetrics().horizontalAdvance(usuario));
+    // The column ends inside the grid's view, scrolled to its start.
+    EXPECT_EQ(g.horizontalScrollBar()->value(), 0);
+    EXPECT_LE(g.columnViewportPosition(coluna) + g.columnWidth(coluna), g.viewport()->width());
 }
 
 // The sub-tab: the file edit reads on a change naming a file (quotes dropped),
