@@ -75,6 +75,24 @@ protected:
              {{"o", operacao}, {"c", conta ? db::Value(*conta) : db::Value()}, {"k", codigo}});
         dm->IBTransaction1().commitRetaining();
     }
+    // A "PR" document of the customer on 15 March, items of 70,00 and 30,00, and
+    // the 'T' mapping of its operation 501 to accounts 40 and 41.
+    void documentoPR(const QString& numero)
+    {
+        test::Nota n;
+        n.documento = numero;
+        n.cliente = "C0001";
+        n.serie = "PR";
+        n.data = n.dataSaida = QDate(2024, 3, 15);
+        test::ItemNota a, b;
+        a.total = Currency(70);
+        b.total = Currency(30);
+        n.itens = {a, b};
+        fx->nota(n);
+        exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) values ('T', '01', "
+             "'501', 40, 41)");
+        commit();
+    }
     TfmCtbRotinaMensal& abrir()
     {
         dm->dDataProcessamento = QDate(2024, 3, 1);
@@ -400,19 +418,7 @@ TEST_F(LivroFiscalTest, AFailureInTheThirdRowKeepsTheFirstTwoWhole)
 // its pointer on the document and its items, replaced by a rerun.
 TEST_F(LivroFiscalTest, APRDocumentIsPostedFromTheMappingAndReplacedByARerun)
 {
-    test::Nota n;
-    n.documento = "000900";
-    n.cliente = "C0001";
-    n.serie = "PR";
-    n.data = n.dataSaida = QDate(2024, 3, 15);
-    test::ItemNota a, b;
-    a.total = Currency(70);
-    b.total = Currency(30);
-    n.itens = {a, b};
-    fx->nota(n);
-    exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) values ('T', '01', '501', "
-         "40, 41)");
-    dm->IBTransaction1().commitRetaining();
+    documentoPR("000900");
     auto ponteiros = [this] {
         return scalar("select list(distinct coalesce(LCRECODIGO, 0)) from (select LCRECODIGO from ACEM1401 where "
                       "DOCUMENTO = '000900' union all select LCRECODIGO from ACEM14IT where DOCUMENTO = '000900')")
@@ -661,19 +667,8 @@ TEST_F(LivroFiscalTest, ItemLevelRerunsPostWhatTheFirstRunPosted)
 // one pointer on the document: a rerun replaces both pairs.
 TEST_F(LivroFiscalTest, APRDocumentOnTwoDatesIsReplacedWhole)
 {
-    test::Nota n;
-    n.documento = "000901";
-    n.cliente = "C0001";
-    n.serie = "PR";
-    n.data = n.dataSaida = QDate(2024, 3, 15);
-    test::ItemNota a, b;
-    a.total = Currency(70);
-    b.total = Currency(30);
-    n.itens = {a, b};
-    fx->nota(n);
+    documentoPR("000901");
     exec("update ACEM14IT set DATA = '2024-03-16' where DOCUMENTO = '000901' and VALOR_TOTAL_UNIT = 30");
-    exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) values ('T', '01', '501', "
-         "40, 41)");
     commit();
     auto postado = [this] {
         return scalar("select list(PCCODIGO || ' ' || cast(LCVALORDEBITO as integer) || '/' || "
