@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace ctb::monthly_routines {
 
@@ -522,6 +523,15 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
     // the line's earlier pairs go once, with that first pair, and its later pairs
     // join that pair's group, so a rerun finds them all through the one pointer.
     std::map<QString, int> primeiroPar;
+    // A row left at the question keeps its earlier pair only while no other row of
+    // its line has deleted the line's: then it is listed, so the loss is said.
+    std::set<QString> limpas;
+    std::map<QString, QStringList> puladas;
+    auto linhaLimpa = [&](const QString& chave) {
+        limpas.insert(chave);
+        naoImportadas << puladas[chave];
+        puladas.erase(chave);
+    };
     for (q.first(); !q.eof(); q.next()) {
         if (execucao.Cancelada())
             return;
@@ -550,11 +560,13 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
             ug::Log(kMarca, QStringLiteral("Cliente:"), Texto(q, "CODIGO_CLIENTE"));
             ug::Log(kMarca, QStringLiteral("Cancelada:"), Texto(q, "FMCANCELADO"));
             // Posted before and not any more: its pair goes, and so does the pointer.
-            if (anterior > 0)
+            if (anterior > 0) {
                 execucao.Documento([&] {
                     ApagarLinhaAnterior(anterior);
                     GravarPonteiro(q, 0);
                 });
+                linhaLimpa(chave);
+            }
             primeiroPar.emplace(chave, 0);
             continue;
         }
@@ -570,8 +582,18 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
                 (saida ? QStringLiteral(", o Cliente código \"%1\"-%2").arg(Texto(q, "CODIGO_CLIENTE"), Texto(q, "NOME"))
                        : QStringLiteral(", o Fornecedor código \"%1\"-%2").arg(Texto(q, "FCOD"), Texto(q, "FNOME"))) +
                 QStringLiteral(" não possui conta contábil válida! Tem certeza de que deseja continuar?");
-            if (ug::MostraPergunta(pergunta, {QStringLiteral("Não"), QStringLiteral("Sim")}) == u"Sim")
+            if (ug::MostraPergunta(pergunta, {QStringLiteral("Não"), QStringLiteral("Sim")}) == u"Sim") {
+                const QString linha =
+                    QStringLiteral("Documento %1, série %2: sem conta contábil válida (operação %3), não lançada; "
+                                   "lançamento anterior da linha excluído")
+                        .arg(Texto(q, "NUMERO_DOCUMENTO"), Texto(q, "SERIE"),
+                             porItem ? Texto(q, "MEITCFOP") : Texto(q, "OPERACAO"));
+                if (limpas.contains(chave))
+                    naoImportadas << linha;
+                else if (Inteiro(q, "LCSEQUENCIA") > 0)
+                    puladas[chave] << linha;
                 continue;
+            }
             ug::Log(kMarca, QStringLiteral("***FIM"));
             return;
         }
@@ -618,6 +640,8 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         });
         if (par.grupoDe == 0)
             primeiroPar.insert_or_assign(chave, postada);
+        if (anterior > 0)
+            linhaLimpa(chave);
     }
     ug::GravaLog(ug::dmGlobal->IbUserName, QStringLiteral("Importou livro fiscal para contabilidade"),
                  QStringLiteral("Data: ") + inicio + QStringLiteral(" até ") + fim, QStringLiteral("ACBM19LC"));

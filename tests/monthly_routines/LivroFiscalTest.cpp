@@ -663,6 +663,33 @@ TEST_F(LivroFiscalTest, ItemLevelRerunsPostWhatTheFirstRunPosted)
     }
 }
 
+// Item level, a line posted before whose second operation has lost its account:
+// "Sim" leaves that row, and since the line's other row deletes all the line's
+// earlier pairs, the row is listed with that loss.
+TEST_F(LivroFiscalTest, ARowLeftAtTheQuestionIsListedWhenItsLinesPairsGo)
+{
+    configurar("LFOPERACAOITEM", "O");
+    fx->operacao({.codigo = "502", .cfop = "05405", .tipo = "1"});
+    linha("S", "C0001", "0", "000001", "501", "1", 951);
+    item(951, "501", 12, 10);
+    item(951, "502", 13, 20);
+    TfmCtbRotinaMensal& f = abrir();
+    importar(f);
+    EXPECT_EQ(lancamentos(), 4);
+    exec("update ALFM20IT set FMITCONTACONTABIL = 99999 where MEITCFOP = '502'");
+    commit();
+    driver.expectQuestion("No Documento nº \"000001\", o Cliente código \"C0001\"-Cliente Um não possui conta contábil "
+                          "válida! Tem certeza de que deseja continuar?",
+                          "Sim");
+    driver.expectLongText("Linhas do livro fiscal não importadas (1):\nDocumento 000001, série 1: sem conta contábil "
+                          "válida (operação 502), não lançada; lançamento anterior da linha excluído");
+    importar(f);
+    EXPECT_EQ(scalar("select list(PCCODIGO || ':' || cast(LCVALORDEBITO + LCVALORCREDITO as integer), ' ') from "
+                     "(select * from ACBM19LC where LCMOVIMENTOTIPO = 'LF' order by PCCODIGO)")
+                  .asString(),
+              "9:10 12:10");
+}
+
 // A "PR" document whose items carry two dates is two rows of the selection with
 // one pointer on the document: a rerun replaces both pairs.
 TEST_F(LivroFiscalTest, APRDocumentOnTwoDatesIsReplacedWhole)
