@@ -7,6 +7,7 @@
 #include "UiDriver.h"
 
 #include <QDir>
+#include <QProcess>
 #include "uContaFilial.h"
 #include "uCtbRotinaMensal.h"
 
@@ -661,6 +662,56 @@ TEST_F(LivroFiscalTest, ItemLevelRerunsPostWhatTheFirstRunPosted)
         }
         fmCtbRotinaMensal->Close();
     }
+}
+
+// Item level, the first run killed inside the unit of the line's second pair (a
+// process of its own, as the program would be): the first pair stays whole, and
+// each rerun leaves what one whole run posts.
+TEST_F(LivroFiscalTest, ItemLevelRerunsAfterAKilledRunPostWhatOneRunPosts)
+{
+    configurar("LFOPERACAOITEM", "O");
+    fx->operacao({.codigo = "502", .cfop = "05405", .tipo = "1"});
+    const int codigo = linha("S", "C0001", "0", "000001", "501", "1", 952);
+    item(952, "501", 12, 10);
+    item(952, "502", 13, 20);
+    commit();
+    dm.reset();  // embedded: one process at a time may hold the file
+    auto rodar = [this](const QStringList& modo) {
+        QProcess filho;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("CTB_DB_USER", params.user);
+        env.insert("CTB_DB_PASSWORD", params.password);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        filho.setProcessEnvironment(env);
+        filho.start(ROTINA_MENSAL_CHILD, QStringList{params.database, dir.filePath("maquina.ini"), "livro"} + modo);
+        EXPECT_TRUE(filho.waitForStarted(10000));
+        if (!modo.isEmpty()) {
+            EXPECT_TRUE(filho.waitForReadyRead(60000)) << filho.readAllStandardError().toStdString();
+            EXPECT_EQ(filho.readLine().trimmed(), "ready");
+            filho.kill();
+        }
+        EXPECT_TRUE(filho.waitForFinished(60000));
+        EXPECT_EQ(filho.exitStatus(), modo.isEmpty() ? QProcess::NormalExit : QProcess::CrashExit)
+            << filho.readAllStandardError().toStdString();
+    };
+    auto postado = [this] {
+        db::Connection c(params);
+        c.open();
+        return c.scalar("select list(PCCODIGO || ' ' || cast(LCVALORDEBITO as integer) || '/' || "
+                        "cast(LCVALORCREDITO as integer), ', ') from (select * from ACBM19LC where LCMOVIMENTOTIPO = "
+                        "'LF' order by PCCODIGO, LCVALORDEBITO, LCVALORCREDITO)")
+            .asString();
+    };
+    rodar({"parar"});
+    EXPECT_EQ(postado(), "9 10/0, 12 0/10");
+    for (int vez = 2; vez <= 3; ++vez) {
+        SCOPED_TRACE(vez);
+        rodar({});
+        EXPECT_EQ(postado(), "9 10/0, 9 20/0, 12 0/10, 13 0/20");
+    }
+    db::Connection c(params);
+    c.open();
+    EXPECT_GT(c.scalar("select LCSEQUENCIA from ALFM2001 where CODIGO = :c", {{"c", codigo}}).asInt(), 0);
 }
 
 // Item level, a line posted before whose second operation has lost its account:
