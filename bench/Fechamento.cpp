@@ -3,7 +3,8 @@
 // - the deletion of a lot of 100,000 entries (50,000 pairs, each with its two
 //   link rows) through the tab's routine (the list read whole, units of 20 rows,
 //   each commit-retained), against one delete per table and a commit, the
-//   statements isql-fb would run;
+//   statements isql-fb would run, and against the routine's own per-row deletes
+//   as an isql-fb script runs them, a commit every 20 rows;
 // - the transfer of 2,000 result accounts' balances through the tab's routine,
 //   against the same inserts and updates through the engine's own interface,
 //   each prepared once, one savepoint and commit-retaining per account.
@@ -17,6 +18,7 @@
 #include "Preparado.h"
 #include "Rodadas.h"
 #include "SampleDatabase.h"
+#include "Statement.h"
 #include "TavoCtb70.h"
 #include "Udatamod.h"
 #include "uCtbRotinaMensal.h"
@@ -119,6 +121,40 @@ double pisoExclusao(db::Connection& conn)
     return segundos(t);
 }
 
+// The same per-row deletes the routine runs, as isql-fb runs a script of them:
+// each statement with its values written in, prepared and run on its own, and a
+// commit after every 20 rows of the list, in the list's order. The script is
+// made before the clock starts, as a file would be.
+double pisoUnidadesIsql(db::Connection& conn)
+{
+    std::vector<QByteArray> script;
+    {
+        db::Statement lista(conn, QStringLiteral("select LCSEQUENCIA, PCCODIGO from ACBM19LC where PACODIGO = 1 and "
+                                                 "LCLOTE = 1000 order by PACODIGO, LCLOTE, LCDATALANCAMENTO, "
+                                                 "LCRECODIGO, LCSEQUENCIA"));
+        lista.execute();
+        while (lista.fetch()) {
+            const QByteArray s = QByteArray::number(lista.value(0).asInt());
+            script.push_back("delete from ACBM19LC where LCSEQUENCIA = " + s + " and PACODIGO = 1 and PCCODIGO = " +
+                             QByteArray::number(lista.value(1).asInt()));
+            script.push_back("delete from ACBM19LCRE where LCCODIGO = " + s + " and PACODIGO = 1");
+        }
+    }
+    conn.shared().commit();
+    bench::Piso piso(conn);
+    auto& m = piso.m;
+    Firebird::ITransaction* tra = piso.att->startTransaction(&m.st, 0, nullptr);
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        piso.att->execute(&m.st, tra, 0, script[i].constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+        if ((i + 1) % (2 * 20) == 0) {
+            tra->commit(&m.st);
+            tra = piso.att->startTransaction(&m.st, 0, nullptr);
+        }
+    }
+    tra->commit(&m.st);
+    return piso.segundos();
+}
+
 double nossaTransferencia(monthly_routines::TfmCtbRotinaMensal& f)
 {
     QElapsedTimer t;
@@ -198,7 +234,7 @@ int main(int argc, char** argv)
     Responder responder;
     monthly_routines::TfmCtbRotinaMensal* janela = &programa.Janela(responder);
     janela->edExcLote->setText(QStringLiteral("1000"));
-    std::vector<double> ne, pe, nt, pt;
+    std::vector<double> ne, pe, pu, nt, pt;
     try {
         for (int r = 0; r < rodadas; ++r) {
             const bool nossoPrimeiro = r % 2 == 0;
@@ -208,6 +244,12 @@ int main(int argc, char** argv)
                 (nosso ? ne : pe).push_back(nosso ? nossaExclusao(*janela) : pisoExclusao(c));
                 conferir(c, "select count(*) from ACBM19LC where LCLOTE = 1000", 0);
                 conferir(c, "select count(*) from ACBM19LCRE where LCRECODIGO >= 500000", 0);
+                if (!nosso) {
+                    gerarLote(c);
+                    pu.push_back(pisoUnidadesIsql(c));
+                    conferir(c, "select count(*) from ACBM19LC where LCLOTE = 1000", 0);
+                    conferir(c, "select count(*) from ACBM19LCRE where LCRECODIGO >= 500000", 0);
+                }
                 esvaziarTransferencia(c);
                 (nosso ? nt : pt).push_back(nosso ? nossaTransferencia(*janela) : pisoTransferencia(c));
                 conferir(c, "select count(*) from ACBM19LC where LCLOTE = 2000", 2 * Contas);
@@ -219,6 +261,9 @@ int main(int argc, char** argv)
     }
     std::printf("deletion, %d entries with their link rows: ours %.2f s, floor %.2f s, ratio %.2f\n", 2 * Pares,
                 mediana(ne), mediana(pe), mediana(ne) / mediana(pe));
+    std::printf("deletion, the same per-row deletes as an isql-fb script, a commit every 20 rows: %.2f s, ours to it "
+                "%.2f\n",
+                mediana(pu), mediana(ne) / mediana(pu));
     std::printf("transfer, %d result accounts: ours %.2f s, floor %.2f s, ratio %.2f\n", Contas, mediana(nt),
                 mediana(pt), mediana(nt) / mediana(pt));
     return 0;

@@ -202,4 +202,33 @@ void GravaExportacao(const QStringList& linhas, const QString& caminho, const QS
     arquivo.concluir(mensagem);
 }
 
+bool LadosDoLancamento::outroLado(const Linha& l)
+{
+    if (l.contraSequencia > 0 && m_vistas.contains(l.contraSequencia)) {
+        m_vistas.insert(l.sequencia);
+        return true;
+    }
+    m_vistas.insert(l.sequencia);
+    if (l.contraSequencia > 0)
+        return false;
+    // Oriented as the posting reads: debit account, credit account, amount.
+    const bool debito = !l.debito.isZero();
+    const Currency valor = debito ? l.debito : l.credito;
+    const qint64 contaDebito = debito ? l.conta : l.contrapartida;
+    const qint64 contaCredito = debito ? l.contrapartida : l.conta;
+    if (contaDebito <= 0 || contaCredito <= 0 || valor.isZero())
+        return false;
+    const QString chave = QStringList{l.data.toString(Qt::ISODate), l.lote, l.documento.trimmed(),
+                                      QString::number(contaDebito), QString::number(contaCredito), QString::fromStdString(valor.toString())}
+                              .join(u'|');
+    int& esperando = m_espelhos[chave];
+    // A waiting row of the other side takes this one as its mirror.
+    if ((debito && esperando < 0) || (!debito && esperando > 0)) {
+        esperando += debito ? 1 : -1;
+        return true;
+    }
+    esperando += debito ? 1 : -1;
+    return false;
+}
+
 }  // namespace ctb::monthly_routines

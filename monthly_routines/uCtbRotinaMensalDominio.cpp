@@ -115,14 +115,20 @@ void LinhasLayout02Dominio(const QDate& inicio, const QDate& fim, const QString&
     db::Statement s(ug::dmGlobal->Database1,
                     QStringLiteral("select l.LCDATALANCAMENTO, l.PCCODIGO, c.PCCODIGOEXPORTACAO, l.LCCONTRAPARTIDA, "
                                    "p.PCCODIGOEXPORTACAO, l.LCVALORDEBITO, l.LCVALORCREDITO, l.HCCODIGO, "
-                                   "l.LCHISTORICO ") +
+                                   "l.LCHISTORICO, l.LCSEQUENCIA, l.LCCONTRAPARTIDASEQ, ") +
+                        kLadoDoLancamento + u' ' +
                         kContas + sel.condicao +
                         QStringLiteral(" and (l.LCTIPO = 'C' or l.LCTIPO is null) "
                                        "order by l.LCDATALANCAMENTO, l.LCSEQUENCIA"));
     executar(s, sel.parametros);
     QDate dia;
     int contador = 0;
+    // Rows without a side are both sides of their posting (the apportionment's
+    // copies, a pair written by hand): one line per posting.
+    LadosDoLancamento lados;
     while (s.fetch()) {
+        if (lados.outroLado(LadoLido(s, 9, 10, 0, 11)))
+            continue;
         const QDate data = s.value(0).asDate();
         if (data != dia) {
             dia = data;

@@ -1,5 +1,7 @@
 #include "uCtbRotinaMensalDominioImportacao.h"
 
+#include "PtBr.h"
+
 #include "Controls.h"
 #include "DbControls.h"
 #include "DbGrid.h"
@@ -390,6 +392,34 @@ void PostarLote(const LoteLido& lote, int empresa, int& ultimoDebito)
     }
 }
 
+// The batches whose debits and credits differ, each named with both sums, as
+// the lines would post them (a line's shares, else its own amount); empty when
+// every batch balances.
+QStringList LotesDesbalanceados(const QList<LoteLido>& lotes)
+{
+    QStringList desbalanceados;
+    for (const LoteLido& lote : lotes) {
+        Currency debitos, creditos;
+        for (const LinhaLida& l : lote.linhas) {
+            Currency soma;
+            if (l.rateios.isEmpty())
+                soma = l.valor;
+            for (const Rateio& r : l.rateios)
+                soma += r.valor;
+            if (l.debito)
+                debitos += soma;
+            if (l.credito)
+                creditos += soma;
+        }
+        if (debitos != creditos)
+            desbalanceados << QStringLiteral("Lote %1: débitos %2, créditos %3")
+                                  .arg(lote.id)
+                                  .arg(ptbr::formatNumber(debitos, QStringLiteral("#,##0.00")),
+                                       ptbr::formatNumber(creditos, QStringLiteral("#,##0.00")));
+    }
+    return desbalanceados;
+}
+
 void ArquivoMudou(AbaDominio& aba)
 {
     const QString arquivo = aba.edtDominioArquivo->text().remove(u'"');
@@ -405,6 +435,9 @@ ui::DbEdit* edicao(const QString& nome, const char* campo, QWidget* pai)
     e->setReadOnly(true);
     return e;
 }
+
+// Design pixels (of the original 8-point font) of the batch grid's widest texts.
+constexpr int kLarguraTipoLote = 200, kLarguraUsuario = 215;
 
 ui::DbGrid* grade(const QString& nome, db::DataSource& fonte,
                   std::initializer_list<std::pair<const char*, const char*>> colunas, QWidget* pai)
@@ -454,6 +487,10 @@ AbaDominio::AbaDominio(TfmCtbRotinaMensal& j) : QObject(&j)
     dbgdDominioReg02 = grade(QStringLiteral("dbgdDominioReg02"), d.dsDominioReg02,
                              {{"CALC_TIPO", "Tipo"}, {"DATA_LANCAMENTO", "Data de Lançamento"}, {"USUARIO", "Usuário"}},
                              t);
+    // Sized to the longest batch type and to a user name of the record's thirty
+    // characters in capitals, the grid wide enough for all three.
+    dbgdDominioReg02->column(0).setWidth(kLarguraTipoLote);
+    dbgdDominioReg02->column(2).setWidth(kLarguraUsuario);
     dbgdDominioReg03 = grade(QStringLiteral("dbgdDominioReg03"), d.dsDominioReg03,
                              {{"CONTA_DEBITO", "Conta Debito"},
                               {"CONTA_CREDITO", "Conta Crédito"},
@@ -474,8 +511,8 @@ AbaDominio::AbaDominio(TfmCtbRotinaMensal& j) : QObject(&j)
     v->addLayout(arquivo);
     v->addLayout(cabecalho);
     auto* grades = new QHBoxLayout;
-    grades->addWidget(dbgdDominioReg02, 1);
-    grades->addWidget(dbgdDominioReg05, 1);
+    grades->addWidget(dbgdDominioReg02, 3);
+    grades->addWidget(dbgdDominioReg05, 2);
     v->addLayout(grades, 1);
     v->addWidget(dbgdDominioReg03, 2);
 
@@ -550,6 +587,10 @@ void AbreArquivoDominio(const QString& arquivo)
                 throw ug::ErroDominio(numero, ug::TratarExcecao(e));
             }
         }
+        // Lines of no Domínio record are passed over; a file of none is some other file.
+        if (d.mtDominioReg01.isEmpty())
+            throw std::runtime_error(
+                QStringLiteral("O arquivo não é um arquivo Domínio: nenhum cabeçalho (registro 01).").toStdString());
         if (!mapa.centrosFaltando.isEmpty())
             ug::MostraAviso(QStringLiteral("Centro(s) de Custo(s) do local ") + local +
                                 QStringLiteral(", não localizado(s):\r") + mapa.centrosFaltando.join(QStringLiteral(", ")),
@@ -585,6 +626,15 @@ void ImportaArquivoDominio()
     ug::Log(kMarcaImporta, QStringLiteral("***INICIO"));
     try {
         const auto [cabecalhos, lotes] = LerTabelas(d);
+        // A batch that does not balance would leave the books out of balance: the
+        // file is refused before anything is written.
+        if (const QStringList desbalanceados = LotesDesbalanceados(lotes); !desbalanceados.isEmpty()) {
+            ug::MostraAviso(QStringLiteral("Débitos e créditos diferentes; nada foi importado.\r") +
+                                desbalanceados.join(QStringLiteral("\r")),
+                            false);
+            ug::Log(kMarcaImporta, QStringLiteral("***FIM com lotes desbalanceados"));
+            return;
+        }
         int ultimoDebito = -1;
         const QString texto = QStringLiteral("Aguarde. Importando arquivo Domínio.. ");
         ExecucaoDocumentos execucao(int(lotes.size()), texto);

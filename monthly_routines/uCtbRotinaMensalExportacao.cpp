@@ -72,6 +72,49 @@ const QString kContasOrientadas = QStringLiteral(
     "case when coalesce(l.LCVALORDEBITO, 0) <> 0 then l.LCVALORDEBITO else coalesce(l.LCVALORCREDITO, 0) end "
     "as VALOR");
 
+const QString kLadoDoLancamento =
+    QStringLiteral("cast(l.LCLOTE as varchar(11)), l.LCDOCUMENTO, l.PCCODIGO, l.LCCONTRAPARTIDA, l.LCVALORDEBITO, "
+                   "l.LCVALORCREDITO");
+
+LadosDoLancamento::Linha LadoLido(db::Statement& s, int sequencia, int contraSequencia, int data, int lado)
+{
+    LadosDoLancamento::Linha l;
+    l.sequencia = inteiro(s.value(sequencia));
+    l.contraSequencia = inteiro(s.value(contraSequencia));
+    l.data = s.value(data).asDate();
+    l.lote = textoOuVazio(s.value(lado));
+    l.documento = textoOuVazio(s.value(lado + 1));
+    l.conta = inteiro(s.value(lado + 2));
+    l.contrapartida = inteiro(s.value(lado + 3));
+    l.debito = moeda(s.value(lado + 4));
+    l.credito = moeda(s.value(lado + 5));
+    return l;
+}
+
+// Of a posting's two rows in the selection, the one whose contra sequence names
+// an earlier row of it is left out: the rows of a balance transfer carry
+// different histories, so grouping alike rows alone would keep both.
+QString SemOutroLado(const Selecao& sel)
+{
+    return QStringLiteral(" and not exists (select 1 from ACBM19LC o where o.PACODIGO = l.PACODIGO and "
+                          "o.LCSEQUENCIA = l.LCCONTRAPARTIDASEQ and l.LCCONTRAPARTIDASEQ > 0 and "
+                          "(o.LCDATALANCAMENTO < l.LCDATALANCAMENTO or (o.LCDATALANCAMENTO = l.LCDATALANCAMENTO "
+                          "and o.LCSEQUENCIA < l.LCSEQUENCIA)) and ") +
+           QString(sel.condicao).replace(QStringLiteral("l."), QStringLiteral("o.")) + u')';
+}
+
+// The cost centres of a posting's debit and credit sides: the row's own on its
+// side, its linked row's (alias `x`, joined by kComLigada) on the other, its own
+// when it names none.
+const QString kCentrosPorLado = QStringLiteral(
+    "case when coalesce(l.LCVALORDEBITO, 0) <> 0 then l.CCCODIGO when x.LCSEQUENCIA is not null then x.CCCODIGO "
+    "else l.CCCODIGO end as CC_DEBITO, "
+    "case when coalesce(l.LCVALORDEBITO, 0) = 0 then l.CCCODIGO when x.LCSEQUENCIA is not null then x.CCCODIGO "
+    "else l.CCCODIGO end as CC_CREDITO");
+const QString kComLigada = QStringLiteral(
+    " from ACBM19LC l left join ACBM19LC x on x.PACODIGO = l.PACODIGO and x.LCSEQUENCIA = l.LCCONTRAPARTIDASEQ and "
+    "l.LCCONTRAPARTIDASEQ > 0 where ");
+
 const QString kParGrupo = QStringLiteral(
     "case when coalesce(l.PCCODIGO, 0) > 0 and coalesce(l.LCCONTRAPARTIDA, 0) > 0 then 0 else l.LCSEQUENCIA end "
     "as PAR, min(l.LCSEQUENCIA) as PRIMEIRA from ACBM19LC l where ");
@@ -272,14 +315,16 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout03_SCI(const QDate& inicio, const QDat
                             .arg(ListaLigada(QStringLiteral("lote"), QList<qint64>(lotes->begin(), lotes->end()),
                                              sel.parametros));
     }
-    // The two rows of a posting read alike and group into one; a row without a
-    // contra-account keeps its own by its sequence.
+    // One line per posting: its other linked row is left out, and its copies
+    // without link read alike and group into one; a row without a contra-account
+    // keeps its own by its sequence. Each side's cost centre is its own row's.
     db::Statement s(ug::dmGlobal->Database1,
                     QStringLiteral("select l.LCDATALANCAMENTO, ") + kContasOrientadas +
-                        QStringLiteral(", l.HCCODIGO, l.LCHISTORICO, l.LCDOCUMENTO, l.LCLOTE, l.CCCODIGO, ") +
-                        kParGrupo +
-                        sel.condicao +
-                        QStringLiteral(" group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 order by 1, 11"));
+                        QStringLiteral(", l.HCCODIGO, l.LCHISTORICO, l.LCDOCUMENTO, l.LCLOTE, ") + kCentrosPorLado +
+                        QStringLiteral(", ") +
+                        QString(kParGrupo).replace(QStringLiteral(" from ACBM19LC l where "), kComLigada) +
+                        sel.condicao + SemOutroLado(sel) +
+                        QStringLiteral(" group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 order by 1, 12"));
     executar(s, sel.parametros);
     Andamento andamento(lbMensagem, true);
     // The class of an account is the first character of its classification.
@@ -314,11 +359,11 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout03_SCI(const QDate& inicio, const QDat
                            SemQuebras(textoOuVazio(s.value(5))).left(200).trimmed(),
                            QStringLiteral("DCTO") + textoOuVazio(s.value(6)),
                            textoOuVazio(s.value(7))};
-        const bool comCentro = !s.value(8).isNull();
-        const QString cc = textoOuVazio(s.value(8)).trimmed();
-        const bool debito3 = comCentro && classe(debito) == u"3", credito3 = comCentro && classe(credito) == u"3";
-        campos << QStringLiteral("D") << (debito3 ? cc : vazio) << (debito3 ? v : zero) << QStringLiteral("C")
-               << (credito3 ? cc : vazio) << (credito3 ? v : zero);
+        const QString ccDebito = textoOuVazio(s.value(8)).trimmed(), ccCredito = textoOuVazio(s.value(9)).trimmed();
+        const bool debito3 = !s.value(8).isNull() && classe(debito) == u"3";
+        const bool credito3 = !s.value(9).isNull() && classe(credito) == u"3";
+        campos << QStringLiteral("D") << (debito3 ? ccDebito : vazio) << (debito3 ? v : zero) << QStringLiteral("C")
+               << (credito3 ? ccCredito : vazio) << (credito3 ? v : zero);
         arquivo.linha(campos.join(u','));
     }
     s.close();
@@ -334,20 +379,19 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout05_Questor(const QDate& inicio, const 
     db::Statement s(ug::dmGlobal->Database1,
                     QStringLiteral("select l.LCSEQUENCIA, l.LCCONTRAPARTIDASEQ, l.LCDATALANCAMENTO, ") +
                         kContasOrientadas +
-                        QStringLiteral(", l.HCCODIGO, l.LCHISTORICO from ACBM19LC l where ") + sel.condicao +
+                        QStringLiteral(", l.HCCODIGO, l.LCHISTORICO, ") + kLadoDoLancamento +
+                        QStringLiteral(" from ACBM19LC l where ") + sel.condicao +
                         QStringLiteral(" order by l.LCDATALANCAMENTO, l.LCSEQUENCIA"));
     executar(s, sel.parametros);
     Andamento andamento(lbMensagem, false);
-    // A posting's first row gives its line; its contra-row, wherever it falls, is skipped.
-    QSet<qint64> vistas;
+    // A posting's first row gives its line; its other side, wherever it falls, is skipped.
+    LadosDoLancamento lados;
     ArquivoExportacao arquivo(CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLancQUESTOR"),
                                                 QStringLiteral(".txt")));
     int n = 0;
     while (s.fetch()) {
         andamento.linha(++n);
-        const bool pular = !s.value(1).isNull() && vistas.contains(s.value(1).asInt());
-        vistas.insert(s.value(0).asInt());
-        if (pular)
+        if (lados.outroLado(LadoLido(s, 0, 1, 2, 8)))
             continue;
         arquivo.linha(QStringList{QStringLiteral("AA"),
                               empresa,
@@ -405,7 +449,7 @@ void linhasPorData(const QDate& inicio, const QDate& fim, const QString& lote, c
         while (s.fetch()) {
             const Currency debito = moeda(s.value(2));
             escrever(linha({++contador, dia, inteiro(s.value(0)), inteiro(s.value(1)), inteiro(s.value(4)),
-                             debito.sign() > 0 ? debito : moeda(s.value(3)), SemQuebras(textoOuVazio(s.value(5))),
+                             !debito.isZero() ? debito : moeda(s.value(3)), SemQuebras(textoOuVazio(s.value(5))),
                              textoOuVazio(s.value(6)), textoOuVazio(s.value(7))}));
         }
         s.close();
@@ -413,6 +457,18 @@ void linhasPorData(const QDate& inicio, const QDate& fim, const QString& lote, c
 }
 
 const QString kValorLongo = QStringLiteral("0000000000000.00");
+
+// The sixteen characters of layouts 6 and 7, whose lines mark no side: a
+// negative amount (a pair of the text import) keeps its sign in the first place.
+QString ValorLongo(Currency valor)
+{
+    if (valor.sign() >= 0)
+        return ValorFormatoPonto(valor, kValorLongo);
+    const QString t = u'-' + ValorFormatoPonto(-valor, kValorLongo.mid(1));
+    if (t.size() > kValorLongo.size())
+        throw CampoNaoCabe(QStringLiteral("Valor"), ValorMilhar(valor));
+    return t;
+}
 
 }  // namespace
 
@@ -425,7 +481,7 @@ void LinhasLayout06(const QDate& inicio, const QDate& fim, const QString& lote, 
                            DataDDMMAAAA(r.data),
                            NumeroFormato(r.conta, oito),
                            NumeroFormato(r.contrapartida, oito),
-                           ValorFormatoPonto(r.valor, kValorLongo),
+                           ValorLongo(r.valor),
                            NumeroFormato(r.historicoPadrao, oito),
                            r.historico.leftJustified(200),
                            r.documento.leftJustified(15),
@@ -443,7 +499,7 @@ void LinhasLayout07(const QDate& inicio, const QDate& fim, const QString& lote, 
         return QStringList{NumeroFormato(r.conta, cinco),
                            NumeroFormato(r.contrapartida, cinco),
                            DataDDMMAAAA(r.data),
-                           ValorFormatoPonto(r.valor, kValorLongo),
+                           ValorLongo(r.valor),
                            QString(r.historico).replace(u';', u'-').leftJustified(400),
                            kSemCnpj}
             .join(u';');

@@ -191,7 +191,8 @@ void LinhasLancamentosCMilenium(const QDate& inicio, const QDate& fim, const QSt
     db::Statement s(ug::dmGlobal->Database1,
                     QStringLiteral("select l.LCDATALANCAMENTO, l.LCLOTE, trim(l.LCDOCUMENTO), ") + kContasOrientadas +
                         QStringLiteral(", l.HCCODIGO, l.LCHISTORICO, ") + kParGrupo +
-                        sel.condicao + QStringLiteral(" group by 1, 2, 3, 4, 5, 6, 7, 8, 9 order by 1, 10"));
+                        sel.condicao + SemOutroLado(sel) +
+                        QStringLiteral(" group by 1, 2, 3, 4, 5, 6, 7, 8, 9 order by 1, 10"));
     executar(s, sel.parametros);
     // An account of five digits or fewer as "00038"; 0 leaves the field blank.
     auto conta = [](qint64 c) {
@@ -308,8 +309,14 @@ void LinhasLancamentosContimatic(const QDate& inicio, const QDate& fim, const QS
     const QString codigo = QStringLiteral("Código de Exportação"), zeros = QStringLiteral("0000000");
     int n = 0;
     while (s.fetch()) {
+        // The row's own side, turned over for a negative amount: the field takes no sign.
         const Currency debito = moeda(s.value(1));
-        const bool ehDebito = debito.sign() > 0;
+        bool ehDebito = !debito.isZero();
+        Currency valor = ehDebito ? debito : moeda(s.value(2));
+        if (valor.sign() < 0) {
+            valor = -valor;
+            ehDebito = !ehDebito;
+        }
         const QString exportacao = textoOuVazio(s.value(3)), centro = textoOuVazio(s.value(6));
         const QDate data = s.value(0).asDate();
         escrever(RegistroFixo(332)
@@ -318,7 +325,7 @@ void LinhasLancamentosContimatic(const QDate& inicio, const QDate& fim, const QS
                                                                                                   QChar(u'0')))
                      .codigoTexto(codigo, 13, 7, ehDebito ? exportacao : zeros, u'0', true)
                      .codigoTexto(codigo, 20, 7, ehDebito ? zeros : exportacao, u'0', true)
-                     .codigoTexto(QStringLiteral("Valor"), 27, 17, ValorCurto(ehDebito ? debito : moeda(s.value(2))),
+                     .codigoTexto(QStringLiteral("Valor"), 27, 17, ValorCurto(valor),
                                   u'0', true)
                      .codigoTexto(QStringLiteral("Histórico"), 44, 5, numeroOuVazio(s.value(4)))
                      .texto(49, 200, historico(s.value(5)))

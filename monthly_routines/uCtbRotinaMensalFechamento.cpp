@@ -28,6 +28,7 @@ namespace {
 const QString kMarcaSaldos = QStringLiteral("[TfmCtbRotinaMensal.PesquisarCtbSaldos]");
 const QString kMarcaTransf = QStringLiteral("[TfmCtbRotinaMensal.TransferirCtbSaldos]");
 const QString kMarcaExclusao = QStringLiteral("[TfmCtbRotinaMensal.ExclusaoCtbMovimento]");
+const QString kMarcaRateio = QStringLiteral("[TfmCtbRotinaMensal.RatearDespesa]");
 const QString kSucesso = QStringLiteral("Operação efetuada com sucesso!");
 const QString kFormatoValor = QStringLiteral("###,###,##0.00");
 // Rows deleted per unit.
@@ -253,7 +254,8 @@ void PesquisarCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const 
     c << "select L.LCDATAINCLUSAO, L.LCDATALANCAMENTO, L.LCDOCUMENTO, L.LCHISTORICO, L.LCLOTE, L.LCSEQUENCIA, "
          "L.LCVALORCREDITO, L.LCVALORDEBITO, L.PCCODIGO, Conta.PCDESCRICAO as DescCta, L.LCRECODIGO, "
          "L.LCCONTRAPARTIDASEQ "
-         "from ACBM19LC L join ACBC15PC Conta on Conta.PCCODIGO = L.PCCODIGO and Conta.PACODIGO = L.PACODIGO "
+         // Outer: an imported row on an account the chart does not hold is listed and deleted too.
+         "from ACBM19LC L left join ACBC15PC Conta on Conta.PCCODIGO = L.PCCODIGO and Conta.PACODIGO = L.PACODIGO "
          "where L.PACODIGO = "
       << Empresa();
     if (numeroLote)
@@ -465,6 +467,86 @@ void PesquisarRatDespesa(TfmCtbRotinaMensal& j, const QString& loteOrigem, const
     MostrarColunas(j, *j.dbgdRatOrigem, ColunasLancamentos());
 }
 
+namespace {
+
+struct LinhaRateio {
+    qint64 sequencia = 0, grupo = 0, contraSequencia = 0;
+    Currency debito, credito;  // the listed row's own values
+    ug::DadosLancamento copia;
+};
+
+// The listed rows by posting, in list order: rows of one correlated group, or a
+// pair naming each other, are one posting; any other row stands alone.
+std::vector<std::vector<std::size_t>> LancamentosDaLista(const std::vector<LinhaRateio>& linhas)
+{
+    std::vector<std::size_t> raiz(linhas.size());
+    for (std::size_t i = 0; i < raiz.size(); ++i)
+        raiz[i] = i;
+    auto achar = [&raiz](std::size_t i) {
+        while (raiz[i] != i)
+            i = raiz[i] = raiz[raiz[i]];
+        return i;
+    };
+    auto unir = [&](std::size_t a, std::size_t b) {
+        a = achar(a);
+        b = achar(b);
+        if (a != b)
+            raiz[std::max(a, b)] = std::min(a, b);
+    };
+    std::unordered_map<qint64, std::size_t> porGrupo, porSequencia;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        porSequencia.emplace(linhas[i].sequencia, i);
+        if (linhas[i].grupo > 0)
+            if (const auto [it, novo] = porGrupo.emplace(linhas[i].grupo, i); !novo)
+                unir(it->second, i);
+    }
+    for (std::size_t i = 0; i < linhas.size(); ++i)
+        if (const auto par = porSequencia.find(linhas[i].contraSequencia);
+            linhas[i].contraSequencia > 0 && par != porSequencia.end())
+            unir(par->second, i);
+    std::vector<std::vector<std::size_t>> lancamentos;
+    std::unordered_map<std::size_t, std::size_t> posicao;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const auto [it, novo] = posicao.emplace(achar(i), lancamentos.size());
+        if (novo)
+            lancamentos.emplace_back();
+        lancamentos[it->second].push_back(i);
+    }
+    return lancamentos;
+}
+
+// The copies of one posting at the percentage, in cents: each side's copies sum
+// to that side's total at the percentage, the cents their own rounding leaves
+// going to the side's greatest leg (the first listed among equals), so a
+// posting that balanced is copied balanced.
+std::vector<ug::DadosLancamento> CopiasRateadas(const std::vector<LinhaRateio>& linhas,
+                                                const std::vector<std::size_t>& lancamento, Currency percentual)
+{
+    std::vector<ug::DadosLancamento> copias;
+    for (std::size_t i : lancamento) {
+        copias.push_back(linhas[i].copia);
+        copias.back().debito = ValorRateado(linhas[i].debito, percentual);
+        copias.back().credito = ValorRateado(linhas[i].credito, percentual);
+    }
+    auto acertar = [&](Currency LinhaRateio::*origem, Currency ug::DadosLancamento::*copia) {
+        Currency total, rateado;
+        std::size_t maior = 0;
+        for (std::size_t k = 0; k < lancamento.size(); ++k) {
+            const Currency v = linhas[lancamento[k]].*origem;
+            total += v;
+            rateado += copias[k].*copia;
+            if (v.abs() > (linhas[lancamento[maior]].*origem).abs())
+                maior = k;
+        }
+        copias[maior].*copia += ValorRateado(total, percentual) - rateado;
+    };
+    acertar(&LinhaRateio::debito, &ug::DadosLancamento::debito);
+    acertar(&LinhaRateio::credito, &ug::DadosLancamento::credito);
+    return copias;
+}
+
+}  // namespace
+
 void RatearDespesa(TfmCtbRotinaMensal& j, db::Query& /*pesquisa: quPesquisa, refilled below*/,
                    const QString& loteDestino,
                    const QString& filialDestino, Currency percentual, std::optional<QDate> data)
@@ -478,30 +560,51 @@ void RatearDespesa(TfmCtbRotinaMensal& j, db::Query& /*pesquisa: quPesquisa, ref
         ug::MostraAviso(QStringLiteral("Percentual de rateio Inválido!"), true);
     if (!data || !data->isValid())
         ug::MostraAviso(QStringLiteral("Data lançamento Inválida!"), true);
+    // Copies in lot 0 would belong to no lot the user can find.
     const int lote = Inteiro(loteDestino, QStringLiteral("Lote Inválido")).value_or(0);
+    if (lote <= 0)
+        ug::MostraAviso(QStringLiteral("Informe o lote destino!"), true);
 
     // The list on screen may be another tab's: the tab's own search comes first.
     PesquisarRatDespesa(j, j.edRatLoteOrigem->text(), j.edRatFilialOrigem->text());
     db::Query& pesquisa = j.quPesquisa;
     ui::WaitCursor ampulheta;
     db::ControlsDisabled congelada(pesquisa);
-    ExecucaoDocumentos execucao(pesquisa.recordCount(), QStringLiteral("Rateando despesas..."));
+    std::vector<LinhaRateio> linhas;
     for (pesquisa.first(); !pesquisa.eof(); pesquisa.next()) {
-        if (execucao.Cancelada())
-            return;
-        ug::DadosLancamento d;
-        d.conta = int(pesquisa.fieldByName(QStringLiteral("PCCODIGO")).asInteger());
+        auto campo = [&pesquisa](const char* nome) -> const db::Field& {
+            return pesquisa.fieldByName(QString::fromLatin1(nome));
+        };
+        LinhaRateio l;
+        l.sequencia = campo("LCSEQUENCIA").asInteger();
+        l.grupo = campo("LCRECODIGO").isNull() ? 0 : campo("LCRECODIGO").asInteger();
+        l.contraSequencia = campo("LCCONTRAPARTIDASEQ").isNull() ? 0 : campo("LCCONTRAPARTIDASEQ").asInteger();
+        l.debito = campo("LCVALORDEBITO").asCurrency();
+        l.credito = campo("LCVALORCREDITO").asCurrency();
+        ug::DadosLancamento& d = l.copia;
+        d.conta = int(campo("PCCODIGO").asInteger());
         d.lote = lote;
-        d.historico = pesquisa.fieldByName(QStringLiteral("LCHISTORICO")).asString();
-        d.debito = ValorRateado(pesquisa.fieldByName(QStringLiteral("LCVALORDEBITO")).asCurrency(), percentual);
-        d.credito = ValorRateado(pesquisa.fieldByName(QStringLiteral("LCVALORCREDITO")).asCurrency(), percentual);
+        d.historico = campo("LCHISTORICO").asString();
         d.data = *data;
-        d.documento = pesquisa.fieldByName(QStringLiteral("LCDOCUMENTO")).asString();
-        d.contraPartida = int(pesquisa.fieldByName(QStringLiteral("LCCONTRAPARTIDA")).asInteger());
+        d.documento = campo("LCDOCUMENTO").asString();
+        d.contraPartida = int(campo("LCCONTRAPARTIDA").asInteger());
         d.empresa = *filial;
         d.centroCusto = -1;
         d.movimentoTipo = QStringLiteral("RD");
-        execucao.Documento([&] { ug::InserirCtbLancamento(d); });
+        linhas.push_back(std::move(l));
+    }
+    const std::vector<std::vector<std::size_t>> lancamentos = LancamentosDaLista(linhas);
+    ExecucaoDocumentos execucao(int(lancamentos.size()), QStringLiteral("Rateando despesas..."));
+    for (const std::vector<std::size_t>& lancamento : lancamentos) {
+        if (execucao.Cancelada())
+            return;
+        std::vector<ug::DadosLancamento> copias = CopiasRateadas(linhas, lancamento, percentual);
+        ug::Log(kMarcaRateio, QStringLiteral("Lançamento %1 rateado").arg(linhas[lancamento.front()].sequencia));
+        // The copies of one posting stand or fall together.
+        execucao.Documento([&] {
+            for (const ug::DadosLancamento& d : copias)
+                ug::InserirCtbLancamento(d);
+        });
     }
     ug::MostraAviso(kSucesso, false);
 }

@@ -95,7 +95,9 @@ const char* const kUmPorGrupo =
     "sum(m.VALOR_ENTRADA) as VALOR_ENTRADA, max(c.DESCRICAO) as Descricao, max(c.CONTA_CONTABIL) as Conta_contabil, "
     "max(c.PCCODIGODEBITO) as PCCODIGODEBITO, max(cc.CONTA_CONTABIL) as CPCtaCtb, "
     "max(cc.PCCODIGODEBITO) as CPPCCODIGODEBITO, max(cli.NOME) as NomeCliente, max(f.FNOME) as NomeFornecedor, "
-    "count(*) as Contador, max(m.XMDEPOSITO) as XMDEPOSITO, cast('1900-01-01' as date) as dataVenc";
+    "count(*) as Contador, max(m.XMDEPOSITO) as XMDEPOSITO, cast('1900-01-01' as date) as dataVenc, "
+    // Every movement of the group: a rerun replaces the entries each of them got before.
+    "list(m.CONTROLE) as CONTROLES";
 
 QString Texto(db::DataSet& q, const char* campo)
 {

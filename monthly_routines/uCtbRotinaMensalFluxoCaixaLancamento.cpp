@@ -362,15 +362,38 @@ private:
     std::map<QString, int> m_validas;
 };
 
-// Removes the entry an earlier run posted for the movement, in whichever company it went to.
-void ApagarAnterior(int sequencia)
+// The movements behind a result row: a group's every movement, or the row's own.
+std::vector<int> MovimentosDaLinha(db::DataSet& q, const Movimento& m)
 {
-    ug::Log(kMarca, QStringLiteral("Vai deletar lançamento já existente para inserir novamente (sobreescrever)"));
-    const qint64 empresa = ug::CarregaNumeroInteiro(QStringLiteral("PACODIGO"), QStringLiteral("ACBM19LC"),
-                                                    QStringLiteral("where LCSEQUENCIA = :s"),
-                                                    {{QStringLiteral("s"), sequencia}});
-    if (empresa > 0)
-        ug::CtbExcluirLancamentoCorrelacionado(int(empresa), sequencia);
+    std::vector<int> controles;
+    for (const QString& parte : Texto(q, "CONTROLES").split(u',', Qt::SkipEmptyParts))
+        if (const int k = Conta(parte.trimmed()); k > 0)
+            controles.push_back(k);
+    if (controles.empty())
+        controles.push_back(m.controle);
+    return controles;
+}
+
+// Removes the entries an earlier run posted for the movements, in whichever
+// company they went to, read afresh: a grouped run left one entry on all of
+// them, a run by movement one entry on each.
+void ApagarAnteriores(const QString& conta, const std::vector<int>& controles)
+{
+    for (int controle : controles) {
+        const qint64 sequencia = ug::CarregaNumeroInteiro(
+            QStringLiteral("coalesce(LCSEQUENCIA, 0)"), QStringLiteral("ACXM9201"),
+            QStringLiteral("where CONTA = :c and CONTROLE = :k"),
+            {{QStringLiteral("c"), conta}, {QStringLiteral("k"), controle}});
+        if (sequencia <= 0)
+            continue;
+        const qint64 empresa = ug::CarregaNumeroInteiro(QStringLiteral("PACODIGO"), QStringLiteral("ACBM19LC"),
+                                                        QStringLiteral("where LCSEQUENCIA = :s"),
+                                                        {{QStringLiteral("s"), sequencia}});
+        if (empresa <= 0)
+            continue;
+        ug::Log(kMarca, QStringLiteral("Vai deletar lançamento já existente para inserir novamente (sobreescrever)"));
+        ug::CtbExcluirLancamentoCorrelacionado(int(empresa), int(sequencia));
+    }
 }
 
 // Whole numbers of our own, in IN lists the engine accepts.
@@ -642,20 +665,20 @@ void ImportarCxMovimento(TfmCtbRotinaMensal& j, const QString& dataIni, const QS
         l.empresa = empresas.Destino(!destinoDigitado.isEmpty() ? destinoDigitado
                                      : item == 2                ? Texto(q, "LOCAL")
                                                                 : ativa);
-        const int anterior = Inteiro(q, "LCSEQUENCIA");
         const Movimento m = LerMovimento(q);
+        const std::vector<int> movimentos = MovimentosDaLinha(q, m);
         const bool banco = ug::VerificaContaCxBanco(Texto(q, "CONTA"));
         Valores(j, q, banco, l);
         l.historico = !modelo.isEmpty() ? modelo : HistoricoPrimeiraPassada(opcao, q, m, banco, l);
         int seq = 0;
         execucao.Documento(
             [&] {
-                if (anterior > 0)
-                    ApagarAnterior(anterior);
+                ApagarAnteriores(m.conta, movimentos);
                 seq = Postar(l, m);
-                ug::UpdateCampoValor(QStringLiteral("ACXM9201"), QStringLiteral("LCSEQUENCIA"), seq,
-                                     QStringLiteral("where CONTA = :c and CONTROLE = :k"),
-                                     {{QStringLiteral("c"), m.conta}, {QStringLiteral("k"), m.controle}});
+                for (int controle : movimentos)
+                    ug::UpdateCampoValor(QStringLiteral("ACXM9201"), QStringLiteral("LCSEQUENCIA"), seq,
+                                         QStringLiteral("where CONTA = :c and CONTROLE = :k"),
+                                         {{QStringLiteral("c"), m.conta}, {QStringLiteral("k"), controle}});
             },
             QStringLiteral("Aguarde. ") + QString::number(posicao) + QStringLiteral(" registros convertidos de ") +
                 QString::number(total));

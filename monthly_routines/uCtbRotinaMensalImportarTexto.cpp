@@ -233,6 +233,15 @@ void Postar(const LinhaTexto& l, int empresa, bool umaLinha, bool validar, Apura
         p.historicoDebito = p.historicoCredito = historico;
         p.data = l.data;
         p.valor = l.debito;
+        // The amount in the credit column alone: the line's account is the credited
+        // side, its own "P" row first. With no amount the pair routine writes nothing.
+        if (l.debito.isZero() && !l.credito.isZero()) {
+            std::swap(p.contaDebito, p.contaCredito);
+            p.valor = l.credito;
+            p.creditoPrimeiro = true;
+        }
+        if (p.valor.isZero())
+            throw std::runtime_error("linha sem valor a débito nem a crédito.");
         p.validar = validar;
         p.origem = QStringLiteral("AT");
         // The pair routine writes nothing for an account outside the chart; the
@@ -316,6 +325,7 @@ void ImportarCtbTexto(TfmCtbRotinaMensal& j, const QString& arquivo, const QStri
     const bool bloqueio = ug::dmGlobal->BloqueioPeriodo();
     const QString texto = QStringLiteral("Aguarde. Convertendo lançamentos contábeis.. ");
     Apuracao a;
+    QStringList semConta;  // positions of the lines without an account
     {
         ui::WaitCursor ampulheta;
         ExecucaoDocumentos execucao(int(linhas.size()), texto);
@@ -328,8 +338,7 @@ void ImportarCtbTexto(TfmCtbRotinaMensal& j, const QString& arquivo, const QStri
             } else {
                 const LeituraLinha lida = LerLinhaTexto(layout, linhas[posicao], posicao, lote);
                 if (lida.semConta()) {
-                    ug::MostraAviso(QStringLiteral("Não foi encontrada conta na linha %1 do arquivo!").arg(posicao),
-                                    false);
+                    semConta << QString::number(posicao);
                     continue;
                 }
                 falha = lida.falha;
@@ -361,6 +370,14 @@ void ImportarCtbTexto(TfmCtbRotinaMensal& j, const QString& arquivo, const QStri
                 ug::MostraAviso(falha, false);
             ug::PreparaSplashForm(0, texto, QStringLiteral("Incrementar"));
         }
+        // Header, blank or unmapped lines told once, not one box per line.
+        if (semConta.size() == 1)
+            ug::MostraAviso(QStringLiteral("Não foi encontrada conta na linha %1 do arquivo!").arg(semConta.front()),
+                            false);
+        else if (semConta.size() > 1)
+            ug::MostraAviso(QStringLiteral("Não foi encontrada conta nas linhas %1 do arquivo!")
+                                .arg(semConta.join(QStringLiteral(", "))),
+                            false);
     }
     Listar(j, lote.isEmpty() ? std::nullopt : InteiroDoCampo(lote), a);
     if (a.bloqueadas > 0)

@@ -81,7 +81,8 @@ SequenciasPar LancamentoContabil(const DadosPar& p)
     const bool debitoPrimeiro = !p.creditoPrimeiro;
     ug::DadosLancamento lado1 = LadoDoPar(p, debitoPrimeiro, valor, true);
     const int primeiro = ug::InserirCtbLancamento(lado1);
-    const int grupo = ug::CtbInserirRegistroCorrelacionado(p.empresa, primeiro, primeiro);
+    const int grupo =
+        ug::CtbInserirRegistroCorrelacionado(p.empresa, primeiro, p.grupoDe > 0 ? p.grupoDe : primeiro);
     GravarNoLancamento(QStringLiteral("LCRECODIGO"), grupo, p.empresa, primeiro);
 
     ug::DadosLancamento lado2 = LadoDoPar(p, !debitoPrimeiro, valor, false);

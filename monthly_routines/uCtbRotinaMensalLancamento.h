@@ -40,10 +40,12 @@ struct DadosPar {
     bool validar = false;    // both accounts must be in the company's chart
     QString origem;          // LCMOVIMENTOTIPO
     bool creditoPrimeiro = false;  // the credit row is the "P" row, posted first
+    int grupoDe = 0;  // an entry whose correlated group the pair joins (0: a group of its own)
 };
 
 // A debit row "P" and a credit row "C" (with `creditoPrimeiro` the credit row is
-// "P") of the value cut to cents (its sign kept), one correlated group, each
+// "P") of the value cut to cents (its sign kept), one correlated group (its own,
+// or with `grupoDe` that entry's group), each
 // naming the other's account. The "C" row points to the "P" row; the "P" row to
 // the "C" row unless the company's contra-link setting is "C". Value 0, or with `validar` an account missing from
 // the company's chart, writes nothing and says so in the trace only.

@@ -23,6 +23,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 namespace ctb::monthly_routines {
 
 namespace {
@@ -342,25 +346,53 @@ Contas EscolherContas(TfmCtbRotinaMensal& j, db::Query& q, bool saida, bool porI
     return c;
 }
 
-// The pair an earlier run posted, with its contra entry, in whatever company it went to.
-void ApagarParAnterior(int sequencia)
+// Everything an earlier run posted for a line: the pointed entry, its contra
+// entry and the other pairs of its correlated group (a line gives a pair per
+// item operation, all in the group of its first pair), in whatever company.
+void ApagarLinhaAnterior(int sequencia)
 {
     if (sequencia < 1)
         return;
-    db::Statement s(ug::dmGlobal->Database1,
-                    QStringLiteral("select PACODIGO, coalesce(LCCONTRAPARTIDASEQ, 0) from ACBM19LC where "
-                                   "LCSEQUENCIA = :s"),
+    auto& banco = ug::dmGlobal->Database1;
+    db::Statement s(banco,
+                    QStringLiteral("select PACODIGO, coalesce(LCCONTRAPARTIDASEQ, 0), coalesce(LCRECODIGO, 0) from "
+                                   "ACBM19LC where LCSEQUENCIA = :s"),
                     &ug::dmGlobal->IBTransaction1());
     s.setParam(QStringLiteral("s"), sequencia);
     s.execute();
-    std::vector<std::pair<int, int>> achados;
+    std::vector<std::pair<int, std::vector<int>>> achados;
     while (s.fetch())
-        achados.emplace_back(int(s.value(0).asInt()), int(s.value(1).asInt()));
-    for (const auto& [empresa, contra] : achados) {
-        ug::CtbExcluirLancamentoCorrelacionado(empresa, sequencia);
-        if (contra > 0)
-            ug::CtbExcluirLancamentoCorrelacionado(empresa, contra);
+        achados.push_back({int(s.value(0).asInt()), {sequencia, int(s.value(1).asInt()), -int(s.value(2).asInt())}});
+    for (auto& [empresa, sequencias] : achados) {
+        const int grupo = -sequencias.back();
+        sequencias.pop_back();
+        if (grupo > 0) {
+            db::Statement g(banco,
+                            QStringLiteral("select LCSEQUENCIA from ACBM19LC where PACODIGO = :e and LCRECODIGO = :g "
+                                           "and LCMOVIMENTOTIPO = 'LF'"),
+                            &ug::dmGlobal->IBTransaction1());
+            g.setParams({{QStringLiteral("e"), empresa}, {QStringLiteral("g"), grupo}});
+            g.execute();
+            while (g.fetch())
+                sequencias.push_back(int(g.value(0).asInt()));
+        }
+        std::sort(sequencias.begin(), sequencias.end());
+        sequencias.erase(std::unique(sequencias.begin(), sequencias.end()), sequencias.end());
+        for (int seq : sequencias)
+            if (seq > 0)
+                ug::CtbExcluirLancamentoCorrelacionado(empresa, seq);
     }
+}
+
+// The source a pointer belongs to: the book line, or the "PR" document whose
+// items may give a row per date.
+QString ChaveDaLinha(db::Query& q)
+{
+    if (Texto(q, "SERIE") != u"PR")
+        return QStringLiteral("L") + Texto(q, "CODIGO");
+    return QStringList{QStringLiteral("PR"), Texto(q, "NUMERO_DOCUMENTO"), Texto(q, "EMITENTE"), Texto(q, "OPERACAO"),
+                       Texto(q, "FILIAL")}
+        .join(u'|');
 }
 
 void GravarPonteiro(db::Query& q, int sequencia)
@@ -487,6 +519,19 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
     ExecucaoDocumentos execucao(q.recordCount(), QStringLiteral("Importando livro fiscal..."));
     // Rows read and not posted, said once at the end so a 0 in "Lcto.Gerado" has its reason.
     QStringList naoImportadas;
+    // Per line (or "PR" document), the "P" row of its first pair posted by this run:
+    // the line's earlier pairs go once, with that first pair, and its later pairs
+    // join that pair's group, so a rerun finds them all through the one pointer.
+    std::map<QString, int> primeiroPar;
+    // A row left at the question keeps its earlier pair only while no other row of
+    // its line has deleted the line's: then it is listed, so the loss is said.
+    std::set<QString> limpas;
+    std::map<QString, QStringList> puladas;
+    auto linhaLimpa = [&](const QString& chave) {
+        limpas.insert(chave);
+        naoImportadas << puladas[chave];
+        puladas.erase(chave);
+    };
     for (q.first(); !q.eof(); q.next()) {
         if (execucao.Cancelada())
             return;
@@ -494,7 +539,9 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         if (j.ckExcetoItemSemCtaContab->isChecked() && SemVinculo(j, q))
             continue;
         ug::Log(kMarca, QStringLiteral("Vai fazer o lançamento"));
-        const int anterior = Inteiro(q, "LCSEQUENCIA");
+        const QString chave = ChaveDaLinha(q);
+        const bool primeiraDaLinha = !primeiroPar.contains(chave);
+        const int anterior = primeiraDaLinha ? Inteiro(q, "LCSEQUENCIA") : 0;
         const QString movimento = Texto(q, "TIPO_MOVIMENTO_ESC").toUpper();
         const bool cancelada = Texto(q, "FMCANCELADO") == u"S";
         const bool saida = movimento == u"S" && !cancelada && !Texto(q, "CODIGO_CLIENTE").isEmpty();
@@ -513,11 +560,14 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
             ug::Log(kMarca, QStringLiteral("Cliente:"), Texto(q, "CODIGO_CLIENTE"));
             ug::Log(kMarca, QStringLiteral("Cancelada:"), Texto(q, "FMCANCELADO"));
             // Posted before and not any more: its pair goes, and so does the pointer.
-            if (anterior > 0)
+            if (anterior > 0) {
                 execucao.Documento([&] {
-                    ApagarParAnterior(anterior);
+                    ApagarLinhaAnterior(anterior);
                     GravarPonteiro(q, 0);
                 });
+                linhaLimpa(chave);
+            }
+            primeiroPar.emplace(chave, 0);
             continue;
         }
         ug::Log(kMarca, saida ? QStringLiteral("é uma Saída, não cancelada e com cliente válido")
@@ -532,8 +582,18 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
                 (saida ? QStringLiteral(", o Cliente código \"%1\"-%2").arg(Texto(q, "CODIGO_CLIENTE"), Texto(q, "NOME"))
                        : QStringLiteral(", o Fornecedor código \"%1\"-%2").arg(Texto(q, "FCOD"), Texto(q, "FNOME"))) +
                 QStringLiteral(" não possui conta contábil válida! Tem certeza de que deseja continuar?");
-            if (ug::MostraPergunta(pergunta, {QStringLiteral("Não"), QStringLiteral("Sim")}) == u"Sim")
+            if (ug::MostraPergunta(pergunta, {QStringLiteral("Não"), QStringLiteral("Sim")}) == u"Sim") {
+                const QString linha =
+                    QStringLiteral("Documento %1, série %2: sem conta contábil válida (operação %3), não lançada; "
+                                   "lançamento anterior da linha excluído")
+                        .arg(Texto(q, "NUMERO_DOCUMENTO"), Texto(q, "SERIE"),
+                             porItem ? Texto(q, "MEITCFOP") : Texto(q, "OPERACAO"));
+                if (limpas.contains(chave))
+                    naoImportadas << linha;
+                else if (Inteiro(q, "LCSEQUENCIA") > 0)
+                    puladas[chave] << linha;
                 continue;
+            }
             ug::Log(kMarca, QStringLiteral("***FIM"));
             return;
         }
@@ -555,10 +615,13 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         par.valor = q.fieldByName(QStringLiteral("VALOR_CONTABIL")).asCurrency();
         par.origem = QStringLiteral("LF");
         par.creditoPrimeiro = entrada;
+        const auto primeiro = primeiroPar.find(chave);
+        par.grupoDe = primeiro == primeiroPar.end() ? 0 : primeiro->second;
+        int postada = 0;
         execucao.Documento([&] {
             if (anterior > 0) {
                 ug::Log(kMarca, QStringLiteral("já possui lançamento vai deletar e lançar novamente"));
-                ApagarParAnterior(anterior);
+                ApagarLinhaAnterior(anterior);
             }
             const SequenciasPar s = LancamentoContabil(par);
             const int p = entrada ? s.credito : s.debito;
@@ -570,8 +633,15 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
                                      {{QStringLiteral("s"), p},
                                       {QStringLiteral("c"), entrada ? c.credito : c.debito},
                                       {QStringLiteral("e"), empresa}});
-            GravarPonteiro(q, p);
+            // The line points to its first pair; a value of 0 posts nothing and leaves it 0.
+            if (par.grupoDe == 0)
+                GravarPonteiro(q, p);
+            postada = p;
         });
+        if (par.grupoDe == 0)
+            primeiroPar.insert_or_assign(chave, postada);
+        if (anterior > 0)
+            linhaLimpa(chave);
     }
     ug::GravaLog(ug::dmGlobal->IbUserName, QStringLiteral("Importou livro fiscal para contabilidade"),
                  QStringLiteral("Data: ") + inicio + QStringLiteral(" até ") + fim, QStringLiteral("ACBM19LC"));

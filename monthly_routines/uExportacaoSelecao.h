@@ -5,6 +5,7 @@
 
 #include "Currency.h"
 #include "Statement.h"
+#include "uArquivoExportacao.h"
 
 #include <QDate>
 #include <QList>
@@ -42,6 +43,16 @@ extern const QString kContasOrientadas;
 // conditions: the two rows of a posting group into one, a row without a
 // contra-account keeps its own.
 extern const QString kParGrupo;
+
+// The lot, document, account, contra-account, debit and credit of a row (alias
+// `l`), six columns LadoLido() reads from its `lado` on, with the row's
+// sequence, contra sequence and date at the indexes given.
+extern const QString kLadoDoLancamento;
+LadosDoLancamento::Linha LadoLido(db::Statement& s, int sequencia, int contraSequencia, int data, int lado);
+
+// A condition that leaves out a row whose contra sequence names an earlier row
+// of the same selection: of a linked posting, its first row stays.
+QString SemOutroLado(const Selecao& sel);
 
 // ":<prefixo>0, :<prefixo>1, ..." for an IN list, each value bound in `parametros`.
 QString ListaLigada(const QString& prefixo, const QList<qint64>& valores, db::Params& parametros);

@@ -8,6 +8,8 @@
 #include "uDataCtb.h"
 #include "DbControls.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QTabBar>
 #include <set>
 #include <tuple>
@@ -172,11 +174,12 @@ TEST_F(DominioImportacaoTest, SharesLinesWithoutSharesAndPairs)
     abrir({cab(), lote("V"), lanc("0000123", "", "1000,00", "Dividido"), rateio("0000000", "11", "700,00"),
            rateio("0000022", "0000000", "300,00"), lanc("0000456", "", "50,00", "Sem centro"),
            rateio("0000000", "0000000", "50,00"), lanc("0000789", "", "30000000,00", "Sem rateio"),
-           lanc("0000123", "0000456", "80,00", "Par"), rateio("0000000", "22", "80,00")});
+           lanc("0000123", "0000456", "80,00", "Par"), rateio("0000000", "22", "80,00"),
+           lanc("", "0000456", "30001050,00", "Contrapartida")});
     EXPECT_EQ(d().mtDominioReg01Tag, 1);
     importar();
     const auto l = postadas();
-    ASSERT_EQ(l.size(), 6u);
+    ASSERT_EQ(l.size(), 7u);
     struct Esperado {
         int conta;
         const char *debito, *credito, *tipo, *cc, *historico;
@@ -190,6 +193,7 @@ TEST_F(DominioImportacaoTest, SharesLinesWithoutSharesAndPairs)
         {5, "300,00", "0,00", "P", "2", "Dividido", 0},
         {5, "80,00", "0,00", "P", "2", "Par", 38},
         {38, "0,00", "80,00", "C", "2", "Par", 5},
+        {38, "0,00", "30.001.050,00", "C", "nulo", "Contrapartida", 0},
     };
     for (std::size_t i = 0; i < l.size(); ++i) {
         SCOPED_TRACE(i);
@@ -245,11 +249,21 @@ TEST_F(DominioImportacaoTest, WhatIsNotMappedOrDoesNotReadIsNotPosted)
     }
     EXPECT_EQ(traceOf("[AbreArquivoDominio]").filter("EXCEPTION").size(), 4);
 
-    // A file of no records: ready, but nothing to post.
-    abrir({"99" + QString(98, u'0')});
-    driver.expectWarning("Abra um arquivo antes.");
-    ImportaArquivoDominio();
-    driver.verify();
+    // A file with no header record is not a Domínio file: refused at opening, the
+    // tables left empty, the run refused too.
+    for (const QStringList& outro : {QStringList{"99" + QString(98, u'0')},
+                                     QStringList{"Data;Conta;Valor", "10/04/2024;5;12,34"}, QStringList{}}) {
+        SCOPED_TRACE(outro.join(u'|').toStdString());
+        driver.expectWarning("Falha ao abrir o arquivo.\rO arquivo não é um arquivo Domínio: nenhum cabeçalho "
+                             "(registro 01).")
+            .expectError("Erro: ");
+        AbreArquivoDominio(gravar(outro));
+        driver.verify();
+        EXPECT_EQ(d().mtDominioReg01Tag, 0);
+        driver.expectWarning("Abra o arquivo novamente.");
+        ImportaArquivoDominio();
+        driver.verify();
+    }
     EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA > :b"), 0);
 }
 
@@ -271,7 +285,7 @@ TEST_F(DominioImportacaoTest, BatchesPostIntoTheirLotsEachWholeOrNotAtAll)
     EXPECT_NE(l[0].grupo, l[2].grupo);
 
     base = l.back().seq;
-    abrir({cab(), lote("C"), lanc("", "0000456", "3,00", "Antes de qualquer debito")});
+    abrir({cab(), lote("C"), lanc("", "0000456", "0,00", "Antes de qualquer debito")});
     importar();
     l = postadas();
     ASSERT_EQ(l.size(), 1u);
@@ -279,7 +293,7 @@ TEST_F(DominioImportacaoTest, BatchesPostIntoTheirLotsEachWholeOrNotAtAll)
 
     // The second batch's second line loses its account after the read.
     abrir({cab(), lote("X"), lanc("0000123", "0000456", "1,00"), lote("X"), lanc("0000789", "", "2,00"),
-           lanc("0000123", "", "4,00")});
+           lanc("0000123", "", "4,00"), lanc("", "0000456", "6,00")});
     auto& r03 = d().mtDominioReg03;
     r03.setFiltered(false);
     ASSERT_TRUE(r03.locate("ID", {3}));
@@ -296,6 +310,62 @@ TEST_F(DominioImportacaoTest, BatchesPostIntoTheirLotsEachWholeOrNotAtAll)
     EXPECT_EQ(l[1].lote, 1);
 }
 
+// A batch whose debits and credits differ refuses the file: the message names
+// each such batch with both sums, and nothing of any batch is written.
+TEST_F(DominioImportacaoTest, AnUnbalancedBatchIsRefusedWithItsSums)
+{
+    struct Caso {
+        const char* nome;
+        QStringList linhas;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"um débito sem crédito", {cab(), lote("X"), lanc("0000123", "0000456", "5,00"), lote("X"),
+                                   lanc("0000123", "", "12,34")},
+         "Débitos e créditos diferentes; nada foi importado.\rLote 2: débitos 12,34, créditos 0,00"},
+        {"rateios que não somam o crédito",
+         {cab(), lote("V"), lanc("0000123", "", "100,00"), rateio("0000000", "11", "60,00"),
+          rateio("0000022", "0000000", "40,01"), lanc("", "0000456", "100,00"), lote("C"),
+          lanc("", "0000456", "1,00"), lanc("0000789", "", "2,00")},
+         "Débitos e créditos diferentes; nada foi importado.\rLote 1: débitos 100,01, créditos 100,00\r"
+         "Lote 2: débitos 2,00, créditos 1,00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        abrir(c.linhas);
+        driver.expectWarning(c.mensagem);
+        ImportaArquivoDominio();
+        driver.verify();
+        EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA > :b"), 0);
+    }
+}
+
+// The batch grid shows its three columns whole, "Usuário" with a name of the
+// thirty characters the record holds, without scrolling.
+TEST_F(DominioImportacaoTest, TheBatchGridShowsItsUserColumnWhole)
+{
+    ShowJanelaCtb("fmCtbRotinaMensal");
+    TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+    f.pcRotinas->setActivePage(f.tsCtbImportarTXT);
+    f.pgcTipoArquivoTexto->setActivePage(f.tsDominio);
+    const QString usuario = "SUPERVISORA DE CONTABILIDADE 1";
+    ASSERT_EQ(usuario.size(), 30);
+    abrir({cab(), ug::LinhaDominio(ug::DominioLote{"1", "V", kDia, usuario}), lanc("0000123", "0000456", "1,00")});
+    const QString tipo = "Vários débitos para vários créditos";
+    QApplication::processEvents();
+    ui::DbGrid& g = *AbaArquivoDominio(f).dbgdDominioReg02;
+    ASSERT_EQ(g.columnCount(), 3);
+    const int coluna = 2;
+    EXPECT_EQ(g.column(coluna).title(), "Usuário");
+    EXPECT_EQ(g.model()->data(g.model()->index(0, coluna)).toString().trimmed(), usuario);
+    EXPECT_EQ(g.model()->data(g.model()->index(0, 0)).toString(), tipo);
+    EXPECT_GE(g.columnWidth(0), g.fontMetrics().horizontalAdvance(tipo));
+    EXPECT_GE(g.columnWidth(coluna), g.fontMetrics().horizontalAdvance(usuario));
+    // The column ends inside the grid's view, scrolled to its start.
+    EXPECT_EQ(g.horizontalScrollBar()->value(), 0);
+    EXPECT_LE(g.columnViewportPosition(coluna) + g.columnWidth(coluna), g.viewport()->width());
+}
+
 // The sub-tab: the file edit reads on a change naming a file (quotes dropped),
 // the button through the open dialog; "Pl. Conta" typed in the grid is what
 // "&Executar" posts; the keyboard walks it in reading order.
@@ -306,7 +376,8 @@ TEST_F(DominioImportacaoTest, TheSubTabReadsEditsAndPosts)
     f.pcRotinas->setActivePage(f.tsCtbImportarTXT);
     f.pgcTipoArquivoTexto->setActivePage(f.tsDominio);
     AbaDominio& aba = AbaArquivoDominio(f);
-    const QString caminho = gravar({cab(), lote("X"), lanc("0000123", "", "12,34", "Editado")});
+    const QString caminho =
+        gravar({cab(), lote("X"), lanc("0000123", "", "12,34", "Editado"), lanc("", "0000789", "12,34", "Editado")});
     aba.edtDominioArquivo->setText(caminho + ".nao");  // no such file: nothing read
     driver.expectOpenFile(caminho).expectWarning("Arquivo aberto com sucesso.");
     aba.sbDominioArquivo->click();
@@ -331,9 +402,11 @@ TEST_F(DominioImportacaoTest, TheSubTabReadsEditsAndPosts)
     f.bbExecutar->click();
     driver.verify();
     const auto l = postadas();
-    ASSERT_EQ(l.size(), 1u);
+    ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0].conta, 38);
     EXPECT_EQ(l[0].debito, "12,34");
+    EXPECT_EQ(l[1].conta, 9);
+    EXPECT_EQ(l[1].credito, "12,34");
 
     const QStringList percurso = test::tabWalk(f);
     EXPECT_EQ(percurso, (QStringList{"qt_tabwidget_tabbar", "edTxtLote", "sbTxtLote", "qt_tabwidget_tabbar",
@@ -405,7 +478,8 @@ TEST_F(DominioImportacaoTest, TheExportOfMarchReadsBackIntoTheSameEntries)
 TEST_F(DominioImportacaoTest, ATypedMappingIsSavedOnCloseOrRefusedAndANewReadReplacesIt)
 {
     const QString longo = "Histórico com acentuação " + QString(450, u'x');
-    const QString caminho = gravar({cab(), lote("X"), lanc("0000123", "", "12,34", longo)});
+    const QString caminho =
+        gravar({cab(), lote("X"), lanc("0000123", "", "12,34", longo), lanc("", "0000789", "12,34", longo)});
     auto abrirJanela = [&]() -> AbaDominio& {
         ShowJanelaCtb("fmCtbRotinaMensal");
         TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
@@ -458,10 +532,10 @@ TEST_F(DominioImportacaoTest, ATypedMappingIsSavedOnCloseOrRefusedAndANewReadRep
         fmCtbRotinaMensal->bbExecutar->click();
         driver.verify();
         const auto l = postadas();
-        ASSERT_EQ(l.size(), 1u);
+        ASSERT_EQ(l.size(), 2u);
         EXPECT_EQ(l[0].conta, c.conta);
         EXPECT_EQ(l[0].historico, longo.left(400));
-        base = l[0].seq;
+        base = l.back().seq;
         janela = fmCtbRotinaMensal.get();
         fmCtbRotinaMensal->Close();
         EXPECT_TRUE(fechada(janela));

@@ -2,6 +2,7 @@
 // for byte against its golden file, and the fields the receiving systems read.
 
 #include "ExportacaoFixture.h"
+#include "uArquivoDominio.h"
 #include "uExportacaoFixa.h"
 #include "uLog.h"
 
@@ -352,4 +353,169 @@ TEST_F(ExportacaoFixaTest, ServerClockAndBranchRecord)
         EXPECT_EQ(LerFilialCorrente().cep.toLatin1(), c.esperado);
         EXPECT_EQ(LinhaEmpresaContimatic(LerFilialCorrente()).toLatin1().mid(132, 9), c.esperado);
     }
+}
+
+// Every layout over one day holding an apportioned posting (two copies with no
+// side and no link), a balance-transfer pair (linked both ways, two histories)
+// and a negative pair of the text import: each posting is written once where a
+// layout writes postings, each row once where it writes rows, and the negative
+// amount with the side or sign its field can carry.
+class ExportacaoUmaVezTest : public ExportacaoFixaTest {
+protected:
+    void SetUp() override
+    {
+        ExportacaoFixaTest::SetUp();
+        if (IsSkipped())
+            return;
+        auto& db = dm->Database1;
+        db.execute("update ACBC15PC set PCCODIGOEXPORTACAO = '3301' where PACODIGO = 1 and PCCODIGO = 33");
+        const QDate dia(2012, 3, 20);
+        const Lanc ls[] = {
+            {950001, dia, 38, 5, {}, "300", "0", {}, 601, {}, "Rateio aluguel", "DOC1", "01"},
+            {950002, dia, 5, 38, {}, "0", "300", {}, 601, {}, "Rateio aluguel", "DOC1", "01"},
+            {950003, dia, 38, 33, 950004, "0", "500", {}, 700, {}, "Transferido para conta DRE", nullptr, "01"},
+            {950004, dia, 33, 38, 950003, "500", "0", {}, 700, {}, "Transferido da conta 38", nullptr, "01"},
+            {950005, dia, 5, 9, 950006, "-12,34", "0", {}, 800, {}, "Estorno", nullptr, "01"},
+            {950006, dia, 9, 5, 950005, "0", "-12,34", {}, 800, {}, "Estorno", nullptr, "01"},
+        };
+        for (const Lanc& l : ls)
+            lancar(l);
+        db.execute("update ACBM19LC set LCMOVIMENTOTIPO = 'RD' where LCSEQUENCIA in (950001, 950002)");
+        db.execute("update ACBM19LC set LCMOVIMENTOTIPO = 'TS', LCID = 'E', LCTIPO = iif(LCSEQUENCIA = 950003, 'P', "
+                   "'C') where LCSEQUENCIA in (950003, 950004)");
+        db.execute("update ACBM19LC set LCMOVIMENTOTIPO = 'AT', LCTIPO = iif(LCSEQUENCIA = 950005, 'P', 'C') where "
+                   "LCSEQUENCIA in (950005, 950006)");
+        dm->IBTransaction1().commitRetaining();
+    }
+    QList<QByteArray> dia(QRadioButton* TfmCtbRotinaMensal::*botao, const QString& arquivo)
+    {
+        rodar(botao, {arquivo}, "20/03/12", "20/03/12");
+        return linhas(arquivo);
+    }
+};
+
+// Each line split at its separator, fields from 0.
+QList<QByteArrayList> campos(const QList<QByteArray>& linhas, char separador)
+{
+    QList<QByteArrayList> l;
+    for (const QByteArray& x : linhas)
+        l << x.split(separador);
+    return l;
+}
+
+TEST_F(ExportacaoUmaVezTest, PostingsOnceRowsOnceAndTheNegativePairsSign)
+{
+    // Rows: debit account field, credit account field, value, history.
+    struct Campos {
+        int debito, credito, valor, historico;
+    };
+    struct Layout {
+        QRadioButton* TfmCtbRotinaMensal::*botao;
+        const char* base;
+        char separador;
+        Campos c;
+        QList<QByteArrayList> esperado;  // the four fields of each line
+    };
+    const QByteArray longo500 = "0000000000500.00", longo300 = "0000000000300.00", negativo = "-000000000012.34";
+    const Layout layouts[] = {
+        // A line per row, the account in the field of its side; the negative amount keeps its sign.
+        {&TfmCtbRotinaMensal::opLayout01, "ExpLanc", '|', {2, 3, 4, 6},
+         {{"38", "0", "300.00", "Rateio aluguel"}, {"0", "5", "300.00", "Rateio aluguel"},
+          {"0", "38", "500.00", "Transferido para conta DRE"}, {"33", "0", "500.00", "Transferido da conta 38"},
+          {"5", "0", "-12.34", "Estorno"}, {"0", "9", "-12.34", "Estorno"}}},
+        // A line per posting: the copies once, the transfer once with its first row's history.
+        {&TfmCtbRotinaMensal::opLayout03, "ExpLancSCI", ',', {2, 3, 4, 6},
+         {{"38", "5", "300.00", "Rateio aluguel"}, {"33", "38", "500.00", "Transferido para conta DRE"},
+          {"5", "9", "-12.34", "Estorno"}}},
+        // A line per row, own account first; sixteen characters with the sign.
+        {&TfmCtbRotinaMensal::opLayout06, "ExpLanc", ',', {2, 3, 4, 6},
+         {{"00000038", "00000005", longo300, "Rateio aluguel"}, {"00000005", "00000038", longo300, "Rateio aluguel"},
+          {"00000038", "00000033", longo500, "Transferido para conta DRE"},
+          {"00000033", "00000038", longo500, "Transferido da conta 38"},
+          {"00000005", "00000009", negativo, "Estorno"}, {"00000009", "00000005", negativo, "Estorno"}}},
+        {&TfmCtbRotinaMensal::opLayout07, "ExpLanc_Contabil_", ';', {0, 1, 3, 4},
+         {{"00038", "00005", longo300, "Rateio aluguel"}, {"00005", "00038", longo300, "Rateio aluguel"},
+          {"00038", "00033", longo500, "Transferido para conta DRE"},
+          {"00033", "00038", longo500, "Transferido da conta 38"},
+          {"00005", "00009", negativo, "Estorno"}, {"00009", "00005", negativo, "Estorno"}}},
+        {&TfmCtbRotinaMensal::opLayout05, "ExpLancQUESTOR", ';', {4, 5, 8, 7},
+         {{"38", "5", "300.00", "Rateio aluguel"}, {"33", "38", "500.00", "Transferido para conta DRE"},
+          {"5", "9", "-12.34", "Estorno"}}},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.base);
+        TfmCtbRotinaMensal& f = abrir();
+        const QString arquivo = caminho(l.base);
+        QFile::remove(arquivo);
+        if (l.botao == &TfmCtbRotinaMensal::opLayout05)
+            questor("1", "2");
+        sucesso(arquivo, l.botao == &TfmCtbRotinaMensal::opLayout07);
+        gerar(f, f.*l.botao, {}, {}, "20/03/12", "20/03/12");
+        driver.verify();
+        const auto linhasLidas = campos(linhas(arquivo), l.separador);
+        ASSERT_EQ(linhasLidas.size(), l.esperado.size());
+        for (qsizetype i = 0; i < linhasLidas.size(); ++i) {
+            const QByteArrayList& x = linhasLidas.at(i);
+            ASSERT_GT(x.size(), std::max({l.c.debito, l.c.credito, l.c.valor, l.c.historico})) << i;
+            EXPECT_EQ((QByteArrayList{x.at(l.c.debito), x.at(l.c.credito), x.at(l.c.valor),
+                                      x.at(l.c.historico).trimmed()}),
+                      l.esperado.at(i))
+                << i;
+        }
+    }
+
+    // ContabMilenium: a line per posting, credit account at 367, debit at 407, the
+    // value at 37 with its sign.
+    rodar(&TfmCtbRotinaMensal::opLayout04, {cw("CWPlanoCtas"), cw("CWLANC")}, "20/03/12", "20/03/12");
+    const auto cwlanc = linhas(cw("CWLANC"));
+    ASSERT_EQ(cwlanc.size(), 3);
+    const QList<QByteArrayList> cwEsperado{{"00005", "00038", "300,00", "Rateio aluguel"},
+                                           {"00038", "00033", "500,00", "Transferido para conta DRE"},
+                                           {"00009", "00005", "-12,34", "Estorno"}};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ((QByteArrayList{campo(cwlanc.at(i), 367, 10).trimmed(), campo(cwlanc.at(i), 407, 10).trimmed(),
+                                  campo(cwlanc.at(i), 37, 17).trimmed(), campo(cwlanc.at(i), 67, 150).trimmed()}),
+                  cwEsperado.at(i))
+            << i;
+
+    // Contimatic: a line per row; the negative amount turns its row's side, unsigned.
+    rodar(&TfmCtbRotinaMensal::opLayout09, contimatic(), "20/03/12", "20/03/12");
+    const auto ct = linhas(contimatic().at(3));
+    ASSERT_EQ(ct.size(), 6);
+    const QList<QByteArrayList> ctEsperado{
+        {"0003101", "0000000", "00000000000000300"}, {"0000000", "0000101", "00000000000000300"},
+        {"0000000", "0003101", "00000000000000500"}, {"0003301", "0000000", "00000000000000500"},
+        {"0000000", "0000101", "00000000000012,34"}, {"0001201", "0000000", "00000000000012,34"}};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ((QByteArrayList{campo(ct.at(i), 13, 7), campo(ct.at(i), 20, 7), campo(ct.at(i), 27, 17)}),
+                  ctEsperado.at(i))
+            << i;
+}
+
+// Layout 2 (Domínio): one "03" record per posting, read back by the file's own
+// reader; the negative credit row goes with its accounts turned, unsigned.
+TEST_F(ExportacaoUmaVezTest, DominioWritesEachPostingOnce)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    const QString arquivo = caminho("ExpLanc");
+    driver.expectInput(QString::fromUtf8("Informe o Código da Empresa."), "900")
+        .expectInputDefault(QString::fromUtf8("Informe o Tipo de Exportação."))
+        .expectInputDefault("Informe o Sistema.")
+        .expectInputDefault(QString::fromUtf8("Informe o código da filial ou matriz na dominio."))
+        .expectInputDefault(QString::fromUtf8("Informe o Nome do Usuário"));
+    sucesso(arquivo);
+    gerar(f, f.opLayout02, {}, {}, "20/03/12", "20/03/12");
+    driver.verify();
+    QList<ug::DominioLancamento> lidos;
+    int numero = 0;
+    for (const QByteArray& l : linhas(arquivo))
+        if (const auto r = ug::LerLinhaDominio(QString::fromLatin1(l), ++numero))
+            if (const auto* e = std::get_if<ug::DominioLancamento>(&*r))
+                lidos << *e;
+    QStringList postados;
+    for (const ug::DominioLancamento& e : lidos)
+        postados << e.contaDebito.trimmed() + u' ' + e.contaCredito.trimmed() + u' ' +
+                        QString::fromStdString(e.valor.toString()) + u' ' + e.historico.trimmed();
+    EXPECT_EQ(postados, (QStringList{"0003101 0000101 300.0000 Rateio aluguel", "0003301 0003101 500.0000 Transferido da conta 38",
+                                     "0001201 0000101 12.3400 Estorno"}));
 }

@@ -82,22 +82,24 @@ TEST_F(ExportacaoTest, LayoutOnePutsDebitAndCreditRowsInTheirFields)
 // takes exactly the lots typed; the apportionment follows the class-3 account.
 TEST_F(ExportacaoTest, LayoutThreeGroupsPostingsAndReadsTheLotList)
 {
+    // One line per posting: the pair whose cost centres differ gives one, each
+    // side with its own row's centre (the credit account 9 is not of class 3),
+    // and the pair over two dates one, on its first row's date.
     const auto todos = exportar(&TfmCtbRotinaMensal::opLayout03, "ExpLancSCI");
-    ASSERT_EQ(todos.size(), 7);
+    ASSERT_EQ(todos.size(), 5);
     EXPECT_EQ(todos.at(0), "1,20120305,5,38,1234.50,1,Venda \xe0 vista; cobran\xe7" "a,DCTO100,12,D,' ',0.00,C,1,1234.50");
     EXPECT_EQ(todos.at(1), "2,20120305,38,9,12345678.90,2,Linha umLinha dois,DCTO200,15,D,2,12345678.90,C,' ',0.00");
-    EXPECT_EQ(todos.at(2), "3,20120305,38,9,12345678.90,2,Linha umLinha dois,DCTO200,15,D,3,12345678.90,C,' ',0.00");
-    EXPECT_EQ(todos.at(3), "4,20120305,0,9,50.00,," + QString("Historico longo ").repeated(16).left(200).trimmed().toLatin1() +
+    EXPECT_EQ(todos.at(2), "3,20120305,0,9,50.00,," + QString("Historico longo ").repeated(16).left(200).trimmed().toLatin1() +
                                ",DCTO300,12,D,' ',0.00,C,' ',0.00");
-    EXPECT_TRUE(todos.at(6).startsWith("7,20120306,9,5,7.00,,,DCTO,,D,' ',0.00,C,' ',0.00"));
+    EXPECT_TRUE(todos.at(3).startsWith("4,20120305,123456,5,10.05,1,"));
+    EXPECT_TRUE(todos.at(4).startsWith("5,20120306,9,5,7.00,,,DCTO,,D,' ',0.00,C,' ',0.00"));
 
     struct Caso {
         QString lotes;
         QList<QByteArray> inicios;
     };
     const Caso casos[] = {
-        {"12,15", {"1,20120305,5,38,", "2,20120305,38,9,", "3,20120305,38,9,", "4,20120305,0,9,", "5,20120305,123456,5,",
-                   "6,20120306,123456,5,"}},
+        {"12,15", {"1,20120305,5,38,", "2,20120305,38,9,", "3,20120305,0,9,", "4,20120305,123456,5,"}},
         {" 12 ", {"1,20120305,5,38,", "2,20120305,0,9,"}},
     };
     for (const Caso& c : casos) {

@@ -1,15 +1,19 @@
 #include "Controls.h"
 #include "DbGrid.h"
 #include "ImportacaoFixture.h"
+#include "ProgressWindow.h"
 #include "PtBr.h"
 #include "Statement.h"
 #include "TestDirs.h"
 #include "UiDriver.h"
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalFechamento.h"
+#include "uJanela.h"
+#include "uLog.h"
 
 #include <QDir>
 #include <QProgressBar>
+#include <QTest>
 
 using namespace ctb;
 using namespace ctb::monthly_routines;
@@ -402,6 +406,32 @@ TEST_F(FechamentoTest, TheSelectionByLotDatesOrNothing)
     }
 }
 
+// An imported pair whose debit is on an account the chart does not hold: the
+// lot goes whole, link rows too, and the list showed the row.
+TEST_F(FechamentoTest, AnEntryOnAnAccountOutsideTheChartIsDeletedWithItsLinks)
+{
+    lancamento(62101, 710, QDate(2024, 3, 10), 88, 99999);
+    lancamento(62102, 710, QDate(2024, 3, 10), 88, 9);
+    lancamento(62103, 711, QDate(2024, 3, 10), 89, 99999);  // another lot stays
+    exec("update ACBM19LC set LCMOVIMENTOTIPO = 'AT' where LCSEQUENCIA in (62101, 62102)");
+    commit();
+    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
+    f.edExcLote->setText("710");
+    f.bbPesquisar->click();
+    driver.verify();
+    EXPECT_EQ(f.quPesquisa.recordCount(), 2);
+    driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim");
+    driver.expectWarning(kSucesso);
+    f.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(linhas("select LCSEQUENCIA from ACBM19LC where LCSEQUENCIA between 62101 and 62103 order by 1"),
+              QStringList{"62103"});
+    EXPECT_EQ(linhas("select LCCODIGO from ACBM19LCRE where LCCODIGO between 62101 and 62103 order by 1"),
+              QStringList{"62103"});
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where PACODIGO = 1 and LCLOTE = 710"), 0);
+    EXPECT_EQ(f.quPesquisa.recordCount(), 0);
+}
+
 TEST_F(FechamentoTest, TheDeletionAsksAndRefusesABadLot)
 {
     lancamento(62001, 700, QDate(2024, 3, 10));
@@ -582,6 +612,76 @@ TEST_F(RateioTest, ValuesAreRoundedToCents)
     for (const Caso& c : {Caso{"1000", "30", "300"}, Caso{"100.01", "33.33", "33.33"}, Caso{"0.05", "50", "0.02"},
                           Caso{"0.15", "50", "0.08"}, Caso{"0", "30", "0"}})
         EXPECT_EQ(ValorRateado(valor(c.valor), valor(c.percentual)), valor(c.esperado)) << c.valor << " " << c.percentual;
+}
+
+// A posting of three legs with odd cents (one group) and a pair naming each other:
+// each is copied whole, balanced, or not at all.
+TEST_F(RateioTest, EachPostingIsCopiedWholeAndBalancedOrNotAtAll)
+{
+    auto perna = [this](int sequencia, int conta, int contra, const char* debito, const char* credito,
+                        std::optional<int> grupo, int contraSequencia) {
+        entrada(sequencia, 600, conta, contra, debito, credito);
+        exec("update ACBM19LC set LCRECODIGO = :g, LCCONTRAPARTIDASEQ = :cs where LCSEQUENCIA = :s",
+             {{"g", grupo ? db::Value(*grupo) : db::Value()}, {"cs", contraSequencia}, {"s", sequencia}});
+        if (grupo)
+            exec("insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO) values (:g, 1, :s)",
+                 {{"g", *grupo}, {"s", sequencia}});
+    };
+    perna(64001, 52, 5, "100.02", "0", 700, 0);
+    perna(64002, 5, 52, "0", "50.01", 700, 0);
+    perna(64003, 5, 52, "0", "50.01", 700, 0);
+    perna(64004, 53, 5, "300", "0", std::nullopt, 64005);
+    perna(64005, 5, 53, "0", "300", std::nullopt, 64004);
+    commit();
+    const QStringList primeiro{"52 50.0100 0.0000", "5 0.0000 25.0100", "5 0.0000 25.0000"};
+    const QStringList segundo{"53 150.0000 0.0000", "5 0.0000 150.0000"};
+    enum class Acao { Executar, Cancelar, Falhar };
+    struct Caso {
+        const char* nome;
+        QString lote;
+        Acao acao;
+        QString mensagem;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"centavos ímpares", "601", Acao::Executar, kSucesso, primeiro + segundo},
+        {"cancelar após o primeiro lançamento", "601", Acao::Cancelar,
+         "Operação cancelada pelo usuário.\rDocumentos lançados: 1 de 2.", primeiro},
+        {"falha no segundo lançamento", "601", Acao::Falhar, "falha forçada", primeiro},
+        {"lote destino vazio", "  ", Acao::Executar, "Informe o lote destino!", {}},
+        {"lote destino zero", "0", Acao::Executar, "Informe o lote destino!", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("delete from ACBM19LC where PACODIGO = 2");
+        commit();
+        TfmCtbRotinaMensal& f = preparar("50");
+        f.edRatLoteDestino->setText(c.lote);
+        if (c.acao == Acao::Cancelar)
+            ug::DefinirDestinoLog([](const ug::LinhaLog& l) {
+                if (l.mark == "[TfmCtbRotinaMensal.RatearDespesa]" && l.text.startsWith("Lançamento 64001"))
+                    QTest::keyClick(ug::SplashForm().windowHandle(), Qt::Key_Escape);
+            });
+        if (c.acao == Acao::Falhar)
+            recusarEscrita("ACBM19LC", "before insert", "new.PACODIGO = 2 and new.LCVALORCREDITO = 150");
+        if (c.acao == Acao::Falhar)
+            driver.expectError(c.mensagem);
+        else
+            driver.expectWarning(c.mensagem);
+        f.bbExecutar->click();
+        driver.verify();
+        ug::DefinirDestinoLog(nullptr);
+        if (c.acao == Acao::Falhar)
+            aceitarEscritas();
+        EXPECT_EQ(linhas("select PCCODIGO, cast(LCVALORDEBITO as numeric(18,4)), cast(LCVALORCREDITO as "
+                         "numeric(18,4)) from ACBM19LC where PACODIGO = 2 order by LCSEQUENCIA"),
+                  c.esperado);
+        // Whatever stayed balances, as the source postings did.
+        EXPECT_TRUE(scalar("select coalesce(sum(LCVALORDEBITO - LCVALORCREDITO), 0) from ACBM19LC where PACODIGO = 2")
+                        .asCurrency()
+                        .isZero());
+        f.Close();
+    }
 }
 
 // ---- the three tabs from the keyboard

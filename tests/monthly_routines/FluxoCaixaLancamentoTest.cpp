@@ -658,8 +658,13 @@ TEST_F(FluxoCaixaLancamentoTest, ACheckGroupPostsItsSumsAndTheDoubledPassItsGrea
     EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 50 and LCDOCUMENTO = 'P3' and CCCODIGO = 8 and "
                      "XMCONTRAPARTIDA = 7 - XMCODIGO"),
               4);
-    EXPECT_EQ(contar("select count(*) from ACXM9201 where LCSEQUENCIA > 0"), 2);
-    EXPECT_EQ(contar("select count(*) from ACXM9201 where CONTROLE in (3, 4) and LCSEQUENCIA > 0"), 2);
+    // Every movement of a group points to the group's entry, so a rerun finds them all.
+    EXPECT_EQ(contar("select count(*) from ACXM9201 where LCSEQUENCIA > 0"), 4);
+    EXPECT_EQ(contar("select count(distinct LCSEQUENCIA) from ACXM9201 where CONTROLE in (1, 3)"), 1);
+    EXPECT_EQ(contar("select count(distinct LCSEQUENCIA) from ACXM9201 where CONTROLE in (2, 4)"), 1);
+    EXPECT_EQ(contar("select count(*) from ACXM9201 m join ACBM19LC l on l.LCSEQUENCIA = m.LCSEQUENCIA where "
+                     "l.XMCODIGO = 3 and l.LCTIPO = 'P' and l.PCCODIGO = 9120"),
+              2);
 }
 
 // With the SQL switch on, the linking statement shows under its title, its values in place.
@@ -704,5 +709,34 @@ TEST_F(FluxoCaixaLancamentoTest, AmountsAreRoundedToCents)
                                QStringLiteral("%1|9130|%2|0.00|9110|C|FC|%3").arg(k + 1).arg(v, h),
                                QStringLiteral("%1|9110|0.00|%2|9130|C|FC|%3").arg(k + 1).arg(v, h)}));
         k += 2;
+    }
+}
+
+// Three payments of one cheque run grouped and not, in turns: whatever shape the
+// earlier run had, a rerun leaves what one run of its own shape posts.
+TEST_F(FluxoCaixaLancamentoTest, AGroupedRerunReplacesTheEntriesOfEveryMovementOfItsGroup)
+{
+    FluxoCaixaFixture::par(1, "000020", "000030", "01", QDate(2024, 3, 12), "P1", "10", "CH9", "Hist P1", 7);
+    FluxoCaixaFixture::par(3, "000020", "000030", "01", QDate(2024, 3, 12), "P3", "20", "CH9", "Hist P3", 7);
+    FluxoCaixaFixture::par(5, "000020", "000030", "01", QDate(2024, 3, 12), "P5", "30", "CH9", "Hist P5", 7);
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    auto soma = [this](const char* coluna, int conta) {
+        return scalar(QStringLiteral("select coalesce(sum(%1), 0) from ACBM19LC where LCLOTE = 50 and PCCODIGO = :c")
+                          .arg(QLatin1String(coluna)),
+                      {{"c", conta}})
+            .asString();
+    };
+    for (const bool agrupar : {false, true, true, false, true}) {
+        SCOPED_TRACE(agrupar ? "agrupado" : "um por movimento");
+        f.ckCXAgrupaDoc->setChecked(agrupar);
+        executar(f, agrupar ? 2 : 6);
+        EXPECT_EQ(noLote(), agrupar ? 2 : 6);
+        EXPECT_EQ(soma("LCVALORCREDITO", 9120), "60.0000");
+        EXPECT_EQ(soma("LCVALORDEBITO", 9130), "60.0000");
+        // Every movement points to an entry that exists.
+        EXPECT_EQ(contar("select count(*) from ACXM9201 m where not exists (select 1 from ACBM19LC l where "
+                         "l.LCSEQUENCIA = m.LCSEQUENCIA)"),
+                  0);
     }
 }

@@ -10,11 +10,13 @@
 #include "uJanela.h"
 #include "uLeitorTextoFixo.h"
 #include "uLinhasTXT.h"
+#include "uLog.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 
 using namespace ctb;
 using namespace ctb::monthly_routines;
@@ -221,15 +223,36 @@ TEST_F(ImportarTextoTest, ALineWithoutAnAccountIsSkippedWithAWarning)
     importar(f, arquivo({Linha{}, semConta, Linha{}}), 2, 0);
     EXPECT_EQ(postados().size(), 2);
 
-    // The bar moves for a line posted and for one that failed, not for a skipped one.
+    // The bar moves for a line posted and for one that failed, not for a skipped one;
+    // the skipped lines are told once, after the last line.
     Linha semData;
     semData.data = "xx";
     int posicao = -1;
     AoMostrar medir(driver, "Não foi encontrada conta", [&] { posicao = ug::SplashForm().position(); });
-    driver.expectWarning("Não foi encontrada conta na linha 2 do arquivo!");
-    driver.expectWarning("Não foi encontrada conta na linha 3 do arquivo!");
+    driver.expectWarning("Não foi encontrada conta nas linhas 2, 3 do arquivo!");
     importar(f, arquivo({semData, Linha{}, semConta, semConta, Linha{}}), 2, 1);
-    EXPECT_EQ(posicao, 2);
+    EXPECT_EQ(posicao, 3);
+
+    // A file with a header and blank lines: one box, and "Cancelar" still stops
+    // the run between lines.
+    QStringList textos{"DATA  CONTA  DEBITO  CREDITO", "", "   "};
+    for (int i = 0; i < 40; ++i)
+        textos << Linha{}.texto();
+    textos << "" << "TOTAL";
+    driver.expectWarning("Não foi encontrada conta nas linhas 0, 1, 2, 43, 44 do arquivo!");
+    importar(f, arquivoTexto(textos, dir.filePath("cabecalho.txt")), 40, 0);
+    limpar();
+    int lancadas = 0;
+    ug::DefinirDestinoLog([&](const ug::LinhaLog& l) {
+        if (l.mark == "[TfmCtbRotinaMensal.LancamentoContabil]" && l.text == "***FIM" && ++lancadas == 5)
+            QTest::keyClick(ug::SplashForm().windowHandle(), Qt::Key_Escape);
+    });
+    AbaTexto(f).CkLancamentoUmaLinha->setChecked(true);
+    driver.expectWarning("Operação cancelada pelo usuário.\rDocumentos lançados: 5 de 45.");
+    ImportarCtbTexto(f, arquivoTexto(textos, dir.filePath("cabecalho.txt")), "", false);
+    driver.verify();
+    ug::DefinirDestinoLog(nullptr);
+    EXPECT_EQ(postados().size(), 10);
 }
 
 // Row mode: one row "P" per line carrying both amounts, the contra-account only
@@ -319,6 +342,44 @@ TEST_F(ImportarTextoTest, PairModePostsABalancedPair)
     EXPECT_EQ(postados().size(), 2);
 }
 
+// Pair mode, a line whose amount sits in the credit column: the line's account is
+// credited against its contra-account; a line with no amount at all is an error
+// with its reason, never a line counted converted with no row.
+TEST_F(ImportarTextoTest, PairModeCreditOnlyAndEmptyLines)
+{
+    dm->bDetectarErroSQL = true;
+    TfmCtbRotinaMensal& f = abrir();
+    layout(f);
+    AbaTexto(f).CkLancamentoUmaLinha->setChecked(true);
+    struct Caso {
+        const char* nome;
+        QString debito, credito;
+        int convertidos;
+        QString motivo;
+        QStringList postados;
+    };
+    const Caso casos[] = {
+        {"só crédito", "0", "1234", 1, {},
+         {"P 5 0.0000 12.3400 9 -1 700 2024-03-15 |Venda à vista                 ",
+          "C 9 12.3400 0.0000 5 -1 700 2024-03-15 |Venda à vista                 "}},
+        {"nenhum valor", "0", "0", 0, "Linha 0 do arquivo: linha sem valor a débito nem a crédito.", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        limpar();
+        Linha l;
+        l.debito = c.debito;
+        l.credito = c.credito;
+        if (!c.motivo.isEmpty())
+            driver.expectWarning(c.motivo);
+        importar(f, arquivo({l}), c.convertidos, 1 - c.convertidos);
+        EXPECT_EQ(postados(), c.postados);
+        EXPECT_EQ(contar("select coalesce(sum(LCVALORDEBITO - LCVALORCREDITO), 1) from ACBM19LC where "
+                         "LCMOVIMENTOTIPO = 'AT'"),
+                  c.postados.isEmpty() ? 1 : 0);
+    }
+}
+
 // Bad lines count as errors and the run goes on: a date that is none, a locked
 // period (told once at the end), a company that is no number or has no row.
 TEST_F(ImportarTextoTest, BadLinesAreCountedAndTheRunGoesOn)
@@ -395,17 +456,19 @@ TEST_F(ImportarTextoTest, TheRunStopsOnABadLotAMissingFileOrACancel)
     driver.verify();
     EXPECT_EQ(postados(), QStringList{});
 
-    // The third line has no account; the user cancels while its warning shows.
-    Linha semConta;
-    semConta.conta = "";
-    AoMostrar cancelar(driver, "Não foi encontrada conta", [] {
-        ug::SplashForm().findChild<QAbstractButton*>()->click();
+    // The user presses "Cancelar" while the second line posts: it stays, the run
+    // stops before the third.
+    AbaTexto(f).CkLancamentoUmaLinha->setChecked(true);
+    int lancadas = 0;
+    ug::DefinirDestinoLog([&](const ug::LinhaLog& l) {
+        if (l.mark == "[TfmCtbRotinaMensal.LancamentoContabil]" && l.text == "***FIM" && ++lancadas == 2)
+            ug::SplashForm().findChild<QAbstractButton*>()->click();
     });
-    driver.expectWarning("Não foi encontrada conta na linha 2 do arquivo!");
     driver.expectWarning("Operação cancelada pelo usuário.\rDocumentos lançados: 2 de 4.");
-    ImportarCtbTexto(f, arquivo({Linha{}, Linha{}, semConta, Linha{}}), "700", false);
+    ImportarCtbTexto(f, arquivo({Linha{}, Linha{}, Linha{}, Linha{}}), "700", false);
     driver.verify();
-    EXPECT_EQ(postados().size(), 2);
+    ug::DefinirDestinoLog(nullptr);
+    EXPECT_EQ(postados().size(), 4);
 }
 
 // The layout file: 23 lines, CR LF, Windows-1252; saved by the button and on

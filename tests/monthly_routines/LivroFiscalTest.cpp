@@ -7,6 +7,7 @@
 #include "UiDriver.h"
 
 #include <QDir>
+#include <QProcess>
 #include "uContaFilial.h"
 #include "uCtbRotinaMensal.h"
 
@@ -74,6 +75,24 @@ protected:
         exec("update ALFM20IT set MEITCFOP = :o, FMITCONTACONTABIL = :c where FMITCODIGO = :k",
              {{"o", operacao}, {"c", conta ? db::Value(*conta) : db::Value()}, {"k", codigo}});
         dm->IBTransaction1().commitRetaining();
+    }
+    // A "PR" document of the customer on 15 March, items of 70,00 and 30,00, and
+    // the 'T' mapping of its operation 501 to accounts 40 and 41.
+    void documentoPR(const QString& numero)
+    {
+        test::Nota n;
+        n.documento = numero;
+        n.cliente = "C0001";
+        n.serie = "PR";
+        n.data = n.dataSaida = QDate(2024, 3, 15);
+        test::ItemNota a, b;
+        a.total = Currency(70);
+        b.total = Currency(30);
+        n.itens = {a, b};
+        fx->nota(n);
+        exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) values ('T', '01', "
+             "'501', 40, 41)");
+        commit();
     }
     TfmCtbRotinaMensal& abrir()
     {
@@ -400,19 +419,7 @@ TEST_F(LivroFiscalTest, AFailureInTheThirdRowKeepsTheFirstTwoWhole)
 // its pointer on the document and its items, replaced by a rerun.
 TEST_F(LivroFiscalTest, APRDocumentIsPostedFromTheMappingAndReplacedByARerun)
 {
-    test::Nota n;
-    n.documento = "000900";
-    n.cliente = "C0001";
-    n.serie = "PR";
-    n.data = n.dataSaida = QDate(2024, 3, 15);
-    test::ItemNota a, b;
-    a.total = Currency(70);
-    b.total = Currency(30);
-    n.itens = {a, b};
-    fx->nota(n);
-    exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) values ('T', '01', '501', "
-         "40, 41)");
-    dm->IBTransaction1().commitRetaining();
+    documentoPR("000900");
     auto ponteiros = [this] {
         return scalar("select list(distinct coalesce(LCRECODIGO, 0)) from (select LCRECODIGO from ACEM1401 where "
                       "DOCUMENTO = '000900' union all select LCRECODIGO from ACEM14IT where DOCUMENTO = '000900')")
@@ -576,4 +583,186 @@ TEST_F(LivroFiscalTest, TheSearchSaysWhyItFindsNothingOrStops)
     importar(f);
     EXPECT_EQ(lancamentos(), 0);
     EXPECT_EQ(auditLines("ACBM19LC"), QStringList{"Importou livro fiscal para contabilidade|Data: 01/03/24 até 31/03/24"});
+}
+
+// Item level: a line gives one pair per operation (and per item account without
+// the mapping), and the line keeps one pointer. Every rerun, also after a run
+// stopped inside the line, leaves exactly what one whole run posts.
+TEST_F(LivroFiscalTest, ItemLevelRerunsPostWhatTheFirstRunPosted)
+{
+    configurar("LFOPERACAOITEM", "O");
+    fx->operacao({.codigo = "502", .cfop = "05405", .tipo = "1"});
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<QString, int>> itens;  // operation, item account; values 10,00 and 20,00
+        bool interrompida;                           // the first run stops before the line's second pair
+        QStringList esperado;                        // "account D|C value", sorted
+    };
+    const QStringList duasOperacoes{"12 C 10.0000", "13 C 20.0000", "9 D 10.0000", "9 D 20.0000"};
+    const Caso casos[] = {
+        {"duas operações", {{"501", 12}, {"502", 13}}, false, duasOperacoes},
+        {"duas contas", {{"501", 12}, {"501", 14}}, false, {"12 C 10.0000", "14 C 20.0000", "9 D 10.0000", "9 D 20.0000"}},
+        {"primeira execução interrompida", {{"501", 12}, {"502", 13}}, true, duasOperacoes},
+    };
+    int numero = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        exec("delete from ACBM19LCRE");
+        exec("delete from ACBM19LC where LCMOVIMENTOTIPO = 'LF'");
+        exec("delete from ALFM2001");
+        exec("delete from ALFM20IT");
+        commit();
+        const int documento = 900 + ++numero;
+        const int codigo = linha("S", "C0001", "0", "000001", "501", "1", documento);
+        int valor = 10;
+        for (const auto& [operacao, conta] : caso.itens) {
+            item(documento, operacao, conta, valor);
+            valor += 10;
+        }
+        auto postado = [this] {
+            QStringList l;
+            db::Statement s(dm->Database1,
+                            "select PCCODIGO, LCVALORDEBITO, LCVALORCREDITO from ACBM19LC where LCMOVIMENTOTIPO = 'LF' "
+                            "and PACODIGO = 1");
+            s.execute();
+            while (s.fetch())
+                l << QStringLiteral("%1 %2 %3")
+                         .arg(s.value(0).asInt())
+                         .arg(s.value(1).asCurrency().isZero() ? "C" : "D")
+                         .arg(s.value(1).asCurrency().isZero() ? s.value(2).asString() : s.value(1).asString());
+            l.sort();
+            return l;
+        };
+        TfmCtbRotinaMensal& f = abrir();
+        if (caso.interrompida) {
+            recusarEscrita("ACBM19LC", "before insert", "new.LCVALORDEBITO = 20 or new.LCVALORCREDITO = 20");
+            clicarEsperando(f.bbExecutar, "falha forçada", true);
+            aceitarEscritas();
+            EXPECT_EQ(postado(), (QStringList{"12 C 10.0000", "9 D 10.0000"}));
+        } else {
+            importar(f);
+            EXPECT_EQ(postado(), caso.esperado);
+        }
+        const int primeiro = ponteiro(codigo);
+        for (int vez = 2; vez <= 3; ++vez) {
+            SCOPED_TRACE(vez);
+            importar(f);
+            EXPECT_EQ(postado(), caso.esperado);
+            EXPECT_EQ(scalar("select sum(LCVALORDEBITO) from ACBM19LC where LCMOVIMENTOTIPO = 'LF' and PCCODIGO = 9")
+                          .asString(),
+                      "30.0000");
+            // The pointer names a row of this run; the earlier run's rows are all gone.
+            EXPECT_GT(ponteiro(codigo), 0);
+            EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCSEQUENCIA = :s", {{"s", primeiro}}).asInt(), 0);
+            // No link row is left behind by a deleted entry.
+            EXPECT_EQ(scalar("select count(*) from ACBM19LCRE r where not exists (select 1 from ACBM19LC l where "
+                             "l.PACODIGO = r.PACODIGO and l.LCSEQUENCIA = r.LCCODIGO)")
+                          .asInt(),
+                      0);
+        }
+        fmCtbRotinaMensal->Close();
+    }
+}
+
+// Item level, the first run killed inside the unit of the line's second pair (a
+// process of its own, as the program would be): the first pair stays whole, and
+// each rerun leaves what one whole run posts.
+TEST_F(LivroFiscalTest, ItemLevelRerunsAfterAKilledRunPostWhatOneRunPosts)
+{
+    configurar("LFOPERACAOITEM", "O");
+    fx->operacao({.codigo = "502", .cfop = "05405", .tipo = "1"});
+    const int codigo = linha("S", "C0001", "0", "000001", "501", "1", 952);
+    item(952, "501", 12, 10);
+    item(952, "502", 13, 20);
+    commit();
+    dm.reset();  // embedded: one process at a time may hold the file
+    auto rodar = [this](const QStringList& modo) {
+        QProcess filho;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("CTB_DB_USER", params.user);
+        env.insert("CTB_DB_PASSWORD", params.password);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        filho.setProcessEnvironment(env);
+        filho.start(ROTINA_MENSAL_CHILD, QStringList{params.database, dir.filePath("maquina.ini"), "livro"} + modo);
+        EXPECT_TRUE(filho.waitForStarted(10000));
+        if (!modo.isEmpty()) {
+            EXPECT_TRUE(filho.waitForReadyRead(60000)) << filho.readAllStandardError().toStdString();
+            EXPECT_EQ(filho.readLine().trimmed(), "ready");
+            filho.kill();
+        }
+        EXPECT_TRUE(filho.waitForFinished(60000));
+        EXPECT_EQ(filho.exitStatus(), modo.isEmpty() ? QProcess::NormalExit : QProcess::CrashExit)
+            << filho.readAllStandardError().toStdString();
+    };
+    auto postado = [this] {
+        db::Connection c(params);
+        c.open();
+        return c.scalar("select list(PCCODIGO || ' ' || cast(LCVALORDEBITO as integer) || '/' || "
+                        "cast(LCVALORCREDITO as integer), ', ') from (select * from ACBM19LC where LCMOVIMENTOTIPO = "
+                        "'LF' order by PCCODIGO, LCVALORDEBITO, LCVALORCREDITO)")
+            .asString();
+    };
+    rodar({"parar"});
+    EXPECT_EQ(postado(), "9 10/0, 12 0/10");
+    for (int vez = 2; vez <= 3; ++vez) {
+        SCOPED_TRACE(vez);
+        rodar({});
+        EXPECT_EQ(postado(), "9 10/0, 9 20/0, 12 0/10, 13 0/20");
+    }
+    db::Connection c(params);
+    c.open();
+    EXPECT_GT(c.scalar("select LCSEQUENCIA from ALFM2001 where CODIGO = :c", {{"c", codigo}}).asInt(), 0);
+}
+
+// Item level, a line posted before whose second operation has lost its account:
+// "Sim" leaves that row, and since the line's other row deletes all the line's
+// earlier pairs, the row is listed with that loss.
+TEST_F(LivroFiscalTest, ARowLeftAtTheQuestionIsListedWhenItsLinesPairsGo)
+{
+    configurar("LFOPERACAOITEM", "O");
+    fx->operacao({.codigo = "502", .cfop = "05405", .tipo = "1"});
+    linha("S", "C0001", "0", "000001", "501", "1", 951);
+    item(951, "501", 12, 10);
+    item(951, "502", 13, 20);
+    TfmCtbRotinaMensal& f = abrir();
+    importar(f);
+    EXPECT_EQ(lancamentos(), 4);
+    exec("update ALFM20IT set FMITCONTACONTABIL = 99999 where MEITCFOP = '502'");
+    commit();
+    driver.expectQuestion("No Documento nº \"000001\", o Cliente código \"C0001\"-Cliente Um não possui conta contábil "
+                          "válida! Tem certeza de que deseja continuar?",
+                          "Sim");
+    driver.expectLongText("Linhas do livro fiscal não importadas (1):\nDocumento 000001, série 1: sem conta contábil "
+                          "válida (operação 502), não lançada; lançamento anterior da linha excluído");
+    importar(f);
+    EXPECT_EQ(scalar("select list(PCCODIGO || ':' || cast(LCVALORDEBITO + LCVALORCREDITO as integer), ' ') from "
+                     "(select * from ACBM19LC where LCMOVIMENTOTIPO = 'LF' order by PCCODIGO)")
+                  .asString(),
+              "9:10 12:10");
+}
+
+// A "PR" document whose items carry two dates is two rows of the selection with
+// one pointer on the document: a rerun replaces both pairs.
+TEST_F(LivroFiscalTest, APRDocumentOnTwoDatesIsReplacedWhole)
+{
+    documentoPR("000901");
+    exec("update ACEM14IT set DATA = '2024-03-16' where DOCUMENTO = '000901' and VALOR_TOTAL_UNIT = 30");
+    commit();
+    auto postado = [this] {
+        return scalar("select list(PCCODIGO || ' ' || cast(LCVALORDEBITO as integer) || '/' || "
+                      "cast(LCVALORCREDITO as integer) || ' ' || LCDATALANCAMENTO, ';') from (select * from ACBM19LC "
+                      "where LCMOVIMENTOTIPO = 'LF' order by LCDATALANCAMENTO, PCCODIGO)")
+            .asString();
+    };
+    const QString esperado = "40 70/0 2024-03-15;41 0/70 2024-03-15;40 30/0 2024-03-16;41 0/30 2024-03-16";
+    TfmCtbRotinaMensal& f = abrir();
+    f.cbLFConta->setItemIndex(1);
+    for (int vez = 1; vez <= 3; ++vez) {
+        SCOPED_TRACE(vez);
+        importar(f);
+        EXPECT_EQ(postado(), esperado);
+        const int ponteiro =
+            int(scalar("select LCRECODIGO from ACEM1401 where DOCUMENTO = '000901'").asInt());
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCSEQUENCIA = :s", {{"s", ponteiro}}).asInt(), 1);
+    }
 }

@@ -1,15 +1,71 @@
-// Helper process for the run driver's kill test: posts five documents of one
-// pair each through the run driver; in the fourth, with its pair written and not
-// yet made durable, says "ready" on stdout and waits to be killed.
+// Helper process for the kill tests.
+// - DB INI: posts five documents of one pair each through the run driver; in the
+//   fourth, with its pair written and not yet made durable, says "ready" on
+//   stdout and waits to be killed.
+// - DB INI livro [parar]: runs the fiscal-book import of March 2024, branch 01,
+//   lot 700, every message accepted; with "parar", inside the unit of its second
+//   pair, written and not yet durable, says "ready" and waits to be killed.
+#include "Controls.h"
+#include "Modal.h"
+#include "TavoCtb70.h"
+#include "uDataCtb.h"
 #include "Udatamod.h"
+#include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalDocumentos.h"
 #include "uCtbRotinaMensalLancamento.h"
+#include "uCtbRotinaMensalLivroFiscal.h"
+#include "uLog.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <cstdio>
 #include <unistd.h>
 
 using namespace ctb::monthly_routines;
+
+namespace {
+
+[[noreturn]] void prontoParaMorrer()
+{
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        pause();
+}
+
+class Aceitar : public ctb::ui::ModalObserver {
+public:
+    void modalStarting(QDialog& dialog, const ctb::ui::Shown&) override
+    {
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.accept(); });
+    }
+};
+
+int ImportarLivro(bool parar)
+{
+    ::CriarDataCtb();
+    Aceitar aceitar;
+    ctb::ui::setModalObserver(&aceitar);
+    int pares = 0;
+    if (parar)
+        ug::DefinirDestinoLog([&pares](const ug::LinhaLog& l) {
+            if (l.mark == QStringLiteral("[TfmCtbRotinaMensal.LancamentoContabil]") &&
+                l.text == QStringLiteral("***FIM") && ++pares == 2)
+                prontoParaMorrer();
+        });
+    {
+        TfmCtbRotinaMensal janela;
+        janela.edLFFilial->setText(QStringLiteral("01"));
+        ImportarLFMovimento(janela, QStringLiteral("01/03/24"), QStringLiteral("31/03/24"), {}, {}, {}, {},
+                            QStringLiteral("700"), 0);
+    }
+    ctb::ui::setModalObserver(nullptr);
+    ::DestruirDataCtb();
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,6 +78,10 @@ int main(int argc, char** argv)
     p.password = qEnvironmentVariable("CTB_DB_PASSWORD");
     ug::TdmGlobal dm(p, QString::fromLocal8Bit(argv[2]));
     dm.AtivarEmpresa(1);
+    if (argc > 3 && QByteArray(argv[3]) == "livro") {
+        dm.dDataProcessamento = QDate(2024, 3, 1);
+        return ImportarLivro(argc > 4 && QByteArray(argv[4]) == "parar");
+    }
     ExecucaoDocumentos execucao(5, QStringLiteral("Lançando"));
     for (int i = 1; i <= 5; ++i)
         execucao.Documento([i] {
@@ -35,12 +95,8 @@ int main(int argc, char** argv)
             par.valor = ctb::Currency(10 * i);
             par.origem = QStringLiteral("AT");
             LancamentoContabil(par);
-            if (i == 4) {
-                std::fputs("ready\n", stdout);
-                std::fflush(stdout);
-                for (;;)
-                    pause();
-            }
+            if (i == 4)
+                prontoParaMorrer();
         });
     return 0;
 }
