@@ -36,7 +36,13 @@ const QList<Step>& productSteps()
         {"platform/report", "platform/report", {}, {"platform/core", "platform/db", "platform/ui"}},
         {"base", "base", {}, {"platform/report", "platform/ui"}},
         {"frame", "frame", {}, {"base"}},
-        {"ledger", "ledger", {}, {"frame"}},
+        // The bank reconciliation's writing actions sit under its window: the
+        // window calls them, and they reach it only through the interface they declare.
+        {"ledger reconciliation actions",
+         "ledger",
+         {"uCtbConciliacaoAcoes.h", "uCtbConciliacaoAcoes.cpp"},
+         {"frame"}},
+        {"ledger", "ledger", {}, {"frame", "ledger reconciliation actions"}},
         {"accounting_reports", "accounting_reports", {}, {"ledger", "frame"}},
         {"fiscal_books", "fiscal_books", {}, {"accounting_reports"}},
         {"fiscal_conversion", "fiscal_conversion", {}, {"fiscal_books"}},

@@ -156,6 +156,14 @@ TEST(Floors, IncludePairsFollowTheOrder)
         {"platform/ui/Messages.cpp", "platform/ui/Form.h", false},
         {"platform/ui/Modal.cpp", "platform/ui/Form.h", false},
         {"platform/ui/Messages.h", "platform/db/DataSet.h", false},
+        // The reconciliation's actions under its window.
+        {"ledger/uCtbConciliacaoBancaria.h", "ledger/uCtbConciliacaoAcoes.h", true},
+        {"ledger/uCtbConciliacaoAcoes.cpp", "ledger/uCtbConciliacaoAcoes.h", true},
+        {"ledger/uCtbConciliacaoAcoes.cpp", "frame/uDataCtb.h", true},
+        {"ledger/uCtbConciliacaoAcoes.cpp", "ledger/uCtbConciliacaoBancaria.h", false},
+        {"ledger/uCtbConciliacaoAcoes.h", "ledger/uCtbLancamento.h", false},
+        {"tests/ledger/ConciliacaoAcoesTest.cpp", "ledger/uCtbConciliacaoAcoes.h", true},
+        {"accounting_reports/uCTBRelatoriosNovos.cpp", "ledger/uCtbConciliacaoAcoes.h", true},
         // Siblings, as the order says.
         {"accounting_reports/uCTBRelatoriosNovos.cpp", "fiscal_books/uLivros.h", false},
         {"fiscal_books/uLivros.cpp", "accounting_reports/uCTBRelatoriosNovos.h", true},
