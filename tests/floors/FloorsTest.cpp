@@ -1,4 +1,5 @@
 #include "Floors.h"
+#include "TreeFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,7 @@ using namespace ctb::floors;
 
 namespace {
 
-void write(const QTemporaryDir& dir, const QString& path, const QByteArray& text)
-{
-    const QString full = dir.filePath(path);
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(full).path())) << path.toStdString();
-    QFile f(full);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(text);
-}
+using ctb::floors::test::write;
 
 // A small tree holding each kind of fault once, beside includes that keep to the order.
 void writeFaultyTree(const QTemporaryDir& dir)

@@ -1,5 +1,7 @@
 #include "Links.h"
 
+#include "Floors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,24 +13,6 @@
 namespace ctb::floors {
 
 namespace {
-
-void collect(const QString& root, const QString& relative, QStringList& out)
-{
-    QDir dir(relative.isEmpty() ? root : root + '/' + relative);
-    if (!relative.isEmpty() && dir.exists("CMakeCache.txt"))
-        return;  // a build tree
-    const auto entries =
-        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
-    for (const QFileInfo& e : entries) {
-        const QString path = relative.isEmpty() ? e.fileName() : relative + '/' + e.fileName();
-        if (e.isDir()) {
-            if (!e.fileName().startsWith('.'))
-                collect(root, path, out);
-        } else if (e.suffix() == u"md") {
-            out << path;
-        }
-    }
-}
 
 struct Link {
     int line;
@@ -119,8 +103,7 @@ QString anchorOf(const QString& heading)
 
 LinkResult checkLinks(const QString& root)
 {
-    QStringList files;
-    collect(root, {}, files);
+    const QStringList files = filesUnder(root, [](const QFileInfo& f) { return f.suffix() == u"md"; });
 
     QHash<QString, Page> pages;
     for (const QString& f : files)

@@ -1,8 +1,6 @@
 #include "Links.h"
+#include "TreeFiles.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -12,14 +10,7 @@ using namespace ctb::floors;
 
 namespace {
 
-void write(const QTemporaryDir& dir, const QString& path, const QByteArray& text)
-{
-    const QString full = dir.filePath(path);
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(full).path())) << path.toStdString();
-    QFile f(full);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(text);
-}
+using ctb::floors::test::write;
 
 // Pages with each kind of link once: those that hold, and one fault of each kind.
 void writePages(const QTemporaryDir& dir)
