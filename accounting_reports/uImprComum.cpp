@@ -189,6 +189,11 @@ Band& FormImpressao::rodapePagina()
 
 ReportObject& FormImpressao::fonteDetalhe(ReportObject& objeto) { return objeto.size(m_fonte); }
 
+ReportObject& FormImpressao::textoQuebrado(Band& banda, const QString& nome, Box caixa, const QString& campo)
+{
+    return fonteDetalhe(banda.memo(nome, caixa, campo)).characterCells(ColunaTextoImpr, LinhaTextoImpr);
+}
+
 ReportObject& FormImpressao::valorSemSinal(Band& banda, const QString& nome, Box caixa, const QString& campo)
 {
     ReportObject& o = fonteDetalhe(banda.field(nome, caixa, campo, FormatoValorImpr).right());

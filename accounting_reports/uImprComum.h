@@ -160,6 +160,11 @@ public:
 
     // A detail field whose size follows the window's font choice.
     report::ReportObject& fonteDetalhe(report::ReportObject& objeto);
+    // A text field of the band's dataset wrapped as the character printer wraps it
+    // (on the text printing's character grid), so that "Rápida" prints the
+    // preview's pages; its size follows the window's font choice.
+    report::ReportObject& textoQuebrado(report::Band& banda, const QString& nome, report::Box caixa,
+                                        const QString& campo);
     // An amount field of the band's dataset printed unsigned, right-aligned.
     report::ReportObject& valorSemSinal(report::Band& banda, const QString& nome, report::Box caixa,
                                         const QString& campo);

@@ -61,8 +61,7 @@ std::unique_ptr<Report> FormDiario(DadosRelatorio& dados, const OpcoesImpressao&
         if (c.valor)
             f.valorSemSinal(d, c.objeto, caixa(c), campo);
         else if (campo == QStringLiteral("HISTORICO"))
-            // Wrapped as the character printer wraps it, so that "Rápida" prints the preview's pages.
-            f.fonteDetalhe(d.memo(c.objeto, caixa(c), campo)).characterCells(ColunaTextoImpr, Linha);
+            f.textoQuebrado(d, c.objeto, caixa(c), campo);
         else if (campo == QStringLiteral("DATA"))
             f.fonteDetalhe(d.field(c.objeto, caixa(c), campo, QStringLiteral("dd/mm/yyyy")));
         else

@@ -72,8 +72,7 @@ std::unique_ptr<Report> FormMvtoCCus(DadosRelatorio& dados, const OpcoesImpressa
 
     Band& d = s.detail();
     f.fonteDetalhe(d.field("rldbCodConta", codigo, QStringLiteral("PCCODIGO")).cut());
-    // Wrapped as the character printer wraps it, so that "Rápida" prints the preview's pages.
-    f.fonteDetalhe(d.memo("rldbmeConta", conta, QStringLiteral("PCDESCRICAO"))).characterCells(ColunaTextoImpr, Linha);
+    f.textoQuebrado(d, "rldbmeConta", conta, QStringLiteral("PCDESCRICAO"));
     // The cost centre's sums pass the rows' width: each as wide as the largest
     // sum, under its column, on two lines so that none meets the next.
     std::vector<SomaImpr> colunasSomas;

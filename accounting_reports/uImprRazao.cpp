@@ -141,10 +141,10 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
             continue;
         }
         if (campo == QStringLiteral("HISTORICO")) {
-            ReportObject& historico = f.fonteDetalhe(d.memo(c.objeto, c.caixa(texto), campo));
-            // Wrapped as the character printer wraps it, so that its pages are the preview's.
             if (texto)
-                historico.characterCells(ColunaTextoImpr, Linha);
+                f.textoQuebrado(d, c.objeto, c.caixa(texto), campo);
+            else
+                f.fonteDetalhe(d.memo(c.objeto, c.caixa(texto), campo));
             continue;
         }
         const QString formato = campo == QStringLiteral("DATA") ? QStringLiteral("dd/mm/yyyy") : QString();

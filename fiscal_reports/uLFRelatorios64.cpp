@@ -38,45 +38,41 @@ bool umDe(const QString& chave, std::initializer_list<const char*> chaves)
     return false;
 }
 
-// The catalogue's eighteen reports, in the tree's order: every filter applies to them.
-const std::initializer_list<const char*> Relatorios = {
-    "Livros > Entrada > ICMS/IPI",
-    "Livros > Entrada > PIS/COFINS",
-    "Livros > Entrada > ISSQN",
-    "Livros > Saída > ICMS/IPI",
-    "Livros > Saída > PIS/COFINS",
-    "Livros > Saída > ISSQN",
-    "Apuração > ICMS",
-    "Apuração > IPI",
-    "Apuração > PIS/COFINS",
-    "Apuração > Adjudicação de Crédito de ICMS por Subst.",
-    "Apuração > Apuração por Estado",
-    "Apuração > Apuração por Município",
-    "Apuração > IR",
-    "Apuração > CSLL",
-    "Apuração > GIA",
-    "Apuração > Partilha de ICMS",
-    "Consolidação > PIS/COFINS por CST",
-    "Outros > DIRF",
+// The catalogue's eighteen reports, in the tree's order: every filter applies to
+// them. `modelo`: the report can go through a stored template.
+struct Relatorio {
+    const char* chave;
+    bool modelo;
+};
+const Relatorio Catalogo[] = {
+    {"Livros > Entrada > ICMS/IPI", true},
+    {"Livros > Entrada > PIS/COFINS", true},
+    {"Livros > Entrada > ISSQN", true},
+    {"Livros > Saída > ICMS/IPI", true},
+    {"Livros > Saída > PIS/COFINS", true},
+    {"Livros > Saída > ISSQN", true},
+    {"Apuração > ICMS", true},
+    {"Apuração > IPI", true},
+    {"Apuração > PIS/COFINS", true},
+    {"Apuração > Adjudicação de Crédito de ICMS por Subst.", true},
+    {"Apuração > Apuração por Estado", true},
+    {"Apuração > Apuração por Município", true},
+    {"Apuração > IR", false},
+    {"Apuração > CSLL", false},
+    {"Apuração > GIA", false},
+    {"Apuração > Partilha de ICMS", false},
+    {"Consolidação > PIS/COFINS por CST", true},
+    {"Outros > DIRF", true},
 };
 
-// The reports that can go through a stored template.
-const std::initializer_list<const char*> ComNovoVisualizador = {
-    "Livros > Entrada > ICMS/IPI",
-    "Livros > Entrada > PIS/COFINS",
-    "Livros > Entrada > ISSQN",
-    "Livros > Saída > ICMS/IPI",
-    "Livros > Saída > PIS/COFINS",
-    "Livros > Saída > ISSQN",
-    "Apuração > ICMS",
-    "Apuração > IPI",
-    "Apuração > PIS/COFINS",
-    "Consolidação > PIS/COFINS por CST",
-    "Apuração > Adjudicação de Crédito de ICMS por Subst.",
-    "Apuração > Apuração por Estado",
-    "Apuração > Apuração por Município",
-    "Outros > DIRF",
-};
+// The catalogue's report of `chave`; none for a node above the reports.
+const Relatorio* catalogado(const QString& chave)
+{
+    for (const Relatorio& r : Catalogo)
+        if (chave == QString::fromUtf8(r.chave))
+            return &r;
+    return nullptr;
+}
 
 // The assessments whose options take the SPED item at index 2.
 const std::initializer_list<const char*> ComSaldosSPED = {
@@ -98,7 +94,9 @@ struct Cabecalho {
 };
 const std::vector<Cabecalho>& Cabecalhos()
 {
-    static const std::vector<Cabecalho> tabela = {
+    static const std::vector<Cabecalho> tabela = [] {
+        // The registers: their columns.
+        std::vector<Cabecalho> t = {
     {{"Livros > Entrada > ICMS/IPI"},
      {{"Dt Entrada", 12, false}, {"Eps.", 4, false}, {"Ser.", 4, false}, {"Dcto.", 12, false}, {"Data Dcto.", 12, false}, {"Emitente", 10, false}, {"UF", 4, false}, {"Vl. Contáb.", 12, true}, {"CFOP", 7, false}, {"Codif.Con.Fis.", 12, true}, {"ICMS IPI", 10, true}, {"Cod (A)", 9, true}, {"Base Cálc.", 11, true}, {"Alíq.", 8, true}, {"Crédito  ", 14, true}, {"Observação", 120, false}}},
     {{"Livros > Saída > ICMS/IPI"},
@@ -111,29 +109,25 @@ const std::vector<Cabecalho>& Cabecalhos()
      {{"Espécie   Série   Número               Dia   UF", 38, false}, {"Valor Contábil", 17, false}, {"Código Fiscal", 19, false}, {"Base Cálculo", 15, false}, {"Alíquota", 11, false}, {"Imp. Debitado", 17, false}, {"", 5, false}, {"Observações", 200, false}}},
     {{"Apuração > Adjudicação de Crédito de ICMS por Subst."},
      {{"Produto", 10, false}, {"Descrição", 50, false}, {"NF Compra", 12, false}, {"NF Venda", 12, false}, {"QTD Venda", 12, false}, {"Cliente", 52, false}, {"UF Venda", 14, false}, {"Valor ST Paga", 14, false}}},
-    {{"Apuração > ICMS"},
-     {{"REGISTRO DE APURAÇÃO DE ICMS", 200, false}}},
-    {{"Apuração > IPI"},
-     {{"REGISTRO DE APURAÇÃO DE IPI", 200, false}}},
-    {{"Apuração > PIS/COFINS"},
-     {{"REGISTRO DE APURAÇÃO DE PIS/COFINS", 200, false}}},
-    {{"Apuração > IR"},
-     {{"REGISTRO DE APURAÇÃO DE IR", 200, false}}},
-    {{"Apuração > CSLL"},
-     {{"REGISTRO DE APURAÇÃO DE CSLL", 200, false}}},
-    {{"Consolidação > PIS/COFINS por CST"},
-     {{"REGISTRO DE CONSOLIDAÇÃO DAS OPERAÇÕES DE PIS/COFINS POR CST", 200, false}}},
-    {{"Apuração > Apuração por Estado"},
-     {{"APURAÇÃO POR ESTADO", 200, false}}},
-    {{"Apuração > Apuração por Município"},
-     {{"APURAÇÃO POR MUNICÍPIO", 200, false}}},
-    {{"Apuração > GIA"},
-     {{"REGISTRO DE APURAÇÃO DE ICMS PARA GIA", 200, false}}},
-    {{"Apuração > Partilha de ICMS"},
-     {{"REGISTRO DE APURAÇÃO DE PARTILHA DE ICMS", 200, false}}},
-    {{"Outros > DIRF"},
-     {{"Informações para DIRF - Impostos a Subtrair", 200, false}}},
-    };
+        };
+        // The other reports: one column, their title.
+        const std::pair<const char*, const char*> titulos[] = {
+            {"Apuração > ICMS", "REGISTRO DE APURAÇÃO DE ICMS"},
+            {"Apuração > IPI", "REGISTRO DE APURAÇÃO DE IPI"},
+            {"Apuração > PIS/COFINS", "REGISTRO DE APURAÇÃO DE PIS/COFINS"},
+            {"Apuração > IR", "REGISTRO DE APURAÇÃO DE IR"},
+            {"Apuração > CSLL", "REGISTRO DE APURAÇÃO DE CSLL"},
+            {"Consolidação > PIS/COFINS por CST", "REGISTRO DE CONSOLIDAÇÃO DAS OPERAÇÕES DE PIS/COFINS POR CST"},
+            {"Apuração > Apuração por Estado", "APURAÇÃO POR ESTADO"},
+            {"Apuração > Apuração por Município", "APURAÇÃO POR MUNICÍPIO"},
+            {"Apuração > GIA", "REGISTRO DE APURAÇÃO DE ICMS PARA GIA"},
+            {"Apuração > Partilha de ICMS", "REGISTRO DE APURAÇÃO DE PARTILHA DE ICMS"},
+            {"Outros > DIRF", "Informações para DIRF - Impostos a Subtrair"},
+        };
+        for (const auto& [chave, titulo] : titulos)
+            t.push_back({{chave}, {{titulo, 200, false}}});
+        return t;
+    }();
     return tabela;
 }
 
@@ -234,21 +228,18 @@ void TfmLFRelatorios64::CriarControles()
     topo->addLayout(lado, 4);
     principal->addLayout(topo);
 
-    // The catalogue, fixed.
+    // The catalogue, fixed: a node for each step of a report's key.
     QTreeWidgetItem* raiz = tvRelatorios->addNode(nullptr, Raiz);
-    QTreeWidgetItem* livros = tvRelatorios->addNode(raiz, QStringLiteral("Livros"));
-    for (const char* lado : {"Entrada", "Saída"}) {
-        QTreeWidgetItem* grupo = tvRelatorios->addNode(livros, QString::fromUtf8(lado));
-        for (const char* livro : {"ICMS/IPI", "PIS/COFINS", "ISSQN"})
-            tvRelatorios->addNode(grupo, QString::fromLatin1(livro));
+    for (const Relatorio& r : Catalogo) {
+        QTreeWidgetItem* no = raiz;
+        for (const QString& passo : QString::fromUtf8(r.chave).split(QStringLiteral(" > "))) {
+            QTreeWidgetItem* filho = nullptr;
+            for (int i = 0; i < no->childCount() && !filho; ++i)
+                if (no->child(i)->text(0) == passo)
+                    filho = no->child(i);
+            no = filho ? filho : tvRelatorios->addNode(no, passo);
+        }
     }
-    QTreeWidgetItem* apuracao = tvRelatorios->addNode(raiz, QStringLiteral("Apuração"));
-    for (const char* a : {"ICMS", "IPI", "PIS/COFINS", "Adjudicação de Crédito de ICMS por Subst.", "Apuração por Estado",
-                          "Apuração por Município", "IR", "CSLL", "GIA", "Partilha de ICMS"})
-        tvRelatorios->addNode(apuracao, QString::fromUtf8(a));
-    tvRelatorios->addNode(tvRelatorios->addNode(raiz, QStringLiteral("Consolidação")),
-                          QStringLiteral("PIS/COFINS por CST"));
-    tvRelatorios->addNode(tvRelatorios->addNode(raiz, QStringLiteral("Outros")), QStringLiteral("DIRF"));
 
     pcDados = new ui::PageControl(QStringLiteral("pcDados"), this);
     tsDadosRelatorio = pcDados->addPage(QStringLiteral("tsDadosRelatorio"), QStringLiteral("Dados do Relatório"));
@@ -535,12 +526,13 @@ void TfmLFRelatorios64::ConfiguraOpcoesRelatorio(const QString& relatorio)
     gbConfig->setVisible(!itens.isEmpty());
 
     ckVisualizadorFAST->setChecked(false);
-    ckVisualizadorFAST->setEnabled(umDe(relatorio, ComNovoVisualizador));
+    const Relatorio* r = catalogado(relatorio);
+    ckVisualizadorFAST->setEnabled(r && r->modelo);
 }
 
 void TfmLFRelatorios64::HabilitarFiltrosRelatorio(const QString& relatorio)
 {
-    const bool filtra = umDe(relatorio, Relatorios);
+    const bool filtra = catalogado(relatorio) != nullptr;
     for (QWidget* w : std::initializer_list<QWidget*>{deDataDe, deDataAte, edNroDctoDe, edNroDctoAte, edCodCliForDe,
                                                       edCodCliForAte, edSerie, btAddSerie, edFilial, edCFOP, btCFOP})
         w->setEnabled(filtra);

@@ -1,9 +1,8 @@
 // The reconciliation window's writing actions: reconcile, undo, and the cash
 // movements inserted from statement lines.
-#include "uCtbConciliacaoBancaria.h"
+#include "uCtbConciliacaoAcoes.h"
 
 #include "Controls.h"
-#include "DbGrid.h"
 #include "PtBr.h"
 #include "Transaction.h"
 #include "Udatamod.h"
@@ -38,7 +37,7 @@ private:
 // The buttons that write, and "S&air", off while one of them runs.
 class BotoesDesligados {
 public:
-    explicit BotoesDesligados(std::initializer_list<ui::Button*> botoes) : m_botoes(botoes)
+    explicit BotoesDesligados(std::vector<ui::Button*> botoes) : m_botoes(std::move(botoes))
     {
         for (ui::Button* b : m_botoes)
             b->setEnabled(false);
@@ -96,19 +95,19 @@ QString escolherConta()
 
 }  // namespace
 
-int TfmCtbConciliacaoBancaria::OpcaoHistorico() const
+int AcoesConciliacao::OpcaoHistorico() const
 {
-    const QString texto = cbHistorico->text();
+    const QString texto = m_janela.TextoHistorico();
     return texto.isEmpty() || !texto.at(0).isDigit() ? 0 : texto.at(0).digitValue();
 }
 
-void TfmCtbConciliacaoBancaria::Executar(const QString& metodo, const QString& textoFalhaBanco, const QString& falha,
-                                         const std::function<void()>& acao)
+void AcoesConciliacao::Executar(const QString& metodo, const QString& textoFalhaBanco, const QString& falha,
+                                const std::function<void()>& acao)
 {
     const QString marca = u'[' + Classe + metodo + u']';
     ug::Log(marca, QStringLiteral("***INICIO"));
     {
-        BotoesDesligados desligados{bbConciliar, bbDesfazer, bbInserirNovoLancamento, bbSair};
+        BotoesDesligados desligados(m_janela.BotoesDeEscrita());
         try {
             acao();
         } catch (const std::exception& e) {
@@ -122,17 +121,17 @@ void TfmCtbConciliacaoBancaria::Executar(const QString& metodo, const QString& t
     ug::Log(marca, QStringLiteral("***FIM"));
 }
 
-QString TfmCtbConciliacaoBancaria::HistoricoAprendido(const QString& conta, const QString& texto) const
+QString AcoesConciliacao::HistoricoAprendido(const QString& conta, const QString& texto) const
 {
     return ug::CarregaDado(QStringLiteral("HSHISTFLUXO"), QStringLiteral("ACXC90HS"),
                            QStringLiteral("where CONTA = :pConta and CODIGO_BANCO = :pBanco and HSHISTCONCILIACAO = :pTexto"),
                            {{QStringLiteral("pConta"), conta.trimmed()},
-                            {QStringLiteral("pBanco"), Banco()},
+                            {QStringLiteral("pBanco"), m_janela.Banco()},
                             {QStringLiteral("pTexto"), texto}});
 }
 
-QString TfmCtbConciliacaoBancaria::HistoricoConciliacao(const QString& conta, const QString& texto,
-                                                         const QString& atual) const
+QString AcoesConciliacao::HistoricoConciliacao(const QString& conta, const QString& texto,
+                                               const QString& atual) const
 {
     switch (OpcaoHistorico()) {
     case 1:
@@ -148,7 +147,7 @@ QString TfmCtbConciliacaoBancaria::HistoricoConciliacao(const QString& conta, co
     }
 }
 
-QString TfmCtbConciliacaoBancaria::HistoricoInsercao(const QString& destino, const QString& texto) const
+QString AcoesConciliacao::HistoricoInsercao(const QString& destino, const QString& texto) const
 {
     switch (OpcaoHistorico()) {
     case 2:
@@ -164,11 +163,23 @@ QString TfmCtbConciliacaoBancaria::HistoricoInsercao(const QString& destino, con
     }
 }
 
+void AcoesConciliacao::MarcarLinhas(const std::vector<db::Bookmark>& linhas, bool conciliado)
+{
+    db::ClientDataSet& extrato = m_janela.Extrato();
+    ControlesDesligados desligados(extrato);
+    for (const db::Bookmark& b : linhas) {
+        extrato.gotoBookmark(b);
+        extrato.edit();
+        extrato.fieldByName(QStringLiteral("Conciliado")).setValue(conciliado);
+        extrato.post();
+    }
+}
+
 // ---- reconcile
 
-void TfmCtbConciliacaoBancaria::Conciliar()
+void AcoesConciliacao::Conciliar()
 {
-    if (CkMultiplaSelecao->isChecked())
+    if (m_janela.MultiplaSelecao())
         Executar(QStringLiteral("bbConciliarClick"), QString(),
                  QStringLiteral("Falha ao realizar conciliação Bancária\r"), [this] { ConciliarSelecionados(); });
     else
@@ -176,10 +187,11 @@ void TfmCtbConciliacaoBancaria::Conciliar()
                  QStringLiteral("Falha ao realizar a conciliação Bancária\r"), [this] { ConciliarAtual(); });
 }
 
-void TfmCtbConciliacaoBancaria::ConciliarAtual()
+void AcoesConciliacao::ConciliarAtual()
 {
+    db::ClientDataSet& extrato = m_janela.Extrato();
     db::Query& q = ug::dmGlobal->quCXMov;
-    const QString texto = cdsArquivo.fieldByName(QStringLiteral("descricao")).asString();
+    const QString texto = extrato.fieldByName(QStringLiteral("descricao")).asString();
     // The movement first: a line shows reconciled only once its movement is.
     q.edit();
     try {
@@ -190,13 +202,13 @@ void TfmCtbConciliacaoBancaria::ConciliarAtual()
         throw;
     }
     ug::dmGlobal->IBTransaction1().commitRetaining();
-    cdsArquivo.edit();
-    cdsArquivo.fieldByName(QStringLiteral("Conciliado")).setValue(true);
-    cdsArquivo.post();
+    extrato.edit();
+    extrato.fieldByName(QStringLiteral("Conciliado")).setValue(true);
+    extrato.post();
     ug::MostraAviso(QStringLiteral("Lançamento Conciliado com Sucesso!"), false);
 }
 
-void TfmCtbConciliacaoBancaria::MarcarConciliado(db::Query& q, const QString& texto) const
+void AcoesConciliacao::MarcarConciliado(db::Query& q, const QString& texto) const
 {
     q.fieldByName(QStringLiteral("XMCONCILIADO")).setAsString(QStringLiteral("S"));
     auto& historico = q.fieldByName(QStringLiteral("HISTORICO"));
@@ -204,22 +216,23 @@ void TfmCtbConciliacaoBancaria::MarcarConciliado(db::Query& q, const QString& te
         HistoricoConciliacao(q.fieldByName(QStringLiteral("CONTA")).asString(), texto, historico.asString()));
 }
 
-bool TfmCtbConciliacaoBancaria::ValidaConciliacao()
+bool AcoesConciliacao::ValidaConciliacao()
 {
+    db::ClientDataSet& extrato = m_janela.Extrato();
     const QString marca = u'[' + Classe + QStringLiteral("ValidaConciliacao]");
     try {
         Currency arquivoEntradas, arquivoSaidas, fluxoEntradas, fluxoSaidas;
         {
-            ControlesDesligados desligados(cdsArquivo);
-            const db::Bookmark onde = cdsArquivo.bookmark();
-            for (const db::Bookmark& b : dbgdArquivoOFX->selectedRows()) {
-                cdsArquivo.gotoBookmark(b);
-                const Currency v = cdsArquivo.fieldByName(QStringLiteral("Valor")).asCurrency();
-                (cdsArquivo.fieldByName(QStringLiteral("CredDeb")).asString() == u"D" ? arquivoSaidas : arquivoEntradas) += v;
+            ControlesDesligados desligados(extrato);
+            const db::Bookmark onde = extrato.bookmark();
+            for (const db::Bookmark& b : m_janela.LinhasSelecionadas()) {
+                extrato.gotoBookmark(b);
+                const Currency v = extrato.fieldByName(QStringLiteral("Valor")).asCurrency();
+                (extrato.fieldByName(QStringLiteral("CredDeb")).asString() == u"D" ? arquivoSaidas : arquivoEntradas) += v;
             }
-            cdsArquivo.gotoBookmark(onde);
+            extrato.gotoBookmark(onde);
         }
-        const std::vector<db::Bookmark> movimentos = dbgdCXMovimentoConciliacao->selectedRows();
+        const std::vector<db::Bookmark> movimentos = m_janela.MovimentosSelecionados();
         if (!movimentos.empty()) {
             db::Query& q = ug::dmGlobal->quCXMov;
             ControlesDesligados desligados(q);
@@ -249,57 +262,45 @@ bool TfmCtbConciliacaoBancaria::ValidaConciliacao()
     }
 }
 
-void TfmCtbConciliacaoBancaria::ConciliarSelecionados()
+void AcoesConciliacao::ConciliarSelecionados()
 {
+    db::ClientDataSet& extrato = m_janela.Extrato();
     if (!ValidaConciliacao())
         return;
-    const QString texto = cdsArquivo.fieldByName(QStringLiteral("descricao")).asString();
-    GravarMovimentos(dbgdCXMovimentoConciliacao->selectedRows(),
+    const QString texto = extrato.fieldByName(QStringLiteral("descricao")).asString();
+    GravarMovimentos(m_janela.MovimentosSelecionados(),
                      [&](db::Query& q) { MarcarConciliado(q, texto); });
-    {
-        ControlesDesligados desligados(cdsArquivo);
-        for (const db::Bookmark& b : dbgdArquivoOFX->selectedRows()) {
-            cdsArquivo.gotoBookmark(b);
-            cdsArquivo.edit();
-            cdsArquivo.fieldByName(QStringLiteral("Conciliado")).setValue(true);
-            cdsArquivo.post();
-        }
-    }
+    MarcarLinhas(m_janela.LinhasSelecionadas(), true);
     ug::MostraAviso(QStringLiteral("Lançamento Conciliado com Sucesso!"), false);
 }
 
 // ---- undo
 
-void TfmCtbConciliacaoBancaria::Desfazer()
+void AcoesConciliacao::Desfazer()
 {
     Executar(QStringLiteral("bbDesfazerClick"), QStringLiteral("Geral"),
              QStringLiteral("Falha ao desfazer a conciliação Bancária\r"), [this] { DesfazerSelecionados(); });
 }
 
-void TfmCtbConciliacaoBancaria::DesfazerSelecionados()
+void AcoesConciliacao::DesfazerSelecionados()
 {
-    GravarMovimentos(dbgdCXMovimentoConciliacao->selectedRows(), [](db::Query& q) {
+    db::ClientDataSet& extrato = m_janela.Extrato();
+    GravarMovimentos(m_janela.MovimentosSelecionados(), [](db::Query& q) {
         q.fieldByName(QStringLiteral("XMCONCILIADO")).setAsString(QString());
     });
-    if (!cdsArquivo.isEmpty()) {
-        ControlesDesligados desligados(cdsArquivo);
-        std::vector<db::Bookmark> linhas = dbgdArquivoOFX->selectedRows();
-        linhas.push_back(cdsArquivo.bookmark());  // the current line too, last, so it stays current
-        for (const db::Bookmark& b : linhas) {
-            cdsArquivo.gotoBookmark(b);
-            cdsArquivo.edit();
-            cdsArquivo.fieldByName(QStringLiteral("Conciliado")).setValue(false);
-            cdsArquivo.post();
-        }
+    if (!extrato.isEmpty()) {
+        std::vector<db::Bookmark> linhas = m_janela.LinhasSelecionadas();
+        linhas.push_back(extrato.bookmark());  // the current line too, last, so it stays current
+        MarcarLinhas(linhas, false);
     }
     ug::MostraAviso(QStringLiteral("Alteração efetuada com Sucesso!"), false);
 }
 
 // ---- insert
 
-QString TfmCtbConciliacaoBancaria::ContaOrigem()
+QString AcoesConciliacao::ContaOrigem()
 {
-    QString conta = ContaDoBanco().trimmed();
+    QString conta = m_janela.ContaDoBanco().trimmed();
     if (conta.isEmpty()) {
         ug::MostraAviso(QStringLiteral("Conta banco não encontrada. Seleciona conta Origem."), false);
         conta = escolherConta();
@@ -307,7 +308,7 @@ QString TfmCtbConciliacaoBancaria::ContaOrigem()
     return conta;
 }
 
-void TfmCtbConciliacaoBancaria::InserirLancamentos()
+void AcoesConciliacao::InserirLancamentos()
 {
     Executar(QStringLiteral("bbInserirNovoLancamentoClick"), QStringLiteral("Geral"),
              QStringLiteral("Falha ao Inserir Lançamentos\r"), [this] {
@@ -322,7 +323,7 @@ void TfmCtbConciliacaoBancaria::InserirLancamentos()
              });
 }
 
-void TfmCtbConciliacaoBancaria::LancamentoAutomatico()
+void AcoesConciliacao::LancamentoAutomatico()
 {
     Executar(QStringLiteral("MmiLancamentoAutomaticaClick"), QStringLiteral("Geral"),
              QStringLiteral("Falha ao Inserir Lançamentos\r"), [this] {
@@ -334,7 +335,7 @@ void TfmCtbConciliacaoBancaria::LancamentoAutomatico()
                          QStringLiteral("HSCONTADESTINO"), QStringLiteral("ACXC90HS"),
                          QStringLiteral("where CONTA = :pConta and CODIGO_BANCO = :pBanco and HSHISTCONCILIACAO = :pTexto"),
                          {{QStringLiteral("pConta"), contaBanco},
-                          {QStringLiteral("pBanco"), Banco()},
+                          {QStringLiteral("pBanco"), m_janela.Banco()},
                           {QStringLiteral("pTexto"), texto}})
                                            .trimmed();
                      if (destino.isEmpty()) {
@@ -343,32 +344,33 @@ void TfmCtbConciliacaoBancaria::LancamentoAutomatico()
                              false);
                          destino = escolherConta();
                          if (!destino.isEmpty())
-                             ug::InsereACXC90HS(contaBanco, ug::dmGlobal->sFilial, texto, QString(), Banco(), destino);
+                             ug::InsereACXC90HS(contaBanco, ug::dmGlobal->sFilial, texto, QString(), m_janela.Banco(), destino);
                      }
                      return destino;
                  });
              });
 }
 
-void TfmCtbConciliacaoBancaria::InserirLinhas(const QString& contaBanco,
-                                              const std::function<QString(const QString&)>& destinoDe)
+void AcoesConciliacao::InserirLinhas(const QString& contaBanco,
+                                     const std::function<QString(const QString&)>& destinoDe)
 {
-    if (cdsArquivo.isEmpty())
+    db::ClientDataSet& extrato = m_janela.Extrato();
+    if (extrato.isEmpty())
         return;
-    std::vector<db::Bookmark> linhas = dbgdArquivoOFX->selectedRows();
+    std::vector<db::Bookmark> linhas = m_janela.LinhasSelecionadas();
     const bool varias = linhas.size() > 1;
     if (linhas.empty())
-        linhas.push_back(cdsArquivo.bookmark());
+        linhas.push_back(extrato.bookmark());
     std::vector<db::Bookmark> inseridas;
     {
         // The movements and what was learned, all or none.
         db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
         for (const db::Bookmark& b : linhas) {
-            cdsArquivo.gotoBookmark(b);
-            const QString texto = cdsArquivo.fieldByName(QStringLiteral("descricao")).asString();
-            const Currency valor = cdsArquivo.fieldByName(QStringLiteral("Valor")).asCurrency();
-            const bool debito = cdsArquivo.fieldByName(QStringLiteral("CredDeb")).asString() == u"D";
-            const QDate data = cdsArquivo.fieldByName(QStringLiteral("Data")).asDate();
+            extrato.gotoBookmark(b);
+            const QString texto = extrato.fieldByName(QStringLiteral("descricao")).asString();
+            const Currency valor = extrato.fieldByName(QStringLiteral("Valor")).asCurrency();
+            const bool debito = extrato.fieldByName(QStringLiteral("CredDeb")).asString() == u"D";
+            const QDate data = extrato.fieldByName(QStringLiteral("Data")).asDate();
             const QString destino = destinoDe(texto);
             const Currency entrada = debito ? Currency() : valor;
             const Currency saida = debito ? valor : Currency();
@@ -391,20 +393,12 @@ void TfmCtbConciliacaoBancaria::InserirLinhas(const QString& contaBanco,
         unidade.commit();
     }
     ug::dmGlobal->IBTransaction1().commitRetaining();
-    {
-        ControlesDesligados desligados(cdsArquivo);
-        for (const db::Bookmark& b : inseridas) {
-            cdsArquivo.gotoBookmark(b);
-            cdsArquivo.edit();
-            cdsArquivo.fieldByName(QStringLiteral("Conciliado")).setValue(true);
-            cdsArquivo.post();
-        }
-    }
+    MarcarLinhas(inseridas, true);
     if (varias)
         ug::MostraAviso(QStringLiteral("Lançamentos efetuados com sucesso."), false);
     else if (!inseridas.empty())
         ug::MostraAviso(QStringLiteral("Lançamento efetuado com sucesso."), false);
-    Pesquisar();
+    m_janela.Pesquisar();
 }
 
 }  // namespace ctb::ledger

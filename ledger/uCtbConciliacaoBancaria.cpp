@@ -213,7 +213,7 @@ TfmCtbConciliacaoBancaria::TfmCtbConciliacaoBancaria()
                                            [this] { AlternarSelecaoExtrato(); });
     MmiLancamentoAutomatica = pmArquivo->addItem(QStringLiteral("MmiLancamentoAutomatica"),
                                                  QStringLiteral("Lançamento Automático Pela Conta do Fluxo"),
-                                                 [this] { LancamentoAutomatico(); });
+                                                 [this] { acoes.LancamentoAutomatico(); });
     pmArquivo->attachTo(dbgdArquivoOFX);
 
     // The cash movements.
@@ -253,9 +253,9 @@ TfmCtbConciliacaoBancaria::TfmCtbConciliacaoBancaria()
     edCaminhoArquivo->OnChange = [this] { CarregarArquivo(); };
     BtPesqFluxo->OnClick = [this] { Pesquisar(); };
     bbSair->OnClick = [this] { Close(); };
-    bbConciliar->OnClick = [this] { Conciliar(); };
-    bbDesfazer->OnClick = [this] { Desfazer(); };
-    bbInserirNovoLancamento->OnClick = [this] { InserirLancamentos(); };
+    bbConciliar->OnClick = [this] { acoes.Conciliar(); };
+    bbDesfazer->OnClick = [this] { acoes.Desfazer(); };
+    bbInserirNovoLancamento->OnClick = [this] { acoes.InserirLancamentos(); };
     bbPesqBanco->OnClick = [this] {
         QString codigo, unused2, unused3;
         if (ug::SelecionaPesquisaGeral(23, codigo, unused2, unused3, QStringLiteral("codigo_banco")))
@@ -505,6 +505,25 @@ void TfmCtbConciliacaoBancaria::FiltrarCandidatos()
     ui::WaitCursor espera;
     CarregarMovimentos(ContaDoBanco(), QStringLiteral(" and Cx.%1 between :pValorMin and :pValorMax").arg(coluna),
                        {{QStringLiteral("pValorMin"), valor - centavo}, {QStringLiteral("pValorMax"), valor + centavo}});
+}
+
+std::vector<db::Bookmark> TfmCtbConciliacaoBancaria::LinhasSelecionadas() const
+{
+    return dbgdArquivoOFX->selectedRows();
+}
+
+std::vector<db::Bookmark> TfmCtbConciliacaoBancaria::MovimentosSelecionados() const
+{
+    return dbgdCXMovimentoConciliacao->selectedRows();
+}
+
+bool TfmCtbConciliacaoBancaria::MultiplaSelecao() const { return CkMultiplaSelecao->isChecked(); }
+
+QString TfmCtbConciliacaoBancaria::TextoHistorico() const { return cbHistorico->text(); }
+
+std::vector<ui::Button*> TfmCtbConciliacaoBancaria::BotoesDeEscrita() const
+{
+    return {bbConciliar, bbDesfazer, bbInserirNovoLancamento, bbSair};
 }
 
 void TfmCtbConciliacaoBancaria::AlternarSelecaoExtrato()

@@ -8,8 +8,7 @@
 #include "Currency.h"
 #include "DataSource.h"
 #include "Form.h"
-
-#include <functional>
+#include "uCtbConciliacaoAcoes.h"
 
 namespace ctb::ui {
 class Button;
@@ -27,13 +26,9 @@ class TabSheet;
 
 class QAction;
 
-namespace ctb::db {
-class Query;
-}
-
 namespace ctb::ledger {
 
-class TfmCtbConciliacaoBancaria : public ui::Form {
+class TfmCtbConciliacaoBancaria : public ui::Form, private JanelaConciliacao {
 public:
     TfmCtbConciliacaoBancaria();
     ~TfmCtbConciliacaoBancaria() override;
@@ -41,24 +36,12 @@ public:
     // Loads the chosen statement file, then searches.
     void CarregarArquivo();
     // " Pesquisar": the bank's movements of the period, with their totals.
-    void Pesquisar();
+    void Pesquisar() override;
     // Double click on a statement line: the movements of the same value on its side.
     void FiltrarCandidatos();
     // The bank chosen in the list; empty when none.
-    QString Banco() const;
+    QString Banco() const override;
     void DefinirBanco(const QString& codigo);
-
-    // "&Conciliar": the current line and movement, or in multiple mode the
-    // selected lines and movements whose sums agree.
-    void Conciliar();
-    // "&Desfazer": the selected lines and movements no longer reconciled.
-    void Desfazer();
-    // "&Inserir Lançamento": a movement per selected line toward one chosen account.
-    void InserirLancamentos();
-    // The menu's automatic insert: each line toward the account learned for its text.
-    void LancamentoAutomatico();
-    // The leading digit of the chosen history option; 0 when none is chosen.
-    int OpcaoHistorico() const;
 
     ui::PageControl* pcFiltro;
     ui::TabSheet *tsFiltro, *tsOpcoes;
@@ -81,35 +64,23 @@ public:
     db::ClientDataSet cdsFiltro;
     db::DataSource dsFiltro;
 
+    // The buttons' writing actions.
+    AcoesConciliacao acoes{*this};
+
 private:
     void CriarCampos();
     void MostrarTotais(ui::StatusBar& barra, int linhas, Currency saidas, Currency entradas);
     void CarregarMovimentos(const QString& conta, const QString& condicao, const db::Params& valores);
-    QString ContaDoBanco() const;
+    QString ContaDoBanco() const override;
     void AlternarSelecaoExtrato();
 
-    // uCtbConciliacaoAcoes.cpp
-    // Runs one of the writing actions: the buttons off meanwhile, its trace pair,
-    // and a failure reported with `falha`.
-    void Executar(const QString& metodo, const QString& textoFalhaBanco, const QString& falha,
-                  const std::function<void()>& acao);
-    void ConciliarAtual();
-    void ConciliarSelecionados();
-    // The current movement of `q` reconciled, its history as the option says for `texto`.
-    void MarcarConciliado(db::Query& q, const QString& texto) const;
-    void DesfazerSelecionados();
-    // The selection check of multiple mode; false (with its message) when the sums differ.
-    bool ValidaConciliacao();
-    // The history a reconciled movement of `conta` takes; `atual` when the option keeps it.
-    QString HistoricoConciliacao(const QString& conta, const QString& texto, const QString& atual) const;
-    // The history of a movement inserted toward `destino`.
-    QString HistoricoInsercao(const QString& destino, const QString& texto) const;
-    QString HistoricoAprendido(const QString& conta, const QString& texto) const;
-    // The bank's cash account, or the one the user picks when the bank has none.
-    QString ContaOrigem();
-    // A movement per selected line (the current one when none is), toward the
-    // account `destino` gives for the line's text (empty: the line is skipped).
-    void InserirLinhas(const QString& contaBanco, const std::function<QString(const QString&)>& destino);
+    // What the actions see of the window.
+    db::ClientDataSet& Extrato() override { return cdsArquivo; }
+    std::vector<db::Bookmark> LinhasSelecionadas() const override;
+    std::vector<db::Bookmark> MovimentosSelecionados() const override;
+    bool MultiplaSelecao() const override;
+    QString TextoHistorico() const override;
+    std::vector<ui::Button*> BotoesDeEscrita() const override;
 };
 
 extern ui::FormVar<TfmCtbConciliacaoBancaria> fmCtbConciliacaoBancaria;

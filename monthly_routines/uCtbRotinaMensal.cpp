@@ -35,6 +35,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <array>
+#include <tuple>
 
 namespace ctb::monthly_routines {
 
@@ -154,6 +155,46 @@ F& linha(F& rotina, const QString& acao, const QString& aba)
     if (!rotina)
         naoDisponivel(acao, aba);
     return rotina;
+}
+
+// What a tab's search and its run both take first, read from the tab's controls
+// in one place, so the two buttons cannot read them apart.
+auto filtroFluxo(const Janela& f)
+{
+    return std::tuple{f.mdImDataIni->storedText(), f.mdImDataFim->storedText(), f.edImContaInicio->text(),
+                      f.edImContaFinal->text()};
+}
+auto filtroExclusao(const Janela& f)
+{
+    return std::tuple{f.mdExcLctoDataIni->storedText(), f.mdExcLctoDataFim->storedText(),
+                      f.mdExcIncDataIni->storedText(), f.mdExcIncDataFim->storedText(), f.edExcLote->text()};
+}
+auto filtroLivroFiscal(const Janela& f)
+{
+    return std::tuple{f.mdLFInicio->storedText(), f.mdLFFinal->storedText(), f.edLFContaInicial->text(),
+                      f.edLFContaFinal->text(), f.edLFDocIni->text(), f.edLFDocFim->text()};
+}
+auto filtroFaturamento(const Janela& f)
+{
+    return std::tuple{f.mdFatInicial->storedText(), f.mdFatFinal->storedText(), f.edFatCtaCtbInicial->text(),
+                      f.edFatCtaCtbFinal->text()};
+}
+auto filtroPagarReceber(const Janela& f)
+{
+    return std::tuple{f.mddCTOInicial->storedText().trimmed(), f.mddCTOFinal->storedText().trimmed(),
+                      f.edDctoLocal->text().trimmed(), f.edDctoLote->text().trimmed()};
+}
+auto filtroLivroDetalhado(const Janela& f)
+{
+    return std::tuple{f.DeDataIniDet->storedText().trimmed(), f.DeDataFimDet->storedText().trimmed(),
+                      f.edLocalDet->text().trimmed()};
+}
+
+// `rotina` on the window with the tab's filter, then the values only this button takes.
+template <class F, class... Filtro, class... Resto>
+void chamar(F& rotina, Janela& f, const std::tuple<Filtro...>& filtro, Resto&&... resto)
+{
+    std::apply([&](const Filtro&... v) { rotina(f, v..., std::forward<Resto>(resto)...); }, filtro);
 }
 
 }  // namespace
@@ -564,38 +605,24 @@ void TfmCtbRotinaMensal::bbPesquisarClick()
     const QString acao = QStringLiteral("A pesquisa");
     ui::TabSheet* aba = pcRotinas->activePage();
     auto& r = rotinasPesquisar;
+    auto rotina = [&](auto& t) -> auto& { return linha(t, acao, aba->caption()); };
     if (aba == tsImportacaoFluxo)
-        linha(r.PesquisarCxMovimento, acao, aba->caption())(*this, mdImDataIni->storedText(), mdImDataFim->storedText(),
-                                                           edImContaInicio->text(), edImContaFinal->text(),
-                                                           cbContaBanco->text(), edCxFilialOrigem->text(),
-                                                           EdDocFluxo->text());
+        chamar(rotina(r.PesquisarCxMovimento), *this, filtroFluxo(*this), cbContaBanco->text(),
+               edCxFilialOrigem->text(), EdDocFluxo->text());
     else if (aba == tsTransf)
-        linha(r.PesquisarCtbSaldos, acao, aba->caption())(*this, mdTraDataInicio->storedText(), cbTraDRE->itemIndex());
+        rotina(r.PesquisarCtbSaldos)(*this, mdTraDataInicio->storedText(), cbTraDRE->itemIndex());
     else if (aba == tsExclusaoLote)
-        linha(r.PesquisarCtbMovimento, acao, aba->caption())(*this, mdExcLctoDataIni->storedText(),
-                                                            mdExcLctoDataFim->storedText(),
-                                                            mdExcIncDataIni->storedText(),
-                                                            mdExcIncDataFim->storedText(), edExcLote->text());
+        chamar(rotina(r.PesquisarCtbMovimento), *this, filtroExclusao(*this));
     else if (aba == tsImportacaoLFiscal)
-        linha(r.PesquisarLFMovimento, acao, aba->caption())(*this, mdLFInicio->storedText(), mdLFFinal->storedText(),
-                                                           edLFContaInicial->text(), edLFContaFinal->text(),
-                                                           edLFDocIni->text(), edLFDocFim->text(),
-                                                           cbTipoImpostos->itemIndex());
+        chamar(rotina(r.PesquisarLFMovimento), *this, filtroLivroFiscal(*this), cbTipoImpostos->itemIndex());
     else if (aba == tsImportacaoFaturamento)
-        linha(r.PesquisarFatMovimento, acao, aba->caption())(*this, mdFatInicial->storedText(), mdFatFinal->storedText(),
-                                                            edFatCtaCtbInicial->text(), edFatCtaCtbFinal->text(),
-                                                            rgFatTipo->itemIndex());
+        chamar(rotina(r.PesquisarFatMovimento), *this, filtroFaturamento(*this), rgFatTipo->itemIndex());
     else if (aba == tsRateioDespesas)
-        linha(r.PesquisarRatDespesa, acao, aba->caption())(*this, edRatLoteOrigem->text(), edRatFilialOrigem->text());
+        rotina(r.PesquisarRatDespesa)(*this, edRatLoteOrigem->text(), edRatFilialOrigem->text());
     else if (aba == tsCtbImportarPagarReceber)
-        linha(r.PesquisarDctosPagarReceber, acao, aba->caption())(*this, mddCTOInicial->storedText().trimmed(),
-                                                                 mddCTOFinal->storedText().trimmed(),
-                                                                 edDctoLocal->text().trimmed(),
-                                                                 edDctoLote->text().trimmed());
+        chamar(rotina(r.PesquisarDctosPagarReceber), *this, filtroPagarReceber(*this));
     else if (aba == TsLivroDetalhado)
-        linha(r.PesquisarLivroDetalhado, acao, aba->caption())(*this, DeDataIniDet->storedText().trimmed(),
-                                                              DeDataFimDet->storedText().trimmed(),
-                                                              edLocalDet->text().trimmed());
+        chamar(rotina(r.PesquisarLivroDetalhado), *this, filtroLivroDetalhado(*this));
     // The text and export tabs have no search.
 }
 
@@ -604,29 +631,22 @@ void TfmCtbRotinaMensal::bbExecutarClick()
     const QString acao = QStringLiteral("A rotina");
     ui::TabSheet* aba = pcRotinas->activePage();
     auto& r = rotinasExecutar;
+    auto rotina = [&](auto& t) -> auto& { return linha(t, acao, aba->caption()); };
     if (aba == tsImportacaoFluxo)
-        linha(r.ImportarCxMovimento, acao, aba->caption())(
-            *this, mdImDataIni->storedText(), mdImDataFim->storedText(), edImContaInicio->text(),
-            edImContaFinal->text(), edImpLocalDest->text(), cbContaBanco->text(), edCxFilialOrigem->text(),
-            ckCxDobra->isChecked(), cbCxHistorico->text() == u"Complementar", edCxFilialDestino->text(),
-            EdDocFluxo->text());
+        chamar(rotina(r.ImportarCxMovimento), *this, filtroFluxo(*this), edImpLocalDest->text(), cbContaBanco->text(),
+               edCxFilialOrigem->text(), ckCxDobra->isChecked(), cbCxHistorico->text() == u"Complementar",
+               edCxFilialDestino->text(), EdDocFluxo->text());
     else if (aba == tsTransf)
-        linha(r.TransferirCtbSaldos, acao, aba->caption())(*this, edTraLote->text(), mdTraDataInicio->storedText(),
-                                                          edHistorico->text(), cbTraDRE->itemIndex());
+        rotina(r.TransferirCtbSaldos)(*this, edTraLote->text(), mdTraDataInicio->storedText(), edHistorico->text(),
+                                      cbTraDRE->itemIndex());
     else if (aba == tsExclusaoLote)
-        linha(r.ExclusaoCtbMovimento, acao, aba->caption())(*this, mdExcLctoDataIni->storedText(),
-                                                           mdExcLctoDataFim->storedText(),
-                                                           mdExcIncDataIni->storedText(),
-                                                           mdExcIncDataFim->storedText(), edExcLote->text());
+        chamar(rotina(r.ExclusaoCtbMovimento), *this, filtroExclusao(*this));
     else if (aba == tsImportacaoLFiscal)
-        linha(r.ImportarLFMovimento, acao, aba->caption())(*this, mdLFInicio->storedText(), mdLFFinal->storedText(),
-                                                          edLFContaInicial->text(), edLFContaFinal->text(),
-                                                          edLFDocIni->text(), edLFDocFim->text(),
-                                                          edLFLoteDestino->text(), cbTipoImpostos->itemIndex());
+        chamar(rotina(r.ImportarLFMovimento), *this, filtroLivroFiscal(*this), edLFLoteDestino->text(),
+               cbTipoImpostos->itemIndex());
     else if (aba == tsImportacaoFaturamento)
-        linha(r.ImportarFatMovimento, acao, aba->caption())(*this, mdFatInicial->storedText(), mdFatFinal->storedText(),
-                                                           edFatCtaCtbInicial->text(), edFatCtaCtbFinal->text(),
-                                                           edFatLote->text(), rgFatTipo->itemIndex());
+        chamar(rotina(r.ImportarFatMovimento), *this, filtroFaturamento(*this), edFatLote->text(),
+               rgFatTipo->itemIndex());
     else if (aba == tsCtbImportarTXT && pgcTipoArquivoTexto->activePage() == tsGeral) {
         auto& importar = linha(r.ImportarCtbTexto, acao, aba->caption() + QStringLiteral(" - Geral"));
         if (const auto arquivo = ui::msg::openFile({}))
@@ -634,19 +654,13 @@ void TfmCtbRotinaMensal::bbExecutarClick()
     } else if (aba == tsCtbImportarTXT && pgcTipoArquivoTexto->activePage() == tsDominio)
         linha(r.ImportaArquivoDominio, acao, aba->caption() + QStringLiteral(" - Domíno"))(*this);
     else if (aba == tsRateioDespesas)
-        linha(r.RatearDespesa, acao, aba->caption())(*this, quPesquisa, edRatLoteDestino->text(),
-                                                    edRatFilialDestino->text(), edRatPercentual->value(),
-                                                    edRatData->date());
+        rotina(r.RatearDespesa)(*this, quPesquisa, edRatLoteDestino->text(), edRatFilialDestino->text(),
+                                edRatPercentual->value(), edRatData->date());
     else if (aba == tsCtbImportarPagarReceber)
-        linha(r.ImportarCtbPagarReceber, acao, aba->caption())(*this, mddCTOInicial->storedText().trimmed(),
-                                                              mddCTOFinal->storedText().trimmed(),
-                                                              edDctoLocal->text().trimmed(),
-                                                              edDctoLote->text().trimmed());
+        chamar(rotina(r.ImportarCtbPagarReceber), *this, filtroPagarReceber(*this));
     else if (aba == TsLivroDetalhado)
-        linha(r.ImportarLivroDetalhado, acao, aba->caption())(
-            *this, DeDataIniDet->storedText().trimmed(), DeDataFimDet->storedText().trimmed(),
-            edLocalDet->text().trimmed(), EdLoteDet->text().trimmed(), EdLocalDestinoDet->text().trimmed(),
-            chkValidarContas->isChecked());
+        chamar(rotina(r.ImportarLivroDetalhado), *this, filtroLivroDetalhado(*this), EdLoteDet->text().trimmed(),
+               EdLocalDestinoDet->text().trimmed(), chkValidarContas->isChecked());
     // The export tab runs from its own button.
 }
 

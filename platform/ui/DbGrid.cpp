@@ -157,7 +157,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (!f || !ds || index.row() >= ds->rowCount())
             return {};
         QString text;
-        guard([&] { text = ds->rowText(index.row(), *f); }, Report::Later);
+        guard([&] { text = ds->rowText(index.row(), *f); }, ErrorBox::Later);
         if (f->dataType() == db::FieldType::Memo)
             text.replace(u'\n', u' ').remove(u'\r');
         return text;
@@ -229,7 +229,7 @@ void GridModel::fetchMore(const QModelIndex& parent)
     if (parent.isValid() || !ds)
         return;
     int got = 0;
-    guard([&] { got = ds->fetchMore(batch); }, Report::Later);
+    guard([&] { got = ds->fetchMore(batch); }, ErrorBox::Later);
     if (got > 0)
         syncRows();
 }
@@ -946,7 +946,7 @@ void DbGrid::Private::editorFocusOut(Qt::FocusReason reason)
     if (now && editor && (now == editor || editor->isAncestorOf(now)))
         return;
     // Focus went elsewhere in the window: what was typed reaches the field.
-    guard([this] { writeEditor(); }, Report::Later);
+    guard([this] { writeEditor(); }, ErrorBox::Later);
 }
 
 void DbGrid::Private::cellStyle(int row, int column, bool selected, CellStyle& style)
@@ -955,7 +955,7 @@ void DbGrid::Private::cellStyle(int row, int column, bool selected, CellStyle& s
     if (!d || styleFailed)
         return;
     // A failing handler is reported once, not on every paint.
-    if (!guard([&] { d->withRow(row, [&] { q.OnCellStyle(row, column, selected, style); }); }, Report::Later))
+    if (!guard([&] { d->withRow(row, [&] { q.OnCellStyle(row, column, selected, style); }); }, ErrorBox::Later))
         styleFailed = true;
 }
 

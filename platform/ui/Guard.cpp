@@ -8,7 +8,7 @@
 
 namespace ctb::ui {
 
-bool guard(const std::function<void()>& fn, Report report) noexcept
+bool guard(const std::function<void()>& fn, ErrorBox when) noexcept
 {
     QString text;
     try {
@@ -22,7 +22,7 @@ bool guard(const std::function<void()>& fn, Report report) noexcept
         text = QStringLiteral("Erro inesperado.");
     }
     try {
-        if (report == Report::Now)
+        if (when == ErrorBox::Now)
             msg::error(text);
         else
             singleShot(0, QCoreApplication::instance(), [text] { msg::error(text); });

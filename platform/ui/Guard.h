@@ -10,13 +10,13 @@ class QObject;
 
 namespace ctb::ui {
 
-enum class Report {
+enum class ErrorBox {
     Now,    // show the message at once (clicks, keys, timers)
     Later,  // queue it: inside paint or model calls a modal box must not open
 };
 
 // Runs fn; true when it finished without an exception.
-bool guard(const std::function<void()>& fn, Report report = Report::Now) noexcept;
+bool guard(const std::function<void()>& fn, ErrorBox when = ErrorBox::Now) noexcept;
 
 // Fires an event handler when one is assigned.
 inline void fire(const std::function<void()>& handler)

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QRadioButton>
+#include <functional>
 #include <QTest>
 
 using namespace ctb;
@@ -215,6 +216,36 @@ TEST_F(LFRelatorios64Test, TheSpedItemAndTheNewViewerFollowTheReport)
         EXPECT_FALSE(w.ckVisualizadorFAST->isChecked());
         EXPECT_EQ(w.ckVisualizadorFAST->isEnabled(), c.novoVisualizador);
     }
+}
+
+TEST_F(LFRelatorios64Test, TheTreeHoldsTheCatalogueInItsOrder)
+{
+    // Every leaf as the path the window reads back, in the tree's order, and each
+    // step of a path one node.
+    QStringList folhas;
+    int nos = 0;
+    std::function<void(QTreeWidgetItem*, const QString&)> andar = [&](QTreeWidgetItem* no, const QString& caminho) {
+        ++nos;
+        if (no->childCount() == 0)
+            folhas << caminho;
+        for (int i = 0; i < no->childCount(); ++i)
+            andar(no->child(i), caminho.isEmpty() ? no->child(i)->text(0)
+                                                  : caminho + " > " + no->child(i)->text(0));
+    };
+    ctb::ui::TreeView& tv = *fm().tvRelatorios;
+    ASSERT_EQ(tv.topLevelItemCount(), 1);
+    EXPECT_EQ(tv.topLevelItem(0)->text(0), "Relatórios dos Livros Fiscais");
+    andar(tv.topLevelItem(0), QString());
+    EXPECT_EQ(folhas, QStringList({"Livros > Entrada > ICMS/IPI", "Livros > Entrada > PIS/COFINS",
+                                   "Livros > Entrada > ISSQN", "Livros > Saída > ICMS/IPI",
+                                   "Livros > Saída > PIS/COFINS", "Livros > Saída > ISSQN", "Apuração > ICMS",
+                                   "Apuração > IPI", "Apuração > PIS/COFINS",
+                                   "Apuração > Adjudicação de Crédito de ICMS por Subst.",
+                                   "Apuração > Apuração por Estado", "Apuração > Apuração por Município",
+                                   "Apuração > IR", "Apuração > CSLL", "Apuração > GIA", "Apuração > Partilha de ICMS",
+                                   "Consolidação > PIS/COFINS por CST", "Outros > DIRF"}));
+    // The root, Livros with its two sides, Apuração, Consolidação, Outros, and the leaves.
+    EXPECT_EQ(nos, 1 + 3 + 3 + 18);
 }
 
 TEST_F(LFRelatorios64Test, TheRegistersHeadersKeepTheirColumns)

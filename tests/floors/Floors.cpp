@@ -36,7 +36,13 @@ const QList<Step>& productSteps()
         {"platform/report", "platform/report", {}, {"platform/core", "platform/db", "platform/ui"}},
         {"base", "base", {}, {"platform/report", "platform/ui"}},
         {"frame", "frame", {}, {"base"}},
-        {"ledger", "ledger", {}, {"frame"}},
+        // The bank reconciliation's writing actions sit under its window: the
+        // window calls them, and they reach it only through the interface they declare.
+        {"ledger reconciliation actions",
+         "ledger",
+         {"uCtbConciliacaoAcoes.h", "uCtbConciliacaoAcoes.cpp"},
+         {"frame"}},
+        {"ledger", "ledger", {}, {"frame", "ledger reconciliation actions"}},
         {"accounting_reports", "accounting_reports", {}, {"ledger", "frame"}},
         {"fiscal_books", "fiscal_books", {}, {"accounting_reports"}},
         {"fiscal_conversion", "fiscal_conversion", {}, {"fiscal_books"}},
@@ -108,7 +114,8 @@ QList<Floor> buildTable()
 const QStringList headerSuffixes = {"h", "hh", "hpp", "hxx", "inl", "ipp"};
 const QStringList sourceSuffixes = {"c", "cc", "cpp", "cxx"};
 
-void collect(const QString& root, const QString& relative, QStringList& out)
+void collect(const QString& root, const QString& relative, const std::function<bool(const QFileInfo&)>& wanted,
+             QStringList& out)
 {
     QDir dir(relative.isEmpty() ? root : root + '/' + relative);
     if (!relative.isEmpty() && dir.exists("CMakeCache.txt"))
@@ -119,8 +126,8 @@ void collect(const QString& root, const QString& relative, QStringList& out)
         const QString path = relative.isEmpty() ? e.fileName() : relative + '/' + e.fileName();
         if (e.isDir()) {
             if (!e.fileName().startsWith('.'))
-                collect(root, path, out);
-        } else if (headerSuffixes.contains(e.suffix()) || sourceSuffixes.contains(e.suffix())) {
+                collect(root, path, wanted, out);
+        } else if (wanted(e)) {
             out << path;
         }
     }
@@ -222,10 +229,18 @@ bool mayInclude(const Floor& from, const Floor& to)
     return from.name == to.name || from.allowed.contains(to.name);
 }
 
-Result check(const QString& root)
+QStringList filesUnder(const QString& root, const std::function<bool(const QFileInfo&)>& wanted)
 {
     QStringList files;
-    collect(root, {}, files);
+    collect(root, {}, wanted, files);
+    return files;
+}
+
+Result check(const QString& root)
+{
+    const QStringList files = filesUnder(root, [](const QFileInfo& f) {
+        return headerSuffixes.contains(f.suffix()) || sourceSuffixes.contains(f.suffix());
+    });
 
     QHash<QString, QStringList> headersByName;
     QStringList headers;

@@ -4,9 +4,11 @@
 // compiler's include path, so an include names a header by its file name alone;
 // the check finds that header in the tree and compares the two floors.
 
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace ctb::floors {
 
@@ -33,6 +35,11 @@ struct Result {
     int sources = 0;         // C++ files read
     QStringList violations;  // one line each, in path order
 };
+
+// The files under root that `wanted` takes (paths relative to root, '/'
+// separated, in path order), leaving out hidden folders and build trees (folders
+// holding CMakeCache.txt).
+QStringList filesUnder(const QString& root, const std::function<bool(const QFileInfo&)>& wanted);
 
 // Reads every C++ source and header under root, leaving out hidden folders and
 // build trees (folders holding CMakeCache.txt).

@@ -1,4 +1,5 @@
 #include "Floors.h"
+#include "TreeFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,7 @@ using namespace ctb::floors;
 
 namespace {
 
-void write(const QTemporaryDir& dir, const QString& path, const QByteArray& text)
-{
-    const QString full = dir.filePath(path);
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(full).path())) << path.toStdString();
-    QFile f(full);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(text);
-}
+using ctb::floors::test::write;
 
 // A small tree holding each kind of fault once, beside includes that keep to the order.
 void writeFaultyTree(const QTemporaryDir& dir)
@@ -156,6 +150,14 @@ TEST(Floors, IncludePairsFollowTheOrder)
         {"platform/ui/Messages.cpp", "platform/ui/Form.h", false},
         {"platform/ui/Modal.cpp", "platform/ui/Form.h", false},
         {"platform/ui/Messages.h", "platform/db/DataSet.h", false},
+        // The reconciliation's actions under its window.
+        {"ledger/uCtbConciliacaoBancaria.h", "ledger/uCtbConciliacaoAcoes.h", true},
+        {"ledger/uCtbConciliacaoAcoes.cpp", "ledger/uCtbConciliacaoAcoes.h", true},
+        {"ledger/uCtbConciliacaoAcoes.cpp", "frame/uDataCtb.h", true},
+        {"ledger/uCtbConciliacaoAcoes.cpp", "ledger/uCtbConciliacaoBancaria.h", false},
+        {"ledger/uCtbConciliacaoAcoes.h", "ledger/uCtbLancamento.h", false},
+        {"tests/ledger/ConciliacaoAcoesTest.cpp", "ledger/uCtbConciliacaoAcoes.h", true},
+        {"accounting_reports/uCTBRelatoriosNovos.cpp", "ledger/uCtbConciliacaoAcoes.h", true},
         // Siblings, as the order says.
         {"accounting_reports/uCTBRelatoriosNovos.cpp", "fiscal_books/uLivros.h", false},
         {"fiscal_books/uLivros.cpp", "accounting_reports/uCTBRelatoriosNovos.h", true},

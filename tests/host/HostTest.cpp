@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -103,6 +104,30 @@ TEST(Host, CreatesTheDatabaseOnFirstRunAndReusesItAfter)
     ctb::db::Connection c(p);
     c.open();
     EXPECT_EQ(c.scalar("select CFVALOR from AUGC02CF where CFCHAVE = 'MARCA'").asString(), "primeira execução");
+}
+
+TEST(Host, TheReadmeListsTheWindowsAsTheProgramDoes)
+{
+    QTemporaryDir dir;
+    const Saida saida = run(dir.filePath("dados"), machineIn(dir));
+    ASSERT_EQ(saida.code, 0) << saida.err.toStdString();
+    // The program: after the database and the status line, "name<TAB>caption" a window.
+    QStringList programa;
+    for (const QString& linha : saida.out.split(u'\n', Qt::SkipEmptyParts))
+        if (linha.contains(u'\t'))
+            programa << linha;
+    ASSERT_FALSE(programa.isEmpty()) << saida.out.toStdString();
+    // The README: its table of windows, "| `name` | "caption" |" a row.
+    QFile readme(CTB_README);
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    static const QRegularExpression linhaTabela(QStringLiteral("^\\| `(\\w+)` \\| \"(.*)\" \\|$"));
+    QStringList documentadas;
+    for (const QString& linha : QString::fromUtf8(readme.readAll()).split(u'\n')) {
+        const auto m = linhaTabela.match(linha);
+        if (m.hasMatch())
+            documentadas << m.captured(1) + u'\t' + m.captured(2);
+    }
+    EXPECT_EQ(documentadas, programa);
 }
 
 TEST(Host, BadDatabaseSettingsStopTheStartAndCreateNothing)

@@ -113,7 +113,7 @@ TEST_F(ConciliacaoAcoesTest, SingleReconcileMarksTheCurrentLineAndMovementWithTh
             aprender(ContaBanco, TextoCredito, OutraConta, "Histórico aprendido");
         auto& f = carregada();
         f.cbHistorico->setItemIndex(c.opcao - 1);
-        EXPECT_EQ(f.OpcaoHistorico(), c.opcao);
+        EXPECT_EQ(f.acoes.OpcaoHistorico(), c.opcao);
         trace.clear();
         driver.expectWarning("Lançamento Conciliado com Sucesso!");
         f.bbConciliar->click();

@@ -2,6 +2,7 @@
 // Run with QT_QPA_PLATFORM=offscreen. Typed rows left without a decision fail the
 // test (PendingRowGuard.h).
 #include "Application.h"
+#include "BackendCheck.h"
 #include "PendingRowGuard.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("TavoCtb"));
     ctb::ui::setupApplication(app);
     testing::InitGoogleTest(&argc, argv);
+    ctb::test::skipEveryTestWithoutBackend();
     ctb::test::installPendingRowGuard();
     return ctb::test::withPendingRowsChecked(RUN_ALL_TESTS());
 }

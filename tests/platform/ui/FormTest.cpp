@@ -477,7 +477,7 @@ TEST_F(FormLife, ExceptionsLeaveTheWindowUsable)
     bool later = false;
     driver.expectError(QStringLiteral("no relógio"));
     singleShot(0, &fm, [] { throw std::runtime_error("no relógio"); });
-    guard([&] { throw std::runtime_error("depois"); }, Report::Later);
+    guard([&] { throw std::runtime_error("depois"); }, ErrorBox::Later);
     driver.expectError(QStringLiteral("depois"));
     QTimer::singleShot(0, &fm, [&] { later = true; });
     EXPECT_TRUE(waitFor([&] { return later && driver.pending() == 0; }));
