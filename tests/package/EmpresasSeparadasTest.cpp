@@ -132,6 +132,17 @@ protected:
         ug::InseriParcelaPagar(pagar);
         exec("update ACPC6001 set PGVALORORIGINAL = 500, PCCODIGODEBITO = 12, PCCODIGOCREDITO = 21 "
              "where NUMERO_DOCUMENTO = '0000001'");
+        // And a receivable of branch 01.
+        ug::InseriParcelaReceber({.cliente = "C0001",
+                                  .numero = "0000001",
+                                  .filial = "01",
+                                  .situacao = " ",
+                                  .historico = "Título de teste",
+                                  .valor = valor("400"),
+                                  .emissao = QDate(2024, 3, 10),
+                                  .vencimento = QDate(2024, 4, 10)});
+        exec("update ACRC5001 set PAG10 = 400, PCCODIGODEBITO = 9, PCCODIGOCREDITO = 36 "
+             "where NUMERO_DOCUMENTO = '0000001'");
         // The codes the Domínio file names accounts 5 and 9 by, which company 3 shares.
         exec("update ACBC15PC set PCCODIGOEXPORTACAO = '123' where PACODIGO = 1 and PCCODIGO = 5");
         exec("update ACBC15PC set PCCODIGOEXPORTACAO = '789' where PACODIGO = 1 and PCCODIGO = 9");
@@ -329,6 +340,21 @@ protected:
         w.Close();
     }
 
+    // Branch 01's titles of March, payables (0) or receivables (1), posted in lot `lote`.
+    void importarTitulos(int tipo, const QString& lote)
+    {
+        dm->GravarConfigEmpresa("IMPORTAR_PAGAR_RECEBER", "S");
+        TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsCtbImportarPagarReceber);
+        f.mddCTOInicial->setStoredText("01/03/24");
+        f.mddCTOFinal->setStoredText("31/03/24");
+        f.edDctoLocal->setText("01");
+        f.edDctoLote->setText(lote);
+        f.rgDctoTipo->setItemIndex(tipo);
+        f.ckSelDctos->setChecked(true);
+        driver.expectWarning("Lançamentos Contábeis Efetuados com Sucesso!");
+        executar(f);
+    }
+
     fiscal_reports::ContextoRelatorio ctx;
     db::ClientDataSet linhas{"cdsVertical"};
 };
@@ -490,19 +516,8 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
              driver.expectWarning("Operação realizada com sucesso");
              executar(f);
          }},
-        {"a importação de contas a pagar",
-         [&] {
-             dm->GravarConfigEmpresa("IMPORTAR_PAGAR_RECEBER", "S");
-             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsCtbImportarPagarReceber);
-             f.mddCTOInicial->setStoredText("01/03/24");
-             f.mddCTOFinal->setStoredText("31/03/24");
-             f.edDctoLocal->setText("01");
-             f.edDctoLote->setText("910");
-             f.rgDctoTipo->setItemIndex(0);
-             f.ckSelDctos->setChecked(true);
-             driver.expectWarning("Lançamentos Contábeis Efetuados com Sucesso!");
-             executar(f);
-         }},
+        {"a importação de contas a pagar", [&] { importarTitulos(0, "910"); }},
+        {"a importação de contas a receber", [&] { importarTitulos(1, "911"); }},
         {"a conversão clássica", [&] { converter("N"); }},
         {"a conversão por CFOP do item", [&] { converter("S"); }},
         {"a conversão por item", [&] { converter("O"); }},

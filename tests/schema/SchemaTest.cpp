@@ -56,6 +56,25 @@ protected:
             test::newDatabase(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())));
         conn->create();
     }
+    // The database as the scripts before `*_<name>.sql` leave it; that script's
+    // file name, or empty when there is not exactly one.
+    QString applyScriptsBefore(const QString& name)
+    {
+        const QDir schema(test::schemaFolder());
+        const QStringList script = schema.entryList({"*_" + name + ".sql"}, QDir::Files);
+        if (script.size() != 1) {
+            ADD_FAILURE() << "no single script " << name.toStdString();
+            return {};
+        }
+        QTemporaryDir before;
+        for (const QString& file : schema.entryList({"*.sql"}, QDir::Files))
+            if (file < script.first() && !QFile::copy(schema.filePath(file), before.filePath(file))) {
+                ADD_FAILURE() << "cannot copy " << file.toStdString();
+                return {};
+            }
+        applyScripts(*conn, before.path());
+        return script.first();
+    }
     std::unique_ptr<Connection> conn;
 };
 
@@ -262,13 +281,8 @@ TEST_F(SampleDbTest, EveryLegOfACorrelatedGroupIsItsOwnRow)
 TEST_F(NewDbTest, TheCarriedBalancesKeyWaitsForRepeatedMonthsToBeResolved)
 {
     const QDir schema(test::schemaFolder());
-    const QStringList chave = schema.entryList({"*_carried_balances_key.sql"}, QDir::Files);
-    ASSERT_EQ(chave.size(), 1);
-    QTemporaryDir antes;
-    for (const QString& name : schema.entryList({"*.sql"}, QDir::Files))
-        if (name < chave.first())
-            ASSERT_TRUE(QFile::copy(schema.filePath(name), antes.filePath(name)));
-    applyScripts(*conn, antes.path());
+    const QString chave = applyScriptsBefore("carried_balances_key");
+    ASSERT_FALSE(chave.isEmpty());
     const QString insert = "insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL) values (:c, :p, :l)";
     conn->execute(insert, {{"c", 7}, {"p", "022024"}, {"l", "01"}});
     conn->execute(insert, {{"c", 9}, {"p", "022024"}, {"l", "01"}});
@@ -281,17 +295,17 @@ TEST_F(NewDbTest, TheCarriedBalancesKeyWaitsForRepeatedMonthsToBeResolved)
         applyScripts(*conn, schema.path());
         ADD_FAILURE() << "the upgrade went on over a repeated month";
     } catch (const ScriptError& e) {
-        EXPECT_EQ(e.script(), chave.first());
+        EXPECT_EQ(e.script(), chave);
         EXPECT_TRUE(e.cause().contains("período 022024, filial 01")) << e.cause().toStdString();
     }
     EXPECT_EQ(conn->scalar("select count(*) from AUGC80SPSLTR").asInt(), 4);
     EXPECT_EQ(conn->scalar(indice, {{"i", "IX_AUGC80SPSLTR_PERIODO"}}).asInt(), 1);
     EXPECT_FALSE(test::userGenerators(*conn).contains("GEN_SLTRCODIGO"));
-    EXPECT_FALSE(appliedScripts(*conn).contains(chave.first()));
+    EXPECT_FALSE(appliedScripts(*conn).contains(chave));
 
     conn->execute("delete from AUGC80SPSLTR where SLTRCODIGO = 7");
     conn->shared().commit();
-    EXPECT_TRUE(applyScripts(*conn, schema.path()).contains(chave.first()));
+    EXPECT_TRUE(applyScripts(*conn, schema.path()).contains(chave));
     EXPECT_EQ(conn->scalar(indice, {{"i", "IX_AUGC80SPSLTR_PERIODO"}}).asInt(), 0);
     EXPECT_EQ(conn->scalar("select gen_id(GEN_SLTRCODIGO, 1) from RDB$DATABASE").asInt(), 13);
     // Rows are the company's from the next script on.
@@ -309,13 +323,8 @@ TEST_F(NewDbTest, TheCarriedBalancesKeyWaitsForRepeatedMonthsToBeResolved)
 TEST_F(NewDbTest, CarriedBalancesTakeTheCompanyOfTheirBranchsLines)
 {
     const QDir schema(test::schemaFolder());
-    const QStringList script = schema.entryList({"*_carried_balances_company.sql"}, QDir::Files);
-    ASSERT_EQ(script.size(), 1);
-    QTemporaryDir antes;
-    for (const QString& name : schema.entryList({"*.sql"}, QDir::Files))
-        if (name < script.first())
-            ASSERT_TRUE(QFile::copy(schema.filePath(name), antes.filePath(name)));
-    applyScripts(*conn, antes.path());
+    const QString script = applyScriptsBefore("carried_balances_company");
+    ASSERT_FALSE(script.isEmpty());
     conn->execute("insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPLOCAL) values (3, 'Norte', '05')");
     const QString linha = "insert into ALFM2001 (CODIGO, IAUX2, FILIAL, DATA_MOV_ENT, DATA_DOC_FIS) "
                           "values (gen_id(GEN_FMCODIGO, 1), :e, :f, :d, :d)";
@@ -347,7 +356,7 @@ TEST_F(NewDbTest, CarriedBalancesTakeTheCompanyOfTheirBranchsLines)
         conn->execute(antigo, {{"c", c.codigo}, {"p", c.periodo}, {"l", c.filial}});
     conn->shared().commit();
 
-    EXPECT_TRUE(applyScripts(*conn, schema.path()).contains(script.first()));
+    EXPECT_TRUE(applyScripts(*conn, schema.path()).contains(script));
     for (const Caso& c : casos)
         EXPECT_EQ(conn->scalar("select PACODIGO from AUGC80SPSLTR where SLTRCODIGO = :c", {{"c", c.codigo}}).asInt(),
                   c.empresa)
