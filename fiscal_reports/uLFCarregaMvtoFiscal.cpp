@@ -30,8 +30,11 @@ const QString CampoGroup = u' ' + QLatin1String(marcas::CampoGroup);
 const QString JoinOperacaoLinha =
     QStringLiteral("  left join AFVC0901 op on (op.COD_OP = coalesce(nullif(alf.OFCODIGOITEM, ''), alf.OPERACAO))\n");
 
+// A denied document ("04") stands in the registers as a label only: it counts
+// in no summary or assessment either.
 const QString DocumentoValido = QStringLiteral(
-    "exists (select 1 from ALFM20NF nf where nf.FMNFCODIGO = alf.FMNFCODIGO and nf.FMNFCANCELADO = 'N')");
+    "exists (select 1 from ALFM20NF nf where nf.FMNFCODIGO = alf.FMNFCODIGO and nf.FMNFCANCELADO = 'N' "
+    "and coalesce(nf.FMNFCODSITUACAO, '') <> '04')");
 
 // Each side to the cent. The wide numeric keeps line and group totals past
 // 9,999,999.99 valid.
@@ -251,7 +254,8 @@ Texto texto(InstrucaoMvto instrucao)
                                      "  left join AUGC0501 forn on (forn.FCOD = nf.MEEMITENTE)\n"
                                      "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {QStringLiteral("op.COD_NATUREZA is not null"),
-                 QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') = 'N'")},
+                 QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') = 'N'"),
+                 QStringLiteral("coalesce(nf.FMNFCODSITUACAO, '') <> '04'")},
                 QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
                     + QStringLiteral("\norder by 1")};
     case InstrucaoMvto::PorCFOP:
