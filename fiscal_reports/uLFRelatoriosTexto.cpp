@@ -14,7 +14,13 @@ const QString& Regua()
 
 void Adicionar(TfmLFRelatorios64& janela, const QString& linha)
 {
-    ug::AdicionaRegistroClientDataSet(janela.cdsVertical, linha, 0);
+    // One record is one printed line: a line break or tab a stored text brings
+    // (an observation, a name) prints as a blank, in its place.
+    QString texto = linha;
+    for (QChar& c : texto)
+        if (c.unicode() < 0x20)
+            c = u' ';
+    ug::AdicionaRegistroClientDataSet(janela.cdsVertical, texto, 0);
 }
 
 QString TextoValor(Currency valor, const QString& formato, int largura)

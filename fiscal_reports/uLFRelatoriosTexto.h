@@ -12,7 +12,7 @@ class TfmLFRelatorios64;
 
 // 300 "-".
 const QString& Regua();
-// Appends the line to the window's cdsVertical.
+// Appends the line to the window's cdsVertical, control characters as blanks.
 void Adicionar(TfmLFRelatorios64& janela, const QString& linha);
 
 // The amount through the pt-BR pattern ("###,###,##0.00"), right-aligned in

@@ -49,7 +49,10 @@ struct Linha {
 QString texto(const QString& t)
 {
     QString v = t;
-    v.replace(u'\'', QStringLiteral("''")).replace(u'\r', QStringLiteral("' || ascii_char(13) || '"));
+    v.replace(u'\'', QStringLiteral("''"))
+        .replace(u'\r', QStringLiteral("' || ascii_char(13) || '"))
+        .replace(u'\n', QStringLiteral("' || ascii_char(10) || '"))
+        .replace(u'\t', QStringLiteral("' || ascii_char(9) || '"));
     return "cast('" + v + "' as varchar(200))";
 }
 
@@ -333,8 +336,13 @@ TEST_F(LFLivrosIcmsIpiTest, AnObservationSplitsFortyAndTheRestWithCarriageReturn
     const QStringList l = corpoDe(rodar(Entradas, {Linha{.obs = obs}}));
     EXPECT_EQ(l[0].mid(142), QString("Linha um do texto").leftJustified(40, u'x'));
     EXPECT_EQ(l[1].mid(142), "segunda parte  fim ab");
-    // The exits print it whole, as stored.
-    EXPECT_TRUE(corpoDe(rodar(Saidas, {Linha{.obs = obs}}))[0].endsWith("     " + obs.trimmed()));
+    // The exits print it whole, on its line: line breaks and tabs as blanks.
+    const QString st = QStringLiteral("Base  ST R$ 1.470,84\r\nValor ST R$ 71,44\tRef.\n1");
+    const QStringList s = corpoDe(rodar(Saidas, {Linha{.obs = st}}));
+    ASSERT_FALSE(s.isEmpty());
+    EXPECT_TRUE(s[0].endsWith("     Base  ST R$ 1.470,84  Valor ST R$ 71,44 Ref. 1")) << s[0].toStdString();
+    for (const QString& impressa : s + corpoDe(rodar(Entradas, {Linha{.obs = st}})))
+        EXPECT_FALSE(impressa.contains(QRegularExpression("[\\r\\n\\t]"))) << impressa.toStdString();
 }
 
 // Which summaries follow the totals, by options 0 and 3.
@@ -648,4 +656,40 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, TheKeyboardTicksTheNameOptionAndEachSearchRead
         EXPECT_EQ(semNome.left(60).trimmed(), "");
         EXPECT_TRUE(semNome.contains("IPI:")) << semNome.toStdString();
     }
+}
+
+// The template view of each register over a month with a cancelled and a
+// denied exit: its totals are the grid's, and our own sums over the documents
+// that stand.
+TEST_F(LFLivrosIcmsIpiJanelaTest, TheTemplateViewTotalsEqualTheGrids)
+{
+    const auto valor = [](Currency v) { return ptbr::formatNumber(v, "###,###,##0.00"); };
+    const auto previa = [&] {
+        fm().ckVisualizadorFAST->setChecked(true);
+        report::Document doc;
+        driver.expectForm(QStringLiteral("fmVisualizadorRelatorio"), [&](ui::Form& f) {
+            doc = dynamic_cast<report::PreviewWindow&>(f).document();
+        });
+        fm().btVisualizar->click();
+        driver.verify();
+        return doc;
+    };
+    const auto textos = [](const report::Document& d, const QString& nome) {
+        QStringList t;
+        for (const report::Page& p : d.pages)
+            t << p.textsOf(nome);
+        return t;
+    };
+
+    const QStringList ts = totaisDe(pesquisar(Saidas), 2);
+    ASSERT_EQ(col(ts[0], 77, 91), valor(soma("BASE_CALCULO", "S")));
+    ASSERT_EQ(col(ts[0], 103, 119), valor(soma("VL_ICMS", "S")));
+    const report::Document s = previa();
+    EXPECT_EQ(textos(s, "dbTotalBase0"), QStringList{col(ts[0], 77, 91)});
+    EXPECT_EQ(textos(s, "dbTotalImposto0"), QStringList{col(ts[0], 103, 119)});
+
+    const QStringList te = totaisDe(pesquisar(Entradas), 7);
+    const report::Document e = previa();
+    EXPECT_EQ(textos(e, "lbTotalGeral"), QStringList{te[0].trimmed()});
+    EXPECT_EQ(textos(e, "lbTotalIcms1"), QStringList{"Total ICMS: 1 R$ " + valor(soma("VL_ICMS", "E"))});
 }
