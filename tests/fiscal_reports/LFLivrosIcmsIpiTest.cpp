@@ -7,6 +7,7 @@
 #include "LFRelatoriosJanela.h"
 #include "Controls.h"
 #include "DbGrid.h"
+#include "ProgressWindow.h"
 #include "PtBr.h"
 #include "Query.h"
 #include "Preview.h"
@@ -15,6 +16,7 @@
 #include "UiDriver.h"
 #include "Udatamod.h"
 #include "uDados.h"
+#include "uJanela.h"
 #include "uLFCarregaMvtoFiscal.h"
 #include "uLFRelatorios64Livros.h"
 #include "uJanelasRelatoriosFiscais.h"
@@ -24,6 +26,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using namespace ctb;
@@ -692,4 +695,55 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, TheTemplateViewTotalsEqualTheGrids)
     const report::Document e = previa();
     EXPECT_EQ(textos(e, "lbTotalGeral"), QStringList{te[0].trimmed()});
     EXPECT_EQ(textos(e, "lbTotalIcms1"), QStringList{"Total ICMS: 1 R$ " + valor(soma("VL_ICMS", "E"))});
+}
+
+// A year's search under the progress window, cancelled after its first
+// statement or once its statements are read: the grid keeps the lines of the
+// month searched before, the template view its statements with their values,
+// and the search again, not cancelled, runs whole.
+TEST_F(LFLivrosIcmsIpiJanelaTest, ACancelledSearchLeavesTheGridAndTheTemplateStatementsAsTheyWere)
+{
+    const auto statements = [this] {
+        QStringList out;
+        for (const auto& q : fm().quFastLivroIcmsIpi)
+            out << q->sqlWithParams();
+        return out;
+    };
+    const QStringList marco = pesquisar(Entradas);
+    ASSERT_FALSE(marco.isEmpty());
+    const QStringList deMarco = statements();
+    ASSERT_EQ(deMarco.size(), 4);
+
+    fm().deDataDe->setDate(QDate(2024, 1, 1));
+    fm().deDataAte->setDate(QDate(2024, 12, 31));
+    for (const int depoisDe : {0, 4}) {
+        SCOPED_TRACE(depoisDe);
+        // The user presses "&Cancelar" once that many statements are read.
+        bool cancelou = false, comCancelar = false;
+        QTimer usuario;
+        QObject::connect(&usuario, &QTimer::timeout, [&] {
+            ui::ProgressWindow& p = ug::SplashForm();
+            auto* cancelar = p.findChild<ui::Button*>("bbCancelar");
+            if (cancelou || !p.isVisible() || !cancelar || !cancelar->isVisible() || p.position() < depoisDe)
+                return;
+            comCancelar = p.text() == "Pesquisando " + Entradas + "...";
+            cancelou = true;
+            cancelar->click();
+        });
+        usuario.start(0);
+        fm().btPesquisar->click();
+        usuario.stop();
+        EXPECT_TRUE(cancelou);
+        EXPECT_TRUE(comCancelar);
+        EXPECT_FALSE(ug::SplashForm().isVisible());
+        EXPECT_EQ(linhasDe(fm().cdsVertical), marco);
+        EXPECT_EQ(statements(), deMarco);
+        EXPECT_FALSE(fm().cdsVertical.controlsDisabled());
+    }
+    // Not cancelled, the year's search runs whole: its lines, its statements.
+    fm().btPesquisar->click();
+    EXPECT_EQ(linhasDe(fm().cdsVertical), marco);
+    EXPECT_NE(statements(), deMarco);
+    EXPECT_TRUE(statements().join("\n").contains("< '2025-01-01 00:00:00'"))
+        << statements().join("\n").toStdString();
 }
