@@ -15,7 +15,7 @@
 #include "uArquivoTexto.h"
 #include "uLFRel.h"
 #include "uLFRelSintegra.h"
-#include "ProgressWindow.h"
+#include "CancelarProgresso.h"
 #include "uJanela.h"
 
 #include <QApplication>
@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QTest>
-#include <QTimer>
 
 using namespace ctb;
 using namespace ctb::fiscal_books;
@@ -553,24 +552,13 @@ TEST_F(LFRelTest, ACancelHalfwayThroughTheFileLeavesTheFilesAsTheyWere)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("anterior\r\n");
     }
-    bool cancelou = false;
-    QString texto;
-    QTimer usuario;
-    QObject::connect(&usuario, &QTimer::timeout, [&] {
-        ui::ProgressWindow& p = ug::SplashForm();
-        auto* cancelar = p.findChild<ui::Button*>("bbCancelar");
+    {
         // Once the first page of lines is written.
-        if (cancelou || !p.isVisible() || !cancelar || !cancelar->isVisible() || !p.text().contains("linhas"))
-            return;
-        texto = p.text();
-        cancelou = true;
-        cancelar->click();
-    });
-    usuario.start(0);
-    fm().bbVisualiza->click();
-    usuario.stop();
-    EXPECT_TRUE(cancelou);
-    EXPECT_EQ(texto, "Gravando ALFM20.Txt: 500 linhas...");
+        test::CancelarProgresso usuario([](ui::ProgressWindow& p) { return p.text().contains("linhas"); });
+        fm().bbVisualiza->click();
+        EXPECT_TRUE(usuario.cancelou());
+        EXPECT_EQ(usuario.texto(), "Gravando ALFM20.Txt: 500 linhas...");
+    }
     EXPECT_FALSE(ug::SplashForm().isVisible());
     for (const char* nome : {"ALFM20.Txt", "ALFC30IM.txt"})
         EXPECT_EQ(lerArquivo(arquivo(nome)), "anterior\r\n") << nome;

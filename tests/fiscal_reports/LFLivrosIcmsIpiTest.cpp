@@ -7,7 +7,7 @@
 #include "LFRelatoriosJanela.h"
 #include "Controls.h"
 #include "DbGrid.h"
-#include "ProgressWindow.h"
+#include "CancelarProgresso.h"
 #include "PtBr.h"
 #include "Query.h"
 #include "Preview.h"
@@ -26,7 +26,6 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
 
 using namespace ctb;
@@ -718,23 +717,13 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, ACancelledSearchLeavesTheGridAndTheTemplateSta
     fm().deDataAte->setDate(QDate(2024, 12, 31));
     for (const int depoisDe : {0, 4}) {
         SCOPED_TRACE(depoisDe);
-        // The user presses "&Cancelar" once that many statements are read.
-        bool cancelou = false, comCancelar = false;
-        QTimer usuario;
-        QObject::connect(&usuario, &QTimer::timeout, [&] {
-            ui::ProgressWindow& p = ug::SplashForm();
-            auto* cancelar = p.findChild<ui::Button*>("bbCancelar");
-            if (cancelou || !p.isVisible() || !cancelar || !cancelar->isVisible() || p.position() < depoisDe)
-                return;
-            comCancelar = p.text() == "Pesquisando " + Entradas + "...";
-            cancelou = true;
-            cancelar->click();
-        });
-        usuario.start(0);
-        fm().btPesquisar->click();
-        usuario.stop();
-        EXPECT_TRUE(cancelou);
-        EXPECT_TRUE(comCancelar);
+        {
+            // The user presses "&Cancelar" once that many statements are read.
+            test::CancelarProgresso usuario([&](ui::ProgressWindow& p) { return p.position() >= depoisDe; });
+            fm().btPesquisar->click();
+            EXPECT_TRUE(usuario.cancelou());
+            EXPECT_EQ(usuario.texto(), "Pesquisando " + Entradas + "...");
+        }
         EXPECT_FALSE(ug::SplashForm().isVisible());
         EXPECT_EQ(linhasDe(fm().cdsVertical), marco);
         EXPECT_EQ(statements(), deMarco);
