@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace ctb::fiscal_reports {
 
@@ -104,8 +105,9 @@ double TfmLFRelatorios64Impressao::TamanhoLinhas() const
         fator = std::min(fator, CaixaLinha.w * mm / report::textWidthMm(linha, desenho));
     if (!titulo.trimmed().isEmpty())
         fator = std::min(fator, CaixaTitulo.w * mm / report::textWidthMm(titulo, {Courier, pontos(7), true}));
-    // A hair under, so that rounding never takes the last character.
-    return fator < 1 ? desenho.size * fator * 0.995 : desenho.size;
+    // Whole half points, rounded down: the sizes rich text holds, so that no
+    // output rounds a line past its box.
+    return fator < 1 ? std::floor(desenho.size * fator * 2) / 2 : desenho.size;
 }
 
 void TfmLFRelatorios64Impressao::FormCreate() { iPagina = ug::StrToInt(m_janela.edPagina->text()) - 1; }
