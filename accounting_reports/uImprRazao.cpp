@@ -21,11 +21,11 @@ constexpr double Linha = LinhaTextoImpr;
 // Two layouts. On screen and graphic printers an entry takes one line and the
 // history the width the other columns leave (mm), growing downwards; the amounts
 // hold the largest at the largest font ("-999.999.999,99" at 9 points). A character
-// printer holds 78 columns between the margins: there each amount is as wide as
-// the largest it can be (debits and credits "999.999.999,99", the balance
-// "-999.999.999,99"), which leaves no room on the line for the contra-account
-// and the history: they go on the entry's second line, the history over the
-// line's width.
+// printer holds 78 columns between the margins: there the entry's first line holds
+// the date, the document and the amounts, each as wide as the largest under a
+// trillion (debits and credits "999.999.999.999,99", the balance with its sign),
+// and the second the contra-account, the batch, the cost centre and the history.
+// A larger amount prints "não cabe" in its column rather than lose a digit.
 struct Coluna {
     const char* titulo;
     const char* legenda;
@@ -42,24 +42,42 @@ struct Coluna {
 const Coluna Colunas[] = {
     {"rllbData", "Data", "DATA", "rldbData", 0, 0, 10, 0, 16, false},
     {"rllbDocumento", "Documento", "DOCUMENTO", "rldbDocumento", 0, 11, 9, 17, 16, false},
-    {"rllbLote", "Lote", "LOTE", "rldbLote", 0, 21, 5, 34, 10, false},
-    {"rllbCusto", "CCus", "CCUSTO", "rldbCusto", 0, 27, 5, 45, 10, false},
+    {"rllbLote", "Lote", "LOTE", "rldbLote", 1, 11, 5, 34, 10, false},
+    {"rllbCusto", "CCus", "CCUSTO", "rldbCusto", 1, 17, 5, 45, 10, false},
     {"rllbCtPart", "Ct. Par.", "LCCONTRAPARTIDA", "rldbCtPart", 1, 0, 10, 56, 12, false},
-    {"rllbHistorico", "Histórico", "HISTORICO", "rldbmeHistorico", 1, 11, 67, 69, 57, false},
-    {"rllbVlrDebito", "Vlr. Débito", "VLR_DEBITO", "rldbVlrDebito", 0, 33, 14, 127, 23, true},
-    {"rllbVlrCredito", "Vlr. Crédito", "VLR_CREDITO", "rldbVlrCredito", 0, 48, 14, 151, 23, true},
-    {"rllbSldAtual", "Sld. Conta", "SLD_ATUAL", "rldbSldAtual", 0, 63, 15, 175, 24, true},
+    {"rllbHistorico", "Histórico", "HISTORICO", "rldbmeHistorico", 1, 23, 55, 69, 57, false},
+    {"rllbVlrDebito", "Vlr. Débito", "VLR_DEBITO", "rldbVlrDebito", 0, 21, 18, 127, 23, true},
+    {"rllbVlrCredito", "Vlr. Crédito", "VLR_CREDITO", "rldbVlrCredito", 0, 40, 18, 151, 23, true},
+    {"rllbSldAtual", "Sld. Conta", "SLD_ATUAL", "rldbSldAtual", 0, 59, 19, 175, 24, true},
 };
+const QString NaoCabe = QStringLiteral("não cabe");
+// The print rules of an amount, in one handler: on a character printer (largura,
+// its characters; 0 elsewhere) one wider than its columns says so; given
+// `positivo`, with "Layout Simplificado", it prints only above zero, truncated.
+ReportObject& ValorNaColuna(ReportObject& o, int largura, std::function<Currency(ObjectPrint&)> positivo = {})
+{
+    if (largura > 0 || positivo)
+        o.onPrint([largura, positivo = std::move(positivo)](ObjectPrint& p) {
+            if (positivo)
+                p.setVisible(ug::Trunc2Casas(positivo(p)) > Currency());
+            if (largura > 0 && p.text().size() > largura)
+                p.setText(NaoCabe);
+        });
+    return o;
+}
 // The company's and the account's title lines and the totals' caption, in both
-// layouts; the opening balance as wide as "Sld. Anterior: -999.999.999,99".
+// layouts; the opening balance as wide as "Sld. Anterior: " and the balance column.
 struct Caixas {
     Box empresa, conta, descricao, ordenacao, anterior, totais;
 };
+// A character printer gives the account's name the rest of its line (the
+// 60 characters it holds) and puts the ordering and the opening balance below.
+constexpr int LinhasConta = 2;
 Caixas CaixasTitulo(bool texto, double largura)
 {
     if (texto)
-        return {CaixaColunas(0, 78),  CaixaColunas(0, 12),  CaixaColunas(13, 10),
-                CaixaColunas(24, 23), CaixaColunas(48, 30), CaixaColunas(0, 18)};
+        return {CaixaColunas(0, 78),           CaixaColunas(0, 12),           CaixaColunas(13, 65),
+                CaixaColunas(0, 31, Linha),    CaixaColunas(44, 34, Linha),   CaixaColunas(0, 18)};
     const double l = LinhaTextoImpr;
     return {{0, 1, largura, l}, {0, 1, 30, l}, {31, 1, 73, l}, {105, 1, 48, l}, {154, 1, 45, l}, {69, 1, 57, l}};
 }
@@ -69,13 +87,6 @@ const Coluna& coluna(const char* objeto)
         if (qstrcmp(c.objeto, objeto) == 0)
             return c;
     return Colunas[0];
-}
-
-// With "Layout Simplificado" a debit or credit prints only above zero, truncated.
-void SomentePositivo(ReportObject& o, bool simples, std::function<Currency(ObjectPrint&)> valor)
-{
-    if (simples)
-        o.onPrint([valor = std::move(valor)](ObjectPrint& p) { p.setVisible(ug::Trunc2Casas(valor(p)) > Currency()); });
 }
 
 // "Empresa: 3 - NAME" of a company of the list.
@@ -117,7 +128,8 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
     std::vector<TituloColuna> titulos;
     for (const Coluna& c : Colunas)
         titulos.push_back({c.titulo, c.legenda, c.caixa(texto).x, c.caixa(texto).w, c.valor, texto ? c.linha : 0});
-    Band& titulo = g.header(Linha + folga + AlturaTitulos(texto ? 2 : 1));
+    const double linhasConta = texto ? LinhasConta * Linha : Linha + folga;
+    Band& titulo = g.header(linhasConta + AlturaTitulos(texto ? 2 : 1));
     titulo.field("rldbConta", caixas.conta, QStringLiteral("PCCODIGO"))
         .caption(QStringLiteral("Conta: "))
         .bold()
@@ -126,10 +138,11 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
     titulo.field("rldbOrdenacao", caixas.ordenacao, QStringLiteral("PCORDENACAO"))
         .caption(QStringLiteral("Ordenação: "))
         .cut();
-    titulo.field("rldbSldAnterior", caixas.anterior, QStringLiteral("SLD_ANTERIOR"), FormatoValorImpr)
-        .caption(QStringLiteral("Sld. Anterior: "))
-        .right();
-    f.titulosColunas(titulo, Linha + folga, titulos);
+    ValorNaColuna(titulo.field("rldbSldAnterior", caixas.anterior, QStringLiteral("SLD_ANTERIOR"), FormatoValorImpr)
+                      .caption(QStringLiteral("Sld. Anterior: "))
+                      .right(),
+                  texto ? int(std::lround(caixas.anterior.w / ColunaTextoImpr)) : 0);
+    f.titulosColunas(titulo, linhasConta, titulos);
     for (const Coluna& c : Colunas)
         titulo.object(c.titulo)->cut();
 
@@ -137,7 +150,11 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
     for (const Coluna& c : Colunas) {
         const QString campo = QString::fromLatin1(c.campo);
         if (c.valor) {
-            f.fonteDetalhe(d.field(c.objeto, c.caixa(texto), campo, FormatoValorImpr).right());
+            std::function<Currency(ObjectPrint&)> positivo;
+            if (simples && campo != QStringLiteral("SLD_ATUAL"))
+                positivo = [campo](ObjectPrint& p) { return p.context().value(campo).asCurrency(); };
+            ValorNaColuna(f.fonteDetalhe(d.field(c.objeto, c.caixa(texto), campo, FormatoValorImpr).right()),
+                          texto ? c.largura : 0, positivo);
             continue;
         }
         if (campo == QStringLiteral("HISTORICO")) {
@@ -150,11 +167,6 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
         const QString formato = campo == QStringLiteral("DATA") ? QStringLiteral("dd/mm/yyyy") : QString();
         f.fonteDetalhe(d.field(c.objeto, c.caixa(texto), campo, formato).cut());
     }
-    for (const char* nome : {"rldbVlrDebito", "rldbVlrCredito"}) {
-        const QString campo = QString::fromLatin1(coluna(nome).campo);
-        SomentePositivo(*d.object(nome), simples,
-                        [campo](ObjectPrint& p) { return p.context().value(campo).asCurrency(); });
-    }
     d.beforePrint = [texto](BandPrint& p) {
         // The placeholder row shows none of its fields: the account's title and totals tell it all.
         if (p.value(QStringLiteral("HISTORICO")).asString() == SemLancamentos) {
@@ -163,9 +175,10 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
             p.setHeight(Linha);
             return;
         }
-        // A grouped row has neither contra-account nor history: no second line.
+        // A grouped row has neither contra-account, batch, cost centre nor history: no second line.
         if (texto && p.value(QStringLiteral("HISTORICO")).asString().trimmed().isEmpty() &&
-            p.value(QStringLiteral("LCCONTRAPARTIDA")).asInt() == 0) {
+            p.value(QStringLiteral("LCCONTRAPARTIDA")).asInt() == 0 && p.value(QStringLiteral("LOTE")).asInt() == 0 &&
+            p.value(QStringLiteral("CCUSTO")).asInt() == 0) {
             for (const Coluna& c : Colunas)
                 if (c.linha == 1)
                     p.object(QString::fromLatin1(c.objeto)).setVisible(false);
@@ -187,12 +200,20 @@ std::unique_ptr<Report> FormRazao(DadosRelatorio& dados, const OpcoesImpressao& 
     auto caixaTotal = [&](std::size_t i, const Coluna& c) { return texto ? lugares[i].caixa() : c.caixa(false, 1); };
     Band& totais = g.footer(texto ? LinhasSomas(lugares) * Linha : Linha + 2);
     totais.text("rllbTotais", caixas.totais, QStringLiteral("Totais/Saldo Atual")).bold();
-    SomentePositivo(totais.sum("rlsmVlrDebito", caixaTotal(0, deb), "smVlrDebito", FormatoValorImpr).right().bold(),
-                    simples, [](ObjectPrint& p) { return p.context().sum(QStringLiteral("smVlrDebito")); });
-    SomentePositivo(totais.sum("rlsmVlrCredito", caixaTotal(1, cre), "smVlrCredito", FormatoValorImpr).right().bold(),
-                    simples, [](ObjectPrint& p) { return p.context().sum(QStringLiteral("smVlrCredito")); });
+    auto larguraTotal = [&](std::size_t i) { return texto ? lugares[i].largura : 0; };
+    auto somaPositiva = [simples](const QString& soma) -> std::function<Currency(ObjectPrint&)> {
+        if (!simples)
+            return {};
+        return [soma](ObjectPrint& p) { return p.context().sum(soma); };
+    };
+    ValorNaColuna(totais.sum("rlsmVlrDebito", caixaTotal(0, deb), "smVlrDebito", FormatoValorImpr).right().bold(),
+                  larguraTotal(0), somaPositiva(QStringLiteral("smVlrDebito")));
+    ValorNaColuna(totais.sum("rlsmVlrCredito", caixaTotal(1, cre), "smVlrCredito", FormatoValorImpr).right().bold(),
+                  larguraTotal(1), somaPositiva(QStringLiteral("smVlrCredito")));
     // The footer prints on the account's last row: its balance is the account's.
-    totais.field("rldbSldFinal", caixaTotal(2, sld), QStringLiteral("SLD_ATUAL"), FormatoValorImpr).right().bold();
+    ValorNaColuna(
+        totais.field("rldbSldFinal", caixaTotal(2, sld), QStringLiteral("SLD_ATUAL"), FormatoValorImpr).right().bold(),
+        larguraTotal(2));
 
     f.rodapePagina();
     return f.pronto();

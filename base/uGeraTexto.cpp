@@ -173,6 +173,14 @@ void GravadorTexto::linha(const QString& texto)
     // A batch at a time: few writes, a small buffer.
     if (m_lote.size() >= (1 << 16))
         descarregar();
+    if (m_passo && ++m_linhas % m_aCada == 0)
+        m_passo();
+}
+
+void GravadorTexto::aCada(int linhas, std::function<void()> passo)
+{
+    m_aCada = std::max(linhas, 1);
+    m_passo = std::move(passo);
 }
 
 void GravadorTexto::descarregar()

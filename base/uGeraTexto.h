@@ -3,6 +3,7 @@
 // programs read (layout in docs/settings.md, "Files for outside report programs").
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QSaveFile;
@@ -40,12 +41,18 @@ public:
     GravadorTexto& operator=(const GravadorTexto&) = delete;
     void linha(const QString& texto);
     void concluir();
+    // Runs `passo` after every `linhas` lines (a long file's progress and its
+    // cancel); what it raises ends the writing, and nothing is left.
+    void aCada(int linhas, std::function<void()> passo);
 
 private:
     void descarregar();
     QString m_arquivo;
     std::unique_ptr<QSaveFile> m_destino;
     QString m_lote;
+    int m_aCada = 0;
+    qint64 m_linhas = 0;
+    std::function<void()> m_passo;
 };
 
 // The dataset's lines, as GeraTexto writes them, into a writer, which the

@@ -5,6 +5,7 @@
 #include "DbGrid.h"
 #include "Udatamod.h"
 #include "uCamposJanela.h"
+#include "ProgressWindow.h"
 #include "PtBr.h"
 #include "Statement.h"
 #include "uDados.h"
@@ -20,6 +21,7 @@
 #include "uTextos.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -828,12 +830,8 @@ void TfmLFRelatorios::EscreverImpostos()
     impostos.close();
 }
 
-void TfmLFRelatorios::EscreverMovimento()
+void TfmLFRelatorios::EscreverMovimento(ug::GravadorTexto& arquivo)
 {
-    // Line by line into a file beside the target, moved into place once the block
-    // is written: a failed write leaves no half file, and a year's rows never sit
-    // whole in memory.
-    ug::GravadorTexto arquivo(ug::NoCaminhoSistema(QString::fromLatin1(arquivosLF::Movimento)));
     if (quRelLF.isActive()) {
         quRelLF.disableControls();
         try {
@@ -846,13 +844,38 @@ void TfmLFRelatorios::EscreverMovimento()
     }
     for (const QString& l : Parametros())
         arquivo.linha(l);
-    arquivo.concluir();
 }
 
 void TfmLFRelatorios::EscreverArquivos()
 {
+    // Line by line into a file beside "ALFM20.Txt", moved into place once the
+    // block is written: a failed write leaves no half file, and a year's rows
+    // never sit whole in memory. Under the progress window, whose "&Cancelar" is
+    // read every page of lines; the tax register is written only after, so a
+    // cancel leaves both files as they were.
+    const QString nome = QString::fromLatin1(arquivosLF::Movimento);
+    ug::GravadorTexto movimento(ug::NoCaminhoSistema(nome));
+    ui::ProgressWindow& progresso = ug::SplashForm();
+    progresso.start(0, QStringLiteral("Gravando %1...").arg(nome), true);
+    const auto ocultar = qScopeGuard([&progresso] {
+        progresso.finish();
+        ui::processMessages();
+    });
+    ui::processMessages();
+    qint64 linhas = 0;
+    movimento.aCada(LinhasPorPagina, [&] {
+        linhas += LinhasPorPagina;
+        progresso.step(QStringLiteral("Gravando %1: %2 linhas...")
+                           .arg(nome, ptbr::formatNumber(std::int64_t(linhas), QStringLiteral("#,##0"))));
+        ui::processMessages();
+        if (progresso.cancelled())
+            throw Abort();
+    });
+    EscreverMovimento(movimento);
+    if (progresso.cancelled())
+        throw Abort();
     EscreverImpostos();
-    EscreverMovimento();
+    movimento.concluir();
 }
 
 static QString ProgramaLivrosFiscais()

@@ -22,6 +22,10 @@ class PageControl;
 class TabSheet;
 }  // namespace ctb::ui
 
+namespace ug {
+class GravadorTexto;
+}
+
 namespace ctb::fiscal_books {
 
 // The report list, by index.
@@ -66,8 +70,11 @@ public:
     // The parameter block that ends "ALFM20.Txt", one line per item.
     QStringList Parametros() const;
     // "ALFC30IM.txt" and "ALFM20.Txt" from the last search (the run's files but
-    // the SINTEGRA one); raises when "ALFM20.Txt" cannot be written.
+    // the SINTEGRA one), under the progress window; raises when "ALFM20.Txt"
+    // cannot be written, and Abort when cancelled, with both files as they were.
     void EscreverArquivos();
+    // Lines of "ALFM20.Txt" between two reads of the cancel.
+    static constexpr int LinhasPorPagina = 500;
 
     ui::PageControl* pcSelecao;
     ui::TabSheet *tsFiltros, *tsOutras;
@@ -99,7 +106,8 @@ private:
     void PreencherFiltros();
     void EscreverNotas(const QString& inicio, const QString& fim);
     void EscreverImpostos();
-    void EscreverMovimento();
+    // The quick view's rows and the parameter block into the file being written.
+    void EscreverMovimento(ug::GravadorTexto& arquivo);
 
     // The book lines per document key (and CFOP), read once per search.
     using Chave = std::tuple<QString, QString, QString, QString, QString>;

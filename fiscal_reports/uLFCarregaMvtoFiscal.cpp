@@ -30,8 +30,10 @@ const QString CampoGroup = u' ' + QLatin1String(marcas::CampoGroup);
 const QString JoinOperacaoLinha =
     QStringLiteral("  left join AFVC0901 op on (op.COD_OP = coalesce(nullif(alf.OFCODIGOITEM, ''), alf.OPERACAO))\n");
 
+const QString DocumentoNaoNegado = QStringLiteral("coalesce(nf.FMNFCODSITUACAO, '') <> '04'");
 const QString DocumentoValido = QStringLiteral(
-    "exists (select 1 from ALFM20NF nf where nf.FMNFCODIGO = alf.FMNFCODIGO and nf.FMNFCANCELADO = 'N')");
+    "exists (select 1 from ALFM20NF nf where nf.FMNFCODIGO = alf.FMNFCODIGO and nf.FMNFCANCELADO = 'N' and %1)")
+                                    .arg(DocumentoNaoNegado);
 
 // Each side to the cent. The wide numeric keeps line and group totals past
 // 9,999,999.99 valid.
@@ -214,7 +216,7 @@ Texto texto(InstrucaoMvto instrucao)
                                      "  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
                                      "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {QStringLiteral("nf.FMNFAPURACAO in ('A', 'P')"),
-                 QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') <> 'S'")},
+                 QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') <> 'S'"), DocumentoNaoNegado},
                 QStringLiteral("group by 1, 2, 3\norder by 1")};
     case InstrucaoMvto::PorUF:
         return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF") + conjuntoLivro() + CamposBloco
@@ -251,7 +253,7 @@ Texto texto(InstrucaoMvto instrucao)
                                      "  left join AUGC0501 forn on (forn.FCOD = nf.MEEMITENTE)\n"
                                      "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {QStringLiteral("op.COD_NATUREZA is not null"),
-                 QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') = 'N'")},
+                 QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') = 'N'"), DocumentoNaoNegado},
                 QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
                     + QStringLiteral("\norder by 1")};
     case InstrucaoMvto::PorCFOP:

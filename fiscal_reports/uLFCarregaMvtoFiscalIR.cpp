@@ -39,7 +39,7 @@ std::unique_ptr<db::Query> carregar(const Tributo& t, const ContextoRelatorio& c
                                            "  %1 AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
                                 .arg(QLatin1String(t.juncao)),
                       {QStringLiteral("coalesce(it.%1, 0) <> 0").arg(QLatin1String(t.valor)),
-                       QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') <> 'S'")},
+                       QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') <> 'S'"), DocumentoNaoNegado},
                       QStringLiteral("group by 1, 2\norder by 1")};
     Condicoes cond;
     cond.sql = texto.base;

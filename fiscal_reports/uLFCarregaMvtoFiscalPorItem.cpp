@@ -18,7 +18,11 @@ using I = InstrucaoPorItem;
 
 const QString LivroEntradaPisCofins = QStringLiteral("Livros > Entrada > PIS/COFINS");
 const QString LinhaExiste = QStringLiteral("alf.CODIGO is not null");
-const QString DocumentoNaoCancelado = QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') = 'N'");
+// Built when asked: the denied test is another unit's constant.
+QString documentoNaoCancelado()
+{
+    return QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') = 'N' and ") + DocumentoNaoNegado;
+}
 const QString NaturezaExiste = QStringLiteral("op.COD_NATUREZA is not null");
 const QString FiltraServicos = QStringLiteral("/***FILTRA_SERVICOS***/");
 const QString Parceiros = QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = %1.%2)\n"
@@ -112,7 +116,7 @@ Texto textoPisCofins(I instrucao)
                     + QStringLiteral("  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
                                      "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {QStringLiteral("nf.FMNFAPURACAO in ('A', 'P')"),
-                 QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') <> 'S'")},
+                 QStringLiteral("coalesce(nf.FMNFCANCELADO, 'N') <> 'S'"), DocumentoNaoNegado},
                 QStringLiteral("group by it.FMITCFOP, it.FMITCOFINSALIQUOTA, it.FMITPISALIQUOTA") + CampoGroup
                     + QStringLiteral("\norder by it.FMITCFOP")};
     case I::PorUF:
@@ -122,7 +126,7 @@ Texto textoPisCofins(I instrucao)
                                      "  join ALFM20NF nf on (nf.FMNFCODIGO = it.FMNFCODIGO)\n")
                     + LinhaDoItem.arg(QStringLiteral("it"))
                     + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
-                {NaturezaExiste, DocumentoNaoCancelado},
+                {NaturezaExiste, documentoNaoCancelado()},
                 QStringLiteral("group by alf.ESTADO") + CampoGroup + QStringLiteral("\norder by 1")};
     case I::PorUFCFOP: {
         const QString difLivro = diferenca(QStringLiteral("alf."), true);
@@ -293,7 +297,7 @@ std::unique_ptr<db::Query> CarregaMvtoFiscal_CFOP_porItem(const ContextoRelatori
                                        "  join ALFM20NF nf on (nf.FMNFCODIGO = it.FMNFCODIGO)\n"
                                        "  join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
                       + Parceiros.arg(QStringLiteral("nf"), QStringLiteral("MEEMITENTE")),
-                  {NaturezaExiste, DocumentoNaoCancelado},
+                  {NaturezaExiste, documentoNaoCancelado()},
                   QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
                       + QStringLiteral("\norder by op.COD_NATUREZA")};
     // Documents throughout; the CFOP is the operation's nature.

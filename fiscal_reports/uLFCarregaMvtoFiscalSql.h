@@ -30,8 +30,11 @@ extern const QString JoinFast;
 extern const QString CampoGroup;
 // A line's operation is its item operation when it has one.
 extern const QString JoinOperacaoLinha;
-// A book line counts only under a document kept and not cancelled.
+// A book line counts only under a document kept, not cancelled and not denied.
 extern const QString DocumentoValido;
+// A document of the statement ("nf") that is not denied ("04"): a denied one
+// stands in the registers as a label only and counts in no statement's sums.
+extern const QString DocumentoNaoNegado;
 
 // Accounting value less what explains it, of the lines ("alf.") or the items ("it.").
 QString diferenca(const QString& p, bool somar);

@@ -27,11 +27,13 @@ Currency valor(const db::DataSet& q, const char* coluna)
     return f.isNull() ? Currency() : f.asCurrency();
 }
 
+// The sum of the rows' ICMS as the X01 and X05 lines declare it: each row in
+// whole cents first, so that C and D foot with their lines.
 Currency somaICMS(db::Query& q)
 {
     Currency soma;
     for (q.first(); !q.eof(); q.next())
-        soma += valor(q, "ICMS");
+        soma += CentavosGIA(valor(q, "ICMS"));
     return soma;
 }
 

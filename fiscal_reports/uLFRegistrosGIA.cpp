@@ -18,7 +18,7 @@ QString somenteDigitos(const QString& texto)
 {
     QString out;
     for (const QChar c : texto)
-        if (c.isDigit())
+        if (c >= u'0' && c <= u'9')
             out += c;
     return out;
 }
@@ -28,9 +28,11 @@ QString texto(const QString& t, int largura) { return ug::RetornaCampoTamanho(ug
 
 }  // namespace
 
+Currency CentavosGIA(Currency valor) { return valor.rounded(2, RoundMode::HalfAwayFromZero); }
+
 QString CampoValorGIA(Currency valor, int largura, const QString& registro, const QString& campo)
 {
-    const std::int64_t centavos = valor.rounded(2, RoundMode::HalfAwayFromZero).raw() / (Currency::One / 100);
+    const std::int64_t centavos = CentavosGIA(valor).raw() / (Currency::One / 100);
     const bool negativo = centavos < 0;
     const QString digitos = QString::number(negativo ? -centavos : centavos);
     const int espaco = largura - (negativo ? 1 : 0);
@@ -81,9 +83,13 @@ void RegistrosGIA::xdc(const QString& cnpj, const QString& nome, const QString& 
 {
     QString digitos = cnpj;
     digitos.remove(u'.').remove(u'/').remove(u'-');
+    // The telephone's digits, "0" after them; a cut number would call someone else.
+    const QString telefone = somenteDigitos(fone);
+    if (telefone.size() > 11)
+        ug::MostraErro(QStringLiteral("Telefone não cabe no campo do arquivo GIA: %1.").arg(fone.trimmed()));
     m_linhas << prefixo(QStringLiteral("XDC")) + texto(digitos, 14) + texto(nome, 50)
-                    + ug::RetornaCampoTamanhoCaracterEsquerda(ug::TextoUmByte(fone.trimmed()), 11, QStringLiteral("0"))
-                    + u'N' + QString(6, u' ');
+                    + ug::RetornaCampoTamanhoCaracterEsquerda(telefone, 11, QStringLiteral("0")) + u'N'
+                    + QString(6, u' ');
 }
 
 void RegistrosGIA::cfop(const QString& registro, const LinhaCFOPGIA& linha)

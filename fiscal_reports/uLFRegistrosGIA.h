@@ -51,6 +51,9 @@ private:
     QStringList m_linhas;
 };
 
+// The amount as the file declares it: rounded to whole cents, half away from zero.
+Currency CentavosGIA(Currency valor);
+
 // The amount in cents, zero-filled in `largura`; a negative one "-" first. One
 // that does not fit is refused naming the record and the field.
 QString CampoValorGIA(Currency valor, int largura, const QString& registro, const QString& campo);

@@ -2,10 +2,15 @@
 
 #include "DbGrid.h"
 #include "PtBr.h"
+#include "TextWidth.h"
 #include "uLFRelatorios64.h"
 #include "uStrToInt.h"
 
 #include "Controls.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 
 namespace ctb::fiscal_reports {
 
@@ -27,6 +32,10 @@ const report::Box CaixaLegenda{504, 36, 233, 56};
 constexpr double LegendaTopo = 8, LegendaAltura = 76;
 constexpr double PaginaComLegenda = 504 - 233 + 20;
 
+// The column header and the report's lines.
+const report::Box CaixaTitulo{2, 102, 732, 12};
+const report::Box CaixaLinha{2, 0, 735, 9};
+
 const QString Empresa = QStringLiteral("Empresa       : ");
 constexpr int LinhaNome = 38;
 
@@ -38,6 +47,7 @@ TfmLFRelatorios64Impressao::TfmLFRelatorios64Impressao(TfmLFRelatorios64& janela
     : rlImpressaoVertical(QStringLiteral("rlImpressaoVertical")), m_janela(janela)
 {
     FormCreate();
+    const double linhas = TamanhoLinhas();
     report::Report& r = rlImpressaoVertical;
     r.setTitle(Caption());
     r.setUnit(Unit::Pixel96);
@@ -54,17 +64,50 @@ TfmLFRelatorios64Impressao::TfmLFRelatorios64Impressao(TfmLFRelatorios64& janela
     cab.text(QStringLiteral("rlmmPagina"), CaixaPagina, QString()).wrap().font(Courier, pontos(9));
     cab.text(QStringLiteral("rlmmLegenda"), CaixaLegenda, QString()).wrap().font(Courier, pontos(9));
     cab.line(QStringLiteral("rldwMeio"), 0, 93, Largura, 93, Regua);
-    cab.text(QStringLiteral("rllaDESCRICAO"), {2, 102, 732, 12}, QString())
-        .font(Courier, pontos(7))
+    cab.text(QStringLiteral("rllaDESCRICAO"), CaixaTitulo, QString())
+        .font(Courier, linhas)
         .bold()
         .onPrint([this](report::ObjectPrint& o) { rllaDESCRICAOBeforePrint(o); });
     cab.line(QStringLiteral("rldwBase"), 0, 113, Largura, 113, Regua);
     cab.beforePrint = [this](report::BandPrint& b) { rlbnCabecalhoBeforePrint(b); };
 
-    // A line wider than the band is cut at its edge, as the paper would.
-    report::Section& linhas = r.addSection(QStringLiteral("rlbnDetalhe"), &janela.cdsVertical, 11);
-    linhas.detail().field(QStringLiteral("rldbDESCRICAO"), {2, 0, 735, 9}, QStringLiteral("DESCRICAO")).cut();
+    // The lines and the column header in one size, so the columns stay under
+    // their titles: the design's, or smaller when the widest line needs it.
+    report::Section& detalhe = r.addSection(QStringLiteral("rlbnDetalhe"), &janela.cdsVertical, 11);
+    detalhe.detail()
+        .field(QStringLiteral("rldbDESCRICAO"), CaixaLinha, QStringLiteral("DESCRICAO"))
+        .cut()
+        .font(Courier, linhas);
     r.summary(25);
+}
+
+double TfmLFRelatorios64Impressao::TamanhoLinhas() const
+{
+    db::ClientDataSet& ds = m_janela.cdsVertical;
+    const db::Field& f = ds.fieldByName(QStringLiteral("DESCRICAO"));
+    // Courier: the line with the most characters is the widest. A rule (a line
+    // of "-" only) is drawn as long as the text's lines and counts in none.
+    static const QRegularExpression regua(QStringLiteral("^-*$"));
+    QString linha;
+    const int n = ds.isActive() ? ds.rowCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        QString t = ds.rowValue(i, f).asString();
+        while (t.endsWith(u' '))
+            t.chop(1);
+        if (t.size() > linha.size() && !regua.match(t).hasMatch())
+            linha = t;
+    }
+    const QString titulo = m_janela.dbgdFISRelatorios->column(0).title();
+    const report::Font desenho{Courier, pontos(7)};
+    const double mm = report::toMm(1, Unit::Pixel96);
+    double fator = 1;
+    if (!linha.isEmpty())
+        fator = std::min(fator, CaixaLinha.w * mm / report::textWidthMm(linha, desenho));
+    if (!titulo.trimmed().isEmpty())
+        fator = std::min(fator, CaixaTitulo.w * mm / report::textWidthMm(titulo, {Courier, pontos(7), true}));
+    // Whole half points, rounded down: the sizes rich text holds, so that no
+    // output rounds a line past its box.
+    return fator < 1 ? std::floor(desenho.size * fator * 2) / 2 : desenho.size;
 }
 
 void TfmLFRelatorios64Impressao::FormCreate() { iPagina = ug::StrToInt(m_janela.edPagina->text()) - 1; }

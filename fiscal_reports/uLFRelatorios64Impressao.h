@@ -41,6 +41,9 @@ public:
 
 private:
     void FormCreate();
+    // The points of the lines and their column header: the design's 7 pixels,
+    // or less so that the widest of them prints whole in its box.
+    double TamanhoLinhas() const;
     void rlbnCabecalhoBeforePrint(report::BandPrint& banda);
     void rllaDESCRICAOBeforePrint(report::ObjectPrint& rotulo);
 

@@ -8,6 +8,8 @@
 #include "uDados.h"
 #include "uLFExportaGIA.h"
 #include "uLFRelatoriosRotinas.h"
+#include "uLFRelatoriosTexto.h"
+#include "uRegistro.h"
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uTextos.h"
@@ -196,9 +198,21 @@ void TfmLFRelatorios64::btPesquisarClick()
         linhas.first();
         linhas.enableControls();
     });
+    // A cancelled search gives the grid back the lines it had.
+    QStringList anteriores;
+    const db::Field& descricao = linhas.fieldByName(QStringLiteral("DESCRICAO"));
+    for (int i = 0, n = linhas.isActive() ? linhas.rowCount() : 0; i < n; ++i)
+        anteriores << linhas.rowValue(i, descricao).asString();
     linhas.first();
     linhas.emptyDataSet();
-    MontarDadosRelatorio(FiltroDe(Contexto()));
+    try {
+        MontarDadosRelatorio(FiltroDe(Contexto()));
+    } catch (const PesquisaCancelada&) {
+        linhas.emptyDataSet();
+        for (const QString& l : anteriores)
+            ug::AdicionaRegistroClientDataSet(linhas, l, 0);
+        throw;
+    }
 }
 
 void TfmLFRelatorios64::MontarDadosRelatorio(const FiltroLF& filtro)
@@ -220,21 +234,35 @@ void TfmLFRelatorios64::MontarDadosRelatorio(const FiltroLF& filtro)
         if (despacho->periodoGIA)
             ExigirMesReferenciaGIA(filtro);
 
+        // Under the progress window, each statement a step: a cancel between them
+        // or while the builder appends leaves the last search's slots and rows.
+        ProgressoPesquisa progresso(QStringLiteral("Pesquisando %1...").arg(sRelatorioSelecionado),
+                                    int(despacho->cargas.size() + despacho->depois.size()) + 1);
+
         // The search owns its loader queries: they go when the builder returns,
         // also when it fails; the template slots keep copies.
         std::vector<std::unique_ptr<db::Query>> consultas;
-        for (const Carga& c : despacho->cargas)
+        for (const Carga& c : despacho->cargas) {
             consultas.push_back((*CarregadorLFRegistrado(c.carregador))(
                 contexto, c.movimento ? filtro.comMovimento(QString::fromLatin1(c.movimento)) : filtro, c.flags));
-        if (despacho->copias) {
-            ConsultasFast copias;
+            progresso.passo();
+        }
+        ConsultasFast copias;
+        if (despacho->copias)
             for (int i : despacho->ordemCopias) {
                 std::unique_ptr<db::Query> copia = ug::CriarIbQuery();
                 copia->copyFrom(*consultas.at(i));
                 copias.push_back(std::move(copia));
             }
-            this->*despacho->copias = std::move(copias);
-        }
+        std::vector<std::unique_ptr<db::Query>> depois;
+        // What the search leaves for the template view, once it did not cancel.
+        const auto guardar = [&] {
+            if (despacho->copias)
+                this->*despacho->copias = std::move(copias);
+            for (std::size_t i = 0; i < depois.size(); ++i)
+                this->*despacho->depois[i].slot = std::move(depois[i]);
+            GuardarDadosApuracao();
+        };
         ArgumentosLF argumentos;
         argumentos.contexto = contexto;
         for (int i : despacho->argumentos)
@@ -245,13 +273,18 @@ void TfmLFRelatorios64::MontarDadosRelatorio(const FiltroLF& filtro)
         // it ends, for every template preview of this search.
         try {
             (*ConstrutorLFRegistrado(construtor))(*this, argumentos);
-            for (const CargaFast& c : despacho->depois)
-                this->*c.slot = (*CarregadorLFRegistrado(c.carregador))(contexto, filtro, FlagsLF{});
+            progresso.passo();
+            for (const CargaFast& c : despacho->depois) {
+                depois.push_back((*CarregadorLFRegistrado(c.carregador))(contexto, filtro, FlagsLF{}));
+                progresso.passo();
+            }
+        } catch (const PesquisaCancelada&) {
+            throw;
         } catch (...) {
-            GuardarDadosApuracao();
+            guardar();
             throw;
         }
-        GuardarDadosApuracao();
+        guardar();
     }
     ug::Log(MarcaMontar, QStringLiteral("***FIM"));
 }

@@ -2,6 +2,7 @@
 // The fixed-width lines of the fiscal-book reports: the rule, appending a line
 // to the window's report lines, and amounts.
 
+#include "Abort.h"
 #include "Currency.h"
 
 #include <QString>
@@ -12,8 +13,27 @@ class TfmLFRelatorios64;
 
 // 300 "-".
 const QString& Regua();
-// Appends the line to the window's cdsVertical.
+// Appends the line to the window's cdsVertical, control characters as blanks.
+// While a search runs under ProgressoPesquisa, every LinhasPorPagina lines read
+// its cancel.
 void Adicionar(TfmLFRelatorios64& janela, const QString& linha);
+
+// A search the user can stop: while one lives, the progress window shows the
+// text, a gauge of its steps and "&Cancelar". The cancel is read after each
+// step (a statement opened) and every LinhasPorPagina lines the builder
+// appends; once pressed, the next read raises PesquisaCancelada.
+class PesquisaCancelada : public ctb::Abort {};
+class ProgressoPesquisa {
+public:
+    static constexpr int LinhasPorPagina = 500;
+    ProgressoPesquisa(const QString& texto, int passos);
+    ~ProgressoPesquisa();
+    ProgressoPesquisa(const ProgressoPesquisa&) = delete;
+    ProgressoPesquisa& operator=(const ProgressoPesquisa&) = delete;
+    void passo();
+    // Reads the cancel of the search running, if any.
+    static void ler();
+};
 
 // The amount through the pt-BR pattern ("###,###,##0.00"), right-aligned in
 // `largura` blanks. An amount wider than that prints whole and pushes the rest

@@ -107,7 +107,8 @@ struct Soma {
 };
 
 // The totals row of a book: emptied, one row of zeros, then every document that
-// is not cancelled added in, exactly.
+// stands added in, exactly: a cancelled or a denied ("04") one counts nothing,
+// as in the register's lines.
 void totalizar(ClientDataSet& totais, Query& livro, const std::vector<Soma>& somas)
 {
     if (!totais.isActive())
@@ -123,9 +124,10 @@ void totalizar(ClientDataSet& totais, Query& livro, const std::vector<Soma>& som
     for (const Soma& s : somas)
         colunas.push_back(&livro.fieldByName(QString::fromLatin1(s.coluna)));
     Field& cancelado = livro.fieldByName(QStringLiteral("CANCELADO"));
+    const Field* situacao = livro.findField(QStringLiteral("COD_SIT"));
     livro.open();
     for (livro.first(); !livro.eof(); livro.next())
-        if (cancelado.asString() != u"S")
+        if (cancelado.asString().trimmed() != u"S" && !(situacao && situacao->asString().trimmed() == u"04"))
             for (std::size_t i = 0; i < colunas.size(); ++i)
                 soma[i] += colunas[i]->asCurrency();
 

@@ -1,4 +1,5 @@
 #include "Typeset.h"
+#include "TextWidth.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>
@@ -91,16 +92,36 @@ QStringList TextMeasure::wrap(const QString& text, const Font& font, double widt
     return lines;
 }
 
-QString TextMeasure::cut(const QString& text, const Font& font, double widthMm)
+namespace {
+
+QString firstLine(const QString& text)
 {
     qsizetype fim = text.size();
     for (const QChar c : {QChar(u'\r'), QChar(u'\n')})
         if (const qsizetype i = text.indexOf(c); i >= 0 && i < fim)
             fim = i;
-    QString t = text.left(fim);
-    // Measured at a large size and scaled back: at a small size the engine rounds
-    // the font to whole pixels, which overruns a line the paper holds exactly.
-    constexpr double Escala = 64;
+    return text.left(fim);
+}
+
+// Measured at a large size and scaled back: at a small size the engine rounds
+// the font to whole pixels, which overruns a line the paper holds exactly.
+constexpr double Escala = 64;
+
+}  // namespace
+
+double TextMeasure::widthMm(const QString& text, const Font& font)
+{
+    QString t = firstLine(text);
+    while (t.endsWith(u' '))
+        t.chop(1);
+    QFont grande = cached(font);
+    grande.setPointSizeF(font.size * Escala);
+    return QFontMetricsF(grande, &m_device).horizontalAdvance(t) / Escala / PxPerMm;
+}
+
+QString TextMeasure::cut(const QString& text, const Font& font, double widthMm)
+{
+    QString t = firstLine(text);
     QFont grande = cached(font);
     grande.setPointSizeF(font.size * Escala);
     const QFontMetricsF fm(grande, &m_device);
@@ -155,4 +176,10 @@ QStringList wrapColumns(const QString& text, int width, QStringList* sources)
 }
 
 }  // namespace detail
+
+double textWidthMm(const QString& text, const Font& font)
+{
+    return detail::TextMeasure().widthMm(text, font);
+}
+
 }  // namespace ctb::report

@@ -27,6 +27,8 @@ public:
     // The text's first line cut by characters where the width ends, trailing
     // blanks dropped: what fits of a line, never a whole word less.
     QString cut(const QString& text, const Font& font, double widthMm);
+    // The width of the text's first line, trailing blanks left out.
+    double widthMm(const QString& text, const Font& font);
 
 private:
     const QFont& cached(const Font& font);

@@ -249,11 +249,14 @@ TEST_F(ImprListagensTest, LedgerTextKeepsEachValueInItsColumnAndWrapsTheHistoryO
     for (const QString& l : linhas)
         EXPECT_LE(l.size(), 78) << l.toStdString();
 
-    // The account's title line keeps the ordering and the opening balance whole.
+    // The account's title: its name whole on its line, the ordering and the
+    // opening balance whole on the next.
     const int titulo = linhaQueComeca(linhas, "Conta: 3");
     ASSERT_GE(titulo, 0);
-    EXPECT_GE(inteiro(linhas[titulo], p.textsOf("rldbOrdenacao").value(0)), 0) << linhas[titulo].toStdString();
-    EXPECT_GE(inteiro(linhas[titulo], p.textsOf("rldbSldAnterior").value(0)), 0) << linhas[titulo].toStdString();
+    EXPECT_GE(inteiro(linhas[titulo], p.textsOf("rldbDescConta").value(0)), 0) << linhas[titulo].toStdString();
+    EXPECT_GE(inteiro(linhas[titulo + 1], p.textsOf("rldbOrdenacao").value(0)), 0) << linhas[titulo + 1].toStdString();
+    EXPECT_GE(inteiro(linhas[titulo + 1], p.textsOf("rldbSldAnterior").value(0)), 0)
+        << linhas[titulo + 1].toStdString();
 
     // The entry: its values under their titles, the contra-account and the
     // history on the line below, the history going on over the next lines.
@@ -264,13 +267,12 @@ TEST_F(ImprListagensTest, LedgerTextKeepsEachValueInItsColumnAndWrapsTheHistoryO
     emColunas(linhas[titulos], linhas[i],
               {{"Data", "15/03/2024"},
                {"Documento", "NF123456"},
-               {"Lote", "12"},
-               {"CCus", "9001"},
                {"Vlr. Débito", "0,00", true},
                {"Vlr. Crédito", "25,55", true},
                {"Sld. Conta", p.textsOf("rldbSldAtual").value(0), true}});
     const QString primeira = historico.section(' ', 0, 0);
-    emColunas(linhas[titulos + 1], linhas[i + 1], {{"Ct. Par.", "4"}, {"Histórico", primeira}});
+    emColunas(linhas[titulos + 1], linhas[i + 1],
+              {{"Ct. Par.", "4"}, {"Lote", "12"}, {"CCus", "9001"}, {"Histórico", primeira}});
     const int coluna = lugar(linhas[titulos + 1], "Histórico").de;
     QStringList partes{linhas[i + 1].mid(coluna).trimmed()};
     int j = i + 2;
@@ -290,46 +292,77 @@ TEST_F(ImprListagensTest, LedgerTextGivesEachAmountTheWidthOfTheLargestItCanHold
     contaNova(14, "1103", "A", "3", "APLICAÇÕES");
     par(1, 3, 14, QDate(2024, 3, 2), "13580246.79", {"NF1", 1, 0, "RESGATE"});
     par(1, 14, 3, QDate(2024, 3, 3), "12345678.90", {"NF123456", 12345, 9001, "APLICAÇÃO"});
+    // A bank account of a long name: 1.234.567.890,12 debited on the 2nd and
+    // 2.234.567.890,11 credited on the 3rd, a balance of -999.999.999,99; a
+    // trillion on the 4th, wider than the debits' column.
+    const char* banco = "BANCO DO BRASIL S.A. - CONTA MOVIMENTO 12345-6 AGENCIA 1234";
+    contaNova(15, "1104", "A", "3", banco);
+    par(1, 15, 3, QDate(2024, 3, 2), "1234567890.12", {"NF2", 7, 9001, "DEPÓSITO"});
+    par(1, 3, 15, QDate(2024, 3, 3), "2234567890.11", {"NF123457", 12346, 9001, "SAQUE"});
+    par(1, 15, 3, QDate(2024, 3, 4), "1000000000000", {"NF3", 8, 9001, "APORTE"});
     impressao.impressoraTexto = true;
+    struct Entrada {
+        QString data, documento, lote, debito, credito, saldo;
+        QString custo = "9001";  // empty: none
+    };
     const struct {
+        int conta;
+        QString nome;
         QDate inicio;
-        QString anterior, creditos;
+        QString anterior;
+        std::vector<Entrada> entradas;
+        QString debitos, creditos, saldo;  // the totals
     } casos[] = {
-        {QDate(2024, 3, 2), "0,00", "13.580.246,79"},
-        {QDate(2024, 3, 3), "-13.580.246,79", "0,00"},
+        {14, "APLICAÇÕES", QDate(2024, 3, 2), "0,00",
+         {{"02/03/2024", "NF1", "1", "0,00", "13.580.246,79", "-13.580.246,79", ""},
+          {"03/03/2024", "NF123456", "12345", "12.345.678,90", "0,00", "-1.234.567,89"}},
+         "12.345.678,90", "13.580.246,79", "-1.234.567,89"},
+        {14, "APLICAÇÕES", QDate(2024, 3, 3), "-13.580.246,79",
+         {{"03/03/2024", "NF123456", "12345", "12.345.678,90", "0,00", "-1.234.567,89"}},
+         "12.345.678,90", "0,00", "-1.234.567,89"},
+        {15, banco, QDate(2024, 3, 2), "0,00",
+         {{"02/03/2024", "NF2", "7", "1.234.567.890,12", "0,00", "1.234.567.890,12"},
+          {"03/03/2024", "NF123457", "12346", "0,00", "2.234.567.890,11", "-999.999.999,99"},
+          {"04/03/2024", "NF3", "8", "não cabe", "0,00", "999.000.000.000,01"}},
+         "não cabe", "2.234.567.890,11", "999.000.000.000,01"},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.inicio.toString("dd/MM").toStdString());
-        razao(14, c.inicio, QDate(2024, 3, 31));
+        SCOPED_TRACE(c.inicio.toString("dd/MM").toStdString() + " " + std::to_string(c.conta));
+        razao(c.conta, c.inicio, QDate(2024, 3, 31));
         const Document d = preparar(FormRazao(dados, impressao));
         const QStringList linhas = toText(d).split('\n');
         for (const QString& l : linhas)
             EXPECT_LE(l.size(), 78) << l.toStdString();
-        const int conta = linhaQueComeca(linhas, "Conta: 14");
+        // The account's name whole on its line; the ordering and the opening balance below.
+        const int conta = linhaQueComeca(linhas, QStringLiteral("Conta: %1").arg(c.conta));
         ASSERT_GE(conta, 0);
-        EXPECT_GE(inteiro(linhas[conta], "Sld. Anterior: " + c.anterior), 0) << linhas[conta].toStdString();
-        EXPECT_GE(inteiro(linhas[conta], d.pages[0].textsOf("rldbOrdenacao").value(0)), 0)
-            << linhas[conta].toStdString();
+        EXPECT_GE(inteiro(linhas[conta], c.nome), 0) << linhas[conta].toStdString();
+        EXPECT_GE(inteiro(linhas[conta + 1], "Sld. Anterior: " + c.anterior), 0) << linhas[conta + 1].toStdString();
+        EXPECT_GE(inteiro(linhas[conta + 1], d.pages[0].textsOf("rldbOrdenacao").value(0)), 0)
+            << linhas[conta + 1].toStdString();
 
         const int titulos = linhaQueComeca(linhas, "Data ");
-        const int i = linhaQueComeca(linhas, "03/03/2024");
         ASSERT_GE(titulos, 0);
-        ASSERT_GE(i, 0);
-        emColunas(linhas[titulos], linhas[i],
-                  {{"Data", "03/03/2024"},
-                   {"Documento", "NF123456"},
-                   {"Lote", "12345"},
-                   {"CCus", "9001"},
-                   {"Vlr. Débito", "12.345.678,90", true},
-                   {"Vlr. Crédito", "0,00", true},
-                   {"Sld. Conta", "-1.234.567,89", true}});
-        emColunas(linhas[titulos + 1], linhas[i + 1], {{"Ct. Par.", "3"}, {"Histórico", "APLICAÇÃO"}});
+        int i = titulos;
+        for (const Entrada& e : c.entradas) {
+            i = linhaQueComeca(linhas, e.data, i + 1);
+            ASSERT_GE(i, 0) << e.data.toStdString();
+            emColunas(linhas[titulos], linhas[i],
+                      {{"Data", e.data},
+                       {"Documento", e.documento},
+                       {"Vlr. Débito", e.debito, true},
+                       {"Vlr. Crédito", e.credito, true},
+                       {"Sld. Conta", e.saldo, true}});
+            std::vector<NaColuna> segunda = {{"Ct. Par.", "3"}, {"Lote", e.lote}};
+            if (!e.custo.isEmpty())
+                segunda.push_back({"CCus", e.custo});
+            emColunas(linhas[titulos + 1], linhas[i + 1], segunda);
+        }
+        // The totals on one line under their columns.
         const int totais = linhaCom(linhas, "Totais/Saldo Atual", i);
         ASSERT_GE(totais, 0);
-        // The credits' total on the line below the caption's.
         emColunas(linhas[titulos], linhas[totais],
-                  {{"Vlr. Débito", "12.345.678,90", true}, {"Sld. Conta", "-1.234.567,89", true}});
-        emColunas(linhas[titulos], linhas[totais + 1], {{"Vlr. Crédito", c.creditos, true}});
+                  {{"Vlr. Débito", c.debitos, true}, {"Vlr. Crédito", c.creditos, true}, {"Sld. Conta", c.saldo, true}});
     }
 }
 

@@ -15,6 +15,8 @@
 #include "uArquivoTexto.h"
 #include "uLFRel.h"
 #include "uLFRelSintegra.h"
+#include "CancelarProgresso.h"
+#include "uJanela.h"
 
 #include <QApplication>
 #include <QDir>
@@ -530,4 +532,46 @@ TEST_F(LFRelTest, TheKeyboardReachesEverySintegraOptionInReadingOrder)
     driver.verify();
     EXPECT_EQ(caminho, QStringList({"cbEstado", "ck70", "ck77", "ck75", "ck54", "ckGaraItem", "bbOk", "bbCancelar"}));
     EXPECT_EQ(faltam, QStringList{});
+}
+
+// A year of book lines written to "ALFM20.Txt" under the progress window,
+// cancelled halfway: "ALFM20.Txt" and "ALFC30IM.txt" stay as they were, no
+// temporary file is left, the program does not run and the window stays; not
+// cancelled, the file is written whole.
+TEST_F(LFRelTest, ACancelHalfwayThroughTheFileLeavesTheFilesAsTheyWere)
+{
+    programa("touch rodou.txt");
+    const int linhas = 3 * TfmLFRelatorios::LinhasPorPagina;
+    for (int i = 0; i < linhas; ++i)
+        linha(QString::number(100000 + i), "05102", QDate(2024, 1, 1).addDays(i % 366));
+    periodo({2024, 1, 1}, {2024, 12, 31});
+    fm().cbRelatorio->setItemIndex(2);
+    fm().Pesquisar();
+    for (const char* nome : {"ALFM20.Txt", "ALFC30IM.txt"}) {
+        QFile f(arquivo(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior\r\n");
+    }
+    {
+        // Once the first page of lines is written.
+        test::CancelarProgresso usuario([](ui::ProgressWindow& p) { return p.text().contains("linhas"); });
+        fm().bbVisualiza->click();
+        EXPECT_TRUE(usuario.cancelou());
+        EXPECT_EQ(usuario.texto(), "Gravando ALFM20.Txt: 500 linhas...");
+    }
+    EXPECT_FALSE(ug::SplashForm().isVisible());
+    for (const char* nome : {"ALFM20.Txt", "ALFC30IM.txt"})
+        EXPECT_EQ(lerArquivo(arquivo(nome)), "anterior\r\n") << nome;
+    EXPECT_EQ(sistema.entryList({"*ALFM20*"}, QDir::Files | QDir::Hidden), QStringList{"ALFM20.Txt"});
+    EXPECT_FALSE(QFile::exists(arquivo("rodou.txt")));
+    EXPECT_TRUE(fmLFRelatorios);
+
+    // Run whole: every row, then the parameter block.
+    dm->ConfigMaquina().remove("Relatorios/ProgramaLivrosFiscais");
+    driver.expectWarning("Programa de relatórios não configurado.");
+    fm().bbVisualiza->click();
+    driver.verify();
+    const QStringList escritas = linhasCrLf(lerArquivo(arquivo("ALFM20.Txt")));
+    EXPECT_EQ(escritas.size(), linhas + fm().Parametros().size());
+    EXPECT_NE(lerArquivo(arquivo("ALFC30IM.txt")), "anterior\r\n");
 }

@@ -546,6 +546,14 @@ TEST_F(LFCarregaMvtoFiscalTest, TheFiguresAreTheActiveCompanysOwn)
             .numero = "000901", .empresa = 2});
     lancar({.mov = "E", .cfop = "01102", .operacao = "101", .valor = Currency(3000), .base = Currency(3000),
             .numero = "000902", .empresa = 2});
+    // A denied exit and a denied entry of company 1: counted in no grouped statement.
+    for (const int linha :
+         {lancar({.valor = Currency(4000), .base = Currency(4000), .numero = "000903"}),
+          lancar({.mov = "E", .cfop = "01102", .operacao = "101", .valor = Currency(5000), .base = Currency(5000),
+                  .numero = "000904"})})
+        dm->Database1.execute("update ALFM20NF set FMNFCODSITUACAO = '04' where FMNFCODIGO = "
+                              "(select FMNFCODIGO from ALFM2001 where CODIGO = :l)",
+                              {{"l", linha}});
 
     // The month's lines of company 1 by direction and their documents, the coupon
     // series "03" left out (the window has "RZ" chosen), the direction's CFOPs.
@@ -555,11 +563,12 @@ TEST_F(LFCarregaMvtoFiscalTest, TheFiguresAreTheActiveCompanysOwn)
         "and substring(l.CODIGO_FISCAL from 2 for 1) in (%2) "
         "and ((l.TIPO_MOVIMENTO_ESC = 'S' and l.DATA_DOC_FIS >= '2024-03-01' and l.DATA_DOC_FIS < '2024-04-01') "
         "or (l.TIPO_MOVIMENTO_ESC = 'E' and l.DATA_MOV_ENT >= '2024-03-01' and l.DATA_MOV_ENT < '2024-04-01')) ";
-    const QString emDocumentoValido = "and d.FMNFCANCELADO = 'N' ";
+    const QString emDocumentoValido = "and d.FMNFCANCELADO = 'N' and coalesce(d.FMNFCODSITUACAO, '') <> '04' ";
     const QString itens =
         "from ALFM20IT i join ALFM20NF d on d.FMNFCODIGO = i.FMNFCODIGO "
         "where d.FMNFCODIGO in (select l.FMNFCODIGO from ALFM2001 l where l.IAUX2 = 1) "
-        "and coalesce(d.MESERIE, '') <> '03' and d.FMNFCANCELADO = 'N' and d.FMNFINDOPERACAO = '%1' "
+        "and coalesce(d.MESERIE, '') <> '03' and d.FMNFCANCELADO = 'N' and coalesce(d.FMNFCODSITUACAO, '') <> '04' "
+        "and d.FMNFINDOPERACAO = '%1' "
         "and substring(i.FMITCFOP from 2 for 1) in (%2) "
         "and ((d.FMNFINDOPERACAO = 'S' and d.FMNFDATADOCUMENTO >= '2024-03-01' "
         "and d.FMNFDATADOCUMENTO < '2024-04-01') "
@@ -616,7 +625,7 @@ TEST_F(LFCarregaMvtoFiscalTest, TheFiguresAreTheActiveCompanysOwn)
         EXPECT_FALSE(aMao.empty()) << c.nome;
         EXPECT_EQ(carregado, aMao) << c.nome;
     }
-    // Two figures by hand: company 2's 1,000 and 3,000 are in neither.
+    // Two figures by hand: company 2's 1,000 and 3,000 are in neither, nor the denied 4,000 and 5,000.
     std::unique_ptr<db::Query> s = carregar(FlagsLF{.bSaida = true, .bAgruparCFOP = true});
     EXPECT_EQ(somas(*s, "CFOP", "VLR_CONTABIL")["05102"], Currency(115));
     std::unique_ptr<db::Query> e = carregar(FlagsLF{.bEntrada = true, .bAgruparCFOPItem = true});

@@ -28,6 +28,8 @@ struct MovGIA {
     std::optional<const char*> ajustes = std::nullopt;  // GIAVALORAJUSTES; none: null
     QString serie = "01";
     QDate data = QDate(2024, 2, 10);
+    QString cancelado = "N";  // the document's and its line's
+    QString situacao;         // FMNFCODSITUACAO; "04": denied
 };
 
 inline Currency dinheiroGIA(const char* texto) { return *Currency::parse(texto); }
@@ -48,16 +50,20 @@ inline void lancarGIA(FiscalFixture& fx, const MovGIA& m)
 {
     const QDateTime dia(m.data, QTime(0, 0));
     const int doc = fx.documentoLivro({.operacao = m.mov,
+                                       .cancelado = m.cancelado,
                                        .documento = "000100",
                                        .emitente = "00001",
                                        .serie = m.serie,
                                        .colunas = {{"FMNFAPURACAO", "A"},
                                                    {"MELOCAL", "01"},
                                                    {"FMNFDATADOCUMENTO", dia},
-                                                   {"FMNFDATAMOVIMENTO", dia}}});
+                                                   {"FMNFDATAMOVIMENTO", dia},
+                                                   {"FMNFCODSITUACAO", m.situacao.isEmpty() ? db::Value()
+                                                                                            : db::Value(m.situacao)}}});
     fx.linhaLivro({.documento = doc,
                    .cfop = m.cfop,
                    .movimento = m.mov,
+                   .cancelado = m.cancelado,
                    .valor = dinheiroGIA(m.valor),
                    .base = dinheiroGIA(m.base),
                    .icms = dinheiroGIA(m.icms),

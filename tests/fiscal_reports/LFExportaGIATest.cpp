@@ -334,3 +334,67 @@ TEST_F(LFExportaGIATest, WithoutAViewerSetTheFileShowsInTheTextViewer)
     EXPECT_TRUE(texto.contains("EMPRESA EXEMPLO LTDA"));
     visor->close();
 }
+
+// Amounts of four places: each X01 and X05 line declares its ICMS in whole
+// cents, and C, D and B (in ABCE and X10) foot with those lines, where the
+// amounts summed first would give C 0,01, D 52,46 and B 52,45. A denied and a
+// cancelled exit, each under a CFOP of its own, reach no line and no total. The
+// telephone goes in as its digits.
+TEST_F(LFExportaGIATest, TotalsFootWithTheLinesAndDeniedOrCancelledDocumentsCountNowhere)
+{
+    lancar({MovGIA{.valor = "10", .base = "10", .icms = "0.004"},
+            MovGIA{.cfop = "02102", .operacao = "201", .valor = "10", .base = "10", .icms = "0.004"},
+            MovGIA{.mov = "S", .cfop = "05102", .operacao = "501", .valor = "100", .base = "100", .icms = "10.006"},
+            MovGIA{.mov = "S", .cfop = "06102", .operacao = "501", .valor = "300", .base = "300", .icms = "42.455"},
+            MovGIA{.mov = "S", .cfop = "06108", .operacao = "501", .valor = "629", .base = "629", .icms = "113.22",
+                   .situacao = "04"},
+            MovGIA{.mov = "S", .cfop = "06403", .operacao = "501", .valor = "500", .base = "500", .icms = "90",
+                   .cancelado = "S"}});
+    empresaGIA(*dm, {.fone = "(48) 3222-4150"});
+    exportar();
+    const QStringList l = linhas();
+    ASSERT_EQ(l.size(), 8);
+    const auto centavos = [](const QString& campo) { return campo.toLongLong(); };
+    // Our own figures: the month's ICMS by movement and CFOP to the cent, of the
+    // documents that stand (neither cancelled nor denied).
+    std::map<QString, qint64> esperado;
+    db::Query q(dm->Database1);
+    q.setSql("select l.TIPO_MOVIMENTO_ESC, l.CODIGO_FISCAL, "
+             "cast(cast(sum(l.VL_ICMS) as numeric(18,2)) * 100 as bigint) "
+             "from ALFM2001 l join ALFM20NF nf on nf.FMNFCODIGO = l.FMNFCODIGO "
+             "where nf.FMNFCANCELADO = 'N' and coalesce(nf.FMNFCODSITUACAO, '') <> '04' "
+             "group by 1, 2");
+    q.open();
+    for (; !q.eof(); q.next())
+        esperado[q.field(0).asString() + q.field(1).asString().mid(1)] = q.field(2).asInteger();
+    EXPECT_EQ(esperado, (std::map<QString, qint64>{{"E1102", 0}, {"E2102", 0}, {"S5102", 1001}, {"S6102", 4246}}));
+    std::map<QString, qint64> declarado;
+    qint64 c = 0, d = 0;
+    for (const QString& x : l.mid(3, 4)) {
+        const QString registro = posicoes(x, 31, 33);
+        const qint64 icms = centavos(posicoes(x, 67, 79));
+        declarado[(registro == "X01" ? "E" : "S") + posicoes(x, 37, 40)] = icms;
+        (registro == "X01" ? c : d) += icms;
+    }
+    EXPECT_EQ(declarado, esperado);
+    EXPECT_EQ(centavos(posicoes(l[0], 44, 58)), c);
+    EXPECT_EQ(centavos(posicoes(l[0], 134, 148)), c);
+    EXPECT_EQ(centavos(posicoes(l[0], 149, 163)), d);
+    EXPECT_EQ(centavos(posicoes(l[0], 239, 253)), d);
+    EXPECT_EQ(centavos(posicoes(l[0], 330, 344)), d - c);
+    EXPECT_EQ(centavos(posicoes(l[0], 345, 359)), d - c);
+    EXPECT_EQ(posicoes(l[7], 31, 33), "X10");
+    EXPECT_EQ(centavos(posicoes(l[7], 49, 61)), d - c);
+    EXPECT_EQ(posicoes(l[2], 99, 109), "48322241500");
+}
+
+TEST_F(LFExportaGIATest, ATelephoneOfMoreThanElevenDigitsIsRefusedNamingIt)
+{
+    lancar({EntradaGIA, SaidaGIA});
+    empresaGIA(*dm, {.fone = "+55 (48) 3222-4150"});
+    driver.expectQuestion("GIA para Retificação?", "Não");
+    driver.expectError("Telefone não cabe no campo do arquivo GIA: +55 (48) 3222-4150.");
+    EXPECT_THROW(ExportarDadosGIA(contexto(), fevereiro(), Hoje), Abort);
+    driver.verify();
+    EXPECT_TRUE(semArquivo());
+}

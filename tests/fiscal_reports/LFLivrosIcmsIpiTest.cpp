@@ -7,6 +7,7 @@
 #include "LFRelatoriosJanela.h"
 #include "Controls.h"
 #include "DbGrid.h"
+#include "CancelarProgresso.h"
 #include "PtBr.h"
 #include "Query.h"
 #include "Preview.h"
@@ -15,6 +16,7 @@
 #include "UiDriver.h"
 #include "Udatamod.h"
 #include "uDados.h"
+#include "uJanela.h"
 #include "uLFCarregaMvtoFiscal.h"
 #include "uLFRelatorios64Livros.h"
 #include "uJanelasRelatoriosFiscais.h"
@@ -49,7 +51,10 @@ struct Linha {
 QString texto(const QString& t)
 {
     QString v = t;
-    v.replace(u'\'', QStringLiteral("''")).replace(u'\r', QStringLiteral("' || ascii_char(13) || '"));
+    v.replace(u'\'', QStringLiteral("''"))
+        .replace(u'\r', QStringLiteral("' || ascii_char(13) || '"))
+        .replace(u'\n', QStringLiteral("' || ascii_char(10) || '"))
+        .replace(u'\t', QStringLiteral("' || ascii_char(9) || '"));
     return "cast('" + v + "' as varchar(200))";
 }
 
@@ -333,8 +338,13 @@ TEST_F(LFLivrosIcmsIpiTest, AnObservationSplitsFortyAndTheRestWithCarriageReturn
     const QStringList l = corpoDe(rodar(Entradas, {Linha{.obs = obs}}));
     EXPECT_EQ(l[0].mid(142), QString("Linha um do texto").leftJustified(40, u'x'));
     EXPECT_EQ(l[1].mid(142), "segunda parte  fim ab");
-    // The exits print it whole, as stored.
-    EXPECT_TRUE(corpoDe(rodar(Saidas, {Linha{.obs = obs}}))[0].endsWith("     " + obs.trimmed()));
+    // The exits print it whole, on its line: line breaks and tabs as blanks.
+    const QString st = QStringLiteral("Base  ST R$ 1.470,84\r\nValor ST R$ 71,44\tRef.\n1");
+    const QStringList s = corpoDe(rodar(Saidas, {Linha{.obs = st}}));
+    ASSERT_FALSE(s.isEmpty());
+    EXPECT_TRUE(s[0].endsWith("     Base  ST R$ 1.470,84  Valor ST R$ 71,44 Ref. 1")) << s[0].toStdString();
+    for (const QString& impressa : s + corpoDe(rodar(Entradas, {Linha{.obs = st}})))
+        EXPECT_FALSE(impressa.contains(QRegularExpression("[\\r\\n\\t]"))) << impressa.toStdString();
 }
 
 // Which summaries follow the totals, by options 0 and 3.
@@ -648,4 +658,81 @@ TEST_F(LFLivrosIcmsIpiJanelaTest, TheKeyboardTicksTheNameOptionAndEachSearchRead
         EXPECT_EQ(semNome.left(60).trimmed(), "");
         EXPECT_TRUE(semNome.contains("IPI:")) << semNome.toStdString();
     }
+}
+
+// The template view of each register over a month with a cancelled and a
+// denied exit: its totals are the grid's, and our own sums over the documents
+// that stand.
+TEST_F(LFLivrosIcmsIpiJanelaTest, TheTemplateViewTotalsEqualTheGrids)
+{
+    const auto valor = [](Currency v) { return ptbr::formatNumber(v, "###,###,##0.00"); };
+    const auto previa = [&] {
+        fm().ckVisualizadorFAST->setChecked(true);
+        report::Document doc;
+        driver.expectForm(QStringLiteral("fmVisualizadorRelatorio"), [&](ui::Form& f) {
+            doc = dynamic_cast<report::PreviewWindow&>(f).document();
+        });
+        fm().btVisualizar->click();
+        driver.verify();
+        return doc;
+    };
+    const auto textos = [](const report::Document& d, const QString& nome) {
+        QStringList t;
+        for (const report::Page& p : d.pages)
+            t << p.textsOf(nome);
+        return t;
+    };
+
+    const QStringList ts = totaisDe(pesquisar(Saidas), 2);
+    ASSERT_EQ(col(ts[0], 77, 91), valor(soma("BASE_CALCULO", "S")));
+    ASSERT_EQ(col(ts[0], 103, 119), valor(soma("VL_ICMS", "S")));
+    const report::Document s = previa();
+    EXPECT_EQ(textos(s, "dbTotalBase0"), QStringList{col(ts[0], 77, 91)});
+    EXPECT_EQ(textos(s, "dbTotalImposto0"), QStringList{col(ts[0], 103, 119)});
+
+    const QStringList te = totaisDe(pesquisar(Entradas), 7);
+    const report::Document e = previa();
+    EXPECT_EQ(textos(e, "lbTotalGeral"), QStringList{te[0].trimmed()});
+    EXPECT_EQ(textos(e, "lbTotalIcms1"), QStringList{"Total ICMS: 1 R$ " + valor(soma("VL_ICMS", "E"))});
+}
+
+// A year's search under the progress window, cancelled after its first
+// statement or once its statements are read: the grid keeps the lines of the
+// month searched before, the template view its statements with their values,
+// and the search again, not cancelled, runs whole.
+TEST_F(LFLivrosIcmsIpiJanelaTest, ACancelledSearchLeavesTheGridAndTheTemplateStatementsAsTheyWere)
+{
+    const auto statements = [this] {
+        QStringList out;
+        for (const auto& q : fm().quFastLivroIcmsIpi)
+            out << q->sqlWithParams();
+        return out;
+    };
+    const QStringList marco = pesquisar(Entradas);
+    ASSERT_FALSE(marco.isEmpty());
+    const QStringList deMarco = statements();
+    ASSERT_EQ(deMarco.size(), 4);
+
+    fm().deDataDe->setDate(QDate(2024, 1, 1));
+    fm().deDataAte->setDate(QDate(2024, 12, 31));
+    for (const int depoisDe : {0, 4}) {
+        SCOPED_TRACE(depoisDe);
+        {
+            // The user presses "&Cancelar" once that many statements are read.
+            test::CancelarProgresso usuario([&](ui::ProgressWindow& p) { return p.position() >= depoisDe; });
+            fm().btPesquisar->click();
+            EXPECT_TRUE(usuario.cancelou());
+            EXPECT_EQ(usuario.texto(), "Pesquisando " + Entradas + "...");
+        }
+        EXPECT_FALSE(ug::SplashForm().isVisible());
+        EXPECT_EQ(linhasDe(fm().cdsVertical), marco);
+        EXPECT_EQ(statements(), deMarco);
+        EXPECT_FALSE(fm().cdsVertical.controlsDisabled());
+    }
+    // Not cancelled, the year's search runs whole: its lines, its statements.
+    fm().btPesquisar->click();
+    EXPECT_EQ(linhasDe(fm().cdsVertical), marco);
+    EXPECT_NE(statements(), deMarco);
+    EXPECT_TRUE(statements().join("\n").contains("< '2025-01-01 00:00:00'"))
+        << statements().join("\n").toStdString();
 }
