@@ -1,10 +1,13 @@
 # Sourced first by the benchmark scripts, from the project folder, with the
-# targets to build: the build folder ($BUILD_DIR, default build), RUNS (default
+# targets to build. Prints the script's "# Floor:" line (every benchmark has
+# one) and gives the build folder ($BUILD_DIR, default build), RUNS (default
 # $runs_default, else 5), a temporary folder $dir removed on exit, the offscreen
 # platform, the timing helpers (bench/timing.sh), build_schema_db,
 # build_balances_db, install_missing, against_floor, against_own_sql and
 # rounds_from_copies.
 build=${BUILD_DIR:-build}
+# The script's own "# Floor:" line first: what its floor does and leaves out.
+sed -n 's/^# \(Floor: .*\)/\1/p' "$0"
 cmake --build "$build" --target "$@" >/dev/null
 runs=${RUNS:-${runs_default:-5}}
 dir=$(mktemp -d)
