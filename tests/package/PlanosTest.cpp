@@ -7,11 +7,15 @@
 // file.
 #include "FrameFixture.h"
 
+#include "Controls.h"
+
 #include "Plans.h"
 
 #include "uLFCarregaMvtoFiscal.h"
 #include "uLFCarregaMvtoFiscalPorItem.h"
 #include "uLFSintegraRegistros.h"
+#include "uPesqCtbLanc.h"
+#include "uPesqLFMov.h"
 
 #include <QRegularExpression>
 #include <set>
@@ -133,16 +137,27 @@ end)"));
         db::watchPlans(nullptr);
         FrameTest::TearDown();
     }
-    // Every statement watched so far sound; then the list starts again.
+    // Every statement watched so far sound; then the list starts again. A
+    // table's total ("select count(*) from T", the searches' "Total de
+    // Registros") reads it whole by its nature and is not held to it.
     void conferir(const std::string& rotina)
     {
+        static const QRegularExpression total(QStringLiteral(R"re(^\s*select\s+count\(\*\)\s+from\s+\w+\s*$)re"),
+                                              QRegularExpression::CaseInsensitiveOption);
         for (const Instrucao& i : vistas)
-            for (const QString& f : faltas(i.plano))
-                ADD_FAILURE() << rotina << ": " << f.toStdString() << "\n" << i.sql.toStdString() << "\n"
-                              << i.plano.toStdString();
+            if (!total.match(i.sql).hasMatch())
+                for (const QString& f : faltas(i.plano))
+                    ADD_FAILURE() << rotina << ": " << f.toStdString() << "\n" << i.sql.toStdString() << "\n"
+                                  << i.plano.toStdString();
         vistas.clear();
     }
     void exec(const char* sql) { dm->Database1.execute(QString::fromLatin1(sql)); }
+    // Some statement watched reads from `trecho`, as its text says.
+    bool lidas(const char* trecho) const
+    {
+        return std::any_of(vistas.begin(), vistas.end(),
+                           [&](const Instrucao& i) { return i.sql.contains(QLatin1String(trecho)); });
+    }
     bool vista(const QString& sql) const
     {
         return std::any_of(vistas.begin(), vistas.end(), [&](const Instrucao& i) { return i.sql == sql; });
@@ -236,5 +251,61 @@ TEST_F(PlanosTest, TheRegisterLoadersByLineAndByItem)
     }
     // Every statement of the line loader was picked by some set.
     EXPECT_EQ(porLinha.size(), 8u);
+    EXPECT_TRUE(lidas("ALFM20IT"));
     conferir("register loaders");
+}
+
+TEST_F(PlanosTest, TheEntryAndBookLineSearches)
+{
+    struct Lanc {
+        const char *nome, *conta, *dataIni, *dataFim, *historico;
+        int valorIni;
+    };
+    const std::vector<Lanc> lancamentos = {
+        {"nenhum filtro", "", "  /  /  ", "  /  /  ", "", 0},
+        {"um mês", "", "01/03/24", "31/03/24", "", 0},
+        {"conta e histórico", "conta", "  /  /  ", "  /  /  ", "venda", 0},
+        {"valor", "", "  /  /  ", "  /  /  ", "", 40},
+    };
+    driver.expectForm(
+        "fmPesquisaCtbLancamento",
+        [&](ui::Form& janela) {
+            auto& f = static_cast<ledger::TfmPesquisaCtbLancamento&>(janela);
+            for (const Lanc& l : lancamentos)
+                f.Pesquisar(QString::fromUtf8(l.conta), l.dataIni, l.dataFim, "  /  /  ", "  /  /  ", "",
+                            QString::fromUtf8(l.historico), Currency(l.valorIni), Currency());
+        },
+        ui::ModalResult::Cancel);
+    int sequencia = -1;
+    ledger::SelecionaCtbLancamento(sequencia);
+    EXPECT_TRUE(lidas("from ACBM19LC Lanc"));
+    conferir("entry search");
+
+    struct Livro {
+        const char *nome, *documento, *emitente, *dataIni, *dataFim;
+    };
+    // A pattern contained in a text reads every line by its nature; a period
+    // narrows the lines and must take its index, whatever comes with it.
+    const std::vector<Livro> linhas = {
+        {"um mês", "", "", "01/03/24", "31/03/24"},
+        {"um mês e um documento", "000101", "", "01/03/24", "31/03/24"},
+        {"um mês e um nome", "", "mercado", "01/03/24", "31/03/24"},
+    };
+    driver.expectForm(
+        "fmPesquisaLFMovimento",
+        [&](ui::Form& janela) {
+            auto& f = static_cast<fiscal_books::TfmPesquisaLFMovimento&>(janela);
+            for (const Livro& l : linhas) {
+                f.edDocumento->setText(l.documento);
+                f.edNome->setText(l.emitente);
+                f.mdDataInicio->setText(l.dataIni);
+                f.mdDataFinal->setText(l.dataFim);
+                f.Pesquisar();
+            }
+        },
+        ui::ModalResult::Cancel);
+    fiscal_books::LinhaLFMovimento escolhida;
+    fiscal_books::SelecionaLFMovimentoLinha(escolhida);
+    EXPECT_TRUE(lidas("from ALFM2001 Mov"));
+    conferir("book-line search");
 }
