@@ -111,5 +111,5 @@ printf 'year     floor %7s ms  ours %7s ms  ratio %s (rounds: %s)  (inside: %s)\
   "$(median "${floor_t[@]}")" "$(median "${ours_t[@]}")" "$(median "${pairs[@]}")" \
   "$(printf '%s\n' "${pairs[@]}" | sort -g | paste -sd' ')" "$(ours_run)"
 sem74=$(median_ms ours_run --sem74)
-printf 'without 74 %8s s   (inside: %s)\n' "$sem74" "$(ours_run --sem74)"
+printf 'without 74 %8s ms  (inside: %s)\n' "$sem74" "$(ours_run --sem74)"
 echo "load $(cut -d' ' -f1-3 /proc/loadavg) at the end"
