@@ -4,7 +4,6 @@
 // floor of the report benchmark (RegisterFloor.h) measured in the same run. The
 // database is a copy of the sample one with the documents added, embedded.
 // Run with QT_QPA_PLATFORM=offscreen.
-// Floor: the report benchmark's register drawn to a QPdfWriter; it does less (reads and totals nothing).
 #include "ConsultasLivrosFiscais.h"
 #include "RegisterFloor.h"
 
@@ -228,6 +227,8 @@ int main(int argc, char** argv)
     }
     if (!modo.isEmpty())
         return porModo(arquivo, modo);
+    benchmark::AddCustomContext("Floor", "the report benchmark's register drawn to a QPdfWriter; it does less "
+                                         "(another document; it reads and totals nothing)");
     benchmark::Initialize(&argc, argv);
     {
         Banco b;

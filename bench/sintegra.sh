@@ -100,16 +100,7 @@ sql="$dir/sintegra.sql"
 floor_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$sql" "$db"; }
 ours_run() { "$build/bin/bench_sintegra" "$db" "$@"; }
 echo "load $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-floor_t=() ours_t=() pairs=()
-for round in $(seq 0 "$runs"); do
-  f=$(elapsed_ms floor_run)
-  o=$(elapsed_ms ours_run)
-  (( round == 0 )) && continue
-  floor_t+=("$f") ours_t+=("$o") pairs+=("$(ratio "$o" "$f")")
-done
-printf 'year     floor %7s ms  ours %7s ms  ratio %s (rounds: %s)  (inside: %s)\n' \
-  "$(median "${floor_t[@]}")" "$(median "${ours_t[@]}")" "$(median "${pairs[@]}")" \
-  "$(printf '%s\n' "${pairs[@]}" | sort -g | paste -sd' ')" "$(ours_run)"
+interleaved year
 sem74=$(median_ms ours_run --sem74)
 printf 'without 74 %8s ms  (inside: %s)\n' "$sem74" "$(ours_run --sem74)"
 echo "load $(cut -d' ' -f1-3 /proc/loadavg) at the end"
