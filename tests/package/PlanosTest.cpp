@@ -1,18 +1,22 @@
-// The plans of the heavy statements, on a database with every schema script:
-// the SINTEGRA records with the stock and cost lookups of record 74, the
-// register loaders (by line and by item) and the GIA's totals by CFOP. Each
-// statement the routines send the engine is watched as it is prepared, and its
-// plan must read no large table whole and must not AND an index pair known to
-// be slow. A schema script that turns a plan bad fails here, not in a month's
-// file.
+// The plans of the heavy statements, on a database with every schema script
+// and two years of data: the SINTEGRA records with the stock and cost lookups
+// of record 74, the register and assessment loaders (by line and by item; the
+// GIA's totals by CFOP among them), the entry and book-line searches and the
+// conversion's selection. Each statement the routines send the engine is
+// watched as it is prepared, and its plan must read no large table whole and
+// must not AND an index pair known to be slow. A schema script that turns a
+// plan bad fails here, not in a month's file.
 #include "FrameFixture.h"
 
 #include "Controls.h"
-
 #include "Plans.h"
 
 #include "uLFCarregaMvtoFiscal.h"
+#include "uLFCarregaMvtoFiscalIR.h"
+#include "uLFCarregaMvtoFiscalPartilhaICMS.h"
 #include "uLFCarregaMvtoFiscalPorItem.h"
+#include "uLFCarregaUmaInstrucao.h"
+#include "uLFConv.h"
 #include "uLFSintegraRegistros.h"
 #include "uPesqCtbLanc.h"
 #include "uPesqLFMov.h"
@@ -25,9 +29,9 @@ using namespace ctb::fiscal_reports;
 
 namespace {
 
-// Entries, book lines, documents, their items and the invoice items: a year of
-// a company holds hundreds of thousands of each.
-const std::set<QString> TabelasGrandes = {"ACBM19LC", "ALFM2001", "ALFM20NF", "ALFM20IT", "ACEM14IT"};
+// Entries, book lines, documents, their items, the invoices and their items: a
+// year of a company holds hundreds of thousands of each.
+const std::set<QString> TabelasGrandes = {"ACBM19LC", "ALFM2001", "ALFM20NF", "ALFM20IT", "ACEM1401", "ACEM14IT"};
 
 // Index pairs the engine must not AND: the date index of the invoice items
 // beside their product index turns a per-product lookup into a read of every
@@ -83,8 +87,8 @@ protected:
     }
     // Two years of two companies in the proportions of an office's: 4,000
     // documents of four branches with two book lines and two items each, one
-    // line in ten of services, 8,000 invoice items of 400 products and 8,000
-    // entries; then every index's selectivity measured, as a database in use
+    // line in ten of services, 4,000 invoices with 8,000 items of 400 products
+    // and 8,000 entries; then every index's selectivity measured, as a database in use
     // has it. An empty database has no figures, and the engine plans it
     // otherwise than a year of data.
     void volume()
@@ -110,6 +114,11 @@ execute block as declare i integer = 0; declare j integer; declare dt date; decl
                             FMITVALORMERCADORIAS, FMITVALORSERVICOS)
         values (gen_id(GEN_FMITCODIGO, 1), :i + 100000, :j, lpad(mod(:i * 2 + :j, 400) + 1, 6, '0'),
                 iif(:op = 'E', '1102', '5102'), 1, 50, iif(mod(:i, 10) = 0, 50, 0));
+      if (j = 1) then
+        insert into ACEM1401 (DOCUMENTO, COD_CLI, SERIE_DOC, OPERACAO_DOC, LOCAL_DOC, DATA, DATA_SAIDA, ENTRADA_SAIDA,
+                              TOTAL_DOC)
+          values (lpad(:i + 1, 6, '0'), '01001', '1', iif(:op = 'E', '1102', '5102'), '0' || (mod(:i, 4) + 1), :dt,
+                  :dt, :op, 100);
       insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, DATA, CODIGOPRODUTO,
                             QUNATIDADEPRODUTO, MEITCMV, BAIXA)
         values (lpad(:i + 1, 6, '0'), '01001', '1', iif(:op = 'E', '1102', '5102'), '01', :j, :dt,
@@ -221,7 +230,7 @@ TEST_F(PlanosTest, TheSintegraRecordsAndTheStockAndCostLookups)
     conferir("SINTEGRA");
 }
 
-TEST_F(PlanosTest, TheRegisterLoadersByLineAndByItem)
+TEST_F(PlanosTest, TheRegisterAndAssessmentLoaders)
 {
     ContextoRelatorio ctx;
     ctx.dataDe = QDate(2024, 3, 1);
@@ -249,6 +258,18 @@ TEST_F(PlanosTest, TheRegisterLoadersByLineAndByItem)
         auto iss = CarregaMvtoFiscalISSQN(ctx, mov, f);
         auto cfop = CarregaMvtoFiscal_CFOP_porItem(ctx, mov, f);
     }
+    // The assessment's loaders, each direction.
+    for (bool entrada : {true, false}) {
+        const FlagsLF f{.bEntrada = entrada, .bSaida = !entrada};
+        const FiltroLF mov = filtro.comMovimento(entrada ? "E" : "S");
+        auto ir = CarregaMvtoFiscalIR(ctx, mov, f);
+        auto csll = CarregaMvtoFiscalCSLL(ctx, mov, f);
+    }
+    auto partilha =
+        CarregaMvtoFiscalPartilhaICMS(ctx, filtro.comMovimento("S"), {.bSaida = true, .bAgruparCFOP = true});
+    auto consolidado = CarregaMvtoConsolidadoPisCofins(ctx, filtro);
+    auto adjudicacao = CarregaAdjudicacaoCreditoICMS(ctx, filtro);
+    auto dirf = CarregaDIRF(ctx, filtro);
     // Every statement of the line loader was picked by some set.
     EXPECT_EQ(porLinha.size(), 8u);
     EXPECT_TRUE(lidas("ALFM20IT"));
@@ -308,4 +329,30 @@ TEST_F(PlanosTest, TheEntryAndBookLineSearches)
     fiscal_books::SelecionaLFMovimentoLinha(escolhida);
     EXPECT_TRUE(lidas("from ALFM2001 Mov"));
     conferir("book-line search");
+}
+
+TEST_F(PlanosTest, TheConversionSelection)
+{
+    // A month of every kind and of each kind, of one branch and of all.
+    struct Caso {
+        const char* nome;
+        fiscal_conversion::Movimento tipo;
+        const char* filial;
+    };
+    const Caso casos[] = {{"todos", fiscal_conversion::Movimento::Todos, ""},
+                          {"entradas da filial", fiscal_conversion::Movimento::Entrada, "01"},
+                          {"saídas", fiscal_conversion::Movimento::Saida, ""}};
+    for (const Caso& c : casos) {
+        fiscal_conversion::FiltroConversao f;
+        f.DataInicial = "01/03/24";
+        f.DataFinal = "31/03/24";
+        f.Tipo = c.tipo;
+        f.Filial = c.filial;
+        db::Query q(dm->Database1);
+        const int notas = fiscal_conversion::PesquisarMovimentoNotas(q, f);
+        if (c.tipo == fiscal_conversion::Movimento::Todos)
+            EXPECT_GT(notas, 0) << c.nome;
+    }
+    EXPECT_TRUE(lidas("acem1401 Doc"));
+    conferir("conversion selection");
 }
