@@ -96,6 +96,9 @@ QString AtualizarStatusPesquisa(ui::StatusBar& status, int found, const std::fun
 
 struct ContagemAoLado::Estado {
     std::thread linha;
+    // The search whose figures the window waits for: an earlier one's, still
+    // queued, are dropped. Read and written on the window's thread only.
+    int geracao = 0;
 };
 
 ContagemAoLado::ContagemAoLado(QObject* janela) : m_janela(janela), m_estado(std::make_shared<Estado>()) {}
@@ -111,6 +114,7 @@ void ContagemAoLado::iniciar(const QString& contagem, const db::Params& params, 
 {
     if (m_estado->linha.joinable())
         m_estado->linha.join();
+    const int geracao = ++m_estado->geracao;
     const bool total = !tabelaTotal.isEmpty() && !ug::dmGlobal->PularContagemTotal();
     db::Connection& principal = ug::dmGlobal->Database1;
     // The count's statement stays on the general query, closed, as a count in
@@ -127,8 +131,8 @@ void ContagemAoLado::iniciar(const QString& contagem, const db::Params& params, 
     }
     // The figures reach the window through its event queue: dropped with it
     // when it is gone first.
-    m_estado->linha = std::thread([janela = m_janela, conexao = principal.params(), contagem, params, total,
-                                   tabelaTotal, pronto = std::move(pronto)] {
+    m_estado->linha = std::thread([janela = m_janela, estado = m_estado, geracao, conexao = principal.params(),
+                                   contagem, params, total, tabelaTotal, pronto = std::move(pronto)] {
         int encontrados = 0;
         std::optional<int> linhas;
         try {
@@ -144,7 +148,13 @@ void ContagemAoLado::iniciar(const QString& contagem, const db::Params& params, 
                                       Qt::QueuedConnection);
             return;
         }
-        QMetaObject::invokeMethod(janela, [=] { pronto(encontrados, linhas); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            janela,
+            [=] {
+                if (estado->geracao == geracao)
+                    pronto(encontrados, linhas);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "uPesqCtbConta.h"
 #include "uPesqCtbLanc.h"
 
+#include <QCoreApplication>
 #include <map>
 
 using namespace ctb;
@@ -157,6 +158,25 @@ TEST_F(PesquisaLancTest, TheFirstScreenShowsAtOnceAndTheCountsFollow)
             EXPECT_EQ(f.stInformacao->panelText(0), QStringLiteral("Total de Registros: %1").arg(c.linhas));
         });
     }
+}
+
+TEST_F(PesquisaLancTest, ASearchRunAgainShowsOnlyItsOwnCounts)
+{
+    // The first search's counts, still queued when the second starts, never
+    // reach the window.
+    const int todas = scalar("select count(*) from ACBM19LC where PACODIGO = 1").asInt();
+    const int vendas =
+        scalar("select count(*) from ACBM19LC where PACODIGO = 1 and upper(LCHISTORICO) like '%VENDA%'").asInt();
+    ASSERT_NE(todas, vendas);
+    dm->Database1.shared().commitRetaining();
+    pesquisar([&](TfmPesquisaCtbLancamento& f) {
+        f.rgOnde->setItemIndex(1);
+        f.Pesquisar("", "  /  /  ", "  /  /  ", "  /  /  ", "  /  /  ", "", "", Currency(), Currency());
+        f.Pesquisar("", "  /  /  ", "  /  /  ", "  /  /  ", "  /  /  ", "", "venda", Currency(), Currency());
+        QCoreApplication::sendPostedEvents(&f, QEvent::MetaCall);
+        EXPECT_EQ(f.stInformacao->panelText(1), "");
+        EXPECT_EQ(f.AguardarContagem(), QStringLiteral("Registros Encontrados: %1").arg(vendas));
+    });
 }
 
 TEST_F(PesquisaLancTest, WrongValuesAreRefusedWithAMessage)
