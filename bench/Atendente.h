@@ -15,6 +15,7 @@
 #include "uCtbRotinaMensal.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <QDialog>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -163,12 +164,14 @@ inline int ProgramaImportacao(int argc, char** argv, const std::function<void()>
 
 // A program of alternating rounds: the application, the rounds asked (5 by
 // default), the data module over a copy of the sample database named `nome`;
-// then the window on the module's data. Freed in the order the module wants:
+// then the window on the module's data. Prints `piso`, what the floor does and
+// leaves out, first. Freed in the order the module wants:
 // the dialogs' answerer, the window, the module's data, the data module.
 struct ProgramaRodadas {
-    ProgramaRodadas(int& argc, char** argv, const QString& nome)
+    ProgramaRodadas(int& argc, char** argv, const QString& nome, const char* piso)
         : app(argc, argv), rodadas(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5)
     {
+        std::printf("Floor: %s\n", piso);
         ctb::ui::setupApplication(app);
         dm = dadosSobreCopia(nome, dir);
     }

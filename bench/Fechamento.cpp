@@ -226,7 +226,10 @@ void conferir(db::Connection& c, const char* sql, qint64 esperado)
 
 int main(int argc, char** argv)
 {
-    bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_fechamento"));
+    bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_fechamento"),
+                                    "one delete per table and a commit for the lot, and the engine's own "
+                                    "interface for the balance transfer, each statement prepared once; it leaves "
+                                    "out the list read, the units and the progress window");
     const int rodadas = programa.rodadas;
     programa.dm->dDataProcessamento = QDate(2024, 3, 1);
     db::Connection& c = programa.dm->Database1;

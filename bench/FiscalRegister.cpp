@@ -1,10 +1,14 @@
 // The exits ICMS/IPI register over 10,000 documents with its summaries, from
 // the opener's call (statements taken, book totalled, report laid out): time to
-// the first page shown in the preview and to the whole PDF, each against the
-// floor of the report benchmark (RegisterFloor.h) measured in the same run. The
+// the first page shown in the preview and to the whole PDF. The like-for-like
+// floor runs the same read (the opener's four statements, every row) and draws
+// the same register's pages, as our engine laid them out once beforehand,
+// straight to a QPdfWriter (same lines, page size and fonts; the font and pen
+// set only when they change): the ratio measures our layout and drawing. The
+// read alone is timed too, for the first page after it. The report benchmark's
+// register floor (RegisterFloor.h, another document) runs beside them. The
 // database is a copy of the sample one with the documents added, embedded.
 // Run with QT_QPA_PLATFORM=offscreen.
-// Floor: the report benchmark's register drawn to a QPdfWriter; it does less (reads and totals nothing).
 #include "ConsultasLivrosFiscais.h"
 #include "RegisterFloor.h"
 
@@ -37,6 +41,7 @@ struct Banco {
     QTemporaryDir dir;
     std::unique_ptr<ug::TdmGlobal> dm;
     std::unique_ptr<db::Query> livro, porOperacao, porUfOperacao, porUf;
+    report::Document paginas;  // the register as our engine laid it out, for the floor
 };
 
 // Documents of one month over five days, states and operations, every tenth
@@ -140,6 +145,33 @@ double abrir(const std::function<void(report::PreviewWindow&)>& acao)
     return segundos;
 }
 
+// The opener's read: its four statements, every row.
+void lerTudo(Banco& b)
+{
+    for (const db::Query* origem : {b.livro.get(), b.porOperacao.get(), b.porUfOperacao.get(), b.porUf.get()}) {
+        db::Query q(b.dm->Database1);
+        q.copyFrom(*origem);
+        for (q.open(); !q.eof(); q.next())
+            benchmark::DoNotOptimize(q.recNo());
+    }
+}
+
+void BM_Read(benchmark::State& state)
+{
+    for (auto _ : state)
+        lerTudo(*g_banco);
+}
+
+void BM_FloorSameRegisterWholePdf(benchmark::State& state)
+{
+    Banco& b = *g_banco;
+    for (auto _ : state) {
+        lerTudo(b);
+        report::savePdf(b.paginas, bench::pdfPath());
+    }
+    state.counters["pages"] = b.paginas.pageCount();
+}
+
 void BM_FloorFirstPage(benchmark::State& state)
 {
     for (auto _ : state)
@@ -169,6 +201,8 @@ void BM_RegisterWholePdf(benchmark::State& state)
         state.SetIterationTime(abrir([](report::PreviewWindow& w) { report::savePdf(w.document(), bench::pdfPath()); }));
 }
 
+BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSameRegisterWholePdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorFirstPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_FloorWholePdf)->Unit(benchmark::kMillisecond);
@@ -228,11 +262,15 @@ int main(int argc, char** argv)
     }
     if (!modo.isEmpty())
         return porModo(arquivo, modo);
+    benchmark::AddCustomContext("Floor", "the same read, then the same register's pages (as our engine laid them "
+                                         "out beforehand) drawn straight to a QPdfWriter; it leaves out the layout "
+                                         "and the totals");
     benchmark::Initialize(&argc, argv);
     {
         Banco b;
         preparar(b);
         g_banco = &b;
+        abrir([&](report::PreviewWindow& w) { b.paginas = w.document(); });
         benchmark::RunSpecifiedBenchmarks();
         g_banco = nullptr;
     }

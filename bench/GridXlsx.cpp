@@ -7,7 +7,6 @@
 //   bench_grid_xlsx --peak=open|floor|grid
 // builds the database, then in this process only reads every row (open), or
 // runs one export; prints the peak resident set before and after (getrusage).
-// Floor: libxlsxwriter writing the same values and formats from the same query: the same work.
 #include "Connection.h"
 #include "DataSource.h"
 #include "DbGrid.h"
@@ -206,6 +205,8 @@ int main(int argc, char** argv)
             database().close();
             return rc;
         }
+    benchmark::AddCustomContext("Floor", "libxlsxwriter writing the same values and formats from the same query:"
+                                         " the same work");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -122,7 +122,10 @@ double piso(db::Connection& conn)
 
 int main(int argc, char** argv)
 {
-    bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_importa_dominio"));
+    bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_importa_dominio"),
+                                    "the engine's own interface running the same writes per batch, each "
+                                    "statement prepared once, the same savepoint and commit; it reads no file "
+                                    "and maps nothing");
     db::Connection& c = programa.dm->Database1;
     c.execute(QStringLiteral("update ACBC15PC set PCCODIGOEXPORTACAO = PCCODIGO where PACODIGO = 1"));
     c.shared().commit();

@@ -112,7 +112,10 @@ double piso(db::Connection& conn)
 
 int main(int argc, char** argv)
 {
-    bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_importa_texto"));
+    bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_importa_texto"),
+                                    "the engine's own interface running the same writes per line, each "
+                                    "statement prepared once, the same savepoint and commit; it reads no file "
+                                    "and lists nothing");
     db::Connection& c = programa.dm->Database1;
     bench::Atendente atendente(Sucesso);
     monthly_routines::TfmCtbRotinaMensal& janela = programa.Janela(atendente);

@@ -246,7 +246,10 @@ double pisoTitulos(db::Connection& conn)
 
 int main(int argc, char** argv)
 {
-    bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_importacoes"));
+    bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_importacoes"),
+                                    "the engine's own interface running the same statements, each prepared once, "
+                                    "the same savepoints and commits; it decodes no row it fetches and shows no "
+                                    "progress window");
     const int rodadas = programa.rodadas;
     auto& dm = programa.dm;
     dm->dDataProcessamento = QDate(2024, 3, 1);

@@ -122,6 +122,9 @@ BENCHMARK(nosso)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    benchmark::AddCustomContext("Floor", "the engine's own interface running the same statements, each prepared "
+                                         "once, a commit-retaining per pair, without and with the two savepoints; "
+                                         "it leaves out the data layer and the run driver");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,6 @@
 // Posting 10,000 rows through a Query with an update object and a BeforePost rule,
 // against the engine's own interface inserting the same rows in-process; once in
 // one transaction and once with commit-retaining after every row.
-// Floor: the engine interface inserting the same rows in the same transactions: the same writes.
 #include "Connection.h"
 #include "Query.h"
 #include "Statement.h"
@@ -135,6 +134,8 @@ BENCHMARK_CAPTURE(viaQuery, commit_retaining_each_row, true)->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
+    benchmark::AddCustomContext("Floor", "the engine interface inserting the same rows in the same transactions:"
+                                         " the same writes");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

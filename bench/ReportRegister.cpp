@@ -3,7 +3,6 @@
 // straight to a QPdfWriter with no engine. Both sides read the same rows from
 // the same memory table; the first-page floor draws page 1 alone, while the
 // preview also builds its window and paints the page on screen.
-// Floor: the same pages drawn to a QPdfWriter (same work); its first page is drawn alone (it does less).
 // Run with QT_QPA_PLATFORM=offscreen.
 //
 // With --mode=M it does one thing and exits, for timing whole processes:
@@ -158,6 +157,8 @@ int main(int argc, char** argv)
     }
     if (!mode.isEmpty())
         return runMode(mode);
+    benchmark::AddCustomContext("Floor", "the same pages drawn to a QPdfWriter (same work); its first page is "
+                                         "drawn alone (it does less)");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,9 @@
 // The two searches as a user runs them, whole process: start, attach, build the
 // window, search (open and count), fetch the first 50 rows, exit. Prints the time
-// to the first rows and to the count, measured inside; with --sql prints instead
-// the two statements with their values, as isql-fb runs them for comparison.
+// to the first rows and to the count, measured inside (the entry search's counts
+// follow its first screen, so it prints also when the window answers); with
+// --sql prints instead the two statements with their values, as isql-fb runs
+// them for comparison.
 //
 // The journal-entry window's F4 runs the same way: "f4" a two-year period with
 // lot 0 (every lot) to the first screen, "f4lote" one lot to its last row; and
@@ -100,9 +102,10 @@ int compararFiltros(ug::TdmGlobal& dm)
         if (*x.campo && f.cbCampos->currentIndex() < 0)
             return 2;
         f.edAlternativo->setText(x.alternativo);
-        const QString achados = f.Pesquisar(x.conta, x.dataLIni, x.dataLFim, x.dataIIni, x.dataIFim, x.cCusto, x.hist,
-                                            *ctb::ptbr::parseCurrency(QString::fromLatin1(x.valorIni)),
-                                            *ctb::ptbr::parseCurrency(QString::fromLatin1(x.valorFim)));
+        f.Pesquisar(x.conta, x.dataLIni, x.dataLFim, x.dataIIni, x.dataIFim, x.cCusto, x.hist,
+                    *ctb::ptbr::parseCurrency(QString::fromLatin1(x.valorIni)),
+                    *ctb::ptbr::parseCurrency(QString::fromLatin1(x.valorFim)));
+        const QString achados = f.AguardarContagem();
         const ctb::db::Query& q = f.quConsulta;
         const QString sql = q.sql();
         const qsizetype onde = sql.indexOf(QLatin1String(" where "));
@@ -158,6 +161,7 @@ int main(int argc, char** argv)
     });
 
     ctb::db::Query* consulta = nullptr;
+    ctb::ledger::TfmPesquisaCtbLancamento* lanc = nullptr;
     std::unique_ptr<QWidget> form;
     if (mode == u"filtros")
         return compararFiltros(dm);
@@ -208,15 +212,16 @@ int main(int argc, char** argv)
         f->AbrirPeriodo(QDate(2023, 1, 1), QDate(2024, 12, 31), mode == u"f4lote" ? 1 : 0);
         consulta = &ctb::frame::dmCtb->quCtbLanc;
     } else {
-        auto* f = new ctb::ledger::TfmPesquisaCtbLancamento;
-        form.reset(f);
-        f->rgOnde->setItemIndex(1);
-        f->Pesquisar({}, QStringLiteral("  /  /  "), QStringLiteral("  /  /  "), QStringLiteral("  /  /  "),
-                     QStringLiteral("  /  /  "), {}, QStringLiteral("venda"), *ctb::ptbr::parseCurrency(QStringLiteral("100,00")),
-                     ctb::Currency());
-        consulta = &f->quConsulta;
+        lanc = new ctb::ledger::TfmPesquisaCtbLancamento;
+        form.reset(lanc);
+        lanc->rgOnde->setItemIndex(1);
+        lanc->Pesquisar({}, QStringLiteral("  /  /  "), QStringLiteral("  /  /  "), QStringLiteral("  /  /  "),
+                        QStringLiteral("  /  /  "), {}, QStringLiteral("venda"),
+                        *ctb::ptbr::parseCurrency(QStringLiteral("100,00")), ctb::Currency());
+        consulta = &lanc->quConsulta;
     }
-    const qint64 counted = clock.nsecsElapsed();
+    // The entry search's window answers here; its counts follow.
+    const qint64 usable = clock.nsecsElapsed();
     int rows = 1;
     if (mode == u"f4lote") {
         consulta->last();  // Ctrl+End in the grid
@@ -224,6 +229,9 @@ int main(int argc, char** argv)
     } else
         while (rows < 50 && (consulta->next(), !consulta->eof()))
             ++rows;
+    if (lanc)
+        lanc->AguardarContagem();
+    const qint64 counted = lanc ? clock.nsecsElapsed() : usable;
     ug::DefinirDestinoLog(nullptr);
     if (sqlOnly && mode.startsWith(u"f4")) {
         std::printf("%s%s;\n", mode == u"f4" ? "set rowcount 50;\n" : "", qPrintable(consulta->sqlWithParams()));
@@ -239,7 +247,11 @@ int main(int argc, char** argv)
                         mode == u"conta" ? "ACBC15PC" : mode == u"livro" ? "ALFM2001" : "ACBM19LC");
         return 0;
     }
-    std::printf("first rows %.1f ms, count %.1f ms, rows %d\n", firstRows / 1e6, counted / 1e6, rows);
+    if (lanc)
+        std::printf("first rows %.1f ms, window usable %.1f ms, counts %.1f ms, rows %d\n", firstRows / 1e6,
+                    usable / 1e6, counted / 1e6, rows);
+    else
+        std::printf("first rows %.1f ms, count %.1f ms, rows %d\n", firstRows / 1e6, counted / 1e6, rows);
     if (mode.startsWith(u"f4")) {
         form.reset();
         ::DestruirDataCtb();

@@ -5,6 +5,7 @@
 # against isql-fb running the same delete and inserts as one script. Prints the
 # median wall time of RUNS runs (default 9), the ratio, and what our program
 # measures inside. Target: within 3x.
+# Floor: isql-fb running the same delete and 20,000 inserts as one script; it leaves out reading and parsing the file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=9

@@ -2,10 +2,9 @@
 # The fiscal-book conversion of one month: 2,000 invoices of March 2024 with five
 # items each (three of one operation, two of another) through the conversion
 # window, per CFOP item ("S", two lines an invoice) and classic ("C", one line),
-# on a book emptied before every run. Floor: isql-fb running the same line inserts
-# and item link updates, printed from the book the program wrote, one commit per
-# invoice. Prints the median wall time of RUNS runs (default 5) of each, whole
-# process, the ratio, and what the program measures inside.
+# on a book emptied before every run. Prints the median wall time of RUNS runs
+# (default 5) of each, whole process, the ratio, and what the program measures inside.
+# Floor: isql-fb running the same line inserts and item link updates, printed from the book the program wrote, one commit per invoice; it leaves out reading and converting the invoices.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=5

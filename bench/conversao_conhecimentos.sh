@@ -8,6 +8,7 @@
 # both from fresh copies of the same database. Prints the medians of RUNS rounds
 # (default 5) after one not counted, the median ratio, and what our program
 # measured inside.
+# Floor: isql-fb running the same deletes, inserts and totals' update, one commit per CT-e; it leaves out reading the CT-e and converting their values.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=5

@@ -7,6 +7,7 @@
 # round starts both from fresh copies of the same database. Prints the medians of
 # RUNS rounds (default 5) after one not counted, the median ratio, and what our
 # program measured inside.
+# Floor: isql-fb running the same inserts and totals' update, one commit per document; it leaves out reading the invoices and converting their values.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=5

@@ -8,6 +8,7 @@
 # statements by CFOP with the same values and fetching every row, to /dev/null.
 # Prints the median wall times of RUNS runs (default 5), the ratio, and the
 # export's time our program measures.
+# Floor: isql-fb running the export's two statements by CFOP, every row; it leaves out the records, the question, the due date and the file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=5

@@ -5,6 +5,7 @@
 # statement it prints, with the same values, fetching the same 50 rows. Prints
 # the median wall time of RUNS runs (default 9), the ratio, and the time our
 # program measures inside.
+# Floor: isql-fb running the search's statement with the same values, fetching the same 50 rows; it leaves out the window and its grid.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=9

@@ -2,6 +2,7 @@
 # A month's 2,500 cash movements posted through the monthly routines window, without
 # and with doubled entries, against the engine interface's floor, in one process,
 # interleaved; medians of RUNS rounds (default 7). ESCRITA_FORCADA=1: forced writes on.
+# Floor: the engine's own interface, each statement prepared once: the same selection, lookups, writes and commits; it leaves out the window and the data layer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=7

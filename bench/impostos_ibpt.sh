@@ -7,6 +7,7 @@
 # Per branch every round starts from fresh copies, as the branch must be empty.
 # Prints the median wall times of RUNS runs (default 5) and their ratio; an
 # argument "classificacao" or "filial" runs that import only. Target: within 3x.
+# Floor: isql-fb running the same updates or inserts, a commit after each; it leaves out reading and parsing the file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=5

@@ -7,6 +7,7 @@
 # the same select and the grouped count behind `Registros`, to /dev/null. Prints
 # the median wall times of RUNS runs (default 5), the ratio, and the times our
 # program measures inside.
+# Floor: isql-fb running the same select and the grouped count behind Registros, to /dev/null; it leaves out the grid, the columns' widths and the file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=5

@@ -10,6 +10,7 @@
 # RUNS runs (default 5), the ratio, and the search time our program measures.
 # The window fills in the current branch (a quarter of the lines); TODAS=1 clears
 # it, so every branch counts.
+# Floor: isql-fb running each register's four statements with the same values, every row fetched; it leaves out the window, the grid and the names read once per code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/livros_db.sh

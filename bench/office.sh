@@ -3,9 +3,10 @@
 # at once on a loopback Firebird server of the benchmark's own (port $PORT,
 # default 3059, never the tests' 3050; stopped on exit): ENTRIES (default 200)
 # entries each through the entry window's dataset, a DCTF record for each and an
-# edit of one of its own rows every fifth entry (bench/Office.cpp). Prints each
-# clerk's p50/p99/worst post latency and the office's, then checks every row;
-# a wrong or missing row fails the run.
+# edit of one of its own rows every fifth entry (bench/Office.cpp). Prints the
+# round trips of one post (a clerk alone, counted under strace), each clerk's
+# p50/p99/worst post latency and the office's, then checks every row; a wrong
+# or missing row fails the run.
 # ASYNC=1 turns the database's forced writes off, to see what waiting for the
 # disk costs (an office's database keeps them on).
 # Floor: the same clerk alone on the same server (K=1, run first): the same posts, nobody to contend with.
@@ -89,7 +90,29 @@ office() {  # clients
   rm -f "$db"
 }
 
+# The round trips of one post: one clerk alone under strace, its sends to the
+# server counted (each request it waits on is one send), with ENTRIES entries
+# and with twice as many; the difference over the difference in posts leaves the
+# attach and the clerk's opening reads out.
+round_trips() {
+  local e run db sends=() posts=()
+  for e in "$entries" $(( 2 * entries )); do
+    run="$dir/rt-$e" db="$dir/rt-$e.fdb"
+    mkdir -p "$run"; cp "$base" "$db"; touch "$run/go"
+    strace -f -qq -c -e trace=sendto,sendmsg -o "$run/strace" \
+      "$build/bin/bench_office" "127.0.0.1/$port:$db" 1 "$e" "$run" >"$run/out" 2>"$run/err" ||
+      { echo "the counted clerk failed:" >&2; cat "$run/err" >&2; return 1; }
+    sends+=("$(awk '$NF == "sendto" || $NF == "sendmsg" {n += $4} END {print n + 0}' "$run/strace")")
+    posts+=("$(wc -l < "$run/lat-1")")
+    rm -f "$db"
+  done
+  awk -v a="${sends[0]}" -v b="${sends[1]}" -v pa="${posts[0]}" -v pb="${posts[1]}" 'BEGIN {
+    printf "round trips a post: %.1f (a clerk alone: %d sends over %d posts, %d over %d)\n", (b - a) / (pb - pa), a, pa, b, pb }'
+}
+
+install_missing strace
 echo "$(date -u +%F) $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $entries entries a clerk," \
   "server on 127.0.0.1:$port, forced writes $([[ ${ASYNC:-0} == 1 ]] && echo off || echo on)"
+round_trips
 office 1
 for k in $sizes; do office "$k"; done

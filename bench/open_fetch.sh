@@ -5,6 +5,7 @@
 # Floor: isql-fb opening the same statement and fetching the same 50 rows: the same work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sed -n 's/^# \(Floor: .*\)/\1/p' "$0"
 build=${BUILD_DIR:-build}
 cmake --build "$build" --target bench_open_fetch >/dev/null
 runs=${RUNS:-15}

@@ -5,6 +5,7 @@
 # isql-fb running the two statements it prints, with the same values, fetching
 # the same rows. Prints the median wall time of RUNS runs (default 9), the ratio,
 # and the times our program measures inside.
+# Floor: isql-fb running the two statements the program prints, with the same values, fetching the same rows; it leaves out the window and its grid.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=9

@@ -1,10 +1,13 @@
 # Sourced first by the benchmark scripts, from the project folder, with the
-# targets to build: the build folder ($BUILD_DIR, default build), RUNS (default
+# targets to build. Prints the script's "# Floor:" line (every benchmark has
+# one) and gives the build folder ($BUILD_DIR, default build), RUNS (default
 # $runs_default, else 5), a temporary folder $dir removed on exit, the offscreen
 # platform, the timing helpers (bench/timing.sh), build_schema_db,
-# build_balances_db, install_missing, against_floor, against_own_sql and
-# rounds_from_copies.
+# build_balances_db, install_missing, interleaved, against_floor, against_own_sql
+# and rounds_from_copies.
 build=${BUILD_DIR:-build}
+# The script's own "# Floor:" line first: what its floor does and leaves out.
+sed -n 's/^# \(Floor: .*\)/\1/p' "$0"
 cmake --build "$build" --target "$@" >/dev/null
 runs=${RUNS:-${runs_default:-5}}
 dir=$(mktemp -d)
@@ -22,22 +25,29 @@ install_missing() {  # tool...
     { apt-get update -q >/dev/null && apt-get install -y -q "${missing[@]}" >/dev/null; }
 }
 
-# One line: the floor ($dir/floor.sql through isql-fb) and the program (DATABASE
-# YEAR) in turn, RUNS rounds after one not counted: their medians, the median of
-# the round-by-round ratios and what the program printed in its last run.
-against_floor() {  # size db program
-  local size=$1 db=$2 program=$3 floor_t=() ours_t=() pairs=() f o round
-  floor_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/floor.sql" "$db"; }
-  ours_run() { "$build/bin/$program" "$db" 2024; }
+# One line: the caller's floor_run and ours_run in turn, RUNS rounds after one
+# not counted: their medians, the median of the round-by-round ratios and what
+# ours printed in its last run, after `label`.
+interleaved() {  # label
+  local floor_t=() ours_t=() pairs=() f o round
   for round in $(seq 0 "$runs"); do
     f=$(elapsed_ms floor_run)
     o=$(elapsed_ms ours_run)
     (( round == 0 )) && continue
     floor_t+=("$f") ours_t+=("$o") pairs+=("$(ratio "$o" "$f")")
   done
-  printf '%8s postings  floor %6s ms  ours %6s ms  ratio %s (rounds: %s)  (inside: %s)\n' \
-    "$size" "$(median "${floor_t[@]}")" "$(median "${ours_t[@]}")" "$(median "${pairs[@]}")" \
+  printf '%s  floor %6s ms  ours %6s ms  ratio %s (rounds: %s)  (inside: %s)\n' \
+    "$1" "$(median "${floor_t[@]}")" "$(median "${ours_t[@]}")" "$(median "${pairs[@]}")" \
     "$(printf '%s\n' "${pairs[@]}" | sort -g | paste -sd' ')" "$(ours_run 2>/dev/null)"
+}
+
+# One line: the floor ($dir/floor.sql through isql-fb) and the program (DATABASE
+# YEAR) in turn, as interleaved() times them.
+against_floor() {  # size db program
+  local size=$1 db=$2 program=$3
+  floor_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$dir/floor.sql" "$db"; }
+  ours_run() { "$build/bin/$program" "$db" 2024; }
+  interleaved "$(printf '%8s postings' "$size")"
 }
 
 # One line: the command (run with --sql it prints the statements it runs) and

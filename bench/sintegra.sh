@@ -3,12 +3,15 @@
 # 150,000 lines (exits and entries, two or three CFOPs and rates each, IPI on
 # every other one) and 180,000 items, and 500 documents of another company;
 # 5,000 products with 24 invoice items each and a balance row at the end of each
-# month. Our program (start, attach, every record with every option, the file
-# written, exit) against isql-fb running the statements of records 50, 54 and 75
-# and of the 88 partners it prints, to /dev/null; then ours without records 74,
-# whose stock and cost lookups (two per balance row) are the difference. Prints
-# the median wall times of RUNS runs (default 5), the ratio, and the times our
-# program measures inside.
+# month (60,000 balance rows, each with its stock and cost lookups). Our program
+# (start, attach, every record with every option, the file written as the lines
+# are made, exit) against isql-fb running the same statements (records 50, 51,
+# 54, 74, 75 and the 88 partners) with the same values into a file, in
+# interleaved rounds; then ours without records 74. Prints the load, the
+# median wall times of RUNS rounds (default 5) after one not counted, the
+# median of the rounds' ratios, and what our program measures inside (its peak
+# memory included).
+# Floor: isql-fb running the same statements, record 74's lookups in one block (no round trip per row), its rows to a file; it leaves out the fields' layout and the records 10, 11, 88 and 90 built from the company.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=5
@@ -92,6 +95,12 @@ set term ; ^
 commit;
 SQL
 
-against_own_sql sintegra "$db" "$build/bin/bench_sintegra" "$db"
-sem74=$(median_ms "$build/bin/bench_sintegra" "$db" --sem74)
-printf 'without 74 %8s ms   (inside: %s)\n' "$sem74" "$("$build/bin/bench_sintegra" "$db" --sem74)"
+sql="$dir/sintegra.sql"
+{ echo "output $dir/floor.txt;"; "$build/bin/bench_sintegra" "$db" --sql; } > "$sql"
+floor_run() { isql-fb -q -ch UTF8 -user SYSDBA -i "$sql" "$db"; }
+ours_run() { "$build/bin/bench_sintegra" "$db" "$@"; }
+echo "load $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+interleaved year
+sem74=$(median_ms ours_run --sem74)
+printf 'without 74 %8s ms  (inside: %s)\n' "$sem74" "$(ours_run --sem74)"
+echo "load $(cut -d' ' -f1-3 /proc/loadavg) at the end"

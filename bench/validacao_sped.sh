@@ -4,6 +4,7 @@
 # (start, attach, the check, exit) against isql-fb running the statement it
 # prints, with the same values, fetching every row. Prints per check the median
 # wall time of RUNS runs (default 7), the ratio, and the time measured inside.
+# Floor: isql-fb running the statement each check prints, with the same values, every row fetched; it leaves out the window and the check's messages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_default=7

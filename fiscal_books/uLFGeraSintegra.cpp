@@ -201,16 +201,14 @@ void TfmLFSintegra64::GeraArquivoSINTEGRA()
     opcoes.registros54e75 = ckReg54e75->isChecked();
     opcoes.registros74 = ckReg74->isChecked();
     opcoes.registroPE = ckRegPE->isChecked();
-    ArquivoSintegra arquivo;
-    try {
-        arquivo = MontaArquivoSintegra(opcoes);
-    } catch (const ValorForaDoRegistro& e) {
-        ug::MostraErro(QString::fromStdString(e.what()));
-    }
     const QString caminho = CaminhoArquivoSintegra();
     if (!QDir().mkpath(QFileInfo(caminho).absolutePath()))
         ug::MostraErro(QStringLiteral("Não foi possível criar a pasta %1.").arg(QFileInfo(caminho).absolutePath()));
-    ug::GravaTexto(arquivo.linhas.join(u'\n') + u'\n', caminho);
+    try {
+        GravaArquivoSintegra(opcoes, caminho);
+    } catch (const ValorForaDoRegistro& e) {
+        ug::MostraErro(QString::fromStdString(e.what()));
+    }
     ug::MostraAviso(QStringLiteral("Arquivo de exportação gerado com sucesso: [%1].").arg(QDir::toNativeSeparators(caminho)),
                     false);
     ug::VisualizarArquivo(caminho);

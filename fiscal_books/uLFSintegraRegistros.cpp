@@ -6,6 +6,7 @@
 #include "Statement.h"
 #include "TavoEst70.h"
 #include "Udatamod.h"
+#include "uGeraTexto.h"
 #include "uMensagens.h"
 
 #include <QDir>
@@ -347,10 +348,11 @@ QString InstrucaoRegistro74()
 
 QString InstrucaoCustoRegistro74()
 {
+    // The product's index alone: the date's ANDed to it reads every item up to the date.
     return QStringLiteral("select first 1 coalesce(I.MEITCMV, 0) from ACEM14IT I\n"
                           "  join AFVC0901 O on O.COD_OP = I.COD_OP\n"
                           "where upper(I.CODIGOPRODUTO) = upper(:produto) and O.TIPO_OP = '5' and I.SERIE <> 'AC'\n"
-                          "  and I.DATA <= :data and I.MEITCMV > 0 and coalesce(trim(I.BAIXA), '') in ('S', '')\n"
+                          "  and I.DATA + 0 <= :data and I.MEITCMV > 0 and coalesce(trim(I.BAIXA), '') in ('S', '')\n"
                           "order by I.DATA desc, I.DOCUMENTO desc, I.SEQUENCIA desc");
 }
 
@@ -382,15 +384,33 @@ QString InstrucaoRegistro51() { return instrucaoDocumentos(QStringLiteral("havin
 
 ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes)
 {
+    QStringList linhas;
+    ArquivoSintegra a = MontaArquivoSintegra(opcoes, [&](const QString& l) { linhas << l; });
+    a.linhas = std::move(linhas);
+    return a;
+}
+
+ArquivoSintegra GravaArquivoSintegra(const OpcoesSintegra& opcoes, const QString& caminho)
+{
+    ug::GravadorTexto arquivo(caminho);
+    ArquivoSintegra a = MontaArquivoSintegra(opcoes, [&](const QString& l) { arquivo.linha(l); });
+    arquivo.concluir();
+    return a;
+}
+
+ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::function<void(const QString&)>& escrever)
+{
     if (ug::dmGlobal->ProdutoRepetidoPermitido())
         ug::MostraAviso(QStringLiteral("Verificar Parâmetros - Produto Repetido: Sintegra não permite documentos com "
                                        "produtos repetidos."),
                         false);
     ArquivoSintegra a;
-    auto acrescentar = [&a](const QString& tipo, const QString& linha) {
+    int escritas = 0;
+    auto acrescentar = [&](const QString& tipo, const QString& linha) {
         if (linha.size() != LarguraRegistro)
             throw std::logic_error(QStringLiteral("Registro %1 com %2 caracteres.").arg(tipo).arg(linha.size()).toStdString());
-        a.linhas << linha;
+        escrever(linha);
+        ++escritas;
         ++a.registros[tipo];
     };
     const Empresa empresa = empresaAtiva();
@@ -451,7 +471,7 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes)
         registros88(empresa, opcoes, a.totalSaidas - a.totalEntradas,
                     [&](const QString& linha) { acrescentar(QStringLiteral("88"), linha); });
 
-    acrescentar(QStringLiteral("90"), registro90(empresa, a.registros, int(a.linhas.size()) + 1));
+    acrescentar(QStringLiteral("90"), registro90(empresa, a.registros, escritas + 1));
     return a;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -50,6 +51,12 @@ QString InstrucaoParceirosRegistro88();
 // The lines, read anew from the database (dmGlobal's connection, the active
 // company). With bDetectarErroSQL each statement is shown before it runs.
 ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes);
+// The same lines, each handed to `escrever` as it is made and none kept
+// (`linhas` stays empty): a year's file is never held whole.
+ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::function<void(const QString&)>& escrever);
+// The file at `caminho` (Windows-1252, CR LF), written as the lines are made;
+// a run stopped by an error leaves no file.
+ArquivoSintegra GravaArquivoSintegra(const OpcoesSintegra& opcoes, const QString& caminho);
 
 // "SINTEGRA/SINTEGRA.TXT" under the system folder.
 QString CaminhoArquivoSintegra();

@@ -7,6 +7,10 @@
 #include "uMensagens.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <thread>
 
 #include <algorithm>
 #include <cstring>
@@ -88,6 +92,77 @@ QString AtualizarStatusPesquisa(ui::StatusBar& status, int found, const std::fun
         if (const std::optional<int> n = total())
             status.setPanelText(0, QStringLiteral("Total de Registros: %1").arg(*n));
     return text;
+}
+
+struct ContagemAoLado::Estado {
+    std::thread linha;
+    // The search whose figures the window waits for: an earlier one's, still
+    // queued, are dropped. Read and written on the window's thread only.
+    int geracao = 0;
+};
+
+ContagemAoLado::ContagemAoLado(QObject* janela) : m_janela(janela), m_estado(std::make_shared<Estado>()) {}
+
+ContagemAoLado::~ContagemAoLado()
+{
+    if (m_estado->linha.joinable())
+        m_estado->linha.join();
+}
+
+void ContagemAoLado::iniciar(const QString& contagem, const db::Params& params, const QString& tabelaTotal,
+                             Pronto pronto)
+{
+    if (m_estado->linha.joinable())
+        m_estado->linha.join();
+    const int geracao = ++m_estado->geracao;
+    const bool total = !tabelaTotal.isEmpty() && !ug::dmGlobal->PularContagemTotal();
+    db::Connection& principal = ug::dmGlobal->Database1;
+    // The count's statement stays on the general query, closed, as a count in
+    // place leaves it.
+    db::Query& geral = ug::dmGlobal->quGeral;
+    geral.close();
+    geral.setSql(contagem);
+    for (const auto& [nome, valor] : params)
+        geral.setParam(nome, valor);
+    if (principal.shared().hasPendingWork()) {
+        const int encontrados = ContarRegistros(contagem, params);
+        pronto(encontrados, total ? std::optional<int>(ug::TotalRegistros(tabelaTotal)) : std::nullopt);
+        return;
+    }
+    // The figures reach the window through its event queue: dropped with it
+    // when it is gone first.
+    m_estado->linha = std::thread([janela = m_janela, estado = m_estado, geracao, conexao = principal.params(),
+                                   contagem, params, total, tabelaTotal, pronto = std::move(pronto)] {
+        int encontrados = 0;
+        std::optional<int> linhas;
+        try {
+            db::Connection c(conexao);
+            c.open();
+            encontrados = int(c.scalar(contagem, params).asInt());
+            if (total)
+                linhas = int(c.scalar(QStringLiteral("select count(*) from ") + tabelaTotal).asInt());
+        } catch (const std::exception& e) {
+            // Left without figures, and said so in the log, on the window's thread.
+            const QString erro = QString::fromUtf8(e.what());
+            QMetaObject::invokeMethod(janela, [=] { ug::Log(QStringLiteral("ContagemAoLado"), erro, contagem); },
+                                      Qt::QueuedConnection);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            janela,
+            [=] {
+                if (estado->geracao == geracao)
+                    pronto(encontrados, linhas);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ContagemAoLado::aguardar()
+{
+    if (m_estado->linha.joinable())
+        m_estado->linha.join();
+    QCoreApplication::sendPostedEvents(m_janela, QEvent::MetaCall);
 }
 
 std::optional<int> TotalDaTabela(const QString& table)

@@ -62,6 +62,31 @@ QString AtualizarStatusPesquisa(ui::StatusBar& status, int found, const std::fun
 // whole-table count.
 std::optional<int> TotalDaTabela(const QString& table);
 
+// A search's counts, its rows found and (when `tabelaTotal` is named and the
+// company counts totals) the table's rows, taken on a connection of their own
+// in another thread: the window answers with its first screen while the engine
+// counts, and `pronto` gets the figures on the window's thread. With writes of
+// the shared transaction not yet committed, which only it sees, the counts run
+// at once on it instead. A new count, or the end, first waits for the one under
+// way.
+class ContagemAoLado {
+public:
+    using Pronto = std::function<void(int encontrados, std::optional<int> total)>;
+    explicit ContagemAoLado(QObject* janela);
+    ~ContagemAoLado();
+    ContagemAoLado(const ContagemAoLado&) = delete;
+    ContagemAoLado& operator=(const ContagemAoLado&) = delete;
+
+    void iniciar(const QString& contagem, const db::Params& params, const QString& tabelaTotal, Pronto pronto);
+    // Waits for the counts under way and hands them to their `pronto` now.
+    void aguardar();
+
+private:
+    struct Estado;
+    QObject* m_janela;
+    std::shared_ptr<Estado> m_estado;
+};
+
 // Writes the trace pair "***INICIO", the statement with its values, "***FIM"
 // under `mark` each time the query opens.
 void RastrearAbertura(db::Query& query, const QString& mark);

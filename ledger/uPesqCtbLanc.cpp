@@ -264,7 +264,7 @@ void TfmPesquisaCtbLancamento::bbPesquisaClick()
               mdDataIFinal->text(), edCCusto->text(), edHist->text(), edValorIni->value(), edValorFim->value());
 }
 
-QString TfmPesquisaCtbLancamento::Pesquisar(const QString& conta, const QString& dataLIni, const QString& dataLFim,
+void TfmPesquisaCtbLancamento::Pesquisar(const QString& conta, const QString& dataLIni, const QString& dataLFim,
                                             const QString& dataIIni, const QString& dataIFim, const QString& cCusto,
                                             const QString& historico, Currency valorIni, Currency valorFim)
 {
@@ -342,8 +342,18 @@ QString TfmPesquisaCtbLancamento::Pesquisar(const QString& conta, const QString&
     quConsulta.open();
     if (ug::dmGlobal->bDetectarErroSQL)
         MostrarSqlSeDetectar(QStringLiteral("SQL Total Registros"), QStringLiteral("select Count(*) as TotReg ") + fromContagem);
-    const int found = ContarRegistros(QStringLiteral("select Count(*) as TotReg ") + fromContagem, c.params);
-    return AtualizarStatusPesquisa(*stInformacao, found, [] { return TotalDaTabela(QStringLiteral("acbm19lc")); });
+    stInformacao->setPanelText(1, QString());
+    m_contagem.iniciar(QStringLiteral("select Count(*) as TotReg ") + fromContagem, c.params,
+                       stInformacao->panelText(0).isEmpty() ? QStringLiteral("ACBM19LC") : QString(),
+                       [this](int encontrados, std::optional<int> total) {
+                           AtualizarStatusPesquisa(*stInformacao, encontrados, [&] { return total; });
+                       });
+}
+
+QString TfmPesquisaCtbLancamento::AguardarContagem()
+{
+    m_contagem.aguardar();
+    return stInformacao->panelText(1);
 }
 
 bool SelecionaCtbLancamento(int& sequencia)

@@ -7,6 +7,7 @@
 #include "DataSource.h"
 #include "Form.h"
 #include "Query.h"
+#include "uPesquisaCtb.h"
 
 namespace ctb::ledger {
 
@@ -37,10 +38,13 @@ public:
     db::DataSource dsConsulta;
 
     // The seven texts as typed (date edits as their text) and the value range
-    // (0: no bound); returns "Registros Encontrados: <n>".
-    QString Pesquisar(const QString& conta, const QString& dataLIni, const QString& dataLFim, const QString& dataIIni,
-                      const QString& dataIFim, const QString& cCusto, const QString& historico, Currency valorIni,
-                      Currency valorFim);
+    // (0: no bound). The first screen shows at once; "Registros Encontrados"
+    // and "Total de Registros" follow when the engine has counted.
+    void Pesquisar(const QString& conta, const QString& dataLIni, const QString& dataLFim, const QString& dataIIni,
+                   const QString& dataIFim, const QString& cCusto, const QString& historico, Currency valorIni,
+                   Currency valorFim);
+    // Waits for the search's counts; returns "Registros Encontrados: <n>".
+    QString AguardarContagem();
 
     // Double-click on edAlternativo: picks the field of the free condition.
     void edAlternativoDblClick();
@@ -48,6 +52,7 @@ public:
 private:
     void ativar();
     void bbPesquisaClick();
+    frame::ContagemAoLado m_contagem{this};
 };
 
 extern ui::FormVar<TfmPesquisaCtbLancamento> fmPesquisaCtbLancamento;

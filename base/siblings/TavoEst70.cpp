@@ -12,12 +12,7 @@ public:
     ctb::Currency PosicaoEstoquePassado(const QString& produto, const QDate& data) override
     {
         // The connection keeps the text prepared: the SINTEGRA file asks once per balance row.
-        ctb::db::Statement s(dmGlobal->Database1, QStringLiteral(
-            "select sum(case when O.TIPO_OP in ('0', '5', 'A', 'D') then I.QUNATIDADEPRODUTO "
-            "else -I.QUNATIDADEPRODUTO end) "
-            "from ACEM14IT I left join AFVC0901 O on O.COD_OP = I.COD_OP "
-            "where upper(I.CODIGOPRODUTO) = upper(:produto) and I.DATA <= :data "
-            "and coalesce(trim(I.BAIXA), '') in ('S', '')"));
+        ctb::db::Statement s(dmGlobal->Database1, InstrucaoPosicaoEstoque());
         s.setParam(QStringLiteral("produto"), produto);
         s.setParam(QStringLiteral("data"), data);
         s.execute();
@@ -32,6 +27,17 @@ std::shared_ptr<ProvedorEstoque>& instalado()
 }
 
 }  // namespace
+
+QString InstrucaoPosicaoEstoque()
+{
+    // The date is kept off its index ("+ 0"): ANDed to the product's, the
+    // engine would read every item up to the date for each product.
+    return QStringLiteral("select sum(case when O.TIPO_OP in ('0', '5', 'A', 'D') then I.QUNATIDADEPRODUTO "
+                          "else -I.QUNATIDADEPRODUTO end) "
+                          "from ACEM14IT I left join AFVC0901 O on O.COD_OP = I.COD_OP "
+                          "where upper(I.CODIGOPRODUTO) = upper(:produto) and I.DATA + 0 <= :data "
+                          "and coalesce(trim(I.BAIXA), '') in ('S', '')");
+}
 
 ctb::Currency PosicaoEstoquePassado(const QString& produto, const QDate& data)
 {

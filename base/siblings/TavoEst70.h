@@ -23,6 +23,8 @@ public:
 // TIPO_OP is "0", "5", "A" or "D") minus every other item, counting only items
 // whose BAIXA is "S", null or blank.
 ctb::Currency PosicaoEstoquePassado(const QString& produto, const QDate& data);
+// The default's statement, with :produto and :data to bind.
+QString InstrucaoPosicaoEstoque();
 
 // Installs a provider in place of the default; nullptr goes back to the default.
 void InstalarProvedorEstoque(std::shared_ptr<ProvedorEstoque> provedor);

@@ -1,6 +1,7 @@
 #include "Statement.h"
 
 #include "FbApi.h"
+#include "Plans.h"
 #include "SqlParams.h"
 
 #include <QLoggingCategory>
@@ -209,6 +210,12 @@ void Statement::prepare()
         }
         m_outBuffer.assign(m_outMeta->getMessageLength(&st), 0);
     });
+    if (const PlanWatcher& watcher = planWatcher();
+        watcher && (isSelectType(m_type) || m_type == isc_info_sql_stmt_update || m_type == isc_info_sql_stmt_delete))
+        watcher(m_sql, fb::call(m_sql, [&](fb::Status& st) {
+                    const char* plan = m_stmt->getPlan(&st, true);
+                    return plan ? QString::fromUtf8(plan).trimmed() : QString();
+                }));
 }
 
 bool Statement::isSelect() const { return isSelectType(m_type); }

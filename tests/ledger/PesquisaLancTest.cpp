@@ -6,6 +6,7 @@
 #include "uPesqCtbConta.h"
 #include "uPesqCtbLanc.h"
 
+#include <QCoreApplication>
 #include <map>
 
 using namespace ctb;
@@ -110,10 +111,10 @@ TEST_F(PesquisaLancTest, EachCriterionFindsItsEntries)
             f.rgOnde->setItemIndex(c.onde);
             f.cbCampos->setCurrentIndex(*c.campo ? f.cbCampos->findText(c.campo) : -1);
             f.edAlternativo->setText(c.alternativo);
-            const QString result =
-                f.Pesquisar(QString::fromUtf8(c.conta), c.dataLIni, c.dataLFim, c.dataIIni, c.dataIFim,
-                            QString::fromUtf8(c.cCusto), QString::fromUtf8(c.hist),
-                            *ptbr::parseCurrency(c.valorIni), *ptbr::parseCurrency(c.valorFim));
+            f.Pesquisar(QString::fromUtf8(c.conta), c.dataLIni, c.dataLFim, c.dataIIni, c.dataIFim,
+                        QString::fromUtf8(c.cCusto), QString::fromUtf8(c.hist), *ptbr::parseCurrency(c.valorIni),
+                        *ptbr::parseCurrency(c.valorFim));
+            const QString result = f.AguardarContagem();
             EXPECT_EQ(sequencias(f.quConsulta), c.esperadas);
             EXPECT_EQ(result, QStringLiteral("Registros Encontrados: %1").arg(c.esperadas.size()));
             EXPECT_EQ(f.stInformacao->panelText(1), result);
@@ -127,6 +128,55 @@ TEST_F(PesquisaLancTest, EachCriterionFindsItsEntries)
         if (l.mark == "quConsultaOpen" && l.text == "***INICIO")
             ++opens;
     EXPECT_EQ(opens, int(casos.size()));
+}
+
+TEST_F(PesquisaLancTest, TheFirstScreenShowsAtOnceAndTheCountsFollow)
+{
+    // Committed rows: the counts run on a connection of their own and reach
+    // the window afterwards. A row written and not committed, which only the
+    // shared transaction sees: the counts run on it at once, and count it.
+    struct Caso {
+        const char* nome;
+        bool pendente;
+        const char* logoDepois;  // panel 1 as Pesquisar returns
+        int linhas;
+    };
+    const Caso casos[] = {{"gravadas", false, "", 34}, {"uma pendente", true, "Registros Encontrados: 35", 35}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dm->Database1.shared().commitRetaining();
+        if (c.pendente)
+            dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, "
+                                  "LCDATALANCAMENTO, PACODIGO) select first 1 999999, PCCODIGO, 1, 0, "
+                                  "LCDATALANCAMENTO, PACODIGO from ACBM19LC where PACODIGO = 1");
+        ASSERT_EQ(dm->Database1.shared().hasPendingWork(), c.pendente);
+        pesquisar([&](TfmPesquisaCtbLancamento& f) {
+            f.Pesquisar("", "  /  /  ", "  /  /  ", "  /  /  ", "  /  /  ", "", "", Currency(), Currency());
+            EXPECT_EQ(gridRows(*f.dbgdPesquisaCtbLancamento), c.linhas);
+            EXPECT_EQ(f.stInformacao->panelText(1), c.logoDepois);
+            EXPECT_EQ(f.AguardarContagem(), QStringLiteral("Registros Encontrados: %1").arg(c.linhas));
+            EXPECT_EQ(f.stInformacao->panelText(0), QStringLiteral("Total de Registros: %1").arg(c.linhas));
+        });
+    }
+}
+
+TEST_F(PesquisaLancTest, ASearchRunAgainShowsOnlyItsOwnCounts)
+{
+    // The first search's counts, still queued when the second starts, never
+    // reach the window.
+    const int todas = scalar("select count(*) from ACBM19LC where PACODIGO = 1").asInt();
+    const int vendas =
+        scalar("select count(*) from ACBM19LC where PACODIGO = 1 and upper(LCHISTORICO) like '%VENDA%'").asInt();
+    ASSERT_NE(todas, vendas);
+    dm->Database1.shared().commitRetaining();
+    pesquisar([&](TfmPesquisaCtbLancamento& f) {
+        f.rgOnde->setItemIndex(1);
+        f.Pesquisar("", "  /  /  ", "  /  /  ", "  /  /  ", "  /  /  ", "", "", Currency(), Currency());
+        f.Pesquisar("", "  /  /  ", "  /  /  ", "  /  /  ", "  /  /  ", "", "venda", Currency(), Currency());
+        QCoreApplication::sendPostedEvents(&f, QEvent::MetaCall);
+        EXPECT_EQ(f.stInformacao->panelText(1), "");
+        EXPECT_EQ(f.AguardarContagem(), QStringLiteral("Registros Encontrados: %1").arg(vendas));
+    });
 }
 
 TEST_F(PesquisaLancTest, WrongValuesAreRefusedWithAMessage)
@@ -249,10 +299,10 @@ TEST_F(PesquisaLancTest, TheCountJoinsOnlyWhatItsConditionsNameAndAgreesWithTheW
             f.rgOnde->setItemIndex(c.onde);
             f.cbCampos->setCurrentIndex(*c.campo ? f.cbCampos->findText(c.campo) : -1);
             f.edAlternativo->setText(c.alternativo);
-            const QString result =
-                f.Pesquisar(QString::fromUtf8(c.conta), c.dataLIni, c.dataLFim, c.dataIIni, c.dataIFim,
-                            QString::fromUtf8(c.cCusto), QString::fromUtf8(c.hist),
-                            *ptbr::parseCurrency(c.valorIni), *ptbr::parseCurrency(c.valorFim));
+            f.Pesquisar(QString::fromUtf8(c.conta), c.dataLIni, c.dataLFim, c.dataIIni, c.dataIFim,
+                        QString::fromUtf8(c.cCusto), QString::fromUtf8(c.hist), *ptbr::parseCurrency(c.valorIni),
+                        *ptbr::parseCurrency(c.valorFim));
+            const QString result = f.AguardarContagem();
             const QString sql = f.quConsulta.sql();
             const qsizetype onde = sql.indexOf(" where ");
             ASSERT_GT(onde, 0);

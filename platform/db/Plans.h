@@ -1,0 +1,27 @@
+#pragma once
+// The engine's access plans: the plan of a statement's text, and a watch on
+// the plans of every statement the program prepares, for tests that hold the
+// heavy statements to sound plans.
+
+#include <QString>
+
+#include <functional>
+
+namespace ctb::db {
+
+class Connection;
+
+// The plan the engine gives `sql` (":name" values allowed) prepared on the
+// connection's shared transaction: the detailed form names each table read and
+// how ("Table "X" as "A" Full Scan", "Bitmap And" over two indexes); the short
+// one is "PLAN (...)". Empty for a statement that reads no table.
+QString planOf(Connection& conn, const QString& sql, bool detailed = true);
+
+// Called, while set, with the text and the detailed plan of every select,
+// update and delete any connection of the process sends the engine to prepare.
+// Off by default: asking for a plan costs a round trip on a server.
+using PlanWatcher = std::function<void(const QString& sql, const QString& plan)>;
+void watchPlans(PlanWatcher watcher);
+const PlanWatcher& planWatcher();
+
+}  // namespace ctb::db

@@ -1,0 +1,358 @@
+// The plans of the heavy statements, on a database with every schema script
+// and two years of data: the SINTEGRA records with the stock and cost lookups
+// of record 74, the register and assessment loaders (by line and by item; the
+// GIA's totals by CFOP among them), the entry and book-line searches and the
+// conversion's selection. Each statement the routines send the engine is
+// watched as it is prepared, and its plan must read no large table whole and
+// must not AND an index pair known to be slow. A schema script that turns a
+// plan bad fails here, not in a month's file.
+#include "FrameFixture.h"
+
+#include "Controls.h"
+#include "Plans.h"
+
+#include "uLFCarregaMvtoFiscal.h"
+#include "uLFCarregaMvtoFiscalIR.h"
+#include "uLFCarregaMvtoFiscalPartilhaICMS.h"
+#include "uLFCarregaMvtoFiscalPorItem.h"
+#include "uLFCarregaUmaInstrucao.h"
+#include "uLFConv.h"
+#include "uLFSintegraRegistros.h"
+#include "uPesqCtbLanc.h"
+#include "uPesqLFMov.h"
+
+#include <QRegularExpression>
+#include <set>
+
+using namespace ctb;
+using namespace ctb::fiscal_reports;
+
+namespace {
+
+// Entries, book lines, documents, their items, the invoices and their items: a
+// year of a company holds hundreds of thousands of each.
+const std::set<QString> TabelasGrandes = {"ACBM19LC", "ALFM2001", "ALFM20NF", "ALFM20IT", "ACEM1401", "ACEM14IT"};
+
+// Index pairs the engine must not AND: the date index of the invoice items
+// beside their product index turns a per-product lookup into a read of every
+// item up to the date (15 ms and 1,659 fetches against 1 ms and 108 on a year).
+const std::vector<std::pair<QString, QString>> ParesLentos = {
+    {"IX_ACEM14IT_DATA", "IX_ACEM14IT_PRODUTO"},
+};
+
+struct Instrucao {
+    QString sql, plano;
+};
+
+// Faults of one detailed plan, each a sentence; none when sound.
+QStringList faltas(const QString& plano)
+{
+    QStringList out;
+    static const QRegularExpression inteira(QStringLiteral(R"re(Table "(\w+)"(?: as "[^"]*")? Full Scan)re"));
+    for (auto m = inteira.globalMatch(plano); m.hasNext();) {
+        const QString tabela = m.next().captured(1);
+        if (TabelasGrandes.count(tabela))
+            out << QStringLiteral("reads the whole of %1").arg(tabela);
+    }
+    // Each "Bitmap And" with the indexes under it, up to the next line back at
+    // its depth or above.
+    const QStringList linhas = plano.split(u'\n');
+    static const QRegularExpression indice(QStringLiteral(R"re(Index "(\w+)")re"));
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        if (!linhas[i].contains(QLatin1String("Bitmap And")))
+            continue;
+        const qsizetype recuo = linhas[i].indexOf(QLatin1String("->"));
+        std::set<QString> juntos;
+        for (qsizetype j = i + 1; j < linhas.size() && linhas[j].indexOf(QLatin1String("->")) > recuo; ++j)
+            if (const auto m = indice.match(linhas[j]); m.hasMatch())
+                juntos.insert(m.captured(1));
+        for (const auto& [a, b] : ParesLentos)
+            if (juntos.count(a) && juntos.count(b))
+                out << QStringLiteral("ANDs %1 with %2").arg(a, b);
+    }
+    return out;
+}
+
+}  // namespace
+
+class PlanosTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        volume();
+        db::watchPlans([this](const QString& sql, const QString& plano) { vistas.push_back({sql, plano}); });
+    }
+    // Two years of two companies in the proportions of an office's: 4,000
+    // documents of four branches with two book lines and two items each, one
+    // line in ten of services, 4,000 invoices with 8,000 items of 400 products
+    // and 8,000 entries; then every index's selectivity measured, as a database in use
+    // has it. An empty database has no figures, and the engine plans it
+    // otherwise than a year of data.
+    void volume()
+    {
+        dm->Database1.execute(QStringLiteral(R"(
+execute block as declare i integer = 0; declare j integer; declare dt date; declare op char(1); begin
+  while (i < 4000) do begin
+    dt = dateadd(mod(i, 730) day to date '2023-01-01');
+    op = iif(mod(i, 3) = 0, 'E', 'S');
+    insert into ALFM20NF (FMNFCODIGO, MEDOCUMENTO, MEEMITENTE, MESERIE, FMNFMODELO, FMNFINDOPERACAO, FMNFCANCELADO,
+                          FMNFDATADOCUMENTO, FMNFDATAMOVIMENTO, FMNFTOTALDOCUMENTO)
+      values (:i + 100000, lpad(:i + 1, 6, '0'), lpad(mod(:i, 200) + 1, 5, '0'), '1', '55', :op,
+              iif(mod(:i, 50) = 7, 'S', 'N'), :dt, :dt, 100);
+    j = 1;
+    while (j <= 2) do begin
+      insert into ALFM2001 (CODIGO, FMNFCODIGO, FMAGRUPA, FILIAL, CODIGO_FISCAL, SERIE, NUMERO_DOCUMENTO, EMITENTE,
+                            ESTADO, OPERACAO, DATA_MOV_ENT, DATA_DOC_FIS, TIPO_MOVIMENTO_ESC, FMCANCELADO, AUX1,
+                            VALOR_CONTABIL, IAUX2)
+        values (gen_id(GEN_FMCODIGO, 1), :i + 100000, :j, '0' || (mod(:i, 4) + 1), iif(:op = 'E', '01102', '05102'),
+                '1', lpad(:i + 1, 6, '0'), lpad(mod(:i, 200) + 1, 5, '0'), 'SC', iif(:op = 'E', '101', '501'), :dt,
+                :dt, :op, 'N', iif(mod(:i, 10) = 0, 'ISS', 'IMP'), 50, iif(mod(:i, 8) = 0, 2, 1));
+      insert into ALFM20IT (FMITCODIGO, FMNFCODIGO, FMAGRUPA, PRCODIGO, MEITCFOP, FMITQUANTIDADE,
+                            FMITVALORMERCADORIAS, FMITVALORSERVICOS)
+        values (gen_id(GEN_FMITCODIGO, 1), :i + 100000, :j, lpad(mod(:i * 2 + :j, 400) + 1, 6, '0'),
+                iif(:op = 'E', '1102', '5102'), 1, 50, iif(mod(:i, 10) = 0, 50, 0));
+      if (j = 1) then
+        insert into ACEM1401 (DOCUMENTO, COD_CLI, SERIE_DOC, OPERACAO_DOC, LOCAL_DOC, DATA, DATA_SAIDA, ENTRADA_SAIDA,
+                              TOTAL_DOC)
+          values (lpad(:i + 1, 6, '0'), '01001', '1', iif(:op = 'E', '1102', '5102'), '0' || (mod(:i, 4) + 1), :dt,
+                  :dt, :op, 100);
+      insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, DATA, CODIGOPRODUTO,
+                            QUNATIDADEPRODUTO, MEITCMV, BAIXA)
+        values (lpad(:i + 1, 6, '0'), '01001', '1', iif(:op = 'E', '1102', '5102'), '01', :j, :dt,
+                lpad(mod(:i * 2 + :j, 400) + 1, 6, '0'), 3, 2.5, 'S');
+      insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO,
+                            LCDATAINCLUSAO, LCDOCUMENTO, FMNFCODIGO, PACODIGO)
+        values (1000000 + 2 * :i + :j, 1000 + mod(:i, 300), mod(:i, 20) + 1, iif(:j = 1, 50, 0), iif(:j = 2, 50, 0),
+                :dt, :dt, 'D' || :i, :i + 100000, iif(mod(:i, 8) = 0, 2, 1));
+      j = j + 1;
+    end
+    i = i + 1;
+  end
+end)"));
+        db::Statement indices(dm->Database1, QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES "
+                                                            "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+        QStringList nomes;
+        for (indices.execute(); indices.fetch();)
+            nomes << indices.value(0).asString();
+        for (const QString& n : nomes)
+            dm->Database1.execute(QStringLiteral("set statistics index ") + n);
+        dm->Database1.shared().commitRetaining();
+    }
+    void TearDown() override
+    {
+        db::watchPlans(nullptr);
+        FrameTest::TearDown();
+    }
+    // Every statement watched so far sound; then the list starts again. A
+    // table's total ("select count(*) from T", the searches' "Total de
+    // Registros") reads it whole by its nature and is not held to it.
+    void conferir(const std::string& rotina)
+    {
+        static const QRegularExpression total(QStringLiteral(R"re(^\s*select\s+count\(\*\)\s+from\s+\w+\s*$)re"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        for (const Instrucao& i : vistas)
+            if (!total.match(i.sql).hasMatch())
+                for (const QString& f : faltas(i.plano))
+                    ADD_FAILURE() << rotina << ": " << f.toStdString() << "\n" << i.sql.toStdString() << "\n"
+                                  << i.plano.toStdString();
+        vistas.clear();
+    }
+    void exec(const char* sql) { dm->Database1.execute(QString::fromLatin1(sql)); }
+    // Some statement watched reads from `trecho`, as its text says.
+    bool lidas(const char* trecho) const
+    {
+        return std::any_of(vistas.begin(), vistas.end(),
+                           [&](const Instrucao& i) { return i.sql.contains(QLatin1String(trecho)); });
+    }
+    bool vista(const QString& sql) const
+    {
+        return std::any_of(vistas.begin(), vistas.end(), [&](const Instrucao& i) { return i.sql == sql; });
+    }
+
+    std::vector<Instrucao> vistas;
+};
+
+TEST_F(PlanosTest, TheCheckFindsAWholeReadOfALargeTableAndTheSlowIndexPair)
+{
+    // The check itself, on plans the engine gives for statements built to be bad.
+    struct Caso {
+        const char* sql;
+        QStringList esperadas;
+    };
+    const std::vector<Caso> casos = {
+        {"select count(*) from ACBM19LC", {"reads the whole of ACBM19LC"}},
+        {"select count(*) from ACBC15PC", {}},
+        {"select count(*) from ACEM14IT I where upper(I.CODIGOPRODUTO) = upper(:p) and I.DATA <= :d",
+         {"ANDs IX_ACEM14IT_DATA with IX_ACEM14IT_PRODUTO"}},
+        {"select count(*) from ACEM14IT I where upper(I.CODIGOPRODUTO) = upper(:p) and I.DATA + 0 <= :d", {}},
+    };
+    for (const Caso& c : casos) {
+        const QString plano = db::planOf(dm->Database1, QString::fromLatin1(c.sql));
+        EXPECT_EQ(faltas(plano), c.esperadas) << c.sql << "\n" << plano.toStdString();
+    }
+    vistas.clear();
+}
+
+TEST_F(PlanosTest, TheSintegraRecordsAndTheStockAndCostLookups)
+{
+    // One product with stock and cost at a balance date, so record 74 runs its
+    // two lookups.
+    exec("insert into AFVC0901 (COD_OP, TIPO_OP) values ('1102', '5')");
+    exec("insert into ACEC1101 (CODIGO, DESCRICAO, UNIDADE_MEDIDA) values ('P1', 'Produto 1', 'UN')");
+    exec("insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, DATA, CODIGOPRODUTO, "
+         "QUNATIDADEPRODUTO, MEITCMV, BAIXA) values ('E00001', '01001', '1', '1102', '01', 1, '2024-03-10', 'P1', 10, "
+         "2.5, 'S')");
+    exec("insert into ACEC11BL (BLDATA, BLCODIGOPRODUTO) values ('2024-03-31', 'P1')");
+    fiscal_books::OpcoesSintegra o;
+    o.inicio = QDate(2024, 3, 1);
+    o.fim = QDate(2024, 3, 31);
+    const fiscal_books::ArquivoSintegra a = fiscal_books::MontaArquivoSintegra(o);
+    EXPECT_EQ(a.registros.at("74"), 1);
+    for (const QString& sql : {fiscal_books::InstrucaoRegistro50(), fiscal_books::InstrucaoRegistro51(),
+                               fiscal_books::InstrucaoRegistro54(), fiscal_books::InstrucaoRegistro74(),
+                               fiscal_books::InstrucaoCustoRegistro74(), fiscal_books::InstrucaoRegistro75(),
+                               fiscal_books::InstrucaoParceirosRegistro88()})
+        EXPECT_TRUE(vista(sql)) << sql.toStdString();
+    EXPECT_TRUE(std::any_of(vistas.begin(), vistas.end(),
+                            [](const Instrucao& i) { return i.sql.contains("QUNATIDADEPRODUTO"); }))
+        << "the stock position was not read";
+    // Record 54 still reads the documents whole: its period is the document's
+    // date by direction, an expression no index serves. Pinned until the
+    // records' own rework mends it, so that the mending shows here.
+    const QString sql54 = fiscal_books::InstrucaoRegistro54();
+    for (const Instrucao& i : vistas)
+        if (i.sql == sql54)
+            EXPECT_EQ(faltas(i.plano), QStringList{"reads the whole of ALFM20NF"}) << i.plano.toStdString();
+    std::erase_if(vistas, [&](const Instrucao& i) { return i.sql == sql54; });
+    conferir("SINTEGRA");
+}
+
+TEST_F(PlanosTest, TheRegisterAndAssessmentLoaders)
+{
+    ContextoRelatorio ctx;
+    ctx.dataDe = QDate(2024, 3, 1);
+    ctx.dataAte = QDate(2024, 3, 31);
+    FiltroLF filtro{.dataDe = QDate(2024, 3, 1), .dataAte = QDate(2024, 3, 31), .movimento = "A", .filial = "01"};
+    // One switch set per statement of the loaders, each direction.
+    std::vector<FlagsLF> conjuntos;
+    for (bool entrada : {true, false}) {
+        const FlagsLF d{.bEntrada = entrada, .bSaida = !entrada};
+        conjuntos.push_back(d);
+        for (bool FlagsLF::*agrupar : {&FlagsLF::bAgruparCFOPItem, &FlagsLF::bAgruparCFOP, &FlagsLF::bAgruparUF,
+                                       &FlagsLF::bAgruparItemAliquota, &FlagsLF::bAgruparUFCFOP,
+                                       &FlagsLF::bAgruparMunicipioUFCFOP, &FlagsLF::bAgruparMunicipioUF}) {
+            FlagsLF f = d;
+            f.*agrupar = true;
+            conjuntos.push_back(f);
+        }
+    }
+    std::set<InstrucaoMvto> porLinha;
+    for (const FlagsLF& f : conjuntos) {
+        porLinha.insert(EscolherInstrucaoMvto(f).instrucao);
+        const FiltroLF mov = filtro.comMovimento(f.bEntrada ? "E" : "S");
+        auto linhas = CarregaMvtoFiscal(ctx, mov, f);
+        auto pis = CarregaMvtoFiscalPIS_COFINS_porItem(ctx, mov, f);
+        auto iss = CarregaMvtoFiscalISSQN(ctx, mov, f);
+        auto cfop = CarregaMvtoFiscal_CFOP_porItem(ctx, mov, f);
+    }
+    // The assessment's loaders, each direction.
+    for (bool entrada : {true, false}) {
+        const FlagsLF f{.bEntrada = entrada, .bSaida = !entrada};
+        const FiltroLF mov = filtro.comMovimento(entrada ? "E" : "S");
+        auto ir = CarregaMvtoFiscalIR(ctx, mov, f);
+        auto csll = CarregaMvtoFiscalCSLL(ctx, mov, f);
+    }
+    auto partilha =
+        CarregaMvtoFiscalPartilhaICMS(ctx, filtro.comMovimento("S"), {.bSaida = true, .bAgruparCFOP = true});
+    auto consolidado = CarregaMvtoConsolidadoPisCofins(ctx, filtro);
+    auto adjudicacao = CarregaAdjudicacaoCreditoICMS(ctx, filtro);
+    auto dirf = CarregaDIRF(ctx, filtro);
+    // Every statement of the line loader was picked by some set.
+    EXPECT_EQ(porLinha.size(), 8u);
+    EXPECT_TRUE(lidas("ALFM20IT"));
+    conferir("register loaders");
+}
+
+TEST_F(PlanosTest, TheEntryAndBookLineSearches)
+{
+    struct Lanc {
+        const char *nome, *conta, *dataIni, *dataFim, *historico;
+        int valorIni;
+    };
+    const std::vector<Lanc> lancamentos = {
+        {"nenhum filtro", "", "  /  /  ", "  /  /  ", "", 0},
+        {"um mês", "", "01/03/24", "31/03/24", "", 0},
+        {"conta e histórico", "conta", "  /  /  ", "  /  /  ", "venda", 0},
+        {"valor", "", "  /  /  ", "  /  /  ", "", 40},
+    };
+    driver.expectForm(
+        "fmPesquisaCtbLancamento",
+        [&](ui::Form& janela) {
+            auto& f = static_cast<ledger::TfmPesquisaCtbLancamento&>(janela);
+            for (const Lanc& l : lancamentos)
+                f.Pesquisar(QString::fromUtf8(l.conta), l.dataIni, l.dataFim, "  /  /  ", "  /  /  ", "",
+                            QString::fromUtf8(l.historico), Currency(l.valorIni), Currency());
+        },
+        ui::ModalResult::Cancel);
+    int sequencia = -1;
+    ledger::SelecionaCtbLancamento(sequencia);
+    EXPECT_TRUE(lidas("from ACBM19LC Lanc"));
+    conferir("entry search");
+
+    struct Livro {
+        const char *nome, *documento, *emitente, *dataIni, *dataFim;
+    };
+    // A pattern contained in a text reads every line by its nature; a period
+    // narrows the lines and must take its index, whatever comes with it.
+    const std::vector<Livro> linhas = {
+        {"um mês", "", "", "01/03/24", "31/03/24"},
+        {"um mês e um documento", "000101", "", "01/03/24", "31/03/24"},
+        {"um mês e um nome", "", "mercado", "01/03/24", "31/03/24"},
+    };
+    driver.expectForm(
+        "fmPesquisaLFMovimento",
+        [&](ui::Form& janela) {
+            auto& f = static_cast<fiscal_books::TfmPesquisaLFMovimento&>(janela);
+            for (const Livro& l : linhas) {
+                f.edDocumento->setText(l.documento);
+                f.edNome->setText(l.emitente);
+                f.mdDataInicio->setText(l.dataIni);
+                f.mdDataFinal->setText(l.dataFim);
+                f.Pesquisar();
+            }
+        },
+        ui::ModalResult::Cancel);
+    fiscal_books::LinhaLFMovimento escolhida;
+    fiscal_books::SelecionaLFMovimentoLinha(escolhida);
+    EXPECT_TRUE(lidas("from ALFM2001 Mov"));
+    conferir("book-line search");
+}
+
+TEST_F(PlanosTest, TheConversionSelection)
+{
+    // A month of every kind and of each kind, of one branch and of all.
+    struct Caso {
+        const char* nome;
+        fiscal_conversion::Movimento tipo;
+        const char* filial;
+    };
+    const Caso casos[] = {{"todos", fiscal_conversion::Movimento::Todos, ""},
+                          {"entradas da filial", fiscal_conversion::Movimento::Entrada, "01"},
+                          {"saídas", fiscal_conversion::Movimento::Saida, ""}};
+    for (const Caso& c : casos) {
+        fiscal_conversion::FiltroConversao f;
+        f.DataInicial = "01/03/24";
+        f.DataFinal = "31/03/24";
+        f.Tipo = c.tipo;
+        f.Filial = c.filial;
+        db::Query q(dm->Database1);
+        const int notas = fiscal_conversion::PesquisarMovimentoNotas(q, f);
+        if (c.tipo == fiscal_conversion::Movimento::Todos)
+            EXPECT_GT(notas, 0) << c.nome;
+    }
+    EXPECT_TRUE(lidas("acem1401 Doc"));
+    conferir("conversion selection");
+}
