@@ -233,7 +233,9 @@ int main(int argc, char** argv)
     bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_fechamento"),
                                     "one delete per table and a commit for the lot, and the engine's own "
                                     "interface for the balance transfer, each statement prepared once; it leaves "
-                                    "out the list read, the units and the progress window");
+                                    "out the list read, the units and the progress window; the deletion's second "
+                                    "floor runs the routine's own per-row deletes, each prepared once, a savepoint "
+                                    "and commit-retaining every 20 rows");
     const int rodadas = programa.rodadas;
     programa.dm->dDataProcessamento = QDate(2024, 3, 1);
     db::Connection& c = programa.dm->Database1;
