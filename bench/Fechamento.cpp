@@ -3,8 +3,8 @@
 // - the deletion of a lot of 100,000 entries (50,000 pairs, each with its two
 //   link rows) through the tab's routine (the list read whole, units of 20 rows,
 //   each commit-retained), against one delete per table and a commit, the
-//   statements isql-fb would run, and against the routine's own per-row deletes
-//   as an isql-fb script runs them, a commit every 20 rows;
+//   statements isql-fb would run, and against the routine's own per-row deletes,
+//   each prepared once, a savepoint and commit-retaining every 20 rows;
 // - the transfer of 2,000 result accounts' balances through the tab's routine,
 //   against the same inserts and updates through the engine's own interface,
 //   each prepared once, one savepoint and commit-retaining per account.
@@ -121,37 +121,41 @@ double pisoExclusao(db::Connection& conn)
     return segundos(t);
 }
 
-// The same per-row deletes the routine runs, as isql-fb runs a script of them:
-// each statement with its values written in, prepared and run on its own, and a
-// commit after every 20 rows of the list, in the list's order. The script is
-// made before the clock starts, as a file would be.
-double pisoUnidadesIsql(db::Connection& conn)
+// The same deletes the routine runs, without its list, dataset or window: the
+// rows of the lot in the routine's list order (read before the clock starts, as
+// a script's values would be written in), for each row the entry's delete and
+// its link rows' delete, each statement prepared once with its values bound;
+// 20 rows a unit under a savepoint, a commit-retaining after each unit, as the
+// routine keeps its units. Preparing each statement anew, as isql-fb does with
+// a script, would time the parser, not the deletes.
+double pisoUnidades(db::Connection& conn)
 {
-    std::vector<QByteArray> script;
+    std::vector<std::pair<std::int64_t, std::int64_t>> linhas;  // sequence, account
     {
         db::Statement lista(conn, QStringLiteral("select LCSEQUENCIA, PCCODIGO from ACBM19LC where PACODIGO = 1 and "
                                                  "LCLOTE = 1000 order by PACODIGO, LCLOTE, LCDATALANCAMENTO, "
                                                  "LCRECODIGO, LCSEQUENCIA"));
         lista.execute();
-        while (lista.fetch()) {
-            const QByteArray s = QByteArray::number(lista.value(0).asInt());
-            script.push_back("delete from ACBM19LC where LCSEQUENCIA = " + s + " and PACODIGO = 1 and PCCODIGO = " +
-                             QByteArray::number(lista.value(1).asInt()));
-            script.push_back("delete from ACBM19LCRE where LCCODIGO = " + s + " and PACODIGO = 1");
-        }
+        while (lista.fetch())
+            linhas.emplace_back(lista.value(0).asInt(), lista.value(1).asInt());
     }
     conn.shared().commit();
     bench::Piso piso(conn);
     auto& m = piso.m;
-    Firebird::ITransaction* tra = piso.att->startTransaction(&m.st, 0, nullptr);
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        piso.att->execute(&m.st, tra, 0, script[i].constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
-        if ((i + 1) % (2 * 20) == 0) {
-            tra->commit(&m.st);
-            tra = piso.att->startTransaction(&m.st, 0, nullptr);
+    Preparado entrada(m.st, piso.att, piso.tra,
+                      "delete from ACBM19LC where LCSEQUENCIA = ? and PACODIGO = 1 and PCCODIGO = ?");
+    Preparado ligacoes(m.st, piso.att, piso.tra, "delete from ACBM19LCRE where LCCODIGO = ? and PACODIGO = 1");
+    Preparado abre(m.st, piso.att, piso.tra, "SAVEPOINT UOW_1"), fecha(m.st, piso.att, piso.tra, "RELEASE SAVEPOINT UOW_1");
+    constexpr std::size_t PorUnidade = 20;
+    for (std::size_t de = 0; de < linhas.size(); de += PorUnidade) {
+        abre.run(piso.tra, {});
+        for (std::size_t i = de; i < std::min(linhas.size(), de + PorUnidade); ++i) {
+            entrada.run(piso.tra, {linhas[i].first, linhas[i].second});
+            ligacoes.run(piso.tra, {linhas[i].first});
         }
+        fecha.run(piso.tra, {});
+        piso.tra->commitRetaining(&m.st);
     }
-    tra->commit(&m.st);
     return piso.segundos();
 }
 
@@ -229,7 +233,9 @@ int main(int argc, char** argv)
     bench::ProgramaRodadas programa(argc, argv, QStringLiteral("bench_fechamento"),
                                     "one delete per table and a commit for the lot, and the engine's own "
                                     "interface for the balance transfer, each statement prepared once; it leaves "
-                                    "out the list read, the units and the progress window");
+                                    "out the list read, the units and the progress window; the deletion's second "
+                                    "floor runs the routine's own per-row deletes, each prepared once, a savepoint "
+                                    "and commit-retaining every 20 rows");
     const int rodadas = programa.rodadas;
     programa.dm->dDataProcessamento = QDate(2024, 3, 1);
     db::Connection& c = programa.dm->Database1;
@@ -249,7 +255,7 @@ int main(int argc, char** argv)
                 conferir(c, "select count(*) from ACBM19LCRE where LCRECODIGO >= 500000", 0);
                 if (!nosso) {
                     gerarLote(c);
-                    pu.push_back(pisoUnidadesIsql(c));
+                    pu.push_back(pisoUnidades(c));
                     conferir(c, "select count(*) from ACBM19LC where LCLOTE = 1000", 0);
                     conferir(c, "select count(*) from ACBM19LCRE where LCRECODIGO >= 500000", 0);
                 }
@@ -264,8 +270,8 @@ int main(int argc, char** argv)
     }
     std::printf("deletion, %d entries with their link rows: ours %.2f s, floor %.2f s, ratio %.2f\n", 2 * Pares,
                 mediana(ne), mediana(pe), mediana(ne) / mediana(pe));
-    std::printf("deletion, the same per-row deletes as an isql-fb script, a commit every 20 rows: %.2f s, ours to it "
-                "%.2f\n",
+    std::printf("deletion, the same per-row deletes each prepared once, a savepoint and commit-retaining every 20 "
+                "rows: %.2f s, ours to it %.2f\n",
                 mediana(pu), mediana(ne) / mediana(pu));
     std::printf("transfer, %d result accounts: ours %.2f s, floor %.2f s, ratio %.2f\n", Contas, mediana(nt),
                 mediana(pt), mediana(nt) / mediana(pt));

@@ -362,15 +362,23 @@ void LinhasTelecont(const QString& origem, const QString& tipo, const QDate& ini
     sel.parametros.push_back({QStringLiteral("origem"), origem});
     db::Statement s(ug::dmGlobal->Database1,
                     QStringLiteral("select l.PCCODIGO, l.HCCODIGO, l.LCVALORDEBITO, l.LCVALORCREDITO, "
-                                   "l.LCDATALANCAMENTO, l.LCHISTORICO, l.CCCODIGO, l.LCLOTE from ACBM19LC l where ") +
+                                   "l.LCDATALANCAMENTO, l.LCHISTORICO, l.CCCODIGO, l.LCLOTE, l.LCSEQUENCIA from "
+                                   "ACBM19LC l where ") +
                         sel.condicao + QStringLiteral(" order by l.LCSEQUENCIA, l.LCCONTRAPARTIDASEQ"));
     ug::Log(QStringLiteral("[TfmCtbRotinaMensal.ExportaTELECONT]"), tipo, s.sql());
     executar(s, sel.parametros);
     const QString valor = QStringLiteral("Valor");
     while (s.fetch()) {
         const Currency debito = moeda(s.value(2));
-        const bool ehDebito = debito.sign() > 0;
+        const bool ehDebito = !debito.isZero();
         const Currency v = ehDebito ? debito : moeda(s.value(3));
+        // The fields carry no sign and the side is the field's: a negative amount
+        // is refused, naming its entry.
+        if (v.sign() < 0)
+            throw CampoNaoCabe(valor, QStringLiteral("%1 (lançamento %2 de %3, lote %4)")
+                                          .arg(ValorMilhar(v), numeroOuVazio(s.value(8)),
+                                               s.value(4).asDate().toString(QStringLiteral("dd/MM/yyyy")),
+                                               numeroOuVazio(s.value(7))));
         const QString conta = numeroOuVazio(s.value(0)), centro = numeroOuVazio(s.value(6));
         RegistroFixo r(342);
         r.texto(6, 18, ehDebito ? QString() : conta)

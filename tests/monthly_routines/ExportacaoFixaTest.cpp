@@ -519,3 +519,34 @@ TEST_F(ExportacaoUmaVezTest, DominioWritesEachPostingOnce)
     EXPECT_EQ(postados, (QStringList{"0003101 0000101 300.0000 Rateio aluguel", "0003301 0003101 500.0000 Transferido da conta 38",
                                      "0001201 0000101 12.3400 Estorno"}));
 }
+
+// Telecont carries no sign and marks the side by its fields: a negative amount on
+// a fiscal-book row refuses the export, naming the entry, whichever side the row
+// is, and leaves no file of that kind.
+TEST_F(ExportacaoUmaVezTest, TelecontRefusesANegativeAmountNamingTheEntry)
+{
+    const struct {
+        int sequencia;
+        const char* erro;
+    } casos[] = {
+        {950005, "Valor não cabe no campo Valor: -12,34 (lançamento 950005 de 20/03/2012, lote 800). Operação Cancelada."},
+        {950006, "Valor não cabe no campo Valor: -12,34 (lançamento 950006 de 20/03/2012, lote 800). Operação Cancelada."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sequencia);
+        // The rows from the sequence given on are the fiscal book's.
+        dm->Database1.execute("update ACBM19LC set LCMOVIMENTOTIPO = iif(LCSEQUENCIA >= :s, 'LF', 'AT') where "
+                              "LCSEQUENCIA in (950005, 950006)",
+                              {{"s", c.sequencia}});
+        dm->IBTransaction1().commitRetaining();
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'LF' and LCDATALANCAMENTO = "
+                         "'2012-03-20' and (LCVALORDEBITO < 0 or LCVALORCREDITO < 0)")
+                      .asInt(),
+                  950006 - c.sequencia + 1);
+        TfmCtbRotinaMensal& f = abrir();
+        driver.expectError(QString::fromUtf8(c.erro));
+        gerar(f, f.opLayout10, {}, {}, "20/03/12", "20/03/12");
+        driver.verify();
+        EXPECT_FALSE(QFile::exists(telecont().at(0)));
+    }
+}
