@@ -24,7 +24,8 @@ constexpr double Linha = LinhaTextoImpr;
 // printer holds 78 columns between the margins: there the entry's first line holds
 // the date, the document and the amounts, each as wide as the largest under a
 // trillion (debits and credits "999.999.999.999,99", the balance with its sign),
-// and the second the contra-account, the batch, the cost centre and the history.
+// and the second the batch, the cost centre, the contra-account and the history,
+// in the columns' order.
 // A larger amount prints "não cabe" in its column rather than lose a digit.
 struct Coluna {
     const char* titulo;
@@ -42,9 +43,9 @@ struct Coluna {
 const Coluna Colunas[] = {
     {"rllbData", "Data", "DATA", "rldbData", 0, 0, 10, 0, 16, false},
     {"rllbDocumento", "Documento", "DOCUMENTO", "rldbDocumento", 0, 11, 9, 17, 16, false},
-    {"rllbLote", "Lote", "LOTE", "rldbLote", 1, 11, 5, 34, 10, false},
-    {"rllbCusto", "CCus", "CCUSTO", "rldbCusto", 1, 17, 5, 45, 10, false},
-    {"rllbCtPart", "Ct. Par.", "LCCONTRAPARTIDA", "rldbCtPart", 1, 0, 10, 56, 12, false},
+    {"rllbLote", "Lote", "LOTE", "rldbLote", 1, 0, 5, 34, 10, false},
+    {"rllbCusto", "CCus", "CCUSTO", "rldbCusto", 1, 6, 5, 45, 10, false},
+    {"rllbCtPart", "Ct. Par.", "LCCONTRAPARTIDA", "rldbCtPart", 1, 12, 10, 56, 12, false},
     {"rllbHistorico", "Histórico", "HISTORICO", "rldbmeHistorico", 1, 23, 55, 69, 57, false},
     {"rllbVlrDebito", "Vlr. Débito", "VLR_DEBITO", "rldbVlrDebito", 0, 21, 18, 127, 23, true},
     {"rllbVlrCredito", "Vlr. Crédito", "VLR_CREDITO", "rldbVlrCredito", 0, 40, 18, 151, 23, true},

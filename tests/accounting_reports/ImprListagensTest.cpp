@@ -258,12 +258,25 @@ TEST_F(ImprListagensTest, LedgerTextKeepsEachValueInItsColumnAndWrapsTheHistoryO
     EXPECT_GE(inteiro(linhas[titulo + 1], p.textsOf("rldbSldAnterior").value(0)), 0)
         << linhas[titulo + 1].toStdString();
 
-    // The entry: its values under their titles, the contra-account and the
-    // history on the line below, the history going on over the next lines.
+    // The entry: its values under their titles, the batch, the cost centre, the
+    // contra-account and the history on the line below, the history going on
+    // over the next lines.
     const int titulos = linhaQueComeca(linhas, "Data ");
     const int i = linhaQueComeca(linhas, "15/03/2024");
     ASSERT_GE(titulos, 0);
     ASSERT_GE(i, 0);
+    // Each title line keeps the columns' order: the amounts end the first, and
+    // the batch and the cost centre come before the contra-account.
+    const std::vector<std::vector<const char*>> ordem = {
+        {"Data", "Documento", "Vlr. Débito", "Vlr. Crédito", "Sld. Conta"}, {"Lote", "CCus", "Ct. Par.", "Histórico"}};
+    for (std::size_t n = 0; n < ordem.size(); ++n) {
+        int de = 0;
+        for (const char* t : ordem[n]) {
+            const Lugar l = lugar(linhas[titulos + int(n)], QString::fromUtf8(t), de);
+            EXPECT_GE(l.de, 0) << t << " in [" << linhas[titulos + int(n)].toStdString() << "]";
+            de = std::max(de, l.ate);
+        }
+    }
     emColunas(linhas[titulos], linhas[i],
               {{"Data", "15/03/2024"},
                {"Documento", "NF123456"},
@@ -272,7 +285,7 @@ TEST_F(ImprListagensTest, LedgerTextKeepsEachValueInItsColumnAndWrapsTheHistoryO
                {"Sld. Conta", p.textsOf("rldbSldAtual").value(0), true}});
     const QString primeira = historico.section(' ', 0, 0);
     emColunas(linhas[titulos + 1], linhas[i + 1],
-              {{"Ct. Par.", "4"}, {"Lote", "12"}, {"CCus", "9001"}, {"Histórico", primeira}});
+              {{"Lote", "12"}, {"CCus", "9001"}, {"Ct. Par.", "4"}, {"Histórico", primeira}});
     const int coluna = lugar(linhas[titulos + 1], "Histórico").de;
     QStringList partes{linhas[i + 1].mid(coluna).trimmed()};
     int j = i + 2;
@@ -353,9 +366,10 @@ TEST_F(ImprListagensTest, LedgerTextGivesEachAmountTheWidthOfTheLargestItCanHold
                        {"Vlr. Débito", e.debito, true},
                        {"Vlr. Crédito", e.credito, true},
                        {"Sld. Conta", e.saldo, true}});
-            std::vector<NaColuna> segunda = {{"Ct. Par.", "3"}, {"Lote", e.lote}};
+            std::vector<NaColuna> segunda = {{"Lote", e.lote}};
             if (!e.custo.isEmpty())
                 segunda.push_back({"CCus", e.custo});
+            segunda.push_back({"Ct. Par.", "3"});
             emColunas(linhas[titulos + 1], linhas[i + 1], segunda);
         }
         // The totals on one line under their columns.

@@ -136,17 +136,17 @@ TEST_F(ImprRelatorioTest, TheLedgerPreviewsWideAndPrintsItsCharacterPrinterLayou
     });
     driver.expectPrintToPdf(dir.filePath("bytes"));
     VisualizarRelatorio(dados, impressao, QString(), QString());
-    // The date whole and the document in its own column, the contra-account, the
-    // batch, the cost centre and the history on the line below, as "Rápida" prints them.
+    // The date whole and the document in its own column, the batch, the cost
+    // centre, the contra-account and the history on the line below, as "Rápida" prints them.
     const QByteArray b = impresso();
     EXPECT_TRUE(b.contains("\r\n15/03/2024 NF1")) << QString::fromLatin1(b).toStdString();
-    EXPECT_TRUE(b.contains("\r\n4          12    9001  PAGTO AO BANCO\r\n")) << QString::fromLatin1(b).toStdString();
+    EXPECT_TRUE(b.contains("\r\n12    9001  4          PAGTO AO BANCO\r\n")) << QString::fromLatin1(b).toStdString();
 
     QFile::remove(dir.filePath("bytes"));
     driver.expectPrintToPdf(dir.filePath("bytes"));
     VisualizarRelatorio(dados, impressao, QStringLiteral("Rápida"), QString());
     EXPECT_TRUE(impresso().contains("\r\n15/03/2024 NF1"));
-    EXPECT_TRUE(impresso().contains("\r\n4          12    9001  PAGTO AO BANCO\r\n"));
+    EXPECT_TRUE(impresso().contains("\r\n12    9001  4          PAGTO AO BANCO\r\n"));
 }
 
 TEST_F(ImprRelatorioTest, NormalPrintGoesGraphicallyToThePrinterChosen)
