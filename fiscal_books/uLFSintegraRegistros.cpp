@@ -577,8 +577,17 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
             const QString documento = CampoNumero(texto(s, "MEDOCUMENTO"));
             item = documento == documentoAnterior ? item + 1 : 1;
             documentoAnterior = documento;
+            // The product code is the key of records 54 and 75: an item without
+            // one cannot be declared.
+            const QString produto = texto(s, "PRCODIGO");
+            if (produto.isEmpty())
+                throw ArquivoRecusado(QStringLiteral("Item %1 do documento %2 sem código de produto: sem ele não há "
+                                                     "registros 54 e 75. Informe o produto do item e converta o "
+                                                     "documento de novo, ou desmarque \"54 e 75\". Arquivo não gerado.")
+                                          .arg(CampoZerosEsquerda(QString::number(item), 3), documento)
+                                          .toStdString());
             acrescentar(QStringLiteral("54"), registro54(s, item));
-            produtos.insert(texto(s, "PRCODIGO"));
+            produtos.insert(produto);
         });
     }
     for (const QString& l : linhas70)

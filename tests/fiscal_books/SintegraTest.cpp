@@ -678,6 +678,10 @@ TEST_F(SintegraTest, AnItemOrProductTheFieldsCannotHoldStopsTheRunNamingIt)
                "100000000000, 'S')",
          "delete from ACEM14IT where DOCUMENTO = '900100'",
          "Valor não cabe no registro 74 (produto 1001): 250.000.000.000,00. Arquivo não gerado."},
+        {"54 without product", "update ALFM20IT set PRCODIGO = null where PRCODIGO = '1002' and FMITVALORMERCADORIAS = 15",
+         "update ALFM20IT set PRCODIGO = '1002' where PRCODIGO is null and FMITVALORMERCADORIAS = 15",
+         "Item 002 do documento 000045 sem código de produto: sem ele não há registros 54 e 75. Informe o produto do "
+         "item e converta o documento de novo, ou desmarque \"54 e 75\". Arquivo não gerado."},
         {"75", "update ACEC1101 set AIQ_IPI = 1000 where CODIGO = '1001'",
          "update ACEC1101 set AIQ_IPI = 0 where CODIGO = '1001'",
          "Valor não cabe no registro 75 (produto 1001): 1.000,00. Arquivo não gerado."},
