@@ -3,9 +3,10 @@
 // the file written as the lines are made. Prints the time of the records with
 // the file and of the whole, and the peak resident memory, measured inside;
 // with --sql prints instead, as isql-fb runs them for comparison, the
-// statements of records 50, 51, 54, 75 and of the 88 partners with their
-// values, and record 74's balance rows with the stock and cost lookups of each
-// in one block (the same statements, none of our per-row round trips).
+// statements of records 50 (51 and 70 are made from its rows), 54, 75 and of
+// the 88 partners with their values, and record 74's balance rows with the
+// stock and cost lookups of each in one block (the same statements, none of our
+// per-row round trips).
 //
 //   bench_sintegra DATABASE [--sql | --sem74]
 #include "InicioBench.h"
@@ -59,7 +60,6 @@ int main(int argc, char** argv)
     opcoes.registros74 = !(argc > 2 && QByteArray(argv[2]) == "--sem74");
     if (sqlOnly) {
         for (QString sql : {ctb::fiscal_books::InstrucaoRegistro50() + u';',
-                            ctb::fiscal_books::InstrucaoRegistro51() + u';',
                             ctb::fiscal_books::InstrucaoRegistro54() + u';', bloco74(),
                             ctb::fiscal_books::InstrucaoRegistro75() + u';',
                             ctb::fiscal_books::InstrucaoParceirosRegistro88() + u';'}) {

@@ -5,8 +5,9 @@
 # 5,000 products with 24 invoice items each and a balance row at the end of each
 # month (60,000 balance rows, each with its stock and cost lookups). Our program
 # (start, attach, every record with every option, the file written as the lines
-# are made, exit) against isql-fb running the same statements (records 50, 51,
-# 54, 74, 75 and the 88 partners) with the same values into a file, in
+# are made, exit) against isql-fb running the same statements (records 50, whose
+# rows also make 51 and 70, 54, 74, 75 and the 88 partners) with the same values
+# into a file, in
 # interleaved rounds; then ours without records 74. Prints the load, the
 # median wall times of RUNS rounds (default 5) after one not counted, the
 # median of the rounds' ratios, and what our program measures inside (its peak

@@ -198,15 +198,18 @@ void TfmLFSintegra64::GeraArquivoSINTEGRA()
     OpcoesSintegra opcoes;
     opcoes.inicio = *dataDigitada(*mdDataInicial, false);
     opcoes.fim = *dataDigitada(*mdDataFinal, false);
+    if (opcoes.inicio > opcoes.fim)
+        ug::MostraAviso(QStringLiteral("A data inicial é posterior à data final."), true);
     opcoes.registros54e75 = ckReg54e75->isChecked();
     opcoes.registros74 = ckReg74->isChecked();
+    opcoes.registros70 = ckReg70->isChecked();
     opcoes.registroPE = ckRegPE->isChecked();
     const QString caminho = CaminhoArquivoSintegra();
     if (!QDir().mkpath(QFileInfo(caminho).absolutePath()))
         ug::MostraErro(QStringLiteral("Não foi possível criar a pasta %1.").arg(QFileInfo(caminho).absolutePath()));
     try {
         GravaArquivoSintegra(opcoes, caminho);
-    } catch (const ValorForaDoRegistro& e) {
+    } catch (const ArquivoRecusado& e) {
         ug::MostraErro(QString::fromStdString(e.what()));
     }
     ug::MostraAviso(QStringLiteral("Arquivo de exportação gerado com sucesso: [%1].").arg(QDir::toNativeSeparators(caminho)),

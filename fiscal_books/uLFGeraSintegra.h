@@ -38,7 +38,7 @@ public:
 
     // The quick list of the period's lines under the window's filters.
     void PesquisarMovimentoFiscal();
-    // The file "SINTEGRA/SINTEGRA.TXT" under the system folder, then shown.
+    // The file "SINTEGRA/SINTEGRA.TXT" under the data folder, then shown.
     void GeraArquivoSINTEGRA();
 };
 

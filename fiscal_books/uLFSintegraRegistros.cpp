@@ -10,7 +10,9 @@
 #include "uMensagens.h"
 
 #include <QDir>
+#include <algorithm>
 #include <functional>
+#include <set>
 
 namespace ctb::fiscal_books {
 
@@ -18,43 +20,44 @@ namespace {
 
 constexpr int LarguraRegistro = 126;
 
+// A declared line's direction, partner and date. A line without a book document
+// (classic and per-CFOP conversions, lines typed in the book) is its own document:
+// number, series, model, partner and dates are on the line.
+#define CTB_OPERACAO "coalesce(D.FMNFINDOPERACAO, L.TIPO_MOVIMENTO_ESC)"
+#define CTB_DATA                                                                                                   \
+    "cast(case when D.FMNFCODIGO is null then case when L.TIPO_MOVIMENTO_ESC = 'S' then L.DATA_DOC_FIS else "      \
+    "L.DATA_MOV_ENT end when D.FMNFINDOPERACAO = 'S' then D.FMNFDATADOCUMENTO else D.FMNFDATAMOVIMENTO end as date)"
+
 // The partner and date of a document by its direction: the client and issue date
 // of an exit, the supplier and entry date of anything else.
-const char* const Parceiro = R"(
-  case when D.FMNFINDOPERACAO = 'S' then C.CGC_CNPJ else F.FCNPJ_CIC end as CNPJ,
-  case when D.FMNFINDOPERACAO = 'S' then C.CLIE else F.FIE end as IE,
-  case when D.FMNFINDOPERACAO = 'S' then C.ESTADO else F.FUF end as UF,)";
-const char* const DataDocumento = R"(
-  cast(case when D.FMNFINDOPERACAO = 'S' then D.FMNFDATADOCUMENTO else D.FMNFDATAMOVIMENTO end as date) as DATA,)";
+const char* const Parceiro = "\n"
+                             "  case when " CTB_OPERACAO " = 'S' then C.CGC_CNPJ else F.FCNPJ_CIC end as CNPJ,\n"
+                             "  case when " CTB_OPERACAO " = 'S' then C.CLIE else F.FIE end as IE,\n"
+                             "  case when " CTB_OPERACAO " = 'S' then C.ESTADO else F.FUF end as UF,";
+const char* const DataDocumento = "\n  " CTB_DATA " as DATA,";
 
 // The joins and conditions of the declared lines: the active company's, not
-// cancelled, dated in the period by their document.
-const char* const LinhasDeclaradas = R"(
-  left join AUGC0301 C on C.CODIGO_CLIENTE = D.MEEMITENTE
-  left join AUGC0501 F on F.FCOD = D.MEEMITENTE
-where L.IAUX2 = :empresa
-  and cast(case when D.FMNFINDOPERACAO = 'S' then D.FMNFDATADOCUMENTO else D.FMNFDATAMOVIMENTO end as date)
-    between :inicio and :fim
-  and coalesce(L.FMCANCELADO, 'N') <> 'S'
-)";
+// cancelled, dated in the period by their document, of an ICMS operation (a
+// service line, "ISS", is not declared, as the ICMS registers leave it out).
+const char* const LinhasDeclaradas = "\n"
+                                     "  left join AUGC0301 C on C.CODIGO_CLIENTE = coalesce(D.MEEMITENTE, L.EMITENTE)\n"
+                                     "  left join AUGC0501 F on F.FCOD = coalesce(D.MEEMITENTE, L.EMITENTE)\n"
+                                     "where L.IAUX2 = :empresa\n"
+                                     "  and " CTB_DATA " between :inicio and :fim\n"
+                                     "  and coalesce(L.FMCANCELADO, 'N') <> 'S' and coalesce(L.TIPO_MOVIMENTO_ESC, '') <> 'C'\n"
+                                     "  and coalesce(L.AUX1, '') <> 'ISS'\n";
 
-QString instrucaoDocumentos(const QString& having)
+#undef CTB_OPERACAO
+#undef CTB_DATA
+
+const char* const ModelosTransporte[] = {"07", "08", "8B", "09", "10", "11", "26", "27", "57"};
+
+QString modelosTransporteSql()
 {
-    return QStringLiteral(
-               "select%1%4\n"
-               "  D.FMNFINDOPERACAO, D.FMNFINDEMITENTE, D.FMNFMODELO, D.MESERIE, D.MEDOCUMENTO, L.CODIGO_FISCAL,\n"
-               "  coalesce(L.FMCANCELADO, 'N') as CANCELADO, L.ALIQ_ICMS, D.FMNFTOTALDOCUMENTO, D.FMNFICMSBASE,\n"
-               "  D.FMNFICMSVALOR, D.FMNFCODIGO,\n"
-               "  sum(L.VL_ISENTO) as VL_ISENTO, sum(L.VALOR_CONTABIL) as VALOR_CONTABIL,\n"
-               "  sum(L.BASE_CALCULO) as BASE_CALCULO, sum(L.VL_ICMS) as VL_ICMS, sum(L.VL_OUTRAS) as VL_OUTRAS,\n"
-               "  sum(L.VALOR_IPI) as VALOR_IPI, sum(L.ISENTO_IPI) as ISENTO_IPI, sum(L.OUTRAS_IPI) as OUTRAS_IPI,\n"
-               "  sum(L.BASE_CALCULO_IPI) as BASE_CALCULO_IPI\n"
-               "from ALFM2001 L\n"
-               "  left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO%2"
-               "group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16\n"
-               "%3"
-               "order by D.MEDOCUMENTO, D.MESERIE, D.FMNFMODELO, D.FMNFCODIGO, L.CODIGO_FISCAL, L.ALIQ_ICMS")
-        .arg(QLatin1String(Parceiro), QLatin1String(LinhasDeclaradas), having, QLatin1String(DataDocumento));
+    QStringList m;
+    for (const char* t : ModelosTransporte)
+        m << QStringLiteral("'%1'").arg(QLatin1String(t));
+    return m.join(QStringLiteral(", "));
 }
 
 // The company's register fields, as the active company's datasets hold them.
@@ -122,10 +125,11 @@ QString registro90(const Empresa& e, const std::map<QString, int>& registros, in
 
 // One grouped row of a document, as both records read it.
 struct LinhaDocumento {
-    QString cnpj, ie, uf, operacao, emitente, modelo, serie, documento, cfop, cancelado;
+    QString cnpj, ie, uf, operacao, emitente, modelo, serie, documento, cfop, cancelado, frete;
     QDate data;
+    int codigo = 0;  // the book document; 0 for lines without one
     Currency aliquota, totalDocumento;
-    Currency contabil, base, icms, isento, outras, ipi, isentoIpi, outrasIpi;
+    Currency contabil, base, icms, isento, outras, ipi, isentoIpi, outrasIpi, baseIpi;
 
     explicit LinhaDocumento(const db::Statement& s)
     {
@@ -133,11 +137,13 @@ struct LinhaDocumento {
         auto v = [&](const char* c) { return s.value(QLatin1String(c)).asCurrency(); };
         cnpj = t("CNPJ"), ie = t("IE"), uf = t("UF"), operacao = t("FMNFINDOPERACAO");
         emitente = t("FMNFINDEMITENTE"), modelo = t("FMNFMODELO"), serie = t("MESERIE");
-        documento = t("MEDOCUMENTO"), cfop = t("CODIGO_FISCAL"), cancelado = t("CANCELADO");
+        documento = t("MEDOCUMENTO"), cfop = t("CODIGO_FISCAL"), cancelado = t("CANCELADO"), frete = t("FRETE");
         data = s.value(QStringLiteral("DATA")).asDate();
+        codigo = int(s.value(QStringLiteral("FMNFCODIGO")).asInt());
         aliquota = v("ALIQ_ICMS"), totalDocumento = v("FMNFTOTALDOCUMENTO");
         contabil = v("VALOR_CONTABIL"), base = v("BASE_CALCULO"), icms = v("VL_ICMS"), isento = v("VL_ISENTO");
         outras = v("VL_OUTRAS"), ipi = v("VALOR_IPI"), isentoIpi = v("ISENTO_IPI"), outrasIpi = v("OUTRAS_IPI");
+        baseIpi = v("BASE_CALCULO_IPI");
     }
 
     bool saida() const { return operacao == u"S"; }
@@ -146,6 +152,25 @@ struct LinhaDocumento {
     QString indicadorEmitente() const
     {
         return emitente == u"1" || (emitente.isEmpty() && !saida()) ? QStringLiteral("T") : QStringLiteral("P");
+    }
+    // Rows of one document share it: its code, or for a line without a book
+    // document what the file says of it.
+    QString chave() const
+    {
+        if (codigo != 0)
+            return QString::number(codigo);
+        return QStringList{documento, serie, modelo, cnpj, operacao, data.toString(Qt::ISODate)}.join(u'|');
+    }
+    // What names it in a message.
+    QString nome() const
+    {
+        return QStringLiteral("%1 série %2 de %3").arg(documento, serie, data.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    // The sums of another row of the same document and CFOP (records 51 and 70).
+    void somar(const LinhaDocumento& o)
+    {
+        contabil += o.contabil, base += o.base, icms += o.icms, isento += o.isento, outras += o.outras;
+        ipi += o.ipi, isentoIpi += o.isentoIpi, outrasIpi += o.outrasIpi, baseIpi += o.baseIpi;
     }
 };
 
@@ -177,6 +202,33 @@ QString registro51(const LinhaDocumento& d)
            CampoData(d.data) + CampoTexto(d.uf, 2) + CampoSerie(d.serie) + CampoNumero(d.documento) +
            CampoCfop(d.cfop) + v(d.totalDocumento, 13) + v(d.ipi, 13) + v(d.isentoIpi, 13) + v(d.outrasIpi, 13) +
            QString(20, u' ') + CampoTexto(d.cancelado, 1);
+}
+
+// A transport document by CFOP: series of one character and subseries of two,
+// CIF "1" or FOB "2" from the freight payer, "0" when the book does not say.
+QString registro70(const LinhaDocumento& d)
+{
+    const QString lugar = QStringLiteral("documento ") + d.documento;
+    auto v = [&](Currency x, int largura) { return valor(x, largura, QStringLiteral("70"), lugar); };
+    const QString ciffob = d.frete == u"1" || d.frete == u"2" ? d.frete : QStringLiteral("0");
+    return QStringLiteral("70") + CampoZerosEsquerda(SomenteDigitos(d.cnpj), 14) + CampoIeOuIsento(d.ie) +
+           CampoData(d.data) + CampoTexto(d.uf, 2) + CampoTexto(d.modelo, 2) + CampoTexto(d.serie.left(1), 1) +
+           CampoTexto(d.serie.mid(1, 2), 2) + CampoNumero(d.documento) + CampoCfop(d.cfop) + v(d.contabil, 13) +
+           v(d.base, 14) + v(d.icms, 14) + v(d.isento, 14) + v(d.outras, 14) + ciffob + CampoTexto(d.cancelado, 1);
+}
+
+// The rows of one document merged by CFOP, in their order.
+std::vector<LinhaDocumento> porCfop(const std::vector<LinhaDocumento>& linhas)
+{
+    std::vector<LinhaDocumento> out;
+    for (const LinhaDocumento& l : linhas) {
+        auto it = std::find_if(out.begin(), out.end(), [&](const LinhaDocumento& o) { return o.cfop == l.cfop; });
+        if (it == out.end())
+            out.push_back(l);
+        else
+            it->somar(l);
+    }
+    return out;
 }
 
 void mostrarInstrucao(const QString& titulo, const QString& sql)
@@ -253,16 +305,10 @@ public:
 
     void linha(const char* grupoSubtipo, QString conteudo)
     {
-        m_ultima = m_linhas.size();
         do {
             m_linhas << CampoTexto(prefixo(++m_numero, grupoSubtipo) + conteudo.left(Largura), LarguraRegistro);
             conteudo = conteudo.mid(Largura);
         } while (!conteudo.isEmpty());
-    }
-    // The last line again, with its number: a partner both client and supplier.
-    void substituirUltima(const char* grupoSubtipo, const QString& conteudo)
-    {
-        m_linhas[m_ultima] = CampoTexto(prefixo(m_numero, grupoSubtipo) + conteudo, LarguraRegistro);
     }
     void gravar()
     {
@@ -279,13 +325,48 @@ private:
     std::function<void(const QString&)> m_acrescentar;
     QStringList m_linhas;
     int m_numero = 0;
-    qsizetype m_ultima = 0;
 };
+
+// A partner of the records 88: one per CNPJ/CPF, "3" when it is both client and
+// supplier in the period, whatever the two registers call it.
+struct Parceiro88 {
+    QString cnpj, ie, uf, nome, situacao;
+};
+
+std::vector<Parceiro88> parceiros88(const OpcoesSintegra& o)
+{
+    const QString sql = InstrucaoParceirosRegistro88();
+    mostrarInstrucao(QString(), sql);
+    std::vector<Parceiro88> parceiros;
+    std::map<QString, size_t> porCnpj;
+    ler(sql, o, [&](const db::Statement& s) {
+        const QString cnpj = SomenteDigitos(texto(s, "CNPJ"));
+        const QString situacao = texto(s, "SITUACAO");
+        // A partner without CNPJ is never taken for another.
+        if (!cnpj.isEmpty()) {
+            const auto [it, novo] = porCnpj.try_emplace(cnpj, parceiros.size());
+            if (!novo) {
+                Parceiro88& p = parceiros[it->second];
+                if (p.situacao != situacao)
+                    p.situacao = QStringLiteral("3");
+                return;
+            }
+        }
+        parceiros.push_back({cnpj, texto(s, "IE"), texto(s, "UF"), texto(s, "NOME"), situacao});
+    });
+    return parceiros;
+}
 
 void registros88(const Empresa& e, const OpcoesSintegra& o, Currency saldo,
                  const std::function<void(const QString&)>& acrescentar)
 {
     // Refused before any line: the field has no room for a sign.
+    if (saldo.sign() < 0)
+        throw ArquivoRecusado(QStringLiteral("Saldo do registro 88 negativo: %1 (as saídas do período são menores que as "
+                                             "entradas). Desmarque \"PE\" para gerar o arquivo sem os registros 88. "
+                                             "Arquivo não gerado.")
+                                  .arg(ptbr::formatNumber(saldo, QStringLiteral("#,##0.00")))
+                                  .toStdString());
     const QString campoSaldo = valor(saldo, 13, QStringLiteral("88"), QStringLiteral("saldo"));
     const ug::TdmGlobal::DadosRegistro88 dados = ug::dmGlobal->Registro88Sintegra();
     Registros88 r(acrescentar);
@@ -300,23 +381,9 @@ void registros88(const Empresa& e, const OpcoesSintegra& o, Currency saldo,
     r.linha("1010", outra);
     r.linha("1020", CampoTexto(dados.Pessoa, ug::TdmGlobal::LarguraPessoa88));
     r.linha("1030", CampoTexto(dados.Contador, ug::TdmGlobal::LarguraContador88));
-
-    const QString sql = InstrucaoParceirosRegistro88();
-    mostrarInstrucao(QString(), sql);
-    QString cnpjAnterior;
-    ler(sql, o, [&](const db::Statement& s) {
-        const QString cnpj = SomenteDigitos(texto(s, "CNPJ"));
-        auto conteudo = [&](const QString& situacao) {
-            return CampoZerosEsquerda(cnpj, 14) + CampoIeOuIsento(texto(s, "IE")) + CampoTexto(texto(s, "UF"), 2) +
-                   CampoTexto(texto(s, "NOME"), 35) + CampoData(o.inicio) + CampoData(o.fim) + situacao;
-        };
-        // A partner without CNPJ is never taken for the one before it.
-        if (!cnpj.isEmpty() && cnpj == cnpjAnterior)
-            r.substituirUltima("1040", conteudo(QStringLiteral("3")));
-        else
-            r.linha("1040", conteudo(texto(s, "SITUACAO")));
-        cnpjAnterior = cnpj;
-    });
+    for (const Parceiro88& p : parceiros88(o))
+        r.linha("1040", CampoZerosEsquerda(p.cnpj, 14) + CampoIeOuIsento(p.ie) + CampoTexto(p.uf, 2) +
+                            CampoTexto(p.nome, 35) + CampoData(o.inicio) + CampoData(o.fim) + p.situacao);
     r.linha("1500", CampoData(o.inicio.addMonths(-1)) + QStringLiteral("000000") + campoSaldo);
     r.linha("2000", QStringLiteral("10000300000000000000000000000000"));
     r.gravar();
@@ -327,16 +394,19 @@ void registros88(const Empresa& e, const OpcoesSintegra& o, Currency saldo,
 QString InstrucaoRegistro54()
 {
     return QStringLiteral(
+               // An item is declared with its own line (document and group): a
+               // service item's line, "ISS", is not.
                "select distinct I.FMITCODIGO,%1\n"
                "  D.FMNFMODELO, D.MESERIE, D.MEDOCUMENTO, O.COD_NATUREZA, I.FMITCSTICMS, I.PRCODIGO, I.FMITQUANTIDADE,\n"
                "  I.FMITVALORMERCADORIAS, I.FMITVALORSERVICOS, I.FMITVALORDESCONTO, I.FMITICMSBASE, I.FMITICMSSTBASE,\n"
                "  I.FMITIPIVALOR, I.FMITICMSALIQUOTA\n"
                "from ALFM20IT I\n"
                "  join ALFM20NF D on D.FMNFCODIGO = I.FMNFCODIGO\n"
-               "  join ALFM2001 L on L.FMNFCODIGO = D.FMNFCODIGO\n"
+               "  join ALFM2001 L on L.FMNFCODIGO = D.FMNFCODIGO and L.FMAGRUPA = I.FMAGRUPA\n"
                "  left join AFVC0901 O on O.COD_OP = I.MEITCFOP%2"
+               "  and coalesce(D.FMNFMODELO, '') not in (%3)\n"
                "order by D.MEDOCUMENTO, D.MESERIE, D.FMNFMODELO, I.FMITCODIGO")
-        .arg(QLatin1String(Parceiro), QLatin1String(LinhasDeclaradas));
+        .arg(QLatin1String(Parceiro), QLatin1String(LinhasDeclaradas), modelosTransporteSql());
 }
 
 QString InstrucaoRegistro74()
@@ -358,12 +428,11 @@ QString InstrucaoCustoRegistro74()
 
 QString InstrucaoRegistro75()
 {
-    // A null flag leaves the product in the inventory; only "N" takes it out.
+    // Read whole once: the products the file names are picked from it, whatever
+    // their inventory flags.
     return QStringLiteral("select P.CODIGO, P.DESCRICAO, P.UNIDADE_MEDIDA, P.AIQ_IPI, P.PERCENTUAL_ICMS, N.NUMERO_CF\n"
                           "from ACEC1101 P\n"
-                          "  left join ACEC1201 G on G.CODIGO = P.GRUPO\n"
                           "  left join AFVC1201 N on N.CODIGO = P.CLASSIFICACAO_FISCAL\n"
-                          "where coalesce(G.GRINVENTARIO, '') <> 'N' and coalesce(P.PRINVENTARIO, '') <> 'N'\n"
                           "order by P.CODIGO");
 }
 
@@ -371,16 +440,41 @@ QString InstrucaoParceirosRegistro88()
 {
     return QStringLiteral(
                "select distinct%1\n"
-               "  substring(case when D.FMNFINDOPERACAO = 'S' then C.NOME else F.FNOME end from 1 for 35) as NOME,\n"
-               "  case when D.FMNFINDOPERACAO = 'S' then '1' else '2' end as SITUACAO\n"
+               "  substring(case when coalesce(D.FMNFINDOPERACAO, L.TIPO_MOVIMENTO_ESC) = 'S' then C.NOME else F.FNOME end\n"
+               "    from 1 for 35) as NOME,\n"
+               "  case when coalesce(D.FMNFINDOPERACAO, L.TIPO_MOVIMENTO_ESC) = 'S' then '1' else '2' end as SITUACAO\n"
                "from ALFM2001 L\n"
                "  left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO%2"
                "order by 4, 1, 5")
         .arg(QLatin1String(Parceiro), QLatin1String(LinhasDeclaradas));
 }
 
-QString InstrucaoRegistro50() { return instrucaoDocumentos(QString()); }
-QString InstrucaoRegistro51() { return instrucaoDocumentos(QStringLiteral("having sum(L.BASE_CALCULO_IPI) > 0\n")); }
+QString InstrucaoRegistro50()
+{
+    return QStringLiteral(
+               "select%1%2\n"
+               "  coalesce(D.FMNFINDOPERACAO, L.TIPO_MOVIMENTO_ESC) as FMNFINDOPERACAO, D.FMNFINDEMITENTE,\n"
+               "  coalesce(D.FMNFMODELO, L.FMMODELO) as FMNFMODELO, coalesce(D.MESERIE, L.SERIE) as MESERIE,\n"
+               "  coalesce(D.MEDOCUMENTO, L.NUMERO_DOCUMENTO) as MEDOCUMENTO, L.CODIGO_FISCAL,\n"
+               "  coalesce(L.FMCANCELADO, 'N') as CANCELADO, L.ALIQ_ICMS, D.FMNFTOTALDOCUMENTO,\n"
+               "  coalesce(D.FMNFCODIGO, 0) as FMNFCODIGO,\n"
+               "  sum(L.VL_ISENTO) as VL_ISENTO, sum(L.VALOR_CONTABIL) as VALOR_CONTABIL,\n"
+               "  sum(L.BASE_CALCULO) as BASE_CALCULO, sum(L.VL_ICMS) as VL_ICMS, sum(L.VL_OUTRAS) as VL_OUTRAS,\n"
+               "  sum(L.VALOR_IPI) as VALOR_IPI, sum(L.ISENTO_IPI) as ISENTO_IPI, sum(L.OUTRAS_IPI) as OUTRAS_IPI,\n"
+               "  sum(L.BASE_CALCULO_IPI) as BASE_CALCULO_IPI, max(L.FMFRETE) as FRETE\n"
+               "from ALFM2001 L\n"
+               "  left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO%3"
+               "group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14\n"
+               "order by 9, 8, 7, 14, 1, 4, 5, 10, 12")
+        .arg(QLatin1String(Parceiro), QLatin1String(DataDocumento), QLatin1String(LinhasDeclaradas));
+}
+
+bool ModeloTransporte(const QString& modelo)
+{
+    const QString m = modelo.trimmed().toUpper();
+    return std::any_of(std::begin(ModelosTransporte), std::end(ModelosTransporte),
+                       [&](const char* t) { return m == QLatin1String(t); });
+}
 
 ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes)
 {
@@ -417,17 +511,61 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
     acrescentar(QStringLiteral("10"), registro10(empresa, opcoes));
     acrescentar(QStringLiteral("11"), registro11(empresa));
 
+    // Records 50 as they are read; 51 and 70 by document and CFOP once a document's
+    // rows are all in, written after the 50 and the 54.
+    QStringList linhas51, linhas70;
+    int semItens = 0;  // documents without book items: no records 54
+    std::vector<LinhaDocumento> documento;
+    auto fecharDocumento = [&] {
+        if (documento.empty())
+            return;
+        const LinhaDocumento& primeira = documento.front();
+        if (ModeloTransporte(primeira.modelo)) {
+            for (const LinhaDocumento& d : porCfop(documento))
+                linhas70 << registro70(d);
+        } else {
+            // A line without a book document totals what its book lines hold.
+            Currency total = primeira.totalDocumento;
+            if (primeira.codigo == 0) {
+                total = Currency();
+                for (const LinhaDocumento& d : documento)
+                    total += d.contabil;
+                ++semItens;
+            }
+            for (LinhaDocumento d : porCfop(documento))
+                if (d.baseIpi.sign() > 0) {
+                    d.totalDocumento = total;
+                    linhas51 << registro51(d);
+                }
+        }
+        documento.clear();
+    };
     const QString sql50 = InstrucaoRegistro50();
     mostrarInstrucao(QStringLiteral("Registro 50"), sql50);
     ler(sql50, opcoes, [&](const db::Statement& s) {
         const LinhaDocumento d(s);
+        // The model is a numeric field of the records: two blanks there and the
+        // whole file is rejected.
+        if (d.modelo.isEmpty())
+            throw ArquivoRecusado(QStringLiteral("Documento %1 sem modelo: informe o modelo no documento e converta-o "
+                                                 "de novo. Arquivo não gerado.")
+                                      .arg(d.nome())
+                                      .toStdString());
+        if (!documento.empty() && documento.front().chave() != d.chave())
+            fecharDocumento();
+        if (ModeloTransporte(d.modelo) && !opcoes.registros70)
+            return;
         (d.saida() ? a.totalSaidas : a.totalEntradas) += d.contabil;
-        acrescentar(QStringLiteral("50"), registro50(d));
+        documento.push_back(d);
+        if (!ModeloTransporte(d.modelo))
+            acrescentar(QStringLiteral("50"), registro50(d));
     });
-    const QString sql51 = InstrucaoRegistro51();
-    mostrarInstrucao(QString(), sql51);
-    ler(sql51, opcoes, [&](const db::Statement& s) { acrescentar(QStringLiteral("51"), registro51(LinhaDocumento(s))); });
+    fecharDocumento();
+    for (const QString& l : linhas51)
+        acrescentar(QStringLiteral("51"), l);
 
+    // The products records 54 and 74 name: each gets its record 75.
+    std::set<QString> produtos;
     if (opcoes.registros54e75) {
         const QString sql54 = InstrucaoRegistro54();
         mostrarInstrucao(QStringLiteral("Registro 54"), sql54);
@@ -439,9 +577,21 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
             const QString documento = CampoNumero(texto(s, "MEDOCUMENTO"));
             item = documento == documentoAnterior ? item + 1 : 1;
             documentoAnterior = documento;
+            // The product code is the key of records 54 and 75: an item without
+            // one cannot be declared.
+            const QString produto = texto(s, "PRCODIGO");
+            if (produto.isEmpty())
+                throw ArquivoRecusado(QStringLiteral("Item %1 do documento %2 sem código de produto: sem ele não há "
+                                                     "registros 54 e 75. Informe o produto do item e converta o "
+                                                     "documento de novo, ou desmarque \"54 e 75\". Arquivo não gerado.")
+                                          .arg(CampoZerosEsquerda(QString::number(item), 3), documento)
+                                          .toStdString());
             acrescentar(QStringLiteral("54"), registro54(s, item));
+            produtos.insert(produto);
         });
     }
+    for (const QString& l : linhas70)
+        acrescentar(QStringLiteral("70"), l);
     if (opcoes.registros74) {
         const QString sql74 = InstrucaoRegistro74();
         mostrarInstrucao(QString(), sql74);
@@ -460,24 +610,42 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
             const Currency unitario = custo.fetch() ? custo.value(0).asCurrency() : Currency();
             custo.close();
             acrescentar(QStringLiteral("74"), registro74(data, produto, quantidade, unitario));
+            produtos.insert(produto);
         }
     }
     if (opcoes.registros54e75) {
         const QString sql75 = InstrucaoRegistro75();
         mostrarInstrucao(QStringLiteral("Registro 75: "), sql75);
-        ler(sql75, opcoes, [&](const db::Statement& s) { acrescentar(QStringLiteral("75"), registro75(s, opcoes)); });
+        ler(sql75, opcoes, [&](const db::Statement& s) {
+            if (produtos.erase(texto(s, "CODIGO")))
+                acrescentar(QStringLiteral("75"), registro75(s, opcoes));
+        });
+        if (!produtos.empty())
+            throw ArquivoRecusado(QStringLiteral("Produto %1 dos registros 54 ou 74 não cadastrado: sem ele não há "
+                                                 "registro 75. Arquivo não gerado.")
+                                      .arg(*produtos.begin())
+                                      .toStdString());
     }
     if (opcoes.registroPE)
         registros88(empresa, opcoes, a.totalSaidas - a.totalEntradas,
                     [&](const QString& linha) { acrescentar(QStringLiteral("88"), linha); });
 
     acrescentar(QStringLiteral("90"), registro90(empresa, a.registros, escritas + 1));
+    if (opcoes.registros54e75 && semItens > 0)
+        ug::MostraAviso(QStringLiteral("%1 documento(s) do período estão nos registros 50 sem os registros 54 e 75 dos "
+                                       "seus itens: o livro fiscal não tem os itens de documentos convertidos no modo "
+                                       "clássico ou no modo por CFOP (nem de lançamentos feitos no livro). Para "
+                                       "declará-los, converta o período no modo por item.")
+                            .arg(semItens),
+                        false);
     return a;
 }
 
 QString CaminhoArquivoSintegra()
 {
-    return QDir(ug::dmGlobal->sCaminhoSistema).filePath(QStringLiteral("SINTEGRA/SINTEGRA.TXT"));
+    const QString dados = qEnvironmentVariable("CTB_DATA_DIR");
+    const QString pasta = dados.isEmpty() ? ug::dmGlobal->sCaminhoSistema : dados;
+    return QDir(pasta).filePath(QStringLiteral("SINTEGRA/SINTEGRA.TXT"));
 }
 
 }  // namespace ctb::fiscal_books

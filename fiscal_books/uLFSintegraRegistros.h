@@ -1,7 +1,8 @@
 #pragma once
 // The SINTEGRA file's lines for the active company and a period: records 10, 11,
-// the documents' records 50 and 51, their items' 54, the stock's 74, the
-// inventory's 75, the block of 88 and 90. Every line is 126 characters.
+// the documents' records 50 and 51, their items' 54, the transport documents' 70,
+// the stock's 74, the products' 75, the block of 88 and 90. Every line is 126
+// characters.
 
 #include "Currency.h"
 
@@ -17,6 +18,7 @@ struct OpcoesSintegra {
     QDate inicio, fim;
     bool registros54e75 = true;  // ckReg54e75
     bool registros74 = true;     // ckReg74
+    bool registros70 = true;     // ckReg70
     bool registroPE = true;      // ckRegPE
 };
 
@@ -28,22 +30,30 @@ struct ArquivoSintegra {
     Currency totalSaidas, totalEntradas;
 };
 
-// An amount the file has no room for: a negative one or one wider than its
-// field. Nothing is written.
-class ValorForaDoRegistro : public std::runtime_error {
+// What the file cannot declare as the book holds it; the text says what and why.
+// Nothing is written.
+class ArquivoRecusado : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// The records 50 and 51 read the same grouped rows; 51 keeps the rows with an IPI base.
+// An amount the file has no room for: a negative one or one wider than its field.
+class ValorForaDoRegistro : public ArquivoRecusado {
+public:
+    using ArquivoRecusado::ArquivoRecusado;
+};
+
+// The declared documents, by document, CFOP and ICMS rate, with or without a book
+// document (the classic and per-CFOP conversions write only lines): records 50,
+// their records 51 by document and CFOP, and the transport documents' 70.
 QString InstrucaoRegistro50();
-QString InstrucaoRegistro51();
 // One row per item of the declared documents, in the order that numbers them.
 QString InstrucaoRegistro54();
 // The balance rows of the period, and the latest cost of a product on a date.
 QString InstrucaoRegistro74();
 QString InstrucaoCustoRegistro74();
-// The inventory products, by product code.
+// Every product, by product code: the records 75 are those of the products that
+// records 54 and 74 name.
 QString InstrucaoRegistro75();
 // The period's partners of the records 88, by name.
 QString InstrucaoParceirosRegistro88();
@@ -58,7 +68,11 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
 // a run stopped by an error leaves no file.
 ArquivoSintegra GravaArquivoSintegra(const OpcoesSintegra& opcoes, const QString& caminho);
 
-// "SINTEGRA/SINTEGRA.TXT" under the system folder.
+// Transport-document models: records 70, never 50 or 54.
+bool ModeloTransporte(const QString& modelo);
+
+// "SINTEGRA/SINTEGRA.TXT" under the folder of the data in use ($CTB_DATA_DIR when
+// set, else the system folder), so two data folders keep their own file.
 QString CaminhoArquivoSintegra();
 
 }  // namespace ctb::fiscal_books

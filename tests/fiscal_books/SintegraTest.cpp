@@ -71,9 +71,9 @@ protected:
         fx = std::make_unique<ctb::test::FiscalFixture>(dm->Database1);
         dm->GravarConfigEmpresa("COMPLEMENTO", QString::fromUtf8("Praça XV, sala 3"));
         dm->GravarConfigEmpresa("SINTEGRA_CONTATO", QString::fromUtf8("Maria Conceição"));
-        fx->cliente(Parceiro{.codigo = "00001", .uf = "SC", .cnpj = "11.222.333/0001-81", .ie = "251.111.222"});
-        fx->cliente(Parceiro{.codigo = "00002", .uf = "PR", .cnpj = "22.333.444/0001-90"});
-        fx->fornecedor(Parceiro{.codigo = "00010", .uf = "SP", .cnpj = "55.666.777/0001-00", .ie = "10.123.456-7"});
+        fx->cliente(Parceiro{.codigo = "00001", .uf = "SC", .cnpj = "11.222.333/0001-81", .ie = "251.111.229"});
+        fx->cliente(Parceiro{.codigo = "00002", .uf = "PR", .cnpj = "22.333.444/0001-81"});
+        fx->fornecedor(Parceiro{.codigo = "00010", .uf = "SP", .cnpj = "55.666.777/0001-81", .ie = "101.234.567.006"});
     }
     void TearDown() override
     {
@@ -222,10 +222,10 @@ protected:
         marco();
         fx->operacao({.codigo = "5102", .cfop = "05102"});
         fx->operacao({.codigo = "1102", .cfop = "01102", .tipo = "5"});
-        fx->cliente({.codigo = "00050", .uf = "SC", .nome = "Comercial Ambos Ltda", .cnpj = "44.555.666/0001-10",
-                     .ie = "252.333.444"});
-        fx->fornecedor({.codigo = "00050", .uf = "SC", .nome = "Comercial Ambos Ltda", .cnpj = "44.555.666/0001-10",
-                        .ie = "252.333.444"});
+        fx->cliente({.codigo = "00050", .uf = "SC", .nome = "Comercial Ambos Ltda", .cnpj = "44.555.666/0001-81",
+                     .ie = "252.333.446"});
+        fx->fornecedor({.codigo = "00050", .uf = "SC", .nome = "Comercial Ambos Ltda", .cnpj = "44.555.666/0001-81",
+                        .ie = "252.333.446"});
         itens(documento(saida("45", "00001", {2024, 3, 21}, reais("60")), {{.valor = reais("60")}}),
               {{"1001", "2.5", "25", "5102", "000", "25"}, {"1002", "1", "15"}, {"1003", "3", "20", "5102", "060"}});
         itens(documento(saida("52", "00002", {2024, 3, 26}, reais("5")), {{.valor = reais("5")}}), {{"1003", "1", "5"}});
@@ -424,7 +424,6 @@ TEST_F(SintegraTest, SettingsWarnAndShowTheStatementsBeforeTheFile)
     dm->bDetectarErroSQL = true;
     driver.expectWarning("Verificar Parâmetros - Produto Repetido: Sintegra não permite documentos com produtos repetidos.");
     driver.expectLongText("from ALFM2001 L");
-    driver.expectWarning("having sum(L.BASE_CALCULO_IPI) > 0");
     driver.expectLongText("from ALFM20IT I");
     driver.expectWarning("from ACEC11BL B");
     driver.expectWarning("from ACEM14IT I");
@@ -547,9 +546,11 @@ TEST_F(SintegraTest, RecordsFiftyFourNumberTheItemsByTheDocumentNumberAlone)
     }
 }
 
-TEST_F(SintegraTest, RecordsSeventyFourValueTheStockAtTheLatestCostAndSeventyFiveListTheInventory)
+TEST_F(SintegraTest, RecordsSeventyFourValueTheStockAtTheLatestCostAndSeventyFiveDescribeTheProductsTheyAndFiftyFourName)
 {
     marcoCompleto();
+    // A product of the documents whose own flag takes it out of the inventory.
+    dm->Database1.execute("update ACEC1101 set PRINVENTARIO = 'N' where CODIGO = '1002'");
     const QStringList linhas = linhasDe(gerar({2024, 3, 1}, {2024, 3, 31}));
     // 1002 has no stock on its date; 1003 has no qualifying purchase; April's row is out.
     const QStringList r74 = doTipo(linhas, "74");
@@ -568,17 +569,18 @@ TEST_F(SintegraTest, RecordsSeventyFourValueTheStockAtTheLatestCostAndSeventyFiv
         EXPECT_EQ(posicoes(r74[i], 51, 65), "100000000000000");
         EXPECT_EQ(posicoes(r74[i], 66, 126), QString(61, ' '));
     }
-    // The group out of the inventory and the product flagged "N" are left out; null flags count as in.
+    // The products records 54 and 74 name, whatever their inventory flags; the
+    // inventory's products that nothing names are left out.
     const QStringList r75 = doTipo(linhas, "75");
     QStringList produtos;
     for (const QString& l : r75)
         produtos << posicoes(l, 19, 32).trimmed();
-    EXPECT_EQ(produtos, (QStringList{"1001", "1002", "1003", "2000", "2002"}));
-    ASSERT_EQ(r75.size(), 5);
-    EXPECT_EQ(posicoes(r75[3], 3, 18), "2024030120240331");
-    EXPECT_EQ(posicoes(r75[3], 33, 40), "10063021");
-    EXPECT_EQ(posicoes(r75[3], 41, 93), QString("Produto de teste 2000").leftJustified(53));
-    EXPECT_EQ(posicoes(r75[3], 100, 126), "01000" "1700" "00000" "0000000000000");
+    EXPECT_EQ(produtos, (QStringList{"1001", "1002", "1003"}));
+    ASSERT_EQ(r75.size(), 3);
+    const QString descricao =
+        scalar("select DESCRICAO from ACEC1101 where CODIGO = '1001'").asString().trimmed().left(53);
+    EXPECT_EQ(posicoes(r75[0], 3, 18), "2024030120240331");
+    EXPECT_EQ(posicoes(r75[0], 41, 93), descricao.leftJustified(53));
 }
 
 TEST_F(SintegraTest, RecordsEightyEightAreNumberedWithoutGapsAndLaidOutAtTheRecordsWidth)
@@ -605,7 +607,7 @@ TEST_F(SintegraTest, RecordsEightyEightAreNumberedWithoutGapsAndLaidOutAtTheReco
     QStringList situacoes;
     for (int i = 9; i < 13; ++i)
         situacoes << posicoes(r88[i], 16, 29) + posicoes(r88[i], 97, 97);
-    EXPECT_EQ(situacoes, (QStringList{"112223330001811", "223334440001901", "445556660001103", "556667770001002"}));
+    EXPECT_EQ(situacoes, (QStringList{"112223330001811", "223334440001811", "445556660001813", "556667770001812"}));
     EXPECT_EQ(r88[13], "88000000014" "1500" "20240201" "000000" "0000000100156" + QString(84, ' '));
     EXPECT_EQ(r88[14], "88000000015" "2000" "10000300000000000000000000000000" + QString(79, ' '));
 }
@@ -622,9 +624,9 @@ TEST_F(SintegraTest, RecordNinetyPairsTheTypesWrittenAndNoneForAnOptionThatWrote
     };
     const std::vector<Caso> casos = {
         {"todos", true, true,
-         "5000000010" "5100000002" "5400000006" "7400000002" "7500000005" "8800000015" "9900000043"},
+         "5000000010" "5100000002" "5400000006" "7400000002" "7500000003" "8800000015" "9900000041"},
         {"nenhum", false, true, "5000000010" "5100000002" "9900000015"},
-        {"74 sem estoque", true, false, "5000000010" "5100000002" "5400000006" "7500000005" "8800000015" "9900000041"},
+        {"74 sem estoque", true, false, "5000000010" "5100000002" "5400000006" "7500000003" "8800000015" "9900000039"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -648,7 +650,9 @@ TEST_F(SintegraTest, TheBalanceOfTheRecordsEightyEightIsNeverNegative)
     TfmLFSintegra64& w = janela();
     w.mdDataInicial->setDate(QDate(2024, 5, 1));
     w.mdDataFinal->setDate(QDate(2024, 5, 31));
-    driver.expectError(QString::fromUtf8("Valor não cabe no registro 88 (saldo): -1.234,56. Arquivo não gerado."));
+    driver.expectError(QString::fromUtf8("Saldo do registro 88 negativo: -1.234,56 (as saídas do período são menores "
+                                         "que as entradas). Desmarque \"PE\" para gerar o arquivo sem os registros 88. "
+                                         "Arquivo não gerado."));
     w.btnExpTXT->click();
     EXPECT_FALSE(QFile::exists(caminho()));
 
@@ -674,9 +678,13 @@ TEST_F(SintegraTest, AnItemOrProductTheFieldsCannotHoldStopsTheRunNamingIt)
                "100000000000, 'S')",
          "delete from ACEM14IT where DOCUMENTO = '900100'",
          "Valor não cabe no registro 74 (produto 1001): 250.000.000.000,00. Arquivo não gerado."},
-        {"75", "update ACEC1101 set AIQ_IPI = 1000 where CODIGO = '2000'",
-         "update ACEC1101 set AIQ_IPI = 10 where CODIGO = '2000'",
-         "Valor não cabe no registro 75 (produto 2000): 1.000,00. Arquivo não gerado."},
+        {"54 without product", "update ALFM20IT set PRCODIGO = null where PRCODIGO = '1002' and FMITVALORMERCADORIAS = 15",
+         "update ALFM20IT set PRCODIGO = '1002' where PRCODIGO is null and FMITVALORMERCADORIAS = 15",
+         "Item 002 do documento 000045 sem código de produto: sem ele não há registros 54 e 75. Informe o produto do "
+         "item e converta o documento de novo, ou desmarque \"54 e 75\". Arquivo não gerado."},
+        {"75", "update ACEC1101 set AIQ_IPI = 1000 where CODIGO = '1001'",
+         "update ACEC1101 set AIQ_IPI = 0 where CODIGO = '1001'",
+         "Valor não cabe no registro 75 (produto 1001): 1.000,00. Arquivo não gerado."},
     };
     const QByteArray anterior = gerar({2024, 3, 1}, {2024, 3, 31});
     for (const Caso& c : casos) {

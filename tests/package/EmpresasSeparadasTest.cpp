@@ -98,7 +98,8 @@ protected:
                  {{"c", imposto}});
         // Invoice 000001 of branch 01, which company 3 converted already: its book
         // document, item and line under the invoice's key.
-        fx->nota(test::Nota{});
+        // Model 55: the SINTEGRA file refuses a document without a model.
+        fx->nota(test::Nota{.colunas = {{"MEMODELO", "55"}}});
         livro(3, "S", "00001", "000001", "501", QDate(2024, 3, 10), QDate(2024, 3, 10), valor("3333"));
         // Cash accounts 000010 and 000030 of branch 01 and a payment between them.
         for (int codigo : {9110, 9130, 9151, 9152})
@@ -172,7 +173,8 @@ protected:
                                            .total = total,
                                            .colunas = {{"MEOPERACAO", operacao}, {"MELOCAL", "01"}}});
         const int item = fx->itemLivro({.documento = nf, .valor = total});
-        exec("update ALFM20IT set MEITCFOP = :o, FMITVALORCONTABIL = :v, FMITICMSVALOR = :v * 0.17, "
+        // A product, as a converted item has: the SINTEGRA file declares the item by it.
+        exec("update ALFM20IT set PRCODIGO = '1001', MEITCFOP = :o, FMITVALORCONTABIL = :v, FMITICMSVALOR = :v * 0.17, "
              "FMITCUSTOMEDIO = :v * 0.6 where FMITCODIGO = :k",
              {{"o", operacao}, {"v", total}, {"k", item}});
         return fx->linhaLivro({.documento = nf,
@@ -562,6 +564,8 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
              w.ckRegPE->setChecked(false);
              w.ckReg54e75->setChecked(true);
              w.ckReg74->setChecked(false);
+             // Invoice 000001 converted last in a mode that writes no book items.
+             driver.expectWarning("documento(s) do período estão nos registros 50 sem os registros 54 e 75");
              driver.expectWarning("Arquivo de exportação gerado com sucesso");
              w.btnExpTXT->click();
              driver.verify();

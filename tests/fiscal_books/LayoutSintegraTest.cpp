@@ -1,0 +1,69 @@
+// The layout check the SINTEGRA tests rely on: a sound file passes, and each
+// fault it names is found in a file that has it.
+#include "LayoutSintegra.h"
+
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+using ctb::test::VerificaLayoutSintegra;
+
+namespace {
+
+QList<QByteArray> linhasDoArquivo()
+{
+    QFile f(CTB_SINTEGRA_GOLDEN "/sintegra_marco_2024_todos.txt");
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> linhas = f.readAll().split('\n');
+    linhas.removeLast();
+    return linhas;
+}
+
+// The first line starting with `inicio`.
+QByteArray& linha(QList<QByteArray>& linhas, const QByteArray& inicio)
+{
+    for (QByteArray& l : linhas)
+        if (l.startsWith(inicio))
+            return l;
+    ADD_FAILURE() << inicio.constData();
+    return linhas.first();
+}
+
+}  // namespace
+
+TEST(LayoutSintegra, FindsEveryFaultItNamesAndNoneInASoundFile)
+{
+    const QList<QByteArray> sound = linhasDoArquivo();
+    ASSERT_GT(sound.size(), 30);
+    EXPECT_EQ(VerificaLayoutSintegra(sound.join('\n') + '\n'), QStringList());
+
+    const QByteArray r50 = "5011222333000181251111229     20240305SC551  0001015102";
+    struct Caso {
+        const char* nome;
+        std::function<void(QList<QByteArray>&)> estragar;
+        QString falha;
+    };
+    const std::vector<Caso> casos = {
+        {"CNPJ digit", [&](auto& l) { linha(l, r50)[15] = '2'; }, "CNPJ/CPF 11222333000182 inválido"},
+        {"IE digit", [&](auto& l) { linha(l, r50)[24] = '8'; }, "IE 251111228 de SC com dígito inválido"},
+        {"IE of a state without a rule", [&](auto& l) { linha(l, r50).replace(38, 2, "MG"); }, "IE de MG sem regra"},
+        {"state", [&](auto& l) { linha(l, r50).replace(38, 2, "XX"); }, "UF \"XX\""},
+        {"date out of the period", [&](auto& l) { linha(l, r50).replace(30, 8, "20240405"); },
+         "data 20240405 fora do período"},
+        {"transport model", [&](auto& l) { linha(l, r50).replace(40, 2, "57"); }, "modelo de transporte no registro 50"},
+        {"a second 51 of one document and CFOP", [&](auto& l) { l.insert(l.indexOf(linha(l, "51")), linha(l, "51")); },
+         "mais de um registro 51 do documento e CFOP"},
+        {"a 54 without its 50", [&](auto& l) { linha(l, "5444555666000181552").replace(27, 4, "5949"); },
+         "registro 54 sem o registro 50"},
+        {"a product without its 75", [&](auto& l) { l.removeAll(linha(l, "752024030120240331" "1001")); },
+         "produto 1001 sem registro 75"},
+        {"a count of record 90", [&](auto& l) { l.removeAll(linha(l, "74")); }, "o arquivo tem 1"},
+    };
+    for (const Caso& c : casos) {
+        QList<QByteArray> linhas = sound;
+        c.estragar(linhas);
+        const QStringList falhas = VerificaLayoutSintegra(linhas.join('\n') + '\n');
+        EXPECT_TRUE(falhas.join('\n').contains(c.falha)) << c.nome << ": " << falhas.join('\n').toStdString();
+    }
+}

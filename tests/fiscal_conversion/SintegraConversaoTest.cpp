@@ -1,0 +1,390 @@
+// A month of invoices converted through the conversion window in each mode
+// (item-level, classic, per-CFOP) and a month of transport documents, then the
+// SINTEGRA file through its window: every document of the book declared once,
+// read back record by record against the book's own rows, and the layout check.
+#include "ConversaoLivroFixture.h"
+#include "LayoutSintegra.h"
+
+#include "uLFGeraSintegra.h"
+#include "uLFSintegraRegistros.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <set>
+
+using namespace ctb;
+using namespace ctb::fiscal_conversion;
+using ctb::fiscal_books::fmLFSintegra64;
+using ctb::fiscal_books::TfmLFSintegra64;
+using test::Colunas;
+using test::ItemNota;
+using test::Sucesso;
+
+namespace {
+
+Currency v(const char* texto) { return *Currency::parse(texto); }
+
+// An amount as the file writes it: hundredths, without zeros in front.
+QString centavos(Currency valor)
+{
+    QString t = ptbr::formatNumber(valor, "0.00");
+    t.remove(',').remove('.');
+    const qint64 n = t.toLongLong();
+    return QString::number(n);
+}
+QString centavos(const QString& campo) { return QString::number(campo.toLongLong()); }
+
+QString posicoes(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1); }
+
+// An item at an ICMS rate with IPI, as the three modes read it.
+ItemNota item(const char* produto, const char* total, const char* aliquota, const char* ipi = "0")
+{
+    const Currency t = v(total);
+    return ItemNota{.produto = produto,
+                    .total = t,
+                    .colunas = {{"ICMS_ITEM", v(aliquota)},
+                                {"MEITBASEICMS", t},
+                                {"MEITVALORICMS", t * v(aliquota) / Currency(100)},
+                                {"MEITBASEIPI", v(ipi).sign() > 0 ? t : Currency()},
+                                {"IPI_ITEM", Currency(10)},
+                                {"TOTAL_IPI_ITEM", v(ipi)}}};
+}
+
+class SintegraConversaoTest : public test::ConversaoLivroTest {
+protected:
+    void SetUp() override
+    {
+        ConversaoLivroTest::SetUp();
+        if (IsSkipped())
+            return;
+        // Partners with valid CNPJ and IE digits; 00050 is client and supplier
+        // under two names.
+        fx->cliente({.codigo = "00001", .uf = "SC", .cnpj = "11.222.333/0001-81", .ie = "251.111.229"});
+        fx->cliente({.codigo = "00002", .uf = "PR", .cnpj = "22.333.444/0001-81"});
+        fx->fornecedor({.codigo = "00010", .uf = "SP", .cnpj = "55.666.777/0001-81", .ie = "101.234.567.006"});
+        fx->cliente({.codigo = "00050", .uf = "SC", .nome = "Comercial Ambos Ltda", .cnpj = "44.555.666/0001-81",
+                     .ie = "252.333.446"});
+        fx->fornecedor({.codigo = "00050", .uf = "SC", .nome = "Ambos Comercio de Alimentos",
+                        .cnpj = "44.555.666/0001-81", .ie = "252.333.446"});
+        const Colunas regime = {{"OFENQUADRAICMS", "A"}, {"COD_TRIB", "00"}, {"OFENQUADRAIPI", "A"}};
+        fx->operacao({.codigo = "502", .cfop = "06102", .colunas = regime});
+        fx->operacao({.codigo = "505", .cfop = "05933", .servico = "S"});
+        operacao("501", regime);
+        operacao("101", regime);
+        fx->produto({.codigo = "S001", .tipo = "7"});
+        // A product of the documents out of the inventory: it still has its record 75.
+        dm->Database1.execute("update ACEC1101 set PRINVENTARIO = 'N' where CODIGO = '1002'");
+    }
+
+    // March 2024: an exit at two rates with IPI, an interstate exit, a supplier's
+    // entry, an exit and an entry of the partner both client and supplier, a
+    // transport invoice (model 57), an invoice of services only and a cancelled exit.
+    void marco()
+    {
+        auto modelo = [](const char* m, Colunas c = {}) {
+            c.emplace_back("MEMODELO", m);
+            return c;
+        };
+        nota({.documento = "000101", .cliente = "00001", .total = v("1210"),
+              .itens = {item("1001", "600", "17", "60"), item("1002", "500", "12", "50")}},
+             modelo("55", {{"TOTAL_PRODUTOS", v("1100")}, {"BCI", v("1100")}, {"TOTAL_ICMS", v("162")},
+                           {"TOTAL_IPI", v("110")}, {"RBCIIPI", v("1100")}}));
+        nota({.documento = "000102", .cliente = "00002", .operacao = "502", .total = v("300"),
+              .itens = {item("1003", "300", "12")}},
+             modelo("55", {{"BCI", v("300")}, {"TOTAL_ICMS", v("36")}}));
+        nota({.documento = "004567", .cliente = "00010", .operacao = "101", .entradaSaida = "E", .total = v("840"),
+              .itens = {item("1001", "840", "12")}},
+             modelo("55", {{"BCI", v("840")}, {"TOTAL_ICMS", v("100.80")}}));
+        nota({.documento = "000105", .cliente = "00050", .data = QDate(2024, 3, 22), .dataSaida = QDate(2024, 3, 22),
+              .total = v("50"), .itens = {item("1003", "50", "17")}},
+             modelo("55", {{"BCI", v("50")}, {"TOTAL_ICMS", v("8.50")}}));
+        nota({.documento = "000106", .cliente = "00050", .operacao = "101", .data = QDate(2024, 3, 23),
+              .dataSaida = QDate(2024, 3, 23), .entradaSaida = "E", .total = v("30"),
+              .itens = {item("1002", "30", "17")}},
+             modelo("55", {{"BCI", v("30")}, {"TOTAL_ICMS", v("5.10")}}));
+        nota({.documento = "000107", .cliente = "00001", .total = v("80"), .itens = {item("1001", "80", "12")}},
+             modelo("57", {{"BCI", v("80")}, {"TOTAL_ICMS", v("9.60")}}));
+        nota({.documento = "000103", .cliente = "00001", .operacao = "505", .total = v("200"),
+              .itens = {ItemNota{.produto = "S001", .total = v("200"),
+                                 .colunas = {{"MEITVALORBRUTOSERVICO", v("200")}, {"ISSQN_ITEM", v("5")}}}}},
+             modelo("55", {{"TOTAL_PRODUTOS", Currency()}, {"MEVALORSERVICO", v("200")}, {"METOTALISSQN", v("10")}}));
+        nota({.documento = "000104", .cliente = "00001", .operacaoP = "CA", .total = v("100"),
+              .itens = {item("1001", "100", "17")}},
+             modelo("55", {{"BCI", v("100")}, {"TOTAL_ICMS", v("17")}}));
+    }
+
+    // The conversion of the month in the mode given, through the window.
+    void converterNoModo(const QString& modo)
+    {
+        dm->GravarConfigEmpresa("LFOPERACAOITEM", modo);
+        converter([](TfmLFConversao& w) { w.ckNaoValidaSPED->setChecked(true); });
+        fmLFConversao->Close();
+    }
+
+    QString caminho() const { return ctb::fiscal_books::CaminhoArquivoSintegra(); }
+    TfmLFSintegra64& sintegra(QDate de = QDate(2024, 3, 1), QDate ate = QDate(2024, 3, 31))
+    {
+        ::CriaJanelaCtb("fmLFSintegra64");
+        EXPECT_TRUE(fmLFSintegra64);
+        TfmLFSintegra64& w = *fmLFSintegra64;
+        w.mdDataInicial->setDate(de);
+        w.mdDataFinal->setDate(ate);
+        return w;
+    }
+    // The file through its window; `aviso`, when given, is shown before the success.
+    QStringList gerar(const QString& aviso = {}, bool r70 = true)
+    {
+        TfmLFSintegra64& w = sintegra();
+        w.ckReg70->setChecked(r70);
+        if (!aviso.isEmpty())
+            driver.expectWarning(aviso);
+        driver.expectWarning("Arquivo de exportação gerado com sucesso: [" + QDir::toNativeSeparators(caminho()) + "].");
+        w.btnExpTXT->click();
+        EXPECT_EQ(driver.pending(), 0u);
+        QFile f(caminho());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray arquivo = f.readAll();
+        EXPECT_EQ(ctb::test::VerificaLayoutSintegra(arquivo), QStringList());
+        QStringList linhas;
+        for (const QByteArray& l : arquivo.split('\n'))
+            if (!l.isEmpty())
+                linhas << QString::fromLatin1(l.chopped(1));
+        return linhas;
+    }
+    static QStringList doTipo(const QStringList& linhas, const QString& tipo)
+    {
+        QStringList out;
+        for (const QString& l : linhas)
+            if (l.startsWith(tipo))
+                out << l;
+        return out;
+    }
+
+    // The book's declared rows, by document (number as the file writes it), CFOP
+    // and the columns given, summed: lines of an ICMS operation, not cancelled,
+    // of the models given or of the others.
+    QStringList livro(const QString& agrupar, const QStringList& somas, bool transporte,
+                      const QString& ter = QString())
+    {
+        QString sql = "select lpad(trim(coalesce(D.MEDOCUMENTO, L.NUMERO_DOCUMENTO)), 6, '0'), "
+                      "substring(L.CODIGO_FISCAL from 2 for 4)" + agrupar;
+        for (const QString& s : somas)
+            sql += ", sum(L." + s + ")";
+        sql += " from ALFM2001 L left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO "
+               "where L.IAUX2 = 1 and coalesce(L.AUX1, '') <> 'ISS' and coalesce(L.FMCANCELADO, 'N') <> 'S' "
+               "and L.TIPO_MOVIMENTO_ESC in ('E', 'S') and coalesce(D.FMNFMODELO, L.FMMODELO) ";
+        sql += transporte ? "= '57'" : "<> '57'";
+        sql += " group by 1, 2" + QString(agrupar.isEmpty() ? "" : ", 3") + ter;
+        db::Statement s(dm->Database1, sql);
+        s.execute();
+        QStringList out;
+        const int chaves = agrupar.isEmpty() ? 2 : 3;
+        while (s.fetch()) {
+            QStringList campos = {s.value(0).asString(), s.value(1).asString()};
+            if (chaves == 3)
+                campos << centavos(s.value(2).asCurrency());
+            for (int i = 0; i < somas.size(); ++i)
+                campos << centavos(s.value(chaves + i).asCurrency());
+            out << campos.join(' ');
+        }
+        out.sort();
+        return out;
+    }
+    // The same fields from the file's lines: number, CFOP, then the positions given.
+    static QStringList arquivo(const QStringList& linhas, int numero, int cfop,
+                               const std::vector<std::pair<int, int>>& valores)
+    {
+        QStringList out;
+        for (const QString& l : linhas) {
+            QStringList campos = {posicoes(l, numero, numero + 5), posicoes(l, cfop, cfop + 3)};
+            for (const auto& [de, ate] : valores)
+                campos << centavos(posicoes(l, de, ate));
+            out << campos.join(' ');
+        }
+        out.sort();
+        return out;
+    }
+    qint64 contar(const QString& sql) { return scalar(sql).asInt(); }
+
+    // The month converted in `modo` ("O" item-level, blank classic, "S" per
+    // CFOP), and its file read back against the book.
+    void todosOsDocumentosUmaVez(const QString& modo);
+};
+
+void SintegraConversaoTest::todosOsDocumentosUmaVez(const QString& modo)
+{
+    const bool porItem = modo == "O";
+    marco();
+    converterNoModo(modo);
+    const QStringList linhas =
+        gerar(porItem ? QString()
+                      : QString("5 documento(s) do período estão nos registros 50 sem os registros 54 e 75 dos seus "
+                                "itens: o livro fiscal não tem os itens de documentos convertidos no modo clássico ou "
+                                "no modo por CFOP (nem de lançamentos feitos no livro). Para declará-los, converta o "
+                                "período no modo por item."));
+
+    // Records 50: one per document, CFOP and rate, the book's sums.
+    const QStringList r50 = doTipo(linhas, "50");
+    EXPECT_EQ(arquivo(r50, 46, 52, {{122, 125}, {57, 69}, {70, 82}, {83, 95}, {96, 108}, {109, 121}}),
+              livro(", L.ALIQ_ICMS", {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS", "VL_ISENTO", "VL_OUTRAS"}, false));
+    // Every goods document once; the services, the cancelled exit and the
+    // transport invoice are not records 50.
+    std::set<QString> documentos;
+    for (const QString& l : r50)
+        documentos.insert(posicoes(l, 46, 51));
+    EXPECT_EQ(documentos, (std::set<QString>{"000101", "000102", "000105", "000106", "004567"}));
+    // The exit at two rates: two records 50 where the book has a line per rate,
+    // and one record 51 for its one CFOP.
+    auto doDocumento = [&](const QString& tipo) {
+        int n = 0;
+        for (const QString& l : doTipo(linhas, tipo))
+            n += l.contains("0001015102");
+        return n;
+    };
+    EXPECT_EQ(doDocumento("50"), porItem ? 2 : 1);
+    EXPECT_EQ(doDocumento("51"), 1);
+    // The services are in the book, as a line of kind "ISS", and not in the file.
+    EXPECT_GT(contar("select count(*) from ALFM2001 where NUMERO_DOCUMENTO = '000103' and AUX1 = 'ISS'"), 0);
+
+    // Records 51: one per document and CFOP with an IPI base, the book's IPI sums.
+    EXPECT_EQ(arquivo(doTipo(linhas, "51"), 44, 50, {{67, 79}, {80, 92}, {93, 105}}),
+              livro(QString(), {"VALOR_IPI", "ISENTO_IPI", "OUTRAS_IPI"}, false, " having sum(L.BASE_CALCULO_IPI) > 0"));
+
+    // The transport invoice: a record 70 by CFOP.
+    EXPECT_EQ(arquivo(doTipo(linhas, "70"), 46, 52, {{56, 68}, {69, 82}, {83, 96}, {97, 110}, {111, 124}}),
+              livro(QString(), {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS", "VL_ISENTO", "VL_OUTRAS"}, true));
+    EXPECT_EQ(doTipo(linhas, "70").size(), 1);
+
+    // Records 54: the items of the declared goods lines; none where the book has no items.
+    const qint64 itens = contar("select count(*) from ALFM20IT I join ALFM20NF D on D.FMNFCODIGO = I.FMNFCODIGO "
+                                "join ALFM2001 L on L.FMNFCODIGO = I.FMNFCODIGO and L.FMAGRUPA = I.FMAGRUPA "
+                                "where coalesce(L.AUX1, '') <> 'ISS' and coalesce(L.FMCANCELADO, 'N') <> 'S' "
+                                "and D.FMNFMODELO <> '57'");
+    EXPECT_EQ(doTipo(linhas, "54").size(), itens);
+    EXPECT_EQ(itens > 0, porItem);
+    std::set<QString> produtos75;
+    for (const QString& l : doTipo(linhas, "75"))
+        produtos75.insert(posicoes(l, 19, 32).trimmed());
+    if (porItem)
+        EXPECT_EQ(produtos75, (std::set<QString>{"1001", "1002", "1003"}));
+    else
+        EXPECT_TRUE(produtos75.empty());
+
+    // The partner both client and supplier: one record 88, situation "3".
+    QStringList ambos;
+    for (const QString& l : doTipo(linhas, "88"))
+        if (posicoes(l, 12, 15) == "1040" && posicoes(l, 16, 29) == "44555666000181")
+            ambos << posicoes(l, 97, 97);
+    EXPECT_EQ(ambos, QStringList{"3"});
+}
+
+TEST_F(SintegraConversaoTest, ItemLevelConversionDeclaresEveryDocumentOnce) { todosOsDocumentosUmaVez("O"); }
+TEST_F(SintegraConversaoTest, ClassicConversionDeclaresEveryDocumentOnce) { todosOsDocumentosUmaVez(""); }
+TEST_F(SintegraConversaoTest, PerCfopConversionDeclaresEveryDocumentOnce) { todosOsDocumentosUmaVez("S"); }
+
+// Transport documents converted through the window's CT-e tab: records 70 with the
+// book's sums, never records 50 or 54; the box "70" off leaves them out.
+TEST_F(SintegraConversaoTest, TransportDocumentsAreRecordsSeventy)
+{
+    dm->AbreEmpresa();
+    dm->GravarConfigEmpresa("CONVERTER_CTE", "S");
+    fx->conhecimento({.numero = "000071", .filial = dm->sFilial, .valor = v("350")});
+    fx->conhecimento({.numero = "000072", .filial = dm->sFilial, .recebimento = QDateTime(QDate(2024, 3, 20), QTime(9, 0)),
+                      .valor = v("120"), .modalidade = "F"});
+    TfmLFConversao& w = janela();
+    ASSERT_TRUE(w.pcConversao->isTabVisible(w.tsConhecimento));
+    w.pcConversao->setActivePage(w.tsConhecimento);
+    w.bbPesquisar->click();
+    driver.expectWarning(Sucesso);
+    w.bbConverter->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    w.Close();
+    ASSERT_EQ(contar("select count(*) from ALFM20NF where FMNFMODELO = '57'"), 2);
+
+    const QStringList linhas = gerar();
+    const QStringList r70 = doTipo(linhas, "70");
+    EXPECT_EQ(arquivo(r70, 46, 52, {{56, 68}, {69, 82}, {83, 96}, {97, 110}, {111, 124}}),
+              livro(QString(), {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS", "VL_ISENTO", "VL_OUTRAS"}, true));
+    ASSERT_EQ(r70.size(), 2);
+    // CIF for the freight paid by the sender, FOB otherwise; model 57, series and subseries.
+    QStringList modalidades;
+    for (const QString& l : r70)
+        modalidades << posicoes(l, 46, 51) + posicoes(l, 41, 45) + posicoes(l, 125, 126);
+    modalidades.sort();
+    EXPECT_EQ(modalidades, (QStringList{"000071571  1N", "000072571  2N"}));
+    EXPECT_TRUE(doTipo(linhas, "50").isEmpty());
+    EXPECT_TRUE(doTipo(linhas, "54").isEmpty());
+
+    const QStringList sem70 = gerar(QString(), false);
+    EXPECT_TRUE(doTipo(sem70, "70").isEmpty());
+    EXPECT_TRUE(doTipo(sem70, "50").isEmpty());
+}
+
+// What the file cannot declare is refused before anything is written, saying why
+// and what to do; the earlier file stays as it was.
+TEST_F(SintegraConversaoTest, RefusalsSayWhyAndWriteNothing)
+{
+    // Classic mode: an invoice without model, and May with only an entry.
+    nota({.documento = "000201", .cliente = "00001", .total = v("100")});
+    nota({.documento = "000301", .cliente = "00010", .operacao = "101", .data = QDate(2024, 5, 6),
+          .dataSaida = QDate(2024, 5, 6), .entradaSaida = "E", .total = v("1234.56")},
+         {{"MEMODELO", "55"}});
+    converter();
+    converter({}, Sucesso, QDate(2024, 5, 1), QDate(2024, 5, 31));
+    QFile::remove(caminho());
+    struct Caso {
+        const char* nome;
+        QDate de, ate;
+        bool pe;
+        bool erro;  // an error box, else a warning
+        QString mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {"blank model", {2024, 3, 1}, {2024, 3, 31}, true, true,
+         "Documento 000201 série 1 de 10/03/2024 sem modelo: informe o modelo no documento e converta-o de novo. "
+         "Arquivo não gerado."},
+        {"reversed dates", {2024, 3, 31}, {2024, 3, 1}, true, false, "A data inicial é posterior à data final."},
+        {"negative 88 balance with PE", {2024, 5, 1}, {2024, 5, 31}, true, true,
+         "Saldo do registro 88 negativo: -1.234,56 (as saídas do período são menores que as entradas). Desmarque "
+         "\"PE\" para gerar o arquivo sem os registros 88. Arquivo não gerado."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TfmLFSintegra64& w = sintegra(c.de, c.ate);
+        w.ckRegPE->setChecked(c.pe);
+        if (c.erro)
+            driver.expectError(c.mensagem);
+        else
+            driver.expectWarning(c.mensagem);
+        w.btnExpTXT->click();
+        EXPECT_EQ(driver.pending(), 0u);
+        EXPECT_FALSE(QFile::exists(caminho()));
+    }
+    // May without "PE": the file, the entry in its record 50 without items.
+    TfmLFSintegra64& w = sintegra(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    w.ckRegPE->setChecked(false);
+    driver.expectWarning("1 documento(s) do período estão nos registros 50 sem os registros 54 e 75 dos seus itens: o "
+                         "livro fiscal não tem os itens de documentos convertidos no modo clássico ou no modo por CFOP "
+                         "(nem de lançamentos feitos no livro). Para declará-los, converta o período no modo por item.");
+    driver.expectWarning("Arquivo de exportação gerado com sucesso: [" + QDir::toNativeSeparators(caminho()) + "].");
+    w.btnExpTXT->click();
+    EXPECT_TRUE(QFile::exists(caminho()));
+}
+
+// The file goes under the data folder in use, so two folders keep their own.
+TEST_F(SintegraConversaoTest, TheFileIsWrittenUnderTheDataFolder)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    qputenv("CTB_DATA_DIR", pasta.path().toUtf8());
+    const QString esperado = QDir(pasta.path()).filePath("SINTEGRA/SINTEGRA.TXT");
+    EXPECT_EQ(caminho(), esperado);
+    const QStringList linhas = gerar();
+    qunsetenv("CTB_DATA_DIR");
+    EXPECT_TRUE(QFile::exists(esperado));
+    EXPECT_EQ(linhas.first().left(2), "10");
+    EXPECT_NE(caminho(), esperado);
+}
+
+}  // namespace
