@@ -121,7 +121,7 @@ public:
     // Writes the setting, commits it and keeps it for the active company.
     void GravarConfigEmpresa(const QString& key, const QString& value);
 
-    // Roles of the company settings (keys in README, "Company settings").
+    // Roles of the company settings (keys in docs/settings.md, "Company settings").
     bool LoteDoDiaNoLancamento() const;    // LOTE_DIA: new entries take the day as lot and document
     bool MostrarColunaContraPartida() const;  // COLUNA_CONTRAPARTIDA
     bool MostrarColunaCentroCusto() const;    // COLUNA_CCUSTO
