@@ -40,6 +40,8 @@ void setFontBold(QWidget* widget, bool bold)
 Button::Button(const QString& name, const QString& caption, QWidget* parent) : QPushButton(caption, parent)
 {
     setObjectName(name);
+    // Enter takes only a button made the default; focus passing over one does not make it so.
+    setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] {
         const bool finished = !OnClick || guard(OnClick);
         // An aborted click leaves the window open.
