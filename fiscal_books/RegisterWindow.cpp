@@ -106,6 +106,7 @@ ui::Label* RegisterWindow::adicionarLinha(const QString& rotulo, std::initialize
 {
     auto* label = new ui::Label(QString(), rotulo, this);
     m_campos->addWidget(label, m_linhas, 0);
+    m_ordem << label;  // Tab stops on it only as a link
     auto* caixa = new QHBoxLayout;
     for (QWidget* w : controles) {
         caixa->addWidget(w);

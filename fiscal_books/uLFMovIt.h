@@ -37,6 +37,8 @@ private:
     void fechar(ui::CloseAction& action);
     QString m_modo;
     db::DataSet& m_linha;
+    bool m_digitado = false;
+    int m_itensAoAbrir = 0;
 };
 
 // The items key of the book-entry window over its line dataset: the line's
