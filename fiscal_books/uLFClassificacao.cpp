@@ -198,6 +198,7 @@ TfmLFClassificacao::TfmLFClassificacao() : RegisterWindow(descricaoClassificacao
     // With the rates per branch the number, NVE and EX labels show them.
     for (ui::Label* l : {lbNumeroCF, lbNVE, lbEXTIPI})
         l->setLink(porFilial);
+    ordenarTab();
 
     btnImportar->OnClick = [this] { ImportarImpostos(); };
     SbAtualizaNCM->OnClick = [this] { AtualizaNCM(); };

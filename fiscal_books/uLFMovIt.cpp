@@ -30,6 +30,19 @@ db::Query& itensLivro() { return ug::dmGlobal->quItensLivro; }
 
 db::Field& campo(const db::DataSet& d, const char* nome) { return d.fieldByName(QString::fromLatin1(nome)); }
 
+// An aggregate of the invoice's stored items.
+Scaled agregadoItensGravados(const QString& agregado)
+{
+    const db::Query& c = cabecalho();
+    return ug::CarregaNumero(
+        agregado, QStringLiteral("acem14it"),
+        QStringLiteral("where documento = :doc and serie = :serie and cod_op = :op and cod_cli = :cli"),
+        {{QStringLiteral("doc"), campo(c, "DOCUMENTO").value()},
+         {QStringLiteral("serie"), campo(c, "SERIE_DOC").value()},
+         {QStringLiteral("op"), campo(c, "OPERACAO_DOC").value()},
+         {QStringLiteral("cli"), campo(c, "COD_CLI").value()}});
+}
+
 void formatarValorUnitario(const QString& formato)
 {
     db::Field& f = campo(itens(), "VALOR_UNITARIOPRODUTO");
@@ -197,21 +210,15 @@ TfmLFMovimentoItem::TfmLFMovimentoItem(const QString& modo, db::DataSet& linha)
         else
             AtualizarTotal();
     };
-    m_itensAoAbrir = itens().isActive() ? itens().recordCount() : 0;
+    m_itensAoAbrir = agregadoItensGravados(QStringLiteral("count(*)"));
 }
+
 
 void TfmLFMovimentoItem::AtualizarTotal()
 {
     if (!itens().isActive() || itens().isEmpty())
         return;
-    const db::Query& c = cabecalho();
-    const Scaled soma = ug::CarregaNumero(
-        QStringLiteral("sum(valor_total_unit)"), QStringLiteral("acem14it"),
-        QStringLiteral("where documento = :doc and serie = :serie and cod_op = :op and cod_cli = :cli"),
-        {{QStringLiteral("doc"), campo(c, "DOCUMENTO").value()},
-         {QStringLiteral("serie"), campo(c, "SERIE_DOC").value()},
-         {QStringLiteral("op"), campo(c, "OPERACAO_DOC").value()},
-         {QStringLiteral("cli"), campo(c, "COD_CLI").value()}});
+    const Scaled soma = agregadoItensGravados(QStringLiteral("sum(valor_total_unit)"));
     lbTotal->setText(ptbr::formatNumber(soma, QString::fromLatin1(ug::kFormatoValor)));
 }
 
@@ -259,7 +266,7 @@ void TfmLFMovimentoItem::fechar(ui::CloseAction& action)
         action = ui::CloseAction::None;
         return;
     }
-    const bool digitado = m_digitado || d.recordCount() != m_itensAoAbrir;
+    const bool digitado = m_digitado || agregadoItensGravados(QStringLiteral("count(*)")) != m_itensAoAbrir;
     Scaled soma;
     {
         d.disableControls();

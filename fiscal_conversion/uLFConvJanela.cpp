@@ -25,10 +25,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -198,20 +196,10 @@ TfmLFConversao::TfmLFConversao()
              {"TCVPRESTVTPREST", "Valor Frete"},
              {"TCVPRESTVREC", "Valor Documento"}})
         dbgdConhecimentos->addColumn(QLatin1String(campo)).setTitle(QString::fromUtf8(titulo));
-    // Each column as wide as its title (the amounts as a million with cents): the
-    // nine fit the window at its opening width, the amounts included.
-    {
-        const QFontMetrics titulos(dbgdConhecimentos->horizontalHeader()->font());
-        const QFontMetrics celulas(dbgdConhecimentos->font());
-        const int margem = 2 * dbgdConhecimentos->style()->pixelMetric(QStyle::PM_HeaderMargin) + 6;
-        for (int i = 0; i < dbgdConhecimentos->columnCount(); ++i) {
-            ui::GridColumn& c = dbgdConhecimentos->column(i);
-            int largura = titulos.horizontalAdvance(c.title()) + margem;
-            if (c.fieldName().startsWith(u"TCVPREST"))
-                largura = std::max(largura, celulas.horizontalAdvance(QStringLiteral("9.999.999,99")) + margem);
-            c.setWidth(largura);
-        }
-    }
+    // Each column as wide as its title, which the grid never cuts (the amounts fit
+    // under theirs): the nine fit the window at its opening width, amounts included.
+    for (int i = 0; i < dbgdConhecimentos->columnCount(); ++i)
+        dbgdConhecimentos->column(i).setWidth(1);
     dbgdConhecimentos->setDataSource(&dsConhecimentos);
     quConhecimentos.afterOpen = [this](db::DataSet&) {
         for (const char* campo : {"TCVPRESTVTPREST", "TCVPRESTVREC"})

@@ -252,8 +252,14 @@ std::optional<CloseAction> Form::askClose()
     if (action == CloseAction::None)
         return std::nullopt;
     // What the window's own close left typed is not lost with it: saved first, or
-    // the window stays open with the reason (PendingRow.h).
-    if (!guard([&] { db::settlePendingRowsOfWindow(editedDataSets(*this), objectName()); }))
+    // the window stays open with the reason (PendingRow.h). A row another open
+    // window edits too stays there, in edit, for that window to decide.
+    QList<db::DataSet*> dataSets = editedDataSets(*this);
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<Form*>(other); f && f != this && f->isVisible() && !f->isReleased())
+            for (db::DataSet* d : editedDataSets(*f))
+                dataSets.removeAll(d);
+    if (!guard([&] { db::settlePendingRowsOfWindow(dataSets, objectName()); }))
         return std::nullopt;
     return action;
 }

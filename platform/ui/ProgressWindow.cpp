@@ -92,10 +92,13 @@ void ProgressWindow::finish()
     const bool wasVisible = isVisible();
     hide();
     setWindowModality(Qt::NonModal);
-    // The native window goes with it: an activation of it still on its way, or a
-    // window manager that still counts it as the modal child of the window it was
-    // over, would otherwise take the focus back to a window no longer shown.
-    if (QWindow* handle = windowHandle())
+    // Under a window manager the native window goes with it: an activation of it
+    // still on its way, or a window manager that still counts it as the modal
+    // child of the window it was over, would otherwise take the focus back to a
+    // window no longer shown. Offscreen there is none, and activation is at once.
+    const bool gerenciador =
+        QGuiApplication::platformName() != u"offscreen" && QGuiApplication::platformName() != u"minimal";
+    if (QWindow* handle = windowHandle(); handle && gerenciador)
         handle->destroy();
     m_text->clear();
     m_gauge->setValue(0);
@@ -111,11 +114,9 @@ void ProgressWindow::finish()
         return;
     window->raise();
     window->activateWindow();
-    // A window manager may meet the request while this window is still going, and
-    // an activation of this window still on its way may land after it: until the
-    // window has stayed active a moment, it is asked again (two seconds at most).
-    // Offscreen there is no window manager and activation is done at once.
-    if (QGuiApplication::platformName() != u"offscreen" && QGuiApplication::platformName() != u"minimal") {
+    // A window manager may meet the request while this window is still going: until
+    // the window has stayed active a moment, it is asked again (two seconds at most).
+    if (gerenciador) {
         QElapsedTimer espera, firme;
         espera.start();
         firme.start();

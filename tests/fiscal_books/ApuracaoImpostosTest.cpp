@@ -439,18 +439,18 @@ TEST_F(ApuracaoImpostosTest, DeletingAHeaderBeingInsertedCancelsItOnceConfirmed)
     TfmApuracaoImpostos& f = janela();
     f.btNovo->click();
     ASSERT_EQ(cab().state(), db::DataSetState::Insert);
-    cab().fieldByName("APDATA_INICIO").setAsString("01/08/2025");
+    cab().fieldByName("APDATA_INICIO").setAsString("01/02/2020");
     driver.expectQuestion("Deseja excluir o registro corrente ?", "Não");
     f.btExcluir->click();
     driver.verify();
     EXPECT_EQ(cab().state(), db::DataSetState::Insert);
-    EXPECT_EQ(cab().fieldByName("APDATA_INICIO").asDate(), QDate(2025, 8, 1));
+    EXPECT_EQ(cab().fieldByName("APDATA_INICIO").asDate(), QDate(2020, 2, 1));
     driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
     f.btExcluir->click();
     driver.verify();
     EXPECT_EQ(cab().state(), db::DataSetState::Browse);
     EXPECT_EQ(scalar("select count(*) from ALFM20AP").asInt(), 1);
-    EXPECT_EQ(scalar("select count(*) from ALFM20AP where APDATA_INICIO = '2025-08-01'").asInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from ALFM20AP where APDATA_INICIO = '2020-02-01'").asInt(), 0);
 }
 
 TEST_F(ApuracaoImpostosTest, TheWithheldTaxImportSumsThePeriodsItemsByTheTaxCode)

@@ -131,15 +131,16 @@ TEST_F(LFMovItTest, ASeries01LineFindsItsInvoiceUnderAnotherOperation)
              .itens = {{.produto = "P10", .total = Currency(30)}, {.produto = "P10", .total = Currency(70)}}});
     db::Query& l = linha({.valor = Currency(100), .serie = "01"});
     driver.expectForm("fmLFMovimentoItem", [&](Form& f) {
-        EXPECT_EQ(grade(f)->model()->rowCount(), 2);
+        // Rows are read as they come into view.
+        EXPECT_TRUE(test::waitFor([&] { return grade(f)->model()->rowCount() == 2; }));
         EXPECT_EQ(dm->quMovimento.fieldByName("OPERACAO_DOC").asString(), "502");
         EXPECT_EQ(f.findChild<QLabel*>("lbTotal")->text(), "100,00");
     });
     driver.expectWarning(kAviso);  // the stored items carry no unit value
     ItensLFMovimento(l);
-    EXPECT_EQ(scalar("select MECALCULOAUTOMATICO from ACEM1401 where DOCUMENTO = '000050' and OPERACAO_DOC = '502'")
-                  .asString(),
-              "N");
+    // Only looked at: the invoice is left as it was stored.
+    EXPECT_TRUE(scalar("select MECALCULOAUTOMATICO from ACEM1401 where DOCUMENTO = '000050' and OPERACAO_DOC = '502'")
+                    .isNull());
     EXPECT_EQ(scalar("select count(*) from ACEM1401 where DOCUMENTO = '000050'").asInt(), 1);
 }
 
@@ -375,15 +376,15 @@ TEST_F(LFMovItTest, TypedItemsAreSeenAtOnceFromAnotherConnectionAndTheInvoiceSta
     fx.nota({.documento = "000050", .operacao = "501", .itens = {{.produto = "P10", .total = Currency(40)}}});
     dm->IBTransaction1().commitRetaining();
     db::Query& l = linha({.valor = Currency(100)});
-    driver.expectForm("fmLFMovimentoItem", [&](Form&) { item("2", "30"); });
-    ItensLFMovimento(l);
+    driver.expectForm("fmLFMovimentoItem", [&](Form&) { item("2", "50"); });
+    ItensLFMovimento(l);  // the stored item carries no unit value: the typed one makes the 100
     db::Connection outra(params);
     outra.open();
     auto leitura = outra.beginTransaction({db::Isolation::ReadCommitted, false, -1, true});
     EXPECT_EQ(outra.scalar("select count(*) from ACEM14IT where DOCUMENTO = '000050'", {}, leitura.get()).asInt(), 2);
     EXPECT_EQ(outra.scalar("select sum(VALOR_TOTAL_UNIT) from ACEM14IT where DOCUMENTO = '000050'", {}, leitura.get())
                   .asCurrency(),
-              Currency(100));
+              Currency(140));
     EXPECT_EQ(outra.scalar("select MECALCULOAUTOMATICO from ACEM1401 where DOCUMENTO = '000050'", {}, leitura.get())
                   .asString(),
               "N");

@@ -20,30 +20,25 @@ finish() {
 }
 trap finish EXIT
 
+# ready FILE PID NAME LOG: waits up to ten seconds for FILE to have something,
+# while PID lives; otherwise says why and ends the run.
+ready() {
+  for _ in $(seq 200); do
+    [ -s "$1" ] && return 0
+    kill -0 "$2" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "$3 did not start:" >&2
+  cat "$4" >&2
+  exit 1
+}
+
 "$xvfb" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
 xpid=$!
-for _ in $(seq 200); do
-  [ -s "$dir/display" ] && break
-  kill -0 "$xpid" 2>/dev/null || break
-  sleep 0.05
-done
-if [ ! -s "$dir/display" ]; then
-  echo "Xvfb did not start:" >&2
-  cat "$dir/xvfb.log" >&2
-  exit 1
-fi
+ready "$dir/display" "$xpid" Xvfb "$dir/xvfb.log"
 export DISPLAY=":$(head -n1 "$dir/display")"
-"$wm" --sm-disable --startup "touch $dir/wm-ready" >"$dir/wm.log" 2>&1 &
+"$wm" --sm-disable --startup "sh -c 'echo ok > $dir/wm-ready'" >"$dir/wm.log" 2>&1 &
 wmpid=$!
-for _ in $(seq 200); do
-  [ -e "$dir/wm-ready" ] && break
-  kill -0 "$wmpid" 2>/dev/null || break
-  sleep 0.05
-done
-if [ ! -e "$dir/wm-ready" ]; then
-  echo "openbox did not start:" >&2
-  cat "$dir/wm.log" >&2
-  exit 1
-fi
+ready "$dir/wm-ready" "$wmpid" openbox "$dir/wm.log"
 export QT_QPA_PLATFORM=xcb CTB_WINDOW_MANAGER=openbox
 "$@"
