@@ -9,9 +9,9 @@
 #include "uDados.h"
 #include "uMensagens.h"
 #include "uMovItem.h"
-#include "uTitulosColunasLivro.h"
 #include "uPesquisaGeral.h"
 #include "uRegistro.h"
+#include "uTitulosColunasLivro.h"
 #include "uValores.h"
 
 #include <QHBoxLayout>
@@ -212,7 +212,6 @@ TfmLFMovimentoItem::TfmLFMovimentoItem(const QString& modo, db::DataSet& linha)
     };
     m_itensAoAbrir = agregadoItensGravados(QStringLiteral("count(*)"));
 }
-
 
 void TfmLFMovimentoItem::AtualizarTotal()
 {

@@ -3,8 +3,8 @@
 #include "DbGrid.h"
 #include "FieldLink.h"
 #include "Guard.h"
-#include "PendingRow.h"
 #include "Modal.h"
+#include "PendingRow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
