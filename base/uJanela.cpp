@@ -1,9 +1,11 @@
 #include "uJanela.h"
+#include "uCancelamento.h"
 
 #include "DbGrid.h"
 #include "Placement.h"
 #include "ProgressWindow.h"
 #include "Udatamod.h"
+#include "uMensagens.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -59,6 +61,16 @@ void PreparaSplashForm(int count, const QString& text, const QString& action, bo
         SplashForm().step(text);
     else if (a.compare(u"ocultar", Qt::CaseInsensitive) == 0)
         SplashForm().finish();
+}
+
+bool CanceladoPeloUsuario(const QString& feito)
+{
+    ctb::ui::processMessages();
+    if (!SplashForm().cancelled())
+        return false;
+    PreparaSplashForm(0, {}, QStringLiteral("Ocultar"));
+    MostraAviso(QStringLiteral("Operação cancelada pelo usuário.\r") + feito, false);
+    return true;
 }
 
 namespace {

@@ -106,6 +106,7 @@ ui::Label* RegisterWindow::adicionarLinha(const QString& rotulo, std::initialize
 {
     auto* label = new ui::Label(QString(), rotulo, this);
     m_campos->addWidget(label, m_linhas, 0);
+    m_ordem << label;  // Tab stops on it only as a link
     auto* caixa = new QHBoxLayout;
     for (QWidget* w : controles) {
         caixa->addWidget(w);
@@ -121,7 +122,15 @@ void RegisterWindow::definirGrade(const QString& titulo, const QStringList& camp
     lbGrade->setText(titulo);
     for (const QString& c : campos)
         dbgdRegistros->addColumn(c);
-    QList<QWidget*> ordem = m_ordem;
+    ordenarTab();
+}
+
+void RegisterWindow::ordenarTab()
+{
+    QList<QWidget*> ordem;
+    for (QWidget* w : m_ordem)
+        if (w->focusPolicy() != Qt::NoFocus)
+            ordem << w;
     ordem << bbAnterior << bbProximo << bbNovo << bbSalvar << bbCancelar << bbExcluir << bbImprimir << bbSair
           << dbgdRegistros;
     for (int i = 1; i < ordem.size(); ++i)

@@ -88,6 +88,8 @@ protected:
     // The grid's title and its columns, by field name; called last, as it sets the
     // Tab order: the code, the fields row by row, the buttons, the grid.
     void definirGrade(const QString& titulo, const QStringList& campos);
+    // The Tab order again, after labels became links (Tab stops at a link only).
+    void ordenarTab();
 
 private:
     void codigoEditavel();

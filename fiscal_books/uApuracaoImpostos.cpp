@@ -360,7 +360,15 @@ void TfmApuracaoImpostos::Cancelar()
 void TfmApuracaoImpostos::Excluir()
 {
     db::Query& q = cabecalho();
-    if (!q.isActive() || q.isEmpty() || q.state() == db::DataSetState::Insert)
+    if (q.state() == db::DataSetState::Insert) {
+        // Nothing stored yet: deleting it is dropping what was typed, once confirmed.
+        if (ui::msg::confirmDelete()) {
+            ug::CancelarAlteracoes(linhas());
+            q.cancel();
+        }
+        return;
+    }
+    if (!q.isActive() || q.isEmpty())
         return;
     if (!ui::msg::confirmDelete())
         return;

@@ -183,6 +183,11 @@ TfmLFClassificacao::TfmLFClassificacao() : RegisterWindow(descricaoClassificacao
     static_cast<QVBoxLayout*>(layout())->addWidget(stAviso);
     resize(820, 900);
 
+    lbNumeroCF->setObjectName(QStringLiteral("lbNumeroCF"));
+    lbNVE->setObjectName(QStringLiteral("lbNVE"));
+    lbEXTIPI->setObjectName(QStringLiteral("lbEXTIPI"));
+    lbMonofasico->setObjectName(QStringLiteral("lbMonofasico"));
+    lbConvenio->setObjectName(QStringLiteral("lbConvenio"));
     lbMonofasico->setLink(true);
     lbConvenio->setLink(true);
     // Per branch the classification keeps no rates of its own: its number shows them.
@@ -190,7 +195,10 @@ TfmLFClassificacao::TfmLFClassificacao() : RegisterWindow(descricaoClassificacao
     for (QWidget* w : {static_cast<QWidget*>(lbImpostoNacional), static_cast<QWidget*>(dbedImpostoNacional),
                        static_cast<QWidget*>(lbImpostoImportacao), static_cast<QWidget*>(dbedImpostoImportacao)})
         w->setVisible(!porFilial);
-    lbNumeroCF->setLink(porFilial);
+    // With the rates per branch the number, NVE and EX labels show them.
+    for (ui::Label* l : {lbNumeroCF, lbNVE, lbEXTIPI})
+        l->setLink(porFilial);
+    ordenarTab();
 
     btnImportar->OnClick = [this] { ImportarImpostos(); };
     SbAtualizaNCM->OnClick = [this] { AtualizaNCM(); };

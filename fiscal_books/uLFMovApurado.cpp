@@ -8,6 +8,7 @@
 #include "Udatamod.h"
 #include "uControlesJanela.h"
 #include "uJanela.h"
+#include "uTitulosColunasLivro.h"
 #include "uLancamento.h"
 #include "uMensagens.h"
 #include "uPesqLFMov.h"
@@ -170,8 +171,14 @@ TfmLFMovimentoApurado::TfmLFMovimentoApurado()
                                       "order by alf.FMAGRUPA, alf.CODIGO"));
     quItens.setSql(QStringLiteral("select ite.* from alfm20it ite where ite.fmnfcodigo = :FMNFCODIGO  "
                                   "and ite.fmagrupa = :FMAGRUPA order by ite.FMITCODIGO"));
-    quMovimento.afterOpen = [](db::DataSet& d) { formatar(d, {}); };
-    quItens.afterOpen = [](db::DataSet& d) { formatar(d, {"FMITICMSBASE", "FMITICMSISENTO"}); };
+    quMovimento.afterOpen = [](db::DataSet& d) {
+        formatar(d, {});
+        TitularColunasLivro(d);
+    };
+    quItens.afterOpen = [](db::DataSet& d) {
+        formatar(d, {"FMITICMSBASE", "FMITICMSISENTO"});
+        TitularColunasLivro(d);
+    };
     // Every move to another line shows its group's items.
     quMovimento.afterScroll = [this](db::DataSet&) { carregarItens(); };
 
@@ -184,6 +191,9 @@ TfmLFMovimentoApurado::TfmLFMovimentoApurado()
     for (const Campo& c : kCampos) {
         auto* e = new ui::Edit(QStringLiteral("ed") + nome(c.coluna), grupo);
         e->setEnabled(false);
+        // The access key is read whole: its 44 digits and the edit's frame and margins.
+        if (qstrcmp(c.coluna, "FMNFCHAVENFE") == 0)
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(44, u'0')) + 16);
         campos->addWidget(new QLabel(QString::fromUtf8(c.rotulo), grupo), n / 3, (n % 3) * 2);
         campos->addWidget(e, n / 3, (n % 3) * 2 + 1);
         ++n;
@@ -201,7 +211,6 @@ TfmLFMovimentoApurado::TfmLFMovimentoApurado()
     campos->addWidget(imCancelado, n / 3 + 1, 0, 1, 6, Qt::AlignCenter);
 
     dbgdMovimento = grade(this, "dbgdMovimento", &dsMovimento, kColunasLinhas);
-    dbgdMovimento->column(0).setTitle(QStringLiteral("Cod. Agrupamento"));
     dbgdItens = grade(this, "dbgdItens", &dsItens, kColunasItens);
     auto* tituloMovimento = barra(this, QStringLiteral("stTituloMovimento"), true);
     stMovimento = barra(this, QStringLiteral("stMovimento"), false);
@@ -261,7 +270,10 @@ void TfmLFMovimentoApurado::CarregarMovimento(int codigo)
         quMovimento.open();  // its first line's items come with it
         totalizar(quMovimento, *stMovimento, kSomasLinhas);
     } catch (const Abort&) {
-        throw;  // the items' failure, already shown
+        // The items' failure, already shown: the lines shown are this document's,
+        // and so are their totals.
+        totalizar(quMovimento, *stMovimento, kSomasLinhas);
+        throw;
     } catch (const std::exception&) {
         ug::MostraErro(QStringLiteral("Erro: ao Carregar Itens."));
     }
@@ -309,8 +321,10 @@ try {
     quItens.open();
     totalizar(quItens, *stItens, kSomasItens);
 } catch (const Abort&) {
+    totalizar(quItens, *stItens, kSomasItens);  // none shown, none summed
     throw;
 } catch (const std::exception&) {
+    totalizar(quItens, *stItens, kSomasItens);
     ug::MostraErro(QStringLiteral("Erro: ao Carregar Itens."));
 }
 

@@ -11,6 +11,7 @@
 #include "uMovItem.h"
 #include "uPesquisaGeral.h"
 #include "uRegistro.h"
+#include "uTitulosColunasLivro.h"
 #include "uValores.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,19 @@ db::Query& itensLivro() { return ug::dmGlobal->quItensLivro; }
 
 db::Field& campo(const db::DataSet& d, const char* nome) { return d.fieldByName(QString::fromLatin1(nome)); }
 
+// An aggregate of the invoice's stored items.
+Scaled agregadoItensGravados(const QString& agregado)
+{
+    const db::Query& c = cabecalho();
+    return ug::CarregaNumero(
+        agregado, QStringLiteral("acem14it"),
+        QStringLiteral("where documento = :doc and serie = :serie and cod_op = :op and cod_cli = :cli"),
+        {{QStringLiteral("doc"), campo(c, "DOCUMENTO").value()},
+         {QStringLiteral("serie"), campo(c, "SERIE_DOC").value()},
+         {QStringLiteral("op"), campo(c, "OPERACAO_DOC").value()},
+         {QStringLiteral("cli"), campo(c, "COD_CLI").value()}});
+}
+
 void formatarValorUnitario(const QString& formato)
 {
     db::Field& f = campo(itens(), "VALOR_UNITARIOPRODUTO");
@@ -46,14 +60,14 @@ struct Coluna {
 const Coluna kColunas[] = {
     {"CODIGOPRODUTO", "Código ", true},
     {"DESCRICAOPRODUTO", "Descrição", false, true},
-    {"MEITCFOP", nullptr, true},
+    {"MEITCFOP", "Operação", true},
     {"QUNATIDADEPRODUTO", "Qtde."},
     {"VALOR_UNITARIOPRODUTO", "Vlr. Unit."},
     {"ICMS_ITEM", "% ICMS"},
     {"IPI_ITEM", "% IPI"},
     {"DESCONTOPRODUTO", "Desconto"},
-    {"VALOR_TOTAL_UNIT", nullptr},
-    {"TOTAL_IPI_ITEM", nullptr},
+    {"VALOR_TOTAL_UNIT", "Vlr. Total"},
+    {"TOTAL_IPI_ITEM", "Vlr. IPI"},
 };
 
 // The line's checks, in order: a blank field (an amount not above zero) stops
@@ -116,10 +130,11 @@ void criarCabecalho(db::DataSet& linha)
     campo(c, "MEHORA").setValue(QTime::currentTime().toString(QStringLiteral("hh:mm")));
     campo(c, "TOTAL_PRODUTOS")
         .setValue(campo(linha, "VALOR_CONTABIL").asCurrency() - campo(linha, "VALOR_IPI").asCurrency());
-    c.post();
+    // Posted when the dialog closes with items typed: a dialog only looked at writes nothing.
 }
 
-// The other modes: the line's invoice, made from the line when it has none.
+// The other modes: the line's invoice, made from the line when it has none (a
+// new header left unposted until the dialog closes).
 void abrirNota(db::DataSet& linha)
 {
     const QString numero = campo(linha, "NUMERO_DOCUMENTO").asString();
@@ -158,8 +173,10 @@ TfmLFMovimentoItem::TfmLFMovimentoItem(const QString& modo, db::DataSet& linha)
                 col.setButtonStyle(ui::GridColumn::ButtonStyle::Ellipsis);
             col.setReadOnly(c.somenteLeitura);
         }
-    if (modo == u"O")
+    if (modo == u"O") {
         dbgdItens->setReadOnly(true);
+        TitularColunasLivro(itensLivro());  // every field shown, each titled in words
+    }
     lbTotalizador = new ui::Label(QStringLiteral("lbTotalizador"), QStringLiteral("Totalizador R$ "), this);
     lbTotal = new ui::Label(QStringLiteral("lbTotal"), QString(), this);
     auto* rodape = new QHBoxLayout;
@@ -184,26 +201,23 @@ TfmLFMovimentoItem::TfmLFMovimentoItem(const QString& modo, db::DataSet& linha)
             formatarValorUnitario(kFormatoQuatroCasas);
     };
     OnShow = [this] { AtualizarTotal(); };
-    dsItens.onDataChange = [this](db::DataSource&, db::Field* f) {
-        if (!f)
-            AtualizarTotal();
-    };
     dbgdItens->OnEditButtonClick = [this] { botaoDaGrade(); };
     OnClose = [this](ui::CloseAction& action) { fechar(action); };
+    // Typed: a field of an item changed, or items were added or deleted (counted on close).
+    dsItens.onDataChange = [this](db::DataSource&, db::Field* f) {
+        if (f)
+            m_digitado = true;
+        else
+            AtualizarTotal();
+    };
+    m_itensAoAbrir = agregadoItensGravados(QStringLiteral("count(*)"));
 }
 
 void TfmLFMovimentoItem::AtualizarTotal()
 {
     if (!itens().isActive() || itens().isEmpty())
         return;
-    const db::Query& c = cabecalho();
-    const Scaled soma = ug::CarregaNumero(
-        QStringLiteral("sum(valor_total_unit)"), QStringLiteral("acem14it"),
-        QStringLiteral("where documento = :doc and serie = :serie and cod_op = :op and cod_cli = :cli"),
-        {{QStringLiteral("doc"), campo(c, "DOCUMENTO").value()},
-         {QStringLiteral("serie"), campo(c, "SERIE_DOC").value()},
-         {QStringLiteral("op"), campo(c, "OPERACAO_DOC").value()},
-         {QStringLiteral("cli"), campo(c, "COD_CLI").value()}});
+    const Scaled soma = agregadoItensGravados(QStringLiteral("sum(valor_total_unit)"));
     lbTotal->setText(ptbr::formatNumber(soma, QString::fromLatin1(ug::kFormatoValor)));
 }
 
@@ -242,13 +256,16 @@ void TfmLFMovimentoItem::fechar(ui::CloseAction& action)
     formatarValorUnitario(QString::fromLatin1(ug::kFormatoValorUnitario));
     if (d.isActive() && !d.isEmpty() && campo(d, "CODIGOPRODUTO").asString().trimmed().isEmpty())
         ug::CancelarAlteracoes(d);
-    if (m_modo == u"S")
+    if (m_modo == u"S") {
+        ug::CancelarAlteracoes(cabecalho());  // read only: a header made from the line is not kept
         return;
+    }
     // A refused save keeps the dialog open on the row, its reason shown.
     if (!ug::SalvarAntesDeFechar(d)) {
         action = ui::CloseAction::None;
         return;
     }
+    const bool digitado = m_digitado || agregadoItensGravados(QStringLiteral("count(*)")) != m_itensAoAbrir;
     Scaled soma;
     {
         d.disableControls();
@@ -261,10 +278,21 @@ void TfmLFMovimentoItem::fechar(ui::CloseAction& action)
     }
     if (ug::Trunc2Casas(soma) != ug::Trunc2Casas(campo(m_linha, "VALOR_CONTABIL").asScaled()))
         ug::MostraAviso(QStringLiteral("Valor contábil não é compatível com o Valor Total dos Itens!"), false);
-    cabecalho().edit();
-    cabecalho().post();
+    db::Query& c = cabecalho();
+    if (!digitado) {
+        ug::CancelarAlteracoes(c);  // a header made from the line and never used
+    } else {
+        // Items typed by hand: the invoice's totals are no longer computed. What
+        // the dialog wrote is made durable now, as the book line's own rows are,
+        // so the invoice is not left locked against other users.
+        if (!c.isEditing())
+            c.edit();
+        campo(c, "MECALCULOAUTOMATICO").setValue(QStringLiteral("N"));
+        c.post();
+        ug::dmGlobal->IBTransaction1().commitRetaining();
+    }
     d.close();
-    cabecalho().close();
+    c.close();
 }
 
 void ItensLFMovimento(db::DataSet& linha)
@@ -276,12 +304,6 @@ void ItensLFMovimento(db::DataSet& linha)
     else
         abrirNota(linha);
     TfmLFMovimentoItem dialogo(modo, linha);
-    if (modo != u"O" && modo != u"S") {
-        // Items typed by hand: the invoice's totals are no longer computed.
-        cabecalho().edit();
-        campo(cabecalho(), "MECALCULOAUTOMATICO").setValue(QStringLiteral("N"));
-        cabecalho().post();
-    }
     dialogo.ShowModal();
 }
 

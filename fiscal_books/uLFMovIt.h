@@ -7,6 +7,7 @@
 #include "ControlsFwd.h"
 #include "DataSource.h"
 #include "Form.h"
+#include "Scaled.h"
 
 namespace ctb::db {
 class DataSet;
@@ -37,6 +38,8 @@ private:
     void fechar(ui::CloseAction& action);
     QString m_modo;
     db::DataSet& m_linha;
+    bool m_digitado = false;
+    Scaled m_itensAoAbrir;  // the invoice's stored items when it opened
 };
 
 // The items key of the book-entry window over its line dataset: the line's

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "Statement.h"
 #include "Udatamod.h"
+#include "uCancelamento.h"
 #include "uClasMonofasico.h"
 #include "uDados.h"
 #include "uJanela.h"
@@ -23,9 +24,10 @@ QString campo(const QString& linha, int coluna) { return ug::PegaValorColuna(lin
 
 // The progress window goes whatever way the run ends.
 struct Progresso {
-    explicit Progresso(int passos)
+    explicit Progresso(int passos, bool cancelavel = false)
     {
-        ug::PreparaSplashForm(passos, QStringLiteral("Atualizando Tabela de Impostos"), QStringLiteral("Mostrar"));
+        ug::PreparaSplashForm(passos, QStringLiteral("Atualizando Tabela de Impostos"), QStringLiteral("Mostrar"),
+                              cancelavel);
     }
     ~Progresso() { ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar")); }
     void passo() { ug::PreparaSplashForm(0, QStringLiteral("Atualizando Tabela de Impostos"), QStringLiteral("Inc")); }
@@ -277,7 +279,8 @@ bool ImportaImpostosFilial(const ArquivoIBPT& arquivo, const QString& filial, Re
     ResultadoIBPT r;
     bool concluiu = false;
     try {
-        Progresso progresso(int(arquivo.linhas.size()));
+        // Each line is committed as it goes: "&Cancelar" between lines keeps those done.
+        Progresso progresso(int(arquivo.linhas.size()), true);
         const QString uf = ug::CarregaDado(QStringLiteral("ESTADO"), QStringLiteral("EA"), QStringLiteral("where CODIGO = :f"),
                                            {{QStringLiteral("f"), filial}})
                                .trimmed();
@@ -298,6 +301,13 @@ bool ImportaImpostosFilial(const ArquivoIBPT& arquivo, const QString& filial, Re
                 ++r.falhas;
             }
             progresso.passo();
+            const int feitas = r.inseridos + r.atualizados + r.falhas;
+            if (ug::CanceladoPeloUsuario(
+                    QStringLiteral("Linhas importadas: %1 de %2.").arg(feitas).arg(arquivo.linhas.size()))) {
+                if (resultado)
+                    *resultado = r;
+                return false;
+            }
         }
         concluiu = true;
     } catch (const std::exception& e) {

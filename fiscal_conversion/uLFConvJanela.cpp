@@ -11,6 +11,7 @@
 #include "PtBr.h"
 #include "Udatamod.h"
 #include "uBloqueio.h"
+#include "uCancelamento.h"
 #include "uDataCtb.h"
 #include "uJanela.h"
 #include "uLFMov.h"
@@ -37,6 +38,7 @@ ui::FormVar<TfmLFConversao> fmLFConversao;
 namespace {
 
 const QString MarcaConverter = QStringLiteral("[TfmLFConversao.bbConverterClick]");
+const QString TextoConvertendo = QStringLiteral("Convertendo documentos...");
 const QString TituloValidacao = QStringLiteral("Validação dos Campos Obrigatórios na Conversão");
 
 ui::DateEdit* campoData(const char* nome, QWidget* pai, bool anoCurto)
@@ -194,6 +196,10 @@ TfmLFConversao::TfmLFConversao()
              {"TCVPRESTVTPREST", "Valor Frete"},
              {"TCVPRESTVREC", "Valor Documento"}})
         dbgdConhecimentos->addColumn(QLatin1String(campo)).setTitle(QString::fromUtf8(titulo));
+    // Each column as wide as its title, which the grid never cuts (the amounts fit
+    // under theirs): the nine fit the window at its opening width, amounts included.
+    for (int i = 0; i < dbgdConhecimentos->columnCount(); ++i)
+        dbgdConhecimentos->column(i).setWidth(1);
     dbgdConhecimentos->setDataSource(&dsConhecimentos);
     quConhecimentos.afterOpen = [this](db::DataSet&) {
         for (const char* campo : {"TCVPRESTVTPREST", "TCVPRESTVREC"})
@@ -232,7 +238,9 @@ TfmLFConversao::TfmLFConversao()
     Label9 = new ui::Label(QStringLiteral("Label9"), LegendaOperacoes(false), tsOutros);
     Label9->setLink(true);
     edExcetoOp = new ui::Edit(QStringLiteral("edExcetoOp"), tsOutros);
-    edExcetoOp->setMaxLength(2);
+    // A list of quoted codes, as long as the series list: two characters let no
+    // typed list pass the list check.
+    edExcetoOp->setMaxLength(edFiltroSerie->maxLength());
     btPesqLFConversao = new ui::Button(QStringLiteral("btPesqLFConversao"), QStringLiteral("..."), tsOutros);
     btPesqLFConversao->setFixedWidth(28);
     Label10 = new ui::Label(QStringLiteral("Label10"), LegendaCFOPs(false), tsOutros);
@@ -392,6 +400,21 @@ void TfmLFConversao::Pesquisar()
     ug::Log(marca, QStringLiteral("***FIM"));
 }
 
+namespace {
+// A document done: the window's count moves on; true when the user cancelled.
+bool documentoConvertido(TfmLFConversao& w, int processados, int total)
+{
+    w.prProgesso->setValue(w.prProgesso->value() + 1);
+    w.stInfo->setPanelText(1, QStringLiteral("Documento(s) Processado(s): %1").arg(processados));
+    w.repaint();
+    ug::PreparaSplashForm(0, TextoConvertendo, QStringLiteral("Incrementar"));
+    if (!ug::CanceladoPeloUsuario(QStringLiteral("Documentos convertidos: %1 de %2.").arg(processados).arg(total)))
+        return false;
+    ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
+    return true;
+}
+}  // namespace
+
 void TfmLFConversao::Converter()
 {
     ug::Log(MarcaConverter, QStringLiteral("***INICIO"));
@@ -447,6 +470,8 @@ void TfmLFConversao::Converter()
     ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
     ExigirModo(*conversor, modo);
 
+    // "&Cancelar" is taken between documents; those converted stay converted.
+    ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
     for (quMovimento.first(); !quMovimento.eof();) {
         PrepararDocumento(quMovimento);
         ConverterDocumento(*conversor, modo, quMovimento, opcoes, mensagens, validarSPED);
@@ -454,9 +479,8 @@ void TfmLFConversao::Converter()
         const int processados = quMovimento.recNo();
         quMovimento.next();
         ug::dmGlobal->IBTransaction1().commitRetaining();
-        prProgesso->setValue(prProgesso->value() + 1);
-        stInfo->setPanelText(1, QStringLiteral("Documento(s) Processado(s): %1").arg(processados));
-        repaint();
+        if (documentoConvertido(*this, processados, total))
+            return;
         ug::TrimAppMemorySize();
     }
 
@@ -489,6 +513,7 @@ void TfmLFConversao::ConverterConhecimentos()
     prProgesso->setMaximum(std::max(total, 1));
     stInfo->setPanelText(0, QStringLiteral("Total de Documentos: %1").arg(total));
     mensagens.clear();
+    ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
     for (quConhecimentos.first(); !quConhecimentos.eof();) {
         conversor->ConversaoItensPorOperacaoAliquotasConhecimentos(quConhecimentos, opcoes, mensagens);
         if (!mensagens.join(QString()).trimmed().isEmpty())
@@ -496,9 +521,8 @@ void TfmLFConversao::ConverterConhecimentos()
         const int processados = quConhecimentos.recNo();
         quConhecimentos.next();
         ug::dmGlobal->IBTransaction1().commitRetaining();
-        prProgesso->setValue(prProgesso->value() + 1);
-        stInfo->setPanelText(1, QStringLiteral("Documento(s) Processado(s): %1").arg(processados));
-        repaint();
+        if (documentoConvertido(*this, processados, total))
+            return;
     }
     ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
@@ -557,7 +581,7 @@ void TfmLFConversao::PesquisarOperacao()
     const QString citado = u'\'' + codigo.trimmed() + u'\'';
     const QString lista =
         edExcetoOp->text().isEmpty() ? citado : edExcetoOp->text() + QStringLiteral(", ") + citado;
-    // Two characters typed; a list the lookup builds may be longer.
+    // A list the lookup builds may be longer than one typed.
     edExcetoOp->setMaxLength(std::max(edExcetoOp->maxLength(), int(lista.size())));
     edExcetoOp->setText(lista);
 }

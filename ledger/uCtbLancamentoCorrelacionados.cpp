@@ -238,6 +238,9 @@ TfmCtbLancamentoCorrelacionados::TfmCtbLancamentoCorrelacionados()
             action = ui::CloseAction::None;
             return;
         }
+        // "Sim": the legs typed and not registered go with the window, as the user chose.
+        ug::CancelarAlteracoes(cdsCtbLctosPartida);
+        ug::CancelarAlteracoes(cdsCtbLctosCtaPartida);
         ug::SalvarConfiguracaoDBGrid(*dbgdCtbLancamentoCorrelacionadosPart, false);
         ug::SalvarConfiguracaoDBGrid(*dbgdCtbLancamentoCorrelacionadosCP, false);
         // The document mode's caller reads the result and frees the window itself.

@@ -5,6 +5,7 @@
 #include "Transaction.h"
 #include "Udatamod.h"
 #include "uJanela.h"
+#include "uCancelamento.h"
 #include "uMensagens.h"
 
 namespace ctb::monthly_routines {
@@ -35,16 +36,9 @@ bool ExecucaoDocumentos::Cancelada()
     // later pass (the other side of every row) stops too, told once.
     if (m_cancelada)
         return true;
-    ui::processMessages();
-    if (!ug::SplashForm().cancelled())
-        return false;
-    m_cancelada = true;
-    ug::PreparaSplashForm(0, {}, QStringLiteral("Ocultar"));
-    ug::MostraAviso(QStringLiteral("Operação cancelada pelo usuário.\rDocumentos lançados: %1 de %2.")
-                        .arg(m_gravados)
-                        .arg(m_total),
-                    false);
-    return true;
+    m_cancelada = ug::CanceladoPeloUsuario(
+        QStringLiteral("Documentos lançados: %1 de %2.").arg(m_gravados).arg(m_total));
+    return m_cancelada;
 }
 
 }  // namespace ctb::monthly_routines

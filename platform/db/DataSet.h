@@ -206,7 +206,8 @@ protected:
 
     // Before an operation that would drop the row in edit: an untouched edit is
     // cancelled, a typed one goes through the pending-row policy (PendingRow.cpp).
-    void settlePendingRow(PendingRowOperation operation);
+    void settlePendingRow(PendingRowOperation operation, const QString& window = {});
+    friend void settlePendingRowsOfWindow(const QList<DataSet*>& dataSets, const QString& window);
     // Closes discarding an edit in progress: for destructors and the layer's
     // own closes, which never ask.
     void closeDiscarding();

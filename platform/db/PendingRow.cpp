@@ -28,6 +28,8 @@ QString operationText(PendingRowOperation op)
         return QStringLiteral("ordenar");
     case PendingRowOperation::Empty:
         return QStringLiteral("esvaziar");
+    case PendingRowOperation::CloseWindow:
+        return QStringLiteral("fechar a janela");
     }
     return {};
 }
@@ -36,9 +38,10 @@ QString operationText(PendingRowOperation op)
 void setPendingRowPolicy(PendingRowPolicy policy) { g_policy = policy; }
 PendingRowPolicy pendingRowPolicy() { return g_policy; }
 
-PendingRowError::PendingRowError(const QString& dataSet, PendingRowOperation operation)
+PendingRowError::PendingRowError(const QString& dataSet, PendingRowOperation operation, const QString& window)
     : DataSetError(QStringLiteral("Registro digitado pendente em %1 ao %2: salve ou cancele antes.")
-                       .arg(dataSet, operationText(operation))),
+                       .arg(dataSet, window.isEmpty() ? operationText(operation)
+                                                      : operationText(operation) + u' ' + window)),
       m_operation(operation)
 {
 }
@@ -57,7 +60,13 @@ QStringList takePendingRowViolations()
 
 // The one place that decides what happens to a row still in edit before an
 // operation that would drop it.
-void DataSet::settlePendingRow(PendingRowOperation operation)
+void settlePendingRowsOfWindow(const QList<DataSet*>& dataSets, const QString& window)
+{
+    for (DataSet* d : dataSets)
+        d->settlePendingRow(PendingRowOperation::CloseWindow, window);
+}
+
+void DataSet::settlePendingRow(PendingRowOperation operation, const QString& window)
 {
     if (!isEditing())
         return;
@@ -77,7 +86,7 @@ void DataSet::settlePendingRow(PendingRowOperation operation)
             post();
         return;
     }
-    PendingRowError error(m_name, operation);
+    PendingRowError error(m_name, operation, window);
     {
         QMutexLocker lock(&g_mutex);
         violations() << error.text();

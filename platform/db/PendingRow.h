@@ -17,15 +17,16 @@ enum class PendingRowPolicy {
     Fail,       // raise PendingRowError and record its text
 };
 
-enum class PendingRowOperation { Close, Refresh, ChangeSql, Sort, Empty };
+enum class PendingRowOperation { Close, Refresh, ChangeSql, Sort, Empty, CloseWindow };
 
 void setPendingRowPolicy(PendingRowPolicy policy);
 PendingRowPolicy pendingRowPolicy();
 
-// "Registro digitado pendente em quCtbLanc ao fechar: salve ou cancele antes."
+// "Registro digitado pendente em quCtbLanc ao fechar: salve ou cancele antes.";
+// a window's close names the window: "... ao fechar a janela fmCtbLancamento: ...".
 class PendingRowError : public DataSetError {
 public:
-    PendingRowError(const QString& dataSet, PendingRowOperation operation);
+    PendingRowError(const QString& dataSet, PendingRowOperation operation, const QString& window = {});
     PendingRowOperation operation() const { return m_operation; }
 
 private:
@@ -35,6 +36,10 @@ private:
 // The texts of every PendingRowError raised in this process since they were
 // last taken, so that a caller that swallowed the error is still found.
 QStringList pendingRowViolations();
+// A window closing over datasets it edits: each row still typed in them, text a
+// control holds included, goes through the policy, the error naming the window.
+// The first that fails stops it (a refused save or, in tests, the error).
+void settlePendingRowsOfWindow(const QList<DataSet*>& dataSets, const QString& window);
 QStringList takePendingRowViolations();
 
 }  // namespace ctb::db

@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QValidator>
+#include <QVariant>
+#include <algorithm>
 
 namespace ctb::ui {
 
@@ -40,6 +42,8 @@ void setFontBold(QWidget* widget, bool bold)
 Button::Button(const QString& name, const QString& caption, QWidget* parent) : QPushButton(caption, parent)
 {
     setObjectName(name);
+    // Enter takes only a button made the default; focus passing over one does not make it so.
+    setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] {
         const bool finished = !OnClick || guard(OnClick);
         // An aborted click leaves the window open.
@@ -57,10 +61,29 @@ Label::Label(const QString& name, const QString& caption, QWidget* parent) : QLa
 void Label::setLink(bool on)
 {
     m_link = on;
-    if (on)
+    QFont f = font();
+    f.setUnderline(on);
+    setFont(f);
+    if (on) {
         setCursor(Qt::PointingHandCursor);
-    else
+        setFocusPolicy(Qt::StrongFocus);
+        setForegroundRole(QPalette::Link);
+    } else {
         unsetCursor();
+        setFocusPolicy(Qt::NoFocus);
+        setForegroundRole(QPalette::WindowText);
+    }
+}
+
+void Label::keyPressEvent(QKeyEvent* e)
+{
+    const int k = e->key();
+    if (m_link && e->modifiers() == Qt::NoModifier
+        && (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter)) {
+        fire(OnClick);
+        return;
+    }
+    QLabel::keyPressEvent(e);
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* e)
@@ -278,6 +301,24 @@ void ComboBox::setText(const QString& text)
         setEditText(text);
     else
         setCurrentIndex(-1);
+}
+
+void ComboBox::keyPressEvent(QKeyEvent* e)
+{
+    const QString typed = e->text();
+    if (!isEditable() && typed.size() == 1 && typed.at(0).isLetterOrNumber()
+        && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const int n = count();
+        for (int step = 1; step <= n; ++step) {
+            const int i = (currentIndex() + step) % n;
+            if (itemText(i).startsWith(typed, Qt::CaseSensitive)) {
+                setCurrentIndex(i);
+                emit activated(i);
+                return;
+            }
+        }
+    }
+    QComboBox::keyPressEvent(e);
 }
 
 CheckBox::CheckBox(const QString& name, const QString& caption, QWidget* parent) : QCheckBox(caption, parent)
@@ -498,6 +539,18 @@ void TreeView::endUpdate()
 
 // --- Status bar, menus
 
+namespace {
+const char* const PanelWidth = "ctbPanelWidth";
+
+// A panel of a set width is never narrower than its whole text.
+void fitPanel(QLabel& panel)
+{
+    const QVariant width = panel.property(PanelWidth);
+    if (width.isValid())
+        panel.setFixedWidth(std::max(width.toInt(), panel.sizeHint().width()));
+}
+}  // namespace
+
 StatusBar::StatusBar(const QString& name, QWidget* parent) : QStatusBar(parent)
 {
     setObjectName(name);
@@ -510,8 +563,10 @@ int StatusBar::addPanel(int width, const QString& text)
     panel->setObjectName(objectName() + QStringLiteral("_panel") + QString::number(m_panels.size()));
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
-    if (width >= 0)
-        panel->setFixedWidth(width);
+    if (width >= 0) {
+        panel->setProperty(PanelWidth, width);
+        fitPanel(*panel);
+    }
     addWidget(panel, width >= 0 ? 0 : 1);
     m_panels << panel;
     return int(m_panels.size()) - 1;
@@ -524,8 +579,10 @@ QString StatusBar::panelText(int index) const
 
 void StatusBar::setPanelText(int index, const QString& text)
 {
-    if (index >= 0 && index < m_panels.size())
-        m_panels[index]->setText(text);
+    if (index < 0 || index >= m_panels.size())
+        return;
+    m_panels[index]->setText(text);
+    fitPanel(*m_panels[index]);
 }
 
 PopupMenu::PopupMenu(const QString& name, QWidget* parent) : QMenu(parent)

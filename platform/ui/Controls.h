@@ -47,7 +47,8 @@ private:
     ModalResult m_modalResult = ModalResult::None;
 };
 
-// A label; as a link it shows the hand and runs OnClick when clicked.
+// A label; as a link it looks like one (underlined, in the link colour), shows the
+// hand, takes the focus by Tab, and runs OnClick when clicked or on Space or Enter.
 class Label : public QLabel {
 public:
     Label(const QString& name, const QString& caption, QWidget* parent = nullptr);
@@ -57,6 +58,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     bool m_link = false;
@@ -149,6 +151,8 @@ public:
 enum class ComboStyle { DropDown, DropDownList };
 
 // OnChange runs when the user picks an item or types, not when code sets it.
+// A letter typed on a closed list chooses the next item that begins with it in
+// that case ("s" and "S" are different codes), any case when none does.
 class ComboBox : public QComboBox {
 public:
     ComboBox(const QString& name, ComboStyle style, QWidget* parent = nullptr);
@@ -157,6 +161,9 @@ public:
     QString text() const { return currentText(); }
     void setText(const QString& text);
     std::function<void()> OnChange;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // OnClick runs whenever the state changes, also when set by code.

@@ -84,9 +84,12 @@ DbComboBox::DbComboBox(const QString& name, ComboStyle style, QWidget* parent)
 {
     link().onLoad = [this](db::Field* f) {
         const QString text = f ? f->editText() : QString();
-        int index = text.isEmpty() ? -1 : findText(text, Qt::MatchFixedString);
-        if (index < 0 && !text.isEmpty())
-            index = findText(text, Qt::MatchStartsWith);
+        // Codes may differ only by case ("s", "S"): the exact case first.
+        int index = -1;
+        for (Qt::MatchFlags how : {Qt::MatchFixedString | Qt::MatchCaseSensitive, Qt::MatchFixedString | Qt::MatchFlags(),
+                                   Qt::MatchStartsWith | Qt::MatchCaseSensitive, Qt::MatchStartsWith | Qt::MatchFlags()})
+            if (index < 0 && !text.isEmpty())
+                index = findText(text, how);
         if (index >= 0)
             setCurrentIndex(index);
         else if (isEditable())

@@ -1,12 +1,16 @@
 #include "Form.h"
 
+#include "DbGrid.h"
+#include "FieldLink.h"
 #include "Guard.h"
 #include "Modal.h"
+#include "PendingRow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
@@ -60,6 +64,24 @@ protected:
         return false;
     }
 };
+
+// The datasets the window's controls edit, each once.
+QList<db::DataSet*> editedDataSets(const QWidget& window)
+{
+    QList<db::DataSet*> out;
+    const auto add = [&out](db::DataSet* d) {
+        if (d && !out.contains(d))
+            out << d;
+    };
+    // FieldLink has no meta-object of its own: found by its C++ type.
+    for (QObject* child : window.findChildren<QObject*>())
+        if (auto* link = dynamic_cast<FieldLink*>(child))
+            add(link->dataSet());
+    for (const DbGrid* grid : window.findChildren<DbGrid*>())
+        if (!grid->isReadOnly() && grid->dataSource())
+            add(grid->dataSource()->dataSet());
+    return out;
+}
 
 }  // namespace
 
@@ -229,6 +251,16 @@ std::optional<CloseAction> Form::askClose()
         return std::nullopt;
     if (action == CloseAction::None)
         return std::nullopt;
+    // What the window's own close left typed is not lost with it: saved first, or
+    // the window stays open with the reason (PendingRow.h). A row another open
+    // window edits too stays there, in edit, for that window to decide.
+    QList<db::DataSet*> dataSets = editedDataSets(*this);
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<Form*>(other); f && f != this && f->isVisible() && !f->isReleased())
+            for (db::DataSet* d : editedDataSets(*f))
+                dataSets.removeAll(d);
+    if (!guard([&] { db::settlePendingRowsOfWindow(dataSets, objectName()); }))
+        return std::nullopt;
     return action;
 }
 
@@ -293,6 +325,13 @@ void Form::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        // Enter on a focused button presses that button, not the default one.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
     QDialog::keyPressEvent(e);
 }
 
@@ -303,6 +342,16 @@ bool Form::event(QEvent* e)
         fire(OnActivate);
     }
     return QDialog::event(e);
+}
+
+void Form::setVisible(bool visible)
+{
+    // Enter in a field takes only the button the window made its default: neither
+    // the first button nor one that merely had the focus once becomes one.
+    if (visible)
+        for (auto* button : findChildren<QPushButton*>())
+            button->setAutoDefault(false);
+    QDialog::setVisible(visible);
 }
 
 void Form::showEvent(QShowEvent* e)

@@ -2,6 +2,11 @@
 // Windows: a Form is one top-level window with the life the windows expect of it.
 // Created on demand into a module variable (FormVar), shown modeless (Show) or
 // modal (ShowModal), and on close freed, hidden or kept open as OnClose decides.
+// Enter in a field presses only a button made the default (setDefault); Enter on
+// a focused button presses that one. A close settles the rows still typed in the
+// datasets the window's controls edit (PendingRow.h) after OnClose: a row the
+// window left pending is saved, or in tests reported, and a refused save keeps
+// the window open with its message.
 
 #include <QDialog>
 #include <QPointer>
@@ -76,6 +81,8 @@ public:
     // Called by the application's key dispatcher; true when the key was consumed.
     bool previewKey(int key, Qt::KeyboardModifiers shift);
     static bool isPreviewKey(int key, Qt::KeyboardModifiers shift);
+
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent* e) override;

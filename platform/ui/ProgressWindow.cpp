@@ -3,9 +3,12 @@
 #include "Controls.h"
 #include "Modal.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <utility>
 
 namespace ctb::ui {
@@ -89,6 +92,14 @@ void ProgressWindow::finish()
     const bool wasVisible = isVisible();
     hide();
     setWindowModality(Qt::NonModal);
+    // Under a window manager the native window goes with it: an activation of it
+    // still on its way, or a window manager that still counts it as the modal
+    // child of the window it was over, would otherwise take the focus back to a
+    // window no longer shown. Offscreen there is none, and activation is at once.
+    const bool gerenciador =
+        QGuiApplication::platformName() != u"offscreen" && QGuiApplication::platformName() != u"minimal";
+    if (QWindow* handle = windowHandle(); handle && gerenciador)
+        handle->destroy();
     m_text->clear();
     m_gauge->setValue(0);
     m_position = 0;
@@ -103,7 +114,32 @@ void ProgressWindow::finish()
         return;
     window->raise();
     window->activateWindow();
-    if (focus && focus->window() == window && focus->isVisible() && focus->isEnabled())
+    // A window manager may meet the request while this window is still going: until
+    // the window has stayed active a moment, it is asked again (two seconds at most).
+    if (gerenciador) {
+        QElapsedTimer espera, firme;
+        espera.start();
+        firme.start();
+        qint64 pedido = 0;
+        while (window && espera.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+            QThread::msleep(5);
+            if (!window)
+                break;
+            if (QApplication::activeWindow() == window) {
+                if (firme.elapsed() >= 250)
+                    break;
+                continue;
+            }
+            firme.restart();
+            if (espera.elapsed() - pedido >= 50) {
+                window->raise();
+                window->activateWindow();
+                pedido = espera.elapsed();
+            }
+        }
+    }
+    if (window && focus && focus->window() == window && focus->isVisible() && focus->isEnabled())
         focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -431,6 +431,28 @@ TEST_F(ApuracaoImpostosTest, DeletingRemovesTheLinesAndTheHeaderAndKeepsThePayab
     EXPECT_TRUE(cab().isEmpty());
 }
 
+// "&Excluir" on a header still being inserted: confirmed, it drops what was typed;
+// refused, the header stays in insert as typed. Nothing stored either way.
+TEST_F(ApuracaoImpostosTest, DeletingAHeaderBeingInsertedCancelsItOnceConfirmed)
+{
+    apuracao(1, Federal, Aberta);
+    TfmApuracaoImpostos& f = janela();
+    f.btNovo->click();
+    ASSERT_EQ(cab().state(), db::DataSetState::Insert);
+    cab().fieldByName("APDATA_INICIO").setAsString("01/02/2020");
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Não");
+    f.btExcluir->click();
+    driver.verify();
+    EXPECT_EQ(cab().state(), db::DataSetState::Insert);
+    EXPECT_EQ(cab().fieldByName("APDATA_INICIO").asDate(), QDate(2020, 2, 1));
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
+    f.btExcluir->click();
+    driver.verify();
+    EXPECT_EQ(cab().state(), db::DataSetState::Browse);
+    EXPECT_EQ(scalar("select count(*) from ALFM20AP").asInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from ALFM20AP where APDATA_INICIO = '2020-02-01'").asInt(), 0);
+}
+
 TEST_F(ApuracaoImpostosTest, TheWithheldTaxImportSumsThePeriodsItemsByTheTaxCode)
 {
     // Items of documents moved in the period, on its last day late too, and one after it.

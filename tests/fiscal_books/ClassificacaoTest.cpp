@@ -18,6 +18,7 @@
 #include "uRegistro.h"
 #include "uTabelaIBPT.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -194,7 +195,8 @@ protected:
         });
     }
     // The rows the rate view shows for the current classification, after its title.
-    QStringList vista(ui::Label* rotulo)
+    // What a label shows, clicked, or from the keyboard: Tab reaches it, Enter runs it.
+    QStringList vista(ui::Label* rotulo, bool teclado = false)
     {
         QStringList linhas;
         driver.expectForm("fmPesquisa", [&linhas](ui::Form& f) {
@@ -210,7 +212,14 @@ protected:
                 linhas << celulas.join(u' ');
             }
         });
-        QTest::mouseClick(rotulo, Qt::LeftButton);
+        if (teclado) {
+            QApplication::setActiveWindow(rotulo->window());
+            rotulo->setFocus(Qt::TabFocusReason);
+            EXPECT_TRUE(rotulo->hasFocus());
+            QTest::keyClick(rotulo, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(rotulo, Qt::LeftButton);
+        }
         driver.verify();
         return linhas;
     }
@@ -371,6 +380,32 @@ TEST_F(ClassificacaoTest, PerBranchTheFileIsInsertedOnceAndThenUpdated)
     EXPECT_EQ(ibpt(), antes);
 }
 
+// "&Cancelar" between lines of the per-branch import: the lines done stay, each
+// committed as it went; no success is claimed.
+TEST_F(ClassificacaoTest, PerBranchCancelStopsBetweenLinesKeepingThoseDone)
+{
+    modo("2");
+    TfmLFClassificacao& f = janela();
+    int linhas = 0;
+    ug::DefinirDestinoLog([&](const ug::LinhaLog& l) {
+        if (l.text.startsWith(u"NCM:") && ++linhas == 2)
+            ug::SplashForm().findChild<QAbstractButton*>("bbCancelar")->click();
+    });
+    driver.expectOpenFile(fixture("tabela.csv"));
+    filial("01");
+    driver.expectWarning("Operação cancelada pelo usuário.\rLinhas importadas: 2 de 3.");
+    f.btnImportar->click();
+    driver.verify();
+    EXPECT_EQ(linhas, 2);
+    EXPECT_EQ(scalar("select list(IBPTFILIAL || ' ' || IBPTCLASSIFICACAO, ', ') from (select * from AFVC1201IBPT "
+                     "order by IBPTCODIGO)")
+                  .asString(),
+              "01 01012100, 01 07133319");
+    EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
+    EXPECT_FALSE(ug::SplashForm().isVisible());
+    EXPECT_TRUE(f.btnImportar->isEnabled());
+}
+
 TEST_F(ClassificacaoTest, PerBranchAFailingRowIsShownAndTheOthersWritten)
 {
     modo("2");
@@ -429,8 +464,11 @@ TEST_F(ClassificacaoTest, TheLabelsShowTheBranchRatesOnlyPerBranch)
         TfmLFClassificacao& f = janela();
         ASSERT_TRUE(q().locate("CODIGO", {601}));
         // No window: the driver fails on anything shown.
-        for (ui::Label* l : {f.lbNumeroCF, f.lbNVE, f.lbEXTIPI})
+        for (ui::Label* l : {f.lbNumeroCF, f.lbNVE, f.lbEXTIPI}) {
             QTest::mouseClick(l, Qt::LeftButton);
+            EXPECT_FALSE(l->isLink());
+            EXPECT_EQ(l->focusPolicy(), Qt::NoFocus);
+        }
         f.Close();
         QApplication::processEvents();
     }
@@ -439,8 +477,14 @@ TEST_F(ClassificacaoTest, TheLabelsShowTheBranchRatesOnlyPerBranch)
     ASSERT_TRUE(q().locate("CODIGO", {601}));
     const QStringList esperado = {"IBPT:Filial UF Aliq_Importacao Aliq_Nacional Aliq_Estadual Aliq_Municipal Versao",
                                   "01 SC 6,5 4,2 17 0 24.1.A"};
-    for (ui::Label* l : {f.lbNumeroCF, f.lbNVE, f.lbEXTIPI})
+    for (ui::Label* l : {f.lbNumeroCF, f.lbNVE, f.lbEXTIPI}) {
         EXPECT_EQ(vista(l), esperado) << l->text().toStdString();
+        // A link to the eye and to the keyboard.
+        EXPECT_TRUE(l->isLink());
+        EXPECT_TRUE(l->font().underline());
+        EXPECT_EQ(l->foregroundRole(), QPalette::Link);
+        EXPECT_EQ(vista(l, true), esperado) << l->text().toStdString();
+    }
     ASSERT_TRUE(q().locate("CODIGO", {605}));
     EXPECT_EQ(vista(f.lbNumeroCF), QStringList{esperado[0]});
 }
@@ -477,6 +521,13 @@ TEST_F(ClassificacaoTest, TheMonophasicCodeIsChosenAndTheLinkedWindowsOpen)
     EXPECT_TRUE(primeiro->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QTest::mouseClick(f.lbMonofasico, Qt::LeftButton);
     EXPECT_NE(fmLFClasMonofasicos.get(), primeiro);
+    // From the keyboard too: Space on the link.
+    TfmLFClasMonofasicos* segundo = fmLFClasMonofasicos.get();
+    QApplication::setActiveWindow(&f);
+    f.lbMonofasico->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.lbMonofasico, Qt::Key_Space);
+    EXPECT_NE(fmLFClasMonofasicos.get(), segundo);
+    EXPECT_TRUE(fmLFClasMonofasicos->isVisible());
 
     // The GNRE links of the current classification, which "&Novo" takes.
     dm->Database1.execute("delete from AFVC12RECGNRE");
@@ -487,7 +538,8 @@ TEST_F(ClassificacaoTest, TheMonophasicCodeIsChosenAndTheLinkedWindowsOpen)
     dm->IBTransaction1().commitRetaining();
     QApplication::setActiveWindow(&f);
     ASSERT_TRUE(q().locate("CODIGO", {602}));
-    QTest::mouseClick(f.lbConvenio, Qt::LeftButton);
+    f.lbConvenio->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.lbConvenio, Qt::Key_Return);
     ASSERT_TRUE(fmCadRecGNRE);
     EXPECT_TRUE(fmCadRecGNRE->isVisible());
     EXPECT_TRUE(fmCadRecGNRE->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -553,13 +605,16 @@ TEST_F(ClassificacaoTest, TheFieldsKeepTheirCodesAndTheNCMListsAreAsked)
 
 TEST_F(ClassificacaoTest, TheKeyboardReachesEveryControlAndClosingSavesOrSaysWhy)
 {
+    // The links come before their fields: the monophasic register and the GNRE links always.
     const QStringList todos = {"dbedCodigo", "sbProxReg", "bbPesquisar", "btnImportar", "SbAtualizaNCM", "dbedNumeroCF",
-                               "dbedDescricao", "dbedPIS", "dbedCOFINS", "dbcbCSTPIS", "dbcbCSTCOFINS", "dblcMonofasico",
-                               "bbPesqClasMonof", "dbedLegenda", "dbedTextoLegenda", "dbedIPICompra", "dbedImpostoNacional",
-                               "dbedImpostoImportacao", "dbcbIncidenciaPrev", "dbedPercIncidenciaPrev", "dbedNVE",
-                               "dbedEXTIPI", "dbedConvenio", "bbAnterior", "bbProximo", "bbNovo", "bbSalvar",
-                               "bbCancelar", "bbExcluir", "bbImprimir", "bbSair", "dbgdRegistros"};
-    // Per branch the two rate fields are hidden and out of the way.
+                               "dbedDescricao", "dbedPIS", "dbedCOFINS", "dbcbCSTPIS", "dbcbCSTCOFINS", "lbMonofasico",
+                               "dblcMonofasico", "bbPesqClasMonof", "dbedLegenda", "dbedTextoLegenda", "dbedIPICompra",
+                               "dbedImpostoNacional", "dbedImpostoImportacao", "dbcbIncidenciaPrev",
+                               "dbedPercIncidenciaPrev", "dbedNVE", "dbedEXTIPI", "lbConvenio", "dbedConvenio",
+                               "bbAnterior", "bbProximo", "bbNovo", "bbSalvar", "bbCancelar", "bbExcluir", "bbImprimir",
+                               "bbSair", "dbgdRegistros"};
+    // Per branch the two rate fields are hidden and out of the way, and the number,
+    // NVE and EX labels are links.
     {
         modo("2");
         TfmLFClassificacao& g = janela();
@@ -568,6 +623,8 @@ TEST_F(ClassificacaoTest, TheKeyboardReachesEveryControlAndClosingSavesOrSaysWhy
         QStringList semTaxas = todos;
         semTaxas.removeAll("dbedImpostoNacional");
         semTaxas.removeAll("dbedImpostoImportacao");
+        for (const char* campo : {"dbedNumeroCF", "dbedNVE", "dbedEXTIPI"})
+            semTaxas.insert(semTaxas.indexOf(campo), QString(campo).replace("dbed", "lb"));
         EXPECT_EQ(caminho, semTaxas);
         EXPECT_EQ(test::notReached(g, caminho), QStringList{});
         ug::CancelarAlteracoes(q());

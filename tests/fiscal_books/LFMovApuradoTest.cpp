@@ -5,6 +5,9 @@
 #include "DbGrid.h"
 #include "FiscalFixture.h"
 #include "FrameFixture.h"
+#include "GridTextFit.h"
+#include "PtBr.h"
+#include "Statement.h"
 #include "TestDirs.h"
 #include "uLFMovApurado.h"
 #include "uPesqLFMov.h"
@@ -94,6 +97,16 @@ TEST_F(LFMovApuradoTest, ADocumentShowsItsLinesAndEachLinesItemsWithTheirTotals)
     }
     EXPECT_EQ(w.quItens.fieldByName("FMITICMSBASE").displayFormat(), "###,###,##0.000");
     EXPECT_EQ(w.quItens.fieldByName("FMITVALORCONTABIL").displayText(), "100,00");
+    // The 44 digits of the access key are shown whole, and the grids are titled in words.
+    EXPECT_EQ(texto(w, "FMNFCHAVENFE").size(), 44);
+    EXPECT_TRUE(test::editFits(*w.edit("FMNFCHAVENFE")));
+    for (ui::DbGrid* g : {w.dbgdMovimento, w.dbgdItens})
+        for (int i = 0; i < g->columnCount(); ++i) {
+            EXPECT_NE(g->column(i).title(), g->column(i).fieldName()) << g->column(i).fieldName().toStdString();
+            EXPECT_FALSE(g->column(i).title().contains(u'_')) << g->column(i).title().toStdString();
+        }
+    EXPECT_EQ(w.dbgdItens->column(1).title(), "Vlr. Contábil");
+    EXPECT_EQ(w.dbgdItens->column(22).title(), "Operação");
     w.Close();
 }
 
@@ -196,6 +209,40 @@ TEST_F(LFMovApuradoTest, AFailingLoadShowsItsMessageAndKeepsTheWindow)
     driver.expectError("Erro: ao Carregar Movimento.");
     EXPECT_THROW(w.CarregarMovimento(doc), ctb::Abort);
     EXPECT_TRUE(w.isVisible());
+    w.Close();
+}
+
+// The items of the next document fail to load: its lines' totals show all the
+// same, and no items' totals of the document before stay behind.
+TEST_F(LFMovApuradoTest, AfterAFailingItemsLoadTheTotalsAreTheShownDocuments)
+{
+    test::FiscalFixture fx(dm->Database1);
+    const int outro = fx.documentoLivro({.documento = "000322", .emitente = "00001", .serie = "1", .modelo = "55",
+                                         .indEmitente = "0", .dataDocumento = QDate(2024, 3, 9),
+                                         .dataMovimento = QDate(2024, 3, 10), .total = Currency(75)});
+    fx.linhaLivro({.documento = outro, .grupo = 1, .valor = Currency(75), .base = Currency(60), .icms = Currency(7),
+                   .numero = "000322"});
+    dm->IBTransaction1().commitRetaining();
+    TfmLFMovimentoApurado& w = janela();
+    w.CarregarMovimento(doc);
+    ASSERT_EQ(paineis(w.stMovimento).value(1), "600,00");
+    w.quItens.setSql("select * from TABELA_QUE_NAO_EXISTE where :FMNFCODIGO = :FMAGRUPA");
+    driver.expectError("Erro: ao Carregar Itens.");
+    EXPECT_THROW(w.CarregarMovimento(outro), ctb::Abort);
+    driver.verify();
+    db::Statement s(dm->Database1, "select count(*), sum(VALOR_CONTABIL), sum(BASE_CALCULO), sum(VL_ICMS) from ALFM2001 "
+                                   "where FMNFCODIGO = :c");
+    s.setParam("c", outro);
+    s.execute();
+    ASSERT_TRUE(s.fetch());
+    const QStringList linhas = paineis(w.stMovimento);
+    EXPECT_EQ(linhas.value(0), QString::number(s.value(0).asInt()));
+    EXPECT_EQ(linhas.value(1), ptbr::formatNumber(s.value(1).asScaled(), "###,###,###,###,##0.00"));
+    EXPECT_EQ(linhas.value(2), ptbr::formatNumber(s.value(2).asScaled(), "###,###,###,###,##0.00"));
+    EXPECT_EQ(linhas.value(3), ptbr::formatNumber(s.value(3).asScaled(), "###,###,###,###,##0.00"));
+    EXPECT_EQ(linhas.value(1), "75,00");
+    EXPECT_EQ(paineis(w.stItens).mid(0, 2), QStringList({"0", "0,00"}));
+    EXPECT_EQ(texto(w, "MEDOCUMENTO"), "000322");
     w.Close();
 }
 

@@ -64,6 +64,18 @@ protected:
     {
         return scalar("select count(*) from ACEM14IT where DOCUMENTO = :d", {{"d", documento}}).asInt();
     }
+    // An update of the invoice's header from another connection that does not wait
+    // for locks: what another user's save would meet.
+    void atualizarDeOutraConexao(const char* documento)
+    {
+        db::Connection outra(params);
+        outra.open();
+        auto tx = outra.beginTransaction({db::Isolation::ReadCommitted, false});
+        EXPECT_EQ(outra.execute("update ACEM1401 set MEHORA = '23:59' where DOCUMENTO = :d", {{"d", QString(documento)}},
+                                tx.get()),
+                  1);
+        tx->commit();
+    }
     // A new item of quantity × unit value, with its product.
     void item(const char* quantidade, const char* unitario, const char* produto = "P10")
     {
@@ -119,23 +131,26 @@ TEST_F(LFMovItTest, ASeries01LineFindsItsInvoiceUnderAnotherOperation)
              .itens = {{.produto = "P10", .total = Currency(30)}, {.produto = "P10", .total = Currency(70)}}});
     db::Query& l = linha({.valor = Currency(100), .serie = "01"});
     driver.expectForm("fmLFMovimentoItem", [&](Form& f) {
-        EXPECT_EQ(grade(f)->model()->rowCount(), 2);
+        // Rows are read as they come into view.
+        EXPECT_TRUE(test::waitFor([&] { return grade(f)->model()->rowCount() == 2; }));
         EXPECT_EQ(dm->quMovimento.fieldByName("OPERACAO_DOC").asString(), "502");
         EXPECT_EQ(f.findChild<QLabel*>("lbTotal")->text(), "100,00");
     });
     driver.expectWarning(kAviso);  // the stored items carry no unit value
     ItensLFMovimento(l);
-    EXPECT_EQ(scalar("select MECALCULOAUTOMATICO from ACEM1401 where DOCUMENTO = '000050' and OPERACAO_DOC = '502'")
-                  .asString(),
-              "N");
+    // Only looked at: the invoice is left as it was stored.
+    EXPECT_TRUE(scalar("select MECALCULOAUTOMATICO from ACEM1401 where DOCUMENTO = '000050' and OPERACAO_DOC = '502'")
+                    .isNull());
     EXPECT_EQ(scalar("select count(*) from ACEM1401 where DOCUMENTO = '000050'").asInt(), 1);
 }
 
 TEST_F(LFMovItTest, ASeries01LineWithoutInvoiceMakesOneUnderItsOwnOperation)
 {
     db::Query& l = linha({.valor = Currency(100), .serie = "01"});
-    driver.expectForm("fmLFMovimentoItem", [&](Form& f) { EXPECT_EQ(grade(f)->model()->rowCount(), 0); });
-    driver.expectWarning(kAviso);
+    driver.expectForm("fmLFMovimentoItem", [&](Form& f) {
+        EXPECT_EQ(grade(f)->model()->rowCount(), 0);
+        item("1", "100");  // the header is kept once items are typed
+    });
     ItensLFMovimento(l);
     EXPECT_EQ(scalar("select OPERACAO_DOC || '/' || SERIE_DOC || '/' || COD_CLI || '/' || LOCAL_DOC from ACEM1401 "
                      "where DOCUMENTO = '000050'")
@@ -148,8 +163,7 @@ TEST_F(LFMovItTest, AHeaderMadeFromTheLineTakesItsTotalsAndTheTime)
     db::Query& l = linha({.valor = Currency(1000), .base = Currency(800), .icms = Currency(144),
                           .baseIpi = Currency(1000), .ipi = Currency(100)});
     const QTime antes = QTime::currentTime();
-    driver.expectForm("fmLFMovimentoItem", [](Form&) {});
-    driver.expectWarning(kAviso);
+    driver.expectForm("fmLFMovimentoItem", [&](Form&) { item("1", "1000"); });
     ItensLFMovimento(l);
     db::Statement s(dm->Database1, "select TOTAL_DOC, TOTAL_PRODUTOS, TOTAL_IPI, TOTAL_ICMS, BCI, RBCIIPI, MEHORA, "
                                    "MECALCULOAUTOMATICO, DATA, ENTRADA_SAIDA from ACEM1401 where DOCUMENTO = '000050'");
@@ -303,6 +317,13 @@ TEST_F(LFMovItTest, ConvertedModeShowsTheBookItemsOfTheLinesGroup)
                 valores << d->fieldByName("FMITVALORCONTABIL").asString();
             EXPECT_EQ(valores, c.valores) << c.documento << "/" << c.grupo;
             EXPECT_TRUE(g->isReadOnly());
+            // Titled in words where the book's columns have titles.
+            for (const char* campo : {"FMITVALORCONTABIL", "FMITCFOP", "FMITICMSBASE", "MEITCFOP"}) {
+                const ui::GridColumn* col = g->columnOfField(campo);
+                ASSERT_NE(col, nullptr) << campo;
+                EXPECT_NE(col->title(), campo);
+            }
+            EXPECT_EQ(g->columnOfField("FMITVALORCONTABIL")->title(), "Vlr. Contábil");
         });
         ItensLFMovimento(l);
     }
@@ -345,6 +366,50 @@ TEST_F(LFMovItTest, AnItemTypedFromTheKeyboardIsSavedWhenTheDialogCloses)
     ItensLFMovimento(l);
     EXPECT_EQ(itensGravados(), 1);
     EXPECT_EQ(itens().fieldByName("VALOR_UNITARIOPRODUTO").displayFormat(), "###,###,###,###,##0.00##");
+}
+
+// What the dialog wrote is durable when it closes: another connection sees the
+// items and the header at once and can update the invoice (nothing left locked).
+TEST_F(LFMovItTest, TypedItemsAreSeenAtOnceFromAnotherConnectionAndTheInvoiceStaysFree)
+{
+    test::FiscalFixture fx(dm->Database1);
+    fx.nota({.documento = "000050", .operacao = "501", .itens = {{.produto = "P10", .total = Currency(40)}}});
+    dm->IBTransaction1().commitRetaining();
+    db::Query& l = linha({.valor = Currency(100)});
+    driver.expectForm("fmLFMovimentoItem", [&](Form&) { item("2", "50"); });
+    ItensLFMovimento(l);  // the stored item carries no unit value: the typed one makes the 100
+    db::Connection outra(params);
+    outra.open();
+    auto leitura = outra.beginTransaction({db::Isolation::ReadCommitted, false, -1, true});
+    EXPECT_EQ(outra.scalar("select count(*) from ACEM14IT where DOCUMENTO = '000050'", {}, leitura.get()).asInt(), 2);
+    EXPECT_EQ(outra.scalar("select sum(VALOR_TOTAL_UNIT) from ACEM14IT where DOCUMENTO = '000050'", {}, leitura.get())
+                  .asCurrency(),
+              Currency(140));
+    EXPECT_EQ(outra.scalar("select MECALCULOAUTOMATICO from ACEM1401 where DOCUMENTO = '000050'", {}, leitura.get())
+                  .asString(),
+              "N");
+    leitura->commit();
+    atualizarDeOutraConexao("000050");
+}
+
+// Opened and closed without typing: no header made, none changed, nothing locked.
+TEST_F(LFMovItTest, ADialogOnlyLookedAtWritesAndLocksNothing)
+{
+    test::FiscalFixture fx(dm->Database1);
+    fx.nota({.documento = "000050", .operacao = "501", .itens = {{.produto = "P10", .total = Currency(40)}}});
+    dm->IBTransaction1().commitRetaining();
+    for (const char* documento : {"000050", "000051"}) {  // with a header, and one made from the line
+        SCOPED_TRACE(documento);
+        db::Query& l = linha({.valor = Currency(100), .numero = documento});
+        driver.expectForm("fmLFMovimentoItem", [](Form&) {});
+        driver.expectWarning(kAviso);
+        ItensLFMovimento(l);
+        driver.verify();
+        EXPECT_FALSE(dm->quMovimento.isActive());
+    }
+    EXPECT_TRUE(scalar("select MECALCULOAUTOMATICO from ACEM1401 where DOCUMENTO = '000050'").isNull());
+    EXPECT_EQ(scalar("select count(*) from ACEM1401 where DOCUMENTO = '000051'").asInt(), 0);
+    atualizarDeOutraConexao("000050");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "DbControls.h"
 #include "DbGrid.h"
+#include "GridTextFit.h"
 #include "JanelaLivroFiscalTest.h"
 #include "PtBr.h"
 #include "TestDirs.h"
@@ -268,6 +269,9 @@ TEST_F(LFMovimentoTest, TheEmitterAccountFreightNatureAndCounterShowAsTheLineAnd
     EXPECT_FALSE(f.dbtxContaEmitente->isVisibleTo(&f));
     EXPECT_FALSE(f.dbcbNaturezaFrete->isVisibleTo(&f));
     EXPECT_EQ(f.stTeclas->panelText(TfmLFMovimento::PainelContador), "1 Lançamento(s) Inserido(s)");
+    // Every key panel shows its whole text ("F3 - Pesquisa Lançamentos").
+    for (int i = 0; i < f.stTeclas->panelCount(); ++i)
+        EXPECT_TRUE(test::panelFits(*f.stTeclas, i)) << i;
     f.Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

@@ -444,7 +444,7 @@ TEST_F(LfMovIss1Test, TheKeyboardReachesEveryControlAndClosingSavesOrSaysWhyNot)
                                     "dbedCodigoDispensa", "dbedDescricao", "dbedHistoricoCodigo", "sbHistorico",
                                     "dbedHistorico", "dbedContaContabil", "sbContaContabil", "bbTitulos",
                                     "bbPesquisar", "bbNovo", "bbSalvar", "bbCancelar", "bbExcluir", "bbSair",
-                                    "dbedCodigo", "bbUltimoCodigo"}));
+                                    "dbedCodigo", "bbUltimoCodigo", "lbFornecedor"}));
     EXPECT_EQ(test::notReached(f, caminho), QStringList{});
     QDir().mkpath(CTB_SCREENSHOT_DIR);
     EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/issqn_window.png"));

@@ -603,3 +603,31 @@ TEST_F(NaturezaOperacaoTest, TheBookEntryWindowLeavesTheRegistersRowsAsTheRegist
     QApplication::sendEvent(fmLFMovimento, &sai);
     EXPECT_FALSE(q().isActive());
 }
+
+// The movement's codes differ only by case: the letter typed on the list chooses
+// the item of that case, and the row stores it so.
+TEST_F(NaturezaOperacaoTest, TheMovementIsChosenByTheTypedLettersCase)
+{
+    TfmLFNaturezaOperacao& f = janela();
+    f.bbNovo->click();
+    tecla(f.dbedCodigo, "02910");
+    tecla(f.dbedDescricao, "Teclado");
+    const struct {
+        const char* tecla;
+        const char* texto;
+    } casos[] = {{"S", "S - Saída Interestadual"}, {"s", "s - Saída Estadual"}, {"E", "E - Entrada Interestadual"},
+                 {"e", "e - Entrada Estadual"}, {"S", "S - Saída Interestadual"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tecla);
+        f.dbcbMovimento->setFocus();
+        QTest::keyClicks(f.dbcbMovimento, c.tecla);
+        EXPECT_EQ(f.dbcbMovimento->currentText(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(campo("ENTRADA_SAIDA"), c.tecla);
+    }
+    f.bbSalvar->click();
+    EXPECT_EQ(scalar("select ENTRADA_SAIDA from ALFC2101 where CODIGO_OPERACAO = '02910'").asString(), "S");
+    // Shown again from the stored code, in its case.
+    f.bbAnterior->click();
+    f.bbProximo->click();
+    EXPECT_EQ(f.dbcbMovimento->currentText(), "S - Saída Interestadual");
+}

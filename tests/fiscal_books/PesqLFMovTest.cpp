@@ -337,7 +337,7 @@ TEST_F(PesqLFMovTest, TheKeyboardReachesEveryFilterTheOptionsAndTheGrid)
         [&](TfmPesquisaLFMovimento& f) {
             f.bbPesquisa->click();
             const QStringList caminho = ctb::test::tabWalk(f);
-            EXPECT_EQ(caminho, (QStringList{"edNome", "mdDataInicio", "mdDataFinal", "edValorInicio", "edValorFinal",
+            EXPECT_EQ(caminho, (QStringList{"edNome", "laData", "mdDataInicio", "mdDataFinal", "edValorInicio", "edValorFinal",
                                             "bbPesquisa", "rgOnde0", "rgOrdem0", "rgImpostos0", "dbgdMovimento",
                                             "cbMovimento", "edCodigoFiscal", "edDocumento"}));
             EXPECT_EQ(ctb::test::notReached(f, caminho), QStringList{});

@@ -4,16 +4,21 @@
 #include "ConversorGravador.h"
 #include "FiscalFixture.h"
 #include "FrameFixture.h"
+#include "GridTextFit.h"
 #include "JanelaConversao.h"
 #include "TestDirs.h"
 
 #include "Controls.h"
 #include "DbGrid.h"
 #include "Guard.h"
+#include "ProgressWindow.h"
 #include "TavoCtb70.h"
 #include "uDataCtb.h"
+#include "uJanela.h"
+#include "uLFConv.h"
 #include "uLFConvJanela.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QProgressBar>
@@ -235,6 +240,29 @@ TEST_F(ConversaoJanelaTest, AConvertedDocumentStopsTheRunAfterTheOnesBeforeIt)
     expectRefusedPost(dm->quLFMov, "blank document", "Documento não informado.");
 }
 
+// "&Cancelar" of the progress window between documents: the run stops after the
+// document it was on, and what it converted stays converted and committed.
+TEST_F(ConversaoJanelaTest, CancelStopsTheRunBetweenDocumentsKeepingThoseConverted)
+{
+    TfmLFConversao& w = janela();
+    gravador->gravar = true;
+    int feitos = 0;
+    gravador->depoisDeCadaDocumento = [&] {
+        EXPECT_TRUE(ug::SplashForm().isVisible());
+        if (++feitos == 2)
+            ug::SplashForm().findChild<QAbstractButton*>("bbCancelar")->click();
+    };
+    w.bbPesquisar->click();
+    driver.expectWarning("Operação cancelada pelo usuário.\rDocumentos convertidos: 2 de 4.");
+    w.bbConverter->click();
+    driver.verify();
+    EXPECT_EQ(gravador->chamadas, QStringList({"SPED ", "P 000001", "P 000002"}));
+    EXPECT_EQ(convertidosVistosDeFora(), QStringList({"000001", "000002"}));
+    EXPECT_EQ(w.stInfo->panelText(1), "Documento(s) Processado(s): 2");
+    EXPECT_FALSE(ug::SplashForm().isVisible());
+    EXPECT_FALSE(dm->quLFMov.isActive());
+}
+
 // The rules of the book-line datasets as a converter finds them.
 class ConversorObservador : public ConversorGravador {
 public:
@@ -281,7 +309,8 @@ TEST_F(ConversaoJanelaTest, AnOldDocumentWithoutLinesIsConvertedAgainAndOtherGri
     EXPECT_EQ(scalar("select count(*) from ALFM20NF where FMNFCODIGO = 7").asInt(), 0);
     EXPECT_EQ(scalar("select count(*) from ALFM20IT where FMNFCODIGO = 7").asInt(), 0);
     EXPECT_TRUE(outra.isActive());
-    EXPECT_EQ(grade.model()->rowCount(), linhasNaGrade);
+    // Kept, and read further while the run let events through ("&Cancelar").
+    EXPECT_GE(grade.model()->rowCount(), linhasNaGrade);
     EXPECT_EQ(outra.recordCount(), 5);
 
     EXPECT_EQ(w.stInfo->panelText(0), "Total de Documentos: 4");
@@ -341,6 +370,18 @@ TEST_F(ConversaoJanelaTest, TheTransportDocumentsTabSearchesAndConvertsEachThrou
     EXPECT_EQ(titulos, QStringList({"Conhecimento", "Código Remetente", "Código Destinatário", "Código Transportadora",
                                     "Placa", "Data Emissão", "Filial", "Valor Frete", "Valor Documento"}));
     EXPECT_EQ(w.dbgdConhecimentos->model()->rowCount(), 3);
+    // At the window's opening width the freight is inside it, titles whole; the
+    // columns are no wider than their titles.
+    EXPECT_EQ(w.width(), 900);
+    QApplication::processEvents();
+    const int visivel = w.dbgdConhecimentos->viewport()->width();
+    EXPECT_LE(w.dbgdConhecimentos->columnViewportPosition(7) + w.dbgdConhecimentos->columnWidth(7), visivel);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_TRUE(test::titleFits(*w.dbgdConhecimentos, i)) << i;
+    for (int r = 0; r < 3; ++r)
+        for (int i : {7, 8})
+            EXPECT_TRUE(test::cellFits(*w.dbgdConhecimentos, i,
+                                       w.dbgdConhecimentos->model()->index(r, i).data().toString()));
     QDir().mkpath(CTB_SCREENSHOT_DIR);
     EXPECT_TRUE(w.grab().save(QString(CTB_SCREENSHOT_DIR) + "/conversion_window_cte.png"));
 
@@ -425,12 +466,23 @@ TEST_F(ConversaoJanelaTest, TheOptionsFillTheFilterAndTheConvertersOptions)
     driver.expectForm("fmPesquisaGeral", [](ui::Form&) {}, ui::ModalResult::Cancel);
     w.btPesqLFConversao->click();
     EXPECT_EQ(w.Filtro().Operacoes, "'7949', '3949'");
-    // Typed, the list takes two characters.
+    // Typed, a list of quoted codes is kept whole and passes the list check; the
+    // link before it is reached from the keyboard and toggles on Space.
     w.edExcetoOp->clear();
-    w.edExcetoOp->setMaxLength(2);
-    w.edExcetoOp->setFocus();
-    QTest::keyClicks(w.edExcetoOp, "'12'");
-    EXPECT_EQ(w.edExcetoOp->text(), "'1");
+    QApplication::setActiveWindow(&w);
+    w.Label9->setFocus();
+    QTest::keyClick(w.Label9, Qt::Key_Space);
+    EXPECT_EQ(w.Label9->text(), "Apenas Operação/Transação");
+    QTest::keyClick(w.Label9, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w.edExcetoOp);
+    const QString lista = "'5102', '6102', '5405', '5949', '6949'";
+    QTest::keyClicks(w.edExcetoOp, lista);
+    EXPECT_EQ(w.edExcetoOp->text(), lista);
+    EXPECT_TRUE(w.Filtro().ApenasOperacoes);
+    EXPECT_EQ(CodigosDaLista(w.Filtro().Operacoes, LegendaOperacoes(true)),
+              QStringList({"5102", "6102", "5405", "5949", "6949"}));
+    QTest::keyClick(w.Label9, Qt::Key_Return);
+    EXPECT_EQ(w.Label9->text(), "Exceto Operação/Transação");
 
     w.ckFreteContabil->setChecked(true);
     w.CkNaoArredondaValorABNT->setChecked(true);

@@ -8,6 +8,8 @@
 #include "uLFConv.h"
 #include "uLFConversor.h"
 
+#include <functional>
+
 class ConversorGravador : public ctb::fiscal_conversion::ConversorLivro {
 public:
     QStringList chamadas;
@@ -16,6 +18,7 @@ public:
     QStringList mensagensSPED; // what the checks find
     QStringList mensagensCTe;  // what the transport documents' converter adds
     bool gravar = false;
+    std::function<void()> depoisDeCadaDocumento;  // what the user does meanwhile
 
     bool ModoDisponivel(const QString& modo) const override { return modos.contains(modo); }
     void VerificarSPED(ctb::db::DataSet&, const ctb::fiscal_conversion::FiltroConversao&, const QString& modo,
@@ -62,5 +65,7 @@ private:
                 "insert into ALFM2001 (CODIGO, NUMERO_DOCUMENTO, SERIE, FILIAL, IAUX2) "
                 "values (gen_id(GEN_FMCODIGO, 1), :d, :s, :f, 1)",
                 {{"d", doc(q)}, {"s", q.fieldByName("SERIE_DOC").value()}, {"f", q.fieldByName("LOCAL_DOC").value()}});
+        if (depoisDeCadaDocumento)
+            depoisDeCadaDocumento();
     }
 };

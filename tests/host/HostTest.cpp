@@ -1,3 +1,4 @@
+#include "GridTextFit.h"
 #include "ArgumentosDARF.h"
 #include "Connection.h"
 #include "DataSet.h"
@@ -341,6 +342,9 @@ TEST_F(HostWindowTest, TheCompanyStartsOnItsOwnDateAndATypedDateHoldsForTheSessi
 
     EXPECT_EQ(data->date(), QDate(2024, 3, 1));
     EXPECT_EQ(active(), company1 + " | Data de processamento: 01/03/2024 | 2024-03-01");
+    // At the window's opening size the status line shows its whole text.
+    QApplication::processEvents();
+    EXPECT_TRUE(ctb::test::panelFits(*janela.status(), 1));
 
     type("15032024");
     QTest::mouseClick(ativar, Qt::LeftButton);

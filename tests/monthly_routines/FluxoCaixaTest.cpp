@@ -602,7 +602,7 @@ TEST_F(FluxoCaixaTest, TheTabWalksFromTheKeyboardAndItemTwoTicksTheBox)
     f.pcRotinas->setFocus();
     const QStringList percurso = test::tabWalk(f);
     EXPECT_EQ(percurso, QStringList({"qt_tabwidget_tabbar", "edImContaInicio", "sbIMPesqCtaFluxo", "edImContaFinal",
-                                     "mdImDataIni", "mdImDataFim", "edImpLocalDest", "sbIMPesqDest", "cbContaBanco",
+                                     "mdImDataIni", "mdImDataFim", "Label13", "edImpLocalDest", "sbIMPesqDest", "cbContaBanco",
                                      "edCxFilialOrigem", "edCxFilialDestino", "EdDocFluxo", "cbCxHistorico",
                                      "ckCxDobra", "cbCxConta", "ckCXAgrupaDoc", "ckSemCP", "ckCXSaldoConta",
                                      "dbgdImpFluxo", "bbPesquisar", "bbExecutar", "bbRelatorio", "bbSair"}));

@@ -553,7 +553,7 @@ TEST_F(LivroDetalhadoTest, TheTabWalksFromTheKeyboard)
     const QStringList percurso = test::tabWalk(f);
     // The last of ten tabs is active: the tab bar's left scroll arrow is a stop of its own.
     EXPECT_EQ(percurso, QStringList({"qt_tabwidget_tabbar", "ScrollLeftButton", "DeDataIniDet", "DeDataFimDet", "edLocalDet",
-                                     "EdDocLivroDet", "EdTipoMovDet", "edOpDet", "btPesqLFConversao", "EdLoteDet",
+                                     "EdDocLivroDet", "EdTipoMovDet", "edOpDet", "btPesqLFConversao", "LbLote", "EdLoteDet",
                                      "EdLocalDestinoDet", "DbgdLivroDet", "bbPesquisar", "bbExecutar", "bbRelatorio",
                                      "bbSair"}));
     EXPECT_TRUE(test::notReached(f, percurso).isEmpty()) << test::notReached(f, percurso).join(", ").toStdString();

@@ -2,7 +2,7 @@
 // and the one list that registers every folder's windows.
 #include "DbGrid.h"
 #include "Form.h"
-#include "FrameFixture.h"
+#include "PackageFixture.h"
 #include "uCtbImpTermo.h"
 #include "uRegistroJanelas.h"
 
@@ -13,33 +13,6 @@ using namespace ctb;
 using namespace ctb::db;
 using namespace ctb::frame;
 
-namespace {
-
-class PackageTest : public FrameTest {
-protected:
-    static std::set<QWidget*> visibleForms()
-    {
-        std::set<QWidget*> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (dynamic_cast<ui::Form*>(w) && w->isVisible())
-                out.insert(w);
-        return out;
-    }
-    // The one window that became visible since `before`.
-    static ui::Form* newForm(const std::set<QWidget*>& before)
-    {
-        ui::Form* found = nullptr;
-        for (QWidget* w : visibleForms())
-            if (!before.count(w)) {
-                if (found)
-                    return nullptr;
-                found = static_cast<ui::Form*>(w);
-            }
-        return found;
-    }
-};
-
-}  // namespace
 
 TEST_F(PackageTest, TheDispatcherShowsEachWindowOnceAndRebuildsItAfterRelease)
 {

@@ -2,10 +2,13 @@
 // Whether a grid shows a text whole, measured as the style draws it: a title
 // has the header margin on each side, a cell the focus-frame margin plus one on
 // each side and the grid line on its right. A text wider than that is cut.
+#include "Controls.h"
 #include "DbGrid.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 #include <gtest/gtest.h>
 
@@ -33,6 +36,33 @@ inline testing::AssertionResult cellFits(const ui::DbGrid& grid, int column, con
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "\"" << value.toStdString() << "\" takes " << text << " px, column "
                                        << column << " has " << room << " px";
+}
+
+// A status panel shows its whole text: the text within the panel's frame.
+inline testing::AssertionResult panelFits(const ui::StatusBar& bar, int panel)
+{
+    const auto* label = bar.findChild<QLabel*>(bar.objectName() + QStringLiteral("_panel") + QString::number(panel));
+    if (!label)
+        return testing::AssertionFailure() << "no panel " << panel;
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    const double text = QFontMetricsF(label->font()).horizontalAdvance(label->text());
+    if (text <= room)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "panel \"" << label->text().toStdString() << "\" takes " << text
+                                       << " px, the panel has " << room << " px";
+}
+
+// A line edit shows its whole text: the text within its frame and margins.
+inline testing::AssertionResult editFits(const QLineEdit& edit)
+{
+    const int frame = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit) : 0;
+    const QMargins m = edit.textMargins();
+    const int room = edit.width() - 2 * frame - m.left() - m.right() - 4;  // the edit's own two pixels each side
+    const double text = QFontMetricsF(edit.font()).horizontalAdvance(edit.text());
+    if (text <= room)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "\"" << edit.text().toStdString() << "\" takes " << text << " px, "
+                                       << edit.objectName().toStdString() << " has " << room << " px";
 }
 
 }  // namespace ctb::test

@@ -7,6 +7,7 @@
 #include "ProgressWindow.h"
 
 #include "QtPrinters.h"
+#include "GridTextFit.h"
 #include "UiDriver.h"
 
 #include <QApplication>
@@ -363,6 +364,24 @@ TEST_F(Controls, StatusBarPopupMenuAndFileName)
     edArquivo->browse();
     EXPECT_EQ(fileChanges, 2);
     EXPECT_EQ(edArquivo->fileName(), path);
+}
+
+// A panel of a set width grows to show its whole text, as set first or later.
+TEST_F(Controls, StatusPanelsShowTheirWholeTexts)
+{
+    auto* sb = add(new StatusBar(QStringLiteral("sbStatus")));
+    sb->addPanel(150, QStringLiteral("F3 - Pesquisa Lançamentos"));
+    sb->addPanel(200);
+    sb->addPanel(95, QStringLiteral("0"));
+    sb->addPanel();
+    show();
+    sb->setPanelText(1, QStringLiteral("Data de processamento: 01/03/2024"));
+    sb->setPanelText(3, QStringLiteral("Registros Encontrados: 12"));
+    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i)  // the last one takes what the bar has left
+        EXPECT_TRUE(ctb::test::panelFits(*sb, i)) << i;
+    // A short text keeps the width set.
+    EXPECT_EQ(sb->findChild<QLabel*>(QStringLiteral("sbStatus_panel2"))->width(), 95);
 }
 
 TEST_F(Controls, ProgressGaugeMovesAFewTimesASecondAndEndsAtTheMaximum)

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs a window test under its own virtual display with a window manager: Xvfb on
+# a display number it picks itself (-displayfd), so tests run side by side never
+# meet, and openbox on it. Exits 77 (skipped) with a notice where either is missing.
+set -u
+xvfb=$(command -v Xvfb || true)
+wm=$(command -v openbox || true)
+if [ -z "$xvfb" ] || [ -z "$wm" ]; then
+  echo "Skipped: Xvfb and openbox are needed (scripts/setup installs them)."
+  exit 77
+fi
+dir=$(mktemp -d)
+xpid=
+wmpid=
+finish() {
+  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$dir"
+}
+trap finish EXIT
+
+# ready FILE PID NAME LOG: waits up to ten seconds for FILE to have something,
+# while PID lives; otherwise says why and ends the run.
+ready() {
+  for _ in $(seq 200); do
+    [ -s "$1" ] && return 0
+    kill -0 "$2" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "$3 did not start:" >&2
+  cat "$4" >&2
+  exit 1
+}
+
+"$xvfb" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+xpid=$!
+ready "$dir/display" "$xpid" Xvfb "$dir/xvfb.log"
+export DISPLAY=":$(head -n1 "$dir/display")"
+"$wm" --sm-disable --startup "sh -c 'echo ok > $dir/wm-ready'" >"$dir/wm.log" 2>&1 &
+wmpid=$!
+ready "$dir/wm-ready" "$wmpid" openbox "$dir/wm.log"
+export QT_QPA_PLATFORM=xcb CTB_WINDOW_MANAGER=openbox
+"$@"
