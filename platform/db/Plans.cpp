@@ -4,13 +4,24 @@
 #include "FbApi.h"
 #include "SqlParams.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace ctb::db {
 
 namespace {
 
-PlanWatcher& watcher()
+// Statements are prepared on more than one thread (a search's counts run on
+// their own): the watcher is set, cleared and called under one lock.
+struct Watch {
+    std::mutex lock;
+    PlanWatcher watcher;
+    std::atomic<bool> on{false};
+};
+
+Watch& watch()
 {
-    static PlanWatcher w;
+    static Watch w;
     return w;
 }
 
@@ -36,7 +47,22 @@ QString planOf(Connection& conn, const QString& sql, bool detailed)
     });
 }
 
-void watchPlans(PlanWatcher w) { watcher() = std::move(w); }
-const PlanWatcher& planWatcher() { return watcher(); }
+void watchPlans(PlanWatcher w)
+{
+    Watch& s = watch();
+    const std::lock_guard<std::mutex> held(s.lock);
+    s.on = bool(w);
+    s.watcher = std::move(w);
+}
+
+bool watchingPlans() { return watch().on.load(std::memory_order_relaxed); }
+
+void reportPlan(const QString& sql, const QString& plan)
+{
+    Watch& s = watch();
+    const std::lock_guard<std::mutex> held(s.lock);
+    if (s.watcher)
+        s.watcher(sql, plan);
+}
 
 }  // namespace ctb::db

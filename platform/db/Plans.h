@@ -19,9 +19,14 @@ QString planOf(Connection& conn, const QString& sql, bool detailed = true);
 
 // Called, while set, with the text and the detailed plan of every select,
 // update and delete any connection of the process sends the engine to prepare.
-// Off by default: asking for a plan costs a round trip on a server.
+// Off by default: asking for a plan costs a round trip on a server. Whatever
+// thread prepares, the watcher is called by one at a time, and not after
+// watchPlans has replaced it.
 using PlanWatcher = std::function<void(const QString& sql, const QString& plan)>;
 void watchPlans(PlanWatcher watcher);
-const PlanWatcher& planWatcher();
+// Whether a watcher is set; the statements' check before asking for a plan.
+bool watchingPlans();
+// Hands a statement's plan to the watcher, if one is set.
+void reportPlan(const QString& sql, const QString& plan);
 
 }  // namespace ctb::db

@@ -210,12 +210,12 @@ void Statement::prepare()
         }
         m_outBuffer.assign(m_outMeta->getMessageLength(&st), 0);
     });
-    if (const PlanWatcher& watcher = planWatcher();
-        watcher && (isSelectType(m_type) || m_type == isc_info_sql_stmt_update || m_type == isc_info_sql_stmt_delete))
-        watcher(m_sql, fb::call(m_sql, [&](fb::Status& st) {
-                    const char* plan = m_stmt->getPlan(&st, true);
-                    return plan ? QString::fromUtf8(plan).trimmed() : QString();
-                }));
+    if (watchingPlans()
+        && (isSelectType(m_type) || m_type == isc_info_sql_stmt_update || m_type == isc_info_sql_stmt_delete))
+        reportPlan(m_sql, fb::call(m_sql, [&](fb::Status& st) {
+                       const char* plan = m_stmt->getPlan(&st, true);
+                       return plan ? QString::fromUtf8(plan).trimmed() : QString();
+                   }));
 }
 
 bool Statement::isSelect() const { return isSelectType(m_type); }

@@ -147,6 +147,8 @@ protected:
         return *fmLFSintegra64;
     }
     QString caminho() const { return QDir(dm->sCaminhoSistema).filePath("SINTEGRA/SINTEGRA.TXT"); }
+    // The files of the file's folder: a run refused midway leaves no part of its file there.
+    QStringList arquivosDaPasta() const { return QFileInfo(caminho()).dir().entryList(QDir::Files | QDir::Hidden); }
 
     // The file of the period through the window; its lines must pass the layout check.
     QByteArray gerar(QDate inicio, QDate fim, bool pe = true, bool r54e75 = true, bool r74 = true)
@@ -405,6 +407,7 @@ TEST_F(SintegraTest, AnAmountTheFieldCannotHoldOrAFileErrorStopsTheRunAndKeepsTh
                                .arg(c.numero, c.texto));
         janela().btnExpTXT->click();
         EXPECT_EQ(ler(caminho()), anterior) << c.numero;
+        EXPECT_EQ(arquivosDaPasta(), QStringList{"SINTEGRA.TXT"}) << c.numero;
         dm->Database1.execute("delete from ALFM2001 where FMNFCODIGO = :c", {{"c", codigo}});
     }
     // A folder that takes no file: the error, and the earlier file whole.
@@ -655,6 +658,7 @@ TEST_F(SintegraTest, TheBalanceOfTheRecordsEightyEightIsNeverNegative)
                                          "Arquivo não gerado."));
     w.btnExpTXT->click();
     EXPECT_FALSE(QFile::exists(caminho()));
+    EXPECT_EQ(arquivosDaPasta(), QStringList());
 
     const QStringList r88 = doTipo(linhasDe(gerar({2024, 6, 1}, {2024, 6, 30})), "88");
     ASSERT_EQ(r88.size(), 11);
@@ -693,6 +697,7 @@ TEST_F(SintegraTest, AnItemOrProductTheFieldsCannotHoldStopsTheRunNamingIt)
         driver.expectError(c.mensagem);
         janela().btnExpTXT->click();
         EXPECT_EQ(ler(caminho()), anterior);
+        EXPECT_EQ(arquivosDaPasta(), QStringList{"SINTEGRA.TXT"});
         dm->Database1.execute(c.desfazer);
     }
 }

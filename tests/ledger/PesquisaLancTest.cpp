@@ -179,6 +179,37 @@ TEST_F(PesquisaLancTest, ASearchRunAgainShowsOnlyItsOwnCounts)
     });
 }
 
+TEST_F(PesquisaLancTest, AWindowClosedWhileItCountsLeavesNoConnectionBehind)
+{
+    // Closed right after "Pesquisar", its counts under way or queued: they
+    // never reach a window, their connection goes with it, and the next
+    // window counts its own search.
+    auto outrasConexoes = [&] {
+        auto t = dm->Database1.beginTransaction();
+        return dm->Database1
+            .scalar("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 "
+                    "and MON$ATTACHMENT_ID <> current_connection",
+                    {}, t.get())
+            .asInt();
+    };
+    const int vendas =
+        scalar("select count(*) from ACBM19LC where PACODIGO = 1 and upper(LCHISTORICO) like '%VENDA%'").asInt();
+    dm->Database1.shared().commitRetaining();
+    const qint64 antes = outrasConexoes();
+    pesquisar([&](TfmPesquisaCtbLancamento& f) {
+        f.Pesquisar("", "  /  /  ", "  /  /  ", "  /  /  ", "  /  /  ", "", "", Currency(), Currency());
+        EXPECT_EQ(f.stInformacao->panelText(1), "");
+    });
+    EXPECT_EQ(outrasConexoes(), antes);
+    pesquisar([&](TfmPesquisaCtbLancamento& f) {
+        EXPECT_EQ(f.stInformacao->panelText(1), "");
+        f.rgOnde->setItemIndex(1);
+        f.Pesquisar("", "  /  /  ", "  /  /  ", "  /  /  ", "  /  /  ", "", "venda", Currency(), Currency());
+        EXPECT_EQ(f.AguardarContagem(), QStringLiteral("Registros Encontrados: %1").arg(vendas));
+    });
+    EXPECT_EQ(outrasConexoes(), antes);
+}
+
 TEST_F(PesquisaLancTest, WrongValuesAreRefusedWithAMessage)
 {
     pesquisar([&](TfmPesquisaCtbLancamento& f) {

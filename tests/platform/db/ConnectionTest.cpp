@@ -1,10 +1,14 @@
 #include "DbFixture.h"
+#include "Plans.h"
 #include "SqlParams.h"
 
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <ibase.h>
 
 using namespace ctb::db;
@@ -134,6 +138,33 @@ TEST_F(DbTest, StatementsKeptPreparedAreFewAndGoWithTheConnection)
     conn->close();
     conn->open();
     EXPECT_EQ(conn->scalar(QStringLiteral("select %1 from rdb$database").arg(199)).asInt(), 199);
+}
+
+TEST_F(DbTest, ThePlanWatcherHearsEveryThreadsStatementsOneAtATime)
+{
+    // Two attachments prepare at once, one on another thread (as a search's
+    // counts do): a watcher that keeps a list must never be entered twice.
+    ddl("create table T (N integer)");
+    std::atomic<int> dentro{0}, maximo{0}, ouvidas{0};
+    watchPlans([&](const QString& sql, const QString& plano) {
+        const int agora = ++dentro;
+        // Gives the other thread the time to come in, were it let in.
+        for (int i = 0; i < 40 && dentro.load() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        maximo = std::max({maximo.load(), agora, dentro.load()});
+        if (sql.contains("from T where N") && plano.contains("Full Scan"))
+            ++ouvidas;
+        --dentro;
+    });
+    struct Parar {
+        ~Parar() { watchPlans(nullptr); }
+    } parar;
+    auto outra = second();
+    std::thread linha([&] { outra->scalar("select count(*) from T where N = 1"); });
+    conn->scalar("select count(*) from T where N = 2");
+    linha.join();
+    EXPECT_EQ(ouvidas.load(), 2);
+    EXPECT_EQ(maximo.load(), 1);
 }
 
 TEST_F(DbTest, AConnectionShutDownByTheServerReportsTheLoss)
