@@ -620,10 +620,13 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
             if (produtos.erase(texto(s, "CODIGO")))
                 acrescentar(QStringLiteral("75"), registro75(s, opcoes));
         });
+        // A product deleted from the register after the month's movement: every
+        // one named at once, so one visit to the register mends the run.
         if (!produtos.empty())
-            throw ArquivoRecusado(QStringLiteral("Produto %1 dos registros 54 ou 74 não cadastrado: sem ele não há "
-                                                 "registro 75. Arquivo não gerado.")
-                                      .arg(*produtos.begin())
+            throw ArquivoRecusado(QStringLiteral("Produto(s) %1 dos registros 54 ou 74 não cadastrado(s): sem o "
+                                                 "cadastro não há registro 75. Cadastre-o(s) de novo ou desmarque "
+                                                 "\"54 e 75\". Arquivo não gerado.")
+                                      .arg(QStringList(produtos.begin(), produtos.end()).join(QStringLiteral(", ")))
                                       .toStdString());
     }
     if (opcoes.registroPE)

@@ -44,6 +44,11 @@ TEST(LayoutSintegra, FindsEveryFaultItNamesAndNoneInASoundFile)
         std::function<void(QList<QByteArray>&)> estragar;
         QString falha;
     };
+    // A record 70 field by field from the public layout: partner, date, state,
+    // model, series, subseries, number, CFOP, total 13, base, ICMS, exempt and
+    // other 14 each, CIF/FOB and situation.
+    const QByteArray r70 = "70" "11222333000181" "251111229     " "20240310" "SC" "57" "1" "  " "000071" "5353" +
+                           QByteArray(13, '0') + QByteArray(56, '0') + "1" "N";
     const std::vector<Caso> casos = {
         {"CNPJ digit", [&](auto& l) { linha(l, r50)[15] = '2'; }, "CNPJ/CPF 11222333000182 inválido"},
         {"IE digit", [&](auto& l) { linha(l, r50)[24] = '8'; }, "IE 251111228 de SC com dígito inválido"},
@@ -58,6 +63,16 @@ TEST(LayoutSintegra, FindsEveryFaultItNamesAndNoneInASoundFile)
          "registro 54 sem o registro 50"},
         {"a product without its 75", [&](auto& l) { l.removeAll(linha(l, "752024030120240331" "1001")); },
          "produto 1001 sem registro 75"},
+        {"a 70 without its CIF/FOB",
+         [&](auto& l) {
+             QByteArray sem = r70;
+             sem[124] = ' ';
+             l.insert(l.indexOf(linha(l, "74")), sem + '\r');
+         },
+         "registro 70, posição 125: \" \" não numérico"},
+        {"a 70 of a state that does not exist",
+         [&](auto& l) { l.insert(l.indexOf(linha(l, "74")), QByteArray(r70).replace(38, 2, "XX") + '\r'); },
+         "registro 70, UF \"XX\""},
         {"a count of record 90", [&](auto& l) { l.removeAll(linha(l, "74")); }, "o arquivo tem 1"},
     };
     for (const Caso& c : casos) {
@@ -66,4 +81,12 @@ TEST(LayoutSintegra, FindsEveryFaultItNamesAndNoneInASoundFile)
         const QStringList falhas = VerificaLayoutSintegra(linhas.join('\n') + '\n');
         EXPECT_TRUE(falhas.join('\n').contains(c.falha)) << c.nome << ": " << falhas.join('\n').toStdString();
     }
+
+    // The sound record 70 itself passes: what is left is record 90 not counting it.
+    QList<QByteArray> com70 = sound;
+    com70.insert(com70.indexOf(linha(com70, "74")), r70 + '\r');
+    const QStringList falhas = VerificaLayoutSintegra(com70.join('\n') + '\n');
+    EXPECT_EQ(falhas.size(), 2) << falhas.join('\n').toStdString();
+    for (const QString& f : falhas)
+        EXPECT_TRUE(f.contains("registro 90")) << f.toStdString();
 }

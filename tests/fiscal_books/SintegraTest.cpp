@@ -686,6 +686,13 @@ TEST_F(SintegraTest, AnItemOrProductTheFieldsCannotHoldStopsTheRunNamingIt)
          "update ALFM20IT set PRCODIGO = '1002' where PRCODIGO is null and FMITVALORMERCADORIAS = 15",
          "Item 002 do documento 000045 sem código de produto: sem ele não há registros 54 e 75. Informe o produto do "
          "item e converta o documento de novo, ou desmarque \"54 e 75\". Arquivo não gerado."},
+        // Products the items name that the register no longer holds: every one
+        // named, with what to do.
+        {"54's products not registered",
+         "update ACEC1101 set CODIGO = 'X' || CODIGO where CODIGO in ('1002', '1003')",
+         "update ACEC1101 set CODIGO = substring(CODIGO from 2) where CODIGO in ('X1002', 'X1003')",
+         "Produto(s) 1002, 1003 dos registros 54 ou 74 não cadastrado(s): sem o cadastro não há registro 75. "
+         "Cadastre-o(s) de novo ou desmarque \"54 e 75\". Arquivo não gerado."},
         {"75", "update ACEC1101 set AIQ_IPI = 1000 where CODIGO = '1001'",
          "update ACEC1101 set AIQ_IPI = 0 where CODIGO = '1001'",
          "Valor não cabe no registro 75 (produto 1001): 1.000,00. Arquivo não gerado."},

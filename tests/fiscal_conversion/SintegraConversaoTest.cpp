@@ -244,6 +244,17 @@ void SintegraConversaoTest::todosOsDocumentosUmaVez(const QString& modo)
     };
     EXPECT_EQ(doDocumento("50"), porItem ? 2 : 1);
     EXPECT_EQ(doDocumento("51"), 1);
+    // Its record 51 carries the document's total once: the book document's, or
+    // for lines without one the sum of the document's lines; the invoice's 1.210,00.
+    const Currency total101 =
+        scalar("select coalesce(max(D.FMNFTOTALDOCUMENTO), sum(L.VALOR_CONTABIL)) from ALFM2001 L "
+               "left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO where L.IAUX2 = 1 "
+               "and coalesce(D.MEDOCUMENTO, L.NUMERO_DOCUMENTO) = '000101' and coalesce(L.AUX1, '') <> 'ISS'")
+            .asCurrency();
+    EXPECT_EQ(total101, v("1210"));
+    for (const QString& l : doTipo(linhas, "51"))
+        if (l.contains("0001015102"))
+            EXPECT_EQ(centavos(posicoes(l, 54, 66)), centavos(total101));
     // The services are in the book, as a line of kind "ISS", and not in the file.
     EXPECT_GT(contar("select count(*) from ALFM2001 where NUMERO_DOCUMENTO = '000103' and AUX1 = 'ISS'"), 0);
 
