@@ -191,6 +191,19 @@ protected:
         EXPECT_TRUE(q().isActive());
         return *f;
     }
+    // Clicks the import, gathering the progress bar's steps as "value/maximum".
+    QStringList importarVendoProgresso(TfmLFClassificacao& f)
+    {
+        QStringList progresso;
+        QMetaObject::Connection conexao =
+            QObject::connect(ug::SplashForm().gauge(), &QProgressBar::valueChanged, [&progresso](int valor) {
+                if (valor > 0)
+                    progresso << QStringLiteral("%1/%2").arg(valor).arg(ug::SplashForm().gauge()->maximum());
+            });
+        f.btnImportar->click();
+        QObject::disconnect(conexao);
+        return progresso;
+    }
     // "number nac/imp" of the classifications of the cases, by code.
     QString aliquotas()
     {
@@ -261,16 +274,9 @@ TEST_F(ClassificacaoTest, PerClassificationTheNCMUpdatesItsThreeFormsAndNoOthers
     driver.verify();
     EXPECT_EQ(aliquotas(), antes);
 
-    QStringList progresso;
-    QMetaObject::Connection conexao =
-        QObject::connect(ug::SplashForm().gauge(), &QProgressBar::valueChanged, [&progresso](int valor) {
-            if (valor > 0)
-                progresso << QStringLiteral("%1/%2").arg(valor).arg(ug::SplashForm().gauge()->maximum());
-        });
     driver.expectOpenFile(fixture("tabela.csv"));
     driver.expectWarning("Atualização da Tabela de Impostos finalizada");
-    f.btnImportar->click();
-    QObject::disconnect(conexao);
+    const QStringList progresso = importarVendoProgresso(f);
     driver.verify();
     // Two steps a line, the bar full at the end.
     ASSERT_FALSE(progresso.isEmpty());
@@ -303,17 +309,10 @@ TEST_F(ClassificacaoTest, PerClassificationCodesOfOtherLengthsAreSkippedAndCount
                           "values (610, '1010110001', 'Xyzzy', 1, 1)");
     dm->IBTransaction1().commitRetaining();
     TfmLFClassificacao& f = janela();
-    QStringList progresso;
-    QMetaObject::Connection conexao =
-        QObject::connect(ug::SplashForm().gauge(), &QProgressBar::valueChanged, [&progresso](int valor) {
-            if (valor > 0)
-                progresso << QStringLiteral("%1/%2").arg(valor).arg(ug::SplashForm().gauge()->maximum());
-        });
     driver.expectOpenFile(fixture("servicos.csv"));
     driver.expectWarning("Atualização da Tabela de Impostos finalizada\r"
                          "3 linhas ignoradas por não terem NCM de oito dígitos.");
-    f.btnImportar->click();
-    QObject::disconnect(conexao);
+    const QStringList progresso = importarVendoProgresso(f);
     driver.verify();
     ASSERT_FALSE(progresso.isEmpty());
     EXPECT_EQ(progresso.last(), "8/8");
@@ -454,24 +453,22 @@ TEST_F(ClassificacaoTest, PerBranchCodesOfOtherLengthsAreWrittenAsTheyStand)
 {
     modo("2");
     TfmLFClassificacao& f = janela();
-    driver.expectOpenFile(fixture("servicos.csv"));
-    filial("02");
-    driver.expectWarning("Operação efetuada com sucesso!");
-    f.btnImportar->click();
-    driver.verify();
-    EXPECT_EQ(ibpt(), "1 02 PR 0107 13.45/15.45/0.00/2.00 24.1.A, 2 02 PR 101011000 10.00/12.00/0.00/3.00 24.1.A, "
-                      "3 02 PR 02011000 3.10/5.20/12.00/0.00 24.1.A, 4 02 PR 12345678901 1.00/2.00/3.00/4.00 24.1.A");
-    EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
-    // Again: the same rows updated, the long code found by its 11 characters.
-    dm->Database1.execute("update AFVC1201IBPT set IBPTNACIONAL = 0");
-    dm->IBTransaction1().commitRetaining();
-    driver.expectOpenFile(fixture("servicos.csv"));
-    filial("02");
-    driver.expectWarning("Operação efetuada com sucesso!");
-    f.btnImportar->click();
-    driver.verify();
-    EXPECT_EQ(ibpt(), "1 02 PR 0107 13.45/15.45/0.00/2.00 24.1.A, 2 02 PR 101011000 10.00/12.00/0.00/3.00 24.1.A, "
-                      "3 02 PR 02011000 3.10/5.20/12.00/0.00 24.1.A, 4 02 PR 12345678901 1.00/2.00/3.00/4.00 24.1.A");
+    // Twice: inserted, then the same rows updated, the long code found by its 11
+    // characters.
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        driver.expectOpenFile(fixture("servicos.csv"));
+        filial("02");
+        driver.expectWarning("Operação efetuada com sucesso!");
+        f.btnImportar->click();
+        driver.verify();
+        EXPECT_EQ(ibpt(), "1 02 PR 0107 13.45/15.45/0.00/2.00 24.1.A, 2 02 PR 101011000 10.00/12.00/0.00/3.00 24.1.A, "
+                          "3 02 PR 02011000 3.10/5.20/12.00/0.00 24.1.A, 4 02 PR 12345678901 1.00/2.00/3.00/4.00 "
+                          "24.1.A");
+        EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
+        dm->Database1.execute("update AFVC1201IBPT set IBPTNACIONAL = 0");
+        dm->IBTransaction1().commitRetaining();
+    }
 }
 
 TEST_F(ClassificacaoTest, PerBranchAFailingRowIsShownAndTheOthersWritten)
