@@ -16,6 +16,16 @@ namespace ug {
 
 namespace {
 
+// A line as split at its line feed, without the carriage returns that end it:
+// files passed between systems gather more than one ("855\r\r\n").
+void semFimDeLinha(QString& linha)
+{
+    qsizetype n = linha.size();
+    while (n > 0 && linha[n - 1] == u'\r')
+        --n;
+    linha.truncate(n);
+}
+
 void aplicarTexto(QComboBox& c, const QString& valor)
 {
     const int i = c.findText(valor);
@@ -55,8 +65,7 @@ void CarregarLinhasTXT(const QString& arquivo, QWidget& form)
         return;
     const QStringList linhas = ctb::report::fromWindows1252(f.readAll()).split(u'\n');
     for (QString linha : linhas) {
-        if (linha.endsWith(u'\r'))
-            linha.chop(1);
+        semFimDeLinha(linha);
         const int igual = linha.indexOf(u'=');
         if (igual <= 0)
             continue;
@@ -96,8 +105,7 @@ QStringList LinhasDoArquivoTXT(const QByteArray& bytes)
 {
     QStringList linhas = ctb::report::fromWindows1252(bytes).split(u'\n');
     for (QString& l : linhas)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
+        semFimDeLinha(l);
     if (!linhas.isEmpty() && linhas.last().isEmpty())
         linhas.removeLast();
     return linhas;

@@ -13,13 +13,33 @@
 #include <optional>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CTB_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CTB_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef CTB_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace ug {
 
-ErroExtrato::ErroExtrato(const QString& arquivo, int linha, const QString& motivo)
-    : std::runtime_error((linha > 0 ? QStringLiteral("Arquivo %1, linha %2: %3").arg(arquivo).arg(linha).arg(motivo)
-                                    : QStringLiteral("Arquivo %1: %2").arg(arquivo, motivo))
-                             .toStdString()),
-      Arquivo(arquivo), Linha(linha), Motivo(motivo)
+namespace {
+QString textoDoErro(const QString& arquivo, int linha, const QString& motivo, const QString& detalhe)
+{
+    QString t = linha > 0 ? QStringLiteral("Arquivo %1, linha %2: %3.").arg(arquivo).arg(linha).arg(motivo)
+                          : QStringLiteral("Arquivo %1: %2.").arg(arquivo, motivo);
+    if (!detalhe.isEmpty())
+        t += QStringLiteral("\rDetalhe: ") + detalhe;
+    return t;
+}
+}  // namespace
+
+ErroExtrato::ErroExtrato(const QString& arquivo, int linha, const QString& motivo, const QString& detalhe)
+    : std::runtime_error(textoDoErro(arquivo, linha, motivo, detalhe).toStdString()), Arquivo(arquivo), Linha(linha),
+      Motivo(motivo), Detalhe(detalhe)
 {
 }
 
@@ -96,8 +116,28 @@ QString tipoDeConta(const OfxAccountData& conta)
     }
 }
 
+// libofx never frees the SGML application it makes for each file, nor the
+// statement's containers hung on it, and its own functions are not exported by
+// name for a suppression to match. Under the leak checker what libofx allocates
+// itself is left out, and what the callbacks below allocate is checked again:
+// a suppression of the library would hide the callbacks' leaks as well.
+#ifdef CTB_LEAK_CHECKS
+struct SoBiblioteca {
+    SoBiblioteca() { __lsan_disable(); }
+    ~SoBiblioteca() { __lsan_enable(); }
+};
+struct NossoCodigo {
+    NossoCodigo() { __lsan_enable(); }
+    ~NossoCodigo() { __lsan_disable(); }
+};
+#else
+struct SoBiblioteca {};
+struct NossoCodigo {};
+#endif
+
 int lerConta(const OfxAccountData d, void* destino)
 {
+    const NossoCodigo checado;
     auto* leitura = static_cast<Leitura*>(destino);
     if (leitura->naoBancario.isEmpty())
         leitura->naoBancario = tipoDeConta(d);
@@ -106,6 +146,7 @@ int lerConta(const OfxAccountData d, void* destino)
 
 int lerTransacao(const OfxTransactionData d, void* destino)
 {
+    const NossoCodigo checado;
     auto* leitura = static_cast<Leitura*>(destino);
     if (d.invtransactiontype_valid && leitura->naoBancario.isEmpty())
         leitura->naoBancario = Investimentos;
@@ -188,6 +229,36 @@ struct Falha {
     int linha = 0;  // in the library's copy
     QString texto;
 };
+
+// The parser's complaint said in the user's words: what is wrong at that line,
+// by the element it names; the parser's text goes after it as detail.
+QString motivoDaFalha(const QString& texto)
+{
+    static const struct {
+        QRegularExpression padrao;
+        const char* motivo;  // %1: the element
+    } conhecidas[] = {
+        {QRegularExpression(QStringLiteral("^element \"([^\"]*)\" undefined")), "elemento <%1> desconhecido"},
+        {QRegularExpression(QStringLiteral("^document type does not allow element \"([^\"]*)\" here")),
+         "elemento <%1> fora do lugar"},
+        {QRegularExpression(QStringLiteral("^end tag for \"([^\"]*)\" omitted")), "falta o fim do elemento <%1>"},
+        {QRegularExpression(QStringLiteral("^end tag for element \"([^\"]*)\" which is not open")),
+         "fim do elemento <%1>, que não foi aberto"},
+        {QRegularExpression(QStringLiteral("^end tag for \"([^\"]*)\" which is not finished")),
+         "elemento <%1> incompleto"},
+        {QRegularExpression(QStringLiteral("^character data is not allowed here")), "texto fora de um elemento"},
+        {QRegularExpression(QStringLiteral("^\"([^\"]*)\" not finished but document ended")),
+         "o arquivo termina antes do fim do elemento <%1>"},
+    };
+    for (const auto& c : conhecidas) {
+        const auto m = c.padrao.match(texto);
+        if (m.hasMatch()) {
+            const QString motivo = QString::fromUtf8(c.motivo);
+            return motivo.contains(u"%1") ? motivo.arg(m.captured(1)) : motivo;
+        }
+    }
+    return QStringLiteral("o conteúdo não segue o formato do extrato");
+}
 
 std::optional<Falha> primeiraFalha(const QStringList& saida)
 {
@@ -353,7 +424,9 @@ void lerParte(const QString& arquivo, const Parte& parte, int linhasAntes, Leitu
     QStringList saida;
     {
         CapturaErros captura;
-        status = libofx_proc_file(contexto, QFile::encodeName(copia.fileName()).constData(), AUTODETECT);
+        const QByteArray nome = QFile::encodeName(copia.fileName());
+        const SoBiblioteca soBiblioteca;
+        status = libofx_proc_file(contexto, nome.constData(), AUTODETECT);
         saida = captura.linhas();
     }
     libofx_free_context(contexto);
@@ -366,8 +439,8 @@ void lerParte(const QString& arquivo, const Parte& parte, int linhasAntes, Leitu
     if (status == 0)
         return;
     if (const auto falha = primeiraFalha(saida))
-        throw ErroExtrato(arquivo, parte.linhaNoArquivo(falha->linha + linhasAntes),
-                          QStringLiteral("o conteúdo não segue o formato do extrato (%1)").arg(falha->texto));
+        throw ErroExtrato(arquivo, parte.linhaNoArquivo(falha->linha + linhasAntes), motivoDaFalha(falha->texto),
+                          falha->texto);
     if (status < 0)
         throw ErroExtrato(arquivo, 0, QStringLiteral("não é um extrato OFX ou OFC"));
 }

@@ -24,13 +24,15 @@ struct TTransacaoBancaria {
 using TListaTransacaoBancaria = QList<TTransacaoBancaria>;
 
 // A file that is not a statement the reader can read: "Arquivo <name>, linha
-// <n>: <reason>", or without the line when the fault has none.
+// <n>: <reason>.", or without the line when the fault has none; the parser's own
+// words, when it gave any, after it on a line of their own ("Detalhe: ...").
 class ErroExtrato : public std::runtime_error {
 public:
-    ErroExtrato(const QString& arquivo, int linha, const QString& motivo);
+    ErroExtrato(const QString& arquivo, int linha, const QString& motivo, const QString& detalhe = {});
     QString Arquivo;
     int Linha;  // 0: no line
     QString Motivo;
+    QString Detalhe;  // the parser's text, in English; empty when the reason is all
 };
 
 // A credit card or investment statement: its lines are not a bank account's.

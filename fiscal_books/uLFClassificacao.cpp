@@ -256,15 +256,22 @@ void TfmLFClassificacao::AtualizaTabelaImpostos()
     const auto arquivo = lerArquivo(*caminho, kPadraoClassificacao);
     if (!arquivo)
         return;
-    const bool concluiu = AtualizaImpostosClassificacao(*arquivo);
+    int ignoradas = 0;
+    const bool concluiu = AtualizaImpostosClassificacao(*arquivo, &ignoradas);
     db::Query& q = dados();
     const db::Value codigo = q.isEmpty() ? db::Value() : q.fieldByName(QStringLiteral("CODIGO")).value();
     q.close();
     q.open();
     if (!codigo.isNull())
         q.locate(QStringLiteral("CODIGO"), {codigo});
-    if (concluiu)
-        ug::MostraAviso(QStringLiteral("Atualização da Tabela de Impostos finalizada"), false);
+    if (!concluiu)
+        return;
+    QString aviso = QStringLiteral("Atualização da Tabela de Impostos finalizada");
+    if (ignoradas == 1)
+        aviso += QStringLiteral("\r1 linha ignorada por não ter NCM de oito dígitos.");
+    else if (ignoradas > 1)
+        aviso += QStringLiteral("\r%1 linhas ignoradas por não terem NCM de oito dígitos.").arg(ignoradas);
+    ug::MostraAviso(aviso, false);
 }
 
 void TfmLFClassificacao::ImportarDadosTabelaIbpt()

@@ -35,6 +35,14 @@ struct Progresso {
 
 }  // namespace
 
+bool LinhaIBPT::oitoDigitos() const
+{
+    bool digitos = ncm.size() == 8;
+    for (QChar c : ncm)
+        digitos = digitos && c >= u'0' && c <= u'9';
+    return digitos;
+}
+
 QString LinhaIBPT::comPontos() const { return ncm.left(4) + u'.' + ncm.mid(4, 2) + u'.' + ncm.mid(6, 2); }
 QString LinhaIBPT::meioPonto() const { return ncm.left(4) + u'.' + ncm.mid(4, 4); }
 
@@ -83,12 +91,8 @@ ArquivoIBPT LerArquivoIBPT(const QByteArray& conteudo)
         l.tabela = campo(linha, 3);
         l.descricao = campo(linha, 4);
         l.versao = campo(linha, 11);
-        bool digitos = l.ncm.size() == 8;
-        for (QChar c : l.ncm)
-            digitos = digitos && c >= u'0' && c <= u'9';
-        if (!digitos)
-            throw ErroArquivoIBPT(numero,
-                                  QStringLiteral("NCM %1 não tem oito dígitos").arg(ug::CitadoNaMensagem(l.ncm)));
+        if (l.ncm.isEmpty())
+            throw ErroArquivoIBPT(numero, QStringLiteral("sem NCM"));
         if (l.versao.toUcs4().size() > 20)
             throw ErroArquivoIBPT(numero, QStringLiteral("versão com mais de 20 caracteres"));
         const struct {
@@ -108,15 +112,24 @@ ArquivoIBPT LerArquivoIBPT(const QByteArray& conteudo)
     return arquivo;
 }
 
-bool AtualizaImpostosClassificacao(const ArquivoIBPT& arquivo)
+bool AtualizaImpostosClassificacao(const ArquivoIBPT& arquivo, int* ignoradas)
 {
     Progresso progresso(2 * int(arquivo.linhas.size()));
     std::vector<const LinhaIBPT*> ordem;
     ordem.reserve(arquivo.linhas.size());
+    int fora = 0;
     for (const LinhaIBPT& l : arquivo.linhas) {
-        ordem.push_back(&l);
+        if (l.oitoDigitos())
+            ordem.push_back(&l);
+        else
+            ++fora;
         progresso.passo();
     }
+    // Left out, they still move the bar: the second pass ends it full.
+    for (int i = 0; i < fora; ++i)
+        progresso.passo();
+    if (ignoradas)
+        *ignoradas = fora;
     std::stable_sort(ordem.begin(), ordem.end(), [](const LinhaIBPT* a, const LinhaIBPT* b) { return a->ncm < b->ncm; });
     const QString sql = QStringLiteral(
         "update AFVC1201 set FLALIQIMPOSTONAC = :nacional, FLALIQIMPOSTOIMP = :importado "

@@ -279,12 +279,13 @@ TEST(TOFXReader, AReadErrorNamesTheFileAndTheFirstErrorsLine)
         const char* arquivo;
         std::function<void(const QString&, const QList<ctb::test::LinhaExtrato>&)> escrever;
         QByteArray linhaDoErro;  // the text on the line the error names; empty: the last line
+        const char* motivo;      // what the user reads first
     };
     const Caso casos[] = {
-        {"estranho.ofx", comErro(ctb::test::escreverOFX1), "<ESTRANHO>"},
-        {"estranho2.ofx", comErro(ctb::test::escreverOFX2), "<ESTRANHO>"},
-        {"estranho.ofc", comErro(ctb::test::escreverOFC), "<ESTRANHO>"},
-        {"cortado.ofx", ctb::test::escreverOFXTruncado, {}},
+        {"estranho.ofx", comErro(ctb::test::escreverOFX1), "<ESTRANHO>", "elemento <ESTRANHO> desconhecido"},
+        {"estranho2.ofx", comErro(ctb::test::escreverOFX2), "<ESTRANHO>", "elemento <ESTRANHO> desconhecido"},
+        {"estranho.ofc", comErro(ctb::test::escreverOFC), "<ESTRANHO>", "elemento <ESTRANHO> desconhecido"},
+        {"cortado.ofx", ctb::test::escreverOFXTruncado, {}, "o arquivo termina antes do fim do elemento <STMTTRN>"},
     };
     QTemporaryDir dir;
     for (const auto& c : casos) {
@@ -298,9 +299,72 @@ TEST(TOFXReader, AReadErrorNamesTheFileAndTheFirstErrorsLine)
                                                   : linhaDe(caminho, c.linhaDoErro);
         const auto texto = erro(caminho);
         ASSERT_TRUE(texto);
-        EXPECT_TRUE(texto->startsWith(QStringLiteral("Arquivo %1, linha %2: ").arg(caminho).arg(linha))) << texto->toStdString();
+        // In Portuguese, naming the file and the line; the parser's words after it.
+        const QString inicio =
+            QStringLiteral("Arquivo %1, linha %2: %3.\rDetalhe: ").arg(caminho).arg(linha).arg(QString::fromUtf8(c.motivo));
+        EXPECT_TRUE(texto->startsWith(inicio)) << texto->toStdString();
+        EXPECT_GT(texto->size(), inicio.size()) << texto->toStdString();
         EXPECT_FALSE(texto->contains("LibOFX")) << texto->toStdString();
         EXPECT_FALSE(texto->contains('\n')) << texto->toStdString();
+    }
+}
+
+// A statement long enough to be read in parts: a fault in any part, the third
+// included, names the file's own line.
+TEST(TOFXReader, AFaultInAnyPartOfALongStatementNamesTheFilesLine)
+{
+    struct Caso {
+        const char* antes;  // replaced by `depois`
+        const char* depois;
+        const char* motivo;   // how the reason starts
+        const char* detalhe;  // how the parser's text starts; nullptr: none
+    };
+    const Caso casos[] = {
+        {"<FITID>G0002500\r\n", "<FITID>G0002500\r\n<BOGUS>1\r\n", "elemento <BOGUS> desconhecido",
+         "element \"BOGUS\" undefined"},
+        {"<FITID>G0000010\r\n", "<FITID>G0000010\r\n<BOGUS>1\r\n", "elemento <BOGUS> desconhecido",
+         "element \"BOGUS\" undefined"},
+        {"<FITID>G0001500\r\n", "<FITID>G0001500\r\n<BOGUS>1\r\n", "elemento <BOGUS> desconhecido",
+         "element \"BOGUS\" undefined"},
+        {"<FITID>G0002999\r\n", "<FITID>G0002999\r\n<BOGUS>1\r\n", "elemento <BOGUS> desconhecido",
+         "element \"BOGUS\" undefined"},
+        {"<FITID>G0002500\r\n", "<FITID>G0002500\r\n<DTSTART>20240301\r\n", "elemento <DTSTART> fora do lugar",
+         "document type does not allow element \"DTSTART\" here"},
+        // Line 2,501's amount, -2.501,02, out of range.
+        {"<TRNAMT>-2501.02\r\n", "<TRNAMT>-1e30\r\n", "valor fora dos limites", nullptr},
+    };
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath("longo.ofx");
+    ctb::test::escreverExtratoGrande(caminho, 3000);
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bom = f.readAll();
+    f.close();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.depois);
+        const qsizetype onde = bom.indexOf(c.antes);
+        ASSERT_GT(onde, 0);
+        ASSERT_EQ(bom.indexOf(c.antes, onde + 1), -1);
+        QByteArray dados = bom;
+        dados.replace(onde, qstrlen(c.antes), c.depois);
+        ctb::test::gravar(caminho, dados);
+        // The fault is on the replacement's last line.
+        const int linha = int(dados.left(onde + qstrlen(c.depois) - 1).count('\n')) + 1;
+        try {
+            ler(caminho);
+            ADD_FAILURE() << "read";
+        } catch (const ug::ErroExtrato& e) {
+            EXPECT_EQ(e.Arquivo, caminho);
+            EXPECT_EQ(e.Linha, linha);
+            EXPECT_TRUE(e.Motivo.startsWith(QString::fromUtf8(c.motivo))) << e.Motivo.toStdString();
+            if (c.detalhe)
+                EXPECT_TRUE(e.Detalhe.startsWith(QString::fromUtf8(c.detalhe))) << e.Detalhe.toStdString();
+            else
+                EXPECT_EQ(e.Detalhe, "");
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+                QStringLiteral("Arquivo %1, linha %2: %3").arg(caminho).arg(linha).arg(QString::fromUtf8(c.motivo))))
+                << e.what();
+        }
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -92,9 +93,8 @@ TEST(TabelaIBPT, ABadLineIsNamedAndNothingIsTaken)
         const char* linha;
         const char* motivo;
     } casos[] = {
-        {"0101210;;0;sete;1;2;3;4;;;v", "NCM \"0101210\" não tem oito dígitos"},
-        {"0101.21.00;;0;pontos;1;2;3;4;;;v", "NCM \"0101.21.00\" não tem oito dígitos"},
-        {";;0;sem NCM;1;2;3;4;;;v", "NCM \"\" não tem oito dígitos"},
+        {";;0;sem NCM;1;2;3;4;;;v", "sem NCM"},
+        {"  ;;0;NCM em branco;1;2;3;4;;;v", "sem NCM"},
         {"01012100;;0;virgula;4,20;2;3;4;;;v", "alíquota nacional \"4,20\" inválida"},
         {"01012100;;0;negativa;1;-2;3;4;;;v", "alíquota de importação \"-2\" inválida"},
         {"01012100;;0;cinco casas;1;2;3.12345;4;;;v", "alíquota estadual \"3.12345\" inválida"},
@@ -115,6 +115,35 @@ TEST(TabelaIBPT, ABadLineIsNamedAndNothingIsTaken)
     }
     // A variation line is not read at all, bad rates and all.
     EXPECT_EQ(LerArquivoIBPT((cabecalho + QStringLiteral("x;01;0;var;a,b;;;;;;v\n")).toUtf8()).linhas.size(), 0u);
+}
+
+// Codes of other lengths (services, chapters) are read as the file writes them,
+// trimmed; only the per-classification update needs eight digits.
+TEST(TabelaIBPT, CodesOfOtherLengthsAreReadAsTheyStand)
+{
+    const QString cabecalho = QStringLiteral("codigo;ex;tipo;descricao;nac;imp;est;mun;ini;fim;versao\n");
+    const struct {
+        const char* codigo;
+        const char* lido;
+        bool oito;
+    } casos[] = {
+        {"0107", "0107", false},
+        {"101011000", "101011000", false},
+        {" 0101210 ", "0101210", false},
+        {"0101.21.00", "0101.21.00", false},
+        {"1234567890123", "1234567890123", false},
+        {"01012100", "01012100", true},
+        {" 07133319", "07133319", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        const ArquivoIBPT a = LerArquivoIBPT(
+            (cabecalho + QString::fromUtf8(c.codigo) + QStringLiteral(";;1;servico;1.5;2;3;4;;;v\n")).toUtf8());
+        ASSERT_EQ(a.linhas.size(), 1u);
+        EXPECT_EQ(a.linhas[0].ncm, QString::fromUtf8(c.lido));
+        EXPECT_EQ(a.linhas[0].oitoDigitos(), c.oito);
+        EXPECT_EQ(a.linhas[0].nacional, Scaled::parse("1.5000").value());
+    }
 }
 
 class ClassificacaoTest : public JanelaLivroFiscalTest {
@@ -162,6 +191,19 @@ protected:
         QApplication::setActiveWindow(f);
         EXPECT_TRUE(q().isActive());
         return *f;
+    }
+    // Clicks the import, gathering the progress bar's steps as "value/maximum".
+    QStringList importarVendoProgresso(TfmLFClassificacao& f)
+    {
+        QStringList progresso;
+        QMetaObject::Connection conexao =
+            QObject::connect(ug::SplashForm().gauge(), &QProgressBar::valueChanged, [&progresso](int valor) {
+                if (valor > 0)
+                    progresso << QStringLiteral("%1/%2").arg(valor).arg(ug::SplashForm().gauge()->maximum());
+            });
+        f.btnImportar->click();
+        QObject::disconnect(conexao);
+        return progresso;
     }
     // "number nac/imp" of the classifications of the cases, by code.
     QString aliquotas()
@@ -241,16 +283,9 @@ TEST_F(ClassificacaoTest, PerClassificationTheNCMUpdatesItsThreeFormsAndNoOthers
     driver.verify();
     EXPECT_EQ(aliquotas(), antes);
 
-    QStringList progresso;
-    QMetaObject::Connection conexao =
-        QObject::connect(ug::SplashForm().gauge(), &QProgressBar::valueChanged, [&progresso](int valor) {
-            if (valor > 0)
-                progresso << QStringLiteral("%1/%2").arg(valor).arg(ug::SplashForm().gauge()->maximum());
-        });
     driver.expectOpenFile(fixture("tabela.csv"));
     driver.expectWarning("Atualização da Tabela de Impostos finalizada");
-    f.btnImportar->click();
-    QObject::disconnect(conexao);
+    const QStringList progresso = importarVendoProgresso(f);
     driver.verify();
     // Two steps a line, the bar full at the end.
     ASSERT_FALSE(progresso.isEmpty());
@@ -269,6 +304,47 @@ TEST_F(ClassificacaoTest, PerClassificationTheNCMUpdatesItsThreeFormsAndNoOthers
     // The list shows what the table holds.
     ASSERT_TRUE(q().locate("CODIGO", {601}));
     EXPECT_EQ(q().fieldByName("FLALIQIMPOSTONAC").asString(), "4,2");
+}
+
+// A code that is not eight digits is no classification's number: a prefix of
+// four would set a whole chapter. The update leaves such lines out and says how
+// many it left.
+TEST_F(ClassificacaoTest, PerClassificationCodesOfOtherLengthsAreSkippedAndCounted)
+{
+    modo("0");
+    dm->Database1.execute("insert into AFVC1201 (CODIGO, NUMERO_CF, DESCRICAO_CF, FLALIQIMPOSTONAC, FLALIQIMPOSTOIMP) "
+                          "values (609, '0107.00.00', 'Xyzzy', 1, 1)");
+    dm->Database1.execute("insert into AFVC1201 (CODIGO, NUMERO_CF, DESCRICAO_CF, FLALIQIMPOSTONAC, FLALIQIMPOSTOIMP) "
+                          "values (610, '1010110001', 'Xyzzy', 1, 1)");
+    dm->IBTransaction1().commitRetaining();
+    TfmLFClassificacao& f = janela();
+    driver.expectOpenFile(fixture("servicos.csv"));
+    driver.expectWarning("Atualização da Tabela de Impostos finalizada\r"
+                         "3 linhas ignoradas por não terem NCM de oito dígitos.");
+    const QStringList progresso = importarVendoProgresso(f);
+    driver.verify();
+    ASSERT_FALSE(progresso.isEmpty());
+    EXPECT_EQ(progresso.last(), "8/8");
+    // Only 02011000 applied.
+    EXPECT_EQ(aliquotas(), "0713.33.19 0.00/0.00, 0101.21.00 1.00/1.00, 0101.2100 1.00/1.00, 01012100 1.00/1.00, "
+                           "010121009 1.00/1.00, 0101.22.00 1.00/1.00, 1012100 1.00/1.00, 0201.10.00 3.10/5.20, "
+                           "01012101 1.00/1.00, 0107.00.00 1.00/1.00, 1010110001 1.00/1.00");
+    EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
+
+    // One such line alone: the message in the singular, nothing written.
+    QTemporaryDir pasta;
+    const QString um = pasta.filePath("um.csv");
+    QFile arquivo(um);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("codigo;ex;tipo;descricao;nac;imp;est;mun;ini;fim;versao\r\n0107;;1;x;9;9;9;9;;;v\r\n");
+    arquivo.close();
+    const QString antes = aliquotas();
+    driver.expectOpenFile(um);
+    driver.expectWarning("Atualização da Tabela de Impostos finalizada\r"
+                         "1 linha ignorada por não ter NCM de oito dígitos.");
+    f.btnImportar->click();
+    driver.verify();
+    EXPECT_EQ(aliquotas(), antes);
 }
 
 TEST_F(ClassificacaoTest, PerClassificationTheLayoutAndEachUpdateAreShownWhenAsked)
@@ -404,6 +480,30 @@ TEST_F(ClassificacaoTest, PerBranchCancelStopsBetweenLinesKeepingThoseDone)
     EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
     EXPECT_FALSE(ug::SplashForm().isVisible());
     EXPECT_TRUE(f.btnImportar->isEnabled());
+}
+
+// Per branch the code is column 1 as the file writes it, trimmed and cut to the
+// column's 11 characters.
+TEST_F(ClassificacaoTest, PerBranchCodesOfOtherLengthsAreWrittenAsTheyStand)
+{
+    modo("2");
+    TfmLFClassificacao& f = janela();
+    // Twice: inserted, then the same rows updated, the long code found by its 11
+    // characters.
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        driver.expectOpenFile(fixture("servicos.csv"));
+        filial("02");
+        driver.expectWarning("Operação efetuada com sucesso!");
+        f.btnImportar->click();
+        driver.verify();
+        EXPECT_EQ(ibpt(), "1 02 PR 0107 13.45/15.45/0.00/2.00 24.1.A, 2 02 PR 101011000 10.00/12.00/0.00/3.00 24.1.A, "
+                          "3 02 PR 02011000 3.10/5.20/12.00/0.00 24.1.A, 4 02 PR 12345678901 1.00/2.00/3.00/4.00 "
+                          "24.1.A");
+        EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
+        dm->Database1.execute("update AFVC1201IBPT set IBPTNACIONAL = 0");
+        dm->IBTransaction1().commitRetaining();
+    }
 }
 
 TEST_F(ClassificacaoTest, PerBranchAFailingRowIsShownAndTheOthersWritten)

@@ -1,7 +1,7 @@
 // The approximate-tax rate file. A refusal is the reader's own error, naming a
-// line the file has (past the header); what it accepts has an eight-digit NCM,
-// rates of at most four places and a version that fits its column, and written
-// back as a rate file reads as the same lines.
+// line the file has (past the header); what it accepts has an NCM (eight digits
+// or not, as the line says), rates of at most four places and a version that
+// fits its column, and written back as a rate file reads as the same lines.
 #include "FuzzSupport.h"
 #include "uTabelaIBPT.h"
 
@@ -33,11 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool digitos = l.ncm.size() == 8;
         for (QChar c : l.ncm)
             digitos = digitos && c.isDigit() && c.unicode() < 128;
-        FUZZ_CHECK(digitos && l.variacao.isEmpty() && l.versao.size() <= 20,
-                   "accepted a bad NCM, a variation or a long version on line " + QString::number(l.linha));
+        FUZZ_CHECK(digitos == l.oitoDigitos(), "an NCM taken for eight digits or not on line " + QString::number(l.linha));
+        FUZZ_CHECK(!l.ncm.isEmpty() && l.ncm == l.ncm.trimmed() && l.variacao.isEmpty() && l.versao.size() <= 20,
+                   "accepted an empty NCM, a variation or a long version on line " + QString::number(l.linha));
         for (const ctb::Scaled* a : {&l.nacional, &l.importado, &l.estadual, &l.municipal})
             FUZZ_CHECK(a->sign() >= 0 && a->scale() == 4, "accepted a rate out of range on line " + QString::number(l.linha));
-        FUZZ_CHECK(l.comPontos().remove(u'.') == l.ncm && l.meioPonto().remove(u'.') == l.ncm,
+        FUZZ_CHECK(!digitos || (l.comPontos().remove(u'.') == l.ncm && l.meioPonto().remove(u'.') == l.ncm),
                    "the NCM's forms lose digits on line " + QString::number(l.linha));
         QString descricao = l.descricao;
         descricao.remove(u';');

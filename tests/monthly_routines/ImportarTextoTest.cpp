@@ -518,6 +518,29 @@ TEST_F(ImportarTextoTest, TheLayoutIsSavedAndReadBack)
     EXPECT_EQ(AbaTexto(g).EdFormatoData->itemIndex(), -1);
 }
 
+// A line of the layout file ends in any number of carriage returns before its
+// line feed, or none at the end of the file: none of them is read into the line.
+TEST_F(ImportarTextoTest, TheLayoutLinesLoseEveryCarriageReturnThatEndsThem)
+{
+    const char* const finais[] = {"\r\n", "\r\r\n", "\r\r\r\n", "\n", "\r\r"};
+    for (const char* fim : finais) {
+        SCOPED_TRACE(QByteArray(fim).replace('\r', "CR").replace('\n', "LF").constData());
+        const QByteArray numeros = "855,6,7,6,13,12,25,12,37,30,67,2,69,8,77,6,83,5,88,2,2,2";
+        const QByteArray dados = QByteArray(numeros).replace(',', "\r\r\n") + "\r\r\nyyyymmdd" + fim;
+        QFile arquivo(ArquivoLayoutTexto());
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arquivo.write(dados);
+        arquivo.close();
+        EXPECT_EQ(ug::RetornaLinhaArquivo(ArquivoLayoutTexto(), 23), "yyyymmdd");
+        EXPECT_EQ(ug::RetornaLinhaArquivo(ArquivoLayoutTexto(), 1), "855");
+        TfmCtbRotinaMensal& f = abrir();
+        EXPECT_EQ(AbaTexto(f).layout().linhas().join(u','), QString::fromLatin1(numeros + ",yyyymmdd"));
+        ASSERT_GE(AbaTexto(f).EdFormatoData->findText("yyyymmdd"), 0);
+        EXPECT_EQ(AbaTexto(f).EdFormatoData->itemIndex(), AbaTexto(f).EdFormatoData->findText("yyyymmdd"));
+        f.Close();
+    }
+}
+
 // From the keyboard, in reading order, up to the result grid; then the
 // window's buttons, and its picture; the file asked by "&Executar".
 TEST_F(ImportarTextoTest, TheTabWalksFromTheKeyboardAndRunsFromExecutar)
