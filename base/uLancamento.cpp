@@ -12,22 +12,22 @@ using ctb::db::Value;
 int InserirCtbLancamento(const DadosLancamento& d)
 {
     auto& conn = dmGlobal->Database1;
-    const int seq = int(conn.scalar(QStringLiteral("select gen_id(GEN_LCSEQUENCIA, 1) from rdb$database")).asInt());
     auto orNull = [](int v) { return v > 0 ? Value(v) : Value(); };
     auto textOrNull = [](const QString& s) { return s.isEmpty() ? Value() : Value(s); };
     // A closing entry lies on its month's last day, whatever day it was given.
     const QDate data = d.fimDeMes && d.data.isValid() ? QDate(d.data.year(), d.data.month(), d.data.daysInMonth())
                                                        : d.data;
-    conn.execute(
+    // The sequence drawn in the insert itself and handed back: one round trip, not two.
+    const int seq = int(conn.scalar(
         QStringLiteral(
             "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCHISTORICO, LCVALORDEBITO, LCVALORCREDITO, "
             "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, "
             "XMCODIGO, XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, LCID, "
             "LCLOCAL, LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA) "
-            "values (:seq, :conta, :lote, :hist, :deb, :cred, :data, :doc, :contra, :contraseq, :emp, :hc, :cc, "
-            ":xm, :xmcontra, :fmnf, :fmnfcfop, :tipo, :mov, :hoje, :id, :local, :emitente, :pgseq, :crseq)"),
-        {{QStringLiteral("seq"), seq},
-         {QStringLiteral("conta"), d.conta},
+            "values (gen_id(GEN_LCSEQUENCIA, 1), :conta, :lote, :hist, :deb, :cred, :data, :doc, :contra, "
+            ":contraseq, :emp, :hc, :cc, :xm, :xmcontra, :fmnf, :fmnfcfop, :tipo, :mov, :hoje, :id, :local, :emitente, :pgseq, :crseq) "
+            "returning LCSEQUENCIA"),
+        {{QStringLiteral("conta"), d.conta},
          {QStringLiteral("lote"), d.lote},
          {QStringLiteral("hist"), d.historico.left(400)},
          {QStringLiteral("deb"), d.debito},
@@ -50,7 +50,8 @@ int InserirCtbLancamento(const DadosLancamento& d)
          {QStringLiteral("local"), textOrNull(d.texto16)},
          {QStringLiteral("emitente"), textOrNull(d.texto17)},
          {QStringLiteral("pgseq"), textOrNull(d.texto18)},
-         {QStringLiteral("crseq"), textOrNull(d.texto19)}});
+         {QStringLiteral("crseq"), textOrNull(d.texto19)}})
+                            .asInt());
     return seq;
 }
 

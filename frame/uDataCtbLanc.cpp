@@ -150,7 +150,7 @@ void TdmCtb::defineLancRules()
         const QDate data = d.fieldByName("LCDATALANCAMENTO").asDate();
         const QDate anterior = d.fieldByName("LCDATALANCAMENTO").oldValue().asDate();
         if (ug::VerificaBloqueioAlteracao(data, QStringLiteral("CB"))
-            || (!inserting && ug::VerificaBloqueioAlteracao(anterior, QStringLiteral("CB"))))
+            || (!inserting && anterior != data && ug::VerificaBloqueioAlteracao(anterior, QStringLiteral("CB"))))
             throw ctb::Abort();
         d.fieldByName("PACODIGO").setValue(ug::dmGlobal->iEmpresaAtiva);
         if (!data.isValid() || ug::dmGlobal->dDataProcessamento > data)

@@ -79,6 +79,7 @@ private:
         Firebird::IMessageMetadata* inMeta;
         Firebird::IMessageMetadata* outMeta;
         unsigned type;
+        bool oneRow;
         std::vector<Column> columns;
         // The input as the last run laid it out: the next run with values of the
         // same types fills it without asking the client library to build it again.

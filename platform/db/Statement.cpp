@@ -5,6 +5,7 @@
 #include "SqlParams.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 
@@ -52,6 +53,20 @@ void store(unsigned char* p, T v)
 
 bool isSelectType(unsigned t) { return t == isc_info_sql_stmt_select || t == isc_info_sql_stmt_select_for_upd; }
 
+// "insert into T [(columns)] values (...)" or "... default values", a returning
+// clause allowed: one row or an error, never none or more (the schema has no views
+// whose triggers could write elsewhere). Anything else, an insert from a select
+// among them, has its count asked of the engine.
+bool insertsOneRow(unsigned type, const QString& sql)
+{
+    if (type != isc_info_sql_stmt_insert && type != isc_info_sql_stmt_exec_procedure)
+        return false;
+    static const QRegularExpression oneRow(
+        QStringLiteral(R"(^\s*insert\s+into\s+("[^"]+"|[A-Za-z][A-Za-z0-9_$]*)\s*(\([^()]*\))?\s*(default\s+)?values\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return oneRow.match(sql).hasMatch();
+}
+
 }  // namespace
 
 Statement::Statement(Connection& conn, const QString& sql, Transaction* tx, bool namedParams)
@@ -81,7 +96,7 @@ void Statement::release(bool keep)
 {
     close();
     if (keep && m_stmt && m_inMeta && m_outMeta && m_type != isc_info_sql_stmt_ddl && m_conn && m_conn->isOpen()) {
-        m_conn->keepIdle({m_engineSql, m_stmt, m_inMeta, m_outMeta, m_type, std::move(m_columns), m_sendMeta,
+        m_conn->keepIdle({m_engineSql, m_stmt, m_inMeta, m_outMeta, m_type, m_oneRow, std::move(m_columns), m_sendMeta,
                           std::move(m_sendShape), std::move(m_sendOffsets), std::move(m_declared),
                           m_sendBuffer.size()});
         m_stmt = nullptr;
@@ -122,6 +137,7 @@ void Statement::prepare()
         m_inMeta = idle.inMeta;
         m_outMeta = idle.outMeta;
         m_type = idle.type;
+        m_oneRow = idle.oneRow;
         m_columns = std::move(idle.columns);
         m_sendMeta = idle.sendMeta;
         m_sendShape = std::move(idle.sendShape);
@@ -137,6 +153,7 @@ void Statement::prepare()
         m_stmt = m_conn->handle()->prepare(&st, m_tx->handle(), 0, m_engineSql.toUtf8().constData(), 3,
                                            Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         m_type = m_stmt->getType(&st);
+        m_oneRow = insertsOneRow(m_type, m_engineSql);
         m_inMeta = m_stmt->getInputMetadata(&st);
         m_outMeta = m_stmt->getOutputMetadata(&st);
 
@@ -427,6 +444,8 @@ int Statement::rowsAffected() const
 {
     if (!m_wrote || !m_stmt)
         return 0;
+    if (m_oneRow)
+        return 1;
     return fb::call(m_sql, [&](fb::Status& st) { return int(m_stmt->getAffectedRecords(&st)); });
 }
 

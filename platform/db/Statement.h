@@ -62,7 +62,9 @@ public:
     bool isOpen() const { return m_cursor != nullptr; }
     void close();
     // Rows the last insert, update or delete touched; asked of the engine only
-    // when wanted, since inserts seldom need it.
+    // when wanted, since inserts seldom need it. An insert of one row of values
+    // ("insert into T (...) values (...)") that ran has written exactly that row:
+    // its count costs no round trip.
     int rowsAffected() const;
 
     int columnCount() const { return int(m_columns.size()); }
@@ -94,6 +96,7 @@ private:
     Firebird::IMessageMetadata* m_inMeta = nullptr;
     Firebird::IMessageMetadata* m_outMeta = nullptr;
     unsigned m_type = 0;
+    bool m_oneRow = false;  // an insert of one row of values
     std::vector<Column> m_columns;
     std::vector<unsigned char> m_outBuffer;
     std::vector<Value> m_row;

@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
@@ -80,6 +81,7 @@ void Transaction::commit()
     fb::call(QStringLiteral("commit"), [&](fb::Status& st) { m_handle->commit(&st); });
     m_handle = nullptr;
     m_pending = false;
+    m_releaseDue.clear();
     ++m_generation;
 }
 
@@ -89,6 +91,7 @@ void Transaction::commitRetaining()
         return;
     fb::call(QStringLiteral("commit retaining"), [&](fb::Status& st) { m_handle->commitRetaining(&st); });
     m_pending = false;
+    m_releaseDue.clear();
     ++m_generation;
 }
 
@@ -102,6 +105,7 @@ void Transaction::rollback()
     fb::call(QStringLiteral("rollback"), [&](fb::Status& st) { m_handle->rollback(&st); });
     m_handle = nullptr;
     m_pending = false;
+    m_releaseDue.clear();
     ++m_generation;
 }
 
@@ -113,6 +117,7 @@ void Transaction::rollbackRetaining()
         return;
     fb::call(QStringLiteral("rollback retaining"), [&](fb::Status& st) { m_handle->rollbackRetaining(&st); });
     m_pending = false;
+    m_releaseDue.clear();
     ++m_generation;
 }
 
@@ -134,6 +139,7 @@ void Transaction::abandon(const char* why)
     }
     m_handle = nullptr;
     m_pending = false;
+    m_releaseDue.clear();
     ++m_generation;
 }
 
@@ -158,20 +164,38 @@ const QString& checkedName(const QString& name)
 }
 }  // namespace
 
-void Transaction::setSavepoint(const QString& name) { runSavepointSql(QStringLiteral("SAVEPOINT ") + checkedName(name)); }
+void Transaction::setSavepoint(const QString& name)
+{
+    releaseDue();
+    runSavepointSql(QStringLiteral("SAVEPOINT ") + checkedName(name));
+}
 
 void Transaction::releaseSavepoint(const QString& name)
 {
+    releaseDue();
     runSavepointSql(QStringLiteral("RELEASE SAVEPOINT ") + checkedName(name));
 }
 
 void Transaction::rollbackToSavepoint(const QString& name)
 {
+    releaseDue();
     runSavepointSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + checkedName(name));
+}
+
+void Transaction::releaseLater(const QString& name) { m_releaseDue.push_back(checkedName(name)); }
+
+void Transaction::releaseDue()
+{
+    // Taken first: a failed release must not be tried again before every statement.
+    const std::vector<QString> due = std::exchange(m_releaseDue, {});
+    for (const QString& name : due)
+        if (m_handle)
+            runSavepointSql(QStringLiteral("RELEASE SAVEPOINT ") + name);
 }
 
 void Transaction::beforeWrite()
 {
+    releaseDue();
     for (size_t i = 0; i < m_units.size(); ++i) {
         UnitOfWork* u = m_units[i];
         if (i + 1 == m_units.size() && u->m_lastWrite && !u->m_set) {
@@ -216,7 +240,7 @@ void UnitOfWork::commit()
         return;
     m_done = true;
     if (m_set && m_tx.isActive() && m_tx.generation() == m_generation)
-        m_tx.releaseSavepoint(m_name);
+        m_tx.releaseLater(m_name);
 }
 
 void UnitOfWork::rollback()
@@ -227,7 +251,7 @@ void UnitOfWork::rollback()
     if (!m_set || !m_tx.isActive() || m_tx.generation() != m_generation)
         return;  // nothing written, or a commit inside the unit made it durable
     m_tx.rollbackToSavepoint(m_name);
-    m_tx.releaseSavepoint(m_name);
+    m_tx.releaseLater(m_name);
 }
 
 }  // namespace ctb::db

@@ -72,6 +72,11 @@ private:
     // A statement is about to write: open units get their savepoints.
     void beforeWrite();
     void runSavepointSql(const QString& sql);
+    // A finished unit's savepoint is released with the transaction's next write
+    // or savepoint, or not at all when a commit or rollback comes first (they end
+    // every savepoint): a post that commits as it ends saves that round trip.
+    void releaseLater(const QString& name);
+    void releaseDue();
     // Rolls back whatever is pending, logging it; used when the connection closes.
     void abandon(const char* why);
 
@@ -81,6 +86,7 @@ private:
     bool m_pending = false;
     unsigned m_generation = 0;
     std::vector<UnitOfWork*> m_units;  // open units, innermost last
+    std::vector<QString> m_releaseDue;  // savepoints of finished units, innermost first
     Firebird::ITransaction* m_handle = nullptr;
 };
 

@@ -197,3 +197,59 @@ TEST_F(DbTest, EveryLockWaitHasALimitAndNotWaitingFailsAtOnce)
     EXPECT_THROW(other->execute("update T set V = 2 where ID = 1", {}, tx.get()), LockConflict);
     EXPECT_LT(timer.elapsed(), 1000);
 }
+
+// A unit's savepoint is released with the next write or savepoint, or never when
+// a commit comes first: the undo stays exact either way.
+TEST_F(DbTest, AFinishedUnitsSavepointGoesWithTheNextWriteOrTheCommit)
+{
+    ddl("create table T (ID integer not null primary key)");
+    Transaction& tx = conn->shared();
+    {
+        UnitOfWork first(tx);
+        exec("insert into T values (1)");
+        exec("insert into T values (2)");
+        first.commit();
+    }
+    {
+        UnitOfWork second(tx);  // the same name as the first's, still not released
+        exec("insert into T values (3)");
+        exec("insert into T values (4)");
+    }  // ends without commit: only its own rows go
+    exec("insert into T values (5)");  // a write outside any unit
+    {
+        UnitOfWork third(tx);
+        exec("insert into T values (6)");
+        exec("insert into T values (7)");
+        third.commit();
+    }
+    tx.commitRetaining();
+    // The commit ended the third's savepoint with the transaction's work.
+    EXPECT_ANY_THROW(conn->execute("ROLLBACK TO SAVEPOINT UOW_1"));
+    EXPECT_ANY_THROW(conn->execute("RELEASE SAVEPOINT UOW_1"));
+    {
+        UnitOfWork outer(tx);
+        exec("insert into T values (8)");
+        {
+            UnitOfWork inner(tx);
+            exec("insert into T values (9)");
+            exec("insert into T values (10)");
+            inner.commit();  // its release waits
+        }
+        exec("insert into T values (11)");
+    }  // the outer undoes the inner's committed rows with its own
+    {
+        UnitOfWork rolled(tx);
+        exec("insert into T values (12)");
+        exec("insert into T values (13)");
+        rolled.rollback();
+    }
+    {
+        UnitOfWork last(tx);
+        exec("insert into T values (14)");
+        exec("insert into T values (15)");
+        last.commit();
+    }
+    tx.commitRetaining();
+    auto other = second();
+    EXPECT_EQ(other->scalar("select list(ID) from (select ID from T order by ID)").asString(), "1,2,5,6,7,14,15");
+}

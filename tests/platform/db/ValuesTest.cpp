@@ -167,3 +167,42 @@ TEST_F(DbTest, OneStatementRunRowAfterRowTakesEachRowsValues)
     u.execute();
     EXPECT_EQ(u.rowsAffected(), 0);
 }
+
+// An insert of one row of values counts that row without asking the engine;
+// every other write still gets the engine's count. Each statement runs twice:
+// the second time from the prepared statement the connection kept.
+TEST_F(DbTest, RowsAffectedIsTheEnginesCountAndOneForAnInsertOfValues)
+{
+    ddl("create table C (ID integer not null primary key, V varchar(20) default 'x')");
+    ddl("create table S (ID integer)");
+    exec("insert into S values (1)");
+    exec("insert into S values (2)");
+    exec("insert into S values (3)");
+    const struct {
+        const char* sql;
+        int first, second;  // its count on each run
+    } casos[] = {
+        {"insert into C (ID, V) values (gen_id(G, 1), 'values')", 1, 1},
+        {"INSERT INTO \"C\" values (gen_id(G, 1), :v)", 1, 1},
+        {"insert into C (ID) values (gen_id(G, 1)) returning ID", 1, 1},
+        {"insert into C (ID, V) select gen_id(G, 1), 'values' from S", 3, 3},
+        {"insert into C (ID, V) select gen_id(G, 1), 'values' from S where ID > 5", 0, 0},
+        {"update C set V = 'y' where ID <= 2", 2, 2},
+        {"update C set V = 'z' where ID < 0", 0, 0},
+        {"update or insert into C (ID, V) values (1, 'w') matching (ID)", 1, 1},
+        {"delete from C where ID in (1, 2)", 2, 0},
+    };
+    ddl("create sequence G");
+    for (const auto& c : casos)
+        for (int run = 0; run < 2; ++run) {
+            const qint64 antes = count(*conn, "C");
+            Statement s(*conn, QString::fromUtf8(c.sql));
+            if (!s.paramNames().isEmpty())
+                s.setParam("v", "valor");
+            s.execute();
+            const int esperado = run == 0 ? c.first : c.second;
+            EXPECT_EQ(s.rowsAffected(), esperado) << c.sql << " run " << run;
+            if (QByteArray(c.sql).startsWith("insert") || QByteArray(c.sql).startsWith("INSERT"))
+                EXPECT_EQ(count(*conn, "C") - antes, esperado) << c.sql << " run " << run;
+        }
+}
