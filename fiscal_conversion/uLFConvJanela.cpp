@@ -197,9 +197,12 @@ TfmLFConversao::TfmLFConversao()
              {"TCVPRESTVREC", "Valor Documento"}})
         dbgdConhecimentos->addColumn(QLatin1String(campo)).setTitle(QString::fromUtf8(titulo));
     // Each column as wide as its title, which the grid never cuts (the amounts fit
-    // under theirs): the nine fit the window at its opening width, amounts included.
-    for (int i = 0; i < dbgdConhecimentos->columnCount(); ++i)
+    // under theirs, kept on one line); the codes' and the date's titles on two
+    // lines: the nine fit the window at its opening width, in the order given.
+    for (int i = 0; i < dbgdConhecimentos->columnCount(); ++i) {
         dbgdConhecimentos->column(i).setWidth(1);
+        dbgdConhecimentos->column(i).setTitleOnTwoLines(i < 7);
+    }
     dbgdConhecimentos->setDataSource(&dsConhecimentos);
     quConhecimentos.afterOpen = [this](db::DataSet&) {
         for (const char* campo : {"TCVPRESTVTPREST", "TCVPRESTVREC"})

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <cstdlib>
 
 namespace ctb::ui {
 
@@ -175,6 +176,22 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
 }
 
+namespace {
+
+// Broken at the space nearest its middle; a single word stays whole.
+QString onTwoLines(QString title)
+{
+    int at = -1;
+    for (int i = 0; i < title.size(); ++i)
+        if (title[i] == u' ' && (at < 0 || std::abs(2 * i - title.size()) < std::abs(2 * at - title.size())))
+            at = i;
+    if (at >= 0)
+        title[at] = u'\n';
+    return title;
+}
+
+}  // namespace
+
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal && section < int(g.d->columns.size())
@@ -182,8 +199,12 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return QVariant::fromValue(g.d->columns[section]->alignment() | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (orientation == Qt::Horizontal)
-        return section < int(g.d->columns.size()) ? g.d->columns[section]->title() : QString();
+    if (orientation == Qt::Horizontal) {
+        if (section >= int(g.d->columns.size()))
+            return QString();
+        const GridColumn& c = *g.d->columns[section];
+        return c.titleOnTwoLines() ? onTwoLines(c.title()) : c.title();
+    }
     db::DataSet* ds = g.d->ds();
     if (!ds || section != ds->currentRow())
         return QString();
@@ -346,6 +367,12 @@ QString GridColumn::title() const
 void GridColumn::setTitle(const QString& title)
 {
     m_title = title;
+    changed();
+}
+
+void GridColumn::setTitleOnTwoLines(bool on)
+{
+    m_twoLines = on;
     changed();
 }
 

@@ -45,6 +45,10 @@ public:
     // The column's own title, else the field's display label.
     QString title() const;
     void setTitle(const QString& title);
+    // A title of more than one word shown on two lines, the header as tall: for a
+    // grid whose titles alone would push its last columns past the window's edge.
+    void setTitleOnTwoLines(bool on);
+    bool titleOnTwoLines() const { return m_twoLines; }
     // In design pixels, of the original 8-point font; 0 takes a width from the
     // field. Setting it drops a width the user gave.
     int width() const { return m_width; }
@@ -77,7 +81,7 @@ private:
     QString m_fieldName, m_title;
     int m_width = 0;
     int m_userWidth = 0;  // pixels on screen; 0: none
-    bool m_visible = true, m_readOnly = false;
+    bool m_visible = true, m_readOnly = false, m_twoLines = false;
     QStringList m_pickList;
     ButtonStyle m_button = ButtonStyle::Auto;
     Qt::Alignment m_alignment;

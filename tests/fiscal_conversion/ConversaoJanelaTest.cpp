@@ -364,18 +364,28 @@ TEST_F(ConversaoJanelaTest, TheTransportDocumentsTabSearchesAndConvertsEachThrou
     EXPECT_EQ(w.stInfo->panelText(0), "Total de Documentos: 3");
     EXPECT_EQ(w.pcConversao->activePage(), w.tsConhecimento);
     ASSERT_EQ(w.dbgdConhecimentos->model()->columnCount(), 9);
-    QStringList titulos;
-    for (int i = 0; i < 9; ++i)
-        titulos << w.dbgdConhecimentos->model()->headerData(i, Qt::Horizontal).toString();
+    // The titles as given, the codes' and the date's shown on two lines.
+    QStringList titulos, linhas;
+    for (int i = 0; i < 9; ++i) {
+        titulos << w.dbgdConhecimentos->column(i).title();
+        linhas << w.dbgdConhecimentos->model()->headerData(i, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(linhas[2], "Código\nDestinatário");
+    EXPECT_EQ(linhas[5], "Data\nEmissão");
+    EXPECT_EQ(linhas[8], "Valor Documento");
+    EXPECT_EQ(linhas.join(u' ').replace(u'\n', u' '), titulos.join(u' '));
     EXPECT_EQ(titulos, QStringList({"Conhecimento", "Código Remetente", "Código Destinatário", "Código Transportadora",
                                     "Placa", "Data Emissão", "Filial", "Valor Frete", "Valor Documento"}));
     EXPECT_EQ(w.dbgdConhecimentos->model()->rowCount(), 3);
-    // At the window's opening width the freight is inside it, titles whole; the
+    // At the window's opening width both amounts are inside it, titles whole; the
     // columns are no wider than their titles.
     EXPECT_EQ(w.width(), 900);
     QApplication::processEvents();
     const int visivel = w.dbgdConhecimentos->viewport()->width();
-    EXPECT_LE(w.dbgdConhecimentos->columnViewportPosition(7) + w.dbgdConhecimentos->columnWidth(7), visivel);
+    for (int i : {7, 8}) {
+        EXPECT_GE(w.dbgdConhecimentos->columnViewportPosition(i), 0) << i;
+        EXPECT_LE(w.dbgdConhecimentos->columnViewportPosition(i) + w.dbgdConhecimentos->columnWidth(i), visivel) << i;
+    }
     for (int i = 0; i < 9; ++i)
         EXPECT_TRUE(test::titleFits(*w.dbgdConhecimentos, i)) << i;
     for (int r = 0; r < 3; ++r)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace ctb::test {
@@ -20,7 +21,16 @@ inline testing::AssertionResult titleFits(const ui::DbGrid& grid, int column)
     const QString title = grid.column(column).title();
     const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
     const int room = header.sectionSize(column) - 2 * margin;
-    const double text = QFontMetricsF(header.font()).horizontalAdvance(title);
+    // As the header shows it: on two lines, the wider line counts.
+    const QString shown = grid.model()->headerData(column, Qt::Horizontal).toString();
+    const QFontMetricsF metrics(header.font());
+    double text = 0;
+    for (const QString& line : shown.split(u'\n'))
+        text = std::max(text, metrics.horizontalAdvance(line));
+    const qsizetype lines = shown.count(u'\n') + 1;
+    if (lines > 1 && header.height() < lines * metrics.lineSpacing())
+        return testing::AssertionFailure() << "title \"" << title.toStdString() << "\" has " << lines
+                                           << " lines, the header is " << header.height() << " px tall";
     if (text <= room)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "title \"" << title.toStdString() << "\" takes " << text

@@ -12,13 +12,19 @@ fi
 dir=$(mktemp -d)
 xpid=
 wmpid=
+testpid=
 finish() {
+  [ -n "$testpid" ] && kill "$testpid" 2>/dev/null
   [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$dir"
 }
 trap finish EXIT
+# A run stopped from outside (ctest's timeout, Ctrl+C) still takes its display down.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # ready FILE PID NAME LOG: waits up to ten seconds for FILE to have something,
 # while PID lives; otherwise says why and ends the run.
@@ -41,4 +47,10 @@ export DISPLAY=":$(head -n1 "$dir/display")"
 wmpid=$!
 ready "$dir/wm-ready" "$wmpid" openbox "$dir/wm.log"
 export QT_QPA_PLATFORM=xcb CTB_WINDOW_MANAGER=openbox
-"$@"
+# In the background and waited for, so that a signal is handled at once.
+"$@" &
+testpid=$!
+wait "$testpid"
+rc=$?
+testpid=
+exit "$rc"
