@@ -1,8 +1,9 @@
 // The plans of the heavy statements, on a database with every schema script
 // and two years of data: the SINTEGRA records with the stock and cost lookups
 // of record 74, the register and assessment loaders (by line and by item; the
-// GIA's totals by CFOP among them), the entry and book-line searches and the
-// conversion's selection. Each statement the routines send the engine is
+// GIA's totals by CFOP among them), the entry and book-line searches, the
+// conversion's selection and the stored balances' rebuild of both report
+// windows. Each statement the routines send the engine is
 // watched as it is prepared, and its plan must read no large table whole and
 // must not AND an index pair known to be slow. A schema script that turns a
 // plan bad fails here, not in a month's file.
