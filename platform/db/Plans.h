@@ -17,8 +17,10 @@ class Connection;
 // one is "PLAN (...)". Empty for a statement that reads no table.
 QString planOf(Connection& conn, const QString& sql, bool detailed = true);
 
-// Called, while set, with the text and the detailed plan of every select,
-// update and delete any connection of the process sends the engine to prepare.
+// Called, while set, with the text and the detailed plan of every statement
+// that reads a table (select, update, delete, an insert from a select, a merge,
+// a write with RETURNING, a block) any connection of the process sends the
+// engine to prepare; an insert of values has no plan and is not reported.
 // Off by default: asking for a plan costs a round trip on a server. Whatever
 // thread prepares, the watcher is called by one at a time, and not after
 // watchPlans has replaced it.

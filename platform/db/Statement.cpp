@@ -227,12 +227,19 @@ void Statement::prepare()
         }
         m_outBuffer.assign(m_outMeta->getMessageLength(&st), 0);
     });
+    // The engine types a merge and an insert from a select as inserts, and a
+    // write with RETURNING or a block as a procedure: all of them may read
+    // tables. One that reads none (an insert of values) has no plan to report.
     if (watchingPlans()
-        && (isSelectType(m_type) || m_type == isc_info_sql_stmt_update || m_type == isc_info_sql_stmt_delete))
-        reportPlan(m_sql, fb::call(m_sql, [&](fb::Status& st) {
-                       const char* plan = m_stmt->getPlan(&st, true);
-                       return plan ? QString::fromUtf8(plan).trimmed() : QString();
-                   }));
+        && (isSelectType(m_type) || m_type == isc_info_sql_stmt_insert || m_type == isc_info_sql_stmt_update
+            || m_type == isc_info_sql_stmt_delete || m_type == isc_info_sql_stmt_exec_procedure)) {
+        const QString plan = fb::call(m_sql, [&](fb::Status& st) {
+            const char* p = m_stmt->getPlan(&st, true);
+            return p ? QString::fromUtf8(p).trimmed() : QString();
+        });
+        if (!plan.isEmpty())
+            reportPlan(m_sql, plan);
+    }
 }
 
 bool Statement::isSelect() const { return isSelectType(m_type); }

@@ -1,8 +1,9 @@
 // The plans of the heavy statements, on a database with every schema script
 // and two years of data: the SINTEGRA records with the stock and cost lookups
 // of record 74, the register and assessment loaders (by line and by item; the
-// GIA's totals by CFOP among them), the entry and book-line searches and the
-// conversion's selection. Each statement the routines send the engine is
+// GIA's totals by CFOP among them), the entry and book-line searches, the
+// conversion's selection and the stored balances' rebuild of both report
+// windows. Each statement the routines send the engine is
 // watched as it is prepared, and its plan must read no large table whole and
 // must not AND an index pair known to be slow. A schema script that turns a
 // plan bad fails here, not in a month's file.
@@ -18,9 +19,12 @@
 #include "uLFCarregaUmaInstrucao.h"
 #include "uLFConv.h"
 #include "uLFSintegraRegistros.h"
+#include "uCTBRelatoriosNovosSaldos.h"
+#include "uCtbRelatorios.h"
 #include "uPesqCtbLanc.h"
 #include "uPesqLFMov.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <set>
 
@@ -30,8 +34,11 @@ using namespace ctb::fiscal_reports;
 namespace {
 
 // Entries, book lines, documents, their items, the invoices and their items: a
-// year of a company holds hundreds of thousands of each.
-const std::set<QString> TabelasGrandes = {"ACBM19LC", "ALFM2001", "ALFM20NF", "ALFM20IT", "ACEM1401", "ACEM14IT"};
+// year of a company holds hundreds of thousands of each. The stored balances
+// hold a row per account and month of every company of the office, and the
+// rebuild reads and writes them a month at a time.
+const std::set<QString> TabelasGrandes = {"ACBM19LC", "ALFM2001", "ALFM20NF", "ALFM20IT",
+                                          "ACEM1401", "ACEM14IT", "ACBC21SC"};
 
 // Index pairs the engine must not AND: the date index of the invoice items
 // beside their product index turns a per-product lookup into a read of every
@@ -132,6 +139,27 @@ execute block as declare i integer = 0; declare j integer; declare dt date; decl
     i = i + 1;
   end
 end)"));
+        // The entries' 300 accounts in each company's chart, analytic, and their
+        // balance of every month of the two years in the company's currency.
+        dm->Database1.execute(QStringLiteral(R"(
+execute block as declare e integer = 1; declare c integer; declare m integer; begin
+  while (e <= 2) do begin
+    c = 1000;
+    while (c < 1300) do begin
+      insert into ACBC15PC (PCCODIGO, PACODIGO, PCDESCRICAO, PCTIPO, PCNIVEL, PCORDENACAO, MOMOEDA)
+        values (:c, :e, 'Conta ' || :c, 'A', '5', iif(mod(:c, 3) = 0, '31101', '11201') || lpad(:c, 4, '0'), '00');
+      m = 0;
+      while (m < 24) do begin
+        insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL, SCVALORDEBITO,
+                              SCVALORCREDITO)
+          values (:c, :e, '00', dateadd(:m month to timestamp '2023-01-01 00:00'), 0, 0, 0, 0);
+        m = m + 1;
+      end
+      c = c + 1;
+    end
+    e = e + 1;
+  end
+end)"));
         db::Statement indices(dm->Database1, QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES "
                                                             "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
         QStringList nomes;
@@ -144,6 +172,10 @@ end)"));
     void TearDown() override
     {
         db::watchPlans(nullptr);
+        // The report window's queries go before the connection they run on.
+        if (reports::fmCtbRelatorios)
+            reports::fmCtbRelatorios->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FrameTest::TearDown();
     }
     // Every statement watched so far sound; then the list starts again. A
@@ -352,4 +384,74 @@ TEST_F(PlanosTest, TheConversionSelection)
     }
     EXPECT_TRUE(lidas("acem1401 Doc"));
     conferir("conversion selection");
+}
+
+TEST_F(PlanosTest, TheBalanceRebuild)
+{
+    // The new report window's rebuild of January to March: the company's currency
+    // over the whole chart and within code and classification bounds, another
+    // currency from the processing month (March) through the work table.
+    struct Caso {
+        const char* nome;
+        reports::OpcoesSaldos opcoes;
+        const char* moeda;
+    };
+    reports::OpcoesSaldos todas, limites, processamento;
+    todas.ckAtualizaSaldos = limites.ckAtualizaSaldos = true;
+    limites.edCodResumidoIni = "1000";
+    limites.edCodResumidoFin = "1200";
+    limites.edOrdenacaoIni = "112011001";
+    limites.edOrdenacaoFin = "311011200";
+    processamento.ckDataProc = true;
+    const Caso casos[] = {{"moeda própria", todas, "00"},
+                          {"moeda própria nos limites", limites, "00"},
+                          {"outra moeda", processamento, "02"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        driver.expectQuestion("Deseja Realmente Atualizar os Saldos das Contas?", "Sim");
+        reports::CtbVerificarSaldosPeriodo(c.opcoes, 3, "2024", c.moeda);
+    }
+    EXPECT_TRUE(lidas("merge into ACBC21SC")) << "the month's sums were not watched";
+    EXPECT_TRUE(lidas("insert into ACBM19TM select")) << "the copy into the work table was not watched";
+    conferir("balance rebuild");
+
+    // The legacy report window's: month by month over the entry dates in the
+    // company's currency, then March in another currency within its selection.
+    ::CriarDataCtb();
+    reports::InstanciaCtbRelatorios();
+    auto& fm = *reports::fmCtbRelatorios.get();
+    fm.Show();
+    fm.activateWindow();
+    // Its first activation fills the dates; only then the test types.
+    test::waitFor([&] { return fm.caption().contains("da Empresa"); });
+    fm.mdDataLInicio->setDate(QDate(2024, 1, 1));
+    fm.mdDataLFinal->setDate(QDate(2024, 3, 31));
+    driver.expectQuestion("Seleção da data de lançamento refere-se a meses distinto", "Sim");
+    EXPECT_EQ(fm.CtbVerificarSaldosPeriodo(), 0);
+    fm.mdDataLInicio->setDate(QDate(2024, 3, 1));
+    fm.edMoeda->setText("02");
+    fm.edOrdIni->setText("11201");
+    fm.edOrdFim->setText("31101999");
+    fm.edLoteI->setText("1");
+    fm.edLoteF->setText("10");
+    EXPECT_EQ(fm.AtualizaSaldoContas(QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 3, 1), "02"), 0);
+    EXPECT_TRUE(lidas("from ACBM19LC lc where lc.PACODIGO = :pEmpresa and lc.LCDATALANCAMENTO between :pDataIni"))
+        << "the month's sums by account were not watched";
+    EXPECT_TRUE(lidas("from ACBC15PC o where o.PACODIGO = lc.PACODIGO")) << "the selection's copy was not watched";
+    conferir("legacy balance rebuild");
+
+    // The rebuild wrote what the entries say: a row of March for every analytic
+    // account of company 1 in its own currency, with the month's debits.
+    EXPECT_EQ(scalar("select count(*) from ACBC21SC where PACODIGO = 1 and MOMOEDA = '00' "
+                     "and SCPERIODO = '2024-03-01'").asInt(),
+              scalar("select count(*) from ACBC15PC where PACODIGO = 1 and PCTIPO = 'A'").asInt());
+    EXPECT_EQ(scalar("select count(*) from ACBC21SC s where s.PACODIGO = 1 and s.MOMOEDA = '00' "
+                     "and s.SCPERIODO = '2024-03-01' and s.SCVALORDEBITO is distinct from "
+                     "(select coalesce(sum(l.LCVALORDEBITO), 0) from ACBM19LC l where l.PACODIGO = 1 "
+                     "and l.PCCODIGO = s.PCCODIGO and l.LCDATALANCAMENTO between '2024-03-01' and '2024-03-31')")
+                  .asInt(),
+              0);
+    EXPECT_GT(scalar("select count(*) from ACBC21SC where PACODIGO = 1 and MOMOEDA = '02' "
+                     "and SCPERIODO = '2024-03-01' and SCVALORDEBITO > 0").asInt(),
+              0);
 }

@@ -167,6 +167,43 @@ TEST_F(DbTest, ThePlanWatcherHearsEveryThreadsStatementsOneAtATime)
     EXPECT_EQ(maximo.load(), 1);
 }
 
+TEST_F(DbTest, ThePlanWatcherHearsEveryStatementThatReadsATable)
+{
+    // A merge and an insert from a select read their source as a select does; an
+    // insert of values reads nothing and has no plan.
+    ddl("create table T (N integer)");
+    ddl("create table U (N integer)");
+    struct Caso {
+        const char* sql;
+        bool ouvida;
+    };
+    const Caso casos[] = {
+        {"insert into U select N from T where N = 1", true},
+        {"merge into U using T on U.N = T.N when not matched then insert (N) values (T.N)", true},
+        {"update T set N = 2 where N = 3 returning N", true},
+        {"delete from T where N = 4", true},
+        {"select count(*) from T", true},
+        {"insert into U (N) values (5)", false},
+    };
+    std::vector<std::pair<QString, QString>> ouvidas;
+    watchPlans([&](const QString& sql, const QString& plano) { ouvidas.emplace_back(sql, plano); });
+    struct Parar {
+        ~Parar() { watchPlans(nullptr); }
+    } parar;
+    for (const Caso& c : casos) {
+        ouvidas.clear();
+        conn->execute(QString::fromLatin1(c.sql));
+        if (!c.ouvida) {
+            EXPECT_TRUE(ouvidas.empty()) << c.sql;
+            continue;
+        }
+        ASSERT_EQ(ouvidas.size(), 1u) << c.sql;
+        EXPECT_EQ(ouvidas[0].first, QString::fromLatin1(c.sql));
+        EXPECT_TRUE(ouvidas[0].second.contains(QLatin1String("Table \"T\""))) << c.sql << "\n"
+                                                                               << ouvidas[0].second.toStdString();
+    }
+}
+
 TEST_F(DbTest, AConnectionShutDownByTheServerReportsTheLoss)
 {
     const qint64 id = conn->scalar("select current_connection from rdb$database").asInt();
