@@ -379,8 +379,9 @@ TEST_F(PlanosTest, TheConversionSelection)
         f.Filial = c.filial;
         db::Query q(dm->Database1);
         const int notas = fiscal_conversion::PesquisarMovimentoNotas(q, f);
-        if (c.tipo == fiscal_conversion::Movimento::Todos)
+        if (c.tipo == fiscal_conversion::Movimento::Todos) {
             EXPECT_GT(notas, 0) << c.nome;
+        }
     }
     EXPECT_TRUE(lidas("acem1401 Doc"));
     conferir("conversion selection");
