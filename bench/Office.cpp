@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -304,6 +305,20 @@ double cpuMs()
     return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
 }
 
+// The server's CPU time in ms, when office.sh names its process (SERVER_PID); -1 otherwise.
+double serverCpuMs()
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(qEnvironmentVariable("SERVER_PID")));
+    if (qEnvironmentVariable("SERVER_PID").isEmpty() || !f.open(QIODevice::ReadOnly))
+        return -1;
+    // After the command's closing parenthesis: state is field 3, utime and stime 14 and 15.
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> campos = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13)
+        return -1;
+    return double(campos[11].toLongLong() + campos[12].toLongLong()) * 1e3 / double(sysconf(_SC_CLK_TCK));
+}
+
 // F1 on an entry opens the DCTF grid over every record of the table, shows its
 // first row and draws the new record's code. Over a server the client library
 // takes a whole batch of rows with the first one, and files each row it takes at
@@ -328,8 +343,10 @@ int grade(ug::TdmGlobal& dm, const std::vector<int>& tamanhos)
         }
         conn.shared().commitRetaining();
         std::vector<double> ms;
-        double cpu = 0;
+        double cpu = 0, servidor = 0;
         for (int r = 0; r <= Rodadas; ++r) {
+            if (r == 1)
+                servidor = serverCpuMs();
             QElapsedTimer t;
             const double c0 = cpuMs();
             t.start();
@@ -344,8 +361,12 @@ int grade(ug::TdmGlobal& dm, const std::vector<int>& tamanhos)
                 cpu += c;
             }
         }
-        std::printf("DCTF grid over %6d records: open, first row and the new code p50 %6.2f ms, process CPU %6.2f ms\n",
+        const double servidorFim = serverCpuMs();
+        std::printf("DCTF grid over %6d records: open, first row and the new code p50 %6.2f ms, CPU: clerk %5.2f ms",
                     tamanho, percentil(ms, 0.50), cpu / Rodadas);
+        if (servidor >= 0 && servidorFim >= 0)
+            std::printf(", server %5.2f ms", (servidorFim - servidor) / Rodadas);
+        std::printf("\n");
     }
     ::DestruirDataCtb();
     return 0;

@@ -8,8 +8,8 @@
 # p50/p99/worst post latency and the office's, then checks every row; a wrong
 # or missing row fails the run.
 # Then F1's DCTF grid (every record of the table) opened over tables of 100 to
-# 10,000 records, the size the office's table reaches: its cost and the
-# process's CPU, which grow with the table until the client library's batch is full.
+# 10,000 records, the size the office's table reaches: its time and the CPU it
+# takes in the clerk's process and in the server, which grow with the table.
 # ASYNC=1 turns the database's forced writes off, to see what waiting for the
 # disk costs (an office's database keeps them on).
 # Floor: the same clerk alone on the same server (K=1, run first): the same posts, nobody to contend with.
@@ -117,7 +117,7 @@ round_trips() {
 grid() {
   local db="$dir/grid.fdb"
   cp "$base" "$db"
-  "$build/bin/bench_office" "127.0.0.1/$port:$db" grid 100 300 1000 3000 10000 | sed 's/^/  /'
+  SERVER_PID=$server "$build/bin/bench_office" "127.0.0.1/$port:$db" grid 100 300 1000 3000 10000 | sed 's/^/  /'
   rm -f "$db"
 }
 
