@@ -9,6 +9,7 @@
 //
 //   bench_office DATABASE CLIENT ENTRIES FOLDER   one clerk; waits for FOLDER/go after writing FOLDER/ready-CLIENT
 //   bench_office DATABASE check CLIENTS ENTRIES    every row of CLIENTS clerks
+//   bench_office DATABASE grid ROWS...             F1's DCTF grid over a table of ROWS records, each size in turn
 #include "InicioBench.h"
 #include "Modal.h"
 #include "Statement.h"
@@ -22,6 +23,8 @@
 #include <QFile>
 #include <QThread>
 #include <QTimer>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -293,12 +296,94 @@ int verificar(ug::TdmGlobal& dm, int clientes, int total)
     return erros ? 1 : 0;
 }
 
+// ---------------------------------------------------------------- the DCTF grid
+
+double cpuMs()
+{
+    rusage r;
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+// The server's CPU time in ms, when office.sh names its process (SERVER_PID); -1 otherwise.
+double serverCpuMs()
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(qEnvironmentVariable("SERVER_PID")));
+    if (qEnvironmentVariable("SERVER_PID").isEmpty() || !f.open(QIODevice::ReadOnly))
+        return -1;
+    // After the command's closing parenthesis: state is field 3, utime and stime 14 and 15.
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> campos = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13)
+        return -1;
+    return double(campos[11].toLongLong() + campos[12].toLongLong()) * 1e3 / double(sysconf(_SC_CLK_TCK));
+}
+
+// F1 on an entry opens the DCTF grid over every record of the table, shows its
+// first row and draws the new record's code. Over a server the client library
+// takes a whole batch of rows with the first one, and files each row it takes at
+// the end of a list it walks from the start: the cost grows with the table, as
+// the square of the rows taken, until the batch is full.
+int grade(ug::TdmGlobal& dm, const std::vector<int>& tamanhos)
+{
+    ::CriarDataCtb();
+    db::Query& dctf = frame::dmCtb->quLFLancDCTF;
+    auto& conn = dm.Database1;
+    constexpr int Rodadas = 50;
+    for (const int tamanho : tamanhos) {
+        db::Statement insere(conn, QStringLiteral(
+                                       "insert into ALFM22ED (EDCODIGO, EDTIPO, EDGRUPO, EDRECEITACODIGO, EDPERIODO, "
+                                       "EDDATA, EDDATAAPURACAO, EDNUMREFERENCIA, EDVALOR, PACODIGO) "
+                                       "values (gen_id(GEN_EDCODIGO, 1), 'R10', '01', '2172', 'M', :d, :d, :ref, :v, 1)"));
+        for (qint64 n = conn.scalar(QStringLiteral("select count(*) from ALFM22ED")).asInt(); n < tamanho; ++n) {
+            insere.setParams({{QStringLiteral("d"), QDate(2024, 3, 1).addDays(int(n % 28))},
+                              {QStringLiteral("ref"), QStringLiteral("G%1").arg(n, 8, 10, QChar(u'0'))},
+                              {QStringLiteral("v"), Currency::fromRaw(n * 100 + 100)}});
+            insere.execute();
+        }
+        conn.shared().commitRetaining();
+        std::vector<double> ms;
+        double cpu = 0, servidor = 0;
+        for (int r = 0; r <= Rodadas; ++r) {
+            if (r == 1)
+                servidor = serverCpuMs();
+            QElapsedTimer t;
+            const double c0 = cpuMs();
+            t.start();
+            dctf.open();
+            dctf.append();
+            const double w = double(t.nsecsElapsed()) / 1e6;
+            const double c = cpuMs() - c0;
+            dctf.cancel();
+            dctf.close();
+            if (r > 0) {  // the first opens the statements
+                ms.push_back(w);
+                cpu += c;
+            }
+        }
+        const double servidorFim = serverCpuMs();
+        std::printf("DCTF grid over %6d records: open, first row and the new code p50 %6.2f ms, CPU: clerk %5.2f ms",
+                    tamanho, percentil(ms, 0.50), cpu / Rodadas);
+        if (servidor >= 0 && servidorFim >= 0)
+            std::printf(", server %5.2f ms", (servidorFim - servidor) / Rodadas);
+        std::printf("\n");
+    }
+    ::DestruirDataCtb();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    InicioBench inicio(argc, argv, 3, "DATABASE CLIENT ENTRIES FOLDER | DATABASE check CLIENTS ENTRIES");
+    InicioBench inicio(argc, argv, 3, "DATABASE CLIENT ENTRIES FOLDER | DATABASE check CLIENTS ENTRIES | DATABASE grid ROWS...");
     try {
+        if (QByteArray(argv[2]) == "grid") {
+            std::vector<int> tamanhos;
+            for (int i = 3; i < argc; ++i)
+                tamanhos.push_back(QByteArray(argv[i]).toInt());
+            return grade(inicio.dm(), tamanhos);
+        }
         if (QByteArray(argv[2]) == "check" && argc > 4)
             return verificar(inicio.dm(), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt());
         if (argc < 5) {

@@ -7,6 +7,9 @@
 # round trips of one post (a clerk alone, counted under strace), each clerk's
 # p50/p99/worst post latency and the office's, then checks every row; a wrong
 # or missing row fails the run.
+# Then F1's DCTF grid (every record of the table) opened over tables of 100 to
+# 10,000 records, the size the office's table reaches: its time and the CPU it
+# takes in the clerk's process and in the server, which grow with the table.
 # ASYNC=1 turns the database's forced writes off, to see what waiting for the
 # disk costs (an office's database keeps them on).
 # Floor: the same clerk alone on the same server (K=1, run first): the same posts, nobody to contend with.
@@ -110,9 +113,18 @@ round_trips() {
     printf "round trips a post: %.1f (a clerk alone: %d sends over %d posts, %d over %d)\n", (b - a) / (pb - pa), a, pa, b, pb }'
 }
 
+# The DCTF grid F1 opens, over a table of each size in turn.
+grid() {
+  local db="$dir/grid.fdb"
+  cp "$base" "$db"
+  SERVER_PID=$server "$build/bin/bench_office" "127.0.0.1/$port:$db" grid 100 300 1000 3000 10000 | sed 's/^/  /'
+  rm -f "$db"
+}
+
 install_missing strace
 echo "$(date -u +%F) $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $entries entries a clerk," \
   "server on 127.0.0.1:$port, forced writes $([[ ${ASYNC:-0} == 1 ]] && echo off || echo on)"
 round_trips
+grid
 office 1
 for k in $sizes; do office "$k"; done
