@@ -4,13 +4,13 @@
 # default 3059, never the tests' 3050; stopped on exit): ENTRIES (default 200)
 # entries each through the entry window's dataset, a DCTF record for each and an
 # edit of one of its own rows every fifth entry (bench/Office.cpp). Prints the
-# round trips of one post on both sides (a clerk alone, counted under strace),
-# each clerk's p50/p99/worst post latency and the office's, ours and the floor's
-# at each K with their ratios, then checks every row of both; a wrong or missing
-# row fails the run.
-# Then F1's DCTF grid (every record of the table) opened over tables of 100 to
+# round trips of one post on both sides (a clerk alone, counted under strace);
+# then F1's DCTF grid (every record of the table) opened over tables of 100 to
 # 10,000 records, the size the office's table reaches: its time and the CPU it
-# takes in the clerk's process and in the server, which grow with the table.
+# takes in the clerk's process and in the server, which grow with the table;
+# then at each K the office's p50/p99/worst post latency, the worst clerk's p99
+# and the server's processor time a post, ours and the floor's with their
+# ratios, checking every row of both; a wrong or missing row fails the run.
 # ASYNC=1 turns the database's forced writes off, to see what waiting for the
 # disk costs (an office's database keeps them on). VERBOSE=1 prints each clerk's
 # line too.
@@ -66,10 +66,14 @@ build_schema_db "$base"
 add_accounts "$base" 200
 if [[ ${ASYNC:-0} == 1 ]]; then gfix -write async -user SYSDBA "$base"; fi
 
+# The server's processor time so far, in clock ticks.
+server_cpu() { awk '{print $14 + $15}' "/proc/$server/stat"; }
+
 # One office of K clerks, ours or the floor's, on a fresh copy: its line (the
 # office's p50 and p99 left in $p50 and $p99 for the ratios), then the check.
+
 office() {  # clients ours|floor
-  local k=$1 side=$2 run="$dir/run-$2-$1" db="$dir/office-$2-$1.fdb" c t0 t1 failed=0 pids=() floor=()
+  local k=$1 side=$2 run="$dir/run-$2-$1" db="$dir/office-$2-$1.fdb" c t0 t1 cpu0 cpu1 worst n ms failed=0 pids=() floor=()
   rm -rf "$run"; mkdir -p "$run"
   cp "$base" "$db"
   [[ $side == floor ]] && floor=(floor)
@@ -83,20 +87,18 @@ office() {  # clients ours|floor
     done
     sleep 0.1
   done
-  t0=$(date +%s%N); touch "$run/go"
+  cpu0=$(server_cpu); t0=$(date +%s%N); touch "$run/go"
   for c in "${pids[@]}"; do wait "$c" || failed=1; done
-  t1=$(date +%s%N)
+  t1=$(date +%s%N); cpu1=$(server_cpu)
   if (( failed )); then echo "a client failed:" >&2; cat "$run"/err-* >&2; return 1; fi
   if (( k > 1 && ${VERBOSE:-0} == 1 )); then sort "$run"/out-* | sed 's/^/  /'; fi
-  read -r p50 p99 < <(cat "$run"/lat-* | sort -g | awk '{a[NR] = $1} END {
-    print a[int((NR * 50 + 99) / 100)], a[int((NR * 99 + 99) / 100)] }')
-  cat "$run"/lat-* | sort -g | awk -v k="$k" -v side="$side" -v s=$(( (t1 - t0) / 1000000 )) '
-    {a[NR] = $1} END {
-      p50 = a[int((NR * 50 + 99) / 100)]; p99 = a[int((NR * 99 + 99) / 100)]
-      printf "K=%-3d %-5s %6d posts in %6.2f s (%4.0f a second)   p50 %6.2f ms   p99 %6.2f ms   worst %7.2f ms",
-        k, side, NR, s / 1000, NR * 1000 / s, p50, p99, a[NR]
-    }'
-  printf '   worst client p99 %s ms\n' "$(awk '{print $9}' "$run"/out-* | sort -g | tail -1)"
+  read -r p50 p99 worst n < <(cat "$run"/lat-* | sort -g | awk '{a[NR] = $1} END {
+    print a[int((NR * 50 + 99) / 100)], a[int((NR * 99 + 99) / 100)], a[NR], NR }')
+  ms=$(( (t1 - t0) / 1000000 ))
+  awk -v k="$k" -v side="$side" -v n="$n" -v ms="$ms" -v p50="$p50" -v p99="$p99" -v worst="$worst" \
+    -v clerk="$(awk '{print $9}' "$run"/out-* | sort -g | tail -1)" -v cpu="$(( cpu1 - cpu0 ))" -v hz="$(getconf CLK_TCK)" 'BEGIN {
+      printf "K=%-3d %-5s %6d posts in %6.2f s (%4.0f a second)   p50 %6.2f ms   p99 %6.2f ms   worst %7.2f ms", k, side, n, ms / 1000, n * 1000 / ms, p50, p99, worst
+      printf "   worst client p99 %s ms   server cpu %.2f ms a post\n", clerk, cpu * 1000 / hz / n }'
   "$build/bin/bench_office" "127.0.0.1/$port:$db" check "$k" "$entries" | sed 's/^/  /'
   rm -f "$db"
 }
