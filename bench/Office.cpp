@@ -8,11 +8,14 @@
 // Floor: "floor" runs, for each post, the statements that post sends (the same
 // texts, the update objects' taken from the datasets, the same values), each
 // prepared once through the data layer's statements and transaction, with no
-// dataset, window or rule: what the engine itself takes for the same writes at
-// the same K. office.sh runs it beside ours and counts both sides' round trips.
+// dataset, window or rule, and the typing's reads between posts, but not F1's
+// DCTF grid: what the engine itself takes for the same writes at the same K.
+// office.sh runs it beside ours, and counts both sides' round trips with the
+// grid opened on both.
 //
 //   bench_office DATABASE CLIENT ENTRIES FOLDER         one clerk; waits for FOLDER/go after writing FOLDER/ready-CLIENT
-//   bench_office DATABASE floor CLIENT ENTRIES FOLDER   the same clerk's posts as the engine's bare statements
+//   bench_office DATABASE floor CLIENT ENTRIES FOLDER [grid]   the same clerk's posts as the engine's bare
+//                                                        statements; "grid": F1's DCTF grid opened too
 //   bench_office DATABASE check CLIENTS ENTRIES          every row of CLIENTS clerks
 //   bench_office DATABASE grid ROWS...                   F1's DCTF grid over a table of ROWS records, each size in turn
 #include "InicioBench.h"
@@ -358,11 +361,15 @@ public:
         reler(e, g);
     }
 
-    // F1 on the entry (not timed): the DCTF window's rows opened and its record's code drawn.
-    qint64 abrirDctf()
+    // F1 on the entry (not timed): the record's code drawn and, with `grade`, the
+    // DCTF window's rows opened first, as ours does (a read whose cost grows
+    // with the table; left out of the floor's timed offices).
+    qint64 abrirDctf(bool grade)
     {
-        m_dctfAbre.execute();
-        m_dctfAbre.fetch();
+        if (grade) {
+            m_dctfAbre.execute();
+            m_dctfAbre.fetch();
+        }
         m_dctfCodigo.execute();
         m_dctfCodigo.fetch();
         const qint64 codigo = m_dctfCodigo.value(0).asInt();
@@ -448,7 +455,9 @@ private:
 
 // The clerk's posts as the floor sends them: each timed from its first statement
 // to its last (the row read back after the commit, as the dataset's post ends).
-int piso(int c, int total, const QString& pasta)
+// With `grade` it opens F1's DCTF grid too, as ours does: every request ours
+// sends, for office.sh to count against ours.
+int piso(int c, int total, const QString& pasta, bool grade)
 {
     ::CriarDataCtb();  // only for its datasets' statement texts: nothing opens
     Piso piso(ug::dmGlobal->Database1);
@@ -467,7 +476,7 @@ int piso(int c, int total, const QString& pasta)
         const qint64 seq = piso.digitar(e);
         medir([&] { gravadas[n] = piso.incluir(e, seq, lote(c)); });
 
-        const qint64 codigo = piso.abrirDctf();
+        const qint64 codigo = piso.abrirDctf(grade);
         medir([&] { piso.incluirDctf(e, gravadas[n], codigo); });
         piso.fecharDctf();
 
@@ -673,7 +682,7 @@ int grade(ug::TdmGlobal& dm, const std::vector<int>& tamanhos)
 int main(int argc, char** argv)
 {
     InicioBench inicio(argc, argv, 3,
-                       "DATABASE CLIENT ENTRIES FOLDER | DATABASE floor CLIENT ENTRIES FOLDER | DATABASE check CLIENTS ENTRIES"
+                       "DATABASE CLIENT ENTRIES FOLDER | DATABASE floor CLIENT ENTRIES FOLDER [grid] | DATABASE check CLIENTS ENTRIES"
                        " | DATABASE grid ROWS...");
     try {
         if (QByteArray(argv[2]) == "grid") {
@@ -685,7 +694,8 @@ int main(int argc, char** argv)
         if (QByteArray(argv[2]) == "check" && argc > 4)
             return verificar(inicio.dm(), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt());
         if (QByteArray(argv[2]) == "floor" && argc > 5)
-            return piso(QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt(), QString::fromLocal8Bit(argv[5]));
+            return piso(QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt(), QString::fromLocal8Bit(argv[5]),
+                        argc > 6 && QByteArray(argv[6]) == "grid");
         if (argc < 5) {
             std::fprintf(stderr, "usage: %s DATABASE CLIENT ENTRIES FOLDER\n", argv[0]);
             return 2;

@@ -14,7 +14,7 @@
 # ASYNC=1 turns the database's forced writes off, to see what waiting for the
 # disk costs (an office's database keeps them on). VERBOSE=1 prints each clerk's
 # line too.
-# Floor: at each K, K floor clerks (bench_office floor) on a fresh copy on the same server, each post sending the statements ours sends (same texts and values, each prepared once) through the data layer alone: it leaves out the datasets, windows and rules.
+# Floor: at each K, K floor clerks (bench_office floor) on a fresh copy on the same server, each post sending the statements ours sends (same texts and values, each prepared once) through the data layer alone: it leaves out the datasets, windows and rules, and F1's DCTF grid (counted in the round trips only).
 #   bash bench/office.sh          # K = 1, 20 and 50
 #   bash bench/office.sh 8 50     # K = 1 and the sizes named
 set -euo pipefail
@@ -107,8 +107,8 @@ office() {  # clients ours|floor
 # server counted (each request it waits on is one send), with ENTRIES entries
 # and with twice as many; the difference over the difference in posts leaves the
 # attach and the clerk's opening reads out. The floor's clerk is counted the
-# same way: a post that came to send more or fewer requests than the floor's
-# copy of it shows as a difference here.
+# same way, F1's DCTF grid opened as ours opens it: a post that came to send
+# more or fewer requests than the floor's copy of it shows as a difference here.
 round_trips() {  # ours|floor
   local side=$1 e run db sends=() posts=() floor=()
   [[ $side == floor ]] && floor=(floor)
@@ -116,7 +116,7 @@ round_trips() {  # ours|floor
     run="$dir/rt-$side-$e" db="$dir/rt-$side-$e.fdb"
     mkdir -p "$run"; cp "$base" "$db"; touch "$run/go"
     strace -f -qq -c -e trace=sendto,sendmsg -o "$run/strace" \
-      "$build/bin/bench_office" "127.0.0.1/$port:$db" "${floor[@]}" 1 "$e" "$run" >"$run/out" 2>"$run/err" ||
+      "$build/bin/bench_office" "127.0.0.1/$port:$db" "${floor[@]}" 1 "$e" "$run" ${floor:+grid} >"$run/out" 2>"$run/err" ||
       { echo "the counted clerk failed:" >&2; cat "$run/err" >&2; return 1; }
     sends+=("$(awk '$NF == "sendto" || $NF == "sendmsg" {n += $4} END {print n + 0}' "$run/strace")")
     posts+=("$(wc -l < "$run/lat-1")")
