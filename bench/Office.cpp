@@ -13,11 +13,11 @@
 // office.sh runs it beside ours, and counts both sides' round trips with the
 // grid opened on both.
 //
-//   bench_office DATABASE CLIENT ENTRIES FOLDER         one clerk; waits for FOLDER/go after writing FOLDER/ready-CLIENT
-//   bench_office DATABASE floor CLIENT ENTRIES FOLDER [grid]   the same clerk's posts as the engine's bare
-//                                                        statements; "grid": F1's DCTF grid opened too
-//   bench_office DATABASE check CLIENTS ENTRIES          every row of CLIENTS clerks
-//   bench_office DATABASE grid ROWS...                   F1's DCTF grid over a table of ROWS records, each size in turn
+//   bench_office DATABASE CLIENT ENTRIES FOLDER               one clerk; waits for FOLDER/go after writing FOLDER/ready-CLIENT
+//   bench_office DATABASE floor CLIENT ENTRIES FOLDER [grid]  the same clerk's posts as the engine's bare statements;
+//                                                             "grid": F1's DCTF grid opened too
+//   bench_office DATABASE check CLIENTS ENTRIES                every row of CLIENTS clerks
+//   bench_office DATABASE grid ROWS...                         F1's DCTF grid over a table of ROWS records, each size in turn
 #include "InicioBench.h"
 #include "Modal.h"
 #include "PtBr.h"
@@ -235,7 +235,7 @@ void alterarUma(db::Statement& s, const db::Params& valores)
         throw std::runtime_error("floor: no row for " + s.sql().toStdString());
 }
 
-// The row of an entry as the grid holds it after its post.
+// An entry's row as the entry window holds it after its post.
 struct Gravada {
     qint64 sequencia, espelho;
     QDate inclusao;
