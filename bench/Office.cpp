@@ -5,15 +5,25 @@
 // post is timed, from post() to its return, less the time the question of an edit
 // waits on its answer. "check" then reads every row the clerks wrote and compares
 // it with what each clerk typed; a difference fails the run.
-// Floor: the same clerk alone on the server (office.sh runs K=1 first): the same posts, nobody to contend with.
+// Floor: "floor" runs, for each post, the statements that post sends (the same
+// texts, the update objects' taken from the datasets, the same values), each
+// prepared once through the data layer's statements and transaction, with no
+// dataset, window or rule, and the typing's reads between posts, but not F1's
+// DCTF grid: what the engine itself takes for the same writes at the same K.
+// office.sh runs it beside ours, and counts both sides' round trips with the
+// grid opened on both.
 //
-//   bench_office DATABASE CLIENT ENTRIES FOLDER   one clerk; waits for FOLDER/go after writing FOLDER/ready-CLIENT
-//   bench_office DATABASE check CLIENTS ENTRIES    every row of CLIENTS clerks
-//   bench_office DATABASE grid ROWS...             F1's DCTF grid over a table of ROWS records, each size in turn
+//   bench_office DATABASE CLIENT ENTRIES FOLDER               one clerk; waits for FOLDER/go after writing FOLDER/ready-CLIENT
+//   bench_office DATABASE floor CLIENT ENTRIES FOLDER [grid]  the same clerk's posts as the engine's bare statements;
+//                                                             "grid": F1's DCTF grid opened too
+//   bench_office DATABASE check CLIENTS ENTRIES                every row of CLIENTS clerks
+//   bench_office DATABASE grid ROWS...                         F1's DCTF grid over a table of ROWS records, each size in turn
 #include "InicioBench.h"
 #include "Modal.h"
+#include "PtBr.h"
 #include "Statement.h"
 #include "TavoCtb70.h"
+#include "Today.h"
 #include "uCtbLancamento.h"
 #include "uDataCtb.h"
 
@@ -105,7 +115,29 @@ double percentil(std::vector<double> v, double p)
     return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
 }
 
-int escriturario(InicioBench& inicio, int c, int total, const QString& pasta)
+// Tells office.sh this clerk is ready and waits for everyone's start.
+void largada(int c, const QString& pasta)
+{
+    {
+        QFile pronto(pasta + QStringLiteral("/ready-%1").arg(c));
+        pronto.open(QIODevice::WriteOnly);
+    }
+    while (!QFile::exists(pasta + QStringLiteral("/go")))
+        QThread::msleep(2);
+}
+
+// The clerk's line and every latency, for the office's own percentiles.
+void relatar(int c, const std::vector<double>& ms, const QString& pasta)
+{
+    std::printf("client %3d: %zu posts  p50 %6.2f ms  p99 %6.2f ms  worst %6.2f ms\n", c, ms.size(),
+                percentil(ms, 0.50), percentil(ms, 0.99), *std::max_element(ms.begin(), ms.end()));
+    QFile f(pasta + QStringLiteral("/lat-%1").arg(c));
+    if (f.open(QIODevice::WriteOnly))
+        for (double v : ms)
+            f.write(QByteArray::number(v, 'f', 3) + '\n');
+}
+
+int escriturario(int c, int total, const QString& pasta)
 {
     Atendente atendente;
     ui::setModalObserver(&atendente);
@@ -114,13 +146,7 @@ int escriturario(InicioBench& inicio, int c, int total, const QString& pasta)
     db::Query& lanc = frame::dmCtb->quCtbLanc;
     db::Query& dctf = frame::dmCtb->quLFLancDCTF;
     frame::dmCtb->UltimoLoteLancamento = lote(c);
-
-    {
-        QFile pronto(pasta + QStringLiteral("/ready-%1").arg(c));
-        pronto.open(QIODevice::WriteOnly);
-    }
-    while (!QFile::exists(pasta + QStringLiteral("/go")))
-        QThread::msleep(2);
+    largada(c, pasta);
 
     std::vector<double> ms;  // every post, in order
     std::map<int, qint64> sequencias;
@@ -173,15 +199,294 @@ int escriturario(InicioBench& inicio, int c, int total, const QString& pasta)
     ledger::fmCtbLancamento = nullptr;
     ::DestruirDataCtb();
     ui::setModalObserver(nullptr);
+    relatar(c, ms, pasta);
+    return 0;
+}
 
-    std::printf("client %3d: %zu posts  p50 %6.2f ms  p99 %6.2f ms  worst %6.2f ms\n", c, ms.size(),
-                percentil(ms, 0.50), percentil(ms, 0.99), *std::max_element(ms.begin(), ms.end()));
-    // Every latency, for the office's own percentiles.
-    QFile f(pasta + QStringLiteral("/lat-%1").arg(c));
-    if (f.open(QIODevice::WriteOnly))
-        for (double v : ms)
-            f.write(QByteArray::number(v, 'f', 3) + '\n');
-    (void)inicio;
+// ---------------------------------------------------------------- the floor
+
+// Binds a statement's every value by name: a name the statement lacks, or one of
+// its own left unbound, is an error, so a changed update object stops the floor
+// instead of leaving it behind the post it copies.
+db::Statement& ligar(db::Statement& s, const db::Params& valores)
+{
+    s.clearParams();
+    s.setParams(valores);
+    for (const QString& nome : s.paramNames())
+        if (std::none_of(valores.begin(), valores.end(),
+                         [&](const auto& v) { return v.first.compare(nome, Qt::CaseInsensitive) == 0; }))
+            throw std::runtime_error("floor: no value for :" + nome.toStdString() + " in " + s.sql().toStdString());
+    return s;
+}
+
+// A select's first row read, as the rules read their lookups.
+void lerUma(db::Statement& s, const db::Params& valores)
+{
+    ligar(s, valores).execute();
+    s.fetch();
+    s.close();
+}
+
+// A write that must touch a row, as the update object and the mirror's rule ask.
+void alterarUma(db::Statement& s, const db::Params& valores)
+{
+    ligar(s, valores).execute();
+    if (s.rowsAffected() == 0)
+        throw std::runtime_error("floor: no row for " + s.sql().toStdString());
+}
+
+// An entry's row as the entry window holds it after its post.
+struct Gravada {
+    qint64 sequencia, espelho;
+    QDate inclusao;
+};
+
+// What each post sends, in the order a post sends it (the entry window's dataset,
+// its rules and the DCTF window's dataset), each statement prepared once.
+class Piso {
+public:
+    explicit Piso(db::Connection& c)
+        : m_c(c), m_empresa(ug::dmGlobal->iEmpresaAtiva), m_usuario(ug::dmGlobal->IbUserName),
+          m_sequencia(c, QStringLiteral("select gen_id(GEN_LCSEQUENCIA, 1) from rdb$database")),
+          m_conta(c, QStringLiteral("select PCDESCRICAO, PACODIGO, CCCODIGO, PCSALDO, PCTIPO, MOMOEDA "
+                                    "from ACBC15PC where PCCODIGO = :c and PACODIGO = :e")),
+          m_bloqueio(c, QStringLiteral("select first 1 1 from AUGC03BP where PACODIGO = :c "
+                                       "and :d between BPDATAINICIAL and BPDATAFINAL and (BPMODULO = :m or BPMODULO = '')")),
+          m_obrigatorio(c, QStringLiteral("select PCCCUSTOOBRIG from ACBC15PC where PACODIGO = :e and PCCODIGO = :c")),
+          m_espelho(c, QStringLiteral(
+                           "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCHISTORICO, LCVALORDEBITO, LCVALORCREDITO, "
+                           "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, "
+                           "XMCODIGO, XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, LCID, "
+                           "LCLOCAL, LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA) "
+                           "values (gen_id(GEN_LCSEQUENCIA, 1), :conta, :lote, :hist, :deb, :cred, :data, :doc, :contra, "
+                           ":contraseq, :emp, :hc, :cc, :xm, :xmcontra, :fmnf, :fmnfcfop, :tipo, :mov, :hoje, :id, :local, "
+                           ":emitente, :pgseq, :crseq) returning LCSEQUENCIA")),
+          m_espelhoAltera(c, QStringLiteral(
+                                 "update ACBM19LC set PCCODIGO = :contra, LCLOTE = :lote, CCCODIGO = :cc, LCVALORDEBITO = :debito, "
+                                 "LCVALORCREDITO = :credito, LCCONTRAPARTIDA = :conta, LCCONTRAPARTIDASEQ = :seq, "
+                                 "LCDATAINCLUSAO = :inclusao, LCDATALANCAMENTO = :data, LCDOCUMENTO = :doc, HCCODIGO = :hc, "
+                                 "LCHISTORICO = :hist where PACODIGO = :empresa and LCSEQUENCIA = :contraseq and PCCODIGO = "
+                                 ":contraanterior")),
+          m_auditoria(c, QStringLiteral("insert into AUGC04LG (LGCODIGO, LGUSUARIO, LGACAO, LGDETALHE, LGTABELA, LGDATA, LGHORA) "
+                                        "values (gen_id(GEN_LGCODIGO, 1), :u, :a, :d, :t, :dt, :h)")),
+          m_inclui(c, frame::dmCtb->quCtbLanc.updateSql().insertSql),
+          m_altera(c, frame::dmCtb->quCtbLanc.updateSql().modifySql),
+          m_releitura(c, frame::dmCtb->quCtbLanc.updateSql().refreshSql),
+          m_dctfAbre(c, frame::dmCtb->quLFLancDCTF.sql()),
+          m_dctfCodigo(c, QStringLiteral("select gen_id(GEN_EDCODIGO, 1) from rdb$database")),
+          m_dctfInclui(c, frame::dmCtb->quLFLancDCTF.updateSql().insertSql)
+    {
+        for (db::Statement* s : {&m_sequencia, &m_conta, &m_bloqueio, &m_obrigatorio, &m_espelho, &m_espelhoAltera,
+                                 &m_auditoria, &m_inclui, &m_altera, &m_releitura, &m_dctfAbre, &m_dctfCodigo,
+                                 &m_dctfInclui})
+            s->prepare();
+    }
+
+    // What typing the entry reads, before its post (not timed): its sequence and both accounts.
+    qint64 digitar(const Entrada& e)
+    {
+        m_sequencia.execute();
+        m_sequencia.fetch();
+        const qint64 seq = m_sequencia.value(0).asInt();
+        m_sequencia.close();
+        for (int conta : {e.conta, e.contra})
+            lerUma(m_conta, {{QStringLiteral("c"), conta}, {QStringLiteral("e"), m_empresa}});
+        return seq;
+    }
+
+    // The entry's post: the lock check, the cost-centre rule's read, then in one
+    // unit the mirror, the audit line and the row; the commit and the row read back.
+    Gravada incluir(const Entrada& e, qint64 seq, int lt)
+    {
+        const QDate hoje = ctb::today();
+        const Currency debito = e.credito ? Currency() : e.valor, credito = e.credito ? e.valor : Currency();
+        verificar(e);
+        Gravada g{seq, 0, hoje};
+        {
+            db::UnitOfWork unidade(m_c.shared());
+            ligar(m_espelho, {{QStringLiteral("conta"), e.contra},        {QStringLiteral("lote"), lt},
+                              {QStringLiteral("hist"), e.historico},      {QStringLiteral("deb"), credito},
+                              {QStringLiteral("cred"), debito},           {QStringLiteral("data"), e.data},
+                              {QStringLiteral("doc"), e.documento},       {QStringLiteral("contra"), e.conta},
+                              {QStringLiteral("contraseq"), seq},         {QStringLiteral("emp"), m_empresa},
+                              {QStringLiteral("hc"), {}},                 {QStringLiteral("cc"), {}},
+                              {QStringLiteral("xm"), {}},                 {QStringLiteral("xmcontra"), {}},
+                              {QStringLiteral("fmnf"), {}},               {QStringLiteral("fmnfcfop"), {}},
+                              {QStringLiteral("tipo"), QStringLiteral("C")}, {QStringLiteral("mov"), {}},
+                              {QStringLiteral("hoje"), hoje},             {QStringLiteral("id"), QStringLiteral("N")},
+                              {QStringLiteral("local"), {}},              {QStringLiteral("emitente"), {}},
+                              {QStringLiteral("pgseq"), {}},              {QStringLiteral("crseq"), {}}})
+                .execute();
+            g.espelho = m_espelho.value(0).asInt();
+            auditar(QStringLiteral("Lançamento Incluído:%1").arg(seq), detalhe(e, lt, debito, credito),
+                    QStringLiteral("ACBM19LC"));
+            ligar(m_inclui, linha(e, g, lt, debito, credito)).execute();
+            unidade.commit();
+        }
+        m_c.shared().commitRetaining();
+        reler(e, g);
+        return g;
+    }
+
+    // An edit of an earlier entry: the same checks, the mirror's update and its
+    // row count, the audit line, the row's update and its row count, the commit
+    // and the row read back.
+    void alterar(const Entrada& e, const Gravada& g, int lt, Currency valor, const QString& historico)
+    {
+        const Currency debito = e.credito ? Currency() : valor, credito = e.credito ? valor : Currency();
+        Entrada nova = e;
+        nova.historico = historico;
+        verificar(e);
+        {
+            db::UnitOfWork unidade(m_c.shared());
+            alterarUma(m_espelhoAltera,
+                       {{QStringLiteral("contra"), e.contra},   {QStringLiteral("lote"), lt},
+                        {QStringLiteral("cc"), {}},             {QStringLiteral("debito"), credito},
+                        {QStringLiteral("credito"), debito},    {QStringLiteral("conta"), e.conta},
+                        {QStringLiteral("seq"), g.sequencia},   {QStringLiteral("inclusao"), g.inclusao},
+                        {QStringLiteral("data"), e.data},       {QStringLiteral("doc"), e.documento},
+                        {QStringLiteral("hc"), {}},             {QStringLiteral("hist"), historico},
+                        {QStringLiteral("empresa"), m_empresa}, {QStringLiteral("contraseq"), g.espelho},
+                        {QStringLiteral("contraanterior"), e.contra}});
+            auditar(QStringLiteral("Lançamento Alterado:%1").arg(g.sequencia), detalhe(e, lt, debito, credito),
+                    QStringLiteral("ACBM19LC"));
+            db::Params valores = linha(nova, g, lt, debito, credito);
+            valores.insert(valores.end(), {{QStringLiteral("OLD_LCSEQUENCIA"), g.sequencia},
+                                           {QStringLiteral("OLD_PACODIGO"), m_empresa},
+                                           {QStringLiteral("OLD_PCCODIGO"), e.conta}});
+            alterarUma(m_altera, valores);
+            unidade.commit();
+        }
+        m_c.shared().commitRetaining();
+        reler(e, g);
+    }
+
+    // F1 on the entry (not timed): the record's code drawn and, with `grade`, the
+    // DCTF window's rows opened first, as ours does (a read whose cost grows
+    // with the table; left out of the floor's timed offices).
+    qint64 abrirDctf(bool grade)
+    {
+        if (grade) {
+            m_dctfAbre.execute();
+            m_dctfAbre.fetch();
+        }
+        m_dctfCodigo.execute();
+        m_dctfCodigo.fetch();
+        const qint64 codigo = m_dctfCodigo.value(0).asInt();
+        m_dctfCodigo.close();
+        return codigo;
+    }
+
+    // The DCTF record's post: its insert and its audit line, no commit.
+    void incluirDctf(const Entrada& e, const Gravada& g, qint64 codigo)
+    {
+        const Currency zero;
+        ligar(m_dctfInclui,
+              {{QStringLiteral("EDCODIGO"), codigo},           {QStringLiteral("EDTIPO"), QStringLiteral("R10")},
+               {QStringLiteral("EDDATA"), QDate::currentDate()}, {QStringLiteral("EDSITUACAO"), {}},
+               {QStringLiteral("EDGRUPO"), QStringLiteral("01")}, {QStringLiteral("EDRECEITACODIGO"), QStringLiteral("2172")},
+               {QStringLiteral("EDPERIODO"), QStringLiteral("M")}, {QStringLiteral("EDDATAAPURACAO"), e.data},
+               {QStringLiteral("EDCNPJDARF"), {}},             {QStringLiteral("EDNUMREFERENCIA"), e.documento},
+               {QStringLiteral("EDVALOR"), e.valor},           {QStringLiteral("EDVALORMULTA"), zero},
+               {QStringLiteral("EDVALORJUROS"), zero},         {QStringLiteral("EDVALORDEBITOPAGO"), zero},
+               {QStringLiteral("EDPAGOMAIOR"), {}},            {QStringLiteral("EDFORMALIZA"), {}},
+               {QStringLiteral("EDPERDCOMP"), {}},             {QStringLiteral("EDMEDIDAJUDICIAL"), {}},
+               {QStringLiteral("EDCIDADE"), {}},               {QStringLiteral("EDUF"), {}},
+               {QStringLiteral("EDTIPOCREDITO"), {}},          {QStringLiteral("EDVALORCOMPENSACAO"), zero},
+               {QStringLiteral("LCSEQUENCIA"), g.sequencia},   {QStringLiteral("PACODIGO"), m_empresa}})
+            .execute();
+        auditar(QStringLiteral("Alterou Lançamento DCTF %1").arg(codigo), QStringLiteral("Nº Ref.: ") + e.documento,
+                QStringLiteral("ALFM22ED"));
+    }
+    void fecharDctf() { m_dctfAbre.close(); }
+
+private:
+    void verificar(const Entrada& e)
+    {
+        lerUma(m_bloqueio, {{QStringLiteral("c"), m_empresa}, {QStringLiteral("d"), e.data}, {QStringLiteral("m"), QStringLiteral("CB")}});
+        lerUma(m_obrigatorio, {{QStringLiteral("e"), m_empresa}, {QStringLiteral("c"), e.conta}});
+    }
+    void auditar(const QString& acao, const QString& detalheTexto, const QString& tabela)
+    {
+        ligar(m_auditoria, {{QStringLiteral("u"), m_usuario},
+                            {QStringLiteral("a"), acao},
+                            {QStringLiteral("d"), detalheTexto},
+                            {QStringLiteral("t"), tabela},
+                            {QStringLiteral("dt"), QDate::currentDate()},
+                            {QStringLiteral("h"), QTime::currentTime()}})
+            .execute();
+    }
+    void reler(const Entrada& e, const Gravada& g)
+    {
+        lerUma(m_releitura, {{QStringLiteral("LCSEQUENCIA"), g.sequencia},
+                             {QStringLiteral("PACODIGO"), m_empresa},
+                             {QStringLiteral("PCCODIGO"), e.conta}});
+    }
+    // "Lote: 1001 Data Lcto.: 02/03/2024 Valor R$1.127,48 D"
+    static QString detalhe(const Entrada& e, int lt, Currency debito, Currency credito)
+    {
+        const bool d = !debito.isZero();
+        return QStringLiteral("Lote: %1 Data Lcto.: %2 Valor R$%3")
+            .arg(lt)
+            .arg(ctb::ptbr::formatDate(e.data, QStringLiteral("dd/mm/yyyy")),
+                 ctb::ptbr::formatNumber(d ? debito : credito, QStringLiteral("###,###,##0.00"))
+                     + (d ? QStringLiteral(" D") : QStringLiteral(" C")));
+    }
+    // The stored columns of the row, as the entry dataset's update object binds them.
+    db::Params linha(const Entrada& e, const Gravada& g, int lt, Currency debito, Currency credito) const
+    {
+        return {{QStringLiteral("PCCODIGO"), e.conta},           {QStringLiteral("LCCONTRAPARTIDA"), e.contra},
+                {QStringLiteral("LCLOTE"), lt},                  {QStringLiteral("CCCODIGO"), {}},
+                {QStringLiteral("LCVALORDEBITO"), debito},       {QStringLiteral("LCVALORCREDITO"), credito},
+                {QStringLiteral("LCDOCUMENTO"), e.documento},    {QStringLiteral("HCCODIGO"), {}},
+                {QStringLiteral("LCSEQUENCIA"), g.sequencia},    {QStringLiteral("LCCONTRAPARTIDASEQ"), g.espelho},
+                {QStringLiteral("LCHISTORICO"), e.historico},    {QStringLiteral("LCDATAINCLUSAO"), g.inclusao},
+                {QStringLiteral("LCDATALANCAMENTO"), e.data},    {QStringLiteral("LCID"), QStringLiteral("N")},
+                {QStringLiteral("PACODIGO"), m_empresa},         {QStringLiteral("LCRECODIGO"), {}},
+                {QStringLiteral("LCTIPO"), QStringLiteral("P")}, {QStringLiteral("LCMOVIMENTOTIPO"), {}}};
+    }
+
+    db::Connection& m_c;
+    int m_empresa;
+    QString m_usuario;
+    db::Statement m_sequencia, m_conta, m_bloqueio, m_obrigatorio, m_espelho, m_espelhoAltera, m_auditoria, m_inclui,
+        m_altera, m_releitura, m_dctfAbre, m_dctfCodigo, m_dctfInclui;
+};
+
+// The clerk's posts as the floor sends them: each timed from its first statement
+// to its last (the row read back after the commit, as the dataset's post ends).
+// With `grade` it opens F1's DCTF grid too, as ours does: every request ours
+// sends, for office.sh to count against ours.
+int piso(int c, int total, const QString& pasta, bool grade)
+{
+    ::CriarDataCtb();  // only for its datasets' statement texts: nothing opens
+    Piso piso(ug::dmGlobal->Database1);
+    largada(c, pasta);
+
+    std::vector<double> ms;
+    std::map<int, Gravada> gravadas;
+    QElapsedTimer t;
+    auto medir = [&](auto&& post) {
+        t.start();
+        post();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    };
+    for (int n = 1; n <= total; ++n) {
+        const Entrada e = entrada(c, n);
+        const qint64 seq = piso.digitar(e);
+        medir([&] { gravadas[n] = piso.incluir(e, seq, lote(c)); });
+
+        const qint64 codigo = piso.abrirDctf(grade);
+        medir([&] { piso.incluirDctf(e, gravadas[n], codigo); });
+        piso.fecharDctf();
+
+        if (const int k = editada(n)) {
+            const Entrada antiga = entrada(c, k);
+            medir([&] { piso.alterar(antiga, gravadas.at(k), lote(c), valorEditado(antiga), historicoEditado(antiga)); });
+        }
+    }
+    ::DestruirDataCtb();
+    relatar(c, ms, pasta);
     return 0;
 }
 
@@ -376,7 +681,9 @@ int grade(ug::TdmGlobal& dm, const std::vector<int>& tamanhos)
 
 int main(int argc, char** argv)
 {
-    InicioBench inicio(argc, argv, 3, "DATABASE CLIENT ENTRIES FOLDER | DATABASE check CLIENTS ENTRIES | DATABASE grid ROWS...");
+    InicioBench inicio(argc, argv, 3,
+                       "DATABASE CLIENT ENTRIES FOLDER | DATABASE floor CLIENT ENTRIES FOLDER [grid] | DATABASE check CLIENTS ENTRIES"
+                       " | DATABASE grid ROWS...");
     try {
         if (QByteArray(argv[2]) == "grid") {
             std::vector<int> tamanhos;
@@ -386,12 +693,14 @@ int main(int argc, char** argv)
         }
         if (QByteArray(argv[2]) == "check" && argc > 4)
             return verificar(inicio.dm(), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt());
+        if (QByteArray(argv[2]) == "floor" && argc > 5)
+            return piso(QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt(), QString::fromLocal8Bit(argv[5]),
+                        argc > 6 && QByteArray(argv[6]) == "grid");
         if (argc < 5) {
             std::fprintf(stderr, "usage: %s DATABASE CLIENT ENTRIES FOLDER\n", argv[0]);
             return 2;
         }
-        return escriturario(inicio, QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt(),
-                            QString::fromLocal8Bit(argv[4]));
+        return escriturario(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "client %s: %s\n", argv[2], e.what());
         return 1;
