@@ -367,7 +367,7 @@ public:
     qint64 abrirDctf(bool grade)
     {
         if (grade) {
-            m_dctfAbre.execute();
+            ligar(m_dctfAbre, {{QStringLiteral("empresa"), m_empresa}}).execute();
             m_dctfAbre.fetch();
         }
         m_dctfCodigo.execute();
