@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "DbGrid.h"
 #include "FrameFixture.h"
+#include "LinhasLidas.h"
 #include "Query.h"
 #include "uLFLancamentoDCTF.h"
 
@@ -81,14 +82,7 @@ QStringList rowsOutside(db::Connection& c, int empresa)
     db::Statement s(c, "select * from ALFM22ED where PACODIGO is distinct from :e order by EDCODIGO");
     s.setParam("e", empresa);
     s.execute();
-    QStringList out;
-    while (s.fetch()) {
-        QStringList row;
-        for (int i = 0; i < s.columnCount(); ++i)
-            row << (s.value(i).isNull() ? QStringLiteral("<null>") : s.value(i).asString());
-        out << row.join(u'|');
-    }
-    return out;
+    return LinhasLidas(s);
 }
 
 QList<qint64> codesIn(db::Query& q)
