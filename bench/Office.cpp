@@ -367,7 +367,7 @@ public:
     qint64 abrirDctf(bool grade)
     {
         if (grade) {
-            m_dctfAbre.execute();
+            ligar(m_dctfAbre, {{QStringLiteral("empresa"), m_empresa}}).execute();
             m_dctfAbre.fetch();
         }
         m_dctfCodigo.execute();
@@ -624,8 +624,9 @@ double serverCpuMs()
     return double(campos[11].toLongLong() + campos[12].toLongLong()) * 1e3 / double(sysconf(_SC_CLK_TCK));
 }
 
-// F1 on an entry opens the DCTF grid over every record of the table, shows its
-// first row and draws the new record's code. Over a server the client library
+// F1 on an entry opens the DCTF grid over every record of the active company
+// (here every record of the table), shows its first row and draws the new
+// record's code. Over a server the client library
 // takes a whole batch of rows with the first one, and files each row it takes at
 // the end of a list it walks from the start: the cost grows with the table, as
 // the square of the rows taken, until the batch is full.

@@ -5,7 +5,7 @@
 # entries each through the entry window's dataset, a DCTF record for each and an
 # edit of one of its own rows every fifth entry (bench/Office.cpp). Prints the
 # round trips of one post on both sides (a clerk alone, counted under strace);
-# then F1's DCTF grid (every record of the table) opened over tables of 100 to
+# then F1's DCTF grid (every record of the active company, here all of them) opened over tables of 100 to
 # 10,000 records, the size the office's table reaches: its time and the CPU it
 # takes in the clerk's process and in the server, which grow with the table;
 # then at each K the office's p50/p99/worst post latency, the worst clerk's p99

@@ -304,7 +304,8 @@ void TdmCtb::defineDCTF()
                               {"LCSEQUENCIA", FieldType::Integer, 0, 0, "Sequência (Lçtos Contábeis)"},
                               {"PACODIGO", FieldType::SmallInt, 0, 0, "Empresa Ativa"},
                           });
-    quLFLancDCTF.setSql(QStringLiteral("select * from ALFM22ED"));
+    // The active company's records only; the code is still drawn past every company's.
+    quLFLancDCTF.setSql(QStringLiteral("select * from ALFM22ED where PACODIGO = :empresa"));
     quLFLancDCTF.setUpdateSql(storedUpdates(QStringLiteral("ALFM22ED"), fieldNames(quLFLancDCTF), {QStringLiteral("EDCODIGO")}));
 
     for (const char* name : {"EDGRUPO", "EDSITUACAO", "EDPERIODO", "EDFORMALIZA", "EDMEDIDAJUDICIAL", "EDTIPOCREDITO"}) {
@@ -348,6 +349,12 @@ void TdmCtb::defineDCTF()
         hook(d, "AFTERDELETE");
     };
     traceOpen(quLFLancDCTF, true);
+    // Bound at each open, so that a window opened after a change of company reads that company's.
+    auto trace = quLFLancDCTF.beforeOpen;
+    quLFLancDCTF.beforeOpen = [trace](DataSet& d) {
+        static_cast<Query&>(d).setParam(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
+        trace(d);
+    };
 }
 
 // ---------------------------------------------------------------- taxes and EPP bands

@@ -17,6 +17,7 @@
 #include "uCtbRotinaMensalDominioImportacao.h"
 #include "uCtbRotinaMensalImportarTexto.h"
 #include "LFExportaGIAFixture.h"
+#include "LinhasLidas.h"
 #include "uLFConvJanela.h"
 #include "uLFExportaGIA.h"
 #include "uLFGeraSintegra.h"
@@ -256,13 +257,7 @@ protected:
             db::Statement s(dm->Database1, sql);
             s.setParam("e", empresa);
             s.execute();
-            QStringList linhas;
-            while (s.fetch()) {
-                QStringList l;
-                for (int i = 0; i < s.columnCount(); ++i)
-                    l << (s.value(i).isNull() ? QStringLiteral("<null>") : s.value(i).asString());
-                linhas << l.join(u'|');
-            }
+            QStringList linhas = LinhasLidas(s);
             linhas.sort();
             out[nome] = QString::number(linhas.size()) + ":" +
                         QCryptographicHash::hash(linhas.join(u'\n').toUtf8(), QCryptographicHash::Sha1).toHex();
