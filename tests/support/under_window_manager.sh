@@ -47,6 +47,10 @@ export DISPLAY=":$(head -n1 "$dir/display")"
 wmpid=$!
 ready "$dir/wm-ready" "$wmpid" openbox "$dir/wm.log"
 export QT_QPA_PLATFORM=xcb CTB_WINDOW_MANAGER=openbox
+# A session bus that does not exist: with none named, Qt's D-Bus thread has libdbus
+# try to start one for this display, which loses what it reads on the way (a leak
+# the sanitizer build reports), and with the desktop's named the test would talk to it.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus"
 # In the background and waited for, so that a signal is handled at once.
 "$@" &
 testpid=$!
