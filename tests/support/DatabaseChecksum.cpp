@@ -86,39 +86,34 @@ DatabaseChecksum databaseChecksum(db::Connection& conn)
                   "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
                   "where coalesce(r.rdb$system_flag, 0) = 0")));
 
-    QStringList indexes;
-    for (const QString& r : rows(conn, *tx, QStringLiteral(
-                                           "select trim(i.rdb$index_name), trim(i.rdb$relation_name), "
-                                           "coalesce(i.rdb$unique_flag, 0), coalesce(i.rdb$index_inactive, 0), "
-                                           "coalesce(i.rdb$index_type, 0), i.rdb$expression_source, "
-                                           "(select list(trim(s.rdb$field_name), ',') from "
-                                           "(select rdb$field_name from rdb$index_segments where rdb$index_name = "
-                                           "i.rdb$index_name order by rdb$field_position) s) "
-                                           "from rdb$indices i where coalesce(i.rdb$system_flag, 0) = 0"))) {
-        QStringList parts = r.split(u'|');
-        parts[0] = ownName(parts[0]);
-        indexes << parts.join(u'|');
-    }
-    out[QStringLiteral("indexes")] = sorted(indexes);
-
-    QStringList constraints;
-    for (const QString& r : rows(conn, *tx, QStringLiteral(
-                                           "select trim(c.rdb$constraint_name), trim(c.rdb$relation_name), "
-                                           "trim(c.rdb$constraint_type), "
-                                           "(select list(trim(s.rdb$field_name), ',') from "
-                                           "(select rdb$field_name from rdb$index_segments where rdb$index_name = "
-                                           "c.rdb$index_name order by rdb$field_position) s), "
-                                           "(select list(t.rdb$trigger_source, ' ') from rdb$check_constraints k "
-                                           "join rdb$triggers t on t.rdb$trigger_name = k.rdb$trigger_name "
-                                           "where k.rdb$constraint_name = c.rdb$constraint_name) "
-                                           "from rdb$relation_constraints c join rdb$relations r "
-                                           "on r.rdb$relation_name = c.rdb$relation_name "
-                                           "where coalesce(r.rdb$system_flag, 0) = 0"))) {
-        QStringList parts = r.split(u'|');
-        parts[0] = ownName(parts[0]);
-        constraints << parts.join(u'|');
-    }
-    out[QStringLiteral("constraints")] = sorted(constraints);
+    // An index's fields in order; the first column, a name, told only when it is ours.
+    auto segments = [](const char* index) {
+        return QStringLiteral("(select list(trim(s.rdb$field_name), ',') from (select rdb$field_name "
+                              "from rdb$index_segments where rdb$index_name = %1 order by rdb$field_position) s)")
+            .arg(QLatin1String(index));
+    };
+    auto named = [&](const QString& sql) {
+        QStringList out;
+        for (const QString& r : rows(conn, *tx, sql)) {
+            QStringList parts = r.split(u'|');
+            parts[0] = ownName(parts[0]);
+            out << parts.join(u'|');
+        }
+        return sorted(out);
+    };
+    out[QStringLiteral("indexes")] =
+        named(QStringLiteral("select trim(i.rdb$index_name), trim(i.rdb$relation_name), coalesce(i.rdb$unique_flag, 0), "
+                             "coalesce(i.rdb$index_inactive, 0), coalesce(i.rdb$index_type, 0), i.rdb$expression_source, "
+                             "%1 from rdb$indices i where coalesce(i.rdb$system_flag, 0) = 0")
+                  .arg(segments("i.rdb$index_name")));
+    out[QStringLiteral("constraints")] =
+        named(QStringLiteral("select trim(c.rdb$constraint_name), trim(c.rdb$relation_name), trim(c.rdb$constraint_type), "
+                             "%1, (select list(t.rdb$trigger_source, ' ') from rdb$check_constraints k "
+                             "join rdb$triggers t on t.rdb$trigger_name = k.rdb$trigger_name "
+                             "where k.rdb$constraint_name = c.rdb$constraint_name) "
+                             "from rdb$relation_constraints c join rdb$relations r "
+                             "on r.rdb$relation_name = c.rdb$relation_name where coalesce(r.rdb$system_flag, 0) = 0")
+                  .arg(segments("c.rdb$index_name")));
 
     QStringList generators;
     for (const QString& g : rows(conn, *tx, QStringLiteral("select trim(rdb$generator_name) from rdb$generators "
