@@ -15,7 +15,7 @@
 #include "uExibirRelatorio.h"
 #include "uLancamento.h"
 #include "uLFContaNosTotais.h"
-#include "uLivroForaDosRegistros.h"
+#include "uListaNaoLancados.h"
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uPesquisa.h"

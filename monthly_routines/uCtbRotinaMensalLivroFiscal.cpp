@@ -17,7 +17,7 @@
 #include "uExibirRelatorio.h"
 #include "uLFContaNosTotais.h"
 #include "uLancamento.h"
-#include "uLivroForaDosRegistros.h"
+#include "uListaNaoLancados.h"
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uTextos.h"

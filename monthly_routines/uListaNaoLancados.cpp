@@ -1,4 +1,4 @@
-#include "uLivroForaDosRegistros.h"
+#include "uListaNaoLancados.h"
 
 namespace ctb::monthly_routines {
 
