@@ -465,6 +465,96 @@ TEST_F(LivroDetalhadoTest, ACancelledLineIsNeitherListedNorPosted)
     EXPECT_EQ(scalar("select count(*) from ACBM19LC where FMNFCODIGO = :c", {{"c", cancelada}}).asInt(), 0);
 }
 
+// A month of four sales of which the registers count one: a sound document, one
+// denied later, one cancelled later and one whose line is flagged cancelled later
+// (its document and items left sound). Posted while sound, then rerun into new
+// lots: value, cost and every tax on each account are what the registers count,
+// the rerun having taken out what the first run posted for the others, each
+// listed with its reason; once the last sound one is denied too, a run with
+// nothing to post still takes its postings out.
+TEST_F(LivroDetalhadoTest, DocumentsThatDoNotCountAreNotPostedAndARerunTakesThemOut)
+{
+    const int sa = documento("S", "C0001", "501", "000100");
+    const int denegada = documento("S", "C0001", "501", "000101");
+    const int cancelada = documento("S", "C0001", "501", "000102");
+    const int linhaCancelada = documento("S", "C0001", "501", "000103");
+    auto nf = [this](int linha) {
+        return scalar("select FMNFCODIGO from ALFM2001 where CODIGO = :c", {{"c", linha}}).asInt();
+    };
+    // Each account of a sale and the items' figure it carries: customer / revenue,
+    // cost of sales / stock, and the eight taxes all on the links 42 / 41.
+    const QString impostos = "coalesce(i.FMITICMSVALOR, 0) + coalesce(i.FMITICMSSTVALOR, 0) + "
+                             "coalesce(i.FMITIPIVALOR, 0) + coalesce(i.FMITPISVALOR, 0) + "
+                             "coalesce(i.FMITCOFINSVALOR, 0) + coalesce(i.FMITVALORIRRF, 0) + "
+                             "coalesce(i.FMITVALORISSQN, 0) + coalesce(i.FMITVALORINSS, 0)";
+    const struct {
+        int conta;
+        const char* lado;
+        QString figura;
+    } contas[] = {{22, "LCVALORDEBITO", "i.FMITVALORCONTABIL"}, {11, "LCVALORCREDITO", "i.FMITVALORCONTABIL"},
+                  {14, "LCVALORDEBITO", "i.FMITCUSTOMEDIO"},    {13, "LCVALORCREDITO", "i.FMITCUSTOMEDIO"},
+                  {42, "LCVALORDEBITO", impostos},              {41, "LCVALORCREDITO", impostos}};
+    // The books against the registers in cents, account by account; the registers' rule
+    // written out here: neither line nor document cancelled, the document not denied.
+    auto conferir = [&](const char* quando) {
+        SCOPED_TRACE(quando);
+        QStringList livros, registros;
+        for (const auto& c : contas) {
+            livros << QStringLiteral("%1 %2").arg(c.conta).arg(
+                scalar(QStringLiteral("select cast(coalesce(sum(%1), 0) * 100 as bigint) from ACBM19LC where "
+                                      "LCMOVIMENTOTIPO = 'LF' and PCCODIGO = :c")
+                           .arg(c.lado),
+                       {{"c", c.conta}})
+                    .asInt());
+            registros << QStringLiteral("%1 %2").arg(c.conta).arg(
+                scalar(QStringLiteral("select cast(coalesce(sum(%1), 0) * 100 as bigint) from ALFM20IT i join ALFM2001 l on l.FMNFCODIGO = "
+                                      "i.FMNFCODIGO and l.FMAGRUPA = i.FMAGRUPA join ALFM20NF n on n.FMNFCODIGO = "
+                                      "l.FMNFCODIGO where coalesce(l.FMCANCELADO, 'N') <> 'S' and "
+                                      "coalesce(n.FMNFCANCELADO, 'N') <> 'S' and coalesce(n.FMNFCODSITUACAO, "
+                                      "l.FMCODSITUACAO, '') <> '04'")
+                           .arg(c.figura))
+                    .asInt());
+        }
+        EXPECT_EQ(livros, registros);
+    };
+    TfmCtbRotinaMensal& f = abrir();
+    const int primeiro = lote(f);
+    importar(f);
+    conferir("todos sãos");
+    EXPECT_EQ(scalar("select sum(LCVALORCREDITO) from ACBM19LC where LCMOVIMENTOTIPO = 'LF' and PCCODIGO = 11").asString(),
+              "400.0000");
+
+    exec("update ALFM20NF set FMNFCODSITUACAO = '04' where FMNFCODIGO = :n", {{"n", nf(denegada)}});
+    exec("update ALFM20NF set FMNFCANCELADO = 'S' where FMNFCODIGO = :n", {{"n", nf(cancelada)}});
+    exec("update ALFM2001 set FMCANCELADO = 'S' where CODIGO = :c", {{"c", linhaCancelada}});
+    commit();
+    const QString jaImportado = QStringLiteral(" Documento 000100 já foi importado para a contabilidade no lote %1.\r")
+                                    .arg(primeiro);
+    const QString lista = "Documento 000101, série 1: denegada.%1\r"
+                          "Documento 000102, série 1: cancelada.%1\r"
+                          "Documento 000103, série 1: cancelada.%1\r";
+    const QString excluidos = QStringLiteral(" Lançamentos anteriores do lote %1 excluídos.").arg(primeiro);
+    for (int vez = 2; vez <= 3; ++vez) {
+        SCOPED_TRACE(vez);
+        f.LbLote->OnClick();
+        driver.expectQuestion(jaImportado + " Deseja continuar o lançamento dos demais registros?", "Sim");
+        importar(f, jaImportado + lista.arg(vez == 2 ? excluidos : QString()));
+        conferir("três fora dos registros");
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCLOTE = :l", {{"l", lote(f)}}).asInt(), 0);
+        for (int linha : {denegada, cancelada, linhaCancelada})
+            EXPECT_EQ(scalar("select count(*) from ACBM19LC where FMNFCODIGO = :c", {{"c", linha}}).asInt(), 0);
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where FMNFCODIGO = :c", {{"c", sa}}).asInt(), 8);
+    }
+
+    // Nothing left to post: the run still takes the last one's postings out.
+    exec("update ALFM20NF set FMNFCODSITUACAO = '04' where FMNFCODIGO = :n", {{"n", nf(sa)}});
+    commit();
+    f.LbLote->OnClick();
+    importar(f, "Documento 000100, série 1: denegada." + excluidos + "\r" + lista.arg(QString()));
+    conferir("nenhum nos registros");
+    EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'LF'").asInt(), 0);
+}
+
 // The template's markers in the value and cost histories; the taxes keep their fixed texts.
 TEST_F(LivroDetalhadoTest, TheTemplateGivesTheValueAndCostHistories)
 {
