@@ -241,14 +241,8 @@ TEST_F(DominioExportacaoTest, AccountsWithoutExportCodeAreListedAndNothingIsWrit
     QStringList linhasGrade;
     QStringList percurso;
     driver.expectForm("fmPesquisa", [&](ui::Form& f) {
-        EXPECT_EQ(f.caption(), QString::fromUtf8("Validação de contas."));
+        linhasGrade = ValidacaoDeContas(f, {0, 1, 2, 3});
         auto* grade = f.findChild<ui::DbGrid*>("dbgdGeral");
-        for (int r = 0; r < grade->model()->rowCount(); ++r) {
-            QStringList celulas;
-            for (int c = 0; c < 4; ++c)
-                celulas << grade->model()->index(r, c).data().toString().trimmed();
-            linhasGrade << celulas.join('|');
-        }
         // Both accounts and their codes in view without scrolling: the one
         // without a code may be either.
         for (int c = 0; c < 4; ++c)
@@ -365,16 +359,7 @@ TEST_F(DominioExportacaoTest, ARowThatStandsAloneIsListedAndNothingIsWritten)
     respostasPadrao();
     driver.expectInputDefault(pUsuario);
     QStringList lista;
-    driver.expectForm("fmPesquisa", [&](ui::Form& f) {
-        EXPECT_EQ(f.caption(), QString::fromUtf8("Validação de contas."));
-        auto* grade = f.findChild<ui::DbGrid*>("dbgdGeral");
-        for (int r = 0; r < grade->model()->rowCount(); ++r) {
-            QStringList celulas;
-            for (int c = 0; c < grade->model()->columnCount(); ++c)
-                celulas << grade->model()->index(r, c).data().toString().trimmed();
-            lista << celulas.join('|');
-        }
-    });
+    driver.expectForm("fmPesquisa", [&](ui::Form& f) { lista = ValidacaoDeContas(f); });
     gerar();
     EXPECT_EQ(lista, (QStringList{QString::fromUtf8("38|0000456|5|0000123|Lançamento de um lado só|1|910012|"
                                                     "Venda de Mercadorias|Caixa Geral"),

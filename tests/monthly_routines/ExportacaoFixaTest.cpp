@@ -192,16 +192,7 @@ protected:
         if (usuario)
             driver.expectInputDefault(QString::fromUtf8("Informe o Nome do Usuário"));
         QStringList lidas;
-        driver.expectForm("fmPesquisa", [&](ui::Form& lista) {
-            EXPECT_EQ(lista.caption(), QString::fromUtf8("Validação de contas."));
-            auto* grade = lista.findChild<ui::DbGrid*>("dbgdGeral");
-            for (int r = 0; r < grade->model()->rowCount(); ++r) {
-                QStringList celulas;
-                for (int c : colunas)
-                    celulas << grade->model()->index(r, c).data().toString().trimmed();
-                lidas << celulas.join(u'|');
-            }
-        });
+        driver.expectForm("fmPesquisa", [&](ui::Form& lista) { lidas = ValidacaoDeContas(lista, colunas); });
         gerar(f, f.opLayout02, lote, {}, inicio, fim);
         driver.verify();
         EXPECT_FALSE(QFile::exists(caminho("ExpLanc")));

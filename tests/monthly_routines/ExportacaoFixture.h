@@ -5,6 +5,7 @@
 
 #include "Abort.h"
 #include "Controls.h"
+#include "DbGrid.h"
 #include "FrameFixture.h"
 #include "PtBr.h"
 #include "Output.h"
@@ -47,6 +48,23 @@ QList<QByteArray> linhasDe(const QByteArray& bytes)
     return l;
 }
 
+// The rows of the generic list window shown under "Validação de contas.", the
+// columns given (none: all) trimmed and joined by "|".
+[[maybe_unused]] QStringList ValidacaoDeContas(ui::Form& lista, const QList<int>& colunas = {})
+{
+    EXPECT_EQ(lista.caption(), QString::fromUtf8("Validação de contas."));
+    QStringList out;
+    auto* grade = lista.findChild<ui::DbGrid*>("dbgdGeral");
+    for (int r = 0; r < grade->model()->rowCount(); ++r) {
+        QStringList celulas;
+        const int n = colunas.isEmpty() ? grade->model()->columnCount() : int(colunas.size());
+        for (int i = 0; i < n; ++i)
+            celulas << grade->model()->index(r, colunas.isEmpty() ? i : colunas.at(i)).data().toString().trimmed();
+        out << celulas.join(u'|');
+    }
+    return out;
+}
+
 // A line of a Domínio batch: the debit and credit accounts' export codes (empty:
 // none), the amount and the history.
 struct LinhaDominioTeste {
@@ -57,7 +75,7 @@ struct LinhaDominioTeste {
 // `dia` per list of lines, read and posted as the sub-tab does; each batch posts
 // into the lot of its number in the file.
 [[maybe_unused]] void ImportarDominio(ctb::test::UiDriver& driver, const QString& caminho, const QDate& dia,
-                     const QList<QList<LinhaDominioTeste>>& lotes)
+                                      const QList<QList<LinhaDominioTeste>>& lotes)
 {
     QFile f(caminho);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

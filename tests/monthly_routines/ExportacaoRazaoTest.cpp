@@ -4,7 +4,6 @@
 
 #include "ArquivoTextoFixture.h"
 #include "CorrelacionadosFixture.h"
-#include "DbGrid.h"
 #include "ExportacaoFixture.h"
 #include "FluxoCaixaFixture.h"
 #include "uCtbLancamento.h"
@@ -394,13 +393,7 @@ protected:
             driver.expectInputDefault(QString::fromUtf8("Informe o Nome do Usuário"));
         Dominio d;
         if (recusa)
-            driver.expectForm("fmPesquisa", [&](ui::Form& lista) {
-                EXPECT_EQ(lista.caption(), QString::fromUtf8("Validação de contas."));
-                auto* grade = lista.findChild<ui::DbGrid*>("dbgdGeral");
-                for (int r = 0; r < grade->model()->rowCount(); ++r)
-                    d.recusadas << grade->model()->index(r, 0).data().toString().trimmed() + u'|' +
-                                       grade->model()->index(r, 2).data().toString().trimmed();
-            });
+            driver.expectForm("fmPesquisa", [&](ui::Form& lista) { d.recusadas = ValidacaoDeContas(lista, {0, 2}); });
         else
             driver.expectWarning(MensagemExportacao(arquivo));
         gerarMarco(&TfmCtbRotinaMensal::opLayout02, lote);
