@@ -370,6 +370,10 @@ protected:
     Contas ler(const QString& arquivo, const std::function<void(Contas&, const QByteArray&)>& linha)
     {
         Contas c;
+        if (!QFile::exists(arquivo)) {
+            ADD_FAILURE() << "no file " << arquivo.toStdString();
+            return c;
+        }
         for (const QByteArray& l : linhasDe(lerBytes(arquivo)))
             linha(c, l);
         return c;
@@ -432,12 +436,12 @@ TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
         {"1", &TfmCtbRotinaMensal::opLayout01, {exportado("ExpLanc")},
          [](Contas& c, const QByteArray& l) {
              const auto f = campos(l, '|');
-             lancar(c, conta(f.at(2)), conta(f.at(3)), ponto(f.at(4)));
+             lancar(c, conta(f.value(2)), conta(f.value(3)), ponto(f.value(4)));
          }},
         {"3", &TfmCtbRotinaMensal::opLayout03, {exportado("ExpLancSCI")},
          [](Contas& c, const QByteArray& l) {
              const auto f = campos(l, ',');
-             lancar(c, conta(f.at(2)), conta(f.at(3)), ponto(f.at(4)));
+             lancar(c, conta(f.value(2)), conta(f.value(3)), ponto(f.value(4)));
          }},
         {"4", &TfmCtbRotinaMensal::opLayout04,
          {exportado("ctb_exportacao", "CWPlanoCtas" + kCarimboMes + ".exp"),
@@ -449,18 +453,18 @@ TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
         {"5", &TfmCtbRotinaMensal::opLayout05, {exportado("ExpLancQUESTOR")},
          [](Contas& c, const QByteArray& l) {
              const auto f = campos(l, ';');
-             lancar(c, conta(f.at(4)), conta(f.at(5)), ponto(f.at(f.size() - 2)));
+             lancar(c, conta(f.value(4)), conta(f.value(5)), ponto(f.value(f.size() - 2)));
          }},
         {"6", &TfmCtbRotinaMensal::opLayout06, {exportado("ExpLanc")},
          [](Contas& c, const QByteArray& l) {
              const auto f = campos(l, ',');
-             lancar(c, conta(f.at(2)), 0, ponto(f.at(4)));
+             lancar(c, conta(f.value(2)), 0, ponto(f.value(4)));
          },
          false},
         {"7", &TfmCtbRotinaMensal::opLayout07, {exportado("ExpLanc_Contabil_")},
          [](Contas& c, const QByteArray& l) {
              const auto f = campos(l, ';');
-             lancar(c, conta(f.at(0)), 0, ponto(f.at(3)));
+             lancar(c, conta(f.value(0)), 0, ponto(f.value(3)));
          },
          false, QString::fromUtf8("Arquivo de Exportação Contábil Gerado Com Sucesso: [%1].")},
         // The export codes are the accounts' numbers.
