@@ -14,10 +14,6 @@ namespace {
 
 const QString kMarca = QStringLiteral("[TfmCtbRotinaMensal.ImportarLivroDetalhado]");
 
-// An operation's 'T' link with revenue 11, its debit 12, stock 13 and cost of sales 14.
-const char* const kOperacaoCompleta =
-    "PCCODIGOCREDITO = 11, PCCODIGODEBITO = 12, PCCODIGOCREDITOESTOQUE = 13, PCCODIGODEBITOESTOQUE = 14";
-
 }  // namespace
 
 class LivroDetalhadoTest : public ImportacaoTest {
@@ -28,78 +24,9 @@ protected:
         if (IsSkipped())
             return;
         livroComParceiros();
-        fx->operacao({.codigo = "201", .cfop = "01202", .tipo = "D"});
-        fx->operacao({.codigo = "909", .cfop = "05202", .tipo = "9"});
-        fx->operacao({.codigo = "808", .cfop = "05949", .tipo = "8"});
-        exec("update AFVC0901 set OFTIPOOUTRO = '9' where COD_OP = '808'");
-        // Each partner linked to the other, for the returns.
-        exec("update AUGC0301 set FOCODIGO = 'F0001' where CODIGO_CLIENTE = 'C0001'");
-        exec("update AUGC0501 set CLCODIGO = 'C0001' where FCOD = 'F0001'");
-        mapa("S", "CLCODIGO", "C0001", "PCCODIGOCREDITO = 21, PCCODIGODEBITO = 22");
-        mapa("E", "FOCODIGO", "F0001", "PCCODIGOCREDITO = 31, PCCODIGODEBITO = 32");
-        for (const char* op : {"501", "201", "909", "808"})
-            mapa("T", "OFCODIGO", op, kOperacaoCompleta);
-        // A purchase without credit-stock account.
-        mapa("T", "OFCODIGO", "101", "PCCODIGOCREDITO = 11, PCCODIGODEBITO = 12, PCCODIGODEBITOESTOQUE = 14");
-        for (const QString& imposto : ug::Impostos())
-            mapa("I", "XPOBSERVACAO", imposto,
-                 "PCCODIGOCREDITO = 41, PCCODIGODEBITO = 42, PCCODIGOCREDITOESTOQUE = 43, PCCODIGODEBITOESTOQUE = 44, "
-                 "PCCODIGOCREDITODEVOLUCAO = 45, PCCODIGODEBITODEVOLUCAO = 46");
-        dm->GravarConfigEmpresa("LFOPERACAOITEM", "O");
-        commit();
+        livroDetalhadoConfigurado();
     }
-    // A link row of branch 01; `contas` sets its accounts.
-    void mapa(const QString& id, const QString& coluna, const QString& codigo, const QString& contas)
-    {
-        exec(QStringLiteral("insert into ACXC94XP (XPID, XPLOCAL, %1) values (:i, '01', :c)").arg(coluna),
-             {{"i", id}, {"c", codigo}});
-        exec(QStringLiteral("update ACXC94XP set %1 where XPID = :i and %2 = :c").arg(contas, coluna),
-             {{"i", id}, {"c", codigo}});
-    }
-    // A book document of branch 01 in March 2024 with one item of the operation:
-    // value 100, ICMS 18, PIS 2, average cost 60, considered cost 55. The line's code.
-    int documento(const QString& movimento, const QString& emitente, const QString& operacao,
-                  const QString& numero = "000100", const QString& serie = "1")
-    {
-        test::DocumentoLivro d;
-        d.operacao = movimento;
-        d.documento = numero;
-        d.emitente = emitente;
-        d.serie = serie;
-        const int nf = fx->documentoLivro(d);
-        test::ItemLivro i;
-        i.documento = nf;
-        const int item = fx->itemLivro(i);
-        exec("update ALFM20IT set MEITCFOP = :o, FMITVALORCONTABIL = 100, FMITICMSVALOR = 18, FMITPISVALOR = 2, "
-             "FMITCUSTOMEDIO = 60, FMITCUSTOCONSIDERADO = 55 where FMITCODIGO = :k",
-             {{"o", operacao}, {"k", item}});
-        test::LinhaLivro l;
-        l.documento = nf;
-        l.movimento = movimento;
-        l.emitente = emitente;
-        l.numero = numero;
-        l.operacao = operacao;
-        l.serie = serie;
-        l.filial = "01";
-        l.data = QDate(2024, 3, 12);
-        l.dataMovimento = QDate(2024, 3, 11);
-        const int codigo = fx->linhaLivro(l);
-        commit();
-        return codigo;
-    }
-    TfmCtbRotinaMensal& abrir()
-    {
-        dm->dDataProcessamento = QDate(2024, 3, 1);
-        ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
-        f.pcRotinas->setActivePage(f.TsLivroDetalhado);
-        f.DeDataIniDet->setStoredText("01/03/24");
-        f.DeDataFimDet->setStoredText("31/03/24");
-        f.edLocalDet->setText("01");
-        f.EdLocalDestinoDet->setText("1");
-        f.LbLote->OnClick();
-        return f;
-    }
+    TfmCtbRotinaMensal& abrir() { return abrirLivroDetalhado(); }
     void pesquisar(TfmCtbRotinaMensal& f)
     {
         f.bbPesquisar->click();

@@ -37,33 +37,11 @@ protected:
         if (IsSkipped())
             return;
         livroComParceiros();
-        exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0001'");
-        exec("update AUGC0501 set FCTACTB = '25' where FCOD = 'F0001'");
-        dm->IBTransaction1().commitRetaining();
+        contasDoLivroFiscal();
     }
     void configurar(const QString& chave, const QString& valor)
     {
         dm->GravarConfigEmpresa(chave, valor);
-    }
-    // A book line of branch 01 in March 2024 with the line's account 30.
-    int linha(const QString& movimento, const QString& emitente, const char* valor, const QString& numero = "000100",
-              const QString& operacao = "501", const QString& serie = "1", int documento = 0)
-    {
-        test::LinhaLivro l;
-        l.documento = documento;
-        l.movimento = movimento;
-        l.emitente = emitente;
-        l.valor = *Currency::parse(valor);
-        l.numero = numero;
-        l.operacao = operacao;
-        l.serie = serie;
-        l.filial = "01";
-        l.data = QDate(2024, 3, 12);
-        l.dataMovimento = QDate(2024, 3, 11);
-        const int codigo = fx->linhaLivro(l);
-        exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
-        dm->IBTransaction1().commitRetaining();
-        return codigo;
     }
     // An item of the book document, with its operation and account (none: null).
     void item(int documento, const QString& operacao, std::optional<int> conta, int valor)
@@ -94,18 +72,7 @@ protected:
              "'501', 40, 41)");
         commit();
     }
-    TfmCtbRotinaMensal& abrir()
-    {
-        dm->dDataProcessamento = QDate(2024, 3, 1);
-        ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
-        f.pcRotinas->setActivePage(f.tsImportacaoLFiscal);
-        f.mdLFInicio->setStoredText("01/03/24");
-        f.mdLFFinal->setStoredText("31/03/24");
-        f.edLFLoteDestino->setText("700");
-        f.edLFFilial->setText("01");
-        return f;
-    }
+    TfmCtbRotinaMensal& abrir() { return abrirLivroFiscal(); }
     void importar(TfmCtbRotinaMensal& f)
     {
         driver.expectWarning(kSucesso);

@@ -468,10 +468,14 @@ TEST_F(PlanosTest, TheBalanceRebuild)
 TEST_F(PlanosTest, TheEntryExportLayouts)
 {
     // March of company 1 as the layouts that name both accounts need it: each
-    // row a contra-account, every account an export code.
+    // document's debit and credit rows a posting that mirrors (each on the
+    // other's account), every account an export code.
     exec("update ACBM19LC set LCCONTRAPARTIDA = iif(PCCODIGO between 1000 and 1298, PCCODIGO + 1, 1000) where "
          "PACODIGO = 1 and LCDATALANCAMENTO between '2024-03-01' and '2024-03-31' and "
          "(PCCODIGO between 1000 and 1299 or coalesce(LCCONTRAPARTIDA, 0) = 0)");
+    exec("update ACBM19LC set PCCODIGO = LCCONTRAPARTIDA, LCCONTRAPARTIDA = PCCODIGO where PACODIGO = 1 and "
+         "LCDATALANCAMENTO between '2024-03-01' and '2024-03-31' and PCCODIGO between 1000 and 1299 and "
+         "LCVALORCREDITO > 0");
     exec("update ACBC15PC set PCCODIGOEXPORTACAO = PCCODIGO where PACODIGO = 1 and "
          "coalesce(trim(PCCODIGOEXPORTACAO), '') = ''");
     dm->Database1.shared().commitRetaining();
