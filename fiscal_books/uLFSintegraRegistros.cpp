@@ -98,9 +98,11 @@ public:
     {
         for (const CampoNumerico& c : CamposNumericos(tipo)) {
             const QString campo = linha.mid(c.inicio - 1, c.largura);
-            if (!somenteDigitos(campo))
-                m_numericos << QStringLiteral("%1 \"%2\" do registro %3 (%4)")
-                                   .arg(QString::fromUtf8(c.nome), campo, tipo, lugar);
+            const QString caso = QStringLiteral("%1 \"%2\" do registro %3 (%4)")
+                                     .arg(QString::fromUtf8(c.nome), campo, tipo, lugar);
+            // Once per field, record and place: a document's items share their CFOP.
+            if (!somenteDigitos(campo) && !m_numericos.contains(caso))
+                m_numericos << caso;
         }
     }
     void incluir(const QString& texto) { m_outras << texto; }

@@ -794,9 +794,9 @@ TEST_F(SintegraTest, AnItemOrProductTheFieldsCannotHoldStopsTheRunNamingIt)
          "registros 54 ou 74 não cadastrado(s): sem o cadastro não há registro 75. Cadastre-o(s) de novo ou desmarque "
          "\"54 e 75\". Arquivo não gerado."},
         // A numeric field the book gives no number for: the file is refused, never
-        // written with text there.
-        {"54 of an item whose operation is not registered",
-         "update ALFM20IT set MEITCFOP = '7777' where PRCODIGO = '1002' and FMITVALORMERCADORIAS = 15",
+        // written with text there, each field of a document named once.
+        {"54 of items whose operation is not registered",
+         "update ALFM20IT set MEITCFOP = '7777' where FMITVALORMERCADORIAS in (25, 15)",
          "update ALFM20IT set MEITCFOP = '5102' where MEITCFOP = '7777'",
          "Campo(s) numérico(s) sem número, que o leiaute não aceita: CFOP \"    \" do registro 54 (documento 45). "
          "Corrija-o(s) no documento de origem ou no livro fiscal. Arquivo não gerado."},

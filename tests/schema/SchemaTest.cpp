@@ -1,4 +1,5 @@
 #include "DbError.h"
+#include "LinhasLidas.h"
 #include "SampleDbFixture.h"
 #include "SchemaCatalog.h"
 #include "ScriptRunner.h"
@@ -99,13 +100,7 @@ std::map<QString, QStringList> conteudo(Connection& conn, const QStringList& sem
                 colunas << c;
         Statement s(conn, "select " + colunas.join(", ") + " from " + t);
         s.execute();
-        QStringList& linhas = out[t];
-        while (s.fetch()) {
-            QStringList valores;
-            for (int i = 0; i < s.columnCount(); ++i)
-                valores << (s.value(i).isNull() ? QStringLiteral("<null>") : s.value(i).asString());
-            linhas << valores.join(u'|');
-        }
+        QStringList& linhas = out[t] = LinhasLidas(s);
         linhas.sort();
     }
     return out;
