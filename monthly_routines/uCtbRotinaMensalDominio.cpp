@@ -64,7 +64,8 @@ const QString kContas = QStringLiteral(
     "left join ACBC15PC p on p.PACODIGO = l.PACODIGO and p.PCCODIGO = l.LCCONTRAPARTIDA");
 
 // The rows of the period whose account or contra-account has no export code,
-// grouped by the two accounts.
+// grouped by the two accounts. A row naming no contra-account is a leg, not an
+// account without code: the list of legs names it, with the legs of the other side.
 QString sqlValidacao(const Selecao& sel)
 {
     // The accounts and their codes first, where the window shows them without scrolling.
@@ -73,7 +74,8 @@ QString sqlValidacao(const Selecao& sel)
                           "c.PCDESCRICAO as DESCRICAO, p.PCDESCRICAO as DESCRICAO_CONTRAPARTIDA ") +
            kContas + QStringLiteral(" where ") + sel.condicao() +
            QStringLiteral(" and coalesce(l.LCVALORDEBITO, 0) <> 0 and (coalesce(trim(c.PCCODIGOEXPORTACAO), '') = '' "
-                          "or coalesce(trim(p.PCCODIGOEXPORTACAO), '') = '') group by 1, 2, 3, 4, 5, 6");
+                          "or (coalesce(l.LCCONTRAPARTIDA, 0) <> 0 and coalesce(trim(p.PCCODIGOEXPORTACAO), '') = '')) "
+                          "group by 1, 2, 3, 4, 5, 6");
 }
 
 // True when the check found accounts without code and listed them.

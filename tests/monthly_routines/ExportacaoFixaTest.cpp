@@ -4,6 +4,7 @@
 #include "CorrelacionadosFixture.h"
 #include "DbGrid.h"
 #include "ExportacaoFixture.h"
+#include "LinhasLidas.h"
 #include "Output.h"
 #include "uExportacaoFixa.h"
 #include "uLog.h"
@@ -175,12 +176,10 @@ protected:
                                     QString::fromStdString(e->valor.toString()) + u' ' + e->historico.trimmed();
         return postados;
     }
-    // Layout 2 over the period and lot refused: the rows of the list shown under
-    // "Validação de contas.", the columns given joined by "|", and no file. The
-    // user is asked first when the accounts' codes were found and the period's
-    // rows are what the list holds.
-    QStringList validacao(const QString& inicio, const QString& fim, const QString& lote, const QList<int>& colunas,
-                          bool usuario = true)
+    // Layout 2 over the period and lot refused for its legs, after the user is
+    // asked: the rows of the list shown under "Validação de contas.", the columns
+    // given joined by "|", and no file.
+    QStringList validacao(const QString& inicio, const QString& fim, const QString& lote, const QList<int>& colunas)
     {
         TfmCtbRotinaMensal& f = abrir();
         QFile::remove(caminho("ExpLanc"));
@@ -188,9 +187,8 @@ protected:
         driver.expectInputDefault(QString::fromUtf8("Informe o Código da Empresa."))
             .expectInputDefault(QString::fromUtf8("Informe o Tipo de Exportação."))
             .expectInputDefault("Informe o Sistema.")
-            .expectInputDefault(QString::fromUtf8("Informe o código da filial ou matriz na dominio."));
-        if (usuario)
-            driver.expectInputDefault(QString::fromUtf8("Informe o Nome do Usuário"));
+            .expectInputDefault(QString::fromUtf8("Informe o código da filial ou matriz na dominio."))
+            .expectInputDefault(QString::fromUtf8("Informe o Nome do Usuário"));
         QStringList lidas;
         driver.expectForm("fmPesquisa", [&](ui::Form& lista) { lidas = ValidacaoDeContas(lista, colunas); });
         gerar(f, f.opLayout02, lote, {}, inicio, fim);
@@ -788,12 +786,27 @@ TEST_F(ExportacaoPernasTest, EveryLegIsALineUnlessTwoRowsNameEachOther)
                   .join(u'|');
     }
     EXPECT_EQ(cwlanc("21/03/12", "21/03/12"), cw);
-    // Layout 2: a batch names both accounts, so a leg without contra-account
-    // refuses the day, listed under "Validação de contas." with no file; a pair
-    // goes through its "C" row, and a Domínio line naming both accounts is one.
-    QStringList semContrapartida = validacao("21/03/12", "21/03/12", {}, {0, 2}, false);
-    semContrapartida.sort();
-    EXPECT_EQ(semContrapartida, (QStringList{"12|0", "21|0"}));
+    // Layout 2: a batch names both accounts, so the legs refuse the day, every
+    // one of them, debits and credits, listed under "Validação de contas." by
+    // account and contra-account with their count and sequences, with no file;
+    // a pair goes through its "C" row, and a Domínio line naming both accounts is one.
+    QStringList pernas, sequencias;
+    for (const QString& l : validacao("21/03/12", "21/03/12", {}, {0, 2, 4, 5, 6})) {
+        const QStringList c = l.split(u'|');
+        pernas << c.mid(0, 4).join(u'|');
+        sequencias << c.value(4);
+    }
+    const QString umLado = QString::fromUtf8("Lançamento de um lado só");
+    EXPECT_EQ(pernas, (QStringList{"12|0|" + umLado + "|5", "21|0|" + umLado + "|5", "24|0|" + umLado + "|5"}));
+    QStringList semContrapartida;
+    for (const char* conta : {"12", "21", "24"}) {
+        db::Statement s(dm->Database1, "select LCSEQUENCIA from ACBM19LC where PACODIGO = 1 and LCDATALANCAMENTO = "
+                                       ":d and PCCODIGO = :c and coalesce(LCCONTRAPARTIDA, 0) = 0 order by LCSEQUENCIA");
+        s.setParams({{"d", kDiaDasPernas}, {"c", QString::fromLatin1(conta).toInt()}});
+        s.execute();
+        semContrapartida << LinhasLidas(s).join(QStringLiteral(", "));
+    }
+    EXPECT_EQ(sequencias, semContrapartida);
     EXPECT_EQ(dominio("21/03/12", "21/03/12", "3"), QStringList{"0000112 0000224 30.0000 Lote F"});
     EXPECT_EQ(dominio("21/03/12", "21/03/12", "4714"), QStringList{"0000101 0003101 77.0000 Cliente 77"});
 

@@ -6,6 +6,7 @@
 #include "CorrelacionadosFixture.h"
 #include "ExportacaoFixture.h"
 #include "FluxoCaixaFixture.h"
+#include "LinhasLidas.h"
 #include "uCtbLancamento.h"
 #include "uCtbRotinaMensalImportarTexto.h"
 #include "uExportacaoFixa.h"
@@ -20,19 +21,53 @@ const QDateTime kAgoraMes(QDate(2024, 4, 2), QTime(8, 0, 0));
 const QString kCarimboMes = QStringLiteral("020424_080000");
 const QString kMarco = QStringLiteral("LCDATALANCAMENTO between '2024-03-01' and '2024-03-31'");
 
+// The figures of the documents the registers leave out (the fiscal-book
+// import's denied and cancelled lines, the detailed import's denied and
+// cancelled invoices), which no other row of the month carries.
+const QStringList kForaDosRegistros{"801.01", "1002.02", "5.03", "201.11", "20.11", "2.11",
+                                    "60.11",  "202.22",  "20.22", "2.22", "60.22"};
+
 // An account's debits and credits.
 struct Movimento {
     Currency debito, credito;
 };
 using Contas = QMap<qint64, Movimento>;
 
-void lancar(Contas& contas, qint64 debito, qint64 credito, Currency valor)
+// A line of a file as its layout reads: the debited and credited accounts (0:
+// none) and the amount.
+struct Lida {
+    qint64 debito = 0, credito = 0;
+    Currency valor;
+};
+
+void lancar(Contas& contas, const Lida& l)
 {
-    if (debito > 0)
-        contas[debito].debito += valor;
-    if (credito > 0)
-        contas[credito].credito += valor;
+    if (l.debito > 0)
+        contas[l.debito].debito += l.valor;
+    if (l.credito > 0)
+        contas[l.credito].credito += l.valor;
 }
+
+// A file read: each account's debits and credits, and the amounts its lines carry.
+struct Arquivo {
+    Contas contas;
+    QList<Currency> valores;
+    void ler(const Lida& l)
+    {
+        lancar(contas, l);
+        valores << l.valor;
+    }
+    // The figures of the documents the registers leave out that a line carries.
+    QStringList foraDosRegistros() const
+    {
+        QStringList out;
+        for (const Currency& v : valores)
+            for (const QString& f : kForaDosRegistros)
+                if (v == *Currency::parse(f.toStdString()) && !out.contains(f))
+                    out << f;
+        return out;
+    }
+};
 
 QString numero(Currency v) { return QString::fromStdString(v.rounded(2, RoundMode::HalfAwayFromZero).toString()); }
 
@@ -221,13 +256,17 @@ protected:
         livroComParceiros();
         contasDoLivroFiscal();
         linha("S", "C0001", "10", "000100");
-        linha("S", "C0001", "800", "000101", "501", "1", documentoDeVenda("000101", "N", "04"));
-        linha("S", "C0001", "1000", "000102", "501", "1", documentoDeVenda("000102", "S", {}));
-        exec("update ALFM2001 set FMCANCELADO = 'S' where CODIGO = :c", {{"c", linha("S", "C0001", "5", "000103")}});
+        linha("S", "C0001", "801.01", "000101", "501", "1", documentoDeVenda("000101", "N", "04"));
+        linha("S", "C0001", "1002.02", "000102", "501", "1", documentoDeVenda("000102", "S", {}));
+        exec("update ALFM2001 set FMCANCELADO = 'S' where CODIGO = :c",
+             {{"c", linha("S", "C0001", "5.03", "000103")}});
         commit();
         TfmCtbRotinaMensal& f = abrirLivroFiscal("01/03/24", "15/03/24", "700");
-        // The rows read and not posted, whichever they are, then the end.
-        driver.expectLongText({});
+        // By ascending value, each with its reason.
+        driver.expectLongText(QString::fromUtf8("Linhas do livro fiscal não importadas (3):\n"
+                                                "Documento 000103, série 1: cancelada.\n"
+                                                "Documento 000101, série 1: denegada.\n"
+                                                "Documento 000102, série 1: cancelada."));
         executar(f, kSucessoRotina);
     }
     void livroDetalhado()
@@ -236,16 +275,28 @@ protected:
         const QDate dia(2024, 3, 20);
         documento("S", "C0001", "501", "000200", "1", dia);
         const QString nota = "(select FMNFCODIGO from ALFM2001 where CODIGO = :c)";
-        exec("update ALFM20NF set FMNFCODSITUACAO = '04' where FMNFCODIGO = " + nota,
-             {{"c", documento("S", "C0001", "501", "000201", "1", dia)}});
-        exec("update ALFM20NF set FMNFCANCELADO = 'S' where FMNFCODIGO = " + nota,
-             {{"c", documento("S", "C0001", "501", "000202", "1", dia)}});
+        // The figures of the two left out, found in no other row of the month.
+        const struct {
+            const char* numero;
+            const char* marca;
+            const char *valor, *icms, *pis, *custo;
+        } fora[] = {{"000201", "FMNFCODSITUACAO = '04'", "201.11", "20.11", "2.11", "60.11"},
+                    {"000202", "FMNFCANCELADO = 'S'", "202.22", "20.22", "2.22", "60.22"}};
+        for (const auto& d : fora) {
+            const int codigo = documento("S", "C0001", "501", d.numero, "1", dia);
+            exec(QStringLiteral("update ALFM20NF set %1 where FMNFCODIGO = ").arg(d.marca) + nota, {{"c", codigo}});
+            exec("update ALFM20IT set FMITVALORCONTABIL = :v, FMITICMSVALOR = :i, FMITPISVALOR = :p, FMITCUSTOMEDIO = "
+                 ":m where FMNFCODIGO = " + nota,
+                 {{"c", codigo}, {"v", *Currency::parse(d.valor)}, {"i", *Currency::parse(d.icms)},
+                  {"p", *Currency::parse(d.pis)}, {"m", *Currency::parse(d.custo)}});
+        }
         commit();
         TfmCtbRotinaMensal& f = abrirLivroDetalhado("16/03/24", "31/03/24");
         loteDetalhado = f.EdLoteDet->text().toInt();
         f.bbPesquisar->click();
         driver.verify();
-        executar(f, "Operação realizada com sucesso");
+        executar(f, QString::fromUtf8("Operação realizada com sucesso\rDocumento 000201, série 1: denegada.\r"
+                                      "Documento 000202, série 1: cancelada.\r"));
     }
     void fluxoDeCaixa()
     {
@@ -367,37 +418,39 @@ protected:
         driver.verify();
     }
     // The file's lines read into accounts.
-    Contas ler(const QString& arquivo, const std::function<void(Contas&, const QByteArray&)>& linha)
+    Arquivo ler(const QString& arquivo, const std::function<Lida(const QByteArray&)>& linha)
     {
-        Contas c;
+        Arquivo a;
         if (!QFile::exists(arquivo)) {
             ADD_FAILURE() << "no file " << arquivo.toStdString();
-            return c;
+            return a;
         }
         for (const QByteArray& l : linhasDe(lerBytes(arquivo)))
-            linha(c, l);
-        return c;
+            a.ler(linha(l));
+        return a;
     }
     // Layout 2 over March and the lot, as its answers are offered: the postings
     // of its "03" records, or, when it refuses, the list shown ("account|contra-
-    // account" per row) and no file.
+    // account|reason|rows|sequences" per row) and no file.
     struct Dominio {
-        Contas contas;
+        Arquivo arquivo;
         QStringList recusadas;
         bool escrito = false;
     };
-    Dominio dominio(const QString& lote, bool recusa, bool usuario)
+    Dominio dominio(const QString& lote, bool recusa)
     {
         const QString arquivo = exportado("ExpLanc");
         QFile::remove(arquivo);
         for (const char* p : {"Informe o Código da Empresa.", "Informe o Tipo de Exportação.", "Informe o Sistema.",
                               "Informe o código da filial ou matriz na dominio."})
             driver.expectInputDefault(QString::fromUtf8(p));
-        if (!recusa || usuario)
-            driver.expectInputDefault(QString::fromUtf8("Informe o Nome do Usuário"));
+        // Every account has its export code: the user is asked, then the file is
+        // written or the list shown.
+        driver.expectInputDefault(QString::fromUtf8("Informe o Nome do Usuário"));
         Dominio d;
         if (recusa)
-            driver.expectForm("fmPesquisa", [&](ui::Form& lista) { d.recusadas = ValidacaoDeContas(lista, {0, 2}); });
+            driver.expectForm("fmPesquisa",
+                              [&](ui::Form& lista) { d.recusadas = ValidacaoDeContas(lista, {0, 2, 4, 5, 6}); });
         else
             driver.expectWarning(MensagemExportacao(arquivo));
         gerarMarco(&TfmCtbRotinaMensal::opLayout02, lote);
@@ -406,7 +459,7 @@ protected:
         for (const QByteArray& l : linhasDe(lerBytes(arquivo)))
             if (const auto r = ug::LerLinhaDominio(QString::fromLatin1(l), ++n))
                 if (const auto* e = std::get_if<ug::DominioLancamento>(&*r))
-                    lancar(d.contas, e->contaDebito.toLongLong(), e->contaCredito.toLongLong(), e->valor);
+                    d.arquivo.ler({e->contaDebito.toLongLong(), e->contaCredito.toLongLong(), e->valor});
         return d;
     }
 
@@ -422,6 +475,25 @@ protected:
 // movement; layout 10 the fiscal books' and the cash flow's, each in its file.
 TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
 {
+    // The documents the registers leave out are in the books by neither import,
+    // neither by number nor by figure; the ones they count are.
+    for (const auto& [documento, nosLivros] : {std::pair{"000100", true}, {"000101", false}, {"000102", false},
+                                               {"000103", false}, {"000200", true}, {"000201", false},
+                                               {"000202", false}})
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and " + kMarco +
+                             " and LCMOVIMENTOTIPO = 'LF' and trim(LCDOCUMENTO) = :d",
+                         {{"d", documento}})
+                          .asInt() > 0,
+                  nosLivros)
+            << documento;
+    for (const QString& figura : kForaDosRegistros)
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and " + kMarco +
+                             " and :v in (LCVALORDEBITO, LCVALORCREDITO)",
+                         {{"v", *Currency::parse(figura.toStdString())}})
+                      .asInt(),
+                  0)
+            << figura.toStdString();
+
     const QStringList mes = porConta(razao());
     ASSERT_FALSE(mes.isEmpty());
     const QString sucesso = QString::fromUtf8("Arquivo de exportação gerado com sucesso: [%1].");
@@ -429,50 +501,50 @@ TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
         const char* nome;
         QRadioButton* TfmCtbRotinaMensal::*botao;
         QStringList arquivos;  // the entries' file last
-        std::function<void(Contas&, const QByteArray&)> linha;
+        std::function<Lida(const QByteArray&)> linha;
         bool porLado = true;
         QString mensagem = QString::fromUtf8("Arquivo de exportação gerado com sucesso: [%1].");
     } layouts[] = {
         {"1", &TfmCtbRotinaMensal::opLayout01, {exportado("ExpLanc")},
-         [](Contas& c, const QByteArray& l) {
+         [](const QByteArray& l) {
              const auto f = campos(l, '|');
-             lancar(c, conta(f.value(2)), conta(f.value(3)), ponto(f.value(4)));
+             return Lida{conta(f.value(2)), conta(f.value(3)), ponto(f.value(4))};
          }},
         {"3", &TfmCtbRotinaMensal::opLayout03, {exportado("ExpLancSCI")},
-         [](Contas& c, const QByteArray& l) {
+         [](const QByteArray& l) {
              const auto f = campos(l, ',');
-             lancar(c, conta(f.value(2)), conta(f.value(3)), ponto(f.value(4)));
+             return Lida{conta(f.value(2)), conta(f.value(3)), ponto(f.value(4))};
          }},
         {"4", &TfmCtbRotinaMensal::opLayout04,
          {exportado("ctb_exportacao", "CWPlanoCtas" + kCarimboMes + ".exp"),
           exportado("ctb_exportacao", "CWLANC" + kCarimboMes + ".exp")},
-         [](Contas& c, const QByteArray& l) {
-             lancar(c, conta(campoFixo(l, 407, 10)), conta(campoFixo(l, 367, 10)), virgula(campoFixo(l, 37, 17)));
+         [](const QByteArray& l) {
+             return Lida{conta(campoFixo(l, 407, 10)), conta(campoFixo(l, 367, 10)), virgula(campoFixo(l, 37, 17))};
          }},
         // The amount is the field before the last: a history may hold the separator.
         {"5", &TfmCtbRotinaMensal::opLayout05, {exportado("ExpLancQUESTOR")},
-         [](Contas& c, const QByteArray& l) {
+         [](const QByteArray& l) {
              const auto f = campos(l, ';');
-             lancar(c, conta(f.value(4)), conta(f.value(5)), ponto(f.value(f.size() - 2)));
+             return Lida{conta(f.value(4)), conta(f.value(5)), ponto(f.value(f.size() - 2))};
          }},
         {"6", &TfmCtbRotinaMensal::opLayout06, {exportado("ExpLanc")},
-         [](Contas& c, const QByteArray& l) {
+         [](const QByteArray& l) {
              const auto f = campos(l, ',');
-             lancar(c, conta(f.value(2)), 0, ponto(f.value(4)));
+             return Lida{conta(f.value(2)), 0, ponto(f.value(4))};
          },
          false},
         {"7", &TfmCtbRotinaMensal::opLayout07, {exportado("ExpLanc_Contabil_")},
-         [](Contas& c, const QByteArray& l) {
+         [](const QByteArray& l) {
              const auto f = campos(l, ';');
-             lancar(c, conta(f.value(0)), 0, ponto(f.value(3)));
+             return Lida{conta(f.value(0)), 0, ponto(f.value(3))};
          },
          false, QString::fromUtf8("Arquivo de Exportação Contábil Gerado Com Sucesso: [%1].")},
         // The export codes are the accounts' numbers.
         {"9", &TfmCtbRotinaMensal::opLayout09,
          {exportado("ctb_exportacao", "Empresas.txt"), exportado("ctb_exportacao", "Plcontas.txt"),
           exportado("ctb_exportacao", "HPadrao.txt"), exportado("ctb_exportacao", "001M24.txt")},
-         [](Contas& c, const QByteArray& l) {
-             lancar(c, conta(campoFixo(l, 13, 7)), conta(campoFixo(l, 20, 7)), virgula(campoFixo(l, 27, 17)));
+         [](const QByteArray& l) {
+             return Lida{conta(campoFixo(l, 13, 7)), conta(campoFixo(l, 20, 7)), virgula(campoFixo(l, 27, 17))};
          }},
     };
     for (const Layout& l : layouts) {
@@ -485,11 +557,12 @@ TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
             driver.expectWarning((a == l.arquivos.last() ? l.mensagem : sucesso).arg(QDir::toNativeSeparators(a)));
         }
         gerarMarco(l.botao);
-        const Contas lido = ler(l.arquivos.last(), l.linha);
+        const Arquivo lido = ler(l.arquivos.last(), l.linha);
         if (l.porLado)
-            EXPECT_EQ(porConta(lido), mes);
+            EXPECT_EQ(porConta(lido.contas), mes);
         else
-            EXPECT_EQ(movimentoPorConta(lido), movimentoPorConta(razao()));
+            EXPECT_EQ(movimentoPorConta(lido.contas), movimentoPorConta(razao()));
+        EXPECT_EQ(lido.foraDosRegistros(), QStringList());
     }
 
     // Telecont: the fiscal books' rows in the branch's file, the cash flow's in the other.
@@ -498,16 +571,18 @@ TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
     for (const QString& a : {escrita, financeiro})
         driver.expectWarning(sucesso.arg(QDir::toNativeSeparators(a)));
     gerarMarco(&TfmCtbRotinaMensal::opLayout10);
-    auto telecont = [](Contas& c, const QByteArray& l) {
-        lancar(c, conta(campoFixo(l, 24, 18)), conta(campoFixo(l, 6, 18)),
-               Currency::fromScaled(Scaled(campoFixo(l, 47, 12).toLongLong(), 2)));
+    auto telecont = [](const QByteArray& l) {
+        return Lida{conta(campoFixo(l, 24, 18)), conta(campoFixo(l, 6, 18)),
+                    Currency::fromScaled(Scaled(campoFixo(l, 47, 12).toLongLong(), 2))};
     };
     const QStringList livros = porConta(razao("LCMOVIMENTOTIPO = 'LF'"));
     const QStringList caixa = porConta(razao("LCMOVIMENTOTIPO = 'FC'"));
     ASSERT_FALSE(livros.isEmpty());
     ASSERT_FALSE(caixa.isEmpty());
-    EXPECT_EQ(porConta(ler(escrita, telecont)), livros);
-    EXPECT_EQ(porConta(ler(financeiro, telecont)), caixa);
+    const Arquivo lidoEscrita = ler(escrita, telecont);
+    EXPECT_EQ(porConta(lidoEscrita.contas), livros);
+    EXPECT_EQ(lidoEscrita.foraDosRegistros(), QStringList());
+    EXPECT_EQ(porConta(ler(financeiro, telecont).contas), caixa);
 }
 
 // Layout 2 writes a batch naming both accounts: over the month, which holds legs,
@@ -515,39 +590,65 @@ TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
 // is written and foots with the ledger; each lot holding a leg (the window's
 // entry without contra-account, the correlated group, the title's withholding,
 // the text import's rows of one side, the Domínio lines of one account) is
-// listed, its rows' accounts named, and nothing is written.
+// refused, nothing written, and every leg is named in the list: by account and
+// contra-account, with its count and its rows' sequences, read here by SQL.
 TEST_F(ExportacaoRazaoTest, TheDominioFileFootsLotByLotAndRefusesLegs)
 {
-    const Dominio mes = dominio({}, true, false);
+    const Dominio mes = dominio({}, true);
     EXPECT_FALSE(mes.escrito);
     EXPECT_FALSE(mes.recusadas.isEmpty());
 
     const struct {
         int lote;
-        bool recusa, usuario;  // refused; after the user is asked (every account has its code)
+        QStringList pernas;  // "account|contra-account|rows", in the order of their first row
     } lotes[] = {
-        {600, false, false}, {610, false, false}, {611, true, false}, {620, true, false},  {700, false, false},
-        {loteDetalhado, false, false}, {50, false, false}, {900, false, false},  {901, true, false},
-        {800, true, true},   {801, false, false}, {802, false, false}, {1, true, false},   {2, true, false},
-        {3, false, false},   {4, true, false},    {601, false, false}, {910, false, false},
+        {600, {}},
+        {610, {}},
+        {611, {"21|0|1"}},
+        {620, {"12|0|1", "21|0|1", "24|0|1"}},
+        {700, {}},
+        {loteDetalhado, {}},
+        {50, {}},
+        {900, {}},
+        {901, {"12|0|1", "24|0|1", "21|0|1"}},
+        {800, {"38|5|1", "5|38|2", "9|5|2"}},
+        {801, {}},
+        {802, {}},
+        {1, {"21|0|1", "12|0|1", "24|0|1"}},
+        {2, {"12|0|1", "24|0|1"}},
+        {3, {}},
+        {4, {"21|0|1", "24|0|1"}},
+        {601, {}},
+        {910, {}},
     };
     for (const auto& l : lotes) {
         SCOPED_TRACE(l.lote);
-        const Dominio d = dominio(QString::number(l.lote), l.recusa, l.usuario);
-        EXPECT_EQ(d.escrito, !l.recusa);
-        if (!l.recusa) {
-            EXPECT_EQ(porConta(d.contas), porConta(razao("LCLOTE = :l", {{"l", l.lote}})));
+        const Dominio d = dominio(QString::number(l.lote), !l.pernas.isEmpty());
+        EXPECT_EQ(d.escrito, l.pernas.isEmpty());
+        if (l.pernas.isEmpty()) {
+            EXPECT_EQ(porConta(d.arquivo.contas), porConta(razao("LCLOTE = :l", {{"l", l.lote}})));
+            EXPECT_EQ(d.arquivo.foraDosRegistros(), QStringList());
             continue;
         }
-        ASSERT_FALSE(d.recusadas.isEmpty());
+        QStringList listadas, sequencias;
         for (const QString& r : d.recusadas) {
-            const QStringList contas = r.split(u'|');
-            EXPECT_GT(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and " + kMarco +
-                                 " and LCLOTE = :l and PCCODIGO = :c and coalesce(LCCONTRAPARTIDA, 0) = :p",
-                             {{"l", l.lote}, {"c", contas.value(0).toInt()}, {"p", contas.value(1).toInt()}})
-                          .asInt(),
-                      0)
-                << r.toStdString();
+            const QStringList c = r.split(u'|');
+            listadas << QStringList{c.value(0), c.value(1), c.value(3)}.join(u'|');
+            EXPECT_EQ(c.value(2), QString::fromUtf8("Lançamento de um lado só"));
+            sequencias << c.value(4);
         }
+        EXPECT_EQ(listadas, l.pernas);
+        // The rows of each account and contra-account listed are the lot's.
+        QStringList daqui;
+        for (const QString& p : l.pernas) {
+            const QStringList c = p.split(u'|');
+            db::Statement s(dm->Database1, "select LCSEQUENCIA from ACBM19LC where PACODIGO = 1 and " + kMarco +
+                                               " and LCLOTE = :l and PCCODIGO = :c and coalesce(LCCONTRAPARTIDA, 0) "
+                                               "= :p order by LCSEQUENCIA");
+            s.setParams({{"l", l.lote}, {"c", c.value(0).toInt()}, {"p", c.value(1).toInt()}});
+            s.execute();
+            daqui << LinhasLidas(s).join(QStringLiteral(", "));
+        }
+        EXPECT_EQ(sequencias, daqui);
     }
 }
