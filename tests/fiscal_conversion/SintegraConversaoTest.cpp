@@ -6,6 +6,8 @@
 #include "LayoutSintegra.h"
 
 #include "uLFGeraSintegra.h"
+#include "uLFMov.h"
+#include "uLFMovIt.h"
 #include "uLFSintegraRegistros.h"
 
 #include <QDir>
@@ -421,6 +423,64 @@ TEST_F(SintegraConversaoTest, RecordSeventyTellsWhoPaysTheFreightInEveryMode)
                 if (posicoes(l, 46, 51) == numero(i))
                     ciffob << posicoes(l, 125, 125);
             EXPECT_EQ(ciffob, QStringList{casos[i].ciffob});
+        }
+    }
+}
+
+// A transport document typed in the book whose items were then typed in the items
+// dialog: the invoice header the dialog makes from the line carries the line's
+// payer and model, so converting that invoice later, in any mode, keeps them on
+// the book's lines and record 70 still says who pays.
+TEST_F(SintegraConversaoTest, ALineWhoseItemsWereTypedKeepsItsPayerAndModelThroughEveryConversion)
+{
+    struct Caso {
+        const char* frete;
+        const char* ciffob;
+    };
+    const std::vector<Caso> casos = {{"1", "1"}, {"2", "2"}, {"3", "0"}, {"4", "0"}};
+    auto numero = [](size_t i) { return QString::number(901 + i).rightJustified(6, '0'); };
+    for (const char* modo : {"O", "", "S"}) {
+        SCOPED_TRACE(std::string("mode \"") + modo + "\"");
+        limpar();
+        dm->GravarConfigEmpresa("LFOPERACAOITEM", "");
+        for (size_t i = 0; i < casos.size(); ++i) {
+            const int linha = fx->linhaLivro({.cfop = "05102", .valor = v("80"), .data = QDate(2024, 3, 15),
+                                              .numero = numero(i), .emitente = "00001", .operacao = "501",
+                                              .dataMovimento = QDate(2024, 3, 15), .serie = "1", .filial = "01",
+                                              .colunas = {{"FMMODELO", "57"}, {"FMFRETE", casos[i].frete}}});
+            ug::CarregaLFMovimento(linha, "IMP");
+            driver.expectForm("fmLFMovimentoItem", [&](ui::Form&) {
+                db::Query& itens = dm->quMovItem;
+                itens.append();
+                itens.fieldByName("CODIGOPRODUTO").setText("1001");
+                itens.fieldByName("MEITCFOP").setValue("501");
+                itens.fieldByName("QUNATIDADEPRODUTO").setText("1");
+                itens.fieldByName("VALOR_UNITARIOPRODUTO").setText("80");
+            });
+            ctb::fiscal_books::ItensLFMovimento(dm->quLFMov);
+            ASSERT_EQ(driver.pending(), 0u);
+        }
+        converterNoModo(modo);
+
+        const QStringList r70 = doTipo(gerar(), "70");
+        for (size_t i = 0; i < casos.size(); ++i) {
+            SCOPED_TRACE(casos[i].frete);
+            db::Statement s(dm->Database1, "select distinct coalesce(trim(L.FMFRETE), '-') || '/' || "
+                                           "coalesce(trim(L.FMMODELO), '-') from ALFM2001 L "
+                                           "where L.NUMERO_DOCUMENTO = :n");
+            s.setParam("n", numero(i));
+            s.execute();
+            QStringList livro;
+            while (s.fetch())
+                livro << s.value(0).asString();
+            EXPECT_EQ(livro, QStringList{QString(casos[i].frete) + "/57"});
+            QStringList ciffob;
+            for (const QString& l : r70)
+                if (posicoes(l, 46, 51) == numero(i))
+                    ciffob << posicoes(l, 41, 42) + " " + posicoes(l, 125, 125);
+            EXPECT_FALSE(ciffob.isEmpty());
+            for (const QString& c : ciffob)
+                EXPECT_EQ(c, QString("57 ") + casos[i].ciffob);
         }
     }
 }
