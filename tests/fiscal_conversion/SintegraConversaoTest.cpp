@@ -336,12 +336,12 @@ TEST_F(SintegraConversaoTest, ItemLevelConversionDeclaresEveryDocumentOnce) { to
 TEST_F(SintegraConversaoTest, ClassicConversionDeclaresEveryDocumentOnce) { todosOsDocumentosUmaVez(""); }
 TEST_F(SintegraConversaoTest, PerCfopConversionDeclaresEveryDocumentOnce) { todosOsDocumentosUmaVez("S"); }
 
-// Every model the program's documents carry, converted in each mode: the layout's
-// record 50 models under their two-digit code (modelo 1 ou 1-A as "01"), with
-// records 54 only for the models the layout gives them, the transport documents
-// in records 70, and the rest (the coupons, model 02, the NFC-e, the CF-e and a
-// model the layout has no code for) left out and named; every field of the file
-// checked against the layout's types.
+// Every model the program's documents carry and every model of the layout's
+// table, converted in each mode: the layout's record 50 models under their
+// two-digit code (modelo 1 ou 1-A as "01"), with records 54 only for the models
+// the layout gives them, the transport documents in records 70, and the rest (the
+// coupons, model 02, the NFC-e, the CF-e and a model the layout has no code for)
+// left out and named; every field of the file checked against the layout's types.
 TEST_F(SintegraConversaoTest, EveryModelGoesWhereTheLayoutPutsItInEveryMode)
 {
     struct Caso {
@@ -356,6 +356,9 @@ TEST_F(SintegraConversaoTest, EveryModelGoesWhereTheLayoutPutsItInEveryMode)
         {"21", "50", "21", false}, {"22", "50", "22", false}, {"2B", "", "", false},    {"2C", "", "", false},
         {"2D", "", "", false},     {"2E", "", "", false},     {"55", "50", "55", true},  {"57", "70", "57", false},
         {"59", "", "", false},     {"65", "", "", false},
+        // The layout's other transport documents, booked under their own series.
+        {"09", "70", "09", false}, {"10", "70", "10", false}, {"11", "70", "11", false}, {"26", "70", "26", false},
+        {"27", "70", "27", false},
     };
     auto numero = [](size_t i) { return QString::number(701 + i).rightJustified(6, '0'); };
     for (const char* modo : {"O", "", "S"}) {
