@@ -21,12 +21,13 @@
 -- "2" is left as it is even when the items dialog gave it a header without
 -- FRETE1_2. The book-entry window writes an audit line at every post of a line
 -- ("Alterou Movimento do LF:" and its code, with date and time; the conversions
--- write none), and line codes are given in order: a line was typed after 0043
--- when an audit line names it at or after the moment 0043 was recorded applied
--- and no line the window posted before that moment has a higher code (so a line
--- whose earlier audit lines were deleted still counts as older). Nothing tells
--- when the items dialog made a header (it keeps the time of day only), so a line
--- typed before 0043 whose items were first typed after it is moved again.
+-- post their goods lines without it), and line codes are given in order: a line
+-- was typed after 0043 when an audit line names it at or after the moment 0043
+-- was recorded applied and no line the window posted before that moment has a
+-- higher code (so a line whose earlier audit lines were deleted still counts as
+-- older). Nothing tells when the items dialog made a header (it keeps the time
+-- of day only), so a line typed before 0043 whose items were first typed after
+-- it is moved again.
 --
 -- Every line this script moves is listed in ALFM2001CORRECAO with its code
 -- before and after, in the same statement that moves it, and a listed line is

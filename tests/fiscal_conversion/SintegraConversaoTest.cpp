@@ -433,7 +433,9 @@ TEST_F(SintegraConversaoTest, RecordSeventyTellsWhoPaysTheFreightInEveryMode)
 // A transport document typed in the book whose items were then typed in the items
 // dialog: the invoice header the dialog makes from the line carries the line's
 // payer and model, so converting that invoice later, in any mode, keeps them on
-// the book's lines and record 70 still says who pays.
+// the book's lines and record 70 still says who pays. (The item-level conversion,
+// and the classic one under the book series "U", leave the typed line beside the
+// converted one: every line of the number is read.)
 TEST_F(SintegraConversaoTest, ALineWhoseItemsWereTypedKeepsItsPayerAndModelThroughEveryConversion)
 {
     struct Caso {
