@@ -17,6 +17,18 @@
 -- another series' invoice loses it. Lines of an invoice deleted since are left
 -- as the earlier scripts left them.
 --
+-- A line typed after 0043 ran holds the book's coding already, and its "1" or
+-- "2" is left as it is even when the items dialog gave it a header without
+-- FRETE1_2. The book-entry window writes an audit line at every post of a line
+-- ("Alterou Movimento do LF:" and its code, with date and time; the conversions
+-- post their goods lines without it), and line codes are given in order: a line
+-- was typed after 0043 when an audit line names it at or after the moment 0043
+-- was recorded applied and no line the window posted before that moment has a
+-- higher code (so a line whose earlier audit lines were deleted still counts as
+-- older). Nothing tells when the items dialog made a header (it keeps the time
+-- of day only), so a line typed before 0043 whose items were first typed after
+-- it is moved again.
+--
 -- Every line this script moves is listed in ALFM2001CORRECAO with its code
 -- before and after, in the same statement that moves it, and a listed line is
 -- never moved again: run a second time, or again after a start killed between
@@ -56,7 +68,24 @@ execute block as
   declare nota_dos_itens smallint;
   declare deixada smallint;
   declare novo varchar(2);
+  declare aplicada_0043 timestamp;
+  declare ultima_antes integer;
+  declare digitada_depois smallint;
 begin
+  -- When 0043 was recorded applied (a database built by hand, without the
+  -- version table, has no such moment), and the highest line code the window
+  -- posted before it.
+  if (exists (select 1 from rdb$relations where rdb$relation_name = 'SCHEMA_SCRIPTS')) then
+    execute statement 'select APPLIED_AT from SCHEMA_SCRIPTS where NAME = ''0043_book_line_freight_coding.sql'''
+      into :aplicada_0043;
+  if (aplicada_0043 is not null) then
+    select max(cast(substring(G.LGACAO from 25) as integer))
+      from AUGC04LG G
+     where G.LGTABELA = 'ALFM2001' and G.LGDATA <= cast(:aplicada_0043 as date)
+       and G.LGACAO starting with 'Alterou Movimento do LF:'
+       and substring(G.LGACAO from 25) similar to '[0-9]{1,9}'
+       and G.LGDATA + coalesce(G.LGHORA, time '00:00') < :aplicada_0043
+      into :ultima_antes;
   for select L.CODIGO, trim(L.FMFRETE), trim(L.FMCODSITUACAO), L.NUMERO_DOCUMENTO, L.EMITENTE, L.OPERACAO,
              L.FILIAL, L.SERIE, L.IAUX2
         from ALFM2001 L
@@ -115,8 +144,19 @@ begin
     if (com_itens = 1 and nota_dos_itens = 0) then
       deixada = 0;
 
+    -- Typed after 0043: its "1" and "2" are the book's ("0" and "9" never are).
+    -- Asked only of a line that would move, the audit log being long.
+    digitada_depois = 0;
+    if (deixada = 1 and frete in ('1', '2') and mesmo_frete = 0
+        and aplicada_0043 is not null and codigo > coalesce(ultima_antes, 0)
+        and exists (select 1 from AUGC04LG G
+                     where G.LGTABELA = 'ALFM2001' and G.LGDATA >= cast(:aplicada_0043 as date)
+                       and G.LGACAO = 'Alterou Movimento do LF:' || :codigo
+                       and G.LGDATA + coalesce(G.LGHORA, time '00:00') >= :aplicada_0043)) then
+      digitada_depois = 1;
+
     -- The freight of a typed line 0043 left in the list's coding.
-    if (deixada = 1 and (frete in ('0', '9') or (frete in ('1', '2') and mesmo_frete = 0))
+    if (deixada = 1 and (frete in ('0', '9') or (frete in ('1', '2') and mesmo_frete = 0 and digitada_depois = 0))
         and not exists (select 1 from ALFM2001CORRECAO C
                          where C.SCRIPT = '0045_typed_book_lines.sql' and C.CODIGO = :codigo and C.COLUNA = 'FMFRETE'))
     then

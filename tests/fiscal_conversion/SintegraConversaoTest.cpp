@@ -6,6 +6,8 @@
 #include "LayoutSintegra.h"
 
 #include "uLFGeraSintegra.h"
+#include "uLFMov.h"
+#include "uLFMovIt.h"
 #include "uLFSintegraRegistros.h"
 
 #include <QDir>
@@ -334,12 +336,12 @@ TEST_F(SintegraConversaoTest, ItemLevelConversionDeclaresEveryDocumentOnce) { to
 TEST_F(SintegraConversaoTest, ClassicConversionDeclaresEveryDocumentOnce) { todosOsDocumentosUmaVez(""); }
 TEST_F(SintegraConversaoTest, PerCfopConversionDeclaresEveryDocumentOnce) { todosOsDocumentosUmaVez("S"); }
 
-// Every model the program's documents carry, converted in each mode: the layout's
-// record 50 models under their two-digit code (modelo 1 ou 1-A as "01"), with
-// records 54 only for the models the layout gives them, the transport documents
-// in records 70, and the rest (the coupons, model 02, the NFC-e, the CF-e and a
-// model the layout has no code for) left out and named; every field of the file
-// checked against the layout's types.
+// Every model the program's documents carry and every model of the layout's
+// table, converted in each mode: the layout's record 50 models under their
+// two-digit code (modelo 1 ou 1-A as "01"), with records 54 only for the models
+// the layout gives them, the transport documents in records 70, and the rest (the
+// coupons, model 02, the NFC-e, the CF-e and a model the layout has no code for)
+// left out and named; every field of the file checked against the layout's types.
 TEST_F(SintegraConversaoTest, EveryModelGoesWhereTheLayoutPutsItInEveryMode)
 {
     struct Caso {
@@ -354,6 +356,9 @@ TEST_F(SintegraConversaoTest, EveryModelGoesWhereTheLayoutPutsItInEveryMode)
         {"21", "50", "21", false}, {"22", "50", "22", false}, {"2B", "", "", false},    {"2C", "", "", false},
         {"2D", "", "", false},     {"2E", "", "", false},     {"55", "50", "55", true},  {"57", "70", "57", false},
         {"59", "", "", false},     {"65", "", "", false},
+        // The layout's other transport documents, booked under their own series.
+        {"09", "70", "09", false}, {"10", "70", "10", false}, {"11", "70", "11", false}, {"26", "70", "26", false},
+        {"27", "70", "27", false},
     };
     auto numero = [](size_t i) { return QString::number(701 + i).rightJustified(6, '0'); };
     for (const char* modo : {"O", "", "S"}) {
@@ -421,6 +426,66 @@ TEST_F(SintegraConversaoTest, RecordSeventyTellsWhoPaysTheFreightInEveryMode)
                 if (posicoes(l, 46, 51) == numero(i))
                     ciffob << posicoes(l, 125, 125);
             EXPECT_EQ(ciffob, QStringList{casos[i].ciffob});
+        }
+    }
+}
+
+// A transport document typed in the book whose items were then typed in the items
+// dialog: the invoice header the dialog makes from the line carries the line's
+// payer and model, so converting that invoice later, in any mode, keeps them on
+// the book's lines and record 70 still says who pays. (The item-level conversion,
+// and the classic one under the book series "U", leave the typed line beside the
+// converted one: every line of the number is read.)
+TEST_F(SintegraConversaoTest, ALineWhoseItemsWereTypedKeepsItsPayerAndModelThroughEveryConversion)
+{
+    struct Caso {
+        const char* frete;
+        const char* ciffob;
+    };
+    const std::vector<Caso> casos = {{"1", "1"}, {"2", "2"}, {"3", "0"}, {"4", "0"}};
+    auto numero = [](size_t i) { return QString::number(901 + i).rightJustified(6, '0'); };
+    for (const char* modo : {"O", "", "S"}) {
+        SCOPED_TRACE(std::string("mode \"") + modo + "\"");
+        limpar();
+        dm->GravarConfigEmpresa("LFOPERACAOITEM", "");
+        for (size_t i = 0; i < casos.size(); ++i) {
+            const int linha = fx->linhaLivro({.cfop = "05102", .valor = v("80"), .data = QDate(2024, 3, 15),
+                                              .numero = numero(i), .emitente = "00001", .operacao = "501",
+                                              .dataMovimento = QDate(2024, 3, 15), .serie = "1", .filial = "01",
+                                              .colunas = {{"FMMODELO", "57"}, {"FMFRETE", casos[i].frete}}});
+            ug::CarregaLFMovimento(linha, "IMP");
+            driver.expectForm("fmLFMovimentoItem", [&](ui::Form&) {
+                db::Query& itens = dm->quMovItem;
+                itens.append();
+                itens.fieldByName("CODIGOPRODUTO").setText("1001");
+                itens.fieldByName("MEITCFOP").setValue("501");
+                itens.fieldByName("QUNATIDADEPRODUTO").setText("1");
+                itens.fieldByName("VALOR_UNITARIOPRODUTO").setText("80");
+            });
+            ctb::fiscal_books::ItensLFMovimento(dm->quLFMov);
+            ASSERT_EQ(driver.pending(), 0u);
+        }
+        converterNoModo(modo);
+
+        const QStringList r70 = doTipo(gerar(), "70");
+        for (size_t i = 0; i < casos.size(); ++i) {
+            SCOPED_TRACE(casos[i].frete);
+            db::Statement s(dm->Database1, "select distinct coalesce(trim(L.FMFRETE), '-') || '/' || "
+                                           "coalesce(trim(L.FMMODELO), '-') from ALFM2001 L "
+                                           "where L.NUMERO_DOCUMENTO = :n");
+            s.setParam("n", numero(i));
+            s.execute();
+            QStringList livro;
+            while (s.fetch())
+                livro << s.value(0).asString();
+            EXPECT_EQ(livro, QStringList{QString(casos[i].frete) + "/57"});
+            QStringList ciffob;
+            for (const QString& l : r70)
+                if (posicoes(l, 46, 51) == numero(i))
+                    ciffob << posicoes(l, 41, 42) + " " + posicoes(l, 125, 125);
+            EXPECT_FALSE(ciffob.isEmpty());
+            for (const QString& c : ciffob)
+                EXPECT_EQ(c, QString("57 ") + casos[i].ciffob);
         }
     }
 }

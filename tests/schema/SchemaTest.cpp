@@ -541,6 +541,26 @@ TEST_F(NewDbTest, LinesOfADeniedInvoiceConvertedBeforeTakeTheDeniedSituation)
     }
 }
 
+namespace linhas_digitadas {
+enum class Origem { Digitada, ItensDigitados, OutraSerie, Itens, ItensSemNota, Nota, Documento };
+// The window's audit lines of the line, against the moment 0043 ran.
+enum class Auditoria { Nenhuma, Antes, AntesEDepois, SoDepois };
+struct Caso {
+    int codigo;
+    Origem origem;
+    const char* serie;      // the line's
+    const char* antes;      // FMFRETE before 0043 (after it, for a line typed after it)
+    const char* serieNota;  // the invoice's
+    const char* frete12;    // the invoice's FRETE1_2
+    bool denegada;
+    const char* frete;     // FMFRETE at the end
+    const char* situacao;  // FMCODSITUACAO at the end
+    const char* porque;
+    Auditoria auditoria = Auditoria::Nenhuma;
+    bool depoisDe0043 = false;  // typed, with its items, after 0043 ran
+};
+}  // namespace linhas_digitadas
+
 // A book from before the freight coding, brought up to date: lines typed in the
 // book whose items were typed in the items dialog (which makes an invoice header
 // of the line's number, client, series, operation and branch, without FRETE1_2),
@@ -551,21 +571,14 @@ TEST_F(NewDbTest, LinesOfADeniedInvoiceConvertedBeforeTakeTheDeniedSituation)
 // A converted line holds its invoice's FRETE1_2; a line whose code differs from
 // it, or holds "0" or "9", is typed and takes the book's coding. A line keeps the
 // denied situation only when its own invoice (its series included) is denied.
+// A line the book-entry window first posted after 0043 ran (its audit lines
+// say when; line codes are given in order) was typed in the book's coding and
+// keeps "1" and "2".
 class LinhasDigitadasTest : public NewDbTest {
 protected:
-    enum class Origem { Digitada, ItensDigitados, OutraSerie, Itens, ItensSemNota, Nota, Documento };
-    struct Caso {
-        int codigo;
-        Origem origem;
-        const char* serie;      // the line's
-        const char* antes;      // FMFRETE before 0043
-        const char* serieNota;  // the invoice's
-        const char* frete12;    // the invoice's FRETE1_2
-        bool denegada;
-        const char* frete;     // FMFRETE at the end
-        const char* situacao;  // FMCODSITUACAO at the end
-        const char* porque;
-    };
+    using Origem = linhas_digitadas::Origem;
+    using Auditoria = linhas_digitadas::Auditoria;
+    using Caso = linhas_digitadas::Caso;
     static inline const std::vector<Caso> Casos = {
         {1, Origem::Digitada, "1", "0", nullptr, nullptr, false, "1", nullptr,
          "typed, or converted from an invoice deleted since (nothing tells them apart): 0043 moved it"},
@@ -589,7 +602,27 @@ protected:
         {14, Origem::Nota, "01", "2", "7", "2", true, "2", "04", "an electronic invoice series without items"},
         {15, Origem::Nota, "1", "1", "1", "2", false, "2", nullptr, "a code other than its invoice's: typed over it"},
         {16, Origem::Documento, "1", "1", nullptr, nullptr, false, "1", nullptr, "a line with a book document"},
+        // What the audit lines tell (in the start that runs 0043 to 0045 at once,
+        // nothing was typed between: these lines are mended as any other).
+        {18, Origem::ItensDigitados, "1", "2", "1", nullptr, false, "3", nullptr,
+         "posted before 0043, its audit lines from then gone: a line posted before 0043 has a higher code",
+         Auditoria::SoDepois},
+        {19, Origem::ItensDigitados, "1", "1", "1", nullptr, false, "2", nullptr,
+         "posted before 0043 and again after it", Auditoria::AntesEDepois},
+        {20, Origem::ItensDigitados, "1", "1", "1", nullptr, false, "2", nullptr,
+         "posted on the day 0043 ran, before it", Auditoria::Antes},
+        {30, Origem::ItensDigitados, "1", "1", "1", nullptr, false, "1", nullptr,
+         "typed after 0043 in the book's coding, its items typed: the issuer", Auditoria::SoDepois, true},
+        {31, Origem::ItensDigitados, "1", "2", "1", nullptr, false, "2", nullptr,
+         "typed after 0043 in the book's coding, its items typed: the recipient", Auditoria::SoDepois, true},
+        {32, Origem::ItensDigitados, "1", "9", "1", nullptr, false, "4", nullptr,
+         "typed after 0043 with the list's code for no freight, which the book's coding never holds",
+         Auditoria::SoDepois, true},
     };
+    // When 0043 ran, and the audit lines of the window's posts before and after it.
+    static inline const QString Aplicada0043 = "2025-01-10 09:00:00";
+    static inline const std::pair<QDate, QTime> AntesDe0043 = {QDate(2025, 1, 10), QTime(8, 45)};
+    static inline const std::pair<QDate, QTime> DepoisDe0043 = {QDate(2025, 1, 10), QTime(9, 30)};
     static QString numero(const Caso& c) { return QString::number(c.codigo).rightJustified(6, '0'); }
 
     // The book before 0043.
@@ -599,41 +632,71 @@ protected:
         // Series "7" is the company's electronic invoice series: the classic
         // conversion books it as "01".
         conn->execute("insert into AUGC02CF (PACODIGO, CFCHAVE, CFVALOR) values (1, 'SERIES_NFE', '55, 7')");
+        for (const Caso& c : Casos)
+            if (!c.depoisDe0043)
+                linha(c);
+        conn->shared().commit();
+    }
+    // After 0043 and 0044 ran, at Aplicada0043: the lines typed since, and the
+    // window's audit lines of every line.
+    void depoisDe0043()
+    {
+        conn->execute("update SCHEMA_SCRIPTS set APPLIED_AT = '" + Aplicada0043 + "' where NAME starting with '0043_'");
         for (const Caso& c : Casos) {
-            conn->execute("insert into ALFM2001 (CODIGO, FMNFCODIGO, IAUX2, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, "
-                          "FILIAL, SERIE, FMFRETE, VALOR_CONTABIL) values (:c, :d, 1, :n, '00001', '00501', '01', :s, "
-                          ":f, 250)",
-                          {{"c", c.codigo},
-                           {"d", c.origem == Origem::Documento ? Value(70) : Value()},
-                           {"n", numero(c)},
-                           {"s", QString(c.serie)},
-                           {"f", QString(c.antes)}});
-            if (!c.serieNota)
-                continue;
-            if (c.origem != Origem::ItensSemNota)
-                conn->execute("insert into ACEM1401 (DOCUMENTO, COD_CLI, SERIE_DOC, OPERACAO_DOC, LOCAL_DOC, "
-                              "FRETE1_2, MEDENEGADO, MEHORA) values (:n, '00001', :s, '00501', '01', :f, :d, :h)",
-                              {{"n", numero(c)},
-                               {"s", QString(c.serieNota)},
-                               {"f", c.frete12 ? Value(QString(c.frete12)) : Value()},
-                               {"d", c.denegada ? Value(QString("S")) : Value()},
-                               {"h", c.origem == Origem::ItensDigitados ? Value(QString("10:15")) : Value()}});
-            // Items typed in the dialog point to no line; converted ones to theirs.
-            if (c.origem != Origem::OutraSerie && c.origem != Origem::Nota)
-                conn->execute("insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, FMCODIGO) "
-                              "values (:n, '00001', :s, '00501', '01', 1, :c)",
-                              {{"n", numero(c)},
-                               {"s", QString(c.serieNota)},
-                               {"c", c.origem == Origem::ItensDigitados ? Value() : Value(c.codigo)}});
+            if (c.depoisDe0043)
+                linha(c);
+            std::vector<std::pair<QDate, QTime>> quando;
+            if (c.auditoria == Auditoria::Antes || c.auditoria == Auditoria::AntesEDepois)
+                quando.push_back(AntesDe0043);
+            if (c.auditoria == Auditoria::SoDepois || c.auditoria == Auditoria::AntesEDepois)
+                quando.push_back(DepoisDe0043);
+            for (const auto& [data, hora] : quando)
+                conn->execute("insert into AUGC04LG (LGCODIGO, LGUSUARIO, LGACAO, LGDETALHE, LGTABELA, LGDATA, LGHORA) "
+                              "values (gen_id(GEN_LGCODIGO, 1), 'SYSDBA', :a, 'Em/DtDoc/Op/Val:00001/10/01/25/0,00', "
+                              "'ALFM2001', :d, :h)",
+                              {{"a", QString("Alterou Movimento do LF:%1").arg(c.codigo)}, {"d", data}, {"h", hora}});
         }
         conn->shared().commit();
     }
+    // A line with its invoice and items as the case has them.
+    void linha(const Caso& c)
+    {
+        conn->execute("insert into ALFM2001 (CODIGO, FMNFCODIGO, IAUX2, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, "
+                      "FILIAL, SERIE, FMFRETE, VALOR_CONTABIL) values (:c, :d, 1, :n, '00001', '00501', '01', :s, "
+                      ":f, 250)",
+                      {{"c", c.codigo},
+                       {"d", c.origem == Origem::Documento ? Value(70) : Value()},
+                       {"n", numero(c)},
+                       {"s", QString(c.serie)},
+                       {"f", QString(c.antes)}});
+        if (!c.serieNota)
+            return;
+        if (c.origem != Origem::ItensSemNota)
+            conn->execute("insert into ACEM1401 (DOCUMENTO, COD_CLI, SERIE_DOC, OPERACAO_DOC, LOCAL_DOC, "
+                          "FRETE1_2, MEDENEGADO, MEHORA) values (:n, '00001', :s, '00501', '01', :f, :d, :h)",
+                          {{"n", numero(c)},
+                           {"s", QString(c.serieNota)},
+                           {"f", c.frete12 ? Value(QString(c.frete12)) : Value()},
+                           {"d", c.denegada ? Value(QString("S")) : Value()},
+                           {"h", c.origem == Origem::ItensDigitados ? Value(QString("10:15")) : Value()}});
+        // Items typed in the dialog point to no line; converted ones to theirs.
+        if (c.origem != Origem::OutraSerie && c.origem != Origem::Nota)
+            conn->execute("insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, FMCODIGO) "
+                          "values (:n, '00001', :s, '00501', '01', 1, :c)",
+                          {{"n", numero(c)},
+                           {"s", QString(c.serieNota)},
+                           {"c", c.origem == Origem::ItensDigitados ? Value() : Value(c.codigo)}});
+    }
 
-    void verificar(const char* como)
+    // Each line's freight and situation, and the list of what 0045 moved; the
+    // lines typed after 0043 only when `comDepois`.
+    void verificar(const char* como, bool comDepois)
     {
         SCOPED_TRACE(como);
         std::set<QString> corrigidos, esperados;
         for (const Caso& c : Casos) {
+            if (c.depoisDe0043 && !comDepois)
+                continue;
             const Value frete = conn->scalar("select FMFRETE from ALFM2001 where CODIGO = :c", {{"c", c.codigo}});
             const Value situacao = conn->scalar("select FMCODSITUACAO from ALFM2001 where CODIGO = :c", {{"c", c.codigo}});
             EXPECT_EQ(frete.asString(), QString(c.frete)) << c.porque;
@@ -668,22 +731,24 @@ TEST_F(LinhasDigitadasTest, ABookFromBeforeTheFreightCodingEndsInTheRightFreight
     ASSERT_FALSE(script.isEmpty());
     livro();
     EXPECT_TRUE(applyScripts(*conn, test::schemaFolder()).contains(script));
-    verificar("one start");
+    verificar("one start", false);
 
     const auto depois = conteudo(*conn, {});
     runScript(*conn, textoDe(script), script);
     EXPECT_EQ(conteudo(*conn, {}), depois);
 }
 
-// A book as 0043 and 0044 left it: 0045 mends what they moved wrongly, leaves
-// every other row of every table as it was, and a start killed after any of its
-// steps is finished by the next; an invoice deleted since 0044 leaves its line as
-// 0044 left it.
+// A book as 0043 and 0044 left it, and worked in since: 0045 mends what they
+// moved wrongly, leaves the lines typed after 0043 in the book's coding and every
+// other row of every table as it was, and a start killed after any of its steps
+// is finished by the next; an invoice deleted since 0044 leaves its line as 0044
+// left it.
 TEST_F(LinhasDigitadasTest, ABookAsTheEarlierScriptsLeftItIsMendedAndNothingElseMoves)
 {
     ASSERT_FALSE(script.isEmpty());
     livro();
     applyScriptsUpTo(script, false);
+    depoisDe0043();
     conn->execute("delete from ACEM1401 where DOCUMENTO = '000012'");
     conn->shared().commit();
     const QStringList semTabelas = {VersionTable, "ALFM2001CORRECAO"};
@@ -698,6 +763,6 @@ TEST_F(LinhasDigitadasTest, ABookAsTheEarlierScriptsLeftItIsMendedAndNothingElse
     for (int k = 1; k <= commits; ++k)
         runUntilCommit(*conn, texto, k);
     EXPECT_TRUE(applyScripts(*conn, test::schemaFolder()).contains(script));
-    verificar("killed after each step");
+    verificar("killed after each step", true);
     EXPECT_EQ(conteudo(*conn, semTabelas, semColunas), antes);
 }
