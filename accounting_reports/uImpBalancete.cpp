@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "PtBr.h"
 #include "Statement.h"
+#include "TextWidth.h"
 #include "Udatamod.h"
 #include "uImpDemonstrativos.h"
 #include "uMeses.h"
@@ -96,60 +97,81 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
     Report& r = f.relatorio();
     r.setPrintEmpty(false);
 
-    // Column titles and the detail, as the layout and the four boxes choose.
+    // Column titles and the detail, as the layout and the four boxes choose. The
+    // columns are set from the right edge: each amount as wide as the largest it
+    // holds at the window's font size, the account the room they leave.
     auto& s = r.addSection(QStringLiteral("rlbDetalhe"), ds, AlturaLinha);
     Band& d = s.detail();
-    const bool quebrar = !e->plano && opcoes.ckQuebraDescCtaBalancete;
-    const double larguraConta = e->plano ? 100 : 86;
+    const double w = f.largura();
+    std::vector<TituloColuna> titulos;
+    double larguraConta = 0;
+    if (e->plano) {
+        // The code as the chart's mask shows it: twenty digits and six separators.
+        const double ordenacao = std::ceil(textWidthMm(QString(20, u'0') + QString(6, u'.'),
+                                                       Font{QStringLiteral("Arial"), f.tamanhoFonte(), true}) + 0.5);
+        const struct {
+            const char *titulo, *legenda, *valor, *campo;
+            double w;
+        } colunas[] = {{"rllbNivel", "Nível", "rldbNivel", "PCNIVEL", 10},
+                       {"rllbTipo", "Tipo", "rldbTipo", "PCTIPO", 20},
+                       {"rllbOrdenacao", "Ordenação", "rldbOrdenacao", "PCORDENACAO", ordenacao},
+                       {"rllbCCusto", "Cod. C.Custo", "rldbCCusto", "CCODIGO", 25}};
+        double x = w;
+        for (const auto& c : colunas)
+            x -= c.w + 1;
+        larguraConta = x;
+        for (const auto& c : colunas) {
+            titulos.push_back({QLatin1String(c.titulo), QString::fromUtf8(c.legenda), x + 1, c.w});
+            f.fonteDetalhe(d.field(QLatin1String(c.valor), {x + 1, 0, c.w, AlturaLinha}, QLatin1String(c.campo)));
+            x += c.w + 1;
+        }
+    } else {
+        const double valor = LarguraValorImpr(f.tamanhoFonte()), lado = 3, nivel = 8;
+        struct Coluna {
+            bool ver;
+            const char *titulo, *legenda, *valor, *campo;
+            const char* lado = nullptr;  // its side letter, right after it
+            const char* campoLado = nullptr;
+        };
+        // The previous balance's side always prints; the current one's with its balance.
+        const Coluna colunas[] = {
+            {opcoes.ckImpSldAnteriorBalancete, "rllbSldAnterior", "Sld. Anterior", "rldbSldAnterior", "SLD_ANTERIOR",
+             "rldbIDSldAnterior", "ID_SLD_ANTERIOR"},
+            {opcoes.ckImpMvtoDebBalancete, "rllbMvtoDebito", "Mvto. Débito", "rldbMvtoDebito", "MVTO_DEBITO"},
+            {opcoes.ckImpMvtoCreBalancete, "rllbMvtoCredito", "Mvto. Crédito", "rldbMvtoCredito", "MVTO_CREDITO"},
+            {opcoes.ckImpSldAtualBalancete, "rllbSldAtual", "Sld. Atual", "rldbSldAtual", "SLD_ATUAL",
+             opcoes.ckImpSldAtualBalancete ? "rldbIDSldAtual" : nullptr, "ID_SLD_ATUAL"},
+        };
+        double x = w;
+        for (const Coluna& c : colunas)
+            x -= valor + 1 + (c.lado || c.campoLado ? lado + 0.5 : 0);
+        x -= nivel + 1;
+        larguraConta = x - 1;
+        titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), x, nivel});
+        f.fonteDetalhe(d.field(QStringLiteral("rldbNivel"), {x, 0, nivel, AlturaLinha}, QStringLiteral("PCNIVEL")));
+        x += nivel + 1;
+        for (const Coluna& c : colunas) {
+            if (c.ver) {
+                titulos.push_back({QLatin1String(c.titulo), QString::fromUtf8(c.legenda), x, valor, true});
+                f.valorSemSinal(d, QLatin1String(c.valor), {x, 0, valor, AlturaLinha}, QLatin1String(c.campo));
+            }
+            x += valor + 0.5;
+            if (c.lado)
+                f.fonteDetalhe(d.field(QLatin1String(c.lado), {x, 0, lado, AlturaLinha}, QLatin1String(c.campoLado)));
+            x += (c.lado || c.campoLado ? lado + 0.5 : 0) + 0.5;
+        }
+    }
+    titulos.insert(titulos.begin(),
+                   {QStringLiteral("rllbConta"), QStringLiteral("Código/Descrição da Conta"), 0, larguraConta});
+    // A long account wraps, on the chart always and on the trial balance when
+    // asked; else it is cut at its column.
+    const bool quebrar = e->plano || opcoes.ckQuebraDescCtaBalancete;
     ReportObject& conta = f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
                                                       [](Context& c) { return Value(TextoConta(*c.dataSet(), false)); }));
-    // A long account wraps when asked, else it is cut at its column.
     if (quebrar)
         conta.wrap();
     else
         conta.cut();
-    std::vector<TituloColuna> titulos{{QStringLiteral("rllbConta"), QStringLiteral("Código/Descrição da Conta"), 0,
-                                       larguraConta}};
-    if (e->plano) {
-        titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), 101, 10});
-        titulos.push_back({QStringLiteral("rllbTipo"), QStringLiteral("Tipo"), 112, 20});
-        titulos.push_back({QStringLiteral("rllbOrdenacao"), QStringLiteral("Ordenação"), 133, 30});
-        titulos.push_back({QStringLiteral("rllbCCusto"), QStringLiteral("Cod. C.Custo"), 164, 25});
-        f.fonteDetalhe(d.field(QStringLiteral("rldbNivel"), {101, 0, 10, AlturaLinha}, QStringLiteral("PCNIVEL")));
-        f.fonteDetalhe(d.field(QStringLiteral("rldbTipo"), {112, 0, 20, AlturaLinha}, QStringLiteral("PCTIPO")));
-        f.fonteDetalhe(
-            d.field(QStringLiteral("rldbOrdenacao"), {133, 0, 30, AlturaLinha}, QStringLiteral("PCORDENACAO")));
-        f.fonteDetalhe(d.field(QStringLiteral("rldbCCusto"), {164, 0, 25, AlturaLinha}, QStringLiteral("CCODIGO")));
-    } else {
-        titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), 87, 8});
-        f.fonteDetalhe(d.field(QStringLiteral("rldbNivel"), {87, 0, 8, AlturaLinha}, QStringLiteral("PCNIVEL")));
-        struct Coluna {
-            bool ver;
-            const char *titulo, *legenda, *valor, *campo;
-            double x, w;
-        };
-        const Coluna colunas[] = {
-            {opcoes.ckImpSldAnteriorBalancete, "rllbSldAnterior", "Sld. Anterior", "rldbSldAnterior", "SLD_ANTERIOR",
-             96, 22},
-            {opcoes.ckImpMvtoDebBalancete, "rllbMvtoDebito", "Mvto. Débito", "rldbMvtoDebito", "MVTO_DEBITO", 122,
-             22},
-            {opcoes.ckImpMvtoCreBalancete, "rllbMvtoCredito", "Mvto. Crédito", "rldbMvtoCredito", "MVTO_CREDITO", 145,
-             22},
-            {opcoes.ckImpSldAtualBalancete, "rllbSldAtual", "Sld. Atual", "rldbSldAtual", "SLD_ATUAL", 168, 24},
-        };
-        for (const Coluna& c : colunas) {
-            if (!c.ver)
-                continue;
-            titulos.push_back({QLatin1String(c.titulo), QString::fromUtf8(c.legenda), c.x, c.w, true});
-            f.valorSemSinal(d, QLatin1String(c.valor), {c.x, 0, c.w, AlturaLinha}, QLatin1String(c.campo));
-        }
-        // The previous balance's side always prints; the current one's with its balance.
-        f.fonteDetalhe(d.field(QStringLiteral("rldbIDSldAnterior"), {118.5, 0, 3, AlturaLinha},
-                               QStringLiteral("ID_SLD_ANTERIOR")));
-        if (opcoes.ckImpSldAtualBalancete)
-            f.fonteDetalhe(
-                d.field(QStringLiteral("rldbIDSldAtual"), {192.5, 0, 3, AlturaLinha}, QStringLiteral("ID_SLD_ATUAL")));
-    }
     f.titulosColunas(r.columnHeader(AlturaTitulosColunas), 0, titulos);
     for (const auto& objeto : d.objects())
         e->objetosLinha << objeto->name();
@@ -212,7 +234,6 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
     // A blank line, the warning, the titles and the values, a text line each.
     const double l = LinhaTextoImpr;
     Band& soma = r.summary(4 * l);
-    const double w = f.largura();
     soma.text(QStringLiteral("rllbAtencao"), {0, l, w, 4}, AtencaoDiferencas).center().bold().underline();
     const char* legendas[][3] = {{"rllbDebitos", "Débitos", "rllbVlrDebitos"},
                                  {"rllbCreditos", "Créditos", "rllbVlrCreditos"},
@@ -220,7 +241,7 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
     for (int i = 0; i < 3; ++i) {
         const double x = 40 + i * 42;
         soma.text(QLatin1String(legendas[i][0]), {x, 2 * l, 38, 4}, QString::fromUtf8(legendas[i][1])).right().bold();
-        soma.text(QLatin1String(legendas[i][2]), {x, 3 * l, 38, 4}, {}).right();
+        ValorNaColuna(soma.text(QLatin1String(legendas[i][2]), {x, 3 * l, 38, 4}, {}).right(), {});
     }
     soma.beforePrint = [e](BandPrint& b) { diferencas(*e, b); };
 

@@ -53,80 +53,67 @@ std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao
     auto& s = r.addSection(QStringLiteral("rlbDetalhe"), ds, AlturaLinha);
     Band& d = s.detail();
 
-    const double larguraConta = e->comparativo ? 110 : 86;
-    const bool identar = opcoes.ckIdentaCtaBalanco;
-    f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
-                                [identar](Context& c) { return Value(TextoConta(*c.dataSet(), identar)); })
-                       .cut());  // a long account stops at its column
-    std::vector<TituloColuna> titulos{
-        {QStringLiteral("rllbConta"), QStringLiteral("Código/Descrição da Conta"), 0, larguraConta}};
-    double x = larguraConta + 1;
-    titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), x, 8});
-    f.fonteDetalhe(d.field(QStringLiteral("rldbNivel"), {x, 0, 8, AlturaLinha}, QStringLiteral("PCNIVEL")));
-    x += 9;
-    e->objetosLinha << QStringLiteral("rlmeConta") << QStringLiteral("rldbNivel");
-
+    // The columns from the right edge: each amount as wide as the largest it
+    // holds at the window's font size, its side letter after it; the account,
+    // wrapping, takes the room they leave.
+    const double valor = LarguraValorImpr(f.tamanhoFonte()), lado = 3, nivel = 8;
+    const double depoisLado = e->comparativo ? Pontos(5) : 0.5;
+    // What each value column takes, with its side letter when it has one.
+    const auto larguraColuna = [&](const Coluna& c) { return valor + (c.lado ? depoisLado + lado : 0) + 1; };
+    std::vector<std::pair<Coluna, bool>> colunas;
     if (e->comparativo) {
         // Two Decembers: the previous year left of the exercise, or right of it for ITG 1000.
         const QString ano = QStringLiteral("%1").arg(opcoes.rxspExercicio, 4, 10, QLatin1Char('0'));
         const QString anterior = QStringLiteral("%1").arg(opcoes.rxspExercicio - 1, 4, 10, QLatin1Char('0'));
-        const Coluna colAnterior{"rllbSldAnterior", "rldbSldAnterior", "SLD_ANTERIOR", "rldbIDSldAnterior",
-                                 "ID_SLD_ANTERIOR", QStringLiteral("Saldo ") + anterior};
-        const Coluna colAtual{"rllbSldAtual", "rldbSldAtual", "SLD_ATUAL", "rldbIDSldAtual", "ID_SLD_ATUAL",
-                              QStringLiteral("Saldo ") + ano};
-        std::vector<std::pair<Coluna, bool>> colunas{{colAnterior, opcoes.ckImpSldAnteriorBalanco},
-                                                     {colAtual, opcoes.ckImpSldAtualBalanco}};
+        colunas = {{{"rllbSldAnterior", "rldbSldAnterior", "SLD_ANTERIOR", "rldbIDSldAnterior", "ID_SLD_ANTERIOR",
+                     QStringLiteral("Saldo ") + anterior},
+                    opcoes.ckImpSldAnteriorBalanco},
+                   {{"rllbSldAtual", "rldbSldAtual", "SLD_ATUAL", "rldbIDSldAtual", "ID_SLD_ATUAL",
+                     QStringLiteral("Saldo ") + ano},
+                    opcoes.ckImpSldAtualBalanco}};
         if (opcoes.gradeITG1000)
             std::swap(colunas[0], colunas[1]);
-        for (const auto& [c, ver] : colunas) {
-            if (ver) {
-                titulos.push_back({QLatin1String(c.titulo), c.legenda, x, 26, true});
-                f.valorSemSinal(d, QLatin1String(c.valor), {x, 0, 26, AlturaLinha}, QLatin1String(c.campo));
-                e->objetosLinha << QLatin1String(c.valor);
-            }
-            if (ladoImprime(c, ver)) {
-                // The side letter 5 points after its value.
-                f.fonteDetalhe(d.field(QLatin1String(c.lado), {x + 26 + Pontos(5), 0, 3, AlturaLinha},
-                                       QLatin1String(c.campoLado)));
-                e->objetosLinha << QLatin1String(c.lado);
-            }
-            x += 26 + Pontos(5) + 5;
-        }
     } else {
-        const struct {
-            bool ver;
-            Coluna c;
-            double w;
-        } colunas[] = {
-            {opcoes.ckImpSldAnteriorBalanco,
-             {"rllbSldAnterior", "rldbSldAnterior", "SLD_ANTERIOR", "rldbIDSldAnterior", "ID_SLD_ANTERIOR",
-              QStringLiteral("Sld. Anterior")},
-             22},
-            {opcoes.ckImpMvtoDebBalanco,
-             {"rllbMvtoDebito", "rldbMvtoDebito", "MVTO_DEBITO", nullptr, nullptr, QStringLiteral("Mvto. Débito")},
-             22},
-            {opcoes.ckImpMvtoCreBalanco,
-             {"rllbMvtoCredito", "rldbMvtoCredito", "MVTO_CREDITO", nullptr, nullptr, QStringLiteral("Mvto. Crédito")},
-             22},
-            {opcoes.ckImpSldAtualBalanco,
-             {"rllbSldAtual", "rldbSldAtual", "SLD_ATUAL", "rldbIDSldAtual", "ID_SLD_ATUAL",
-              QStringLiteral("Sld. Atual")},
-             24},
-        };
-        for (const auto& [ver, c, w] : colunas) {
-            // Movement titles print with their values.
-            if (ver) {
-                titulos.push_back({QLatin1String(c.titulo), c.legenda, x, w, true});
-                f.valorSemSinal(d, QLatin1String(c.valor), {x, 0, w, AlturaLinha}, QLatin1String(c.campo));
-                e->objetosLinha << QLatin1String(c.valor);
-            }
-            if (ladoImprime(c, ver)) {
-                f.fonteDetalhe(
-                    d.field(QLatin1String(c.lado), {x + w + 0.5, 0, 3, AlturaLinha}, QLatin1String(c.campoLado)));
-                e->objetosLinha << QLatin1String(c.lado);
-            }
-            x += w + (c.lado ? 4 : 1);
+        colunas = {{{"rllbSldAnterior", "rldbSldAnterior", "SLD_ANTERIOR", "rldbIDSldAnterior", "ID_SLD_ANTERIOR",
+                     QStringLiteral("Sld. Anterior")},
+                    opcoes.ckImpSldAnteriorBalanco},
+                   {{"rllbMvtoDebito", "rldbMvtoDebito", "MVTO_DEBITO", nullptr, nullptr, QStringLiteral("Mvto. Débito")},
+                    opcoes.ckImpMvtoDebBalanco},
+                   {{"rllbMvtoCredito", "rldbMvtoCredito", "MVTO_CREDITO", nullptr, nullptr,
+                     QStringLiteral("Mvto. Crédito")},
+                    opcoes.ckImpMvtoCreBalanco},
+                   {{"rllbSldAtual", "rldbSldAtual", "SLD_ATUAL", "rldbIDSldAtual", "ID_SLD_ATUAL",
+                     QStringLiteral("Sld. Atual")},
+                    opcoes.ckImpSldAtualBalanco}};
+    }
+    double x = f.largura() - nivel - 1;
+    for (const auto& [c, ver] : colunas)
+        x -= larguraColuna(c);
+    const double larguraConta = x - 1;
+
+    const bool identar = opcoes.ckIdentaCtaBalanco;
+    f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
+                                [identar](Context& c) { return Value(TextoConta(*c.dataSet(), identar)); })
+                       .wrap());
+    std::vector<TituloColuna> titulos{
+        {QStringLiteral("rllbConta"), QStringLiteral("Código/Descrição da Conta"), 0, larguraConta}};
+    titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), x, nivel});
+    f.fonteDetalhe(d.field(QStringLiteral("rldbNivel"), {x, 0, nivel, AlturaLinha}, QStringLiteral("PCNIVEL")));
+    x += nivel + 1;
+    e->objetosLinha << QStringLiteral("rlmeConta") << QStringLiteral("rldbNivel");
+    for (const auto& [c, ver] : colunas) {
+        // Movement titles print with their values.
+        if (ver) {
+            titulos.push_back({QLatin1String(c.titulo), c.legenda, x, valor, true});
+            f.valorSemSinal(d, QLatin1String(c.valor), {x, 0, valor, AlturaLinha}, QLatin1String(c.campo));
+            e->objetosLinha << QLatin1String(c.valor);
         }
+        if (ladoImprime(c, ver)) {
+            f.fonteDetalhe(
+                d.field(QLatin1String(c.lado), {x + valor + depoisLado, 0, lado, AlturaLinha}, QLatin1String(c.campoLado)));
+            e->objetosLinha << QLatin1String(c.lado);
+        }
+        x += larguraColuna(c);
     }
     f.titulosColunas(r.columnHeader(AlturaTitulosColunas), 0, titulos);
 

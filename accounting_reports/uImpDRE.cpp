@@ -14,7 +14,7 @@ namespace {
 
 // A row per text line of the character printers.
 constexpr double AlturaLinha = LinhaTextoImpr;
-constexpr double LarguraValor = 24, LarguraLado = 3;
+constexpr double LarguraLado = 3;
 // The letter, level and ordering columns with the gap after each.
 constexpr double LarguraLetra = 5, LarguraNivel = 9, LarguraOrdem = 23;
 // The account text's design width; narrower when the columns right of it need the room.
@@ -115,11 +115,15 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
     auto& s = r.addSection(QStringLiteral("rlbDetalhe"), ds, AlturaLinha);
     Band& d = s.detail();
 
-    // Type 5's side letters stand 80 points right of their values.
-    const double lado = e->tipo == 5 ? Pontos(80) : LarguraValor + 0.5;
+    // Each amount as wide as the largest it holds, at the window's font size
+    // or the design's, whichever is larger.
+    const double LarguraValor = LarguraValorImpr(std::max(f.tamanhoFonte(), r.font().size));
+    // Type 5's side letters stand 80 points right of their values, or after a
+    // value wider than that.
+    const double lado = e->tipo == 5 ? std::max(Pontos(80), LarguraValor + 0.5) : LarguraValor + 0.5;
     // What a value column takes, with its side letter when it has one.
-    const auto larguraColuna = [lado](const ColunaValor& c) {
-        return c.lado.isEmpty() ? LarguraValor + 1 : std::max(lado, LarguraValor + 0.5) + LarguraLado + 1;
+    const auto larguraColuna = [lado, LarguraValor](const ColunaValor& c) {
+        return c.lado.isEmpty() ? LarguraValor + 1 : lado + LarguraLado + 1;
     };
     const bool previsao = e->tipo == 11;
     const std::vector<ColunaValor> valores = colunasValor(*e);
@@ -127,6 +131,9 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
                      (e->padrao ? 0 : LarguraNivel + LarguraOrdem);
     for (const ColunaValor& c : valores)
         direita += larguraColuna(c);
+    // Type 5's stepped value of the deepest level stays on the page.
+    if (e->tipo == 5 && e->padrao && opcoes.ckIdentaCtaDRE)
+        direita += Pontos(5 * BrancosNivel(ug::dmGlobal->iNivelMaximo));
     // Every column within the printable width.
     const double larguraConta = std::min(LarguraContaDesenho, f.largura() - 1 - direita);
 
@@ -136,14 +143,13 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
     const bool identar = opcoes.ckIdentaCtaDRE;
     f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
                                 [identar](Context& c) { return Value(TextoConta(*c.dataSet(), identar)); })
-                       .cut());  // a long account stops at its column
+                       .wrap());  // a long account goes on below
     e->objetosLinha << QStringLiteral("rlmeConta");
     double x = larguraConta + 1;
     const auto colocarValor = [&](const ColunaValor& c) {
         const bool fonte = c.valor == ValorFonteJanela;
         ReportObject& valor = d.field(c.valor, {x, 0, LarguraValor, AlturaLinha}, c.campo, FormatoValorImpr).right();
-        if (c.semSinal)
-            ImprimirSemSinal(valor);
+        ValorNaColuna(valor, {.semSinal = c.semSinal});
         if (fonte)
             f.fonteDetalhe(valor);
         e->objetosLinha << c.valor;

@@ -1,10 +1,12 @@
 #include "uImprComum.h"
 
 #include "DataSet.h"
+#include "TextWidth.h"
 #include "Udatamod.h"
 #include "uValores.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ctb::reports {
 
@@ -41,6 +43,16 @@ PageSetup PapelImpressao(const OpcoesImpressao& opcoes, const PageSetup& desenho
 
 QString SemSinal(QString texto) { return texto.remove(u'-'); }
 
+double LarguraValorImpr(double pontos, bool sinal)
+{
+    const QString maior = sinal ? u'-' + MaiorValorImpr : MaiorValorImpr;
+    double mm = 0;
+    for (const bool negrito : {false, true})
+        mm = std::max(mm, textWidthMm(maior, Font{QStringLiteral("Arial"), pontos, negrito}));
+    // A hair more, so that the figure never touches what stands beside it.
+    return std::ceil((mm + 0.3) * 10) / 10;
+}
+
 QString TextoPeriodo(const QDate& inicio, const QDate& fim)
 {
     return QStringLiteral("Período: ") + inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") +
@@ -54,7 +66,7 @@ ReportObject& ValorNaColuna(ReportObject& objeto, RegrasValor regras)
             p.setVisible(ug::Trunc2Casas(regras.positivo(p)) > Currency());
         if (regras.semSinal)
             p.setText(SemSinal(p.text()));
-        if (regras.largura > 0 && p.text().size() > regras.largura)
+        if ((regras.largura > 0 && p.text().size() > regras.largura) || p.tooWide())
             p.setText(QStringLiteral("não cabe"));
     });
     return objeto;

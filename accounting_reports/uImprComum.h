@@ -37,6 +37,11 @@ inline const QString VersaoPadrao = QStringLiteral("(Versão: 110713.11)");
 
 // Amounts and sums of the forms.
 inline const QString FormatoValorImpr = QStringLiteral("###,###,##0.00");
+// The largest amount a form's column holds whole; a larger one prints "não cabe".
+inline const QString MaiorValorImpr = QStringLiteral("999.999.999.999,99");
+// The width, mm, of a column that holds it at `pontos` (with `sinal`, its minus
+// too), bold or regular, as the engine measures it.
+double LarguraValorImpr(double pontos, bool sinal = false);
 
 // One line of the text printed to character printers (6 lines per inch). Rules
 // stand a whole line away from texts, so that in that text each keeps its own line.
@@ -182,9 +187,10 @@ private:
 };
 
 // How an amount prints (a field, a sum): unsigned, every "-" removed, when
-// asked; on the character grid, `largura` characters (0: off the grid), and one
-// wider prints "não cabe" rather than lose a digit or run into the next column;
-// given `positivo`, only when that is above zero, truncated.
+// asked; one wider than its box, by the engine's measure, or on the character
+// grid than `largura` characters (0: off the grid), prints "não cabe" rather
+// than lose a digit or run into the next column; given `positivo`, only when
+// that is above zero, truncated.
 struct RegrasValor {
     int largura = 0;
     bool semSinal = false;

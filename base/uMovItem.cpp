@@ -33,7 +33,8 @@ const std::vector<Coluna> kCabecalho = {
     {"TOTAL_PRODUTOS", FieldType::Numeric, 0, 4}, {"TOTAL_ICMS", FieldType::Numeric, 0, 4},
     {"TOTAL_IPI", FieldType::Numeric, 0, 4}, {"BCI", FieldType::Numeric, 0, 4},
     {"ICMS_SUBST", FieldType::Numeric, 0, 4}, {"RBCIIPI", FieldType::Numeric, 0, 4},
-    {"MECALCULOAUTOMATICO", FieldType::String, 1},
+    {"MECALCULOAUTOMATICO", FieldType::String, 1}, {"MEMODELO", FieldType::String, 2},
+    {"FRETE1_2", FieldType::String, 1},
 };
 const char* const kChaveCabecalho[] = {"DOCUMENTO", "COD_CLI", "SERIE_DOC", "OPERACAO_DOC", "LOCAL_DOC"};
 

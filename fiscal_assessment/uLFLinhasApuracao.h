@@ -1,6 +1,7 @@
 #pragma once
-// What the assessment builders share: the report window's rule and appending
-// a line, and the failure shown with its text.
+// What the assessment builders share: the report window's rule, appending a
+// line (held with the next or not) and a block's heading, and the failure shown
+// with its text.
 
 #include "uLFRelatoriosTexto.h"
 #include "uTextos.h"
@@ -11,6 +12,8 @@
 namespace ctb::fiscal_assessment {
 
 using fiscal_reports::Adicionar;
+using fiscal_reports::AdicionarCabecalho;
+using fiscal_reports::Junto;
 using fiscal_reports::Regua;
 
 // The amounts' pattern and the fixed-width fields of the assessment lines.

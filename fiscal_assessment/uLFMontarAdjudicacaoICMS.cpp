@@ -107,7 +107,7 @@ void MontarRelAdjudicacaoCreditoICMS(TfmLFRelatorios64& janela, db::Query* consu
                                      const ContextoRelatorio& contexto)
 {
     try {
-        Adicionar(janela, Regua());
+        Adicionar(janela, Regua(), Junto::ComSeguinte);
         if (!consulta)
             return;
         if (frame::dmRelCTB) {
@@ -166,7 +166,7 @@ void MontarRelAdjudicacaoCreditoICMS(TfmLFRelatorios64& janela, db::Query* consu
             cds.fieldByName(QStringLiteral("PAGINA")).setValue(pagina);
             cds.post();
         }
-        Adicionar(janela, Regua());
+        Adicionar(janela, Regua(), Junto::ComSeguinte);
         Adicionar(janela, (QStringLiteral("Quantidade de Itens: ") + QString::number(quantidade) + QString(17, u' ')
                            + QStringLiteral("Total ST Paga: ") + valor(total, 0))
                               .rightJustified(176, u' '));

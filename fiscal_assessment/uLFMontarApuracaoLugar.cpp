@@ -58,8 +58,9 @@ const Lugar PorMunicipio{true, Imprimir_Totais_por_Municipio};
 // A section: its title, the header, a line per place and CFOP, the places' totals.
 void secao(TfmLFRelatorios64& janela, const Lugar& l, const QString& nome, db::Query& porLugar, db::Query& porCFOP)
 {
-    Adicionar(janela, Regua());
-    Adicionar(janela, esquerda(nome, 300));
+    // The section's title stays with the list's heading and first row.
+    Adicionar(janela, Regua(), Junto::ComSeguinte);
+    Adicionar(janela, esquerda(nome, 300), Junto::ComSeguinte);
     MontarListaPorLugar(janela, porCFOP, l.municipio);
     l.totais(janela, porLugar);
 }
@@ -86,8 +87,9 @@ void MontarRelApuracaoPartilhaICMS(TfmLFRelatorios64& janela, const ArgumentosLF
                               + esquerda(QStringLiteral("VALORES CONTÁBEIS"), 21)
                               + esquerda(QStringLiteral("VALOR ICMS UF DESTINO"), 30)
                               + esquerda(QStringLiteral("VALOR ICMS UF REMETENTE"), 30)
-                              + esquerda(QStringLiteral("VALOR ICMS FCP"), 30));
-        Adicionar(janela, Regua());
+                              + esquerda(QStringLiteral("VALOR ICMS FCP"), 30),
+                  Junto::ComSeguinte);
+        Adicionar(janela, Regua(), Junto::ComSeguinte);
 
         janela.TotalizarRegistros(true, QString(), Currency());
         for (const char* g : GruposPartilha)
@@ -123,7 +125,7 @@ void MontarRelApuracaoPartilhaICMS(TfmLFRelatorios64& janela, const ArgumentosLF
             Adicionar(janela, esquerda(QString::fromUtf8(LegendasPartilha[g]), 45) + valores(grupo));
         }
         MontarRelLivroResumoPartilhaUF_CFOP(janela, a);
-        Adicionar(janela, Regua());
+        Adicionar(janela, Regua(), Junto::ComSeguinte);
         Adicionar(janela, esquerda(QStringLiteral("TOTAIS"), 30) + QString(15, u' ') + valores(soma));
         Adicionar(janela, Regua());
     } catch (const std::exception& e) {

@@ -214,9 +214,7 @@ void deducoes(TfmLFRelatorios64& janela, const ContextoRelatorio& ctx)
     const auto linha = [&](const QString& l) { Adicionar(janela, l); };
     const auto montante = [&](const char* rotulo, Currency v) { linha(linhaDeducao(QString::fromUtf8(rotulo), v.toScaled())); };
     linha(LinhaBranca());
-    linha(Regua());
-    linha(QStringLiteral("OUTRAS DEDUÇÕES DA BASE DE CÁLCULO"));
-    linha(Regua());
+    AdicionarCabecalho(janela, {QStringLiteral("OUTRAS DEDUÇÕES DA BASE DE CÁLCULO")});
     montante("(=)  Total da Receita Bruta (Faturamento Mensal)", receita);
     linha(Regua());
     montante("(-)  IPI Sobre Venda", ipi);

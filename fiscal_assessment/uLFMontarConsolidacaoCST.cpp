@@ -31,13 +31,11 @@ void MontarRelConsolidacaoPISCOFINSporCST(TfmLFRelatorios64& janela, db::Query* 
     try {
         QString anterior;
         Somas somas{};
-        Adicionar(janela, Regua());
         QString cabecalho = ug::RetornaCampoTamanho(QStringLiteral("CST"), 8)
                             + ug::RetornaCampoTamanho(QStringLiteral("CFOP"), 8);
         for (const char* t : {"Valor Total do Item", "Base PIS", "Base COFINS", "Valor PIS", "Valor COFINS"})
             cabecalho += ug::RetornaCampoTamanho(QString::fromUtf8(t), QStringLiteral(" "), 22, true);
-        Adicionar(janela, cabecalho);
-        Adicionar(janela, Regua());
+        AdicionarCabecalho(janela, {cabecalho});
         if (!consulta)
             return;
 

@@ -47,14 +47,12 @@ QString lados(const char* rotulo, const QString& entradas, const QString& saidas
 void MontarRelDIRF(TfmLFRelatorios64& janela, db::Query* consulta)
 {
     try {
-        Adicionar(janela, Regua());
         QString cabecalho = esquerda(QStringLiteral("Documento"), 15) + esquerda(QStringLiteral("Data"), 15)
                             + direita(QStringLiteral("Operação"), 10) + QString(5, u' ')
                             + direita(QStringLiteral("Valor Contábil"), 14);
         for (const char* t : {"IRRF", "INSS", "COFINS", "CSLL", "PIS", "ISSQN"})
             cabecalho += direita(QString::fromLatin1(t), 14);
-        Adicionar(janela, cabecalho + direita(QStringLiteral("Total a Subtrair"), 20));
-        Adicionar(janela, Regua());
+        AdicionarCabecalho(janela, {cabecalho + direita(QStringLiteral("Total a Subtrair"), 20)});
         if (!consulta)
             return;
 
@@ -84,14 +82,13 @@ void MontarRelDIRF(TfmLFRelatorios64& janela, db::Query* consulta)
         }
 
         Adicionar(janela, QString(300, u' '));
-        Adicionar(janela, Regua());
-        Adicionar(janela, esquerda(QStringLiteral("Totais Entradas "), 50) + esquerda(QStringLiteral("Totais Saídas "), 50));
-        Adicionar(janela, Regua());
+        AdicionarCabecalho(janela, {esquerda(QStringLiteral("Totais Entradas "), 50)
+                                    + esquerda(QStringLiteral("Totais Saídas "), 50)});
         Adicionar(janela, lados("Documentos: ", QString::number(entradas.documentos), QString::number(saidas.documentos)));
         Adicionar(janela, lados("Valor Contábil: ", valor(entradas.contabil, 0), valor(saidas.contabil, 0)));
         for (std::size_t i = 0; i < entradas.impostos.size(); ++i)
             Adicionar(janela, lados(Rotulos[i], valor(entradas.impostos[i], 0), valor(saidas.impostos[i], 0)));
-        Adicionar(janela, Regua());
+        Adicionar(janela, Regua(), Junto::ComSeguinte);
         Adicionar(janela, lados("Total a Subtrair: ", valor(entradas.subtrair(), 0), valor(saidas.subtrair(), 0)));
         Adicionar(janela, Regua());
     } catch (const std::exception& e) {

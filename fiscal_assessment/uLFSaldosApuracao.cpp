@@ -36,12 +36,14 @@ QString linhaValor(const QString& rotulo, Currency valor)
 class Saida {
 public:
     explicit Saida(db::DataSet& linhas) : m_linhas(linhas) {}
-    void operator()(const QString& linha, db::DataSet* tambem = nullptr)
+    void operator()(const QString& linha, db::DataSet* tambem = nullptr, Junto junto = Junto::Nao)
     {
-        ug::AdicionaRegistroClientDataSet(m_linhas, linha, 0);
+        fiscal_reports::AdicionarLinha(m_linhas, linha, junto);
         if (tambem)
             ug::AdicionaRegistroClientDataSet(*tambem, linha, 0);
     }
+    // A heading's line, held on its page with the line after it.
+    void junto(const QString& linha, db::DataSet* tambem = nullptr) { (*this)(linha, tambem, Junto::ComSeguinte); }
 
 private:
     db::DataSet& m_linhas;
@@ -110,11 +112,11 @@ void listarSaldos(Saida& saida, db::DataSet& transp, SaldosTransportar& saldos, 
                   const std::optional<QString>& filial, Imposto imposto)
 {
     saida(branco());
-    saida(Regua());
-    saida(titulo(TituloSaldosMeses), &transp);
-    saida(Regua(), &transp);
-    saida(CabecalhoSaldosMeses(), &transp);
-    saida(Regua(), &transp);
+    saida.junto(Regua());
+    saida.junto(titulo(TituloSaldosMeses), &transp);
+    saida.junto(Regua(), &transp);
+    saida.junto(CabecalhoSaldosMeses(), &transp);
+    saida.junto(Regua(), &transp);
     for (const SaldoMes& m : saldos.SaldosAte(ultimo, filial, imposto))
         saida(LinhaSaldoMes(m), &transp);
 }
@@ -149,9 +151,9 @@ void ImprimirSaldosRelApuracao(const SecaoSaldos& secao, Currency dEntradas1000I
                      const std::optional<QStringList>& outrasLinhas, const QString& rotuloTotal, Currency total,
                      db::DataSet& ds) {
         saida(branco());
-        saida(Regua());
-        saida(titulo(cabecalho));
-        saida(Regua());
+        saida.junto(Regua());
+        saida.junto(titulo(cabecalho));
+        saida.junto(Regua());
         saida(linhaValor(rotulo, valor), &ds);
         if (outras && outrasLinhas)
             for (const QString& l : *outrasLinhas)
@@ -182,8 +184,8 @@ void ImprimirSaldosRelApuracao(const SecaoSaldos& secao, Currency dEntradas1000I
     log(QStringLiteral("Saldo Credor:") + geral(dSaldoCredorImp));
 
     saida(branco());
-    saida(Regua());
-    saida(titulo(QStringLiteral("Apuração dos Saldos")));
+    saida.junto(Regua());
+    saida.junto(titulo(QStringLiteral("Apuração dos Saldos")));
     saida(linhaValor(QStringLiteral("Saldo Credor a Tranp. do Mês:"), dSaldoCredorImp), &dm.cdsLFApurIpiIcmsMensApur);
     saida(linhaValor(QStringLiteral("Saldo Devedor a Recolher do Mês:"), dSaldoDevedorImp),
           &dm.cdsLFApurIpiIcmsMensApur);
@@ -236,7 +238,7 @@ void ImprimirSaldosRelApuracao(const SecaoSaldos& secao, Currency dEntradas1000I
     if (!diferencas.isEmpty()) {
         db::DataSet& dif = imposto == Imposto::ICMS ? static_cast<db::DataSet&>(dm.cdsLFApurIcmsMensDIF)
                                                     : static_cast<db::DataSet&>(dm.cdsLFApurIpiMensDIF);
-        saida(Regua());
+        saida.junto(Regua());
         for (const QString& l : diferencas)
             saida(l, &dif);
     }

@@ -17,16 +17,20 @@ struct Entradas {
 
 void imprimir(const SecaoSaldos& secao, const QString& palavra, const Entradas& e)
 {
-    auto linha = [&](const QString& l) { ug::AdicionaRegistroClientDataSet(secao.linhas, l, 0); };
+    using fiscal_reports::Junto;
+    auto linha = [&](const QString& l, Junto junto = Junto::Nao) {
+        fiscal_reports::AdicionarLinha(secao.linhas, l, junto);
+    };
     auto valor = [&](const QString& rotulo, Currency v, int largura, int larguraValor) {
         linha(ug::RetornaCampoTamanho(rotulo, largura)
               + fiscal_reports::TextoValor(v, FormatoSaldos, larguraValor));
     };
     auto rotulado = [&](const QString& rotulo, Currency v) { valor(rotulo, v, 81, 21); };
+    // A heading stays on its page with the line after it.
     auto titulo = [&](const QString& t) {
-        linha(fiscal_reports::Regua());
-        linha(TituloSaldos(t));
-        linha(fiscal_reports::Regua());
+        linha(fiscal_reports::Regua(), Junto::ComSeguinte);
+        linha(TituloSaldos(t), Junto::ComSeguinte);
+        linha(fiscal_reports::Regua(), Junto::ComSeguinte);
     };
     auto listadas = [&](const std::optional<QStringList>& l) {
         if (secao.contexto.opcao(0) && l)
@@ -51,8 +55,8 @@ void imprimir(const SecaoSaldos& secao, const QString& palavra, const Entradas& 
     linha(LinhaBranca());
     rotulado(QStringLiteral("Total dos Débitos  Por   Saídas:"), totalDebitos);
     linha(LinhaBranca());
-    linha(fiscal_reports::Regua());
-    linha(TituloSaldos(QStringLiteral("Apuração dos Saldos")));
+    linha(fiscal_reports::Regua(), Junto::ComSeguinte);
+    linha(TituloSaldos(QStringLiteral("Apuração dos Saldos")), Junto::ComSeguinte);
     // The 35-character label keeps 34, as the other balance sections print it.
     valor(QStringLiteral("Saldo Credor a Tranp. Mês Seguinte:"), saldo > zero ? saldo : zero, 34, 25);
     valor(QStringLiteral("Saldo Devedor a Recolher:"), saldo > zero ? zero : saldo, 34, 25);

@@ -136,7 +136,9 @@ void ImprimirSaldosRelApuracaoPIS_COFINS(
     db::ClientDataSet& apur = dm.cdsLFApurPisCofinsMensApur;
     for (db::ClientDataSet* c : {&cred, &deb, &apur})
         c->emptyDataSet();
-    auto linha = [&](const QString& l) { ug::AdicionaRegistroClientDataSet(secao.linhas, l, 0); };
+    auto linha = [&](const QString& l, Junto junto = Junto::Nao) { fiscal_reports::AdicionarLinha(secao.linhas, l, junto); };
+    // A heading's line, held on its page with the line after it.
+    auto junto = [&](const QString& l) { linha(l, Junto::ComSeguinte); };
     auto registro = [](db::DataSet& ds, const QString& r) { ug::AdicionaRegistroClientDataSet(ds, r, 0); };
     const bool outras = ctx.opcao(0);
 
@@ -157,9 +159,9 @@ void ImprimirSaldosRelApuracaoPIS_COFINS(
     auto bloco = [&](const QString& cabecalho, const QString& rotulo, Currency pis, Currency cofins,
                      const std::optional<QStringList>& outrasLinhas, db::DataSet& ds) {
         linha(LinhaBranca());
-        linha(Regua());
-        linha(TituloSaldos(cabecalho));
-        linha(Regua());
+        junto(Regua());
+        junto(TituloSaldos(cabecalho));
+        junto(Regua());
         linha(linhaTres(rotulo, pis, cofins, pis + cofins));
         registro(ds, rotulo);
         registro(ds, tresValores(pis, cofins, pis + cofins));
@@ -203,8 +205,8 @@ void ImprimirSaldosRelApuracaoPIS_COFINS(
     const QString rotuloCredor = QStringLiteral("Saldo Credor a Tranp. Mês Seguinte:");
     const QString rotuloDevedor = QStringLiteral("Saldo Devedor a Recolher:");
     linha(LinhaBranca());
-    linha(Regua());
-    linha(TituloSaldos(QStringLiteral("Apuração dos Saldos")));
+    junto(Regua());
+    junto(TituloSaldos(QStringLiteral("Apuração dos Saldos")));
     const Currency credorPis = credor(saldoPis), credorCofins = credor(saldoCofins);
     const Currency devedorPis = devedor(saldoPis), devedorCofins = devedor(saldoCofins);
     linha(linhaTres(rotuloCredor, credorPis, credorCofins, credorPis + credorCofins));
@@ -235,19 +237,19 @@ void ImprimirSaldosRelApuracaoPIS_COFINS(
 
     if (ctx.gravarSaldosSPED && ctx.opcao(2)) {
         linha(LinhaBranca());
-        linha(Regua());
-        linha(TituloSaldos(TituloSaldosMeses));
+        junto(Regua());
+        junto(TituloSaldos(TituloSaldosMeses));
         for (Imposto imposto : {Imposto::PIS, Imposto::COFINS}) {
-            linha(Regua());
-            linha(TituloSaldos(NomeImposto(imposto)));
-            linha(Regua());
-            linha(CabecalhoSaldosMeses());
-            linha(Regua());
+            junto(Regua());
+            junto(TituloSaldos(NomeImposto(imposto)));
+            junto(Regua());
+            junto(CabecalhoSaldosMeses());
+            junto(Regua());
             for (const SaldoMes& m : saldos.SaldosAte(anterior, filial, imposto))
                 linha(LinhaSaldoMes(m));
             const QStringList& dif = imposto == Imposto::PIS ? diferencas.pis : diferencas.cofins;
             if (!dif.isEmpty()) {
-                linha(Regua());
+                junto(Regua());
                 for (const QString& l : dif)
                     linha(l);
             }

@@ -28,9 +28,7 @@ QString RotuloCFOP(const QString& cfop, int descricao)
 
 void Titulo(TfmLFRelatorios64& janela, const QString& texto)
 {
-    Adicionar(janela, Regua());
-    Adicionar(janela, esquerda(texto, 300));
-    Adicionar(janela, Regua());
+    AdicionarCabecalho(janela, {esquerda(texto, 300)});
 }
 
 SomasSecao SomasVazias(size_t colunas)
@@ -49,8 +47,8 @@ SomasSecao MontarSecao(TfmLFRelatorios64& janela, const DesenhoSecao& d, db::Que
     const SecaoCFOP& s = d.secao;
     Titulo(janela, s.saida ? QStringLiteral("SAÍDAS") : QStringLiteral("ENTRADAS"));
     for (const QString& l : d.cabecalho)
-        Adicionar(janela, l);
-    Adicionar(janela, Regua());
+        Adicionar(janela, l, Junto::ComSeguinte);
+    Adicionar(janela, Regua(), Junto::ComSeguinte);
 
     std::vector<const ColunaSecao*> somadas;
     for (const ColunaSecao& c : d.colunas)
@@ -105,7 +103,7 @@ SomasSecao MontarSecao(TfmLFRelatorios64& janela, const DesenhoSecao& d, db::Que
         }
         linhaSoma(QString::fromUtf8(s.rotulos[g]), r.subtotais[g]);
     }
-    Adicionar(janela, Regua());
+    Adicionar(janela, Regua(), Junto::ComSeguinte);
     linhaSoma(QStringLiteral("TOTAIS"), r.totais);
     Adicionar(janela, Regua());
     return r;

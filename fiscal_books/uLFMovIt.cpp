@@ -134,7 +134,9 @@ void abrirItensLivro(db::DataSet& linha)
     q.open();
 }
 
-// A header from the line, for an invoice that has none.
+// A header from the line, for an invoice that has none. It carries the line's
+// model and payer (the book's freight coding is the invoices' FRETE1_2), so a
+// later conversion of the invoice, which copies both onto the book, keeps them.
 void criarCabecalho(db::DataSet& linha)
 {
     db::Field& total = campo(itens(), "VALOR_TOTAL_UNIT");
@@ -147,7 +149,7 @@ void criarCabecalho(db::DataSet& linha)
         {"COD_CLI", "EMITENTE"},          {"OPERACAO_DOC", "OPERACAO"},    {"DATA", "DATA_DOC_FIS"},
         {"ENTRADA_SAIDA", "TIPO_MOVIMENTO_ESC"}, {"TOTAL_DOC", "VALOR_CONTABIL"}, {"TOTAL_ICMS", "VL_ICMS"},
         {"TOTAL_IPI", "VALOR_IPI"},       {"BCI", "BASE_CALCULO"},         {"ICMS_SUBST", "RICMS_SUBSTITUICAO"},
-        {"RBCIIPI", "BASE_CALCULO_IPI"},
+        {"RBCIIPI", "BASE_CALCULO_IPI"},  {"MEMODELO", "FMMODELO"},        {"FRETE1_2", "FMFRETE"},
     };
     for (const auto& [destino, origem] : copias)
         campo(c, destino).setValue(campo(linha, origem).value());

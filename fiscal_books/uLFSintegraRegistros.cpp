@@ -1,6 +1,7 @@
 #include "uLFSintegraRegistros.h"
 
 #include "SintegraCampos.h"
+#include "SintegraLeiaute.h"
 
 #include "uLFContaNosTotais.h"
 
@@ -61,10 +62,6 @@ const QString Situacao = frame::SituacaoDaLinha(QStringLiteral("L"), QStringLite
 #undef CTB_OPERACAO
 #undef CTB_DATA
 
-const QStringList ModelosTransporte = {"07", "08", "8B", "09", "10", "11", "26", "27", "57"};
-// ECF and cash-register coupons (records 60) and the NFC-e (records 61).
-const QStringList ModelosCupom = {"2B", "2C", "2D", "2E", "65"};
-
 QString listaSql(const QStringList& modelos)
 {
     QStringList m;
@@ -73,7 +70,97 @@ QString listaSql(const QStringList& modelos)
     return m.join(QStringLiteral(", "));
 }
 
-bool umDe(const QStringList& modelos, const QString& modelo) { return modelos.contains(modelo.trimmed().toUpper()); }
+bool somenteDigitos(const QString& campo)
+{
+    return std::all_of(campo.begin(), campo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// What the file cannot declare as the book holds it, gathered while the records
+// are made so that one refusal names every case, each kind on its own line.
+class Recusas {
+public:
+    // The amount field. One that does not fit (negative, or wider than the field)
+    // is named once per record and place, and stands as zeros meanwhile so that the
+    // line keeps its width: the file is refused anyway.
+    QString valor(Currency v, int largura, const QString& tipo, const QString& lugar, int casas = 2)
+    {
+        if (auto t = CampoValor(v, largura, casas))
+            return *t;
+        const QString onde = QStringLiteral("no registro %1 (%2)").arg(tipo, lugar);
+        if (!m_lugaresValores.contains(onde)) {
+            m_lugaresValores << onde;
+            m_valores << onde + QStringLiteral(": ") + ptbr::formatNumber(v, QStringLiteral("#,##0.00"));
+        }
+        return QString(largura, u'0');
+    }
+    // The layout's numeric fields of a line, each of which must hold digits only.
+    void numericos(const QString& tipo, const QString& linha, const QString& lugar)
+    {
+        for (const CampoNumerico& c : CamposNumericos(tipo)) {
+            const QString campo = linha.mid(c.inicio - 1, c.largura);
+            const QString caso = QStringLiteral("%1 \"%2\" do registro %3 (%4)")
+                                     .arg(QString::fromUtf8(c.nome), campo, tipo, lugar);
+            // Once per field, record and place: a document's items share their CFOP.
+            if (!somenteDigitos(campo) && !m_numericos.contains(caso))
+                m_numericos << caso;
+        }
+    }
+    void incluir(const QString& texto) { m_outras << texto; }
+    // Nothing is written when anything was gathered.
+    void recusar() const
+    {
+        QStringList partes = m_outras;
+        if (!m_valores.isEmpty())
+            partes << QStringLiteral("Valor não cabe ") + m_valores.join(QStringLiteral("; ")) + u'.';
+        if (!m_numericos.isEmpty())
+            partes << QStringLiteral("Campo(s) numérico(s) sem número, que o leiaute não aceita: %1. Corrija-o(s) no "
+                                     "documento de origem ou no livro fiscal.")
+                          .arg(m_numericos.join(QStringLiteral(", ")));
+        if (!partes.isEmpty())
+            throw ArquivoRecusado((partes.join(u'\r') + QStringLiteral(" Arquivo não gerado.")).toStdString());
+    }
+
+private:
+    QStringList m_outras, m_valores, m_lugaresValores, m_numericos;
+};
+
+// Documents the layout gives no record this file builds, told before the success
+// with their count, their models and why.
+class ForaDoArquivo {
+public:
+    void incluir(const QString& chave, const QString& modelo, DestinoModelo destino)
+    {
+        const QString m = modelo.trimmed().toUpper();
+        m_documentos.insert(chave);
+        m_modelos.insert(m);
+        if (destino == DestinoModelo::SemCodigo)
+            m_semCodigo.insert(m);
+        m_cfe = m_cfe || destino == DestinoModelo::CFe;
+        m_60e61 = m_60e61 || destino == DestinoModelo::Registros60e61;
+    }
+    bool vazio() const { return m_documentos.empty(); }
+    QString texto() const
+    {
+        QStringList porque;
+        if (m_60e61)
+            porque << QStringLiteral("cupons fiscais (2B, 2C, 2D, 2E) são declarados nos registros 60 e notas fiscais "
+                                     "de venda a consumidor (02) e NFC-e (65) nos registros 61, que este arquivo não "
+                                     "gera");
+        if (m_cfe)
+            porque << QStringLiteral("o CF-e (59) não tem registro no leiaute");
+        if (!m_semCodigo.empty())
+            porque << QStringLiteral("o leiaute não tem código nos registros 50 e 70 para o(s) modelo(s) %1")
+                          .arg(QStringList(m_semCodigo.begin(), m_semCodigo.end()).join(QStringLiteral(", ")));
+        return QStringLiteral("%1 documento(s) do período, de modelo(s) %2, não estão no arquivo: %3.")
+            .arg(m_documentos.size())
+            .arg(QStringList(m_modelos.begin(), m_modelos.end()).join(QStringLiteral(", ")),
+                 porque.join(QStringLiteral("; ")));
+    }
+
+private:
+    std::set<QString> m_documentos, m_modelos, m_semCodigo;
+    bool m_cfe = false, m_60e61 = false;
+};
 
 // The company's register fields, as the active company's datasets hold them.
 struct Empresa {
@@ -194,6 +281,8 @@ struct LinhaDocumento {
             return QString::number(codigo);
         return QStringList{documento, serie, modelo, cnpj, operacao, data.toString(Qt::ISODate)}.join(u'|');
     }
+    // Where a record of it is, in a message.
+    QString lugar() const { return QStringLiteral("documento ") + documento; }
     // What names it in a message.
     QString nome() const
     {
@@ -207,20 +296,9 @@ struct LinhaDocumento {
     }
 };
 
-// The amount field, or the run stops naming where it came from.
-QString valor(Currency v, int largura, const QString& tipo, const QString& lugar, int casas = 2)
+QString registro50(const LinhaDocumento& d, Recusas& r)
 {
-    if (auto t = CampoValor(v, largura, casas))
-        return *t;
-    throw ValorForaDoRegistro(QStringLiteral("Valor não cabe no registro %1 (%2): %3. Arquivo não gerado.")
-                                  .arg(tipo, lugar, ptbr::formatNumber(v, QStringLiteral("#,##0.00")))
-                                  .toStdString());
-}
-
-QString registro50(const LinhaDocumento& d)
-{
-    const QString lugar = QStringLiteral("documento ") + d.documento;
-    auto v = [&](Currency x, int largura) { return valor(x, largura, QStringLiteral("50"), lugar); };
+    auto v = [&](Currency x, int largura) { return r.valor(x, largura, QStringLiteral("50"), d.lugar()); };
     return QStringLiteral("50") + CampoZerosEsquerda(SomenteDigitos(d.cnpj), 14) + CampoIeOuIsento(d.ie) +
            CampoData(d.data) + CampoTexto(d.uf, 2) + CampoTexto(d.modelo, 2) + CampoSerie(d.serie) +
            CampoNumero(d.documento) + CampoCfop(d.cfop) + d.indicadorEmitente() + v(d.contabil, 13) + v(d.base, 13) +
@@ -229,10 +307,9 @@ QString registro50(const LinhaDocumento& d)
 
 // The CFOP's part of the document (what its records 50 add up to), so a
 // document's records 51 add up to what the file declares of it once.
-QString registro51(const LinhaDocumento& d)
+QString registro51(const LinhaDocumento& d, Recusas& r)
 {
-    const QString lugar = QStringLiteral("documento ") + d.documento;
-    auto v = [&](Currency x, int largura) { return valor(x, largura, QStringLiteral("51"), lugar); };
+    auto v = [&](Currency x, int largura) { return r.valor(x, largura, QStringLiteral("51"), d.lugar()); };
     return QStringLiteral("51") + CampoZerosEsquerda(SomenteDigitos(d.cnpj), 14) + CampoIeOuIsento(d.ie) +
            CampoData(d.data) + CampoTexto(d.uf, 2) + CampoSerie(d.serie) + CampoNumero(d.documento) +
            CampoCfop(d.cfop) + v(d.contabil, 13) + v(d.ipi, 13) + v(d.isentoIpi, 13) + v(d.outrasIpi, 13) +
@@ -242,10 +319,9 @@ QString registro51(const LinhaDocumento& d)
 // A transport document by CFOP: series of one character and subseries of two,
 // CIF "1" when its issuer pays the freight, FOB "2" when its recipient does,
 // "0" otherwise or when the book does not say.
-QString registro70(const LinhaDocumento& d)
+QString registro70(const LinhaDocumento& d, Recusas& r)
 {
-    const QString lugar = QStringLiteral("documento ") + d.documento;
-    auto v = [&](Currency x, int largura) { return valor(x, largura, QStringLiteral("70"), lugar); };
+    auto v = [&](Currency x, int largura) { return r.valor(x, largura, QStringLiteral("70"), d.lugar()); };
     const QString ciffob = d.frete == ug::FreteEmitente       ? QStringLiteral("1")
                            : d.frete == ug::FreteDestinatario ? QStringLiteral("2")
                                                               : QStringLiteral("0");
@@ -299,35 +375,34 @@ QString texto(const db::Statement& s, const char* coluna) { return s.value(QLati
 Currency numero(const db::Statement& s, const char* coluna) { return s.value(QLatin1String(coluna)).asCurrency(); }
 
 // One item of a declared document; `item` its number within the document.
-QString registro54(const db::Statement& s, int item)
+QString registro54(const db::Statement& s, int item, const QString& lugar, Recusas& r)
 {
-    const QString documento = texto(s, "MEDOCUMENTO");
-    const QString lugar = QStringLiteral("documento ") + documento;
     auto v = [&](const char* coluna, int largura, int casas = 2) {
-        return valor(numero(s, coluna), largura, QStringLiteral("54"), lugar, casas);
+        return r.valor(numero(s, coluna), largura, QStringLiteral("54"), lugar, casas);
     };
     const Currency total = numero(s, "FMITVALORMERCADORIAS") + numero(s, "FMITVALORSERVICOS");
     return QStringLiteral("54") + CampoZerosEsquerda(SomenteDigitos(texto(s, "CNPJ")), 14) +
-           CampoTexto(texto(s, "FMNFMODELO"), 2) + CampoSerie(texto(s, "MESERIE")) + CampoNumero(documento) +
+           CampoTexto(ModeloNoLeiaute(texto(s, "FMNFMODELO")).codigo, 2) + CampoSerie(texto(s, "MESERIE")) +
+           CampoNumero(texto(s, "MEDOCUMENTO")) +
            CampoCfop(texto(s, "COD_NATUREZA")) + CampoZerosEsquerda(texto(s, "FMITCSTICMS"), 3) +
            CampoZerosEsquerda(QString::number(item), 3) + CampoTexto(texto(s, "PRCODIGO"), 14) +
-           v("FMITQUANTIDADE", 11, 3) + valor(total, 12, QStringLiteral("54"), lugar) + v("FMITVALORDESCONTO", 12) +
+           v("FMITQUANTIDADE", 11, 3) + r.valor(total, 12, QStringLiteral("54"), lugar) + v("FMITVALORDESCONTO", 12) +
            v("FMITICMSBASE", 12) + v("FMITICMSSTBASE", 12) + v("FMITIPIVALOR", 12) + v("FMITICMSALIQUOTA", 4);
 }
 
-QString registro74(const QDate& data, const QString& produto, Currency quantidade, Currency custo)
+QString registro74(const QDate& data, const QString& produto, Currency quantidade, Currency custo, Recusas& r)
 {
     const QString lugar = QStringLiteral("produto ") + produto;
-    auto v = [&](Currency x, int largura, int casas) { return valor(x, largura, QStringLiteral("74"), lugar, casas); };
+    auto v = [&](Currency x, int largura, int casas) { return r.valor(x, largura, QStringLiteral("74"), lugar, casas); };
     return QStringLiteral("74") + CampoData(data) + CampoTexto(produto, 14) + v(quantidade, 13, 3) +
            v(quantidade * custo, 13, 2) + QStringLiteral("1") + QString(14, u'0') + QString(61, u' ');
 }
 
-QString registro75(const db::Statement& s, const OpcoesSintegra& o)
+QString registro75(const db::Statement& s, const OpcoesSintegra& o, Recusas& r)
 {
     const QString produto = texto(s, "CODIGO");
     auto v = [&](const char* coluna, int largura) {
-        return valor(numero(s, coluna), largura, QStringLiteral("75"), QStringLiteral("produto ") + produto);
+        return r.valor(numero(s, coluna), largura, QStringLiteral("75"), QStringLiteral("produto ") + produto);
     };
     return QStringLiteral("75") + CampoData(o.inicio) + CampoData(o.fim) + CampoTexto(produto, 14) +
            CampoTexto(SomenteDigitos(texto(s, "NUMERO_CF")), 8) + CampoTexto(texto(s, "DESCRICAO"), 53) +
@@ -395,7 +470,7 @@ std::vector<Parceiro88> parceiros88(const OpcoesSintegra& o)
     return parceiros;
 }
 
-void registros88(const Empresa& e, const OpcoesSintegra& o, Currency saldo,
+void registros88(const Empresa& e, const OpcoesSintegra& o, Currency saldo, Recusas& recusas,
                  const std::function<void(const QString&)>& acrescentar)
 {
     // Refused before any line: the field has no room for a sign.
@@ -405,7 +480,7 @@ void registros88(const Empresa& e, const OpcoesSintegra& o, Currency saldo,
                                              "Arquivo não gerado.")
                                   .arg(ptbr::formatNumber(saldo, QStringLiteral("#,##0.00")))
                                   .toStdString());
-    const QString campoSaldo = valor(saldo, 13, QStringLiteral("88"), QStringLiteral("saldo"));
+    const QString campoSaldo = recusas.valor(saldo, 13, QStringLiteral("88"), QStringLiteral("saldo"));
     const ug::TdmGlobal::DadosRegistro88 dados = ug::dmGlobal->Registro88Sintegra();
     Registros88 r(acrescentar);
     r.linha("1000", o.inicio.toString(QStringLiteral("yyyyMM")) + QStringLiteral("NSN"));
@@ -431,7 +506,10 @@ void registros88(const Empresa& e, const OpcoesSintegra& o, Currency saldo,
 // the book-entry window there, a converted document in the invoice or transport
 // document it came from, then converted again. A line without a book document
 // was converted when invoice items point to it (classic and per-CFOP modes) or an
-// invoice has its key (the classic mode's line of an invoice without items).
+// invoice has its key under its book series (the classic mode's line of an
+// invoice without items: the invoice's series, "U" for series "CN" or models 08
+// and 57, "01" for the company's electronic invoice series), so a line typed
+// under another series than an invoice of its number is a typed one.
 class SemModelo {
 public:
     void incluir(const LinhaDocumento& d)
@@ -469,11 +547,19 @@ private:
     static bool deNota(int linha)
     {
         return ug::dmGlobal->Database1
-                   .scalar(QStringLiteral("select count(*) from ALFM2001 L where L.CODIGO = :linha and (\n"
-                                          "  exists (select 1 from ACEM14IT I where I.FMCODIGO = L.CODIGO) or\n"
-                                          "  exists (select 1 from ACEM1401 N where N.DOCUMENTO = L.NUMERO_DOCUMENTO\n"
-                                          "    and N.COD_CLI = L.EMITENTE and N.OPERACAO_DOC = L.OPERACAO\n"
-                                          "    and N.LOCAL_DOC = L.FILIAL))"),
+                   .scalar(QStringLiteral(
+                               "select count(*) from ALFM2001 L where L.CODIGO = :linha and (\n"
+                               "  exists (select 1 from ACEM14IT I where I.FMCODIGO = L.CODIGO) or\n"
+                               "  exists (select 1 from ACEM1401 N where N.DOCUMENTO = L.NUMERO_DOCUMENTO\n"
+                               "    and N.COD_CLI = L.EMITENTE and N.OPERACAO_DOC = L.OPERACAO\n"
+                               "    and N.LOCAL_DOC = L.FILIAL and (N.SERIE_DOC = L.SERIE\n"
+                               "      or (L.SERIE = 'U' and (upper(trim(N.SERIE_DOC)) = 'CN' or trim(N.MEMODELO) in "
+                               "('08', '57')))\n"
+                               "      or (L.SERIE = '01' and exists (select 1 from AUGC02CF S where S.PACODIGO = "
+                               "L.IAUX2\n"
+                               "        and S.CFCHAVE = 'SERIES_NFE' and position(',' || upper(trim(N.SERIE_DOC)) || "
+                               "',' in\n"
+                               "          ',' || upper(replace(S.CFVALOR, ' ', '')) || ',') > 0)))))"),
                            {{QStringLiteral("linha"), linha}})
                    .asInt() > 0;
     }
@@ -514,11 +600,12 @@ QString InstrucaoRegistro54()
                "  join ALFM20NF D on D.FMNFCODIGO = I.FMNFCODIGO\n"
                "  join ALFM2001 L on L.FMNFCODIGO = D.FMNFCODIGO and L.FMAGRUPA = I.FMAGRUPA\n"
                "  left join AFVC0901 O on O.COD_OP = I.MEITCFOP%2"
-               "  and upper(coalesce(D.FMNFMODELO, '')) not in (%3)\n"
+               // Only the models the layout gives records 54.
+               "  and upper(trim(coalesce(D.FMNFMODELO, ''))) in (%3)\n"
                // A denied document's items moved nothing: its record 50 stands alone.
                "  and coalesce(%4, '') <> '%5'\n"
                "order by D.MEDOCUMENTO, D.MESERIE, D.FMNFMODELO, I.FMITCODIGO")
-        .arg(QLatin1String(Parceiro), linhasDeclaradas(), listaSql(ModelosTransporte + ModelosCupom), Situacao,
+        .arg(QLatin1String(Parceiro), linhasDeclaradas(), listaSql(ModelosComRegistro54()), Situacao,
              frame::SituacaoDenegada);
 }
 
@@ -558,9 +645,10 @@ QString InstrucaoParceirosRegistro88()
                "  case when coalesce(D.FMNFINDOPERACAO, L.TIPO_MOVIMENTO_ESC) = 'S' then '1' else '2' end as SITUACAO\n"
                "from ALFM2001 L\n"
                "  left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO%2"
-               "  and upper(coalesce(D.FMNFMODELO, L.FMMODELO, '')) not in (%3)\n"
+               // The partners of the documents the file declares.
+               "  and upper(trim(coalesce(D.FMNFMODELO, L.FMMODELO, ''))) in (%3)\n"
                "order by 4, 1, 5")
-        .arg(QLatin1String(Parceiro), linhasDeclaradas(), listaSql(ModelosCupom));
+        .arg(QLatin1String(Parceiro), linhasDeclaradas(), listaSql(ModelosDeclarados()));
 }
 
 QString InstrucaoRegistro50()
@@ -582,9 +670,6 @@ QString InstrucaoRegistro50()
                "order by 9, 8, 7, 13, 1, 4, 5, 10, 12")
         .arg(QLatin1String(Parceiro), QLatin1String(DataDocumento), linhasDeclaradas(), Situacao);
 }
-
-bool ModeloTransporte(const QString& modelo) { return umDe(ModelosTransporte, modelo); }
-bool ModeloCupom(const QString& modelo) { return umDe(ModelosCupom, modelo); }
 
 ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes)
 {
@@ -609,76 +694,83 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
                                        "produtos repetidos."),
                         false);
     ArquivoSintegra a;
+    // What the file cannot declare, every case of it, refused together once the
+    // records that find them are read.
+    Recusas recusas;
     int escritas = 0;
-    auto acrescentar = [&](const QString& tipo, const QString& linha) {
+    // Every line checked to its width and its numeric fields: no text the layout
+    // does not take reaches the file.
+    auto acrescentar = [&](const QString& tipo, const QString& linha, const QString& lugar) {
         if (linha.size() != LarguraRegistro)
             throw std::logic_error(QStringLiteral("Registro %1 com %2 caracteres.").arg(tipo).arg(linha.size()).toStdString());
+        recusas.numericos(tipo, linha, lugar);
         escrever(linha);
         ++escritas;
         ++a.registros[tipo];
     };
     const Empresa empresa = empresaAtiva();
-    acrescentar(QStringLiteral("10"), registro10(empresa, opcoes));
-    acrescentar(QStringLiteral("11"), registro11(empresa));
-
-    // What the file cannot declare, every case of it, refused together once the
-    // records that find them are read.
-    QStringList recusas;
+    const QString daEmpresa = QStringLiteral("empresa");
+    acrescentar(QStringLiteral("10"), registro10(empresa, opcoes), daEmpresa);
+    acrescentar(QStringLiteral("11"), registro11(empresa), daEmpresa);
 
     // Records 50 as they are read; 51 and 70 by document and CFOP once a document's
     // rows are all in, written after the 50 and the 54.
-    QStringList linhas51, linhas70;
-    int semItens = 0;  // documents without book items: no records 54
-    std::set<QString> cupons;
-    std::set<QString> modelosCupom;
+    std::vector<std::pair<QString, QString>> linhas51, linhas70;  // the line and where it comes from
+    int semItens = 0;  // documents whose items the layout takes and the book lacks: no records 54
+    ForaDoArquivo fora;
     SemModelo semModelo;
     std::vector<LinhaDocumento> documento;
     auto fecharDocumento = [&] {
         if (documento.empty())
             return;
         const LinhaDocumento& primeira = documento.front();
-        if (ModeloTransporte(primeira.modelo)) {
+        const ModeloLeiaute modelo = ModeloNoLeiaute(primeira.modelo);
+        if (modelo.destino == DestinoModelo::Registro70) {
             for (const LinhaDocumento& d : porCfop(documento))
-                linhas70 << registro70(d.declarada());
+                linhas70.emplace_back(registro70(d.declarada(), recusas), d.lugar());
         } else {
-            if (primeira.codigo == 0 && !primeira.negado())
+            if (primeira.codigo == 0 && !primeira.negado() && modelo.registro54)
                 ++semItens;
             // A denied document with IPI has its record 51 too, as its 50: its
             // situation and no amounts.
             for (const LinhaDocumento& d : porCfop(documento))
                 if (d.baseIpi.sign() > 0)
-                    linhas51 << registro51(d.declarada());
+                    linhas51.emplace_back(registro51(d.declarada(), recusas), d.lugar());
         }
         documento.clear();
     };
     const QString sql50 = InstrucaoRegistro50();
     mostrarInstrucao(QStringLiteral("Registro 50"), sql50);
     ler(sql50, opcoes, [&](const db::Statement& s) {
-        const LinhaDocumento d(s);
-        // The model is a numeric field of the records: two blanks there and the
-        // whole file is rejected.
-        if (d.modelo.isEmpty())
+        LinhaDocumento d(s);
+        // The model is a numeric field of the records: a document without one
+        // cannot be declared.
+        if (d.modelo.isEmpty()) {
             semModelo.incluir(d);
-        // Coupons and NFC-e are records 60 and 61, which this file does not build.
-        if (ModeloCupom(d.modelo)) {
-            cupons.insert(d.chave());
-            modelosCupom.insert(d.modelo.toUpper());
             return;
         }
+        // Records 50 and 70 take the layout's two-digit models; the others are
+        // records this file does not build, or none.
+        const ModeloLeiaute modelo = ModeloNoLeiaute(d.modelo);
+        if (modelo.destino != DestinoModelo::Registro50 && modelo.destino != DestinoModelo::Registro70) {
+            fora.incluir(d.chave(), d.modelo, modelo.destino);
+            return;
+        }
+        d.modelo = modelo.codigo;
         if (!documento.empty() && documento.front().chave() != d.chave())
             fecharDocumento();
-        if (ModeloTransporte(d.modelo) && !opcoes.registros70)
+        if (modelo.destino == DestinoModelo::Registro70 && !opcoes.registros70)
             return;
         (d.saida() ? a.totalSaidas : a.totalEntradas) += d.declarada().contabil;
         documento.push_back(d);
-        if (!ModeloTransporte(d.modelo))
-            acrescentar(QStringLiteral("50"), registro50(d.declarada()));
+        if (modelo.destino == DestinoModelo::Registro50)
+            acrescentar(QStringLiteral("50"), registro50(d.declarada(), recusas), d.lugar());
     });
     fecharDocumento();
     if (!semModelo.vazio())
-        recusas << semModelo.texto();
-    for (const QString& l : linhas51)
-        acrescentar(QStringLiteral("51"), l);
+        recusas.incluir(semModelo.texto());
+    for (const auto& [linha, lugar] : linhas51)
+        acrescentar(QStringLiteral("51"), linha, lugar);
 
     // The products records 54 and 74 name: each gets its record 75, whichever
     // boxes are checked.
@@ -693,6 +785,7 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
         QStringList semProduto;
         ler(sql54, opcoes, [&](const db::Statement& s) {
             const QString documento = CampoNumero(texto(s, "MEDOCUMENTO"));
+            const QString lugar = QStringLiteral("documento ") + texto(s, "MEDOCUMENTO");
             item = documento == documentoAnterior ? item + 1 : 1;
             documentoAnterior = documento;
             // The product code is the key of records 54 and 75: an item without
@@ -700,18 +793,18 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
             const QString produto = texto(s, "PRCODIGO");
             if (produto.isEmpty())
                 semProduto << QStringLiteral("%1 do documento %2").arg(CampoZerosEsquerda(QString::number(item), 3), documento);
-            acrescentar(QStringLiteral("54"), registro54(s, item));
+            acrescentar(QStringLiteral("54"), registro54(s, item, lugar, recusas), lugar);
             if (!produto.isEmpty())
                 produtos54.insert(produto);
         });
         if (!semProduto.isEmpty())
-            recusas << QStringLiteral("Item(ns) %1 sem código de produto: sem ele não há registros 54 e 75. Informe o "
+            recusas.incluir(QStringLiteral("Item(ns) %1 sem código de produto: sem ele não há registros 54 e 75. Informe o "
                                       "produto do(s) item(ns) e converta o(s) documento(s) de novo, ou desmarque "
                                       "\"54 e 75\".")
-                           .arg(semProduto.join(QStringLiteral(", ")));
+                           .arg(semProduto.join(QStringLiteral(", "))));
     }
-    for (const QString& l : linhas70)
-        acrescentar(QStringLiteral("70"), l);
+    for (const auto& [linha, lugar] : linhas70)
+        acrescentar(QStringLiteral("70"), linha, lugar);
     if (opcoes.registros74) {
         const QString sql74 = InstrucaoRegistro74();
         mostrarInstrucao(QString(), sql74);
@@ -729,7 +822,8 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
             custo.execute();
             const Currency unitario = custo.fetch() ? custo.value(0).asCurrency() : Currency();
             custo.close();
-            acrescentar(QStringLiteral("74"), registro74(data, produto, quantidade, unitario));
+            acrescentar(QStringLiteral("74"), registro74(data, produto, quantidade, unitario, recusas),
+                        QStringLiteral("produto ") + produto);
             produtos74.insert(produto);
         }
     }
@@ -740,20 +834,22 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
         mostrarInstrucao(QStringLiteral("Registro 75: "), sql75);
         ler(sql75, opcoes, [&](const db::Statement& s) {
             if (semCadastro.erase(texto(s, "CODIGO")))
-                acrescentar(QStringLiteral("75"), registro75(s, opcoes));
+                acrescentar(QStringLiteral("75"), registro75(s, opcoes, recusas),
+                            QStringLiteral("produto ") + texto(s, "CODIGO"));
         });
         // A product deleted from the register after the month's movement: every
         // one named at once, so one visit to the register mends the run.
         if (!semCadastro.empty())
-            recusas << produtosSemCadastro(semCadastro, produtos54, produtos74);
+            recusas.incluir(produtosSemCadastro(semCadastro, produtos54, produtos74));
     }
-    if (!recusas.isEmpty())
-        throw ArquivoRecusado((recusas.join(u'\r') + QStringLiteral(" Arquivo não gerado.")).toStdString());
-    if (opcoes.registroPE)
-        registros88(empresa, opcoes, a.totalSaidas - a.totalEntradas,
-                    [&](const QString& linha) { acrescentar(QStringLiteral("88"), linha); });
+    recusas.recusar();
+    if (opcoes.registroPE) {
+        registros88(empresa, opcoes, a.totalSaidas - a.totalEntradas, recusas,
+                    [&](const QString& linha) { acrescentar(QStringLiteral("88"), linha, QStringLiteral("registro 88")); });
+        recusas.recusar();
+    }
 
-    acrescentar(QStringLiteral("90"), registro90(empresa, a.registros, escritas + 1));
+    acrescentar(QStringLiteral("90"), registro90(empresa, a.registros, escritas + 1), daEmpresa);
     if (opcoes.registros54e75 && semItens > 0)
         ug::MostraAviso(QStringLiteral("%1 documento(s) do período estão nos registros 50 sem os registros 54 e 75 dos "
                                        "seus itens: o livro fiscal não tem os itens de documentos convertidos no modo "
@@ -761,13 +857,8 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
                                        "declará-los, converta o período no modo por item.")
                             .arg(semItens),
                         false);
-    if (!cupons.empty())
-        ug::MostraAviso(QStringLiteral("%1 documento(s) do período, de modelo(s) %2, não estão no arquivo: cupons fiscais "
-                                       "(2B, 2C, 2D, 2E) são declarados nos registros 60 e NFC-e (65) nos registros 61, "
-                                       "que este arquivo não gera.")
-                            .arg(cupons.size())
-                            .arg(QStringList(modelosCupom.begin(), modelosCupom.end()).join(QStringLiteral(", "))),
-                        false);
+    if (!fora.vazio())
+        ug::MostraAviso(fora.texto(), false);
     return a;
 }
 

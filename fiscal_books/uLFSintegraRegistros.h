@@ -30,17 +30,12 @@ struct ArquivoSintegra {
     Currency totalSaidas, totalEntradas;
 };
 
-// What the file cannot declare as the book holds it; the text says what and why.
-// Nothing is written.
+// What the file cannot declare as the book holds it (a document without model,
+// an amount its field cannot hold, a numeric field the book gives no number for,
+// ...), every case in one text that says what and why. Nothing is written.
 class ArquivoRecusado : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// An amount the file has no room for: a negative one or one wider than its field.
-class ValorForaDoRegistro : public ArquivoRecusado {
-public:
-    using ArquivoRecusado::ArquivoRecusado;
 };
 
 // The declared documents, by document, CFOP and ICMS rate, with or without a book
@@ -67,12 +62,6 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
 // The file at `caminho` (Windows-1252, CR LF), written as the lines are made;
 // a run stopped by an error leaves no file.
 ArquivoSintegra GravaArquivoSintegra(const OpcoesSintegra& opcoes, const QString& caminho);
-
-// Transport-document models: records 70, never 50 or 54.
-bool ModeloTransporte(const QString& modelo);
-// Coupons (2B, 2C, 2D, 2E: records 60) and the NFC-e (65: records 61): this file
-// builds neither, and never declares them in 50 or 54.
-bool ModeloCupom(const QString& modelo);
 
 // "SINTEGRA/SINTEGRA.TXT" under the folder of the data in use ($CTB_DATA_DIR when
 // set, else the system folder), so two data folders keep their own file.

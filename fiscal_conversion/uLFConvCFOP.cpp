@@ -222,12 +222,14 @@ void PreencheCabecalhoLivroFiscal(const CabecalhoLivro& c)
             definir("IAUX2", filial);
     }
 
-    // 5, 6. CFOP, direction, state, freight nature.
+    // 5, 6. CFOP, direction, state, freight nature and who pays it, as every
+    // conversion writes it (record 70 reads it).
     definir("CODIGO_FISCAL", CodigoFiscalNaData(c.natureza, c.data));
     const bool entrada = c.direcao.trimmed().toUpper() == u"E";
     definir("TIPO_MOVIMENTO_ESC", entrada ? QStringLiteral("E") : QStringLiteral("S"));
     definir("ESTADO", EstadoDoEmitente(c.emitente, entrada));
     definir("FMINDNATFRT", c.naturezaFrete.isEmpty() ? db::Value() : db::Value(c.naturezaFrete));
+    definir("FMFRETE", c.frete.isEmpty() ? db::Value() : db::Value(c.frete));
 }
 
 void PreencheIPI(const QString& operacaoItem, Currency valor, Currency base, Currency aliquota,
@@ -319,7 +321,8 @@ void ConversaoProdutosCFOPItem(const LinhaConversao& nota, const OpcoesConversao
                                           nota.texto(QStringLiteral("MEINDNATFRT")),
                                           nota.texto(QStringLiteral("MEMODELO")),
                                           nota.texto(QStringLiteral("MENFESERIE")),
-                                          nota.valor(QStringLiteral("DATA")).asDate()});
+                                          nota.valor(QStringLiteral("DATA")).asDate(),
+                                          nota.texto(QStringLiteral("FRETE1_2"))});
             // 2.3 The group's own CFOP.
             if (!g.operacaoItem.isEmpty())
                 definir("CODIGO_FISCAL", g.natureza);

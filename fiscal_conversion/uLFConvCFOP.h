@@ -38,12 +38,13 @@ int VerificaReferenteLivroFiscal(const QString& documento, const QString& emiten
 // The header of the current quLFMov line: branch, series and species by the
 // series rules, number, emitter, dates, operation, account (the item operation's,
 // else the operation's), company, CFOP (old form before 2003), direction, state,
-// freight nature. A nature not registered stops the run with
+// freight nature and payer. A nature not registered stops the run with
 // 'CFOP "<nature>" do documento "<number>/<direction>" deve estar cadastrada no livro fiscal!'.
 struct CabecalhoLivro {
     QString filial, serie, documento, emitente, direcao, operacao, natureza, operacaoItem, naturezaFrete;
     QString modelo, serieNFe;  // MEMODELO, MENFESERIE
     QDate data;
+    QString frete;  // FRETE1_2, the book's one freight coding
 };
 void PreencheCabecalhoLivroFiscal(const CabecalhoLivro& c);
 

@@ -7,6 +7,7 @@
 #include "PtBr.h"
 #include "Udatamod.h"
 #include "udmRelCTB.h"
+#include "uLFRelatoriosTexto.h"
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
@@ -167,6 +168,8 @@ TfmLFRelatorios64::TfmLFRelatorios64()
     setDefaultCloseAction(ui::CloseAction::Free);
 
     cdsVertical.addField(QStringLiteral("DESCRICAO"), db::FieldType::String, 999);
+    // Not shown: whether the print keeps the line on a page with the next one.
+    cdsVertical.addField(CampoJunto, db::FieldType::String, 1).setVisible(false);
     cdsVertical.createDataSet();
     CriarTotais();
     ug::dmGlobal->AbreEmpresa();

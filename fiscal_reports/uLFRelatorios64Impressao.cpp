@@ -4,6 +4,7 @@
 #include "PtBr.h"
 #include "TextWidth.h"
 #include "uLFRelatorios64.h"
+#include "uLFRelatoriosTexto.h"
 #include "uStrToInt.h"
 
 #include "Controls.h"
@@ -19,7 +20,7 @@ using report::Unit;
 // Font heights in pixels, as the form was designed, in the engine's points.
 constexpr double pontos(double pixels) { return pixels * 72.0 / 96.0; }
 const QString Courier = QStringLiteral("Courier New");
-constexpr double Regua = report::toMm(2, Unit::Pixel96);
+constexpr double TracoRegua = report::toMm(2, Unit::Pixel96);
 constexpr double Largura = 737;
 
 // The blocks of the header, at their design places.
@@ -64,7 +65,7 @@ TfmLFRelatorios64Impressao::TfmLFRelatorios64Impressao(TfmLFRelatorios64& janela
     r.setFont({Courier, pontos(7)});
 
     report::Band& cab = r.pageHeader(121);
-    cab.line(QStringLiteral("rldwTopo"), 0, 0, Largura + mais, 0, Regua);
+    cab.line(QStringLiteral("rldwTopo"), 0, 0, Largura + mais, 0, TracoRegua);
     // As wide as its text, so that no output breaks it inside its frame.
     cab.system(QStringLiteral("rlsiEmissao"), {-1, 11, 120, 12}, report::SystemInfo::DateTime,
                QStringLiteral("dd/mm/yyyy hh:nn:ss"))
@@ -82,23 +83,37 @@ TfmLFRelatorios64Impressao::TfmLFRelatorios64Impressao(TfmLFRelatorios64& janela
              QString())
         .wrap()
         .font(Courier, pontos(9));
-    cab.line(QStringLiteral("rldwMeio"), 0, 93, Largura + mais, 93, Regua);
+    cab.line(QStringLiteral("rldwMeio"), 0, 93, Largura + mais, 93, TracoRegua);
     cab.text(QStringLiteral("rllaDESCRICAO"), {CaixaTitulo.x, CaixaTitulo.y, CaixaTitulo.w + mais, CaixaTitulo.h},
              QString())
         .font(Courier, Tamanho)
         .bold()
         .onPrint([this](report::ObjectPrint& o) { rllaDESCRICAOBeforePrint(o); });
-    cab.line(QStringLiteral("rldwBase"), 0, 113, Largura + mais, 113, Regua);
+    cab.line(QStringLiteral("rldwBase"), 0, 113, Largura + mais, 113, TracoRegua);
     cab.beforePrint = [this](report::BandPrint& b) { rlbnCabecalhoBeforePrint(b); };
 
     // The lines and the column header in one size, so the columns stay under
-    // their titles; a rule of "-" is cut at the band's edge.
+    // their titles; a rule of "-" as long as the band. The builders keep their
+    // lines within what the band holds; a line that still passes it is cut
+    // there, which the print's checks see.
     report::Section& detalhe = r.addSection(QStringLiteral("rlbnDetalhe"), &janela.cdsVertical, 11);
+    const double linha = (CaixaLinha.w + mais) * report::toMm(1, Unit::Pixel96);
+    const int reguaCabe = int(linha / report::textWidthMm(QStringLiteral("-"), {Courier, Tamanho}));
     detalhe.detail()
         .field(QStringLiteral("rldbDESCRICAO"), {CaixaLinha.x, CaixaLinha.y, CaixaLinha.w + mais, CaixaLinha.h},
                QStringLiteral("DESCRICAO"))
         .cut()
-        .font(Courier, Tamanho);
+        .font(Courier, Tamanho)
+        .onPrint([reguaCabe](report::ObjectPrint& o) {
+            static const QRegularExpression soRegua(QStringLiteral("^-+ *$"));
+            if (soRegua.match(o.text()).hasMatch())
+                o.setText(QString(reguaCabe, u'-'));
+        });
+    // A block's heading stays with its first row and a record's lines together.
+    detalhe.detail().beforePrint = [](report::BandPrint& b) {
+        if (b.value(CampoJunto).asString() == u"S")
+            b.keepWithNext();
+    };
     // No summary band: the design's empty one started a page of the header
     // alone when the lines ended at a page's foot.
 }

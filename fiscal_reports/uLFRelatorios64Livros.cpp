@@ -204,7 +204,7 @@ void MontarRelLivroEntrada(TfmLFRelatorios64& j, const ArgumentosLF& a)
             linhasEntrada(j, c, d, nome);
             totaisEntrada(j, d, c.opcao(Partilha));
         });
-        Adicionar(j, Regua());
+        Adicionar(j, Regua(), Junto::ComSeguinte);
         Adicionar(j, LinhaTotal(j, QStringLiteral("Geral")));
         Adicionar(j, Texto(LinhaTotal(j, QStringLiteral("Total ICMS: 1"), 0) + " Creditado: "
                                + Valor(j.RetornaTotalRegistro(QStringLiteral("Total Creditado: 1"))),
@@ -241,7 +241,7 @@ void MontarRelLivroSaida(TfmLFRelatorios64& j, const ArgumentosLF& a)
             t.somar(d, c.opcao(Partilha));
         });
         const QString formatoBase = c.opcao(BaseQuatroCasas) ? QuatroCasas : DuasCasas;
-        Adicionar(j, Regua());
+        Adicionar(j, Regua(), Junto::ComSeguinte);
         Adicionar(j, totalSaida("Total ICMS R$", {t.base, t.icms, t.isento, t.outras}, formatoBase));
         Adicionar(j, totalSaida("Total  IPI R$", {t.baseIpi, t.ipi, t.isentoIpi, t.outrasIpi}, DuasCasas));
         if (c.opcao(MostrarST))

@@ -119,7 +119,7 @@ void MontarIss(TfmLFRelatorios64& j, const ArgumentosLF& a, bool entradas)
             somarTruncado(debitado, linhaDebitado);
             somarTruncado(retido, linhaRetido);
         });
-        Adicionar(j, Regua());
+        Adicionar(j, Regua(), Junto::ComSeguinte);
         Adicionar(j, linhaTotal("Total ISSQN R$", 40, base, {debitado, retido}));
         q.close();
         if (c.opcao(ResumoUFCFOP))
@@ -145,7 +145,7 @@ void MontarRelLivroEntradaPIS_COFINS(TfmLFRelatorios64& j, const ArgumentosLF& a
             SomarPositivo(j, QStringLiteral("Total PIS:"), d.pis.asCurrency());
             SomarPositivo(j, QStringLiteral("Total COFINS:"), d.cofins.asCurrency());
         });
-        Adicionar(j, Regua());
+        Adicionar(j, Regua(), Junto::ComSeguinte);
         for (const char* chave : {"Geral", "Total PIS:", "Total COFINS:"})
             Adicionar(j, LinhaTotal(j, QString::fromLatin1(chave)));
         q.close();
@@ -172,7 +172,7 @@ void MontarRelLivroSaidaPIS_COFINS(TfmLFRelatorios64& j, const ArgumentosLF& a)
             somarTruncado(baseCofins, d.cofinsBase.asCurrency());
             somarTruncado(cofins, d.cofins.asCurrency());
         });
-        Adicionar(j, Regua());
+        Adicionar(j, Regua(), Junto::ComSeguinte);
         Adicionar(j, linhaTotal("Total PIS R$", 25, basePis, {pis}));
         Adicionar(j, linhaTotal("Total  COFINS R$", 25, baseCofins, {cofins}));
         q.close();

@@ -198,19 +198,21 @@ void TfmLFRelatorios64::btPesquisarClick()
         linhas.first();
         linhas.enableControls();
     });
-    // A cancelled search gives the grid back the lines it had.
-    QStringList anteriores;
+    // A cancelled search gives the grid back the lines it had, as they were held.
+    std::vector<std::pair<QString, Junto>> anteriores;
     const db::Field& descricao = linhas.fieldByName(QStringLiteral("DESCRICAO"));
+    const db::Field& junto = linhas.fieldByName(CampoJunto);
     for (int i = 0, n = linhas.isActive() ? linhas.rowCount() : 0; i < n; ++i)
-        anteriores << linhas.rowValue(i, descricao).asString();
+        anteriores.emplace_back(linhas.rowValue(i, descricao).asString(),
+                                linhas.rowValue(i, junto).asString() == u"S" ? Junto::ComSeguinte : Junto::Nao);
     linhas.first();
     linhas.emptyDataSet();
     try {
         MontarDadosRelatorio(FiltroDe(Contexto()));
     } catch (const PesquisaCancelada&) {
         linhas.emptyDataSet();
-        for (const QString& l : anteriores)
-            ug::AdicionaRegistroClientDataSet(linhas, l, 0);
+        for (const auto& [l, j] : anteriores)
+            AdicionarLinha(linhas, l, j);
         throw;
     }
 }

@@ -201,8 +201,7 @@ void listar(TfmLFRelatorios64& janela, db::Query& q, const std::vector<Coluna>& 
 {
     const Leitor leitor(q, colunas, nullptr, false);
     for (; !q.eof(); q.next())
-        for (const QString& l : detalhe(colunas, leitor, casas))
-            Adicionar(janela, l);
+        AdicionarRegistro(janela, detalhe(colunas, leitor, casas));
 }
 
 // ---- the block walk
@@ -274,14 +273,11 @@ void MontarResumo(TfmLFRelatorios64& janela, db::Query& q, const Resumo& r, Casa
 {
     Totais totais(janela, r.colunas, r.nomeados);
     totais.zerar();
-    Adicionar(janela, Regua());
-    Adicionar(janela, cabecalho(r.colunas));
-    Adicionar(janela, Regua());
+    AdicionarCabecalho(janela, {cabecalho(r.colunas)});
     const Leitor leitor(q, r.colunas, r.chave, partilha);
     QString bloco;
     while (!q.eof()) {
-        for (const QString& l : detalhe(r.colunas, leitor, casas))
-            Adicionar(janela, l);
+        AdicionarRegistro(janela, detalhe(r.colunas, leitor, casas));
         bloco = leitor.chave();
         totais.somar(leitor);
         q.next();
@@ -375,9 +371,7 @@ namespace {
 // A rule, the header, a rule and a line per row.
 void MontarLista(TfmLFRelatorios64& janela, db::Query& q, const std::vector<Coluna>& c, Casas casas = Casas::Duas)
 {
-    Adicionar(janela, Regua());
-    Adicionar(janela, cabecalho(c));
-    Adicionar(janela, Regua());
+    AdicionarCabecalho(janela, {cabecalho(c)});
     listar(janela, q, c, casas);
 }
 
@@ -386,10 +380,11 @@ std::vector<Coluna> ufCFOP(int uf, int descricao)
     return {{Tipo::Texto, "UF", uf, "UF"}, {Tipo::Texto, "Cód. Fiscal", descricao, "CFOP_DESC"}};
 }
 
-// The rows between two rules; the key's column right-aligned.
+// The rows between two rules, the first held with the first row; the key's
+// column right-aligned.
 void totais(TfmLFRelatorios64& janela, db::Query& q, const std::vector<Coluna>& c)
 {
-    Adicionar(janela, Regua());
+    Adicionar(janela, Regua(), Junto::ComSeguinte);
     listar(janela, q, c);
     Adicionar(janela, Regua());
 }

@@ -76,7 +76,30 @@ const QString& Regua()
     return regua;
 }
 
-void Adicionar(TfmLFRelatorios64& janela, const QString& linha)
+QStringList LinhasNaLargura(const QString& linha)
+{
+    QString resto = linha;
+    while (resto.endsWith(u' '))
+        resto.chop(1);
+    QStringList out;
+    while (resto.size() > LarguraTextoLivre) {
+        // Broken at the last blank within the width that ends a field; a field
+        // wider than the whole width where the width ends.
+        qsizetype corte = resto.lastIndexOf(u' ', LarguraTextoLivre);
+        while (corte > 0 && resto[corte - 1] == u' ')
+            --corte;
+        if (corte <= 0)
+            corte = LarguraTextoLivre;
+        out << resto.left(corte);
+        // What goes on ends where the width ends, under the line's last fields.
+        const QString segue = resto.mid(corte).trimmed();
+        resto = segue.size() < LarguraTextoLivre ? segue.rightJustified(LarguraTextoLivre, u' ') : segue;
+    }
+    out << resto;
+    return out;
+}
+
+void AdicionarLinha(db::DataSet& linhas, const QString& linha, Junto junto)
 {
     // One record is one printed line: a line break or tab a stored text brings
     // (an observation, a name) prints as a blank, in its place.
@@ -84,9 +107,37 @@ void Adicionar(TfmLFRelatorios64& janela, const QString& linha)
     for (QChar& c : texto)
         if (c.unicode() < 0x20)
             c = u' ';
-    ug::AdicionaRegistroClientDataSet(janela.cdsVertical, texto, 0);
+    // A rule is drawn as long as the page, whatever its length; the blanks
+    // that end a line take no room.
+    qsizetype largura = texto.size();
+    while (largura > 0 && texto[largura - 1] == u' ')
+        --largura;
+    const bool regua = largura > 0 && texto.count(u'-') == texto.size();
+    const QStringList pedacos =
+        largura > LarguraTextoLivre && !regua ? LinhasNaLargura(texto) : QStringList{texto};
+    db::Field* campoJunto = linhas.findField(CampoJunto);
+    for (qsizetype i = 0; i < pedacos.size(); ++i) {
+        linhas.append();
+        linhas.field(0).setAsString(pedacos[i]);
+        if (campoJunto && (i + 1 < pedacos.size() || junto == Junto::ComSeguinte))
+            campoJunto->setAsString(QStringLiteral("S"));
+        linhas.post();
+    }
+}
+
+void Adicionar(TfmLFRelatorios64& janela, const QString& linha, Junto junto)
+{
+    AdicionarLinha(janela.cdsVertical, linha, junto);
     if (pesquisa && ++linhasPesquisa % ProgressoPesquisa::LinhasPorPagina == 0)
         ProgressoPesquisa::ler();
+}
+
+void AdicionarCabecalho(TfmLFRelatorios64& janela, const QStringList& cabecalho)
+{
+    Adicionar(janela, Regua(), Junto::ComSeguinte);
+    for (const QString& l : cabecalho)
+        Adicionar(janela, l, Junto::ComSeguinte);
+    Adicionar(janela, Regua(), Junto::ComSeguinte);
 }
 
 void AdicionarTextoLivre(TfmLFRelatorios64& janela, const QString& colunas, const QString& texto)
@@ -95,11 +146,25 @@ void AdicionarTextoLivre(TfmLFRelatorios64& janela, const QString& colunas, cons
     for (QChar& c : t)
         if (c.unicode() < 0x20)
             c = u' ';
-    const int largura = std::max(40, LarguraTextoLivre - int(colunas.size()));
-    const QStringList partes = t.size() <= largura ? QStringList{t} : report::wrapColumns(t, largura);
-    Adicionar(janela, colunas + partes.value(0));
-    for (qsizetype i = 1; i < partes.size(); ++i)
-        Adicionar(janela, QString(colunas.size(), u' ') + partes[i]);
+    // Its own column, unless the columns before it leave it less than its
+    // narrowest: then it starts on the line below, where that room begins.
+    constexpr int Minima = 40;
+    const int coluna = std::min(int(colunas.size()), LarguraTextoLivre - Minima);
+    const int largura = LarguraTextoLivre - coluna;
+    const QStringList partes = t.isEmpty()               ? QStringList{}
+                               : t.size() <= largura ? QStringList{t}
+                                                     : report::wrapColumns(t, largura);
+    const bool mesmaLinha = coluna == int(colunas.size());
+    QStringList linhas{colunas + (mesmaLinha ? partes.value(0) : QString())};
+    for (qsizetype i = mesmaLinha ? 1 : 0; i < partes.size(); ++i)
+        linhas << QString(coluna, u' ') + partes[i];
+    AdicionarRegistro(janela, linhas);
+}
+
+void AdicionarRegistro(TfmLFRelatorios64& janela, const QStringList& linhas)
+{
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        Adicionar(janela, linhas[i], i + 1 < linhas.size() ? Junto::ComSeguinte : Junto::Nao);
 }
 
 QStringList LinhasDosCampos(const std::vector<CampoLinha>& campos)
@@ -130,8 +195,7 @@ QStringList LinhasDosCampos(const std::vector<CampoLinha>& campos)
 
 void AdicionarCampos(TfmLFRelatorios64& janela, const std::vector<CampoLinha>& campos)
 {
-    for (const QString& l : LinhasDosCampos(campos))
-        Adicionar(janela, l);
+    AdicionarRegistro(janela, LinhasDosCampos(campos));
 }
 
 CampoLinha Fixo(const QString& texto) { return {texto, int(texto.size())}; }

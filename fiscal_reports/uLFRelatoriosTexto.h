@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace ctb::db {
+class DataSet;
 class Transaction;
 class UnitOfWork;
 }  // namespace ctb::db
@@ -21,23 +22,44 @@ class TfmLFRelatorios64;
 
 // 300 "-".
 const QString& Regua();
-// Appends the line to the window's cdsVertical, control characters as blanks.
-// While a search runs under ProgressoPesquisa, every LinhasPorPagina lines read
-// its cancel.
-void Adicionar(TfmLFRelatorios64& janela, const QString& linha);
 
-// The widest a register's line grows with its free text: what an A4 landscape
-// page holds at the print's size (5.5 points, 241 characters).
+// The widest a register's line grows: what an A4 landscape page holds at the
+// print's size (5.5 points, 241 characters).
 constexpr int LarguraTextoLivre = 240;
+
+// How a line stands at a page's foot: on its own, or held with the line after
+// it, so that a page break never comes between them (a block's heading and the
+// block's first row, the lines of one record).
+enum class Junto { Nao, ComSeguinte };
+// The report lines' column that holds it: "S" when held with the next line.
+inline const QString CampoJunto = QStringLiteral("COM_SEGUINTE");
+
+// A line wider than LarguraTextoLivre (amounts wider than their fields push
+// what follows them right) broken between its fields: what passes the width goes
+// on in the lines below, ending where the width ends, so nothing of it is cut.
+QStringList LinhasNaLargura(const QString& linha);
+// Appends the line to `linhas` (the window's cdsVertical, or a dataset laid out
+// as it is), control characters as blanks, broken by LinhasNaLargura (a rule of
+// "-" kept whole), every piece but the last held with the next.
+void AdicionarLinha(db::DataSet& linhas, const QString& linha, Junto junto = Junto::Nao);
+// Appends the line to the window's cdsVertical as AdicionarLinha does. While a
+// search runs under ProgressoPesquisa, every LinhasPorPagina lines read its cancel.
+void Adicionar(TfmLFRelatorios64& janela, const QString& linha, Junto junto = Junto::Nao);
+// A block's heading: a rule, its lines and a rule, held with the block's first row.
+void AdicionarCabecalho(TfmLFRelatorios64& janela, const QStringList& cabecalho);
+// The lines of one record, held together.
+void AdicionarRegistro(TfmLFRelatorios64& janela, const QStringList& linhas);
 // Appends `colunas` followed by the free text `texto` (an observation kept
 // whole): a text longer than the line's room wraps at its own column onto the
-// lines below, so that the line stays within LarguraTextoLivre.
+// lines below, so that the line stays within LarguraTextoLivre; columns that
+// leave it less than 40 characters start it on the line below, at column 200.
 void AdicionarTextoLivre(TfmLFRelatorios64& janela, const QString& colunas, const QString& texto);
 // A line laid out in fields: a text brought to its width, left-aligned or
 // right-aligned; one that goes on (a description, a name) and holds more than
 // its width wraps between words into the lines below at its column, so none of
 // it is cut, each piece leaving the column's last place blank, off the next
 // field; any other is cut to its width (a field as wide as its text keeps it).
+// Appended, the lines of one record are held together.
 struct CampoLinha {
     QString texto;
     int largura;

@@ -202,28 +202,42 @@ void GravaExportacao(const QStringList& linhas, const QString& caminho, const QS
     arquivo.concluir(mensagem);
 }
 
-bool LadosDoLancamento::outroLado(const Linha& l)
+QList<Forma> FormasDoDia(const QList<LadoDoLancamento>& dia)
 {
-    if (l.ligada)
-        return false;
-    // Oriented as the posting reads: debit account, credit account, amount.
-    const bool debito = !l.debito.isZero();
-    const Currency valor = debito ? l.debito : l.credito;
-    const qint64 contaDebito = debito ? l.conta : l.contrapartida;
-    const qint64 contaCredito = debito ? l.contrapartida : l.conta;
-    if (contaDebito <= 0 || contaCredito <= 0 || valor.isZero())
-        return false;
-    const QString chave = QStringList{l.data.toString(Qt::ISODate), l.lote, l.documento.trimmed(),
-                                      QString::number(contaDebito), QString::number(contaCredito), QString::fromStdString(valor.toString())}
-                              .join(u'|');
-    int& esperando = m_espelhos[chave];
-    // A waiting row of the other side takes this one as its mirror.
-    if ((debito && esperando < 0) || (!debito && esperando > 0)) {
-        esperando += debito ? 1 : -1;
-        return true;
+    QList<Forma> formas(dia.size(), Forma::Perna);
+    // Mirror key -> rows waiting for their mirror, all of one side.
+    QHash<QString, QList<qsizetype>> esperando;
+    for (qsizetype i = 0; i < dia.size(); ++i) {
+        const LadoDoLancamento& l = dia.at(i);
+        const bool debito = !l.debito.isZero();
+        const Currency valor = debito ? l.debito : l.credito;
+        if (valor.isZero()) {
+            formas[i] = Forma::Omitida;
+            continue;
+        }
+        if (l.par) {
+            formas[i] = Forma::Lancamento;
+            continue;
+        }
+        // Oriented as the posting reads: debit account, credit account, amount.
+        const qint64 contaDebito = debito ? l.conta : l.contrapartida;
+        const qint64 contaCredito = debito ? l.contrapartida : l.conta;
+        if (l.ligada || contaDebito <= 0 || contaCredito <= 0)
+            continue;
+        const QString chave = QStringList{l.data.toString(Qt::ISODate), l.lote, l.documento.trimmed(),
+                                          QString::number(contaDebito), QString::number(contaCredito),
+                                          QString::fromStdString(valor.toString())}
+                                  .join(u'|');
+        QList<qsizetype>& fila = esperando[chave];
+        // A waiting row of the other side takes this one as its mirror.
+        if (!fila.isEmpty() && debito != !dia.at(fila.front()).debito.isZero()) {
+            formas[fila.takeFirst()] = Forma::Lancamento;
+            formas[i] = Forma::Omitida;
+        } else {
+            fila << i;
+        }
     }
-    esperando += debito ? 1 : -1;
-    return false;
+    return formas;
 }
 
 }  // namespace ctb::monthly_routines

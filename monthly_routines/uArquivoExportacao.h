@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -67,28 +68,35 @@ private:
     QString m_linha;
 };
 
-// The rows of a selection that no link joins (SemOutroLado leaves out the
-// second row of a linked pair), in its order, each told whether it is the other
-// side of a posting already written: rows naming no row and named by none are
-// one posting when they mirror each other: the same date, lot, document and
-// amount, the account of one the contra-account of the other, one a debit and
-// the other a credit (the apportionment's copies); mirrors pair off one to one,
-// so two equal postings still give two lines.
-class LadosDoLancamento {
-public:
-    struct Linha {
-        bool ligada = false;  // names a row or is named by one
-        QDate data;
-        QString lote, documento;
-        qint64 conta = 0, contrapartida = 0;
-        Currency debito, credito;
-    };
-    // True when `l` is a posting's other side: the layout skips it.
-    bool outroLado(const Linha& l);
-
-private:
-    QHash<QString, int> m_espelhos;  // mirror key -> rows waiting, + debits, - credits
+// How an export that writes postings writes a row. A posting of two rows, a
+// pair (one names the other) or two rows linked to none that mirror each other,
+// is one line with both accounts, written from its first row; any other row is a
+// leg, written on its own account and side, the contra-account it names not a
+// second account of the line, as the ledger counts it; a row that carries
+// nothing is not written.
+enum class Forma {
+    Lancamento,  // the whole posting: both accounts on the line
+    Perna,       // one side: its own account on its side, nothing on the other
+    Omitida,     // the other row of a posting written already, or a row of no amount
 };
+
+// A row as FormasDoDia reads it.
+struct LadoDoLancamento {
+    bool par = false;     // one of the two rows of a pair (the other left out of the selection)
+    bool ligada = false;  // names a row, is named by one, or shares its correlated group
+    QDate data;
+    QString lote, documento;
+    qint64 conta = 0, contrapartida = 0;
+    Currency debito, credito;
+};
+
+// The forms of one day's rows, in their order. Rows linked to none mirror each
+// other when they share date, lot, document and amount, the account of one is
+// the contra-account of the other, and one is a debit and the other a credit
+// (the apportionment's copies, the billing import's rows); mirrors pair off one
+// to one, first come first paired, so two equal postings give two lines and a
+// third row left over is a leg.
+QList<Forma> FormasDoDia(const QList<LadoDoLancamento>& dia);
 
 // The clock that stamps the file names; tests set their own (nullptr: the real one).
 QDateTime AgoraExportacao();

@@ -12,11 +12,14 @@
 #include "uMensagens.h"
 #include "uPesquisa.h"
 
+#include <algorithm>
+
 namespace ctb::monthly_routines {
 
 namespace {
 
 const QString kEntrada = QStringLiteral("Entrada de Dados");
+const QString kValidacao = QStringLiteral("Validação de contas.");
 constexpr int kLarguraCodigo = 7;
 
 // One "Entrada de Dados" box starting from its default; a cancel ends the export.
@@ -61,7 +64,8 @@ const QString kContas = QStringLiteral(
     "left join ACBC15PC p on p.PACODIGO = l.PACODIGO and p.PCCODIGO = l.LCCONTRAPARTIDA");
 
 // The rows of the period whose account or contra-account has no export code,
-// grouped by the two accounts.
+// grouped by the two accounts. A row naming no contra-account is a leg, not an
+// account without code: the list of legs names it, with the legs of the other side.
 QString sqlValidacao(const Selecao& sel)
 {
     // The accounts and their codes first, where the window shows them without scrolling.
@@ -70,7 +74,8 @@ QString sqlValidacao(const Selecao& sel)
                           "c.PCDESCRICAO as DESCRICAO, p.PCDESCRICAO as DESCRICAO_CONTRAPARTIDA ") +
            kContas + QStringLiteral(" where ") + sel.condicao() +
            QStringLiteral(" and coalesce(l.LCVALORDEBITO, 0) <> 0 and (coalesce(trim(c.PCCODIGOEXPORTACAO), '') = '' "
-                          "or coalesce(trim(p.PCCODIGOEXPORTACAO), '') = '') group by 1, 2, 3, 4, 5, 6");
+                          "or (coalesce(l.LCCONTRAPARTIDA, 0) <> 0 and coalesce(trim(p.PCCODIGOEXPORTACAO), '') = '')) "
+                          "group by 1, 2, 3, 4, 5, 6");
 }
 
 // True when the check found accounts without code and listed them.
@@ -82,7 +87,7 @@ bool contasSemCodigo(const Selecao& sel)
     const bool achou = s.fetch();
     s.close();
     if (achou)
-        ug::MostrarSQLGenerico(QStringLiteral("Validação de contas."), sql, sel.parametros);
+        ug::MostrarSQLGenerico(kValidacao, sql, sel.parametros);
     return achou;
 }
 
@@ -100,10 +105,43 @@ QString codigoExportacao(const db::Value& conta, const db::Value& codigo)
     return t;
 }
 
+// The legs of the period under "Validação de contas.", by account and
+// contra-account, with how many rows and which (the first ten sequences).
+void MostrarPernas(const QList<PernaDominio>& pernas)
+{
+    db::Params parametros{{QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
+                          {QStringLiteral("motivo"), QStringLiteral("Lançamento de um lado só")}};
+    QStringList partes;
+    for (qsizetype i = 0; i < pernas.size(); ++i) {
+        const PernaDominio& p = pernas.at(i);
+        QStringList sequencias;
+        for (const qint64 s : p.sequencias.mid(0, 10))
+            sequencias << QString::number(s);
+        if (p.sequencias.size() > 10)
+            sequencias << QStringLiteral("...");
+        const QString n = QString::number(i);
+        parametros.push_back({u'c' + n, p.conta});
+        parametros.push_back({u'p' + n, p.contrapartida});
+        parametros.push_back({u'n' + n, int(p.sequencias.size())});
+        parametros.push_back({u's' + n, sequencias.join(QStringLiteral(", "))});
+        partes << QStringLiteral(
+                      "select cast(:c%1 as integer) as CONTA, c.PCCODIGOEXPORTACAO as EXPORTACAO, "
+                      "cast(:p%1 as integer) as CONTRAPARTIDA, p.PCCODIGOEXPORTACAO as EXPORTACAO_CONTRAPARTIDA, "
+                      "cast(:motivo as varchar(40)) as MOTIVO, cast(:n%1 as integer) as LANCAMENTOS, "
+                      "cast(:s%1 as varchar(200)) as SEQUENCIAS, c.PCDESCRICAO as DESCRICAO, "
+                      "p.PCDESCRICAO as DESCRICAO_CONTRAPARTIDA from RDB$DATABASE "
+                      "left join ACBC15PC c on c.PACODIGO = :empresa and c.PCCODIGO = :c%1 "
+                      "left join ACBC15PC p on p.PACODIGO = :empresa and p.PCCODIGO = :p%1")
+                      .arg(n);
+    }
+    ug::MostrarSQLGenerico(kValidacao, partes.join(QStringLiteral(" union all ")), parametros);
+}
+
 }  // namespace
 
-void LinhasLayout02Dominio(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial,
-                           const RespostasDominio& respostas, const std::function<void(const QString&)>& escrever)
+QList<PernaDominio> LinhasLayout02Dominio(const QDate& inicio, const QDate& fim, const QString& lote,
+                                          const QString& filial, const RespostasDominio& respostas,
+                                          const std::function<void(const QString&)>& escrever)
 {
     escrever(ug::LinhaDominio(ug::DominioCabecalho{.empresa = respostas.empresa,
                                                    .cnpj = cnpjEmpresa(),
@@ -112,44 +150,54 @@ void LinhasLayout02Dominio(const QDate& inicio, const QDate& fim, const QString&
                                                    .tipoNota = respostas.tipoNota,
                                                    .sistema = respostas.sistema}));
     // Each date's rows after the last date's: the counter restarts with the date.
-    // Every posting (see PeloLado): a pair, written once from its first row, takes
-    // its history from its "C" row (both carry the same accounts and value).
+    // Every posting once (PorLancamento): a pair, written from its first row,
+    // takes its history from its "C" row (both carry the same accounts and value).
     const Selecao sel = selecao(inicio, fim, lote, filial);
     db::Statement s(ug::dmGlobal->Database1,
-                    QStringLiteral("select l.LCDATALANCAMENTO, l.PCCODIGO, c.PCCODIGOEXPORTACAO, l.LCCONTRAPARTIDA, "
-                                   "p.PCCODIGOEXPORTACAO, l.LCVALORDEBITO, l.LCVALORCREDITO, w.HCCODIGO, "
-                                   "w.LCHISTORICO, l.LCSEQUENCIA, l.LCCONTRAPARTIDASEQ, ") +
+                    QStringLiteral("select l.LCDATALANCAMENTO, c.PCCODIGOEXPORTACAO, p.PCCODIGOEXPORTACAO, w.HCCODIGO, "
+                                   "w.LCHISTORICO, l.LCSEQUENCIA, ") +
                         kLadoDoLancamento + u' ' + kContas + PeloLado(kLadoContra) + QStringLiteral(" where ") +
                         sel.condicao() + SemOutroLado(sel) +
                         QStringLiteral(" order by l.LCDATALANCAMENTO, l.LCSEQUENCIA"));
     executar(s, sel.parametros);
+    constexpr int lado = 6;
     QDate dia;
     int contador = 0;
-    // Rows linked to none that mirror each other (the apportionment's copies) are
-    // one posting: one line.
-    LadosDoLancamento lados;
-    while (s.fetch()) {
-        if (lados.outroLado(LadoLido(s, 0, 11)))
-            continue;
-        const QDate data = s.value(0).asDate();
+    QList<PernaDominio> pernas;
+    PorLancamento(s, 0, lado, [&](const Registro& r, Forma forma) {
+        if (forma == Forma::Omitida)
+            return;
+        const qint64 conta = inteiro(r.at(lado + 2));
+        // A batch "X" names both accounts: one side of a posting has no line.
+        if (forma == Forma::Perna) {
+            const qint64 contrapartida = inteiro(r.at(lado + 3));
+            auto it = std::find_if(pernas.begin(), pernas.end(), [&](const PernaDominio& p) {
+                return p.conta == conta && p.contrapartida == contrapartida;
+            });
+            if (it == pernas.end())
+                it = pernas.insert(pernas.end(), PernaDominio{conta, contrapartida, {}});
+            it->sequencias << inteiro(r.at(5));
+            return;
+        }
+        const QDate data = r.at(0).asDate();
         if (data != dia) {
             dia = data;
             contador = 0;
         }
-        const QString propria = codigoExportacao(s.value(1), s.value(2));
-        const QString contrapartida = codigoExportacao(s.value(3), s.value(4));
+        const QString propria = codigoExportacao(r.at(lado + 2), r.at(1));
+        const QString contrapartida = codigoExportacao(r.at(lado + 3), r.at(2));
         // The row's own account carries its debit, else its credit; a negative
         // amount goes the other way round.
-        const Currency debito = moeda(s.value(5));
-        bool propriaDebitada = !debito.isZero();
-        Currency valor = propriaDebitada ? debito : moeda(s.value(6));
+        const LinhaOrientada o = Orientada(r, lado, forma);
+        bool propriaDebitada = o.propriaDebitada;
+        Currency valor = o.valor;
         if (valor.sign() < 0) {
             valor = -valor;
             propriaDebitada = !propriaDebitada;
         }
         if (ValorCentavos(valor).size() > 15)
             throw CampoNaoCabe(QStringLiteral("Valor"), ValorMilhar(valor));
-        const qint64 historicoPadrao = inteiro(s.value(7));
+        const qint64 historicoPadrao = inteiro(r.at(3));
         if (historicoPadrao < 0 || historicoPadrao > 9999999)
             throw CampoNaoCabe(QStringLiteral("Histórico Padrão"), QString::number(historicoPadrao));
         escrever(ug::LinhaDominio(ug::DominioLote{QString::number(++contador), QStringLiteral("X"), dia,
@@ -158,11 +206,12 @@ void LinhasLayout02Dominio(const QDate& inicio, const QDate& fim, const QString&
                                                         propriaDebitada ? propria : contrapartida,
                                                         propriaDebitada ? contrapartida : propria, valor,
                                                         QString::number(historicoPadrao),
-                                                        textoOuVazio(s.value(8)),
+                                                        textoOuVazio(r.at(4)),
                                                         respostas.filial}));
-    }
+    });
     s.close();
     escrever(ug::LinhaDominio(ug::DominioFim{}));
+    return pernas;
 }
 
 void ExportaCTB_Layout02_Dominio(TfmCtbRotinaMensal&, const QDate& inicio, const QDate& fim, const QString& lote,
@@ -190,7 +239,13 @@ void ExportaCTB_Layout02_Dominio(TfmCtbRotinaMensal&, const QDate& inicio, const
 
     ArquivoExportacao arquivo(CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLanc"),
                                                 QStringLiteral(".txt")));
-    LinhasLayout02Dominio(inicio, fim, lote, filial, r, [&](const QString& l) { arquivo.linha(l); });
+    const QList<PernaDominio> pernas =
+        LinhasLayout02Dominio(inicio, fim, lote, filial, r, [&](const QString& l) { arquivo.linha(l); });
+    // The file is left unwritten: the period's postings would not add up to its entries.
+    if (!pernas.isEmpty()) {
+        MostrarPernas(pernas);
+        return;
+    }
     arquivo.concluir(MensagemExportacao(arquivo.caminho()));
 }
 

@@ -327,7 +327,7 @@ std::pair<QList<CabecalhoLido>, QList<LoteLido>> LerTabelas(frame::TdmCtb& d)
 }
 
 // One batch's rows: "P" for a debit line, "C" for a credit line pointing to the
-// last debit-side row (`ultimoDebito`, -1 before any), a "P" and "C" pair linked
+// last debit line's row (`ultimoDebito`, -1 before any), a "P" and "C" pair linked
 // both ways for a line naming both accounts; all in one correlated group.
 void PostarLote(const LoteLido& lote, int empresa, int& ultimoDebito)
 {
@@ -374,9 +374,12 @@ void PostarLote(const LoteLido& lote, int empresa, int& ultimoDebito)
             if (l.credito)
                 dl.contraPartida = *l.contaCredito;
             const int p = inserir(dl);
-            ultimoDebito = p;
-            if (!l.credito)
+            // A line naming both accounts is a posting of its own: the credit
+            // lines after it name the last debit line's row, not its pair's.
+            if (!l.credito) {
+                ultimoDebito = p;
                 continue;
+            }
             ug::DadosLancamento c = dl;
             c.conta = *l.contaCredito;
             c.contraPartida = *l.conta;

@@ -70,12 +70,6 @@ Currency moeda(const db::Value& v) { return v.isNull() ? Currency() : v.asCurren
 qint64 inteiro(const db::Value& v) { return v.isNull() ? 0 : v.asInt(); }
 QString textoOuVazio(const db::Value& v) { return v.isNull() ? QString() : v.asString(); }
 
-const QString kContasOrientadas = QStringLiteral(
-    "case when coalesce(l.LCVALORDEBITO, 0) <> 0 then l.PCCODIGO else coalesce(l.LCCONTRAPARTIDA, 0) end as DEBITO, "
-    "case when coalesce(l.LCVALORDEBITO, 0) <> 0 then coalesce(l.LCCONTRAPARTIDA, 0) else l.PCCODIGO end as CREDITO, "
-    "case when coalesce(l.LCVALORDEBITO, 0) <> 0 then l.LCVALORDEBITO else coalesce(l.LCVALORCREDITO, 0) end "
-    "as VALOR");
-
 // A row found by its sequence or group is checked to be of the company, not
 // looked up by it ("+ 0"): an index on the company would have the engine walk
 // all the company's entries for each row read.
@@ -103,11 +97,11 @@ const QString kLigada = QStringLiteral(
 const QString kLadoDoLancamento =
     QStringLiteral("cast(l.LCLOTE as varchar(11)), l.LCDOCUMENTO, l.PCCODIGO, l.LCCONTRAPARTIDA, l.LCVALORDEBITO, "
                    "l.LCVALORCREDITO, iif(") +
-    kLigada + QStringLiteral(", 1, 0)");
+    kLigada + QStringLiteral(", 1, 0), iif(x.LCSEQUENCIA is null, 0, 1)");
 
-LadosDoLancamento::Linha LadoLido(db::Statement& s, int data, int lado)
+LadoDoLancamento LadoLido(db::Statement& s, int data, int lado)
 {
-    LadosDoLancamento::Linha l;
+    LadoDoLancamento l;
     l.data = s.value(data).asDate();
     l.lote = textoOuVazio(s.value(lado));
     l.documento = textoOuVazio(s.value(lado + 1));
@@ -116,7 +110,47 @@ LadosDoLancamento::Linha LadoLido(db::Statement& s, int data, int lado)
     l.debito = moeda(s.value(lado + 4));
     l.credito = moeda(s.value(lado + 5));
     l.ligada = inteiro(s.value(lado + 6)) != 0;
+    l.par = inteiro(s.value(lado + 7)) != 0;
     return l;
+}
+
+void PorLancamento(db::Statement& s, int data, int lado,
+                   const std::function<void(const Registro& linha, Forma forma)>& escrever)
+{
+    QList<Registro> linhas;
+    QList<LadoDoLancamento> lados;
+    auto escreverDia = [&] {
+        const QList<Forma> formas = FormasDoDia(lados);
+        for (qsizetype i = 0; i < linhas.size(); ++i)
+            escrever(linhas.at(i), formas.at(i));
+        linhas.clear();
+        lados.clear();
+    };
+    while (s.fetch()) {
+        LadoDoLancamento lido = LadoLido(s, data, lado);
+        if (!lados.isEmpty() && lados.back().data != lido.data)
+            escreverDia();
+        Registro r;
+        r.reserve(s.columnCount());
+        for (int i = 0; i < s.columnCount(); ++i)
+            r << s.value(i);
+        linhas << std::move(r);
+        lados << std::move(lido);
+    }
+    escreverDia();
+}
+
+LinhaOrientada Orientada(const Registro& r, int lado, Forma forma)
+{
+    LinhaOrientada o;
+    const qint64 conta = inteiro(r.at(lado + 2));
+    const qint64 contrapartida = forma == Forma::Lancamento ? inteiro(r.at(lado + 3)) : 0;
+    const Currency debito = moeda(r.at(lado + 4));
+    o.propriaDebitada = !debito.isZero();
+    o.valor = o.propriaDebitada ? debito : moeda(r.at(lado + 5));
+    o.debito = o.propriaDebitada ? conta : contrapartida;
+    o.credito = o.propriaDebitada ? contrapartida : conta;
+    return o;
 }
 
 // The second row of a pair is left out wherever it falls: its first row (the
@@ -139,15 +173,6 @@ const QString kCentrosPorLado = QStringLiteral(
     "else l.CCCODIGO end as CC_DEBITO, "
     "case when coalesce(l.LCVALORDEBITO, 0) = 0 then l.CCCODIGO when x.LCSEQUENCIA is not null then x.CCCODIGO "
     "else l.CCCODIGO end as CC_CREDITO");
-
-QString ParGrupo(const QString& condicao, const QString& juncoes)
-{
-    return QStringLiteral("case when coalesce(l.PCCODIGO, 0) > 0 and coalesce(l.LCCONTRAPARTIDA, 0) > 0 and "
-                          "l.LIGADA = 0 then 0 else l.LCSEQUENCIA end as PAR, min(l.LCSEQUENCIA) as PRIMEIRA "
-                          "from (select l.*, iif(") +
-           kLigada + QStringLiteral(", 1, 0) as LIGADA from ACBM19LC l where ") + condicao + QStringLiteral(") l") +
-           juncoes;
-}
 
 QString ComPar() { return QStringLiteral(" left join ACBM19LC x on ") + ParDe(QStringLiteral("x")); }
 
@@ -357,14 +382,14 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout03_SCI(const QDate& inicio, const QDat
                             .arg(ListaLigada(QStringLiteral("lote"), QList<qint64>(lotes->begin(), lotes->end()),
                                              sel.parametros));
     }
-    // One line per posting: its other linked row is left out, and its copies
-    // without link read alike and group into one; a row without a contra-account
-    // keeps its own by its sequence. Each side's cost centre is its own row's.
+    // One line per posting (PorLancamento): a pair's second row is left out, a
+    // row's mirror skipped, a leg written on its own side. Each side's cost
+    // centre is its own row's.
     db::Statement s(ug::dmGlobal->Database1,
-                    QStringLiteral("select l.LCDATALANCAMENTO, ") + kContasOrientadas +
-                        QStringLiteral(", l.HCCODIGO, l.LCHISTORICO, l.LCDOCUMENTO, l.LCLOTE, ") + kCentrosPorLado +
-                        QStringLiteral(", ") + ParGrupo(sel.condicao() + SemOutroLado(sel), ComPar()) +
-                        QStringLiteral(" group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 order by 1, 12"));
+                    QStringLiteral("select l.LCDATALANCAMENTO, l.HCCODIGO, l.LCHISTORICO, l.LCDOCUMENTO, l.LCLOTE, ") +
+                        kCentrosPorLado + QStringLiteral(", ") + kLadoDoLancamento +
+                        QStringLiteral(" from ACBM19LC l") + ComPar() + QStringLiteral(" where ") + sel.condicao() +
+                        SemOutroLado(sel) + QStringLiteral(" order by l.LCDATALANCAMENTO, l.LCSEQUENCIA"));
     executar(s, sel.parametros);
     Andamento andamento(lbMensagem, true);
     // The class of an account is the first character of its classification.
@@ -385,27 +410,28 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout03_SCI(const QDate& inicio, const QDat
     ArquivoExportacao arquivo(CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLancSCI"),
                                                 QStringLiteral(".txt")));
     int n = 0;
-    while (s.fetch()) {
+    PorLancamento(s, 0, 7, [&](const Registro& r, Forma forma) {
+        if (forma == Forma::Omitida)
+            return;
         andamento.linha(++n);
-        const qint64 debito = inteiro(s.value(1)), credito = inteiro(s.value(2));
-        const Currency valor = moeda(s.value(3));
-        const QString v = ValorPonto(valor);
+        const LinhaOrientada o = Orientada(r, 7, forma);
+        const QString v = ValorPonto(o.valor);
         QStringList campos{QString::number(n),
-                           DataAAAAMMDD(s.value(0).asDate()),
-                           QString::number(debito),
-                           QString::number(credito),
+                           DataAAAAMMDD(r.at(0).asDate()),
+                           QString::number(o.debito),
+                           QString::number(o.credito),
                            v,
-                           textoOuVazio(s.value(4)),
-                           SemQuebras(textoOuVazio(s.value(5))).left(200).trimmed(),
-                           QStringLiteral("DCTO") + textoOuVazio(s.value(6)),
-                           textoOuVazio(s.value(7))};
-        const QString ccDebito = textoOuVazio(s.value(8)).trimmed(), ccCredito = textoOuVazio(s.value(9)).trimmed();
-        const bool debito3 = !s.value(8).isNull() && classe(debito) == u"3";
-        const bool credito3 = !s.value(9).isNull() && classe(credito) == u"3";
+                           textoOuVazio(r.at(1)),
+                           SemQuebras(textoOuVazio(r.at(2))).left(200).trimmed(),
+                           QStringLiteral("DCTO") + textoOuVazio(r.at(3)),
+                           textoOuVazio(r.at(4))};
+        const QString ccDebito = textoOuVazio(r.at(5)).trimmed(), ccCredito = textoOuVazio(r.at(6)).trimmed();
+        const bool debito3 = !r.at(5).isNull() && classe(o.debito) == u"3";
+        const bool credito3 = !r.at(6).isNull() && classe(o.credito) == u"3";
         campos << QStringLiteral("D") << (debito3 ? ccDebito : vazio) << (debito3 ? v : zero) << QStringLiteral("C")
                << (credito3 ? ccCredito : vazio) << (credito3 ? v : zero);
         arquivo.linha(campos.join(u','));
-    }
+    });
     s.close();
     arquivo.concluir(MensagemExportacao(arquivo.caminho()));
 }
@@ -417,35 +443,33 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout05_Questor(const QDate& inicio, const 
     const QString estabelecimento = codigoQuestor(QStringLiteral("Código do Estabelecimento"));
     const Selecao sel = selecao(inicio, fim, lote, filial);
     db::Statement s(ug::dmGlobal->Database1,
-                    QStringLiteral("select l.LCSEQUENCIA, l.LCCONTRAPARTIDASEQ, l.LCDATALANCAMENTO, ") +
-                        kContasOrientadas +
-                        QStringLiteral(", l.HCCODIGO, l.LCHISTORICO, ") + kLadoDoLancamento +
-                        QStringLiteral(" from ACBM19LC l where ") + sel.condicao() + SemOutroLado(sel) +
-                        QStringLiteral(" order by l.LCDATALANCAMENTO, l.LCSEQUENCIA"));
+                    QStringLiteral("select l.LCDATALANCAMENTO, l.HCCODIGO, l.LCHISTORICO, ") + kLadoDoLancamento +
+                        QStringLiteral(" from ACBM19LC l") + ComPar() + QStringLiteral(" where ") + sel.condicao() +
+                        SemOutroLado(sel) + QStringLiteral(" order by l.LCDATALANCAMENTO, l.LCSEQUENCIA"));
     executar(s, sel.parametros);
     Andamento andamento(lbMensagem, false);
-    // A posting's first row gives its line; copies without link pair off as mirrors.
-    LadosDoLancamento lados;
+    // A posting's first row gives its line; a leg its own (PorLancamento).
     ArquivoExportacao arquivo(CaminhoExportacao(QStringLiteral("ctb_exportacao"), QStringLiteral("ExpLancQUESTOR"),
                                                 QStringLiteral(".txt")));
     int n = 0;
-    while (s.fetch()) {
+    PorLancamento(s, 0, 3, [&](const Registro& r, Forma forma) {
         andamento.linha(++n);
-        if (lados.outroLado(LadoLido(s, 2, 8)))
-            continue;
+        if (forma == Forma::Omitida)
+            return;
+        const LinhaOrientada o = Orientada(r, 3, forma);
         arquivo.linha(QStringList{QStringLiteral("AA"),
-                              empresa,
-                              estabelecimento,
-                              s.value(2).asDate().toString(QStringLiteral("dd/MM/yyyy")),
-                              QString::number(inteiro(s.value(3))),
-                              QString::number(inteiro(s.value(4))),
-                              QString::number(inteiro(s.value(6))),
-                              SemQuebras(textoOuVazio(s.value(7))).left(300).trimmed(),
-                              ValorPonto(moeda(s.value(5))),
-                              QStringLiteral("#13")}
+                                  empresa,
+                                  estabelecimento,
+                                  r.at(0).asDate().toString(QStringLiteral("dd/MM/yyyy")),
+                                  QString::number(o.debito),
+                                  QString::number(o.credito),
+                                  QString::number(inteiro(r.at(1))),
+                                  SemQuebras(textoOuVazio(r.at(2))).left(300).trimmed(),
+                                  ValorPonto(o.valor),
+                                  QStringLiteral("#13")}
                           .join(u';')
                           .trimmed());
-    }
+    });
     s.close();
     arquivo.concluir(MensagemExportacao(arquivo.caminho()));
 }

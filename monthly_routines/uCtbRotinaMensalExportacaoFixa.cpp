@@ -15,6 +15,7 @@
 #include "uTextos.h"
 
 #include <QDir>
+#include <QSet>
 #include <algorithm>
 
 namespace ctb::monthly_routines {
@@ -174,32 +175,24 @@ void LinhasLancamentosCMilenium(const QDate& inicio, const QDate& fim, const QSt
                                 const std::function<void(int)>& andamento)
 {
     const Selecao sel = selecao(inicio, fim, lote, filial);
-    // Every posting (see PeloLado); mirrored copies read alike and group into one
-    // line. A pair is written once, from its first row, with the fields of its
-    // row of the contra side or without document (both carry the same accounts
-    // and value).
+    // Every posting once (PorLancamento), a pair from its first row with the
+    // fields of its row of the contra side or without document (both carry the
+    // same accounts and value); a leg on its own side.
     const QString lado =
         QStringLiteral("(coalesce(%1.LCTIPO, 'C') = 'C' or trim(coalesce(%1.LCDOCUMENTO, '')) in ('', '00000000'))");
-    const QString condicao = sel.condicao() + SemOutroLado(sel);
-    db::Params parametros = sel.parametros;
     // With the tax option, a posting is left out when the row it is written from
     // is on a tax account.
-    QString impostos;
-    if (excluirImpostos) {
-        QList<qint64> contas = ContasImpostoCMilenium();
-        std::sort(contas.begin(), contas.end());
-        contas.erase(std::unique(contas.begin(), contas.end()), contas.end());
-        // Lists of at most a thousand values, under the engine's limit for one IN.
-        for (qsizetype i = 0; i < contas.size(); i += 1000)
-            impostos += (impostos.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) +
-                        QStringLiteral("w.PCCODIGO not in (%1)")
-                            .arg(ListaLigada(QStringLiteral("imposto%1_").arg(i), contas.mid(i, 1000), parametros));
-    }
+    QSet<qint64> impostos;
+    if (excluirImpostos)
+        for (const qint64 c : ContasImpostoCMilenium())
+            impostos.insert(c);
     db::Statement s(ug::dmGlobal->Database1,
-                    QStringLiteral("select l.LCDATALANCAMENTO, w.LCLOTE, trim(w.LCDOCUMENTO), ") + kContasOrientadas +
-                        QStringLiteral(", w.HCCODIGO, w.LCHISTORICO, ") + ParGrupo(condicao, PeloLado(lado)) +
-                        impostos + QStringLiteral(" group by 1, 2, 3, 4, 5, 6, 7, 8, 9 order by 1, 10"));
-    executar(s, parametros);
+                    QStringLiteral("select l.LCDATALANCAMENTO, w.LCLOTE, trim(w.LCDOCUMENTO), w.HCCODIGO, "
+                                   "w.LCHISTORICO, w.PCCODIGO, ") +
+                        kLadoDoLancamento + QStringLiteral(" from ACBM19LC l") + PeloLado(lado) +
+                        QStringLiteral(" where ") + sel.condicao() + SemOutroLado(sel) +
+                        QStringLiteral(" order by l.LCDATALANCAMENTO, l.LCSEQUENCIA"));
+    executar(s, sel.parametros);
     // An account of five digits or fewer as "00038"; 0 leaves the field blank.
     auto conta = [](qint64 c) {
         const QString t = NumeroFormato(c, QStringLiteral("00000"));
@@ -207,29 +200,32 @@ void LinhasLancamentosCMilenium(const QDate& inicio, const QDate& fim, const QSt
     };
     const QString noventaENove = QStringLiteral("99999");
     int n = 0;
-    while (s.fetch()) {
+    PorLancamento(s, 0, 6, [&](const Registro& r, Forma forma) {
+        if (forma == Forma::Omitida || impostos.contains(inteiro(r.at(5))))
+            return;
         if (andamento)
             andamento(++n);
-        const QString h = historico(s.value(7));
-        const QString inicioHistorico = h.left(150).trimmed(), hc = numeroOuVazio(s.value(6));
+        const LinhaOrientada o = Orientada(r, 6, forma);
+        const QString h = historico(r.at(4));
+        const QString inicioHistorico = h.left(150).trimmed(), hc = numeroOuVazio(r.at(3));
         escrever(RegistroFixo(1620)
                      .texto(1, 2, QStringLiteral("04"))
-                     .texto(9, 8, DataAAAAMMDD(s.value(0).asDate()))
-                     .codigoTexto(QStringLiteral("Lote"), 17, 5, numeroOuVazio(s.value(1)))
-                     .texto(22, 15, textoOuVazio(s.value(2)))
-                     .codigoTexto(QStringLiteral("Valor"), 37, 17, ValorMilhar(moeda(s.value(5))))
+                     .texto(9, 8, DataAAAAMMDD(r.at(0).asDate()))
+                     .codigoTexto(QStringLiteral("Lote"), 17, 5, numeroOuVazio(r.at(1)))
+                     .texto(22, 15, textoOuVazio(r.at(2)))
+                     .codigoTexto(QStringLiteral("Valor"), 37, 17, ValorMilhar(o.valor))
                      .texto(54, 2, QStringLiteral("00"))
                      .codigoTexto(QStringLiteral("Histórico"), 57, 5, hc)
                      .codigoTexto(QStringLiteral("Histórico"), 62, 5, hc)
                      .texto(67, 150, inicioHistorico)
                      .texto(217, 150, inicioHistorico)
-                     .texto(367, 10, conta(inteiro(s.value(4))))
+                     .texto(367, 10, conta(o.credito))
                      .texto(387, 10, noventaENove)
-                     .texto(407, 10, conta(inteiro(s.value(3))))
+                     .texto(407, 10, conta(o.debito))
                      .texto(427, 10, noventaENove)
                      .texto(1121, 500, h.mid(150, 249).trimmed())
                      .linha());
-    }
+    });
     s.close();
 }
 

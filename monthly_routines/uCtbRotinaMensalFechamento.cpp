@@ -611,7 +611,9 @@ void RatearDespesa(TfmCtbRotinaMensal& j, db::Query& /*pesquisa: quPesquisa, ref
         // The copies of one posting stand or fall together.
         execucao.Documento([&] {
             for (const ug::DadosLancamento& d : copias)
-                ug::InserirCtbLancamento(d);
+                // A copy its percentage or the leftover cent emptied carries nothing.
+                if (!d.debito.isZero() || !d.credito.isZero())
+                    ug::InserirCtbLancamento(d);
         });
     }
     ug::MostraAviso(kSucesso, false);

@@ -5,18 +5,24 @@
 #include "DbGrid.h"
 #include "Form.h"
 #include "PtBr.h"
+#include "Statement.h"
+#include "Transaction.h"
 #include "Udatamod.h"
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalDocumentos.h"
 #include "uCtbRotinaMensalLancamento.h"
 #include "uDados.h"
 #include "uExibirRelatorio.h"
+#include "uLancamento.h"
+#include "uLFContaNosTotais.h"
+#include "uListaNaoLancados.h"
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uPesquisa.h"
 #include "uPesquisaGeral.h"
 #include "uTextos.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -78,7 +84,16 @@ QString Mapeamento(const char* id, const char* colunaCodigo, const QString& codi
              QString::fromLatin1(nome));
 }
 
-// The query's text with the marker where the tab's filter goes.
+// The lines of the active company's branch and period: another company may have
+// a branch of the same code.
+QString DoPeriodo()
+{
+    return QStringLiteral(" and mov.FILIAL = :local and mov.IAUX2 = :empresa and ") + kDataMov +
+           QStringLiteral(" >= :DataIni and ") + kDataMov + QStringLiteral(" <= :DataFim ");
+}
+
+// The query's text with the marker where the tab's filter goes: the lines the
+// registers count (frame/uLFContaNosTotais.h), their items not cancelled.
 QString TextoPesquisa()
 {
     QStringList internas, grupo;
@@ -123,12 +138,10 @@ QString TextoPesquisa()
                " join AFVC0901 ope on ope.COD_OP = item.MEITCFOP"
                " left join AUGC0501 forn on forn.FCOD = mov.EMITENTE and nf.FMNFINDOPERACAO = 'E'"
                " left join AUGC0301 cli on cli.CODIGO_CLIENTE = mov.EMITENTE and nf.FMNFINDOPERACAO = 'S'"
-               " where coalesce(item.FMITCANCELADO, 'N') <> 'S' and coalesce(nf.FMNFCANCELADO, 'N') <> 'S'"
-               // Only entries and exits are posted: a cancelled line ("C") would otherwise post as a sale.
-               " and mov.TIPO_MOVIMENTO_ESC in ('E', 'S')"
-               // The active company's lines: another company may have a branch of the same code.
-               " and mov.FILIAL = :local and mov.IAUX2 = :empresa and ") +
-           kDataMov + QStringLiteral(" >= :DataIni and ") + kDataMov + QStringLiteral(" <= :DataFim ") + kFiltro +
+               " where coalesce(item.FMITCANCELADO, 'N') <> 'S' and ") +
+           frame::LinhaConta(QStringLiteral("mov"), QStringLiteral("nf")) +
+           // Only entries and exits are posted: a cancelled line ("C") would otherwise post as a sale.
+           QStringLiteral(" and mov.TIPO_MOVIMENTO_ESC in ('E', 'S')") + DoPeriodo() + kFiltro +
            QStringLiteral(" group by ") + grupo.join(QStringLiteral(", ")) +
            QStringLiteral(") g order by g.DATA_MOV_ENT, g.CODIGO, g.MEITCFOP");
 }
@@ -189,6 +202,16 @@ void Colunas(TfmCtbRotinaMensal& j)
     }
 }
 
+// The values of DoPeriodo().
+db::Params ValoresDoPeriodo(const QString& local, const QDate& inicio, const QDate& fim)
+{
+    // The movement dates carry a time: the last day counts whole.
+    return {{QStringLiteral("local"), local.trimmed()},
+            {QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
+            {QStringLiteral("DataIni"), QDateTime(inicio, QTime(0, 0))},
+            {QStringLiteral("DataFim"), QDateTime(fim, QTime(23, 59, 59, 999))}};
+}
+
 void Selecionar(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim, const QString& local)
 {
     if (local.trimmed().isEmpty())
@@ -200,17 +223,12 @@ void Selecionar(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim
     if (!dataFim)
         Parar(QStringLiteral("Data final inválida."));
     // A refused filter leaves the last search as it was.
-    db::Params params;
+    db::Params params = ValoresDoPeriodo(local, *dataIni, *dataFim);
     const QString filtro = Filtro(j, params);
     ui::WaitCursor ampulheta;
     db::Query& q = j.QuLivroDet;
     q.close();
     q.setSql(TextoPesquisa().replace(kFiltro, filtro, Qt::CaseInsensitive));
-    q.setParam(QStringLiteral("local"), local.trimmed());
-    q.setParam(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
-    // The movement dates carry a time: the last day counts whole.
-    q.setParam(QStringLiteral("DataIni"), QDateTime(*dataIni, QTime(0, 0)));
-    q.setParam(QStringLiteral("DataFim"), QDateTime(*dataFim, QTime(23, 59, 59, 999)));
     for (const auto& [nome, valor] : params)
         q.setParam(nome, valor);
     if (ug::dmGlobal->bDetectarErroSQL)
@@ -224,6 +242,82 @@ void Selecionar(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim
 QString Texto(db::DataSet& q, const char* campo)
 {
     return q.fieldByName(QString::fromLatin1(campo)).asString().trimmed();
+}
+
+// A line of the period that no register counts.
+struct LinhaFora {
+    int codigo = 0;
+    QString documento, serie;
+    QString chave;  // its book document
+    frame::Situacao situacao = frame::Situacao::Normal;
+    bool postada = false;  // an earlier run posted some of it
+};
+
+// The lines the search leaves out because no register counts them, under the
+// same branch, period and filter: the run posts none of them, lists each
+// document and takes out what an earlier run posted for them. A line of
+// movement "C" only when something was posted for it, as it is no entry or exit.
+std::vector<LinhaFora> LinhasForaDosRegistros(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim,
+                                              const QString& local)
+{
+    db::Params params = ValoresDoPeriodo(local, *TfmCtbRotinaMensal::DataDoTexto(inicio),
+                                         *TfmCtbRotinaMensal::DataDoTexto(fim));
+    const QString filtro = Filtro(j, params);
+    const QString mov = QStringLiteral("mov"), nf = QStringLiteral("nf");
+    const QString postada = QStringLiteral(
+        "exists (select 1 from ACBM19LC lc where lc.FMNFCODIGO = mov.CODIGO and lc.LCMOVIMENTOTIPO = 'LF')");
+    db::Statement s(ug::dmGlobal->Database1,
+                    QStringLiteral("select mov.CODIGO, mov.NUMERO_DOCUMENTO, mov.SERIE, coalesce(mov.FMNFCODIGO, 0), "
+                                   "%1, %2, case when %3 then 1 else 0 end from ALFM2001 mov left join ALFM20NF nf on "
+                                   "nf.FMNFCODIGO = mov.FMNFCODIGO where not (%4) and (mov.TIPO_MOVIMENTO_ESC in ('E', "
+                                   "'S') or %3)")
+                            .arg(frame::LinhaOuDocumentoCancelado(mov, nf), frame::SituacaoDaLinha(mov, nf), postada,
+                                 frame::LinhaConta(mov, nf)) +
+                        DoPeriodo() +
+                        QStringLiteral(" and exists (select 1 from ALFM20IT item join AFVC0901 ope on ope.COD_OP = "
+                                       "item.MEITCFOP where item.FMNFCODIGO = mov.FMNFCODIGO and item.FMAGRUPA = "
+                                       "mov.FMAGRUPA ") +
+                        filtro + QStringLiteral(") order by ") + kDataMov + QStringLiteral(", mov.CODIGO"),
+                    &ug::dmGlobal->IBTransaction1());
+    s.setParams(params);
+    s.execute();
+    std::vector<LinhaFora> out;
+    while (s.fetch()) {
+        LinhaFora l;
+        l.codigo = int(s.value(0).asInt());
+        l.documento = s.value(1).asString().trimmed();
+        l.serie = s.value(2).asString().trimmed();
+        const int documento = int(s.value(3).asInt());
+        l.chave = documento > 0 ? QStringLiteral("NF%1").arg(documento) : QStringLiteral("L%1").arg(l.codigo);
+        l.situacao = frame::SituacaoDoRegistro(s.value(4).asString(), s.value(5).asString());
+        l.postada = s.value(6).asInt() == 1;
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+// Takes out everything earlier runs posted for the line, in whatever company
+// holds it (a book line is the active company's, so its postings are its
+// runs'). The lots they were in.
+QStringList ApagarPostagensDaLinha(int codigo)
+{
+    db::Statement s(ug::dmGlobal->Database1,
+                    QStringLiteral("select PACODIGO, LCSEQUENCIA, LCLOTE from ACBM19LC where FMNFCODIGO = :c and "
+                                   "LCMOVIMENTOTIPO = 'LF' order by LCLOTE, LCSEQUENCIA"),
+                    &ug::dmGlobal->IBTransaction1());
+    s.setParam(QStringLiteral("c"), codigo);
+    s.execute();
+    std::vector<std::pair<int, int>> postagens;
+    QStringList lotes;
+    while (s.fetch()) {
+        postagens.emplace_back(int(s.value(0).asInt()), int(s.value(1).asInt()));
+        const QString lote = s.value(2).asString().trimmed();
+        if (!lotes.contains(lote))
+            lotes << lote;
+    }
+    for (const auto& [empresa, sequencia] : postagens)
+        ug::CtbExcluirLancamentoCorrelacionado(empresa, sequencia);
+    return lotes;
 }
 
 // An account column: none when null (not configured), else its value.
@@ -540,14 +634,19 @@ private:
     bool entrada = false;
 };
 
-void Lancar(TfmCtbRotinaMensal& j, int lote, int empresa, bool validar)
+void Lancar(TfmCtbRotinaMensal& j, int lote, int empresa, bool validar, const std::vector<LinhaFora>& fora)
 {
     db::Query& q = j.QuLivroDet;
-    const int total = q.recordCount();
+    const int linhas = q.recordCount();
+    const int total =
+        linhas + int(std::count_if(fora.begin(), fora.end(), [](const LinhaFora& l) { return l.postada; }));
     q.first();
-    const std::vector<ContasImposto> impostos = LerContasImpostos(j, Texto(q, "FILIAL"));
+    std::vector<ContasImposto> impostos;
+    if (linhas > 0)
+        impostos = LerContasImpostos(j, Texto(q, "FILIAL"));
     db::ControlsDisabled congelada(q);
     QString nota;
+    ListaNaoLancados foraDosRegistros;
     bool perguntou = false;
     {
         ExecucaoDocumentos execucao(total, QStringLiteral("Processando... Aguarde..."));
@@ -584,7 +683,24 @@ void Lancar(TfmCtbRotinaMensal& j, int lote, int empresa, bool validar)
                 },
                 QStringLiteral("Processando... %1 de %2").arg(q.recNo()).arg(total));
         }
+        int passo = linhas;
+        for (const LinhaFora& l : fora) {
+            QStringList lotes;
+            if (l.postada) {
+                if (execucao.Cancelada())
+                    return;
+                execucao.Documento([&] { lotes = ApagarPostagensDaLinha(l.codigo); },
+                                   QStringLiteral("Processando... %1 de %2").arg(++passo).arg(total));
+            }
+            foraDosRegistros.ForaDosRegistros(l.chave, l.documento, l.serie, l.situacao, lotes);
+        }
     }
+    for (const QString& linha : foraDosRegistros.Linhas([](const QStringList& lotes) {
+             return lotes.size() == 1 ? QStringLiteral("Lançamentos anteriores do lote %1 excluídos.").arg(lotes[0])
+                                      : QStringLiteral("Lançamentos anteriores dos lotes %1 excluídos.")
+                                            .arg(lotes.join(QStringLiteral(", ")));
+         }))
+        nota += linha + u'\r';
     ug::MostraAviso(QStringLiteral("Operação realizada com sucesso\r") + nota, false);
     ug::Log(kMarca, QStringLiteral("***FIM"));
 }
@@ -602,17 +718,19 @@ void ImportarLivroDetalhado(TfmCtbRotinaMensal& j, const QString& inicio, const 
     const auto [numeroLote, empresa] = Verificar(inicio, lote, localDestino);
     ug::Log(kMarca, QStringLiteral("***INICIO"));
     Selecionar(j, inicio, fim, local);
-    if (j.QuLivroDet.isEmpty()) {
+    // With nothing to post, a run still takes out what was posted for lines that no longer count.
+    const std::vector<LinhaFora> fora = LinhasForaDosRegistros(j, inicio, fim, local);
+    if (j.QuLivroDet.isEmpty() && fora.empty()) {
         ug::Log(kMarca, QStringLiteral("Não retornou nada na pesquisa"));
         ug::Log(kMarca, QStringLiteral("***FIM"));
         Parar(QStringLiteral("Você deve realizar a pequisa antes da importação"));
     }
-    if (ContasFaltando(j)) {
+    if (!j.QuLivroDet.isEmpty() && ContasFaltando(j)) {
         auto relatorio = j.frxContasSemVinculo();
         ug::ExibirRelatorioFR(*relatorio);
         return;
     }
-    Lancar(j, numeroLote, empresa, validarContas);
+    Lancar(j, numeroLote, empresa, validarContas, fora);
 }
 
 void LigarLivroDetalhado(TfmCtbRotinaMensal& j)

@@ -15,7 +15,9 @@
 #include "uDataCtb.h"
 #include "uDados.h"
 #include "uExibirRelatorio.h"
+#include "uLFContaNosTotais.h"
 #include "uLancamento.h"
+#include "uListaNaoLancados.h"
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uTextos.h"
@@ -134,7 +136,13 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
         filial = QStringLiteral("%1").arg(ug::dmGlobal->iEmpresaAtiva, 2, 10, QChar(u'0'));
 
     Montagem m;
-    const QString colunas = QString::fromLatin1(kColunasLinha).arg(QString::fromLatin1(kValoresLinha));
+    // What the registers' one rule reads to tell whether the line counts: its
+    // document, whether it or its document is cancelled, and its situation.
+    const QString colunas = QString::fromLatin1(kColunasLinha).arg(QString::fromLatin1(kValoresLinha)) +
+                            QStringLiteral(", coalesce(mov.FMNFCODIGO, 0) as FMNFCODIGO, %1 as LFCANCELADO, %2 as "
+                                           "LFSITUACAO")
+                                .arg(frame::LinhaOuDocumentoCancelado(QStringLiteral("mov"), QStringLiteral("nf")),
+                                     frame::SituacaoDaLinha(QStringLiteral("mov"), QStringLiteral("nf")));
     QString itemConta;
     if (porItem)
         itemConta = ug::LFContaPorMapeamento()
@@ -148,20 +156,25 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
     m.sql += colunas + itemConta + QStringLiteral(" from ALFM2001 mov");
     m.sql += QStringLiteral(" left join ACBC15PC pc on pc.PCCODIGO = mov.CODIGO_CONTABIL and pc.PACODIGO = ") +
              m.valor(ug::dmGlobal->iEmpresaAtiva);
-    m.sql += QStringLiteral(" left join AUGC0501 f on f.FCOD = mov.EMITENTE"
+    m.sql += QStringLiteral(" left join ALFM20NF nf on nf.FMNFCODIGO = mov.FMNFCODIGO"
+                            " left join AUGC0501 f on f.FCOD = mov.EMITENTE"
                             " left join AUGC0301 c on c.CODIGO_CLIENTE = mov.EMITENTE");
     m.sql += porItem ? QStringLiteral(" join ALFM20IT it on it.FMNFCODIGO = mov.FMNFCODIGO and it.FMAGRUPA = "
                                       "mov.FMAGRUPA left join AFVC0901 Ope on Ope.COD_OP = it.MEITCFOP")
                      : QStringLiteral(" left join AFVC0901 Ope on Ope.COD_OP = mov.OPERACAO");
+    // A line posted before is read whatever it has become, so the run can take
+    // its pair out when it no longer counts.
+    const QString postadaAntes = QStringLiteral(" or coalesce(mov.LCSEQUENCIA, 0) > 0)");
     // Another company may have a branch of the same code: its lines are its own.
-    m.sql += QStringLiteral(" where coalesce(mov.TIPO_MOVIMENTO_ESC, '') <> 'C' and mov.FILIAL = ") + m.valor(filial) +
-             QStringLiteral(" and mov.IAUX2 = ") + m.valor(ug::dmGlobal->iEmpresaAtiva);
+    m.sql += QStringLiteral(" where (coalesce(mov.TIPO_MOVIMENTO_ESC, '') <> 'C'") + postadaAntes +
+             QStringLiteral(" and mov.FILIAL = ") + m.valor(filial) + QStringLiteral(" and mov.IAUX2 = ") +
+             m.valor(ug::dmGlobal->iEmpresaAtiva);
     if (!porFilial)
         m.sql += QStringLiteral(" and (mov.CODIGO_CONTABIL > 0)");
     if (j.ckLFContasOperacao->isChecked())
         m.sql += QStringLiteral(" and (Ope.CTA_CONTABIL > 0)");
     if (j.ckLFExcetoCancelado->isChecked())
-        m.sql += QStringLiteral(" and coalesce(mov.FMCANCELADO, 'N') <> 'S'");
+        m.sql += QStringLiteral(" and (coalesce(mov.FMCANCELADO, 'N') <> 'S'") + postadaAntes;
     if (j.cbLFMovimento->itemIndex() == 0)
         m.sql += QStringLiteral(" and (mov.TIPO_MOVIMENTO_ESC = 'E')");
     else if (j.cbLFMovimento->itemIndex() == 1)
@@ -196,7 +209,7 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
         " union all select sum(movite.VALOR_TOTAL_UNIT), 0, movite.MELOCAL, movite.COD_OP, ' ', doc.COD_CLI, "
         "Ope.COD_NATUREZA, 0, doc.ESPECIE, movite.SERIE, movite.DOCUMENTO, cast(movite.DATA as timestamp), "
         "cast(movite.DATA as timestamp), doc.ENTRADA_SAIDA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '', '', '', 0, 0, 0, 0, 0, "
-        "'', '', doc.LCRECODIGO, '', '', '', 0, '', f.FCOD, f.FNOME, '', c.CODIGO_CLIENTE, c.NOME, ''");
+        "'', '', doc.LCRECODIGO, '', '', '', 0, '', f.FCOD, f.FNOME, '', c.CODIGO_CLIENTE, c.NOME, '', 0, 'N', ''");
     if (porItem)
         m.sql += QStringLiteral(", 0, ''");
     m.sql += QStringLiteral(
@@ -397,6 +410,14 @@ QString ChaveDaLinha(db::Query& q)
         .join(u'|');
 }
 
+// The document a book line belongs to, for the list: its book document, else
+// the line itself (converted without one).
+QString ChaveDoDocumento(db::Query& q)
+{
+    const int documento = Inteiro(q, "FMNFCODIGO");
+    return documento > 0 ? QStringLiteral("NF%1").arg(documento) : ChaveDaLinha(q);
+}
+
 void GravarPonteiro(db::Query& q, int sequencia)
 {
     const db::Value valor = sequencia > 0 ? db::Value(sequencia) : db::Value(0);
@@ -520,7 +541,7 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
     db::ControlsDisabled congelada(q);
     ExecucaoDocumentos execucao(q.recordCount(), QStringLiteral("Importando livro fiscal..."));
     // Rows read and not posted, said once at the end so a 0 in "Lcto.Gerado" has its reason.
-    QStringList naoImportadas;
+    ListaNaoLancados naoImportadas;
     // Per line (or "PR" document), the "P" row of its first pair posted by this run:
     // the line's earlier pairs go once, with that first pair, and its later pairs
     // join that pair's group, so a rerun finds them all through the one pointer.
@@ -532,14 +553,20 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
     std::set<QString> alheias;
     auto linhaLimpa = [&](const QString& chave) {
         limpas.insert(chave);
-        naoImportadas << puladas[chave];
+        for (const QString& linha : puladas[chave])
+            naoImportadas.Acrescentar(linha);
         puladas.erase(chave);
     };
     for (q.first(); !q.eof(); q.next()) {
         if (execucao.Cancelada())
             return;
         ug::Log(kMarca, QStringLiteral("quPesquisa.recno:"), QString::number(q.recNo()));
-        if (j.ckExcetoItemSemCtaContab->isChecked() && SemVinculo(j, q))
+        // What no register counts (a line or document cancelled, a denied
+        // document) is never posted, whatever its movement or its links.
+        const frame::Situacao situacao =
+            frame::SituacaoDoRegistro(Texto(q, "LFCANCELADO"), Texto(q, "LFSITUACAO"));
+        const bool conta = situacao == frame::Situacao::Normal;
+        if (conta && j.ckExcetoItemSemCtaContab->isChecked() && SemVinculo(j, q))
             continue;
         ug::Log(kMarca, QStringLiteral("Vai fazer o lançamento"));
         const QString chave = ChaveDaLinha(q);
@@ -549,27 +576,27 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         // one it points to, the whole document is left to that company.
         if (Texto(q, "SERIE") == u"PR" && !primeiroPar.contains(chave))
             if (const int outra = ug::EmpresaAlheia(Inteiro(q, "LCSEQUENCIA"), empresa); outra > 0) {
-                naoImportadas << ug::JaContabilizado(QStringLiteral("Documento %1, série %2")
-                                                     .arg(Texto(q, "NUMERO_DOCUMENTO"), Texto(q, "SERIE")),
-                                                 outra);
+                naoImportadas.Acrescentar(ug::JaContabilizado(
+                    QStringLiteral("Documento %1, série %2").arg(Texto(q, "NUMERO_DOCUMENTO"), Texto(q, "SERIE")),
+                    outra));
                 alheias.insert(chave);
                 continue;
             }
         const bool primeiraDaLinha = !primeiroPar.contains(chave);
         const int anterior = primeiraDaLinha ? Inteiro(q, "LCSEQUENCIA") : 0;
         const QString movimento = Texto(q, "TIPO_MOVIMENTO_ESC").toUpper();
-        const bool cancelada = Texto(q, "FMCANCELADO") == u"S";
-        const bool saida = movimento == u"S" && !cancelada && !Texto(q, "CODIGO_CLIENTE").isEmpty();
-        const bool entrada = !saida && movimento == u"E" && !cancelada;
+        const bool saida = conta && movimento == u"S" && !Texto(q, "CODIGO_CLIENTE").isEmpty();
+        const bool entrada = conta && !saida && movimento == u"E";
         if (!saida && !entrada) {
-            QString motivo = cancelada             ? QStringLiteral("cancelada")
-                             : movimento == u"S"   ? QStringLiteral("saída sem cliente")
-                             : movimento.isEmpty() ? QStringLiteral("sem tipo de movimento")
-                                                   : QStringLiteral("movimento \"%1\"").arg(movimento);
-            if (anterior > 0)
-                motivo += QStringLiteral("; lançamento anterior %1 excluído").arg(anterior);
-            naoImportadas << QStringLiteral("Documento %1, série %2: %3")
-                                 .arg(Texto(q, "NUMERO_DOCUMENTO"), Texto(q, "SERIE"), motivo);
+            if (conta) {
+                QString motivo = movimento == u"S"     ? QStringLiteral("saída sem cliente")
+                                 : movimento.isEmpty() ? QStringLiteral("sem tipo de movimento")
+                                                       : QStringLiteral("movimento \"%1\"").arg(movimento);
+                if (anterior > 0)
+                    motivo += QStringLiteral("; lançamento anterior %1 excluído").arg(anterior);
+                naoImportadas.Acrescentar(QStringLiteral("Documento %1, série %2: %3")
+                                              .arg(Texto(q, "NUMERO_DOCUMENTO"), Texto(q, "SERIE"), motivo));
+            }
             ug::Log(kMarca, QStringLiteral("Não entrou nas condições para importar"));
             ug::Log(kMarca, QStringLiteral("Tipo movimento:"), movimento);
             ug::Log(kMarca, QStringLiteral("Cliente:"), Texto(q, "CODIGO_CLIENTE"));
@@ -582,6 +609,10 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
                 });
                 linhaLimpa(chave);
             }
+            if (!conta)
+                naoImportadas.ForaDosRegistros(ChaveDoDocumento(q), Texto(q, "NUMERO_DOCUMENTO"), Texto(q, "SERIE"),
+                                               situacao, anterior > 0 ? QStringList{QString::number(anterior)}
+                                                                      : QStringList{});
             primeiroPar.emplace(chave, 0);
             continue;
         }
@@ -604,7 +635,7 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
                         .arg(Texto(q, "NUMERO_DOCUMENTO"), Texto(q, "SERIE"),
                              porItem ? Texto(q, "MEITCFOP") : Texto(q, "OPERACAO"));
                 if (limpas.contains(chave))
-                    naoImportadas << linha;
+                    naoImportadas.Acrescentar(linha);
                 else if (Inteiro(q, "LCSEQUENCIA") > 0)
                     puladas[chave] << linha;
                 continue;
@@ -665,11 +696,17 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         auto relatorio = j.frxContasSemVinculo();
         ug::ExibirRelatorioFR(*relatorio);
     }
-    if (!naoImportadas.isEmpty())
+    if (!naoImportadas.Vazia()) {
+        const QStringList linhas = naoImportadas.Linhas([](const QStringList& pares) {
+            return pares.size() == 1 ? QStringLiteral("Lançamento anterior %1 excluído.").arg(pares[0])
+                                     : QStringLiteral("Lançamentos anteriores %1 excluídos.")
+                                           .arg(pares.join(QStringLiteral(", ")));
+        });
         ug::MostraAvisoExtenso(QStringLiteral("Linhas não importadas"),
-                               QStringLiteral("Linhas do livro fiscal não importadas (%1):\n").arg(naoImportadas.size()) +
-                                   naoImportadas.join(u'\n'),
+                               QStringLiteral("Linhas do livro fiscal não importadas (%1):\n").arg(linhas.size()) +
+                                   linhas.join(u'\n'),
                                false);
+    }
     ug::Log(kMarca, QStringLiteral("***FIM"));
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
 }

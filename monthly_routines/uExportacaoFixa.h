@@ -28,8 +28,9 @@ struct FilialCorrente {
 FilialCorrente LerFilialCorrente();
 
 // ContabMilenium: the chart with the standard histories, then the entries, one
-// 1,620-character line each; `excluirImpostos` leaves out rows whose own account
-// is a tax account of branch '01'; `andamento` gets each row's number from 1.
+// 1,620-character line a posting or leg; `excluirImpostos` leaves out those
+// whose row written is on a tax account of branch '01'; `andamento` gets each
+// line's number from 1.
 void LinhasPlanoCMilenium(const Escrever& escrever);
 void LinhasLancamentosCMilenium(const QDate& inicio, const QDate& fim, const QString& lote, const QString& filial,
                                 bool excluirImpostos, const Escrever& escrever,

@@ -1,7 +1,7 @@
 #pragma once
 // What the entry-export layouts share in reading the entries: the common
-// selection with its bound values, the watched main statement, the accounts
-// oriented by side and the progress label.
+// selection with its bound values, the watched main statement, each row's form
+// (a posting or a leg), the accounts oriented by side and the progress label.
 
 #include "Currency.h"
 #include "Statement.h"
@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace ctb::ui {
 class Label;
@@ -35,24 +36,13 @@ Currency moeda(const db::Value& v);
 qint64 inteiro(const db::Value& v);
 QString textoOuVazio(const db::Value& v);
 
-// DEBITO, CREDITO and VALOR of a row (alias `l`): the debit account is the
-// row's own when it carries the debit, else its contra-account.
-extern const QString kContasOrientadas;
-
-// The pairing key PAR (0 for a row that is linked to none and has both
-// accounts, else the row's sequence) and the first sequence PRIMEIRA of a
-// grouped select of the rows that meet `condicao`, from its "from" on, with
-// `juncoes` after it: the copies of a posting group into one, any other row
-// keeps its own.
-QString ParGrupo(const QString& condicao, const QString& juncoes = {});
-
 // A row (alias `l`) and the row of alias `o` are the two rows of one posting (a
 // pair): one names the other by its contra sequence, the other names none or
 // the first, each one's contra-account is the other's account, one carries as
 // debit what the other carries as credit, and no third row names either. A pair
 // is one line, both its accounts in it; the rows of any other posting (a
-// correlated group of three legs, the window's or a Domínio batch's legs, which
-// name no contra-account) are a line each.
+// correlated group of three legs, the window's or a Domínio batch's legs) are
+// each a line of one side.
 QString ParDe(const QString& o);
 // The join of `x`, the other row of the row's pair, when it has one.
 QString ComPar();
@@ -60,22 +50,41 @@ QString ComPar();
 // pair through a row of one side writes: the other row `x` when only it is of
 // that side, else the row itself. `lado` is that side's condition on the alias %1.
 // The side only chooses which row of a pair gives the fields, never whether a
-// posting is written: a row of any side that no link joins and no row mirrors
-// (the text import's row mode posts such rows as "P") is a posting of its own,
-// written as a leg is.
+// row is written.
 QString PeloLado(const QString& lado);
 // The contra side: a row typed "C" or typed nothing.
 extern const QString kLadoContra;
 
 // The row names another row of its company, is named by one, or shares its
-// correlated group with one: it is a leg of a posting, written as such.
+// correlated group with one: unless it is one of a pair, a leg of a posting.
 extern const QString kLigada;
 
 // The lot, document, account, contra-account, debit and credit of a row (alias
-// `l`) and whether it is linked (kLigada): seven columns LadoLido() reads from
-// its `lado` on, with the row's date at the index given.
+// `l`), whether it is linked (kLigada) and whether it is one of a pair (the
+// statement joins `x` by ComPar): eight columns LadoLido() reads from its `lado`
+// on, with the row's date at the index given.
 extern const QString kLadoDoLancamento;
-LadosDoLancamento::Linha LadoLido(db::Statement& s, int data, int lado);
+LadoDoLancamento LadoLido(db::Statement& s, int data, int lado);
+
+// A row of a statement, its values by column.
+using Registro = QList<db::Value>;
+// Walks `s`, ordered by date, with the row's date at `data` and
+// kLadoDoLancamento from `lado` on: each day's rows are read whole and handed in
+// their order with the form each is written in (FormasDoDia), so a row written
+// as a posting already knows its mirror.
+void PorLancamento(db::Statement& s, int data, int lado,
+                   const std::function<void(const Registro& linha, Forma forma)>& escrever);
+
+// The accounts and amount of a line written in `forma` from a row, its
+// kLadoDoLancamento columns from `lado` on: the row's own account on the side
+// that carries its amount (its debit when not zero, else its credit), the
+// contra-account on the other side of a whole posting and none (0) on a leg's.
+struct LinhaOrientada {
+    qint64 debito = 0, credito = 0;
+    Currency valor;
+    bool propriaDebitada = false;  // the row's own account is the debited one
+};
+LinhaOrientada Orientada(const Registro& r, int lado, Forma forma);
 
 // A condition that leaves out the second row (the higher sequence) of a pair
 // whose first row the branch and lot typed keep, in whatever period that first

@@ -102,6 +102,7 @@ struct Item {
     // for outputs that wrap it again in their own columns; empty for other texts.
     QString source;
     bool cut = false;  // one line cut at its box (ReportObject::cut)
+    bool shortened = false;  // a cut text that lost characters at its box's edge
     // The page's number as the engine printed it (value and format in `value`),
     // for outputs that split a page and number the parts.
     bool pageNumber = false;

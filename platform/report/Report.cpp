@@ -485,6 +485,11 @@ public:
     db::Field& field(DataSet* ds, const QString& name, const Band& band, const QString& object = {}) const;
     // The object's text; value, when given, receives what it printed.
     QString evaluate(const ReportObject& o, Context& c, Printed* value = nullptr);
+    // Whether the text is wider than `width` (report units) in the font.
+    bool tooWide(const QString& text, const Font& font, double width)
+    {
+        return m_measure.widthMm(text, font) > width * m_k + detail::FolgaMm;
+    }
     [[noreturn]] void fail(const Band& band, const QString& what) const;
 
 private:
@@ -956,8 +961,13 @@ bool Engine::printOne(const Band& band, Mode mode, double fixedY, bool keep)
         it.text = op.m_text ? *op.m_text : evaluate(o, bp, &it.value);
         it.cut = o.m_cut;
         it.pageNumber = !op.m_text && o.m_kind == ReportObject::Kind::System && o.m_info == SystemInfo::PageNumber;
-        if (o.m_cut && !it.text.isEmpty())
+        if (o.m_cut && !it.text.isEmpty()) {
+            QString whole = it.text;
+            while (whole.endsWith(u' '))
+                whole.chop(1);
             it.text = m_measure.cut(it.text, op.m_font, op.m_box.w * m_k);
+            it.shortened = it.text.size() < whole.size();
+        }
         if (it.text.isEmpty())
             continue;
         it.rect = r;
@@ -1219,6 +1229,8 @@ QString ObjectPrint::text()
 {
     return m_text ? *m_text : m_context->m_engine.evaluate(*m_object, *m_context);
 }
+
+bool ObjectPrint::tooWide() { return m_context->m_engine.tooWide(text(), m_font, m_box.w); }
 
 BandPrint::BandPrint(Report& report, const Band& band, Engine& engine)
     : Context(report, band, band.dataSet(), engine), m_height(band.height())

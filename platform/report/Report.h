@@ -316,6 +316,9 @@ public:
     // The text as it will print (the value formatted, or what was set).
     QString text();
     void setText(const QString& text) { m_text = text; }
+    // Whether that text, in the object's font, is wider than its box, measured
+    // as the engine lays it out: printed, it would run past the box.
+    bool tooWide();
     Box box() const { return m_box; }
     void setLeft(double x) { m_box.x = x; }
     void setTop(double y) { m_box.y = y; }

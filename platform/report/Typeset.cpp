@@ -125,8 +125,6 @@ QString TextMeasure::cut(const QString& text, const Font& font, double widthMm)
     QFont grande = cached(font);
     grande.setPointSizeF(font.size * Escala);
     const QFontMetricsF fm(grande, &m_device);
-    // Text laid out to fill its box exactly may overrun it by a rounding hair.
-    constexpr double FolgaMm = 0.05;
     const double limite = (widthMm + FolgaMm) * PxPerMm * Escala;
     if (fm.horizontalAdvance(t) > limite) {
         qsizetype cabe = 0, nao = t.size();
@@ -183,5 +181,16 @@ double textWidthMm(const QString& text, const Font& font)
 }
 
 QStringList wrapColumns(const QString& text, int width) { return detail::wrapColumns(text, width); }
+
+QRectF drawnRect(const Item& text)
+{
+    detail::TextMeasure measure;
+    const double width = measure.widthMm(text.text, text.font);
+    const QRectF& box = text.rect;
+    const double left = text.align == Align::Right    ? box.right() - width
+                        : text.align == Align::Center ? box.center().x() - width / 2
+                                                      : box.left();
+    return {left, box.top(), width, measure.lineHeightMm(text.font)};
+}
 
 }  // namespace ctb::report

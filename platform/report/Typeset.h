@@ -10,6 +10,10 @@
 
 namespace ctb::report::detail {
 
+// Text laid out to fill its box exactly may overrun it by a rounding hair: what
+// a box holds, mm, beyond its width.
+constexpr double FolgaMm = 0.05;
+
 // The Qt font for a report font, in points, unhinted so that text measures the
 // same on every device.
 QFont qtFont(const Font& font);

@@ -236,10 +236,20 @@ TEST_F(ImprListagensTest, LedgerTextKeepsEachValueInItsColumnAndWrapsTheHistoryO
         "ASSINADO ENTRE AS PARTES NO MÊS ANTERIOR E O ADITIVO DE PRAZO");
     par(1, 4, 3, QDate(2024, 3, 15), "25.55", {"NF123456", 12, 9001, historico.toUtf8().constData()});
     razao(3, QDate(2024, 3, 15), QDate(2024, 3, 15));
-    // On screen the history takes the width the other columns leave.
+    // On screen the history takes the width the other columns leave: from the
+    // contra-account to the debits, which hold the largest amount.
     const Document tela = preparar(FormRazao(dados, impressao));
-    ASSERT_NE(tela.pages.at(0).find("rldbmeHistorico"), nullptr);
-    EXPECT_GE(tela.pages.at(0).find("rldbmeHistorico")->rect.width(), 55);
+    const Item* caixaHistorico = tela.pages.at(0).find("rldbmeHistorico");
+    const Item* contrapartida = tela.pages.at(0).find("rldbCtPart");
+    const Item* debito = tela.pages.at(0).find("rldbVlrDebito");
+    ASSERT_NE(caixaHistorico, nullptr);
+    ASSERT_NE(contrapartida, nullptr);
+    ASSERT_NE(debito, nullptr);
+    EXPECT_GE(caixaHistorico->rect.left(), contrapartida->rect.right());
+    EXPECT_LT(caixaHistorico->rect.left() - contrapartida->rect.right(), 2);
+    EXPECT_LE(caixaHistorico->rect.right(), debito->rect.left());
+    EXPECT_LT(debito->rect.left() - caixaHistorico->rect.right(), 2);
+    EXPECT_GE(caixaHistorico->rect.width(), 40);
 
     impressao.impressoraTexto = true;
     const Document d = preparar(FormRazao(dados, impressao));
@@ -1143,17 +1153,20 @@ TEST_F(ImprListagensTest, SpreadsheetsSavedFromThePreviewHoldEachAmountAsTheNumb
 
         if (c.tipo != 4)
             continue;
-        // The ledger's account line keeps its captions: "Conta:" and "Sld. Anterior:"
-        // stand in the cells' formats, before numbers a sum reads.
+        // The ledger's account lines keep their captions: "Conta:" on the first and
+        // "Sld. Anterior:" on the next, with the ordering, stand in the cells'
+        // formats, before numbers a sum reads.
         int contas = 0;
-        for (const auto& [linha, celulasLinha] : planilha.rows) {
-            const ctb::test::XlsxCell* conta = planilha.cell(linha, 0);
+        for (auto l = planilha.rows.begin(); l != planilha.rows.end(); ++l) {
+            const ctb::test::XlsxCell* conta = planilha.cell(l->first, 0);
             if (!conta || !conta->number || !conta->numberFormat.startsWith("\"Conta: \""))
                 continue;
             ++contas;
             QStringList formatos, textos;
-            for (const auto& [coluna, celula] : celulasLinha)
-                (celula.number ? formatos : textos) << (celula.number ? celula.numberFormat : celula.value);
+            auto t = l;
+            for (int n = 0; n < 2 && t != planilha.rows.end(); ++n, ++t)
+                for (const auto& [coluna, celula] : t->second)
+                    (celula.number ? formatos : textos) << (celula.number ? celula.numberFormat : celula.value);
             EXPECT_EQ(formatos.filter(QRegularExpression("^\"Sld\\. Anterior: \"#,##0\\.00;")).size(), 1)
                 << formatos.join(" | ").toStdString();
             EXPECT_EQ(textos.filter(QRegularExpression("^Ordenação: \\d+$")).size(), 1) << textos.join(" | ").toStdString();

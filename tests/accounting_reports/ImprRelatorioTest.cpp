@@ -128,9 +128,12 @@ TEST_F(ImprRelatorioTest, TheLedgerPreviewsWideAndPrintsItsCharacterPrinterLayou
         // On screen the history stands on the entry's line, in the width the other columns leave.
         const Item* historico = w.document().pages.at(0).find("rldbmeHistorico");
         const Item* data = w.document().pages.at(0).find("rldbData");
+        const Item* debito = w.document().pages.at(0).find("rldbVlrDebito");
         ASSERT_NE(historico, nullptr);
         ASSERT_NE(data, nullptr);
-        EXPECT_GE(historico->rect.width(), 55);
+        ASSERT_NE(debito, nullptr);
+        EXPECT_GE(historico->rect.width(), 40);
+        EXPECT_NEAR(historico->rect.right(), debito->rect.left(), 2);
         EXPECT_DOUBLE_EQ(historico->rect.top(), data->rect.top());
         QTest::mouseClick(w.bbImprimir, Qt::LeftButton);
     });

@@ -271,12 +271,18 @@ TEST_F(LFMovTest, APostedLineIsSeenByAnotherAttachmentWithItsAuditLine)
 {
     Query& q = mov();
     fill(q);
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
     q.post();
+    const QDateTime depois = QDateTime::currentDateTime().addSecs(1);
     const qint64 code = q.fieldByName("CODIGO").asInteger();
     EXPECT_EQ(stored(code, "NUMERO_DOCUMENTO || '/' || AUX1 || '/' || IAUX2 || '/' || cast(VL_ICMS as numeric(18,2))"),
               "123/IMP/1/180.00");
     EXPECT_EQ(committed("select LGACAO || '|' || LGDETALHE from AUGC04LG where LGTABELA = 'ALFM2001'").asString(),
               QString("Alterou Movimento do LF:%1|Em/DtDoc/Op/Val:00001/15/03/24/1.000,00").arg(code));
+    // When the line was posted: the schema scripts tell lines typed after a
+    // change of coding by it.
+    const QDateTime quando = committed("select LGDATA + LGHORA from AUGC04LG where LGTABELA = 'ALFM2001'").asDateTime();
+    EXPECT_TRUE(quando >= antes && quando <= depois) << quando.toString(Qt::ISODate).toStdString();
     EXPECT_EQ(hooks, (QStringList{"quLFMov:ONNEWRECORD", "quLFMov:BEFOREPOST", "quLFMov:AFTERPOST"}));
 
     hooks.clear();

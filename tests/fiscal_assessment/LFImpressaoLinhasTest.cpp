@@ -11,6 +11,7 @@
 #include "LFApuracaoJanela.h"
 
 #include "DbGrid.h"
+#include "Encaixe.h"
 #include "QuadrosRtf.h"
 #include "Preview.h"
 #include "TextWidth.h"
@@ -112,58 +113,19 @@ protected:
             "FMITVALORSERVICOS = 9876543.21, FMITVALORISSQN = 493827.16, FMITBASEISSQN = 9876543.21");
     }
 
-    // "&Visualizar": the page model, and the preview saved as PDF and as rich text.
-    report::Document previaSalva(const QString& pdf, const QString& rtf)
+    // One key with all its options ticked but "Apenas c/ Diferença" (which only
+    // leaves lines out), searched, previewed and saved as PDF and as rich text:
+    // every line of the grid within what landscape holds and found whole in both
+    // files, no printed line cut at its box, the lines at their size and the
+    // page's orientation the one its widest line needs. `largura`: the widest
+    // line reaches at least this; `outroValor`: the other information's amount.
+    void imprimirChave(const char* chave, int largura, const char* outroValor, QSet<QString>& vistas)
     {
-        report::Document doc;
-        driver.expectForm(QStringLiteral("fmVisualizadorRelatorio"), [&](ui::Form& f) {
-            auto& p = dynamic_cast<report::PreviewWindow&>(f);
-            doc = p.document();
-            QTest::mouseClick(p.bbSalvar, Qt::LeftButton);
-            QTest::mouseClick(p.bbSalvar, Qt::LeftButton);
-        });
-        driver.expectSaveFile(pdf).expectSaveFile(rtf);
-        fm().btVisualizar->click();
-        driver.verify();
-        return doc;
-    }
-};
-
-// Every key with all its options ticked but "Apenas c/ Diferença" (which only
-// leaves lines out); the widest forms first, with the width their lines reach.
-TEST_F(LFImpressaoLinhasTest, EveryGridLineOfEveryKeyPrintsWholeAndReadableInThePdfAndTheRichText)
-{
-    const struct {
-        const char* relatorio;
-        int largura;  // the widest line reaches at least this
-    } casos[] = {
-        {"Livros > Saída > ICMS/IPI", 230},
-        {"Livros > Saída > PIS/COFINS", 230},
-        {"Livros > Entrada > ISSQN", 230},
-        {"Livros > Saída > ISSQN", 230},
-        {"Apuração > ICMS", 185},
-        {"Apuração > Apuração por Município", 181},
-        {"Apuração > IPI", 177},
-        {"Apuração > Adjudicação de Crédito de ICMS por Subst.", 176},
-        {"Livros > Entrada > ICMS/IPI", 0},
-        {"Livros > Entrada > PIS/COFINS", 0},
-        {"Apuração > PIS/COFINS", 0},
-        {"Apuração > Apuração por Estado", 0},
-        {"Apuração > IR", 0},
-        {"Apuração > CSLL", 0},
-        {"Apuração > GIA", 0},
-        {"Apuração > Partilha de ICMS", 0},
-        {"Consolidação > PIS/COFINS por CST", 0},
-        {"Outros > DIRF", 0},
-    };
-    const double px = 25.4 / 96;
-    const QString observacao = Observacao();
-    static const QRegularExpression regua("^-*$");
-    QTemporaryDir dir;
-    QSet<QString> vistas;  // the descriptions some register printed
-    for (const auto& c : casos) {
-        const QString relatorio = QString::fromUtf8(c.relatorio);
-        SCOPED_TRACE(relatorio.toStdString());
+        const double px = 25.4 / 96;
+        const QString observacao = Observacao();
+        static const QRegularExpression regua("^-*$");
+        QTemporaryDir dir;
+        const QString relatorio = QString::fromUtf8(chave);
         selecionar(relatorio);
         for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i)
             fm().cklsOpcoesRel->setChecked(i, fm().cklsOpcoesRel->itemText(i) != "Apenas c/ Diferença");
@@ -175,12 +137,12 @@ TEST_F(LFImpressaoLinhasTest, EveryGridLineOfEveryKeyPrintsWholeAndReadableInThe
         if (outras && relatorio != "Apuração > GIA")
             driver
                 .expectForm(QStringLiteral("fmLFRelatorios64OutrasOpcoes"),
-                            [](ui::Form& f) {
+                            [outroValor](ui::Form& f) {
                                 auto& o = dynamic_cast<fiscal_reports::TfmLFRelatorios64OutrasOpcoes&>(f);
                                 o.cdsOutrasOpcoes.append();
                                 o.cdsOutrasOpcoes.fieldByName("Mensagem").setValue(
                                     QStringLiteral("Crédito presumido conforme regime especial de tributação"));
-                                o.cdsOutrasOpcoes.fieldByName("Valor").setValue(*Currency::parse("9876543.21"));
+                                o.cdsOutrasOpcoes.fieldByName("Valor").setValue(*Currency::parse(outroValor));
                                 o.cdsOutrasOpcoes.post();
                                 o.Close();
                             })
@@ -198,7 +160,7 @@ TEST_F(LFImpressaoLinhasTest, EveryGridLineOfEveryKeyPrintsWholeAndReadableInThe
             if (!regua.match(t).hasMatch() && t.size() > maisLarga.size())
                 maisLarga = t;
         }
-        EXPECT_GE(maisLarga.size(), c.largura);
+        EXPECT_GE(maisLarga.size(), largura);
         // No figure runs into the next: a decimal part never goes on into "." or ",".
         static const QRegularExpression juntos(QStringLiteral(",\\d+[.,]\\d"));
         for (const QString& l : grade)
@@ -211,7 +173,7 @@ TEST_F(LFImpressaoLinhasTest, EveryGridLineOfEveryKeyPrintsWholeAndReadableInThe
         }
         // Free text wraps at its own column: no line grows past what landscape holds.
         EXPECT_LE(maisLarga.size(), fiscal_reports::LarguraTextoLivre) << maisLarga.toStdString();
-        if (c.largura >= 230) {
+        if (largura >= 230) {
             // The observation whole, its pieces one under the other.
             const QString inicio = observacao.left(20);
             const auto primeira = std::find_if(grade.begin(), grade.end(), [&](const QString& l) { return l.contains(inicio); });
@@ -256,15 +218,76 @@ TEST_F(LFImpressaoLinhasTest, EveryGridLineOfEveryKeyPrintsWholeAndReadableInThe
         const std::vector<test::QuadroRtf> quadros = test::QuadrosRtf(rtf);
         ASSERT_FALSE(quadros.empty());
         bool linhaDaGrade = false;
+        QStringList quadrosLidos;
         for (const test::QuadroRtf& q : quadros) {
-            const double largura = report::textWidthMm(q.texto, {q.fonte, q.pontos, q.negrito});
-            EXPECT_LE(largura, q.larguraMm + 0.01) << q.pontos << " pt [" << q.texto.toStdString() << "]";
+            const double larguraTexto = report::textWidthMm(q.texto, {q.fonte, q.pontos, q.negrito});
+            EXPECT_LE(larguraTexto, q.larguraMm + 0.01) << q.pontos << " pt [" << q.texto.toStdString() << "]";
             if (q.texto.trimmed() == maisLarga.trimmed()) {
                 linhaDaGrade = true;
                 EXPECT_DOUBLE_EQ(q.pontos, Piso);
             }
+            quadrosLidos << q.texto.simplified();
         }
         EXPECT_TRUE(linhaDaGrade) << maisLarga.toStdString();
+        // Every line of the grid read back whole from the rich text too.
+        for (const QString& l : grade) {
+            const QString linha = l.simplified();
+            if (regua.match(linha).hasMatch() || linha.isEmpty())
+                continue;
+            EXPECT_TRUE(quadrosLidos.contains(linha)) << "[" << linha.toStdString() << "]";
+        }
+        // By the engine's own measure, every printed line stands whole in its box.
+        const QStringList fora = test::Desencaixes(doc);
+        EXPECT_TRUE(fora.isEmpty()) << fora.join('\n').toStdString();
+    }
+
+    // "&Visualizar": the page model, and the preview saved as PDF and as rich text.
+    report::Document previaSalva(const QString& pdf, const QString& rtf)
+    {
+        report::Document doc;
+        driver.expectForm(QStringLiteral("fmVisualizadorRelatorio"), [&](ui::Form& f) {
+            auto& p = dynamic_cast<report::PreviewWindow&>(f);
+            doc = p.document();
+            QTest::mouseClick(p.bbSalvar, Qt::LeftButton);
+            QTest::mouseClick(p.bbSalvar, Qt::LeftButton);
+        });
+        driver.expectSaveFile(pdf).expectSaveFile(rtf);
+        fm().btVisualizar->click();
+        driver.verify();
+        return doc;
+    }
+};
+
+// Every key; the widest forms first, with the width their lines reach.
+TEST_F(LFImpressaoLinhasTest, EveryGridLineOfEveryKeyPrintsWholeAndReadableInThePdfAndTheRichText)
+{
+    const struct {
+        const char* relatorio;
+        int largura;  // the widest line reaches at least this
+    } casos[] = {
+        {"Livros > Saída > ICMS/IPI", 230},
+        {"Livros > Saída > PIS/COFINS", 230},
+        {"Livros > Entrada > ISSQN", 230},
+        {"Livros > Saída > ISSQN", 230},
+        {"Apuração > ICMS", 185},
+        {"Apuração > Apuração por Município", 181},
+        {"Apuração > IPI", 177},
+        {"Apuração > Adjudicação de Crédito de ICMS por Subst.", 176},
+        {"Livros > Entrada > ICMS/IPI", 0},
+        {"Livros > Entrada > PIS/COFINS", 0},
+        {"Apuração > PIS/COFINS", 0},
+        {"Apuração > Apuração por Estado", 0},
+        {"Apuração > IR", 0},
+        {"Apuração > CSLL", 0},
+        {"Apuração > GIA", 0},
+        {"Apuração > Partilha de ICMS", 0},
+        {"Consolidação > PIS/COFINS por CST", 0},
+        {"Outros > DIRF", 0},
+    };
+    QSet<QString> vistas;  // the descriptions some register printed
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.relatorio);
+        imprimirChave(c.relatorio, c.largura, "9876543.21", vistas);
     }
     // The books' summaries by operation, which the list by state and CFOP
     // replaces when every option is ticked, print the operation's nature.
@@ -283,4 +306,41 @@ TEST_F(LFImpressaoLinhasTest, EveryGridLineOfEveryKeyPrintsWholeAndReadableInThe
         }
     }
     EXPECT_EQ(vistas.size(), Descricoes.size()) << QStringList(vistas.values()).join(" | ").toStdString();
+}
+
+// Every amount of the month at the largest a line's figures reach,
+// 999.999.999.999,99, two of each so their sums pass it: a line that its widened figures
+// push past what landscape holds goes on below, ending where the page's width
+// ends, so every key still prints every line whole in the PDF and the rich text.
+TEST_F(LFImpressaoLinhasTest, AtAmountsOfTwelveDigitsEveryLineOfEveryKeyStillPrintsWhole)
+{
+    // A second entry and exit, so that the sums pass a trillion.
+    lancar({.numero = "000002", .movimento = "E", .itens = {ItemApuracao{.operacao = "101", .cfop = "01102"}}});
+    lancar({.numero = "000013", .emitente = "00050", .itens = {ItemApuracao{.cst = "010"}}});
+    QStringList linha, item;
+    for (const char* c : {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS", "VL_ISENTO", "VL_OUTRAS", "BASE_CALCULO_IPI",
+                          "VALOR_IPI", "ISENTO_IPI", "OUTRAS_IPI", "RBASE_SUBSTITUICAO", "RICMS_SUBSTITUICAO", "FMPISBC",
+                          "FMPISVLR", "FMCOFINSBC", "FMCOFINSVLR"})
+        linha << QString("%1 = 999999999999.99").arg(c);
+    for (const char* c : {"FMITVALORCONTABIL", "FMITICMSBASE", "FMITICMSVALOR", "FMITIPIBASE", "FMITIPIVALOR",
+                          "FMITPISBASE", "FMITPISVALOR", "FMITCOFINSBASE", "FMITCOFINSVALOR", "FMITIRBASE",
+                          "FMITIRVALOR", "FMITCSLLBASE", "FMITCSLLVALOR", "FMITVALORSERVICOS", "FMITVALORISSQN",
+                          "FMITBASEISSQN"})
+        item << QString("%1 = 999999999999.99").arg(c);
+    dm->Database1.execute("update ALFM2001 set " + linha.join(", "));
+    dm->Database1.execute("update ALFM20IT set " + item.join(", "));
+    QSet<QString> vistas;
+    bool largo = false;  // some line printed the figure whole
+    for (const char* chave :
+         {"Apuração > Apuração por Município", "Livros > Saída > ICMS/IPI", "Livros > Saída > PIS/COFINS",
+          "Livros > Entrada > ISSQN", "Livros > Saída > ISSQN", "Apuração > ICMS", "Apuração > IPI",
+          "Apuração > Adjudicação de Crédito de ICMS por Subst.", "Livros > Entrada > ICMS/IPI",
+          "Livros > Entrada > PIS/COFINS", "Apuração > PIS/COFINS", "Apuração > Apuração por Estado", "Apuração > IR",
+          "Apuração > CSLL", "Apuração > GIA", "Apuração > Partilha de ICMS", "Consolidação > PIS/COFINS por CST",
+          "Outros > DIRF"}) {
+        SCOPED_TRACE(chave);
+        imprimirChave(chave, 0, "999999999999.99", vistas);
+        largo = largo || linhas().join('\n').contains(" 999.999.999.999,99");
+    }
+    EXPECT_TRUE(largo);
 }

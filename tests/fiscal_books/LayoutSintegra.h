@@ -5,8 +5,10 @@
 // dates within the period of record 10, states that exist, the check digits of
 // every CNPJ/CPF and state registration; one record 50 per document, CFOP and
 // rate and one 51 per document and CFOP, each with its 50 and carrying what its
-// 50 add up to; no transport model in 50 or 54, nor a coupon's or NFC-e's (those
-// are records 60 and 61); a record 75 for every product records 54 and 74 name;
+// 50 add up to; each record's models those the layout gives it (50: 01, 04, 06,
+// 21, 22, 55; 54: 01, 04, 55; 70: the transport documents), so no coupon, NFC-e,
+// CF-e or model without a code is declared; a record 75 for every product
+// records 54 and 74 name;
 // the situation of records 50, 51 and 70 one of the layout's, and a document
 // whose use was denied ("2") or whose number was voided ("4") without amounts.
 
@@ -40,7 +42,7 @@ inline const std::map<QString, std::vector<CampoLayout>>& LayoutRegistros()
         {"54", {{1, 2, true}, {3, 14, true}, {17, 2, true}, {19, 3, false}, {22, 6, true}, {28, 4, true},
                 {32, 3, false}, {35, 3, true}, {38, 14, false}, {52, 11, true}, {63, 12, true}, {75, 12, true},
                 {87, 12, true}, {99, 12, true}, {111, 12, true}, {123, 4, true}}},
-        {"70", {{1, 2, true}, {3, 14, true}, {17, 14, false}, {31, 8, true}, {39, 2, false}, {41, 2, false},
+        {"70", {{1, 2, true}, {3, 14, true}, {17, 14, false}, {31, 8, true}, {39, 2, false}, {41, 2, true},
                 {43, 1, false}, {44, 2, false}, {46, 6, true}, {52, 4, true}, {56, 13, true}, {69, 14, true},
                 {83, 14, true}, {97, 14, true}, {111, 14, true}, {125, 1, true}, {126, 1, false}}},
         {"74", {{1, 2, true}, {3, 8, true}, {11, 14, false}, {25, 13, true}, {38, 13, true}, {51, 1, true},
@@ -235,12 +237,16 @@ inline QStringList VerificaLayoutSintegra(const QByteArray& arquivo)
             if ((situacao == "2" || situacao == "4") && l.mid(de - 1, ate - de + 1) != QByteArray(ate - de + 1, '0'))
                 falhas << onde + QStringLiteral("registro %1 de situação %2 com valores").arg(tipo, QString::fromLatin1(situacao));
         }
-        static const std::set<QByteArray> transporte = {"07", "08", "8B", "09", "10", "11", "26", "27", "57"};
-        if ((tipo == "50" && transporte.count(l.mid(40, 2))) || (tipo == "54" && transporte.count(l.mid(16, 2))))
-            falhas << onde + "modelo de transporte no registro " + tipo;
-        static const std::set<QByteArray> cupons = {"2B", "2C", "2D", "2E", "65"};
-        if ((tipo == "50" && cupons.count(l.mid(40, 2))) || (tipo == "54" && cupons.count(l.mid(16, 2))))
-            falhas << onde + "modelo de cupom ou NFC-e no registro " + tipo;
+        // The models the layout's table gives each record.
+        static const std::map<QString, std::pair<int, std::set<QByteArray>>> modelos = {
+            {"50", {41, {"01", "04", "06", "21", "22", "55"}}},
+            {"54", {17, {"01", "04", "55"}}},
+            {"70", {41, {"07", "08", "09", "10", "11", "26", "27", "57"}}}};
+        if (const auto m = modelos.find(tipo); m != modelos.end()) {
+            const QByteArray modelo = l.mid(m->second.first - 1, 2);
+            if (!m->second.second.count(modelo))
+                falhas << onde + QStringLiteral("modelo \"%1\" fora dos modelos do registro %2").arg(QString::fromLatin1(modelo), tipo);
+        }
         // The keys: 50 by partner, model, series, number, CFOP and rate; 51 by
         // partner, series, number and CFOP; 54 name a 50's document and CFOP.
         if (tipo == "50") {
@@ -273,6 +279,12 @@ inline QStringList VerificaLayoutSintegra(const QByteArray& arquivo)
             const QByteArray usados = pares.trimmed();
             if (usados.size() % 10 != 0 || pares.left(usados.size()) != usados)
                 falhas << onde + "pares do registro 90 mal formados";
+            // Each pair is a type (2) and its count (8), both numeric.
+            for (char ch : usados)
+                if (ch < '0' || ch > '9') {
+                    falhas << onde + QStringLiteral("registro 90, pares \"%1\" não numéricos").arg(QString::fromLatin1(usados));
+                    break;
+                }
             std::map<QString, int> declarados;
             for (int p = 0; p + 10 <= usados.size(); p += 10)
                 declarados[QString::fromLatin1(usados.mid(p, 2))] = usados.mid(p + 2, 8).toInt();

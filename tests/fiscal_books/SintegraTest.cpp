@@ -420,6 +420,36 @@ TEST_F(SintegraTest, AnAmountTheFieldCannotHoldOrAFileErrorStopsTheRunAndKeepsTh
     EXPECT_EQ(ler(caminho()), anterior);
 }
 
+// Every amount the fields cannot hold is named in the one refusal, with what else
+// the file cannot declare, each kind on its own line: two typed lines of
+// 200.000.000.000,00 and one typed without its model.
+TEST_F(SintegraTest, EveryAmountTheFieldsCannotHoldIsNamedInOneRefusal)
+{
+    marco();
+    const QByteArray anterior = gerar({2024, 3, 1}, {2024, 3, 31});
+    ASSERT_FALSE(anterior.isEmpty());
+    struct Digitada {
+        const char* numero;
+        const char* valor;
+        const char* modelo;
+    };
+    for (const Digitada& d : {Digitada{"000881", "200000000000", "55"}, Digitada{"000882", "200000000000", "55"},
+                              Digitada{"000883", "10", ""}})
+        fx->linhaLivro({.cfop = "05102", .valor = reais(d.valor), .data = QDate(2024, 3, 21), .numero = d.numero,
+                        .emitente = "00001", .operacao = "501", .dataMovimento = QDate(2024, 3, 21), .serie = "1",
+                        .filial = "01", .colunas = {{"FMMODELO", *d.modelo ? db::Value(d.modelo) : db::Value()}}});
+    driver.expectError(QString::fromUtf8(
+        "Documento(s) sem modelo, campo numérico dos registros 50 e 54:\r"
+        "lançado(s) no livro fiscal, 000883 série 1 de 21/03/2024: informe o modelo em \"Lançamentos do Livro "
+        "Fiscal\", campo \"Modelo\".\r"
+        "Valor não cabe no registro 50 (documento 000881): 200.000.000.000,00; no registro 50 (documento 000882): "
+        "200.000.000.000,00. Arquivo não gerado."));
+    janela().btnExpTXT->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(ler(caminho()), anterior);
+    EXPECT_EQ(arquivosDaPasta(), QStringList{"SINTEGRA.TXT"});
+}
+
 TEST_F(SintegraTest, SettingsWarnAndShowTheStatementsBeforeTheFile)
 {
     marcoCompleto();
@@ -586,11 +616,13 @@ TEST_F(SintegraTest, RecordsSeventyFourValueTheStockAtTheLatestCostAndSeventyFiv
     EXPECT_EQ(posicoes(r75[0], 41, 93), descricao.leftJustified(53));
 }
 
-// Coupons and NFC-e are records 60 and 61, which the file does not build: an ECF
-// coupon with its items and an NFC-e typed in the book, both of a consumer who
-// bought nothing else, give no record 50, 51 or 54, no partner nor amount in the
-// records 88, and one message with their count and models before the success.
-TEST_F(SintegraTest, CouponsAndNfceAreLeftOutAndSaidSo)
+// Documents of the models records 50 and 70 do not take, left out whatever the
+// case they were typed in: an ECF coupon with its items and lines typed in the book
+// of an NFC-e, a consumer's invoice (02), a CF-e (59) and a model without a code in
+// the layout (8B), all of a consumer who bought nothing else, give no record 50,
+// 51, 54 or 70, no partner nor amount in the records 88, and one message with
+// their count, models and why before the success.
+TEST_F(SintegraTest, DocumentsOfModelsTheFileDoesNotTakeAreLeftOutAndSaidSo)
 {
     marcoCompleto();
     const QStringList semCupons = linhasDe(gerar({2024, 3, 1}, {2024, 3, 31}));
@@ -601,12 +633,15 @@ TEST_F(SintegraTest, CouponsAndNfceAreLeftOutAndSaidSo)
     itens(documento(cupom, {{.valor = reais("45"), .base = reais("45"), .icms = reais("7.65"), .baseIpi = reais("45"),
                              .ipi = reais("4.50")}}),
           {{"1001", "1", "45"}});
-    fx->linhaLivro({.valor = reais("30"), .data = QDate(2024, 3, 18), .numero = "000402", .emitente = "00060",
-                    .dataMovimento = QDate(2024, 3, 18), .serie = "1", .filial = "01",
-                    .colunas = {{"FMMODELO", "65"}}});
-    driver.expectWarning(QString::fromUtf8("2 documento(s) do período, de modelo(s) 2D, 65, não estão no arquivo: "
-                                           "cupons fiscais (2B, 2C, 2D, 2E) são declarados nos registros 60 e NFC-e "
-                                           "(65) nos registros 61, que este arquivo não gera."));
+    for (const auto& [numero, modelo] : {std::pair{"000402", "65"}, {"000403", "02"}, {"000404", "59"}, {"000405", "8b"}})
+        fx->linhaLivro({.valor = reais("30"), .data = QDate(2024, 3, 18), .numero = numero, .emitente = "00060",
+                        .dataMovimento = QDate(2024, 3, 18), .serie = "1", .filial = "01",
+                        .colunas = {{"FMMODELO", modelo}}});
+    driver.expectWarning(QString::fromUtf8(
+        "5 documento(s) do período, de modelo(s) 02, 2D, 59, 65, 8B, não estão no arquivo: cupons fiscais (2B, 2C, 2D, "
+        "2E) são declarados nos registros 60 e notas fiscais de venda a consumidor (02) e NFC-e (65) nos registros 61, "
+        "que este arquivo não gera; o CF-e (59) não tem registro no leiaute; o leiaute não tem código nos registros 50 "
+        "e 70 para o(s) modelo(s) 8B."));
     // The file is the one without them, byte for byte.
     EXPECT_EQ(linhasDe(gerar({2024, 3, 1}, {2024, 3, 31})), semCupons);
 }
@@ -758,6 +793,13 @@ TEST_F(SintegraTest, AnItemOrProductTheFieldsCannotHoldStopsTheRunNamingIt)
          "do(s) item(ns) e converta o(s) documento(s) de novo, ou desmarque \"54 e 75\".\rProduto(s) 1002 dos "
          "registros 54 ou 74 não cadastrado(s): sem o cadastro não há registro 75. Cadastre-o(s) de novo ou desmarque "
          "\"54 e 75\". Arquivo não gerado."},
+        // A numeric field the book gives no number for: the file is refused, never
+        // written with text there, each field of a document named once.
+        {"54 of items whose operation is not registered",
+         "update ALFM20IT set MEITCFOP = '7777' where FMITVALORMERCADORIAS in (25, 15)",
+         "update ALFM20IT set MEITCFOP = '5102' where MEITCFOP = '7777'",
+         "Campo(s) numérico(s) sem número, que o leiaute não aceita: CFOP \"    \" do registro 54 (documento 45). "
+         "Corrija-o(s) no documento de origem ou no livro fiscal. Arquivo não gerado."},
         {"75", "update ACEC1101 set AIQ_IPI = 1000 where CODIGO = '1001'",
          "update ACEC1101 set AIQ_IPI = 0 where CODIGO = '1001'",
          "Valor não cabe no registro 75 (produto 1001): 1.000,00. Arquivo não gerado."},

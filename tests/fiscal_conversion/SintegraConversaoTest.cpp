@@ -6,6 +6,8 @@
 #include "LayoutSintegra.h"
 
 #include "uLFGeraSintegra.h"
+#include "uLFMov.h"
+#include "uLFMovIt.h"
 #include "uLFSintegraRegistros.h"
 
 #include <QDir>
@@ -138,9 +140,15 @@ protected:
     // What the month's file says of its coupon and its NFC-e, in every mode.
     static QString cupons()
     {
-        return "2 documento(s) do período, de modelo(s) 2D, 65, não estão no arquivo: cupons fiscais (2B, 2C, 2D, 2E) "
-               "são declarados nos registros 60 e NFC-e (65) nos registros 61, que este arquivo não gera.";
+        return "2 documento(s) do período, de modelo(s) 2D, 65, não estão no arquivo: " + Registros60e61 + ".";
     }
+    static inline const QString Registros60e61 =
+        "cupons fiscais (2B, 2C, 2D, 2E) são declarados nos registros 60 e notas fiscais de venda a consumidor (02) "
+        "e NFC-e (65) nos registros 61, que este arquivo não gera";
+    static inline const QString SemItens =
+        " documento(s) do período estão nos registros 50 sem os registros 54 e 75 dos seus itens: o livro fiscal não "
+        "tem os itens de documentos convertidos no modo clássico ou no modo por CFOP (nem de lançamentos feitos no "
+        "livro). Para declará-los, converta o período no modo por item.";
 
     // The conversion of the month in the mode given, through the window.
     void converterNoModo(const QString& modo)
@@ -247,9 +255,7 @@ void SintegraConversaoTest::todosOsDocumentosUmaVez(const QString& modo)
     converterNoModo(modo);
     QStringList avisos;
     if (!porItem)
-        avisos << "7 documento(s) do período estão nos registros 50 sem os registros 54 e 75 dos seus itens: o livro "
-                  "fiscal não tem os itens de documentos convertidos no modo clássico ou no modo por CFOP (nem de "
-                  "lançamentos feitos no livro). Para declará-los, converta o período no modo por item.";
+        avisos << "7" + SemItens;
     const QStringList linhas = gerar(avisos << cupons());
 
     // Records 50: one per document, CFOP and rate, the book's sums.
@@ -330,8 +336,163 @@ TEST_F(SintegraConversaoTest, ItemLevelConversionDeclaresEveryDocumentOnce) { to
 TEST_F(SintegraConversaoTest, ClassicConversionDeclaresEveryDocumentOnce) { todosOsDocumentosUmaVez(""); }
 TEST_F(SintegraConversaoTest, PerCfopConversionDeclaresEveryDocumentOnce) { todosOsDocumentosUmaVez("S"); }
 
+// Every model the program's documents carry and every model of the layout's
+// table, converted in each mode: the layout's record 50 models under their
+// two-digit code (modelo 1 ou 1-A as "01"), with records 54 only for the models
+// the layout gives them, the transport documents in records 70, and the rest (the
+// coupons, model 02, the NFC-e, the CF-e and a model the layout has no code for)
+// left out and named; every field of the file checked against the layout's types.
+TEST_F(SintegraConversaoTest, EveryModelGoesWhereTheLayoutPutsItInEveryMode)
+{
+    struct Caso {
+        const char* modelo;
+        const char* registro;  // "50", "70" or none
+        const char* codigo;    // as the file writes it
+        bool itens;            // records 54 of its items (item-level mode)
+    };
+    const std::vector<Caso> casos = {
+        {"01", "50", "01", true},  {"1A", "50", "01", true},  {"02", "", "", false},    {"04", "50", "04", true},
+        {"06", "50", "06", false}, {"07", "70", "07", false}, {"08", "70", "08", false}, {"8B", "", "", false},
+        {"21", "50", "21", false}, {"22", "50", "22", false}, {"2B", "", "", false},    {"2C", "", "", false},
+        {"2D", "", "", false},     {"2E", "", "", false},     {"55", "50", "55", true},  {"57", "70", "57", false},
+        {"59", "", "", false},     {"65", "", "", false},
+        // The layout's other transport documents, booked under their own series.
+        {"09", "70", "09", false}, {"10", "70", "10", false}, {"11", "70", "11", false}, {"26", "70", "26", false},
+        {"27", "70", "27", false},
+    };
+    auto numero = [](size_t i) { return QString::number(701 + i).rightJustified(6, '0'); };
+    for (const char* modo : {"O", "", "S"}) {
+        SCOPED_TRACE(std::string("mode \"") + modo + "\"");
+        limpar();
+        for (size_t i = 0; i < casos.size(); ++i)
+            nota({.documento = numero(i), .cliente = "00001", .total = v("100"), .itens = {item("1001", "100", "17")}},
+                 {{"MEMODELO", casos[i].modelo}, {"BCI", v("100")}, {"TOTAL_ICMS", v("17")}});
+        converterNoModo(modo);
+
+        QStringList avisos;
+        if (QString(modo) != "O")
+            avisos << "4" + SemItens;
+        avisos << "8 documento(s) do período, de modelo(s) 02, 2B, 2C, 2D, 2E, 59, 65, 8B, não estão no arquivo: " +
+                      Registros60e61 +
+                      "; o CF-e (59) não tem registro no leiaute; o leiaute não tem código nos registros 50 e 70 para "
+                      "o(s) modelo(s) 8B.";
+        const QStringList linhas = gerar(avisos);
+
+        for (size_t i = 0; i < casos.size(); ++i) {
+            const Caso& c = casos[i];
+            SCOPED_TRACE(c.modelo);
+            // The document's records and the model each writes.
+            auto modelos = [&](const QString& tipo, int deNumero, int deModelo) {
+                QStringList out;
+                for (const QString& l : doTipo(linhas, tipo))
+                    if (posicoes(l, deNumero, deNumero + 5) == numero(i))
+                        out << posicoes(l, deModelo, deModelo + 1);
+                return out;
+            };
+            const QStringList um = c.codigo[0] ? QStringList{c.codigo} : QStringList();
+            EXPECT_EQ(modelos("50", 46, 41), QString(c.registro) == "50" ? um : QStringList());
+            EXPECT_EQ(modelos("70", 46, 41), QString(c.registro) == "70" ? um : QStringList());
+            EXPECT_EQ(modelos("54", 22, 17), c.itens && QString(modo) == "O" ? um : QStringList());
+            EXPECT_TRUE(modelos("51", 44, 44).isEmpty());
+        }
+    }
+}
+
+// Record 70 of a transport invoice says who pays its freight as the invoice does
+// (FRETE1_2 "1" the issuer: CIF; "2" the recipient: FOB; else "0"), in every mode:
+// each conversion writes the invoice's code to the book.
+TEST_F(SintegraConversaoTest, RecordSeventyTellsWhoPaysTheFreightInEveryMode)
+{
+    struct Caso {
+        const char* frete12;
+        const char* ciffob;
+    };
+    const std::vector<Caso> casos = {{"1", "1"}, {"2", "2"}, {"3", "0"}, {"4", "0"}, {"", "0"}};
+    auto numero = [](size_t i) { return QString::number(801 + i).rightJustified(6, '0'); };
+    for (const char* modo : {"O", "", "S"}) {
+        SCOPED_TRACE(std::string("mode \"") + modo + "\"");
+        limpar();
+        for (size_t i = 0; i < casos.size(); ++i)
+            nota({.documento = numero(i), .cliente = "00001", .frete12 = casos[i].frete12, .total = v("80"),
+                  .itens = {item("1001", "80", "12")}},
+                 {{"MEMODELO", "57"}, {"BCI", v("80")}, {"TOTAL_ICMS", v("9.60")}});
+        converterNoModo(modo);
+        const QStringList r70 = doTipo(gerar(), "70");
+        for (size_t i = 0; i < casos.size(); ++i) {
+            SCOPED_TRACE(casos[i].frete12);
+            EXPECT_EQ(texto(numero(i), "FMFRETE"), QString(casos[i].frete12));
+            QStringList ciffob;
+            for (const QString& l : r70)
+                if (posicoes(l, 46, 51) == numero(i))
+                    ciffob << posicoes(l, 125, 125);
+            EXPECT_EQ(ciffob, QStringList{casos[i].ciffob});
+        }
+    }
+}
+
+// A transport document typed in the book whose items were then typed in the items
+// dialog: the invoice header the dialog makes from the line carries the line's
+// payer and model, so converting that invoice later, in any mode, keeps them on
+// the book's lines and record 70 still says who pays. (The item-level conversion,
+// and the classic one under the book series "U", leave the typed line beside the
+// converted one: every line of the number is read.)
+TEST_F(SintegraConversaoTest, ALineWhoseItemsWereTypedKeepsItsPayerAndModelThroughEveryConversion)
+{
+    struct Caso {
+        const char* frete;
+        const char* ciffob;
+    };
+    const std::vector<Caso> casos = {{"1", "1"}, {"2", "2"}, {"3", "0"}, {"4", "0"}};
+    auto numero = [](size_t i) { return QString::number(901 + i).rightJustified(6, '0'); };
+    for (const char* modo : {"O", "", "S"}) {
+        SCOPED_TRACE(std::string("mode \"") + modo + "\"");
+        limpar();
+        dm->GravarConfigEmpresa("LFOPERACAOITEM", "");
+        for (size_t i = 0; i < casos.size(); ++i) {
+            const int linha = fx->linhaLivro({.cfop = "05102", .valor = v("80"), .data = QDate(2024, 3, 15),
+                                              .numero = numero(i), .emitente = "00001", .operacao = "501",
+                                              .dataMovimento = QDate(2024, 3, 15), .serie = "1", .filial = "01",
+                                              .colunas = {{"FMMODELO", "57"}, {"FMFRETE", casos[i].frete}}});
+            ug::CarregaLFMovimento(linha, "IMP");
+            driver.expectForm("fmLFMovimentoItem", [&](ui::Form&) {
+                db::Query& itens = dm->quMovItem;
+                itens.append();
+                itens.fieldByName("CODIGOPRODUTO").setText("1001");
+                itens.fieldByName("MEITCFOP").setValue("501");
+                itens.fieldByName("QUNATIDADEPRODUTO").setText("1");
+                itens.fieldByName("VALOR_UNITARIOPRODUTO").setText("80");
+            });
+            ctb::fiscal_books::ItensLFMovimento(dm->quLFMov);
+            ASSERT_EQ(driver.pending(), 0u);
+        }
+        converterNoModo(modo);
+
+        const QStringList r70 = doTipo(gerar(), "70");
+        for (size_t i = 0; i < casos.size(); ++i) {
+            SCOPED_TRACE(casos[i].frete);
+            db::Statement s(dm->Database1, "select distinct coalesce(trim(L.FMFRETE), '-') || '/' || "
+                                           "coalesce(trim(L.FMMODELO), '-') from ALFM2001 L "
+                                           "where L.NUMERO_DOCUMENTO = :n");
+            s.setParam("n", numero(i));
+            s.execute();
+            QStringList livro;
+            while (s.fetch())
+                livro << s.value(0).asString();
+            EXPECT_EQ(livro, QStringList{QString(casos[i].frete) + "/57"});
+            QStringList ciffob;
+            for (const QString& l : r70)
+                if (posicoes(l, 46, 51) == numero(i))
+                    ciffob << posicoes(l, 41, 42) + " " + posicoes(l, 125, 125);
+            EXPECT_FALSE(ciffob.isEmpty());
+            for (const QString& c : ciffob)
+                EXPECT_EQ(c, QString("57 ") + casos[i].ciffob);
+        }
+    }
+}
+
 // Transport documents converted through the window's CT-e tab: records 70 with the
-// book's sums, never records 50 or 54; the box "70" off leaves them out.
+// book's sums, never records 50 or 54; the box "70" off leaves them out. One of a
+// model the layout has no code for (8B) is left out and named either way.
 TEST_F(SintegraConversaoTest, TransportDocumentsAreRecordsSeventy)
 {
     dm->AbreEmpresa();
@@ -339,6 +500,7 @@ TEST_F(SintegraConversaoTest, TransportDocumentsAreRecordsSeventy)
     fx->conhecimento({.numero = "000071", .filial = dm->sFilial, .valor = v("350")});
     fx->conhecimento({.numero = "000072", .filial = dm->sFilial, .recebimento = QDateTime(QDate(2024, 3, 20), QTime(9, 0)),
                       .valor = v("120"), .modalidade = "F"});
+    fx->conhecimento({.numero = "000073", .modelo = "8B", .filial = dm->sFilial, .valor = v("90")});
     TfmLFConversao& w = janela();
     ASSERT_TRUE(w.pcConversao->isTabVisible(w.tsConhecimento));
     w.pcConversao->setActivePage(w.tsConhecimento);
@@ -348,8 +510,11 @@ TEST_F(SintegraConversaoTest, TransportDocumentsAreRecordsSeventy)
     EXPECT_EQ(driver.pending(), 0u);
     w.Close();
     ASSERT_EQ(contar("select count(*) from ALFM20NF where FMNFMODELO = '57'"), 2);
+    ASSERT_EQ(contar("select count(*) from ALFM20NF where FMNFMODELO = '8B'"), 1);
+    const QString fora = "1 documento(s) do período, de modelo(s) 8B, não estão no arquivo: o leiaute não tem código "
+                         "nos registros 50 e 70 para o(s) modelo(s) 8B.";
 
-    const QStringList linhas = gerar();
+    const QStringList linhas = gerar({fora});
     const QStringList r70 = doTipo(linhas, "70");
     EXPECT_EQ(arquivo(r70, 46, 52, {{56, 68}, {69, 82}, {83, 96}, {97, 110}, {111, 124}}),
               livro(QString(), {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS", "VL_ISENTO", "VL_OUTRAS"}, true));
@@ -363,7 +528,7 @@ TEST_F(SintegraConversaoTest, TransportDocumentsAreRecordsSeventy)
     EXPECT_TRUE(doTipo(linhas, "50").isEmpty());
     EXPECT_TRUE(doTipo(linhas, "54").isEmpty());
 
-    const QStringList sem70 = gerar({}, false);
+    const QStringList sem70 = gerar({fora}, false);
     EXPECT_TRUE(doTipo(sem70, "70").isEmpty());
     EXPECT_TRUE(doTipo(sem70, "50").isEmpty());
 }
@@ -375,15 +540,17 @@ TEST_F(SintegraConversaoTest, RefusalsSayWhyAndWriteNothing)
 {
     // March: an invoice without model converted in the classic mode, another
     // without items either (a complementary one: no item points to its line), and
-    // a line typed in the book before the window asked for the model (no book
-    // document, no invoice items pointing to it). May: only an entry. June: an
-    // invoice without model converted item by item.
+    // lines typed in the book before the window asked for the model (no book
+    // document, no invoice items pointing to them), one under series 2 beside the
+    // first invoice. May: only an entry. June: an invoice without model converted
+    // item by item.
     nota({.documento = "000201", .cliente = "00001", .total = v("100")});
     nota({.documento = "000203", .cliente = "00001", .total = v("17"), .itens = {}},
          {{"TOTAL_PRODUTOS", Currency()}, {"TOTAL_ICMS", v("17")}});
-    fx->linhaLivro({.cfop = "05102", .valor = v("80"), .data = QDate(2024, 3, 11), .numero = "000202",
-                    .emitente = "00001", .operacao = "501", .dataMovimento = QDate(2024, 3, 11), .serie = "1",
-                    .filial = "01"});
+    for (const auto& [numero, serie] : {std::pair{"000202", "1"}, {"000201", "2"}})
+        fx->linhaLivro({.cfop = "05102", .valor = v("80"), .data = QDate(2024, 3, 11), .numero = numero,
+                        .emitente = "00001", .operacao = "501", .dataMovimento = QDate(2024, 3, 11), .serie = serie,
+                        .filial = "01"});
     nota({.documento = "000301", .cliente = "00010", .operacao = "101", .data = QDate(2024, 5, 6),
           .dataSaida = QDate(2024, 5, 6), .entradaSaida = "E", .total = v("1234.56")},
          {{"MEMODELO", "55"}});
@@ -417,9 +584,10 @@ TEST_F(SintegraConversaoTest, RefusalsSayWhyAndWriteNothing)
         QString mensagem;
     };
     const std::vector<Caso> casos = {
-        {"two documents without model, typed and converted", {2024, 3, 1}, {2024, 3, 31}, true, true,
+        {"documents without model, typed and converted", {2024, 3, 1}, {2024, 3, 31}, true, true,
          "Documento(s) sem modelo, campo numérico dos registros 50 e 54:\r"
-         "lançado(s) no livro fiscal, 000202 série 1 de 11/03/2024: informe o modelo em \"Lançamentos do Livro "
+         "lançado(s) no livro fiscal, 000201 série 2 de 11/03/2024, 000202 série 1 de 11/03/2024: informe o modelo "
+         "em \"Lançamentos do Livro "
          "Fiscal\", campo \"Modelo\".\r"
          "convertido(s) de nota fiscal ou conhecimento, 000201 série 1 de 10/03/2024, 000203 série 1 de 10/03/2024: "
          "informe o modelo no documento de origem e converta-o de novo. Arquivo não gerado."},
@@ -501,9 +669,7 @@ TEST_F(SintegraConversaoTest, ADeniedInvoiceIsDeclaredWithItsSituationAndNoAmoun
 
         QStringList avisos;
         if (QString(modo) != "O")
-            avisos << "2 documento(s) do período estão nos registros 50 sem os registros 54 e 75 dos seus itens: o livro "
-                      "fiscal não tem os itens de documentos convertidos no modo clássico ou no modo por CFOP (nem de "
-                      "lançamentos feitos no livro). Para declará-los, converta o período no modo por item.";
+            avisos << "2" + SemItens;
         const QStringList linhas = gerar(avisos);
 
         // Its records 50 and 51, field by field.

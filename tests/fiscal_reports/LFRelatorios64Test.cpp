@@ -533,6 +533,58 @@ TEST(LFRelatoriosTexto, FieldsKeepTheirWidthAndAmountsPrintWhole)
     EXPECT_EQ(lidas, texto);
 }
 
+// A line wider than what landscape holds goes on below between its fields,
+// what passes the width ending where the width ends, each piece held with the
+// next; a rule, and a line whose blanks alone pass the width, stay as they are.
+TEST_F(LFRelatorios64Test, ALineWiderThanLandscapeGoesOnBelowWholeAndHeldTogether)
+{
+    const QString campo = QStringLiteral("  1.999.999.999.999,98");  // 22 characters
+    QString larga = QStringLiteral("Município do Estado/SP").leftJustified(60, u' ');
+    while (larga.size() < 249)
+        larga += campo;
+    const struct {
+        const char* nome;
+        QString linha;
+        int pedacos;
+    } casos[] = {
+        {"fields", larga, 2},
+        {"one long word", QString(500, u'9'), 3},
+        {"rule", QString(300, u'-'), 1},
+        {"blanks past the width", QString(230, u'x') + QString(20, u' '), 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        db::ClientDataSet linhas;
+        linhas.addField("DESCRICAO", db::FieldType::String, 999);
+        linhas.addField(CampoJunto, db::FieldType::String, 1);
+        linhas.createDataSet();
+        AdicionarLinha(linhas, c.linha);
+        QStringList lidas, juntas;
+        for (linhas.first(); !linhas.eof(); linhas.next()) {
+            lidas << linhas.fieldByName("DESCRICAO").asString();
+            juntas << linhas.fieldByName(CampoJunto).asString();
+        }
+        ASSERT_EQ(lidas.size(), c.pedacos) << lidas.join('\n').toStdString();
+        if (c.pedacos == 1) {
+            EXPECT_EQ(lidas[0], c.linha);
+            EXPECT_EQ(juntas[0], "");
+            continue;
+        }
+        for (qsizetype i = 0; i < lidas.size(); ++i) {
+            EXPECT_LE(lidas[i].size(), LarguraTextoLivre) << lidas[i].toStdString();
+            EXPECT_EQ(juntas[i], i + 1 < lidas.size() ? "S" : "") << i;
+        }
+        // What goes on ends at the width's end, and nothing of the line is lost.
+        EXPECT_EQ(lidas.back().size(), LarguraTextoLivre);
+        EXPECT_EQ(QString(lidas.join(u' ')).remove(u' '), QString(c.linha).remove(u' '));
+    }
+    // Between fields: no figure is broken.
+    const QStringList pedacos = LinhasNaLargura(larga);
+    for (const QString& p : pedacos)
+        for (const QString& f : p.split(u' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(f == campo.trimmed() || QStringLiteral("Município do Estado/SP").contains(f)) << f.toStdString();
+}
+
 TEST_F(LFRelatorios64Test, EveryReportGetsItsOptionsWithTheSpedItemAtTwo)
 {
     const QStringList apuracao = {"Outras Informações", "Descrição da Natureza"};

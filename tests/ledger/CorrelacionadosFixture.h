@@ -4,6 +4,7 @@
 
 #include "FrameFixture.h"
 #include "Scaled.h"
+#include "UiDriver.h"
 #include "uCtbLancamentoCorrelacionados.h"
 
 #include <QDate>
@@ -43,6 +44,29 @@ inline void lancar(ctb::db::DataSet& d, const Perna& p)
     d.post();
 }
 
+// A group typed into the window, each leg with `documento`, and registered
+// through "Executar", the confirmation answered.
+inline void registrar(ctb::ledger::TfmCtbLancamentoCorrelacionados& w, ctb::test::UiDriver& driver,
+                      const std::vector<Perna>& partidas, const std::vector<Perna>& ctaPartidas,
+                      const QString& documento = {})
+{
+    w.Novo();
+    auto postar = [&documento](ctb::db::DataSet& d, const Perna& p) {
+        digitar(d, p);
+        if (!documento.isEmpty())
+            d.fieldByName("LCDOCUMENTO").setAsString(documento);
+        d.post();
+    };
+    for (const auto& p : partidas)
+        postar(w.cdsCtbLctosPartida, p);
+    for (const auto& p : ctaPartidas)
+        postar(w.cdsCtbLctosCtaPartida, p);
+    driver.expectQuestion("Confirma os dados abaixo?", "Sim");
+    driver.expectWarning("Lançamentos Registrados com Sucesso!");
+    w.Executar();
+    driver.verify();
+}
+
 }  // namespace correlacionados_teste
 
 class CorrelacionadosTest : public FrameTest {
@@ -64,15 +88,7 @@ protected:
     int registrar(const std::vector<correlacionados_teste::Perna>& partidas,
                   const std::vector<correlacionados_teste::Perna>& ctaPartidas)
     {
-        w->Novo();
-        for (const auto& p : partidas)
-            correlacionados_teste::lancar(w->cdsCtbLctosPartida, p);
-        for (const auto& p : ctaPartidas)
-            correlacionados_teste::lancar(w->cdsCtbLctosCtaPartida, p);
-        driver.expectQuestion("Confirma os dados abaixo?", "Sim");
-        driver.expectWarning("Lançamentos Registrados com Sucesso!");
-        w->Executar();
-        driver.verify();
+        correlacionados_teste::registrar(*w, driver, partidas, ctaPartidas);
         w->cdsCtbLctosPartida.first();
         return int(w->cdsCtbLctosPartida.fieldByName("LCRECODIGO").asInteger());
     }

@@ -61,14 +61,14 @@ protected:
             // The pair of 250.00 without standard history; it goes out through its "C" row.
             {910001, 1, d1, 5, 38, "250", "0", "P", {}, kHistorico},
             {910002, 1, d1, 38, 5, "0", "250", "C", {}, kHistorico},
-            // An untyped row, debit on its own account.
+            // An untyped row, debit on its own account, and its mirror.
             {910003, 1, d1, 9, 5, "80", "0", nullptr, 7, QString::fromUtf8("Tarifa bancária")},
+            {910008, 1, d1, 5, 9, "0", "80", nullptr, 7, QString::fromUtf8("Tarifa bancária")},
             // A negative credit: its accounts swap sides.
             {910004, 1, d2, 38, 9, "0", "-30", "C", 3, "Estorno de venda"},
+            {910009, 1, d2, 9, 38, "-30", "0", "P", 3, "Estorno de venda"},
             {910005, 1, d2, 9, 38, "10,50", "0", "P", 1, "Venda"},
             {910006, 1, d2, 38, 9, "0", "10,50", "C", 1, "Venda"},
-            // A "P" row alone, linked to no row and mirroring none, goes out as itself.
-            {910007, 1, d2, 5, 9, "1", "0", "P", {}, "Sozinho"},
             {920001, 2, d1, 5, 38, "0", "99", "C", {}, "Da outra empresa"},
         };
         for (const L& l : ls)
@@ -154,11 +154,11 @@ TEST_F(DominioExportacaoTest, TheFileIsItsGoldenFile)
     EXPECT_EQ(gravado.readAll(), golden.readAll());
 
     const QList<QByteArray> l = linhas();
-    ASSERT_EQ(l.size(), 12);
+    ASSERT_EQ(l.size(), 10);
     for (const QByteArray& x : l)
         EXPECT_TRUE(x.endsWith('\r'));
     EXPECT_EQ(l[0], "0100009001234567800019501/03/201231/03/2012N0100000117\r");
-    EXPECT_EQ(l[11], "99" + QByteArray(98, '0') + "\r");
+    EXPECT_EQ(l[9], "99" + QByteArray(98, '0') + "\r");
     // The pair of 250.00 through its "C" row: debit A, credit B.
     const QByteArray par = l[2].chopped(1);
     ASSERT_EQ(par.size(), 664);
@@ -179,9 +179,6 @@ TEST_F(DominioExportacaoTest, TheFileIsItsGoldenFile)
         {6, "030000002000045600007890000000000030000000003Estorno de venda "},
         {7, "020000003X06/03/2012"},
         {8, "030000004000078900004560000000000010500000001Venda "},
-        // The "P" row alone: 5 debited, 9 credited, 1.00.
-        {9, "020000005X06/03/2012"},
-        {10, "030000006000012300007890000000000001000000000Sozinho "},
     };
     for (const Caso& c : casos)
         EXPECT_TRUE(l[c.linha].startsWith(c.inicio)) << c.linha << ": " << l[c.linha].left(70).toStdString();
@@ -191,7 +188,7 @@ TEST_F(DominioExportacaoTest, TheFileIsItsGoldenFile)
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto registros = ug::LerArquivoDominio(f.readAll());
-    ASSERT_EQ(registros.size(), 12);
+    ASSERT_EQ(registros.size(), 10);
     const auto& lanc = std::get<ug::DominioLancamento>(registros[6]);
     EXPECT_EQ(lanc.valor, Currency(30));
     EXPECT_EQ(std::get<ug::DominioCabecalho>(registros[0]).cnpj, "12345678000195");
@@ -210,7 +207,7 @@ TEST_F(DominioExportacaoTest, TheBoxesAskAgainUntilTheAnswerIsOneOfTheChoices)
     sucesso();
     gerar();
     const QList<QByteArray> l = linhas();
-    ASSERT_EQ(l.size(), 12);
+    ASSERT_EQ(l.size(), 10);
     EXPECT_EQ(l[0], "0100000121234567800019501/03/201231/03/2012N0300000217\r");
     EXPECT_TRUE(l[1].startsWith("020000001X05/03/2012Jo\xe3o   "));
     EXPECT_EQ(l[2].mid(557, 7), "0000000");
@@ -244,14 +241,8 @@ TEST_F(DominioExportacaoTest, AccountsWithoutExportCodeAreListedAndNothingIsWrit
     QStringList linhasGrade;
     QStringList percurso;
     driver.expectForm("fmPesquisa", [&](ui::Form& f) {
-        EXPECT_EQ(f.caption(), QString::fromUtf8("Validação de contas."));
+        linhasGrade = ValidacaoDeContas(f, {0, 1, 2, 3});
         auto* grade = f.findChild<ui::DbGrid*>("dbgdGeral");
-        for (int r = 0; r < grade->model()->rowCount(); ++r) {
-            QStringList celulas;
-            for (int c = 0; c < 4; ++c)
-                celulas << grade->model()->index(r, c).data().toString().trimmed();
-            linhasGrade << celulas.join('|');
-        }
         // Both accounts and their codes in view without scrolling: the one
         // without a code may be either.
         for (int c = 0; c < 4; ++c)
@@ -270,9 +261,9 @@ TEST_F(DominioExportacaoTest, AccountsWithoutExportCodeAreListedAndNothingIsWrit
         QTest::keyClick(&f, Qt::Key_Escape);
     });
     gerar();
-    // The debit rows on 9: 910007 (5 against 9), 910003 (9 against 5), 910005 (9 against 38).
+    // The debit rows on 9: 910003 (9 against 5), 910005 and 910009 (9 against 38).
     linhasGrade.sort();
-    EXPECT_EQ(linhasGrade, (QStringList{"5|0000123|9|", "9||38|0000456", "9||5|0000123"}));
+    EXPECT_EQ(linhasGrade, (QStringList{"9||38|0000456", "9||5|0000123"}));
     EXPECT_EQ(percurso, QStringList{"dbgdGeral"});
     semArquivo();
 }
@@ -290,15 +281,22 @@ TEST_F(DominioExportacaoTest, AnAccountWithoutOrWithTooLongACodeStopsTheExport)
         {778, 5, QString::fromUtf8("Conta Contábil [778] sem Conta Código de Exportação Informada. Operação Cancelada.")},
     };
     for (const Caso& c : casos) {
-        // A credit row alone is not in the check of debit rows.
-        dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, LCDATALANCAMENTO, PCCODIGO, LCCONTRAPARTIDA, "
-                              "LCVALORDEBITO, LCVALORCREDITO, LCTIPO) values (930001, 1, '2012-03-07', :c, :cp, 0, 5, 'C')",
-                              {{"c", c.conta}, {"cp", c.contra}});
+        // A pair whose credit row is in March and its debit row in April: the
+        // check of March's debit rows does not see it, March's file writes it.
+        auto& db = dm->Database1;
+        db.execute("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, LCDATALANCAMENTO, PCCODIGO, LCCONTRAPARTIDA, "
+                   "LCCONTRAPARTIDASEQ, LCVALORDEBITO, LCVALORCREDITO, LCTIPO) values (930001, 1, '2012-03-07', :c, "
+                   ":cp, 930002, 0, 5, 'C')",
+                   {{"c", c.conta}, {"cp", c.contra}});
+        db.execute("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, LCDATALANCAMENTO, PCCODIGO, LCCONTRAPARTIDA, "
+                   "LCCONTRAPARTIDASEQ, LCVALORDEBITO, LCVALORCREDITO, LCTIPO) values (930002, 1, '2012-04-02', :c, "
+                   ":cp, 930001, 5, 0, 'P')",
+                   {{"c", c.contra}, {"cp", c.conta}});
         respostasPadrao();
         driver.expectInputDefault(pUsuario).expectError(c.erro);
         gerar();
         semArquivo();
-        dm->Database1.execute("delete from ACBM19LC where LCSEQUENCIA = 930001");
+        db.execute("delete from ACBM19LC where LCSEQUENCIA in (930001, 930002)");
     }
     codigoConta(9, "12345678");
     respostasPadrao();
@@ -328,7 +326,7 @@ TEST_F(DominioExportacaoTest, AnEmptyPeriodAndTheFilters)
         QString lote, filial;
         int linhas;
     };
-    const Caso casos[] = {{"5", "01", 12}, {"6", {}, 2}, {{}, "02", 2}, {"5' or '1'='1", {}, 2}};
+    const Caso casos[] = {{"5", "01", 10}, {"6", {}, 2}, {{}, "02", 2}, {"5' or '1'='1", {}, 2}};
     for (const Caso& c : casos) {
         respostasPadrao();
         driver.expectInputDefault(pUsuario);
@@ -341,3 +339,36 @@ TEST_F(DominioExportacaoTest, AnEmptyPeriodAndTheFilters)
     }
 }
 
+// A batch "X" names both accounts: a row that stands alone (no link, no mirror)
+// is one side of a posting, which the ledger counts on its own account only.
+// The period holding one is not written; the rows are listed under "Validação de
+// contas." with their accounts, codes, count and sequences. The lot typed leaves
+// them out and the rest is written.
+TEST_F(DominioExportacaoTest, ARowThatStandsAloneIsListedAndNothingIsWritten)
+{
+    auto& db = dm->Database1;
+    for (int seq : {910010, 910011})
+        db.execute("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, LCDATALANCAMENTO, LCDATAINCLUSAO, PCCODIGO, "
+                   "LCCONTRAPARTIDA, LCVALORDEBITO, LCVALORCREDITO, LCTIPO, LCHISTORICO, LCLOTE, LCLOCAL) values "
+                   "(:s, 1, '2012-03-06', '2012-03-06', 5, 9, 1, 0, 'P', 'Sozinho', 6, '01')",
+                   {{"s", seq}});
+    db.execute("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, LCDATALANCAMENTO, LCDATAINCLUSAO, PCCODIGO, "
+               "LCCONTRAPARTIDA, LCVALORDEBITO, LCVALORCREDITO, LCHISTORICO, LCLOTE, LCLOCAL) values "
+               "(910012, 1, '2012-03-05', '2012-03-05', 38, 5, 0, 2, 'Credito sozinho', 6, '01')");
+    dm->IBTransaction1().commitRetaining();
+    respostasPadrao();
+    driver.expectInputDefault(pUsuario);
+    QStringList lista;
+    driver.expectForm("fmPesquisa", [&](ui::Form& f) { lista = ValidacaoDeContas(f); });
+    gerar();
+    EXPECT_EQ(lista, (QStringList{QString::fromUtf8("38|0000456|5|0000123|Lançamento de um lado só|1|910012|"
+                                                    "Venda de Mercadorias|Caixa Geral"),
+                                  QString::fromUtf8("5|0000123|9|789|Lançamento de um lado só|2|910010, 910011|"
+                                                    "Caixa Geral|Clientes Diversos")}));
+    semArquivo();
+    respostasPadrao();
+    driver.expectInputDefault(pUsuario);
+    sucesso();
+    gerar("01/03/12", "31/03/12", "5");
+    EXPECT_EQ(linhas().size(), 10);
+}

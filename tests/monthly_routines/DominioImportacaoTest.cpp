@@ -168,7 +168,9 @@ TEST_F(DominioImportacaoTest, ABatchOfOneDebitForSeveralCreditsPostsInOneGroup)
 
 // Shares with their cost centres ("0000022" found as 22), shares naming none, a
 // line without shares posting its own amount, an amount past 32 bits of cents,
-// and a line naming both accounts posting a pair linked both ways.
+// and a line naming both accounts posting a pair linked both ways; the credit
+// line after the pair names the last debit line's row, so the pair stays two rows
+// that only name each other.
 TEST_F(DominioImportacaoTest, SharesLinesWithoutSharesAndPairs)
 {
     abrir({cab(), lote("V"), lanc("0000123", "", "1000,00", "Dividido"), rateio("0000000", "11", "700,00"),
@@ -207,6 +209,7 @@ TEST_F(DominioImportacaoTest, SharesLinesWithoutSharesAndPairs)
     }
     EXPECT_EQ(l[4].contraSeq, l[5].seq);
     EXPECT_EQ(l[5].contraSeq, l[4].seq);
+    EXPECT_EQ(l[6].contraSeq, l[3].seq);
 }
 
 // What keeps a file from being posted: unmapped codes (listed once each), an

@@ -4,9 +4,8 @@
 #include "CorrelacionadosFixture.h"
 #include "DbGrid.h"
 #include "ExportacaoFixture.h"
+#include "LinhasLidas.h"
 #include "Output.h"
-#include "uArquivoDominio.h"
-#include "uCtbRotinaMensalDominioImportacao.h"
 #include "uExportacaoFixa.h"
 #include "uLog.h"
 
@@ -176,6 +175,27 @@ protected:
                     postados << e->contaDebito.trimmed() + u' ' + e->contaCredito.trimmed() + u' ' +
                                     QString::fromStdString(e->valor.toString()) + u' ' + e->historico.trimmed();
         return postados;
+    }
+    // Layout 2 over the period and lot refused for its legs, after the user is
+    // asked: the rows of the list shown under "Validação de contas.", the columns
+    // given joined by "|", and no file.
+    QStringList validacao(const QString& inicio, const QString& fim, const QString& lote, const QList<int>& colunas)
+    {
+        TfmCtbRotinaMensal& f = abrir();
+        QFile::remove(caminho("ExpLanc"));
+        mostrados.clear();
+        driver.expectInputDefault(QString::fromUtf8("Informe o Código da Empresa."))
+            .expectInputDefault(QString::fromUtf8("Informe o Tipo de Exportação."))
+            .expectInputDefault("Informe o Sistema.")
+            .expectInputDefault(QString::fromUtf8("Informe o código da filial ou matriz na dominio."))
+            .expectInputDefault(QString::fromUtf8("Informe o Nome do Usuário"));
+        QStringList lidas;
+        driver.expectForm("fmPesquisa", [&](ui::Form& lista) { lidas = ValidacaoDeContas(lista, colunas); });
+        gerar(f, f.opLayout02, lote, {}, inicio, fim);
+        driver.verify();
+        EXPECT_FALSE(QFile::exists(caminho("ExpLanc")));
+        EXPECT_TRUE(mostrados.isEmpty());
+        return lidas;
     }
     QStringList rastro;
 };
@@ -434,12 +454,15 @@ TEST_F(ExportacaoFixaTest, ServerClockAndBranchRecord)
     }
 }
 
-// Every layout over one day holding an apportioned posting (two copies with no
-// side and no link), a balance-transfer pair (linked both ways, two histories),
-// a negative pair of the text import and rows of its row mode that stand alone
-// (no link, no mirror: a debit only or a credit only, with and without
-// document, of side "P", and one of side "D"): each posting is written once where
-// a layout writes postings, each row once where it writes rows, and the negative
+// Every layout over one day holding the apportioned copies of two equal bills
+// (each two copies with no side and no link), a balance-transfer pair (linked
+// both ways, two histories), a negative pair of the text import and rows of its
+// row mode: rows that stand alone (no link, no mirror: a debit only or a credit
+// only, with and without document, of side "P", and one of side "D"), two
+// identical lines, and two rows that mirror each other. Each posting is written
+// once where a layout writes postings, two equal postings twice, a row that
+// stands alone as one side of a posting (its own account on its side, as the
+// ledger counts it), each row once where a layout writes rows, and the negative
 // amount with the side or sign its field can carry.
 class ExportacaoUmaVezTest : public ExportacaoFixaTest {
 protected:
@@ -463,16 +486,22 @@ protected:
             {950009, dia, 9, 38, {}, "15", "0", {}, 901, {}, "Ajuste avulso", nullptr, "01"},
             {950010, dia, 33, 5, {}, "0", "8", {}, 901, {}, "Tarifa avulsa", nullptr, "01"},
             {950011, dia, 5, 38, {}, "60", "0", {}, 902, {}, "Recebimento avulso", "NF43", "01"},
+            {950012, dia, 38, 5, {}, "300", "0", {}, 601, {}, "Rateio aluguel", "DOC1", "01"},
+            {950013, dia, 5, 38, {}, "0", "300", {}, 601, {}, "Rateio aluguel", "DOC1", "01"},
+            {950014, dia, 5, 33, {}, "20", "0", {}, 903, {}, "Troca de caixa", nullptr, "01"},
+            {950015, dia, 33, 5, {}, "0", "20", {}, 903, {}, "Troca de caixa", nullptr, "01"},
+            {950016, dia, 9, 5, {}, "8", "0", {}, 904, {}, "Tarifa bancaria", nullptr, "01"},
+            {950017, dia, 9, 5, {}, "8", "0", {}, 904, {}, "Tarifa bancaria", nullptr, "01"},
         };
         for (const Lanc& l : ls)
             lancar(l);
-        db.execute("update ACBM19LC set LCMOVIMENTOTIPO = 'RD' where LCSEQUENCIA in (950001, 950002)");
+        db.execute("update ACBM19LC set LCMOVIMENTOTIPO = 'RD' where LCSEQUENCIA in (950001, 950002, 950012, 950013)");
         db.execute("update ACBM19LC set LCMOVIMENTOTIPO = 'TS', LCID = 'E', LCTIPO = iif(LCSEQUENCIA = 950003, 'P', "
                    "'C') where LCSEQUENCIA in (950003, 950004)");
         db.execute("update ACBM19LC set LCMOVIMENTOTIPO = 'AT', LCTIPO = iif(LCSEQUENCIA = 950005, 'P', 'C') where "
                    "LCSEQUENCIA in (950005, 950006)");
         db.execute("update ACBM19LC set LCMOVIMENTOTIPO = 'AT', LCTIPO = iif(LCSEQUENCIA = 950011, 'D', 'P') where "
-                   "LCSEQUENCIA between 950007 and 950011");
+                   "LCSEQUENCIA between 950007 and 950011 or LCSEQUENCIA between 950014 and 950017");
         dm->IBTransaction1().commitRetaining();
     }
     QList<QByteArray> dia(QRadioButton* TfmCtbRotinaMensal::*botao, const QString& arquivo)
@@ -484,11 +513,13 @@ protected:
 
 TEST_F(ExportacaoUmaVezTest, PostingsOnceRowsOnceAndTheNegativePairsSign)
 {
-    // The rows that stand alone after a layout's postings, as "debit account|credit account|value|history".
-    auto avulsas = [](QStringList postagens) {
-        return postagens << "38|9|40.00|Venda avulsa" << "33|5|25.00|Pagamento avulso" << "9|38|15.00|Ajuste avulso"
-                         << "5|33|8.00|Tarifa avulsa" << "5|38|60.00|Recebimento avulso";
-    };
+    // A layout's lines of postings and legs, as "debit account|credit account|value|history".
+    const QStringList postagens{"38|5|300.00|Rateio aluguel",   "33|38|500.00|Transferido para conta DRE",
+                                "5|9|-12.34|Estorno",           "38|0|40.00|Venda avulsa",
+                                "0|5|25.00|Pagamento avulso",   "9|0|15.00|Ajuste avulso",
+                                "0|33|8.00|Tarifa avulsa",      "5|0|60.00|Recebimento avulso",
+                                "38|5|300.00|Rateio aluguel",   "5|33|20.00|Troca de caixa",
+                                "9|0|8.00|Tarifa bancaria",     "9|0|8.00|Tarifa bancaria"};
     // Lines as "debit account field|credit account field|value|history".
     struct Layout {
         Separado layout;
@@ -500,10 +531,13 @@ TEST_F(ExportacaoUmaVezTest, PostingsOnceRowsOnceAndTheNegativePairsSign)
          {"38|0|300.00|Rateio aluguel", "0|5|300.00|Rateio aluguel", "0|38|500.00|Transferido para conta DRE",
           "33|0|500.00|Transferido da conta 38", "5|0|-12.34|Estorno", "0|9|-12.34|Estorno",
           "38|0|40.00|Venda avulsa", "0|5|25.00|Pagamento avulso", "9|0|15.00|Ajuste avulso",
-          "0|33|8.00|Tarifa avulsa", "5|0|60.00|Recebimento avulso"}},
-        // A line per posting: the copies once, the transfer once with its first row's
-        // history, each row that stands alone once, its accounts as it debits them.
-        {kSCI, avulsas({"38|5|300.00|Rateio aluguel", "33|38|500.00|Transferido para conta DRE", "5|9|-12.34|Estorno"})},
+          "0|33|8.00|Tarifa avulsa", "5|0|60.00|Recebimento avulso", "38|0|300.00|Rateio aluguel",
+          "0|5|300.00|Rateio aluguel", "5|0|20.00|Troca de caixa", "0|33|20.00|Troca de caixa",
+          "9|0|8.00|Tarifa bancaria", "9|0|8.00|Tarifa bancaria"}},
+        // A line per posting: each bill's copies once, the transfer once with its
+        // first row's history, the mirrored rows once, each row that stands alone
+        // on its own account and side.
+        {kSCI, postagens},
         // A line per row, own account first; sixteen characters with the sign.
         {kLayout6,
          {"00000038|00000005|0000000000300.00|Rateio aluguel", "00000005|00000038|0000000000300.00|Rateio aluguel",
@@ -512,31 +546,37 @@ TEST_F(ExportacaoUmaVezTest, PostingsOnceRowsOnceAndTheNegativePairsSign)
           "00000005|00000009|-000000000012.34|Estorno", "00000009|00000005|-000000000012.34|Estorno",
           "00000038|00000009|0000000000040.00|Venda avulsa", "00000005|00000033|0000000000025.00|Pagamento avulso",
           "00000009|00000038|0000000000015.00|Ajuste avulso", "00000033|00000005|0000000000008.00|Tarifa avulsa",
-          "00000005|00000038|0000000000060.00|Recebimento avulso"}},
+          "00000005|00000038|0000000000060.00|Recebimento avulso",
+          "00000038|00000005|0000000000300.00|Rateio aluguel", "00000005|00000038|0000000000300.00|Rateio aluguel",
+          "00000005|00000033|0000000000020.00|Troca de caixa", "00000033|00000005|0000000000020.00|Troca de caixa",
+          "00000009|00000005|0000000000008.00|Tarifa bancaria", "00000009|00000005|0000000000008.00|Tarifa bancaria"}},
         {kLayout7,
          {"00038|00005|0000000000300.00|Rateio aluguel", "00005|00038|0000000000300.00|Rateio aluguel",
           "00038|00033|0000000000500.00|Transferido para conta DRE",
           "00033|00038|0000000000500.00|Transferido da conta 38", "00005|00009|-000000000012.34|Estorno",
           "00009|00005|-000000000012.34|Estorno", "00038|00009|0000000000040.00|Venda avulsa",
           "00005|00033|0000000000025.00|Pagamento avulso", "00009|00038|0000000000015.00|Ajuste avulso",
-          "00033|00005|0000000000008.00|Tarifa avulsa", "00005|00038|0000000000060.00|Recebimento avulso"}},
-        {kQuestor,
-         avulsas({"38|5|300.00|Rateio aluguel", "33|38|500.00|Transferido para conta DRE", "5|9|-12.34|Estorno"})},
+          "00033|00005|0000000000008.00|Tarifa avulsa", "00005|00038|0000000000060.00|Recebimento avulso",
+          "00038|00005|0000000000300.00|Rateio aluguel", "00005|00038|0000000000300.00|Rateio aluguel",
+          "00005|00033|0000000000020.00|Troca de caixa", "00033|00005|0000000000020.00|Troca de caixa",
+          "00009|00005|0000000000008.00|Tarifa bancaria", "00009|00005|0000000000008.00|Tarifa bancaria"}},
+        {kQuestor, postagens},
     };
     for (const Layout& l : layouts) {
         SCOPED_TRACE(l.layout.base);
         EXPECT_EQ(ler(l.layout, "20/03/12", "20/03/12"), l.esperado);
     }
 
-    // ContabMilenium: a line per posting, credit account, debit account, the
-    // value with its sign; the transfer, both of whose rows it selects (no
-    // document), from its first row; each row that stands alone, whatever its
-    // side or document.
-    EXPECT_EQ(cwlanc("20/03/12", "20/03/12"),
-              (QStringList{"00005|00038|300,00|Rateio aluguel", "00038|00033|500,00|Transferido para conta DRE",
-                           "00009|00005|-12,34|Estorno", "00009|00038|40,00|Venda avulsa",
-                           "00005|00033|25,00|Pagamento avulso", "00038|00009|15,00|Ajuste avulso",
-                           "00033|00005|8,00|Tarifa avulsa", "00038|00005|60,00|Recebimento avulso"}));
+    // ContabMilenium: a line per posting or leg, credit account, debit account,
+    // the value with its sign; the transfer, both of whose rows it selects (no
+    // document), from its first row.
+    QStringList cw;
+    for (const QString& l : postagens) {
+        const QStringList c = l.split(u'|');
+        auto conta = [](const QString& x) { return x == u"0" ? QString() : x.rightJustified(5, u'0'); };
+        cw << QStringList{conta(c.at(1)), conta(c.at(0)), QString(c.at(2)).replace(u'.', u','), c.at(3)}.join(u'|');
+    }
+    EXPECT_EQ(cwlanc("20/03/12", "20/03/12"), cw);
 
     // Contimatic: a line per row; the negative amount turns its row's side, unsigned.
     rodar(&TfmCtbRotinaMensal::opLayout09, contimatic(), "20/03/12", "20/03/12");
@@ -547,7 +587,10 @@ TEST_F(ExportacaoUmaVezTest, PostingsOnceRowsOnceAndTheNegativePairsSign)
         {"0000000", "0000101", "00000000000012,34"}, {"0001201", "0000000", "00000000000012,34"},
         {"0003101", "0000000", "00000000000000040"}, {"0000000", "0000101", "00000000000000025"},
         {"0001201", "0000000", "00000000000000015"}, {"0000000", "0003301", "00000000000000008"},
-        {"0000101", "0000000", "00000000000000060"}};
+        {"0000101", "0000000", "00000000000000060"}, {"0003101", "0000000", "00000000000000300"},
+        {"0000000", "0000101", "00000000000000300"}, {"0000101", "0000000", "00000000000000020"},
+        {"0000000", "0003301", "00000000000000020"}, {"0001201", "0000000", "00000000000000008"},
+        {"0001201", "0000000", "00000000000000008"}};
     ASSERT_EQ(ct.size(), ctEsperado.size());
     for (int i = 0; i < ctEsperado.size(); ++i)
         EXPECT_EQ((QByteArrayList{campo(ct.at(i), 13, 7), campo(ct.at(i), 20, 7), campo(ct.at(i), 27, 17)}),
@@ -566,15 +609,32 @@ TEST_F(ExportacaoUmaVezTest, PostingsOnceRowsOnceAndTheNegativePairsSign)
 // Layout 2 (Domínio): one "03" record per posting, read back by the file's own
 // reader; a pair goes out through its contra-side ("C") row, so the transfer
 // carries that row's history; the negative credit row goes with its accounts
-// turned, unsigned; a row that stands alone goes out whatever its side, its own
-// account on the side it carries.
-TEST_F(ExportacaoUmaVezTest, DominioWritesEachPostingOnce)
+// turned, unsigned; each bill's copies once. A batch names both accounts, so a
+// day holding rows that stand alone is not written: they are listed under
+// "Validação de contas." by account and contra-account, with their count and
+// sequences.
+TEST_F(ExportacaoUmaVezTest, DominioWritesEachPostingOnceAndListsTheRowsThatStandAlone)
 {
-    EXPECT_EQ(dominio("20/03/12", "20/03/12"),
-              (QStringList{"0003101 0000101 300.0000 Rateio aluguel", "0003301 0003101 500.0000 Transferido da conta 38",
-                           "0001201 0000101 12.3400 Estorno", "0003101 0001201 40.0000 Venda avulsa",
-                           "0003301 0000101 25.0000 Pagamento avulso", "0001201 0003101 15.0000 Ajuste avulso",
-                           "0000101 0003301 8.0000 Tarifa avulsa", "0000101 0003101 60.0000 Recebimento avulso"}));
+    const struct {
+        const char* lote;
+        QStringList esperado;
+    } lotes[] = {
+        {"601", {"0003101 0000101 300.0000 Rateio aluguel", "0003101 0000101 300.0000 Rateio aluguel"}},
+        {"700", {"0003301 0003101 500.0000 Transferido da conta 38"}},
+        {"800", {"0001201 0000101 12.3400 Estorno"}},
+        {"903", {"0000101 0003301 20.0000 Troca de caixa"}},
+    };
+    for (const auto& l : lotes) {
+        SCOPED_TRACE(l.lote);
+        EXPECT_EQ(dominio("20/03/12", "20/03/12", l.lote), l.esperado);
+    }
+    EXPECT_EQ(validacao("20/03/12", "20/03/12", {}, {0, 2, 4, 5, 6}),
+              (QStringList{QString::fromUtf8("38|9|Lançamento de um lado só|1|950007"),
+                           QString::fromUtf8("5|33|Lançamento de um lado só|1|950008"),
+                           QString::fromUtf8("9|38|Lançamento de um lado só|1|950009"),
+                           QString::fromUtf8("33|5|Lançamento de um lado só|1|950010"),
+                           QString::fromUtf8("5|38|Lançamento de um lado só|1|950011"),
+                           QString::fromUtf8("9|5|Lançamento de um lado só|2|950016, 950017")}));
 }
 
 // Telecont carries no sign and marks the side by its fields: a negative amount on
@@ -613,10 +673,11 @@ TEST_F(ExportacaoUmaVezTest, TelecontRefusesANegativeAmountNamingTheEntry)
 // contra-account and whose credits name the last debit: debit 12 of 100,00
 // against credits 21 of 60,00 and 24 of 40,00 (lot 4711); debit 12 against
 // credit 21, 75,00 (lot 4713); debits 12 of 30,00 and 21 of 20,00 against credit
-// 24 of 50,00, document "NF88" on each leg (lot 4715); a Domínio file of three batches: debits 21 of 40,00 and 12 of
+// 24 of 50,00, document "NF88" on each leg (lot 4715); a Domínio file of four batches: debits 21 of 40,00 and 12 of
 // 60,00 against a credit 24 of 100,00 (lot 1), a debit 12 and a credit 24 of
-// 50,00 on lines of their own (lot 2), and one line naming both accounts, 12
-// against 24, 30,00 (lot 3); a pair whose rows name each other and each other's
+// 50,00 on lines of their own (lot 2), one line naming both accounts, 12
+// against 24, 30,00 (lot 3), and that line between a debit 21 and a credit 24
+// of 40,00 on lines of their own (lot 4); a pair whose rows name each other and each other's
 // account, its debit "P" row "Venda 77" and its credit "C" row "Cliente 77" (lot
 // 4714). And a pair dated 31/03 and 01/04 (lot 4712), exported month by month.
 class ExportacaoPernasTest : public ExportacaoFixaTest {
@@ -649,46 +710,17 @@ protected:
              {{24, "0", "50", kDiaDasPernas, "Compra com nota", 4715}},
              "NF88"},
         };
-        for (const auto& g : grupos) {
-            w->Novo();
-            auto digitar = [&g](db::DataSet& d, const Perna& p) {
-                correlacionados_teste::digitar(d, p);
-                d.fieldByName("LCDOCUMENTO").setAsString(g.documento);
-                d.post();
-            };
-            for (const Perna& p : g.partidas)
-                digitar(w->cdsCtbLctosPartida, p);
-            for (const Perna& p : g.contrapartidas)
-                digitar(w->cdsCtbLctosCtaPartida, p);
-            driver.expectQuestion("Confirma os dados abaixo?", "Sim");
-            driver.expectWarning("Lançamentos Registrados com Sucesso!");
-            w->Executar();
-            driver.verify();
-        }
+        for (const auto& g : grupos)
+            correlacionados_teste::registrar(*w, driver, g.partidas, g.contrapartidas, QString::fromUtf8(g.documento));
         w->Close();
 
-        const QString caminho = dir.filePath("lotes.txt");
-        QFile f(caminho);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        auto lote = [](const char* numero) { return ug::LinhaDominio(ug::DominioLote{numero, "C", kDiaDasPernas, "GERENTE"}); };
-        auto lanc = [](const char* debito, const char* credito, const char* valor, const char* historico) {
-            return ug::LinhaDominio(ug::DominioLancamento{"2", debito, credito, *ptbr::parseCurrency(valor), "0",
-                                                          historico, "1"});
-        };
-        for (const QString& l :
-             {ug::LinhaDominio(ug::DominioCabecalho{"900", "34567891000184", QDate(2012, 3, 1), QDate(2012, 3, 31),
-                                                    "N", "01", "00000", "1", "17"}),
-              lote("1"), lanc("0000112", "", "60,00", "Lote A"), lanc("0000221", "", "40,00", "Lote B"),
-              lanc("", "0000224", "100,00", "Lote C"), lote("2"), lanc("0000112", "", "50,00", "Lote D"),
-              lanc("", "0000224", "50,00", "Lote E"), lote("3"), lanc("0000112", "0000224", "30,00", "Lote F"),
-              "99" + QString(98, u'0')})
-            f.write(report::toWindows1252(l) + "\r\n");
-        f.close();
-        driver.expectWarning("Arquivo aberto com sucesso.");
-        AbreArquivoDominio(caminho);
-        driver.expectWarning("Arquivo importado com sucesso.");
-        ImportaArquivoDominio();
-        driver.verify();
+        ImportarDominio(driver, dir.filePath("lotes.txt"), kDiaDasPernas,
+                        {{{"0000112", "", "60,00", "Lote A"}, {"0000221", "", "40,00", "Lote B"},
+                          {"", "0000224", "100,00", "Lote C"}},
+                         {{"0000112", "", "50,00", "Lote D"}, {"", "0000224", "50,00", "Lote E"}},
+                         {{"0000112", "0000224", "30,00", "Lote F"}},
+                         {{"0000221", "", "40,00", "Lote G"}, {"0000112", "0000224", "30,00", "Lote H"},
+                          {"", "0000224", "40,00", "Lote I"}}});
 
         const Lanc pares[] = {
             {960021, kDiaDasPernas, 5, 38, 960022, "77", "0", {}, 4714, {}, "Venda 77", "NF77", "01"},
@@ -703,7 +735,7 @@ protected:
         dm->IBTransaction1().commitRetaining();
         ASSERT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and LCDATALANCAMENTO = '2012-03-21'")
                       .asInt(),
-                  17);
+                  21);
     }
     // The rows of the period as own SQL reads them, by sequence: account,
     // contra-account, debit, credit, history.
@@ -729,8 +761,9 @@ protected:
 
 // Only two rows that name each other and each other's account are one line;
 // every leg of any other posting, two legs of the window or of a Domínio batch
-// included, is a line of its own, as the layout writes a row whose other side is
-// not a single row. Layouts 2 and 4 write a pair through its "C" row.
+// included, is a line of its own, its own account on its side. A Domínio line
+// naming both accounts among lines of one account (lot 4) is one line, each
+// account once. Layouts 2 and 4 write a pair through its "C" row.
 TEST_F(ExportacaoPernasTest, EveryLegIsALineUnlessTwoRowsNameEachOther)
 {
     // "Debit account|credit account|value|history", by date and first sequence.
@@ -738,7 +771,8 @@ TEST_F(ExportacaoPernasTest, EveryLegIsALineUnlessTwoRowsNameEachOther)
                                 "12|0|75.00|Compra simples",  "0|21|75.00|Compra simples", "12|0|30.00|Compra com nota",
                                 "21|0|20.00|Compra com nota", "0|24|50.00|Compra com nota", "21|0|40.00|Lote B",
                                 "12|0|60.00|Lote A",          "0|24|100.00|Lote C",        "12|0|50.00|Lote D",
-                                "0|24|50.00|Lote E",          "12|24|30.00|Lote F",        "5|38|77.00|Venda 77"};
+                                "0|24|50.00|Lote E",          "12|24|30.00|Lote F",        "21|0|40.00|Lote G",
+                                "12|24|30.00|Lote H",         "0|24|40.00|Lote I",         "5|38|77.00|Venda 77"};
     EXPECT_EQ(ler(kSCI, "21/03/12", "21/03/12"), postagens);
     EXPECT_EQ(ler(kQuestor, "21/03/12", "21/03/12"), postagens);
     // Layout 4: the credit account first, accounts in five digits, the value in
@@ -752,34 +786,33 @@ TEST_F(ExportacaoPernasTest, EveryLegIsALineUnlessTwoRowsNameEachOther)
                   .join(u'|');
     }
     EXPECT_EQ(cwlanc("21/03/12", "21/03/12"), cw);
-    // Layout 2: a batch names both accounts, so a leg without contra-account
-    // refuses the day, listed under "Validação de contas." with no file; a pair
-    // goes through its "C" row, and a Domínio line naming both accounts is one.
+    // Layout 2: a batch names both accounts, so the legs refuse the day, every
+    // one of them, debits and credits, listed under "Validação de contas." by
+    // account and contra-account with their count and sequences, with no file;
+    // a pair goes through its "C" row, and a Domínio line naming both accounts is one.
+    QStringList pernas, sequencias;
+    for (const QString& l : validacao("21/03/12", "21/03/12", {}, {0, 2, 4, 5, 6})) {
+        const QStringList c = l.split(u'|');
+        pernas << c.mid(0, 4).join(u'|');
+        sequencias << c.value(4);
+    }
+    const QString umLado = QString::fromUtf8("Lançamento de um lado só");
+    EXPECT_EQ(pernas, (QStringList{"12|0|" + umLado + "|5", "21|0|" + umLado + "|5", "24|0|" + umLado + "|5"}));
     QStringList semContrapartida;
-    TfmCtbRotinaMensal& f = abrir();
-    driver.expectInputDefault(QString::fromUtf8("Informe o Código da Empresa."))
-        .expectInputDefault(QString::fromUtf8("Informe o Tipo de Exportação."))
-        .expectInputDefault("Informe o Sistema.")
-        .expectInputDefault(QString::fromUtf8("Informe o código da filial ou matriz na dominio."))
-        .expectForm("fmPesquisa", [&](ui::Form& lista) {
-            EXPECT_EQ(lista.caption(), QString::fromUtf8("Validação de contas."));
-            auto* grade = lista.findChild<ui::DbGrid*>("dbgdGeral");
-            for (int r = 0; r < grade->model()->rowCount(); ++r)
-                semContrapartida << grade->model()->index(r, 0).data().toString().trimmed() + u'|' +
-                                        grade->model()->index(r, 2).data().toString().trimmed();
-        });
-    QFile::remove(caminho("ExpLanc"));
-    gerar(f, f.opLayout02, {}, {}, "21/03/12", "21/03/12");
-    driver.verify();
-    semContrapartida.sort();
-    EXPECT_EQ(semContrapartida, (QStringList{"12|0", "21|0"}));
-    EXPECT_FALSE(QFile::exists(caminho("ExpLanc")));
+    for (const char* conta : {"12", "21", "24"}) {
+        db::Statement s(dm->Database1, "select LCSEQUENCIA from ACBM19LC where PACODIGO = 1 and LCDATALANCAMENTO = "
+                                       ":d and PCCODIGO = :c and coalesce(LCCONTRAPARTIDA, 0) = 0 order by LCSEQUENCIA");
+        s.setParams({{"d", kDiaDasPernas}, {"c", QString::fromLatin1(conta).toInt()}});
+        s.execute();
+        semContrapartida << LinhasLidas(s).join(QStringLiteral(", "));
+    }
+    EXPECT_EQ(sequencias, semContrapartida);
     EXPECT_EQ(dominio("21/03/12", "21/03/12", "3"), QStringList{"0000112 0000224 30.0000 Lote F"});
     EXPECT_EQ(dominio("21/03/12", "21/03/12", "4714"), QStringList{"0000101 0003101 77.0000 Cliente 77"});
 
     // The layouts of a line per row: every row once, each as own SQL reads it.
     const QList<Linha> rows = linhasDoPeriodo(kDiaDasPernas, kDiaDasPernas);
-    ASSERT_EQ(rows.size(), 17);
+    ASSERT_EQ(rows.size(), 21);
     QStringList porLado, proprias6, proprias7;
     for (const Linha& r : rows) {
         const bool debito = r.debito != u"0.00";

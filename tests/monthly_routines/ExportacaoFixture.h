@@ -5,12 +5,16 @@
 
 #include "Abort.h"
 #include "Controls.h"
+#include "DbGrid.h"
 #include "FrameFixture.h"
 #include "PtBr.h"
+#include "Output.h"
 #include "TestDirs.h"
+#include "uArquivoDominio.h"
 #include "uArquivoExportacao.h"
 #include "uArquivoTexto.h"
 #include "uCtbRotinaMensal.h"
+#include "uCtbRotinaMensalDominioImportacao.h"
 #include "uTextos.h"
 
 #include <QDir>
@@ -42,6 +46,57 @@ QList<QByteArray> linhasDe(const QByteArray& bytes)
     for (QByteArray& x : l)
         x.chop(x.endsWith('\r') ? 1 : 0);
     return l;
+}
+
+// The rows of the generic list window shown under "Validação de contas.", the
+// columns given (none: all) trimmed and joined by "|".
+[[maybe_unused]] QStringList ValidacaoDeContas(ui::Form& lista, const QList<int>& colunas = {})
+{
+    EXPECT_EQ(lista.caption(), QString::fromUtf8("Validação de contas."));
+    QStringList out;
+    auto* grade = lista.findChild<ui::DbGrid*>("dbgdGeral");
+    for (int r = 0; r < grade->model()->rowCount(); ++r) {
+        QStringList celulas;
+        const int n = colunas.isEmpty() ? grade->model()->columnCount() : int(colunas.size());
+        for (int i = 0; i < n; ++i)
+            celulas << grade->model()->index(r, colunas.isEmpty() ? i : colunas.at(i)).data().toString().trimmed();
+        out << celulas.join(u'|');
+    }
+    return out;
+}
+
+// A line of a Domínio batch: the debit and credit accounts' export codes (empty:
+// none), the amount and the history.
+struct LinhaDominioTeste {
+    const char *debito, *credito, *valor, *historico;
+};
+
+// A Domínio file of company 1 (CNPJ 34567891000184): one batch of type "C" on
+// `dia` per list of lines, read and posted as the sub-tab does; each batch posts
+// into the lot of its number in the file.
+[[maybe_unused]] void ImportarDominio(ctb::test::UiDriver& driver, const QString& caminho, const QDate& dia,
+                                      const QList<QList<LinhaDominioTeste>>& lotes)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    auto escrever = [&f](const QString& l) { f.write(report::toWindows1252(l) + "\r\n"); };
+    const QDate inicio(dia.year(), dia.month(), 1);
+    escrever(ug::LinhaDominio(ug::DominioCabecalho{"900", "34567891000184", inicio, inicio.addMonths(1).addDays(-1),
+                                                   "N", "01", "00000", "1", "17"}));
+    int numero = 0;
+    for (const auto& lote : lotes) {
+        escrever(ug::LinhaDominio(ug::DominioLote{QString::number(++numero), "C", dia, "GERENTE"}));
+        for (const LinhaDominioTeste& l : lote)
+            escrever(ug::LinhaDominio(ug::DominioLancamento{"2", l.debito, l.credito, *ptbr::parseCurrency(l.valor),
+                                                            "0", l.historico, "1"}));
+    }
+    escrever("99" + QString(98, u'0'));
+    f.close();
+    driver.expectWarning("Arquivo aberto com sucesso.");
+    AbreArquivoDominio(caminho);
+    driver.expectWarning("Arquivo importado com sucesso.");
+    ImportaArquivoDominio();
+    driver.verify();
 }
 
 }  // namespace

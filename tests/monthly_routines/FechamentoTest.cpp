@@ -720,6 +720,46 @@ TEST_F(RateioTest, EachPostingIsCopiedWholeAndBalancedOrNotAtAll)
     }
 }
 
+// A copy that carries nothing is not posted: a row of 0,01 at 50 % (half a cent
+// rounds to none), and a copy emptied by the leftover cent (three credits of 0,01
+// at 60 % round to 0,01 each, their side to 0,02: the first gives its cent back).
+TEST_F(RateioTest, ACopyThatCarriesNothingIsNotPosted)
+{
+    struct Caso {
+        const char* nome;
+        const char* percentual;
+        std::function<void()> lancar;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"um centavo a 50 %", "50", [this] { entrada(65001, 600, 52, 5, "0.01", "0"); }, {}},
+        {"o centavo que sobra", "60",
+         [this] {
+             entrada(65011, 600, 52, 5, "0.03", "0");
+             for (int s : {65012, 65013, 65014})
+                 entrada(s, 600, 5, 52, "0", "0.01");
+             exec("update ACBM19LC set LCRECODIGO = 701 where LCSEQUENCIA between 65011 and 65014");
+             exec("insert into ACBM19LCRE (LCRECODIGO, PACODIGO, LCCODIGO) select 701, 1, LCSEQUENCIA from ACBM19LC "
+                  "where LCSEQUENCIA between 65011 and 65014");
+         },
+         {"52 0.0200 0.0000 Hist 65011", "5 0.0000 0.0100 Hist 65013", "5 0.0000 0.0100 Hist 65014"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("delete from ACBM19LC where LCLOTE = 600 or PACODIGO = 2");
+        c.lancar();
+        commit();
+        TfmCtbRotinaMensal& f = preparar(c.percentual);
+        driver.expectWarning(kSucesso);
+        f.bbExecutar->click();
+        driver.verify();
+        EXPECT_EQ(linhas("select PCCODIGO, cast(LCVALORDEBITO as numeric(18,4)), cast(LCVALORCREDITO as "
+                         "numeric(18,4)), trim(LCHISTORICO) from ACBM19LC where PACODIGO = 2 order by LCSEQUENCIA"),
+                  c.esperado);
+        f.Close();
+    }
+}
+
 // ---- the three tabs from the keyboard
 
 TEST_F(FechamentoTest, TheThreeTabsWalkFromTheKeyboard)

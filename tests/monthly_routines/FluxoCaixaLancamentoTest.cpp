@@ -22,14 +22,11 @@ namespace {
 const QString kMarca = QStringLiteral("[ImportarCxMovimento]");
 const QString kLote = QStringLiteral("50");
 
-QString sucesso(int n) { return QStringLiteral("Operação efetuada com sucesso!\rLançamentos efetuados: %1").arg(n); }
 
 }  // namespace
 
-// Cash accounts 000010 (cash, ledger 9110), 000020 (bank, 9120), 000030
-// (suppliers, 9130), 000040 (customers, 9140) and 000060 (no ledger account),
-// each linked for branch "01" to 9151 (debit) and 9152 (credit); a supplier and
-// a customer; and movements in pairs, each side pointing at the other.
+// The fixture's cash accounts (contasDoFluxo) and movements in pairs, each side
+// pointing at the other.
 class FluxoCaixaLancamentoTest : public FluxoCaixaFixture {
 protected:
     void SetUp() override
@@ -37,28 +34,7 @@ protected:
         FluxoCaixaFixture::SetUp();
         if (IsSkipped())
             return;
-        for (int codigo : {9110, 9120, 9130, 9140, 9151, 9152, 9161, 9162, 9171, 9172, 12345678})
-            exec("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PACODIGO) values (:c, 'Conta ' || :d, 'A', 1)",
-                 {{"c", codigo}, {"d", codigo}});
-        struct Conta {
-            const char *conta, *descricao, *contabil, *banco;
-        } contas[] = {{"000010", "Caixa", "9110", "N"},
-                      {"000020", "Banco", "9120", "S"},
-                      {"000030", "Fornecedores", "9130", "N"},
-                      {"000040", "Clientes", "9140", "N"},
-                      {"000060", "Sem conta", nullptr, "N"}};
-        for (const Conta& c : contas) {
-            exec("insert into ACXC9001 (CONTA, DESCRICAO, CONTA_CONTABIL, CONTA_DE_BANCO, XCMODO) "
-                 "values (:c, :d, :k, :b, 'A')",
-                 {{"c", c.conta}, {"d", c.descricao}, {"k", c.contabil ? db::Value(c.contabil) : db::Value()},
-                  {"b", c.banco}});
-            exec("insert into ACXC94XP (XPID, XPLOCAL, XCCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) "
-                 "values ('F', '01', :c, 9151, 9152)",
-                 {{"c", c.conta}});
-        }
-        exec("insert into AUGC0501 (FCOD, FNOME) values ('F01', 'Fornecedor Um')");
-        exec("insert into AUGC0301 (CODIGO_CLIENTE, NOME) values ('C01', 'Cliente Um')");
-        commit();
+        contasDoFluxo();
     }
     void TearDown() override
     {
@@ -83,14 +59,6 @@ protected:
         TfmCtbRotinaMensal& f = FluxoCaixaFixture::abrir();
         f.edImpLocalDest->setText(kLote);
         return f;
-    }
-    // "&Executar" to the end: the count said, "Não" to opening the lot.
-    void executar(TfmCtbRotinaMensal& f, int lancados)
-    {
-        driver.expectWarning(sucesso(lancados));
-        driver.expectQuestion("Deseja abrir lançamentos gerados?", "Não");
-        f.bbExecutar->click();
-        driver.verify();
     }
     // One text per entry of the lot: account|debit|credit|contra|side|origin|history, by movement.
     QStringList lancamentos(const QString& onde = "1 = 1")

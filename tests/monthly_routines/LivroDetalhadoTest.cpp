@@ -14,10 +14,6 @@ namespace {
 
 const QString kMarca = QStringLiteral("[TfmCtbRotinaMensal.ImportarLivroDetalhado]");
 
-// An operation's 'T' link with revenue 11, its debit 12, stock 13 and cost of sales 14.
-const char* const kOperacaoCompleta =
-    "PCCODIGOCREDITO = 11, PCCODIGODEBITO = 12, PCCODIGOCREDITOESTOQUE = 13, PCCODIGODEBITOESTOQUE = 14";
-
 }  // namespace
 
 class LivroDetalhadoTest : public ImportacaoTest {
@@ -28,78 +24,9 @@ protected:
         if (IsSkipped())
             return;
         livroComParceiros();
-        fx->operacao({.codigo = "201", .cfop = "01202", .tipo = "D"});
-        fx->operacao({.codigo = "909", .cfop = "05202", .tipo = "9"});
-        fx->operacao({.codigo = "808", .cfop = "05949", .tipo = "8"});
-        exec("update AFVC0901 set OFTIPOOUTRO = '9' where COD_OP = '808'");
-        // Each partner linked to the other, for the returns.
-        exec("update AUGC0301 set FOCODIGO = 'F0001' where CODIGO_CLIENTE = 'C0001'");
-        exec("update AUGC0501 set CLCODIGO = 'C0001' where FCOD = 'F0001'");
-        mapa("S", "CLCODIGO", "C0001", "PCCODIGOCREDITO = 21, PCCODIGODEBITO = 22");
-        mapa("E", "FOCODIGO", "F0001", "PCCODIGOCREDITO = 31, PCCODIGODEBITO = 32");
-        for (const char* op : {"501", "201", "909", "808"})
-            mapa("T", "OFCODIGO", op, kOperacaoCompleta);
-        // A purchase without credit-stock account.
-        mapa("T", "OFCODIGO", "101", "PCCODIGOCREDITO = 11, PCCODIGODEBITO = 12, PCCODIGODEBITOESTOQUE = 14");
-        for (const QString& imposto : ug::Impostos())
-            mapa("I", "XPOBSERVACAO", imposto,
-                 "PCCODIGOCREDITO = 41, PCCODIGODEBITO = 42, PCCODIGOCREDITOESTOQUE = 43, PCCODIGODEBITOESTOQUE = 44, "
-                 "PCCODIGOCREDITODEVOLUCAO = 45, PCCODIGODEBITODEVOLUCAO = 46");
-        dm->GravarConfigEmpresa("LFOPERACAOITEM", "O");
-        commit();
+        livroDetalhadoConfigurado();
     }
-    // A link row of branch 01; `contas` sets its accounts.
-    void mapa(const QString& id, const QString& coluna, const QString& codigo, const QString& contas)
-    {
-        exec(QStringLiteral("insert into ACXC94XP (XPID, XPLOCAL, %1) values (:i, '01', :c)").arg(coluna),
-             {{"i", id}, {"c", codigo}});
-        exec(QStringLiteral("update ACXC94XP set %1 where XPID = :i and %2 = :c").arg(contas, coluna),
-             {{"i", id}, {"c", codigo}});
-    }
-    // A book document of branch 01 in March 2024 with one item of the operation:
-    // value 100, ICMS 18, PIS 2, average cost 60, considered cost 55. The line's code.
-    int documento(const QString& movimento, const QString& emitente, const QString& operacao,
-                  const QString& numero = "000100", const QString& serie = "1")
-    {
-        test::DocumentoLivro d;
-        d.operacao = movimento;
-        d.documento = numero;
-        d.emitente = emitente;
-        d.serie = serie;
-        const int nf = fx->documentoLivro(d);
-        test::ItemLivro i;
-        i.documento = nf;
-        const int item = fx->itemLivro(i);
-        exec("update ALFM20IT set MEITCFOP = :o, FMITVALORCONTABIL = 100, FMITICMSVALOR = 18, FMITPISVALOR = 2, "
-             "FMITCUSTOMEDIO = 60, FMITCUSTOCONSIDERADO = 55 where FMITCODIGO = :k",
-             {{"o", operacao}, {"k", item}});
-        test::LinhaLivro l;
-        l.documento = nf;
-        l.movimento = movimento;
-        l.emitente = emitente;
-        l.numero = numero;
-        l.operacao = operacao;
-        l.serie = serie;
-        l.filial = "01";
-        l.data = QDate(2024, 3, 12);
-        l.dataMovimento = QDate(2024, 3, 11);
-        const int codigo = fx->linhaLivro(l);
-        commit();
-        return codigo;
-    }
-    TfmCtbRotinaMensal& abrir()
-    {
-        dm->dDataProcessamento = QDate(2024, 3, 1);
-        ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
-        f.pcRotinas->setActivePage(f.TsLivroDetalhado);
-        f.DeDataIniDet->setStoredText("01/03/24");
-        f.DeDataFimDet->setStoredText("31/03/24");
-        f.edLocalDet->setText("01");
-        f.EdLocalDestinoDet->setText("1");
-        f.LbLote->OnClick();
-        return f;
-    }
+    TfmCtbRotinaMensal& abrir() { return abrirLivroDetalhado(); }
     void pesquisar(TfmCtbRotinaMensal& f)
     {
         f.bbPesquisar->click();
@@ -463,6 +390,96 @@ TEST_F(LivroDetalhadoTest, ACancelledLineIsNeitherListedNorPosted)
     importar(f);
     EXPECT_EQ(postagens(lote(f)).size(), 4);
     EXPECT_EQ(scalar("select count(*) from ACBM19LC where FMNFCODIGO = :c", {{"c", cancelada}}).asInt(), 0);
+}
+
+// A month of four sales of which the registers count one: a sound document, one
+// denied later, one cancelled later and one whose line is flagged cancelled later
+// (its document and items left sound). Posted while sound, then rerun into new
+// lots: value, cost and every tax on each account are what the registers count,
+// the rerun having taken out what the first run posted for the others, each
+// listed with its reason; once the last sound one is denied too, a run with
+// nothing to post still takes its postings out.
+TEST_F(LivroDetalhadoTest, DocumentsThatDoNotCountAreNotPostedAndARerunTakesThemOut)
+{
+    const int sa = documento("S", "C0001", "501", "000100");
+    const int denegada = documento("S", "C0001", "501", "000101");
+    const int cancelada = documento("S", "C0001", "501", "000102");
+    const int linhaCancelada = documento("S", "C0001", "501", "000103");
+    auto nf = [this](int linha) {
+        return scalar("select FMNFCODIGO from ALFM2001 where CODIGO = :c", {{"c", linha}}).asInt();
+    };
+    // Each account of a sale and the items' figure it carries: customer / revenue,
+    // cost of sales / stock, and the eight taxes all on the links 42 / 41.
+    const QString impostos = "coalesce(i.FMITICMSVALOR, 0) + coalesce(i.FMITICMSSTVALOR, 0) + "
+                             "coalesce(i.FMITIPIVALOR, 0) + coalesce(i.FMITPISVALOR, 0) + "
+                             "coalesce(i.FMITCOFINSVALOR, 0) + coalesce(i.FMITVALORIRRF, 0) + "
+                             "coalesce(i.FMITVALORISSQN, 0) + coalesce(i.FMITVALORINSS, 0)";
+    const struct {
+        int conta;
+        const char* lado;
+        QString figura;
+    } contas[] = {{22, "LCVALORDEBITO", "i.FMITVALORCONTABIL"}, {11, "LCVALORCREDITO", "i.FMITVALORCONTABIL"},
+                  {14, "LCVALORDEBITO", "i.FMITCUSTOMEDIO"},    {13, "LCVALORCREDITO", "i.FMITCUSTOMEDIO"},
+                  {42, "LCVALORDEBITO", impostos},              {41, "LCVALORCREDITO", impostos}};
+    // The books against the registers in cents, account by account; the registers' rule
+    // written out here: neither line nor document cancelled, the document not denied.
+    auto conferir = [&](const char* quando) {
+        SCOPED_TRACE(quando);
+        QStringList livros, registros;
+        for (const auto& c : contas) {
+            livros << QStringLiteral("%1 %2").arg(c.conta).arg(
+                scalar(QStringLiteral("select cast(coalesce(sum(%1), 0) * 100 as bigint) from ACBM19LC where "
+                                      "LCMOVIMENTOTIPO = 'LF' and PCCODIGO = :c")
+                           .arg(c.lado),
+                       {{"c", c.conta}})
+                    .asInt());
+            registros << QStringLiteral("%1 %2").arg(c.conta).arg(
+                scalar(QStringLiteral("select cast(coalesce(sum(%1), 0) * 100 as bigint) from ALFM20IT i join ALFM2001 l on l.FMNFCODIGO = "
+                                      "i.FMNFCODIGO and l.FMAGRUPA = i.FMAGRUPA join ALFM20NF n on n.FMNFCODIGO = "
+                                      "l.FMNFCODIGO where coalesce(l.FMCANCELADO, 'N') <> 'S' and "
+                                      "coalesce(n.FMNFCANCELADO, 'N') <> 'S' and coalesce(n.FMNFCODSITUACAO, "
+                                      "l.FMCODSITUACAO, '') <> '04'")
+                           .arg(c.figura))
+                    .asInt());
+        }
+        EXPECT_EQ(livros, registros);
+    };
+    TfmCtbRotinaMensal& f = abrir();
+    const int primeiro = lote(f);
+    importar(f);
+    conferir("todos sãos");
+    EXPECT_EQ(scalar("select sum(LCVALORCREDITO) from ACBM19LC where LCMOVIMENTOTIPO = 'LF' and PCCODIGO = 11").asString(),
+              "400.0000");
+
+    exec("update ALFM20NF set FMNFCODSITUACAO = '04' where FMNFCODIGO = :n", {{"n", nf(denegada)}});
+    exec("update ALFM20NF set FMNFCANCELADO = 'S' where FMNFCODIGO = :n", {{"n", nf(cancelada)}});
+    exec("update ALFM2001 set FMCANCELADO = 'S' where CODIGO = :c", {{"c", linhaCancelada}});
+    commit();
+    const QString jaImportado = QStringLiteral(" Documento 000100 já foi importado para a contabilidade no lote %1.\r")
+                                    .arg(primeiro);
+    const QString lista = "Documento 000101, série 1: denegada.%1\r"
+                          "Documento 000102, série 1: cancelada.%1\r"
+                          "Documento 000103, série 1: cancelada.%1\r";
+    const QString excluidos = QStringLiteral(" Lançamentos anteriores do lote %1 excluídos.").arg(primeiro);
+    for (int vez = 2; vez <= 3; ++vez) {
+        SCOPED_TRACE(vez);
+        f.LbLote->OnClick();
+        driver.expectQuestion(jaImportado + " Deseja continuar o lançamento dos demais registros?", "Sim");
+        importar(f, jaImportado + lista.arg(vez == 2 ? excluidos : QString()));
+        conferir("três fora dos registros");
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCLOTE = :l", {{"l", lote(f)}}).asInt(), 0);
+        for (int linha : {denegada, cancelada, linhaCancelada})
+            EXPECT_EQ(scalar("select count(*) from ACBM19LC where FMNFCODIGO = :c", {{"c", linha}}).asInt(), 0);
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where FMNFCODIGO = :c", {{"c", sa}}).asInt(), 8);
+    }
+
+    // Nothing left to post: the run still takes the last one's postings out.
+    exec("update ALFM20NF set FMNFCODSITUACAO = '04' where FMNFCODIGO = :n", {{"n", nf(sa)}});
+    commit();
+    f.LbLote->OnClick();
+    importar(f, "Documento 000100, série 1: denegada." + excluidos + "\r" + lista.arg(QString()));
+    conferir("nenhum nos registros");
+    EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'LF'").asInt(), 0);
 }
 
 // The template's markers in the value and cost histories; the taxes keep their fixed texts.

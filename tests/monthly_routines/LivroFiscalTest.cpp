@@ -37,33 +37,11 @@ protected:
         if (IsSkipped())
             return;
         livroComParceiros();
-        exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0001'");
-        exec("update AUGC0501 set FCTACTB = '25' where FCOD = 'F0001'");
-        dm->IBTransaction1().commitRetaining();
+        contasDoLivroFiscal();
     }
     void configurar(const QString& chave, const QString& valor)
     {
         dm->GravarConfigEmpresa(chave, valor);
-    }
-    // A book line of branch 01 in March 2024 with the line's account 30.
-    int linha(const QString& movimento, const QString& emitente, const char* valor, const QString& numero = "000100",
-              const QString& operacao = "501", const QString& serie = "1", int documento = 0)
-    {
-        test::LinhaLivro l;
-        l.documento = documento;
-        l.movimento = movimento;
-        l.emitente = emitente;
-        l.valor = *Currency::parse(valor);
-        l.numero = numero;
-        l.operacao = operacao;
-        l.serie = serie;
-        l.filial = "01";
-        l.data = QDate(2024, 3, 12);
-        l.dataMovimento = QDate(2024, 3, 11);
-        const int codigo = fx->linhaLivro(l);
-        exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
-        dm->IBTransaction1().commitRetaining();
-        return codigo;
     }
     // An item of the book document, with its operation and account (none: null).
     void item(int documento, const QString& operacao, std::optional<int> conta, int valor)
@@ -94,18 +72,7 @@ protected:
              "'501', 40, 41)");
         commit();
     }
-    TfmCtbRotinaMensal& abrir()
-    {
-        dm->dDataProcessamento = QDate(2024, 3, 1);
-        ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
-        f.pcRotinas->setActivePage(f.tsImportacaoLFiscal);
-        f.mdLFInicio->setStoredText("01/03/24");
-        f.mdLFFinal->setStoredText("31/03/24");
-        f.edLFLoteDestino->setText("700");
-        f.edLFFilial->setText("01");
-        return f;
-    }
+    TfmCtbRotinaMensal& abrir() { return abrirLivroFiscal(); }
     void importar(TfmCtbRotinaMensal& f)
     {
         driver.expectWarning(kSucesso);
@@ -265,12 +232,143 @@ TEST_F(LivroFiscalTest, ARerunReplacesThePairsAndDropsTheCancelledOnes)
     exec("update ALFM2001 set FMCANCELADO = 'S' where CODIGO = :c", {{"c", saida}});
     dm->IBTransaction1().commitRetaining();
     const int anterior = ponteiro(saida);
-    driver.expectLongText("Documento 000100, série 1: cancelada; lançamento anterior " + QString::number(anterior) +
-                          " excluído");
+    driver.expectLongText("Documento 000100, série 1: cancelada. Lançamento anterior " + QString::number(anterior) +
+                          " excluído.");
     importar(f);
     EXPECT_EQ(lancamentos(), 2);
     EXPECT_EQ(ponteiro(saida), 0);
     EXPECT_EQ(auditLines("ACBM19LC").last(), "Importou livro fiscal para contabilidade|Data: 01/03/24 até 31/03/24");
+}
+
+// A month of four exits of which the registers count one: a sound document
+// (10,00), a document denied later (two lines, 200,00 and 300,00), a line
+// converted without a document that carries the denial itself (600,00) and a
+// document cancelled later whose line keeps no flag (700,00). Posted while
+// sound, then rerun: the books hold what the registers count, the rerun having
+// taken out what the first run posted, each document listed once with its reason.
+TEST_F(LivroFiscalTest, DocumentsThatDoNotCountAreNotPostedAndARerunTakesThemOut)
+{
+    auto documento = [this](const QString& numero) {
+        return fx->documentoLivro({.operacao = "S", .documento = numero, .emitente = "C0001", .serie = "1",
+                                   .colunas = {{"FMNFCODSITUACAO", "00"}}});
+    };
+    const int nfSa = documento("000100"), nfDenegada = documento("000101"), nfCancelada = documento("000103");
+    linha("S", "C0001", "10", "000100", "501", "1", nfSa);
+    const int denegadaA = linha("S", "C0001", "200", "000101", "501", "1", nfDenegada);
+    const int denegadaB = linha("S", "C0001", "300", "000101", "501", "1", nfDenegada);
+    exec("update ALFM2001 set FMAGRUPA = 2 where CODIGO = :c", {{"c", denegadaB}});
+    const int semDocumento = linha("S", "C0001", "600", "000102");
+    const int cancelada = linha("S", "C0001", "700", "000103", "501", "1", nfCancelada);
+    commit();
+    // What the registers count, by their rule written out here: neither the line
+    // nor its document cancelled, the situation (the document's, else the line's) not denied.
+    auto registros = [this] {
+        return scalar("select coalesce(sum(l.VALOR_CONTABIL), 0) from ALFM2001 l left join ALFM20NF n on "
+                      "n.FMNFCODIGO = l.FMNFCODIGO where l.FILIAL = '01' and coalesce(l.FMCANCELADO, 'N') <> 'S' and "
+                      "coalesce(l.TIPO_MOVIMENTO_ESC, '') <> 'C' and coalesce(n.FMNFCANCELADO, 'N') <> 'S' and "
+                      "coalesce(n.FMNFCODSITUACAO, l.FMCODSITUACAO, '') <> '04'")
+            .asString();
+    };
+    // Revenue on the line's account 30 and the customer's debit on 9, as the books hold them.
+    auto livros = [this](int conta, const char* lado) {
+        return scalar(QStringLiteral("select coalesce(sum(%1), 0) from ACBM19LC where LCMOVIMENTOTIPO = 'LF' and "
+                                     "PACODIGO = 1 and PCCODIGO = :c")
+                          .arg(lado),
+                      {{"c", conta}})
+            .asString();
+    };
+    TfmCtbRotinaMensal& f = abrir();
+    importar(f);
+    EXPECT_EQ(registros(), "1810.0000");
+    EXPECT_EQ(livros(30, "LCVALORCREDITO"), "1810.0000");
+    const int antes[] = {ponteiro(denegadaA), ponteiro(denegadaB), ponteiro(semDocumento), ponteiro(cancelada)};
+    for (int p : antes)
+        ASSERT_GT(p, 0);
+
+    exec("update ALFM20NF set FMNFCODSITUACAO = '04' where FMNFCODIGO = :n", {{"n", nfDenegada}});
+    exec("update ALFM2001 set FMCODSITUACAO = '04' where CODIGO = :c", {{"c", semDocumento}});
+    exec("update ALFM20NF set FMNFCANCELADO = 'S' where FMNFCODIGO = :n", {{"n", nfCancelada}});
+    commit();
+    const QString lista = "Linhas do livro fiscal não importadas (3):\n"
+                          "Documento 000101, série 1: denegada. Lançamentos anteriores %1, %2 excluídos.\n"
+                          "Documento 000102, série 1: denegada. Lançamento anterior %3 excluído.\n"
+                          "Documento 000103, série 1: cancelada. Lançamento anterior %4 excluído.";
+    driver.expectLongText(lista.arg(antes[0]).arg(antes[1]).arg(antes[2]).arg(antes[3]));
+    importar(f);
+    EXPECT_EQ(registros(), "10.0000");
+    EXPECT_EQ(livros(30, "LCVALORCREDITO"), registros());
+    EXPECT_EQ(livros(9, "LCVALORDEBITO"), registros());
+    EXPECT_EQ(lancamentos(), 2);
+    for (int codigo : {denegadaA, denegadaB, semDocumento, cancelada})
+        EXPECT_EQ(ponteiro(codigo), 0);
+    for (int p : antes)
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCSEQUENCIA = :s or LCCONTRAPARTIDASEQ = :s2",
+                         {{"s", p}, {"s2", p}})
+                      .asInt(),
+                  0);
+
+    // A plain rerun: the same list, nothing left to take out, nothing posted twice.
+    driver.expectLongText("Linhas do livro fiscal não importadas (3):\n"
+                          "Documento 000101, série 1: denegada.\n"
+                          "Documento 000102, série 1: denegada.\n"
+                          "Documento 000103, série 1: cancelada.");
+    importar(f);
+    EXPECT_EQ(livros(30, "LCVALORCREDITO"), registros());
+    EXPECT_EQ(livros(9, "LCVALORDEBITO"), registros());
+    EXPECT_EQ(lancamentos(), 2);
+
+    // "Exceto Cancelados" hides cancelled lines never posted, never the earlier
+    // pair of a line that no longer counts: flagged, or of movement "C".
+    exec("update ALFM20NF set FMNFCANCELADO = 'N' where FMNFCODIGO = :n", {{"n", nfCancelada}});
+    commit();
+    f.ckLFExcetoCancelado->setChecked(true);
+    for (const char* marca : {"FMCANCELADO = 'S'", "TIPO_MOVIMENTO_ESC = 'C'"}) {
+        SCOPED_TRACE(marca);
+        exec("update ALFM2001 set FMCANCELADO = 'N', TIPO_MOVIMENTO_ESC = 'S' where CODIGO = :c", {{"c", cancelada}});
+        commit();
+        driver.expectLongText("Linhas do livro fiscal não importadas (2):\n");
+        importar(f);
+        const int reposta = ponteiro(cancelada);
+        ASSERT_GT(reposta, 0);
+        EXPECT_EQ(livros(30, "LCVALORCREDITO"), "710.0000");
+        exec(QStringLiteral("update ALFM2001 set %1 where CODIGO = :c").arg(marca), {{"c", cancelada}});
+        commit();
+        driver.expectLongText("Documento 000103, série 1: cancelada. Lançamento anterior " + QString::number(reposta) +
+                              " excluído.");
+        importar(f);
+        EXPECT_EQ(livros(30, "LCVALORCREDITO"), registros());
+        EXPECT_EQ(ponteiro(cancelada), 0);
+        driver.expectLongText("Linhas do livro fiscal não importadas (2):\n"
+                              "Documento 000101, série 1: denegada.\n"
+                              "Documento 000102, série 1: denegada.");
+        importar(f);
+        EXPECT_EQ(livros(30, "LCVALORCREDITO"), registros());
+        EXPECT_EQ(lancamentos(), 2);
+    }
+}
+
+// Item level: a denied document whose line gives a row per operation is one
+// line of the list, and both its pairs go.
+TEST_F(LivroFiscalTest, ItemLevelListsADeniedDocumentOnceAndTakesOutItsPairs)
+{
+    configurar("LFOPERACAOITEM", "O");
+    fx->operacao({.codigo = "502", .cfop = "05405", .tipo = "1"});
+    const int nf = fx->documentoLivro({.operacao = "S", .documento = "000101", .emitente = "C0001", .serie = "1"});
+    const int codigo = linha("S", "C0001", "0", "000101", "501", "1", nf);
+    item(nf, "501", 12, 10);
+    item(nf, "502", 13, 20);
+    TfmCtbRotinaMensal& f = abrir();
+    importar(f);
+    EXPECT_EQ(lancamentos(), 4);
+    const int antes = ponteiro(codigo);
+    exec("update ALFM20NF set FMNFCODSITUACAO = '04' where FMNFCODIGO = :n", {{"n", nf}});
+    commit();
+    driver.expectLongText("Linhas do livro fiscal não importadas (1):\nDocumento 000101, série 1: denegada. "
+                          "Lançamento anterior " +
+                          QString::number(antes) + " excluído.");
+    importar(f);
+    EXPECT_EQ(lancamentos(), 0);
+    EXPECT_EQ(ponteiro(codigo), 0);
 }
 
 // The question: "Sim" keeps the row's earlier pair; "Não" ends the run quietly.

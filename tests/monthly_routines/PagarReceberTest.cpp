@@ -13,20 +13,8 @@
 using namespace ctb;
 using namespace ctb::monthly_routines;
 
-namespace {
 
-// The closing count; "com Sucesso" only when something was posted.
-QString Contador(int n)
-{
-    return QStringLiteral("%1 Lançamentos Contábeis Efetuados%2").arg(n, 2, 10, QChar(u'0'))
-        .arg(n > 0 ? QStringLiteral(" com Sucesso!") : QStringLiteral("."));
-}
-
-}  // namespace
-
-// Payables of supplier F0001 on accounts 12 (debit) and 21 (credit); receivables
-// of customer C0001 on 9 (debit) and 36 (credit); tax 50, whose supplier F0009
-// has account 24 and whose customer C0009 has account 26.
+// Titles of the fixture's partners (titulosComParceiros).
 class PagarReceberTest : public ImportacaoTest {
 protected:
     void SetUp() override
@@ -34,104 +22,9 @@ protected:
         ImportacaoTest::SetUp();
         if (IsSkipped())
             return;
-        test::FiscalFixture fx(dm->Database1);
-        for (const char* codigo : {"F0001", "F0009"}) {
-            test::Parceiro p;
-            p.codigo = codigo;
-            fx.fornecedor(p);
-        }
-        for (const char* codigo : {"C0001", "C0009"}) {
-            test::Parceiro p;
-            p.codigo = codigo;
-            fx.cliente(p);
-        }
-        exec("update AUGC0501 set FCTACTB = '24' where FCOD = 'F0009'");
-        exec("update AUGC0301 set CONTA_CONTABIL = '26' where CODIGO_CLIENTE = 'C0009'");
-        exec("insert into ALFC30IM (IMCODIGO, IMDESCRICAO, FOCODIGO, CLCODIGO) values (50, 'IRRF', 'F0009', 'C0009')");
-        commit();
+        titulosComParceiros();
     }
 
-    struct Titulo {
-        bool receber = false;
-        QString numero = "0000001", sequencia = "01", local = "01";
-        const char* bruto = "1.000,00";
-        const char* liquido = "1.000,00";
-        QString situacao = " ";
-        QString historico = "Título de teste";
-        int debito = 0, credito = 0;  // 0: the kind's accounts
-    };
-    void titulo(const Titulo& t)
-    {
-        if (t.receber) {
-            ug::DadosParcelaReceber r;
-            r.cliente = "C0001";
-            r.numero = t.numero;
-            r.filial = t.local;
-            r.situacao = t.situacao;
-            r.historico = t.historico;
-            r.sequencia = t.sequencia.toInt();
-            r.valor = *ptbr::parseCurrency(t.liquido);
-            r.emissao = QDate(2024, 3, 10);
-            r.vencimento = QDate(2024, 4, 10);
-            ug::InseriParcelaReceber(r);
-        } else {
-            ug::DadosParcelaPagar p;
-            p.fornecedor = "F0001";
-            p.numero = t.numero;
-            p.filial = t.local;
-            p.situacao = t.situacao;
-            p.historico = t.historico;
-            p.sequencia = t.sequencia;
-            p.valor = *ptbr::parseCurrency(t.liquido);
-            p.emissao = QDate(2024, 3, 10);
-            p.vencimento = QDate(2024, 4, 10);
-            ug::InseriParcelaPagar(p);
-        }
-        // The gross value and the accounts, which the base routines do not write.
-        exec(QStringLiteral("update %1 set %2 = :b, PCCODIGODEBITO = :d, PCCODIGOCREDITO = :c where NUMERO_DOCUMENTO = "
-                            ":n and %3 = :s")
-                 .arg(t.receber ? "ACRC5001" : "ACPC6001", t.receber ? "PAG10" : "PGVALORORIGINAL",
-                      t.receber ? "SEQUENCIA" : "SEQUENCIA_DOCUMENTO"),
-             {{"b", *ptbr::parseCurrency(t.bruto)},
-              {"d", t.debito ? t.debito : (t.receber ? 9 : 12)},
-              {"c", t.credito ? t.credito : (t.receber ? 36 : 21)},
-              {"n", t.numero},
-              {"s", t.receber ? db::Value(t.sequencia.toInt()) : db::Value(t.sequencia)}});
-        commit();
-    }
-    void retencao(bool receber, int codigo, const char* valor, const QString& flag, const QString& numero = "0000001",
-                  const QString& sequencia = "01", const QString& local = "01")
-    {
-        const QString colunas = receber ? "CREMITENTE, CRDOCUMENTO, CRLOCAL, CRSEQUENCIA"
-                                        : "PGEMITENTE, PGDOCUMENTO, PGLOCAL, PGSEQUENCIA";
-        exec("insert into ALFM40IC (ICCODIGO, " + colunas + ", IMCODIGO, ICVALOR, ICCONTABILIZAR) values (:k, :e, :n, "
-             ":l, :s, 50, :v, :f)",
-             {{"k", codigo}, {"e", receber ? "C0001" : "F0001"}, {"n", numero}, {"l", local},
-              {"s", receber ? db::Value(sequencia.toInt()) : db::Value(sequencia)}, {"v", *ptbr::parseCurrency(valor)},
-              {"f", flag}});
-        commit();
-    }
-    TfmCtbRotinaMensal& abrir(bool receber, bool semRetencao, const QString& local = "01")
-    {
-        dm->dDataProcessamento = QDate(2024, 3, 1);
-        dm->GravarConfigEmpresa("IMPORTAR_PAGAR_RECEBER", "S");
-        ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
-        f.pcRotinas->setActivePage(f.tsCtbImportarPagarReceber);
-        f.mddCTOInicial->setStoredText("01/03/24");
-        f.mddCTOFinal->setStoredText("31/03/24");
-        f.edDctoLocal->setText(local);
-        f.edDctoLote->setText("900");
-        f.rgDctoTipo->setItemIndex(receber ? 1 : 0);
-        f.ckSelDctos->setChecked(semRetencao);
-        return f;
-    }
-    void importar(TfmCtbRotinaMensal& f, int contador)
-    {
-        driver.expectWarning(Contador(contador));
-        f.bbExecutar->click();
-        driver.verify();
-    }
     // The rows posted, "account D|C value local", in the order written.
     QStringList linhas()
     {
@@ -203,13 +96,13 @@ TEST_F(PagarReceberTest, EachTitlePostsItsRowsOnceAndARerunNothing)
         titulo(t);
         if (c.flag)
             retencao(c.receber, 1, "150,00", c.flag);
-        TfmCtbRotinaMensal& f = abrir(c.receber, c.semRetencao);
-        importar(f, c.contador);
+        TfmCtbRotinaMensal& f = abrirTitulos(c.receber, c.semRetencao);
+        importarTitulos(f, c.contador);
         EXPECT_EQ(linhas(), c.linhas);
         if (c.flagDepois) {
             EXPECT_EQ(flag(1), c.flagDepois);
         }
-        importar(f, 0);
+        importarTitulos(f, 0);
         EXPECT_EQ(linhas(), c.linhas);
         f.Close();
     }
@@ -230,8 +123,8 @@ TEST_F(PagarReceberTest, ThePairWithoutWithholdingsIsLinkedBothWays)
         Titulo t;
         t.receber = c.receber;
         titulo(t);
-        TfmCtbRotinaMensal& f = abrir(c.receber, true);
-        importar(f, 1);
+        TfmCtbRotinaMensal& f = abrirTitulos(c.receber, true);
+        importarTitulos(f, 1);
         db::Statement s(dm->Database1,
                         QStringLiteral("select LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, "
                                        "coalesce(LCMOVIMENTOTIPO, '') || coalesce(LCTIPO, ''), %1, LCEMITENTE from "
@@ -275,16 +168,16 @@ TEST_F(PagarReceberTest, ASettledTitlePostsItsWithholdingAndCorrectsThePartnerRo
         t.liquido = "850,00";
         titulo(t);
         retencao(receber, 1, "150,00", "N", t.numero);
-        TfmCtbRotinaMensal& f = abrir(receber, false);
-        importar(f, 2);
+        TfmCtbRotinaMensal& f = abrirTitulos(receber, false);
+        importarTitulos(f, 2);
         exec(receber ? "update ACRC5001 set SITUACAO_DOCUMENTO = '*'" : "update ACPC6001 set SITUACAO = '*'");
         commit();
-        importar(f, 1);
+        importarTitulos(f, 1);
         EXPECT_EQ(linhas(), receber ? QStringList({"36 C 1000 01", "9 D 850 01", "26 D 150 01"})
                                     : QStringList({"12 D 1000 01", "21 C 850 01", "24 C 150 01"}));
         // A receivable's withholding keeps its flag.
         EXPECT_EQ(flag(1), receber ? "N" : "S");
-        importar(f, 0);
+        importarTitulos(f, 0);
         f.Close();
     }
 }
@@ -299,13 +192,13 @@ TEST_F(PagarReceberTest, WithNoLocalTypedTheWithholdingsAreFoundAndTheRowsBalanc
     t.liquido = "850,00";
     titulo(t);
     retencao(false, 1, "150,00", "S", "0000001", "01", "03");
-    TfmCtbRotinaMensal& f = abrir(false, false, "");
-    importar(f, 3);
+    TfmCtbRotinaMensal& f = abrirTitulos(false, false, "");
+    importarTitulos(f, 3);
     EXPECT_EQ(linhas(), (QStringList{"12 D 1000", "24 C 150", "21 C 850"}));
-    importar(f, 0);
+    importarTitulos(f, 0);
     f.edDctoLocal->setText("01");
     driver.expectWarning("Nenhum Registro Encontrado.");
-    importar(f, 0);
+    importarTitulos(f, 0);
     EXPECT_EQ(linhas().size(), 3);
 }
 
@@ -317,8 +210,8 @@ TEST_F(PagarReceberTest, TwoInstalmentsArePostedApart)
     t.sequencia = "02";
     t.bruto = t.liquido = "500,00";
     titulo(t);
-    TfmCtbRotinaMensal& f = abrir(false, true);
-    importar(f, 2);
+    TfmCtbRotinaMensal& f = abrirTitulos(false, true);
+    importarTitulos(f, 2);
     EXPECT_EQ(linhas(), (QStringList{"12 D 1000 01", "21 C 1000 01", "12 D 500 01", "21 C 500 01"}));
     EXPECT_EQ(scalar("select list(distinct PGSEQUENCIA) from ACBM19LC").asString(), "01,02");
 }
@@ -351,12 +244,12 @@ TEST_F(PagarReceberTest, TheStopsShowTheirReasonAndTheCount)
         for (const QString& sql : c.preparar)
             exec(sql);
         commit();
-        TfmCtbRotinaMensal& f = abrir(false, false);
+        TfmCtbRotinaMensal& f = abrirTitulos(false, false);
         if (c.erro)
             driver.expectError(c.mensagem);
         else
             driver.expectWarning(c.mensagem);
-        importar(f, 3);
+        importarTitulos(f, 3);
         EXPECT_EQ(linhas(), (QStringList{"12 D 1000 01", "24 C 150 01", "21 C 850 01"}));
         f.Close();
     }
@@ -367,12 +260,12 @@ TEST_F(PagarReceberTest, AFailureInATitlesThirdRowLeavesNoneOfIt)
 {
     doisTitulosComRetencao();
     recusarEscrita("ACBM19LC", "before insert", "new.LCDOCUMENTO = '0000002' and new.PCCODIGO = 21");
-    TfmCtbRotinaMensal& f = abrir(false, false);
+    TfmCtbRotinaMensal& f = abrirTitulos(false, false);
     driver.expectError("falha forçada");
-    importar(f, 3);
+    importarTitulos(f, 3);
     EXPECT_EQ(linhas(), (QStringList{"12 D 1000 01", "24 C 150 01", "21 C 850 01"}));
     aceitarEscritas();
-    importar(f, 3);
+    importarTitulos(f, 3);
     EXPECT_EQ(linhas().size(), 6);
 }
 
@@ -388,7 +281,7 @@ TEST_F(PagarReceberTest, StatementsTheDatabaseRefusesStopWithTheirMessage)
         tx->commit();
     };
     renomear("ACPC6001", "PGVALORORIGINAL", "PGVALORBRUTO");
-    TfmCtbRotinaMensal& f = abrir(false, false);
+    TfmCtbRotinaMensal& f = abrirTitulos(false, false);
     for (ui::Button* botao : {f.bbPesquisar, f.bbExecutar}) {
         SCOPED_TRACE(botao->objectName().toStdString());
         driver.expectWarning("Erro ao carregar consulta.");
@@ -399,7 +292,7 @@ TEST_F(PagarReceberTest, StatementsTheDatabaseRefusesStopWithTheirMessage)
     renomear("ACPC6001", "PGVALORBRUTO", "PGVALORORIGINAL");
     renomear("ALFC30IM", "IMDESCRICAO", "IMTEXTO");
     driver.expectError("Erro ao abrir consulta retenção impostos!\r");
-    importar(f, 0);
+    importarTitulos(f, 0);
     ASSERT_GE(driver.seen().size(), 2u);
     EXPECT_TRUE(driver.seen()[driver.seen().size() - 2].shown.text.contains("IMDESCRICAO"));
     EXPECT_EQ(linhas(), QStringList{});
@@ -418,7 +311,7 @@ TEST_F(PagarReceberTest, TheSearchListsTitlesByNumberWithTheirColumns)
     exec("update ACPC6001 set ICCODIGO = 7 where NUMERO_DOCUMENTO = '0000005'");
     retencao(false, 1, "150,00", "S", "0000009");
     commit();
-    TfmCtbRotinaMensal& f = abrir(false, true);
+    TfmCtbRotinaMensal& f = abrirTitulos(false, true);
     f.bbPesquisar->click();
     driver.verify();
     QStringList numeros;
@@ -449,7 +342,7 @@ TEST_F(PagarReceberTest, TheSearchListsTitlesByNumberWithTheirColumns)
 TEST_F(PagarReceberTest, TheTabWalksFromTheKeyboard)
 {
     titulo({});
-    TfmCtbRotinaMensal& f = abrir(false, true);
+    TfmCtbRotinaMensal& f = abrirTitulos(false, true);
     f.bbPesquisar->click();
     const QStringList percurso = test::tabWalk(f);
     EXPECT_EQ(percurso, QStringList({"qt_tabwidget_tabbar", "ScrollLeftButton", "mddCTOInicial", "mddCTOFinal", "edDctoLocal",

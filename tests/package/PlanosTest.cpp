@@ -240,7 +240,10 @@ TEST_F(PlanosTest, TheSintegraRecordsAndTheStockAndCostLookups)
 {
     // One product with stock and cost at a balance date, so record 74 runs its
     // two lookups.
-    exec("insert into AFVC0901 (COD_OP, TIPO_OP) values ('1102', '5')");
+    // The volume's two item operations registered with their CFOPs: a record 54
+    // takes its CFOP from its item's operation.
+    exec("insert into AFVC0901 (COD_OP, TIPO_OP, COD_NATUREZA) values ('1102', '5', '01102')");
+    exec("insert into AFVC0901 (COD_OP, TIPO_OP, COD_NATUREZA) values ('5102', '1', '05102')");
     exec("insert into ACEC1101 (CODIGO, DESCRICAO, UNIDADE_MEDIDA) values ('P1', 'Produto 1', 'UN')");
     exec("insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, DATA, CODIGOPRODUTO, "
          "QUNATIDADEPRODUTO, MEITCMV, BAIXA) values ('E00001', '01001', '1', '1102', '01', 1, '2024-03-10', 'P1', 10, "
@@ -468,10 +471,14 @@ TEST_F(PlanosTest, TheBalanceRebuild)
 TEST_F(PlanosTest, TheEntryExportLayouts)
 {
     // March of company 1 as the layouts that name both accounts need it: each
-    // row a contra-account, every account an export code.
+    // document's debit and credit rows a posting that mirrors (each on the
+    // other's account), every account an export code.
     exec("update ACBM19LC set LCCONTRAPARTIDA = iif(PCCODIGO between 1000 and 1298, PCCODIGO + 1, 1000) where "
          "PACODIGO = 1 and LCDATALANCAMENTO between '2024-03-01' and '2024-03-31' and "
          "(PCCODIGO between 1000 and 1299 or coalesce(LCCONTRAPARTIDA, 0) = 0)");
+    exec("update ACBM19LC set PCCODIGO = LCCONTRAPARTIDA, LCCONTRAPARTIDA = PCCODIGO where PACODIGO = 1 and "
+         "LCDATALANCAMENTO between '2024-03-01' and '2024-03-31' and PCCODIGO between 1000 and 1299 and "
+         "LCVALORCREDITO > 0");
     exec("update ACBC15PC set PCCODIGOEXPORTACAO = PCCODIGO where PACODIGO = 1 and "
          "coalesce(trim(PCCODIGOEXPORTACAO), '') = ''");
     dm->Database1.shared().commitRetaining();

@@ -1,4 +1,5 @@
 #include "DbError.h"
+#include "LinhasLidas.h"
 #include "SampleDbFixture.h"
 #include "SchemaCatalog.h"
 #include "ScriptRunner.h"
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <map>
 #include <optional>
+#include <set>
 
 using namespace ctb;
 using namespace ctb::db;
@@ -19,7 +21,7 @@ namespace {
 const QStringList ModuleTables = {
     "ACBC01DLPA", "ACBC15DC", "ACBC15PC", "ACBC16HC", "ACBC21SC", "ACBC22FC", "ACBM01DLPA", "ACBM19LC",
     "ACBM19LCRE", "ACBM19TM", "ACBM19VC", "ACBM30LA", "ACBMITDLPA", "ALFC2101", "ALFC2601", "ALFC26EG",
-    "ALFC29EF", "ALFC30IM", "ALFM2001", "ALFM20AP", "ALFM20APIT", "ALFM20IT", "ALFM20NF", "ALFM22ED",
+    "ALFC29EF", "ALFC30IM", "ALFM2001", "ALFM2001CORRECAO", "ALFM20AP", "ALFM20APIT", "ALFM20IT", "ALFM20NF", "ALFM22ED",
     "ALFM40IC", "AUGC39CI", "AUGC80SPSLTR"};
 const QStringList OtherModuleTables = {
     "AUGC01PA", "AUGC0301", "AUGC0501", "AUGC0901", "AUGC1601", "AUGC16RCIM", "AUGC16RT", "AUGC19CC",
@@ -67,17 +69,68 @@ protected:
             ADD_FAILURE() << "no single script " << name.toStdString();
             return {};
         }
-        QTemporaryDir before;
-        for (const QString& file : schema.entryList({"*.sql"}, QDir::Files))
-            if (file < script.first() && !QFile::copy(schema.filePath(file), before.filePath(file))) {
-                ADD_FAILURE() << "cannot copy " << file.toStdString();
-                return {};
-            }
-        applyScripts(*conn, before.path());
+        applyScriptsUpTo(script.first(), false);
         return script.first();
+    }
+    // The scripts before `file`, and `file` itself when `including`.
+    void applyScriptsUpTo(const QString& file, bool including)
+    {
+        const QDir schema(test::schemaFolder());
+        QTemporaryDir folder;
+        for (const QString& f : schema.entryList({"*.sql"}, QDir::Files))
+            if ((f < file || (including && f == file)) && !QFile::copy(schema.filePath(f), folder.filePath(f)))
+                ADD_FAILURE() << "cannot copy " << f.toStdString();
+        applyScripts(*conn, folder.path());
     }
     std::unique_ptr<Connection> conn;
 };
+
+// Every row of every table but those named, as text in a stable order; of
+// ALFM2001 every column but those `semColunas` names.
+std::map<QString, QStringList> conteudo(Connection& conn, const QStringList& semTabelas,
+                                        const QStringList& semColunas = {})
+{
+    std::map<QString, QStringList> out;
+    for (const QString& t : test::userTables(conn)) {
+        if (semTabelas.contains(t))
+            continue;
+        QStringList colunas;
+        for (const QString& c : columnNames(conn, t))
+            if (t != "ALFM2001" || !semColunas.contains(c))
+                colunas << c;
+        Statement s(conn, "select " + colunas.join(", ") + " from " + t);
+        s.execute();
+        QStringList& linhas = out[t] = LinhasLidas(s);
+        linhas.sort();
+    }
+    return out;
+}
+
+// A script run as a start killed right after its `commits`-th commit leaves it.
+void runUntilCommit(Connection& conn, const QString& text, int commits)
+{
+    auto tx = conn.beginTransaction();
+    int n = 0;
+    for (const ScriptStatement& st : splitScript(text)) {
+        if (st.kind == ScriptStatement::Kind::Commit) {
+            tx->commitRetaining();
+            if (++n == commits)
+                break;
+            continue;
+        }
+        Statement s(conn, st.text, tx.get(), false);
+        s.execute();
+        if (s.isDdl())
+            tx->commitRetaining();
+    }
+    tx->rollback();
+}
+
+QString textoDe(const QString& arquivo)
+{
+    QFile f(QDir(test::schemaFolder()).filePath(arquivo));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
 
 }  // namespace
 
@@ -88,7 +141,7 @@ TEST_F(NewDbTest, TheScriptsBuildEveryTableAndGeneratorAndRecordThemselves)
     EXPECT_EQ(applyScripts(*conn, test::schemaFolder()), files);
     EXPECT_EQ(appliedScripts(*conn), files);
 
-    ASSERT_EQ(ModuleTables.size() + OtherModuleTables.size(), 77);
+    ASSERT_EQ(ModuleTables.size() + OtherModuleTables.size(), 78);
     EXPECT_EQ(test::userTables(*conn), sorted(ModuleTables + OtherModuleTables + BaseModuleTables + QStringList{VersionTable}));
     EXPECT_EQ(test::userGenerators(*conn), Generators);
     EXPECT_EQ(conn->scalar("select PAEMPRAZAO from AUGC01PA where PACODIGO = 1").asString(),
@@ -420,7 +473,10 @@ TEST_F(NewDbTest, TypedBookLinesTakeTheBooksFreightCoding)
     }
     conn->shared().commit();
 
-    EXPECT_TRUE(applyScripts(*conn, test::schemaFolder()).contains(script));
+    // This script alone: its fixture's invoices carry no FRETE1_2 nor its lines a
+    // series, which a later script reads.
+    applyScriptsUpTo(script, true);
+    ASSERT_TRUE(appliedScripts(*conn).contains(script));
     for (const Caso& c : casos) {
         const Value v = conn->scalar("select FMFRETE from ALFM2001 where CODIGO = :c", {{"c", c.codigo}});
         if (c.depois)
@@ -474,7 +530,8 @@ TEST_F(NewDbTest, LinesOfADeniedInvoiceConvertedBeforeTakeTheDeniedSituation)
     }
     conn->shared().commit();
 
-    EXPECT_TRUE(applyScripts(*conn, test::schemaFolder()).contains(script));
+    applyScriptsUpTo(script, true);
+    ASSERT_TRUE(appliedScripts(*conn).contains(script));
     for (const Caso& c : casos) {
         const Value v = conn->scalar("select FMCODSITUACAO from ALFM2001 where CODIGO = :c", {{"c", c.codigo}});
         if (c.depois)
@@ -482,4 +539,230 @@ TEST_F(NewDbTest, LinesOfADeniedInvoiceConvertedBeforeTakeTheDeniedSituation)
         else
             EXPECT_TRUE(v.isNull()) << c.porque;
     }
+}
+
+namespace linhas_digitadas {
+enum class Origem { Digitada, ItensDigitados, OutraSerie, Itens, ItensSemNota, Nota, Documento };
+// The window's audit lines of the line, against the moment 0043 ran.
+enum class Auditoria { Nenhuma, Antes, AntesEDepois, SoDepois };
+struct Caso {
+    int codigo;
+    Origem origem;
+    const char* serie;      // the line's
+    const char* antes;      // FMFRETE before 0043 (after it, for a line typed after it)
+    const char* serieNota;  // the invoice's
+    const char* frete12;    // the invoice's FRETE1_2
+    bool denegada;
+    const char* frete;     // FMFRETE at the end
+    const char* situacao;  // FMCODSITUACAO at the end
+    const char* porque;
+    Auditoria auditoria = Auditoria::Nenhuma;
+    bool depoisDe0043 = false;  // typed, with its items, after 0043 ran
+};
+}  // namespace linhas_digitadas
+
+// A book from before the freight coding, brought up to date: lines typed in the
+// book whose items were typed in the items dialog (which makes an invoice header
+// of the line's number, client, series, operation and branch, without FRETE1_2),
+// typed lines of series 2 sharing number, client, operation and branch with a
+// series-1 invoice, lines converted in the classic mode (the invoice's items
+// point to them, or the invoice of an invoice without items has their key under
+// their book series), a line with a book document, a typed line no invoice has.
+// A converted line holds its invoice's FRETE1_2; a line whose code differs from
+// it, or holds "0" or "9", is typed and takes the book's coding. A line keeps the
+// denied situation only when its own invoice (its series included) is denied.
+// A line the book-entry window first posted after 0043 ran (its audit lines
+// say when; line codes are given in order) was typed in the book's coding and
+// keeps "1" and "2".
+class LinhasDigitadasTest : public NewDbTest {
+protected:
+    using Origem = linhas_digitadas::Origem;
+    using Auditoria = linhas_digitadas::Auditoria;
+    using Caso = linhas_digitadas::Caso;
+    static inline const std::vector<Caso> Casos = {
+        {1, Origem::Digitada, "1", "0", nullptr, nullptr, false, "1", nullptr,
+         "typed, or converted from an invoice deleted since (nothing tells them apart): 0043 moved it"},
+        {2, Origem::ItensDigitados, "1", "0", "1", nullptr, false, "1", nullptr, "items typed: the issuer"},
+        {3, Origem::ItensDigitados, "1", "1", "1", nullptr, false, "2", nullptr,
+         "items typed: the recipient, which record 70 read as CIF"},
+        {4, Origem::ItensDigitados, "1", "2", "1", nullptr, false, "3", nullptr, "items typed: a third party"},
+        {5, Origem::ItensDigitados, "1", "9", "1", nullptr, false, "4", nullptr, "items typed: no freight"},
+        {6, Origem::ItensDigitados, "1", "5", "1", nullptr, false, "5", nullptr, "items typed: a code no list wrote"},
+        {7, Origem::OutraSerie, "2", "1", "1", "1", false, "2", nullptr,
+         "typed under series 2 beside a series-1 invoice of the same code"},
+        {8, Origem::OutraSerie, "2", "1", "1", "2", true, "2", nullptr,
+         "a typed series-2 sale of 250,00 beside a denied series-1 invoice: it counts"},
+        {9, Origem::Itens, "1", "1", "1", "1", false, "1", nullptr, "classic conversion: the issuer"},
+        {10, Origem::Itens, "1", "2", "1", "2", true, "2", "04", "classic conversion of a denied invoice"},
+        {11, Origem::Itens, "U", "1", "CN", "1", true, "1", "04", "a transport invoice: book series U"},
+        {17, Origem::ItensSemNota, "1", "2", "1", nullptr, false, "2", nullptr,
+         "classic conversion of an invoice deleted since, its items left"},
+        {12, Origem::Nota, "1", "2", "1", "2", true, "2", "04", "a denied invoice without items"},
+        {13, Origem::Nota, "U", "1", "CN", "1", true, "1", "04", "a transport invoice without items"},
+        {14, Origem::Nota, "01", "2", "7", "2", true, "2", "04", "an electronic invoice series without items"},
+        {15, Origem::Nota, "1", "1", "1", "2", false, "2", nullptr, "a code other than its invoice's: typed over it"},
+        {16, Origem::Documento, "1", "1", nullptr, nullptr, false, "1", nullptr, "a line with a book document"},
+        // What the audit lines tell (in the start that runs 0043 to 0045 at once,
+        // nothing was typed between: these lines are mended as any other).
+        {18, Origem::ItensDigitados, "1", "2", "1", nullptr, false, "3", nullptr,
+         "posted before 0043, its audit lines from then gone: a line posted before 0043 has a higher code",
+         Auditoria::SoDepois},
+        {19, Origem::ItensDigitados, "1", "1", "1", nullptr, false, "2", nullptr,
+         "posted before 0043 and again after it", Auditoria::AntesEDepois},
+        {20, Origem::ItensDigitados, "1", "1", "1", nullptr, false, "2", nullptr,
+         "posted on the day 0043 ran, before it", Auditoria::Antes},
+        {30, Origem::ItensDigitados, "1", "1", "1", nullptr, false, "1", nullptr,
+         "typed after 0043 in the book's coding, its items typed: the issuer", Auditoria::SoDepois, true},
+        {31, Origem::ItensDigitados, "1", "2", "1", nullptr, false, "2", nullptr,
+         "typed after 0043 in the book's coding, its items typed: the recipient", Auditoria::SoDepois, true},
+        {32, Origem::ItensDigitados, "1", "9", "1", nullptr, false, "4", nullptr,
+         "typed after 0043 with the list's code for no freight, which the book's coding never holds",
+         Auditoria::SoDepois, true},
+    };
+    // When 0043 ran, and the audit lines of the window's posts before and after it.
+    static inline const QString Aplicada0043 = "2025-01-10 09:00:00";
+    static inline const std::pair<QDate, QTime> AntesDe0043 = {QDate(2025, 1, 10), QTime(8, 45)};
+    static inline const std::pair<QDate, QTime> DepoisDe0043 = {QDate(2025, 1, 10), QTime(9, 30)};
+    static QString numero(const Caso& c) { return QString::number(c.codigo).rightJustified(6, '0'); }
+
+    // The book before 0043.
+    void livro()
+    {
+        applyScriptsBefore("book_line_freight_coding");
+        // Series "7" is the company's electronic invoice series: the classic
+        // conversion books it as "01".
+        conn->execute("insert into AUGC02CF (PACODIGO, CFCHAVE, CFVALOR) values (1, 'SERIES_NFE', '55, 7')");
+        for (const Caso& c : Casos)
+            if (!c.depoisDe0043)
+                linha(c);
+        conn->shared().commit();
+    }
+    // After 0043 and 0044 ran, at Aplicada0043: the lines typed since, and the
+    // window's audit lines of every line.
+    void depoisDe0043()
+    {
+        conn->execute("update SCHEMA_SCRIPTS set APPLIED_AT = '" + Aplicada0043 + "' where NAME starting with '0043_'");
+        for (const Caso& c : Casos) {
+            if (c.depoisDe0043)
+                linha(c);
+            std::vector<std::pair<QDate, QTime>> quando;
+            if (c.auditoria == Auditoria::Antes || c.auditoria == Auditoria::AntesEDepois)
+                quando.push_back(AntesDe0043);
+            if (c.auditoria == Auditoria::SoDepois || c.auditoria == Auditoria::AntesEDepois)
+                quando.push_back(DepoisDe0043);
+            for (const auto& [data, hora] : quando)
+                conn->execute("insert into AUGC04LG (LGCODIGO, LGUSUARIO, LGACAO, LGDETALHE, LGTABELA, LGDATA, LGHORA) "
+                              "values (gen_id(GEN_LGCODIGO, 1), 'SYSDBA', :a, 'Em/DtDoc/Op/Val:00001/10/01/25/0,00', "
+                              "'ALFM2001', :d, :h)",
+                              {{"a", QString("Alterou Movimento do LF:%1").arg(c.codigo)}, {"d", data}, {"h", hora}});
+        }
+        conn->shared().commit();
+    }
+    // A line with its invoice and items as the case has them.
+    void linha(const Caso& c)
+    {
+        conn->execute("insert into ALFM2001 (CODIGO, FMNFCODIGO, IAUX2, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, "
+                      "FILIAL, SERIE, FMFRETE, VALOR_CONTABIL) values (:c, :d, 1, :n, '00001', '00501', '01', :s, "
+                      ":f, 250)",
+                      {{"c", c.codigo},
+                       {"d", c.origem == Origem::Documento ? Value(70) : Value()},
+                       {"n", numero(c)},
+                       {"s", QString(c.serie)},
+                       {"f", QString(c.antes)}});
+        if (!c.serieNota)
+            return;
+        if (c.origem != Origem::ItensSemNota)
+            conn->execute("insert into ACEM1401 (DOCUMENTO, COD_CLI, SERIE_DOC, OPERACAO_DOC, LOCAL_DOC, "
+                          "FRETE1_2, MEDENEGADO, MEHORA) values (:n, '00001', :s, '00501', '01', :f, :d, :h)",
+                          {{"n", numero(c)},
+                           {"s", QString(c.serieNota)},
+                           {"f", c.frete12 ? Value(QString(c.frete12)) : Value()},
+                           {"d", c.denegada ? Value(QString("S")) : Value()},
+                           {"h", c.origem == Origem::ItensDigitados ? Value(QString("10:15")) : Value()}});
+        // Items typed in the dialog point to no line; converted ones to theirs.
+        if (c.origem != Origem::OutraSerie && c.origem != Origem::Nota)
+            conn->execute("insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, FMCODIGO) "
+                          "values (:n, '00001', :s, '00501', '01', 1, :c)",
+                          {{"n", numero(c)},
+                           {"s", QString(c.serieNota)},
+                           {"c", c.origem == Origem::ItensDigitados ? Value() : Value(c.codigo)}});
+    }
+
+    // Each line's freight and situation, and the list of what 0045 moved; the
+    // lines typed after 0043 only when `comDepois`.
+    void verificar(const char* como, bool comDepois)
+    {
+        SCOPED_TRACE(como);
+        std::set<QString> corrigidos, esperados;
+        for (const Caso& c : Casos) {
+            if (c.depoisDe0043 && !comDepois)
+                continue;
+            const Value frete = conn->scalar("select FMFRETE from ALFM2001 where CODIGO = :c", {{"c", c.codigo}});
+            const Value situacao = conn->scalar("select FMCODSITUACAO from ALFM2001 where CODIGO = :c", {{"c", c.codigo}});
+            EXPECT_EQ(frete.asString(), QString(c.frete)) << c.porque;
+            if (c.situacao)
+                EXPECT_EQ(situacao.asString(), QString(c.situacao)) << c.porque;
+            else
+                EXPECT_TRUE(situacao.isNull()) << c.porque;
+            // What 0045 moved is listed, with its code before and after.
+            const bool deixadaPor0043 = c.origem != Origem::Digitada && c.origem != Origem::Documento;
+            if (deixadaPor0043 && QString(c.antes) != c.frete)
+                esperados.insert(QString("%1 FMFRETE %2 %3").arg(c.codigo).arg(c.antes, c.frete));
+            if (c.origem == Origem::OutraSerie && c.denegada)
+                esperados.insert(QString("%1 FMCODSITUACAO 04 <null>").arg(c.codigo));
+        }
+        Statement s(*conn, "select CODIGO, COLUNA, ANTES, coalesce(DEPOIS, '<null>') from ALFM2001CORRECAO "
+                           "where SCRIPT = '" + script + "'");
+        s.execute();
+        while (s.fetch())
+            corrigidos.insert(QString("%1 %2 %3 %4").arg(s.value(0).asInt()).arg(s.value(1).asString().trimmed(),
+                                                                                  s.value(2).asString().trimmed(),
+                                                                                  s.value(3).asString().trimmed()));
+        EXPECT_EQ(corrigidos, esperados);
+    }
+
+    const QString script = QDir(test::schemaFolder()).entryList({"0045_*.sql"}, QDir::Files).value(0);
+};
+
+// Brought up to date in one start, 0043 to 0045: each line in the right freight
+// and situation; a second run of 0045 changes nothing.
+TEST_F(LinhasDigitadasTest, ABookFromBeforeTheFreightCodingEndsInTheRightFreightAndSituation)
+{
+    ASSERT_FALSE(script.isEmpty());
+    livro();
+    EXPECT_TRUE(applyScripts(*conn, test::schemaFolder()).contains(script));
+    verificar("one start", false);
+
+    const auto depois = conteudo(*conn, {});
+    runScript(*conn, textoDe(script), script);
+    EXPECT_EQ(conteudo(*conn, {}), depois);
+}
+
+// A book as 0043 and 0044 left it, and worked in since: 0045 mends what they
+// moved wrongly, leaves the lines typed after 0043 in the book's coding and every
+// other row of every table as it was, and a start killed after any of its steps
+// is finished by the next; an invoice deleted since 0044 leaves its line as 0044
+// left it.
+TEST_F(LinhasDigitadasTest, ABookAsTheEarlierScriptsLeftItIsMendedAndNothingElseMoves)
+{
+    ASSERT_FALSE(script.isEmpty());
+    livro();
+    applyScriptsUpTo(script, false);
+    depoisDe0043();
+    conn->execute("delete from ACEM1401 where DOCUMENTO = '000012'");
+    conn->shared().commit();
+    const QStringList semTabelas = {VersionTable, "ALFM2001CORRECAO"};
+    const QStringList semColunas = {"FMFRETE", "FMCODSITUACAO"};
+    const auto antes = conteudo(*conn, semTabelas, semColunas);
+
+    const QString texto = textoDe(script);
+    int commits = 0;
+    for (const ScriptStatement& st : splitScript(texto))
+        commits += st.kind == ScriptStatement::Kind::Commit;
+    ASSERT_GT(commits, 0);
+    for (int k = 1; k <= commits; ++k)
+        runUntilCommit(*conn, texto, k);
+    EXPECT_TRUE(applyScripts(*conn, test::schemaFolder()).contains(script));
+    verificar("killed after each step", true);
+    EXPECT_EQ(conteudo(*conn, semTabelas, semColunas), antes);
 }

@@ -1,0 +1,28 @@
+#include "uListaNaoLancados.h"
+
+namespace ctb::monthly_routines {
+
+void ListaNaoLancados::Acrescentar(const QString& texto) { m_itens.push_back({texto, {}}); }
+
+void ListaNaoLancados::ForaDosRegistros(const QString& chave, const QString& numero, const QString& serie,
+                                        frame::Situacao s, const QStringList& excluidos)
+{
+    const QString motivo = s == frame::Situacao::Denegada ? QStringLiteral("denegada") : QStringLiteral("cancelada");
+    auto [onde, novo] = m_documentos.try_emplace(chave, m_itens.size());
+    if (novo)
+        m_itens.push_back({QStringLiteral("Documento %1, série %2: %3.").arg(numero, serie, motivo), {}});
+    QStringList& ja = m_itens[onde->second].excluidos;
+    for (const QString& e : excluidos)
+        if (!ja.contains(e))
+            ja << e;
+}
+
+QStringList ListaNaoLancados::Linhas(const std::function<QString(const QStringList&)>& excluidos) const
+{
+    QStringList out;
+    for (const Item& i : m_itens)
+        out << (i.excluidos.isEmpty() ? i.texto : i.texto + u' ' + excluidos(i.excluidos));
+    return out;
+}
+
+}  // namespace ctb::monthly_routines
