@@ -182,12 +182,14 @@ TEST_F(ResumableUpdate, AnUpdateStoppedAnywhereEndsAtTheNextStartAsOneNeverStopp
 }
 
 // Books an earlier program left half updated, killed in the middle of a script
-// that moves stored rows between its steps: it had committed the first steps and
-// recorded nothing. The next start runs the script from its first statement
-// over what was done, and the book ends as one never stopped.
+// that commits in steps: it had committed the first steps and recorded nothing.
+// The next start runs the script from its first statement over what was done,
+// and the book ends as one never stopped. The scripts are those a program that
+// recorded a script only at its end could have run: the later ones are always
+// run with their steps counted.
 TEST_F(ResumableUpdate, ABookAnEarlierStartLeftHalfUpdatedEndsAsOneNeverStopped)
 {
-    stopAtEveryStatement({QStringLiteral("0042_"), QStringLiteral("0044_")}, true);
+    stopAtEveryStatement({QStringLiteral("0042_"), QStringLiteral("0044_"), QStringLiteral("0045_")}, true);
 }
 
 // The version table of a book updated before the steps were counted: its rows are
