@@ -24,6 +24,10 @@ source bench/setup.sh bench_office
 entries=${ENTRIES:-200}
 sizes=${*:-20 50}
 
+# The clerks' Qt runtime folder, so they do not warn of a missing one.
+export XDG_RUNTIME_DIR="$dir/xdg"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+
 source scripts/fbserver.sh
 trap 'fb_server_stop; rm -rf "$dir"' EXIT
 fb_server_start "$dir/fb" ${PORT:-} || exit 1
