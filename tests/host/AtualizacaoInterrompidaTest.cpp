@@ -18,9 +18,10 @@ const QString Alvo = QStringLiteral("0044_book_line_situation.sql");
 // Lines enough for the move to take seconds on any machine the suite runs on.
 constexpr int Linhas = 80000;
 
-// The lines of a book converted before the lines kept their invoice's situation:
-// a quarter of them with an invoice of their key (half of those denied), a
-// quarter pointed to by the items of a denied invoice of another emitter.
+// The lines of a book converted before the lines kept their invoice's situation,
+// each with its invoice's series as the conversions give it: a quarter of them
+// with an invoice of their key (half of those denied), a quarter pointed to by
+// the items of a denied invoice of another emitter.
 const QString LivroGrande = QStringLiteral(R"(
 execute block as
   declare i integer = 0;
@@ -28,8 +29,8 @@ execute block as
 begin
   while (i < %1) do begin
     n = lpad(i, 6, '0');
-    insert into ALFM2001 (CODIGO, IAUX2, FILIAL, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, VALOR_CONTABIL)
-      values (:i + 1, 1, '01', :n, '00001', '00501', 10);
+    insert into ALFM2001 (CODIGO, IAUX2, FILIAL, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, SERIE, VALOR_CONTABIL)
+      values (:i + 1, 1, '01', :n, '00001', '00501', '1', 10);
     if (mod(i, 4) = 0) then
       insert into ACEM1401 (DOCUMENTO, COD_CLI, SERIE_DOC, OPERACAO_DOC, LOCAL_DOC, MEDENEGADO)
         values (:n, '00001', '1', '00501', '01', iif(mod(:i, 8) = 0, 'S', 'N'));
@@ -78,8 +79,9 @@ TEST(HostUpdate, KilledInTheMiddleOfALongUpdateTheNextStartFinishesIt)
         QTemporaryDir pasta;
         const QDir esquema(CTB_SCHEMA_DIR);
         for (const QString& nome : esquema.entryList({"*.sql"}, QDir::Files, QDir::Name))
-            if (nome < Alvo)
+            if (nome < Alvo) {
                 ASSERT_TRUE(QFile::copy(esquema.filePath(nome), QDir(pasta.path()).filePath(nome)));
+            }
         db::Connection(arquivo(antes)).create();
         // Forced writes off: the book is written in seconds, and a kill of the
         // process loses nothing the system was given either way.
