@@ -12,6 +12,7 @@
 #include "uDataCtb.h"
 #include "uGeraTexto.h"
 #include "uJanela.h"
+#include "uLFContaNosTotais.h"
 #include "uLFRelSintegra.h"
 #include "uMensagens.h"
 #include "uMovItem.h"
@@ -103,20 +104,26 @@ const QString CfopAleatorioInvalido = QStringLiteral("Lista de códigos fiscais 
 const QString ErroRelatorio =
     QStringLiteral("Não foi possível finalizar o relatório, verifique os parâmetros e tente novamente. Erro :");
 
+// What a column of the book line carries: an amount is read as the registers
+// print it, to the cent; the cancel flag says "S" for every line that counts in
+// no total (a denied document's too), so the outside program adds none of them.
+enum class Leitura { Campo, Valor, Cancelado };
+
 // A column of the quick view: its expression over the book line and its joins,
 // and what a cancelled electronic invoice gives in its place ("" text, "0"
 // number, "D" the cancellation date, else the expression given).
 struct Coluna {
     const char* livro;
     const char* cancelada;
+    Leitura leitura = Leitura::Campo;
 };
 
 const Coluna kColunas[] = {
     {"Mov.A_NF", "ne.MEDOCUMENTO"},
     {"Mov.ALIQ_ICMS", "0"},
     {"Mov.ALIQ_IPI", "0"},
-    {"Mov.BASE_CALCULO", "0"},
-    {"Mov.BASE_CALCULO_IPI", "0"},
+    {"Mov.BASE_CALCULO", "0", Leitura::Valor},
+    {"Mov.BASE_CALCULO_IPI", "0", Leitura::Valor},
     {"Mov.CODIGO", "0"},
     {"'0000' as CODIGO_CONTABIL", "'0000'"},
     {"Mov.CODIGO_FISCAL", ""},
@@ -127,19 +134,19 @@ const Coluna kColunas[] = {
     {"Mov.ESPECIE", ""},
     {"Mov.ESTADO", ""},
     {"Mov.FILIAL", "ne.MEFILIAL"},
-    {"Mov.ISENTO_IPI", "0"},
+    {"Mov.ISENTO_IPI", "0", Leitura::Valor},
     {"Mov.NUMERO_DOCUMENTO", "ne.MEDOCUMENTO"},
     {"Mov.OPERACAO", "ne.OFCODIGO"},
-    {"Mov.OUTRAS_IPI", "0"},
-    {"Mov.RBASE_SUBSTITUICAO", "0"},
-    {"Mov.RICMS_SUBSTITUICAO", "0"},
+    {"Mov.OUTRAS_IPI", "0", Leitura::Valor},
+    {"Mov.RBASE_SUBSTITUICAO", "0", Leitura::Valor},
+    {"Mov.RICMS_SUBSTITUICAO", "0", Leitura::Valor},
     {"Mov.SERIE", "ne.MESERIE"},
     {"Mov.TIPO_MOVIMENTO_ESC", ""},
-    {"Mov.VALOR_CONTABIL", "0"},
-    {"Mov.VALOR_IPI", "0"},
-    {"Mov.VL_ICMS", "0"},
-    {"Mov.VL_ISENTO", "0"},
-    {"Mov.VL_OUTRAS", "0"},
+    {"Mov.VALOR_CONTABIL", "0", Leitura::Valor},
+    {"Mov.VALOR_IPI", "0", Leitura::Valor},
+    {"Mov.VL_ICMS", "0", Leitura::Valor},
+    {"Mov.VL_ISENTO", "0", Leitura::Valor},
+    {"Mov.VL_OUTRAS", "0", Leitura::Valor},
     {"Mov.AUX1 as IDENTIFICADOR", ""},
     {"Mov.SAUX3 as OBSERVACAO", ""},
     {"Mov.SAUX3", ""},
@@ -149,7 +156,7 @@ const Coluna kColunas[] = {
     {"Mov.FMOBSERVACAO", ""},
     {"Mov.FMNFEDOCUMENTO", ""},
     {"Mov.FMNFESERIE", ""},
-    {"Mov.FMCANCELADO", ""},
+    {"Mov.FMCANCELADO", "", Leitura::Cancelado},
     {"Mov.FMMODELO as MODELO", "'55'"},
     {"substring(Nat.DESCRICAO from 1 for 32) as DESCRICAO", ""},
     {"Nat.ENQUADRAMENTO_IPI", ""},
@@ -209,10 +216,25 @@ QString nomeColuna(const Coluna& c)
 QString selectLivro()
 {
     QStringList l;
-    for (const Coluna& c : kColunas)
-        l << QString::fromLatin1(c.livro);
+    for (const Coluna& c : kColunas) {
+        const QString coluna = QString::fromLatin1(c.livro);
+        switch (c.leitura) {
+        case Leitura::Campo:
+            l << coluna;
+            break;
+        case Leitura::Valor:
+            // The column's four places kept, so the file writes its two as before.
+            l << QStringLiteral("cast(%1 as numeric(18,4)) as %2").arg(frame::Centavos(coluna), nomeColuna(c));
+            break;
+        case Leitura::Cancelado:
+            l << QStringLiteral("case when %1 then %2 else 'S' end as %3")
+                     .arg(frame::LinhaConta(QStringLiteral("Mov"), QStringLiteral("Doc")), coluna, nomeColuna(c));
+            break;
+        }
+    }
     return QStringLiteral("select ") + l.join(QStringLiteral(", ")) +
            QStringLiteral(" from ALFM2001 Mov"
+                          " left join ALFM20NF Doc on Doc.FMNFCODIGO = Mov.FMNFCODIGO"
                           " left join ALFC2101 Nat on Nat.CODIGO_OPERACAO = Mov.CODIGO_FISCAL"
                           " left join AFVC0901 Op on Op.COD_OP = Mov.OPERACAO"
                           " left join AFVC0901 OpIt on OpIt.COD_OP = Mov.OFCODIGOITEM"
