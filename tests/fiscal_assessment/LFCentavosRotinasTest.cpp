@@ -325,7 +325,6 @@ TEST_F(LFCentavosRotinasTest, TheLegacyReportFileWritesTheCentsAndMarksWhatDoesN
     fmLFRelatorios->mdDataMovIni->setDate(QDate(2024, 3, 1));
     fmLFRelatorios->mdDataMovFim->setDate(QDate(2024, 3, 31));
     fmLFRelatorios->Pesquisar();
-    fmLFRelatorios->EscreverArquivos();
 
     // Where each field stands: the layout of the files for outside report
     // programs, in the quick view's order.
@@ -353,6 +352,7 @@ TEST_F(LFCentavosRotinasTest, TheLegacyReportFileWritesTheCentsAndMarksWhatDoesN
         campos[f->fieldName().toUpper()] = {de, largura};
         de += largura;
     }
+    fmLFRelatorios->EscreverArquivos();
     const QStringList arquivo = linhasCrLf(lerArquivo(QDir(dm->sCaminhoSistema).filePath("ALFM20.Txt")));
     const QStringList linhasDoArquivo = arquivo.mid(0, arquivo.size() - fmLFRelatorios->Parametros().size());
     ASSERT_EQ(linhasDoArquivo.size(), 14);
