@@ -446,8 +446,10 @@ void TfmApuracaoImpostos::importarMovimentoFiscal()
         auto soma = ug::CriarIbQuery();
         QStringList expressoes;
         for (const char* c : colunas)
-            expressoes << QStringLiteral("sum(it.%1) as %1").arg(QLatin1String(c));
-        // Each item once, though its document has several lines in the period;
+            expressoes << QStringLiteral("%1 as %2")
+                              .arg(frame::SomaCentavos(QStringLiteral("it.") + QLatin1String(c)), QLatin1String(c));
+        // Each item once, though its document has several lines in the period,
+        // its amount to the cent as the registers print it;
         // only an item that counts: its document neither cancelled nor denied,
         // no line of its group flagged cancelled.
         soma->setSql(QStringLiteral("select %1 from ALFM20IT it left join ALFM20NF nf on nf.FMNFCODIGO = it.FMNFCODIGO "

@@ -40,6 +40,10 @@ QString GrupoDoItemNaoCancelado(const QString& it)
         .arg(it, LinhaNaoCancelada(QStringLiteral("lc")));
 }
 
+QString Centavos(const QString& coluna) { return QStringLiteral("trunc(%1, 2)").arg(coluna); }
+
+QString SomaCentavos(const QString& coluna) { return QStringLiteral("sum(%1)").arg(Centavos(coluna)); }
+
 Situacao SituacaoDoRegistro(const QString& cancelado, const QString& codSit)
 {
     if (codSit.trimmed() == SituacaoDenegada)
