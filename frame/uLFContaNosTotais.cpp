@@ -40,6 +40,16 @@ QString GrupoDoItemNaoCancelado(const QString& it)
         .arg(it, LinhaNaoCancelada(QStringLiteral("lc")));
 }
 
+QString NotaDenegada(const QString& me)
+{
+    return QStringLiteral("upper(trim(coalesce(%1.MEDENEGADO, ''))) = 'S'").arg(me);
+}
+
+QString NotaCancelada(const QString& me)
+{
+    return QStringLiteral("upper(trim(coalesce(%1.OPERACAOP, ''))) = 'CA'").arg(me);
+}
+
 Situacao SituacaoDoRegistro(const QString& cancelado, const QString& codSit)
 {
     if (codSit.trimmed() == SituacaoDenegada)

@@ -34,6 +34,12 @@ QString LinhaOuDocumentoCancelado(const QString& alf, const QString& nf);
 // No book line of the group of the item `it` is flagged cancelled.
 QString GrupoDoItemNaoCancelado(const QString& it);
 
+// The commercial module's invoice `me` (ACEM1401) as the conversion reads its
+// flags, trimmed and in any case: denied (MEDENEGADO "S"), cancelled
+// (OPERACAOP "CA"). Its book document carries the situation they give.
+QString NotaDenegada(const QString& me);
+QString NotaCancelada(const QString& me);
+
 // A row as the loaders mark it: CANCELADO "S" when the line or its document is
 // cancelled, COD_SIT its situation.
 enum class Situacao { Normal, Cancelada, Denegada };
