@@ -40,6 +40,12 @@ QString GrupoDoItemNaoCancelado(const QString& it);
 QString Centavos(const QString& coluna);
 QString SomaCentavos(const QString& coluna);
 
+// The commercial module's invoice `me` (ACEM1401) as the conversion reads its
+// flags, trimmed and in any case: denied (MEDENEGADO "S"), cancelled
+// (OPERACAOP "CA"). Its book document carries the situation they give.
+QString NotaDenegada(const QString& me);
+QString NotaCancelada(const QString& me);
+
 // A row as the loaders mark it: CANCELADO "S" when the line or its document is
 // cancelled, COD_SIT its situation.
 enum class Situacao { Normal, Cancelada, Denegada };
