@@ -443,8 +443,6 @@ TEST_F(ImprValoresLargosTest, EveryStatementPrintedAsTextKeepsEachFigureWholeInI
     for (const auto& v : valores) {
         lancar(v.valor, true);
         for (const Caso& c : casos) {
-            if (QString::fromLatin1(c.nome).contains("income statement") || QString::fromLatin1(c.nome).startsWith("forecast"))
-                continue;
             SCOPED_TRACE(std::string(c.nome) + ", " + v.valor);
             impressao = OpcoesImpressao{};
             impressao.dDataInicial = QDate(2024, 3, 1);
