@@ -284,7 +284,8 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
                 e->negrito = true;
             NegritoObjetos(b, e->objetosLinha, e->negrito);
         }
-        if (texto)
+        // A cut account keeps its one line.
+        if (texto && (e->plano || o.ckQuebraDescCtaBalancete))
             e->grade->acomodar(b, QStringLiteral("rlmeConta"));
         // After the row: the row under a gap starts bold.
         e->negrito = e->espaco;
