@@ -70,6 +70,9 @@ int RecuoTexto(int nivel);
 // the character layout.
 double EspacoVertical(bool texto);
 
+// The level's column on the text print, as wide as its title "Nível".
+inline constexpr int CaracteresNivel = 5;
+
 // A column of a statement row printed for a character printer ("Rápida" and its
 // preview): its object, `largura` characters, its side letter's object right
 // after it, and whether it may go on the line below the account.
@@ -86,9 +89,6 @@ struct ColunaTexto {
 // the columns would leave the account fewer than `minimoConta` characters, those
 // that may go down go on the line below the account's last, from the right
 // edge. `livreDireita` characters at the right stay free (stepped values).
-// The level's column on the text print, as wide as its title "Nível".
-inline constexpr int CaracteresNivel = 5;
-
 class GradeTexto {
 public:
     GradeTexto(std::vector<ColunaTexto> colunas, int minimoConta, int livreDireita = 0);
