@@ -88,12 +88,14 @@ protected:
 // Runs pending events until cond holds (at most timeoutMs); returns cond().
 bool waitFor(const std::function<bool()>& cond, int timeoutMs = 2000);
 
-// Walks a shown window from the keyboard: focus on its first control, then Tab
-// until focus comes back round, leaving a grid from its last cell as a user
-// would. Returns the controls reached, by name (the nearest named parent of an
-// unnamed one), in order; a control Tab cannot leave ends it with "preso: " and
-// its name. Anything a control shows on leaving goes through the driver.
-QStringList tabWalk(QWidget& window, int limit = 200);
+// Walks a shown window from the keyboard: from its focused control (its first
+// one when none has the focus), Tab until the focus comes back round; a grid
+// that takes typing is walked a row of cells by Tab and left by Ctrl+Tab, as a
+// user would. `back`: Shift+Tab and Ctrl+Shift+Tab, the other way round.
+// Returns the controls reached, by name (the nearest named parent of an unnamed
+// one), in order; a control Tab cannot leave ends it with "preso: " and its
+// name. Anything a control shows on leaving goes through the driver.
+QStringList tabWalk(QWidget& window, int limit = 200, bool back = false);
 // The window's visible, enabled controls Tab should reach and did not.
 QStringList notReached(QWidget& window, const QStringList& reached);
 
