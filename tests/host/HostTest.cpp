@@ -21,7 +21,6 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWindow>
 
 namespace {
 
@@ -665,13 +664,10 @@ TEST_F(HostWindowTest, TheBookEntryLabelsOpenTheModulesRegistersOrSayTheyAreNotH
 
 namespace {
 
-// How a window is closed after a look.
-enum class Fechar { AltF4, Esc };
-
 // The look: Down, Up, PgDn and PgUp, three times each, from where the window's
-// focus is, Tab round every control and Shift+Tab back; then the close. Anything
-// asked fails through the driver.
-void olhar(ctb::ui::Form& janela, Fechar fechar)
+// focus is, Tab round every control and Shift+Tab back; then the close, by the
+// window system (as Alt+F4) or by Esc. Anything asked fails through the driver.
+void olhar(ctb::ui::Form& janela, ctb::test::CloseBy fechar)
 {
     SCOPED_TRACE(janela.objectName().toStdString());
     QApplication::setActiveWindow(&janela);
@@ -686,18 +682,7 @@ void olhar(ctb::ui::Form& janela, Fechar fechar)
     for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp})
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(QApplication::focusWidget(), k);
-    for (bool voltar : {false, true}) {
-        const QStringList percurso = ctb::test::tabWalk(janela, 300, voltar);
-        ASSERT_TRUE(janela.isVisible()) << percurso.join(',').toStdString();
-        EXPECT_FALSE(percurso.isEmpty() || percurso.first() == "janela inativa" || percurso.last().startsWith("preso")
-                     || percurso.size() == 300)
-            << percurso.join(',').toStdString();
-    }
-    if (fechar == Fechar::Esc)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    if (janela.isVisible())
-        janela.windowHandle()->close();  // as Alt+F4 does: the window system's close
-    EXPECT_FALSE(janela.isVisible());
+    ctb::test::walkRoundAndClose(janela, fechar);
 }
 
 QSet<QWidget*> visiveis()
@@ -752,8 +737,8 @@ TEST_F(HostWindowTest, ALookAtEveryWindowWritesNothing)
                     QTest::keyClick(b, Qt::Key_Space);
                 });
         for (const auto& [nome, abrir] : entradas)
-            for (Fechar fechar : {Fechar::AltF4, Fechar::Esc}) {
-                SCOPED_TRACE(nome.toStdString() + (fechar == Fechar::Esc ? " Esc" : " Alt+F4"));
+            for (ctb::test::CloseBy fechar : {ctb::test::CloseBy::WindowSystem, ctb::test::CloseBy::Esc}) {
+                SCOPED_TRACE(nome.toStdString() + (fechar == ctb::test::CloseBy::Esc ? " Esc" : " Alt+F4"));
                 QApplication::setActiveWindow(&principal);
                 const auto modal = modais.find(nome);
                 if (modal != modais.end()) {

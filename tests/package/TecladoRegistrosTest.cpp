@@ -608,20 +608,7 @@ TEST_F(TecladoRegistros, ANewRowWalkedWithoutTypingStoresNothingHoweverTheWindow
     db::Connection outra(params);
     outra.open();
     TabelasLidas antes = LerTabelas(outra);
-    enum class Fechar { AltF4, Esc };
-    const auto olharEFechar = [](ui::Form& f, Fechar modo) {
-        for (bool voltar : {false, true}) {
-            const QStringList percurso = test::tabWalk(f, 200, voltar);
-            EXPECT_TRUE(!percurso.isEmpty() && percurso.first() != "janela inativa"
-                        && !percurso.last().startsWith("preso") && percurso.size() < 200)
-                << percurso.join(',').toStdString();
-        }
-        if (modo == Fechar::Esc)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        if (f.isVisible())
-            f.windowHandle()->close();  // as Alt+F4 does: the window system's close
-        EXPECT_FALSE(f.isVisible());
-    };
+    using test::CloseBy;
     // Each window answers for its own walk.
     const auto nadaMudou = [&] {
         EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
@@ -639,8 +626,8 @@ TEST_F(TecladoRegistros, ANewRowWalkedWithoutTypingStoresNothingHoweverTheWindow
         {"fmLFGNREReceitas", "dbgdRegistros"},     {"fmCtbTermo", "dbgdTermo"},
     };
     for (const JanelaRegistro& j : janelasRegistro())
-        for (Fechar modo : {Fechar::AltF4, Fechar::Esc}) {
-            SCOPED_TRACE(std::string(j.nome) + (modo == Fechar::Esc ? " Esc" : " Alt+F4"));
+        for (CloseBy modo : {CloseBy::WindowSystem, CloseBy::Esc}) {
+            SCOPED_TRACE(std::string(j.nome) + (modo == CloseBy::Esc ? " Esc" : " Alt+F4"));
             ui::Form* f = j.abrir ? j.abrir() : openWindow(QString::fromLatin1(j.nome), j.programa);
             ASSERT_NE(f, nullptr);
             QWidget* aoAbrir = QApplication::focusWidget();
@@ -654,15 +641,15 @@ TEST_F(TecladoRegistros, ANewRowWalkedWithoutTypingStoresNothingHoweverTheWindow
             test::waitFor([&] { return QApplication::focusWidget() != aoAbrir; });  // Qt animates the click
             ASSERT_NE(QApplication::focusWidget(), nullptr);
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(j.primeiro));
-            olharEFechar(*f, modo);
+            test::walkRoundAndClose(*f, modo);
             QApplication::processEvents();
             QApplication::closeAllWindows();  // the window it was opened from
             nadaMudou();
         }
 
     for (const GradeRegistro& j : gradesRegistro(driver))
-        for (Fechar modo : {Fechar::AltF4, Fechar::Esc}) {
-            SCOPED_TRACE(std::string(j.nome) + " " + j.grade + (modo == Fechar::Esc ? " Esc" : " Alt+F4"));
+        for (CloseBy modo : {CloseBy::WindowSystem, CloseBy::Esc}) {
+            SCOPED_TRACE(std::string(j.nome) + " " + j.grade + (modo == CloseBy::Esc ? " Esc" : " Alt+F4"));
             j.abrir([&](ui::Form& f) {
                 auto* g = f.findChild<ui::DbGrid*>(QString::fromLatin1(j.grade));
                 ASSERT_NE(g, nullptr);
@@ -671,7 +658,7 @@ TEST_F(TecladoRegistros, ANewRowWalkedWithoutTypingStoresNothingHoweverTheWindow
                 for (int i = 0; i < 200 && g->dataSet()->state() != db::DataSetState::Insert; ++i)
                     QTest::keyClick(g, Qt::Key_Down);
                 ASSERT_EQ(g->dataSet()->state(), db::DataSetState::Insert);
-                olharEFechar(f, modo);
+                test::walkRoundAndClose(f, modo);
             });
             nadaMudou();
         }

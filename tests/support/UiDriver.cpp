@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace ctb::test {
 
@@ -384,6 +385,22 @@ QStringList tabWalk(QWidget& window, int limit, bool back)
         focus = next;
     }
     return reached;
+}
+
+void walkRoundAndClose(ui::Form& window, CloseBy how, int limit)
+{
+    for (bool back : {false, true}) {
+        const QStringList reached = tabWalk(window, limit, back);
+        ASSERT_TRUE(window.isVisible()) << reached.join(u',').toStdString();
+        EXPECT_FALSE(reached.isEmpty() || reached.first() == QStringLiteral("janela inativa")
+                     || reached.last().startsWith(QStringLiteral("preso")) || reached.size() == limit)
+            << reached.join(u',').toStdString();
+    }
+    if (how == CloseBy::Esc)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    if (window.isVisible())
+        window.windowHandle()->close();
+    EXPECT_FALSE(window.isVisible());
 }
 
 QStringList notReached(QWidget& window, const QStringList& reached)

@@ -96,6 +96,13 @@ bool waitFor(const std::function<bool()>& cond, int timeoutMs = 2000);
 // one), in order; a control Tab cannot leave ends it with "preso: " and its
 // name. Anything a control shows on leaving goes through the driver.
 QStringList tabWalk(QWidget& window, int limit = 200, bool back = false);
+// How a window is closed after a walk: by the window system (as Alt+F4), or by
+// Esc and then, where the window does not take Esc, by the window system.
+enum class CloseBy { WindowSystem, Esc };
+// Tab round the window and Shift+Tab back (tabWalk), each walk coming round, then
+// the close as `how` says; the window must be gone. Anything asked on the way
+// goes through the driver.
+void walkRoundAndClose(ui::Form& window, CloseBy how, int limit = 300);
 // The window's visible, enabled controls Tab should reach and did not.
 QStringList notReached(QWidget& window, const QStringList& reached);
 
