@@ -287,10 +287,15 @@ void TfmApuracaoImpostos::AplicarSituacao()
 
 void TfmApuracaoImpostos::NovoCodigo()
 {
-    if (cabecalho().state() != db::DataSetState::Insert)
-        ug::InserirRegistro(cabecalho());
-    cabecalho().fieldByName("APCODIGO").setAsString(ug::CodigoCadastralDisponivel(
-        QStringLiteral("APCODIGO"), QStringLiteral("ALFM20AP"), QString(), 9999999, QString(), {}, codigoAposMaior()));
+    const QString livre = ug::CodigoCadastralDisponivel(QStringLiteral("APCODIGO"), QStringLiteral("ALFM20AP"), QString(),
+                                                        9999999, QString(), {}, codigoAposMaior());
+    // A new header comes with the free code, which is no typing: left as it came,
+    // it goes without a question. On a header being typed the code is asked anew.
+    const auto codigo = [&livre](db::DataSet& d) { d.fieldByName("APCODIGO").setAsString(livre); };
+    if (cabecalho().state() == db::DataSetState::Insert)
+        codigo(cabecalho());
+    else
+        ug::InserirRegistro(cabecalho(), codigo);
     // Typing starts in the header, not on the button that was last pressed.
     ledger::FocarCampoDigitavel(edCodigo);
 }
@@ -298,6 +303,7 @@ void TfmApuracaoImpostos::NovoCodigo()
 bool TfmApuracaoImpostos::deixarCabecalho()
 {
     db::Query& q = cabecalho();
+    q.updateRecord();
     if (!q.isEditing() || !q.isModified()) {
         ug::CancelarAlteracoes(q);
         return true;
@@ -366,6 +372,7 @@ void TfmApuracaoImpostos::Salvar()
 {
     Rastro r("btSalvarClick");
     db::Query& q = cabecalho();
+    q.updateRecord();
     if (!q.isEditing() || !q.isModified())
         return;
     if (!sim(QStringLiteral("Deseja salvar as alterações ?")))

@@ -694,6 +694,12 @@ void DataSet::cancel()
         afterCancel(*this);
 }
 
+void DataSet::updateRecord()
+{
+    if (isEditing())
+        fireUpdateData();
+}
+
 void DataSet::checkBrowseMode()
 {
     checkActive();

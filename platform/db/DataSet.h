@@ -130,6 +130,10 @@ public:
     void cancel();
     void deleteRecord();
     bool isModified() const { return m_modified; }
+    // The text the controls hold reaches the row's fields, as it does first thing in
+    // a post: isModified() then also sees what was typed in a control that still
+    // has the focus.
+    void updateRecord();
     // Posts an edit in progress (cancels a new row nobody touched).
     void checkBrowseMode();
     // Re-reads the current row (or the rows, keeping the position); a typed row
