@@ -1,6 +1,7 @@
 #include "DbError.h"
 
 #include <algorithm>
+#include <ibase.h>
 
 namespace ctb::db {
 
@@ -24,8 +25,13 @@ QString DbError::userText() const
     switch (m_kind) {
     case Kind::KeyViolation:
         return QStringLiteral("Já existe um registro com esta chave.");
+    case Kind::ForeignKey:
+        // Removing or renaming a row others point to, or pointing to a row that is not there.
+        if (hasCode(isc_foreign_key_target_doesnt_exist))
+            return QStringLiteral("O registro se refere a um código que não está cadastrado.");
+        return QStringLiteral("O registro não pode ser excluído nem ter o código alterado: há registros ligados a ele.");
     case Kind::LockConflict:
-        return QStringLiteral("O registro está sendo alterado por outro usuário.\rAguarde e tente novamente.");
+        return QStringLiteral("O registro está sendo alterado por outro usuário. Aguarde e tente novamente.");
     case Kind::UpdateConflict:
         return QStringLiteral("O registro foi alterado por outro usuário ao mesmo tempo.\r"
                               "Atualize os dados e tente novamente.");
@@ -40,7 +46,7 @@ QString DbError::userText() const
     case Kind::Other:
         break;
     }
-    return QStringLiteral("Erro no banco de dados:\r") + m_engineText;
+    return QStringLiteral("Erro no banco de dados.");
 }
 
 }  // namespace ctb::db

@@ -13,6 +13,7 @@ public:
     enum class Kind {
         Other,
         KeyViolation,
+        ForeignKey,
         LockConflict,
         UpdateConflict,
         StringTruncation,
@@ -32,7 +33,8 @@ public:
     const QString& engineText() const { return m_engineText; }
     // What was being done: the SQL text or the operation.
     const QString& context() const { return m_context; }
-    // A sentence for the user, in Portuguese.
+    // A sentence for the user, in Portuguese; the engine's own text is not in it
+    // (a box shows it as its detail, the trace keeps it).
     QString userText() const;
     // Every error code of the engine's status, first to last.
     const std::vector<long>& codes() const { return m_codes; }
@@ -52,6 +54,7 @@ private:
         using DbError::DbError;                 \
     };
 CTB_DB_ERROR(KeyViolation)
+CTB_DB_ERROR(ForeignKey)
 CTB_DB_ERROR(LockConflict)
 CTB_DB_ERROR(UpdateConflict)
 CTB_DB_ERROR(StringTruncation)

@@ -33,6 +33,8 @@ DbError::Kind classify(const std::vector<long>& codes, bool readCommitted)
     using K = DbError::Kind;
     if (has(isc_unique_key_violation) || has(isc_no_dup))
         return K::KeyViolation;
+    if (has(isc_foreign_key))
+        return K::ForeignKey;
     if (has(isc_lock_timeout) || has(isc_lock_conflict))
         return K::LockConflict;
     if (has(isc_update_conflict) || has(isc_deadlock))
@@ -44,7 +46,7 @@ DbError::Kind classify(const std::vector<long>& codes, bool readCommitted)
     if (has(isc_already_opened))
         return K::DatabaseInUse;
     for (long c : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost, isc_lost_db_connection,
-                   isc_att_shutdown, isc_shutdown, isc_net_connect_err})
+                   isc_att_shutdown, isc_shutdown, isc_shutinprog, isc_net_server_shutdown, isc_net_connect_err})
         if (has(c))
             return K::ConnectionLost;
     return K::Other;
@@ -72,6 +74,7 @@ void raise(Firebird::IStatus* status, const QString& context, bool readCommitted
     case K::Name:       \
         throw Name(kind, gds, sqlCode, sqlState, engineText, context, std::move(codes));
         CTB_RAISE(KeyViolation)
+        CTB_RAISE(ForeignKey)
         CTB_RAISE(LockConflict)
         CTB_RAISE(UpdateConflict)
         CTB_RAISE(StringTruncation)

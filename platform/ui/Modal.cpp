@@ -14,6 +14,7 @@ ModalObserver* g_observer = nullptr;
 QPointer<QWidget> g_lastActive;
 constexpr const char* kOurWindow = "ctbOurWindow";
 constexpr const char* kReleased = "ctbReleased";
+constexpr const char* kNoAnswer = "ctbNoAnswer";
 }  // namespace
 
 const char* dialogKindName(DialogKind kind)
@@ -77,11 +78,13 @@ QStringList dialogButtons(const QWidget& dialog)
         if (box->window() != &dialog)  // a box of a dialog opened over this one
             continue;
         for (QAbstractButton* b : box->buttons())
-            if (b->isVisible() || !dialog.isVisible())
+            if ((b->isVisible() || !dialog.isVisible()) && !b->property(kNoAnswer).toBool())
                 out << b->text();
     }
     return out;
 }
+
+void markNoAnswer(QWidget& button) { button.setProperty(kNoAnswer, true); }
 
 void noteActivated(QWidget& window)
 {

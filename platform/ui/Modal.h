@@ -34,6 +34,7 @@ struct Shown {
     QString text;          // message, prompt or long text
     QStringList buttons;   // captions as shown
     QString parentName;    // the window it was opened over
+    QString detail;        // what a box shows only on request (an engine's own words)
 };
 
 class ModalObserver {
@@ -58,8 +59,10 @@ QWidget* dialogParent();
 // A window of ours became active; modal ones (a progress window among them) are
 // passed over, so that closing them goes back to where the user was.
 void noteActivated(QWidget& window);
-// Captions of the buttons of a dialog's button boxes, in order.
+// Captions of the buttons of a dialog's button boxes, in order; a button marked
+// as answering nothing (a box's toggle of its detail) is left out.
 QStringList dialogButtons(const QWidget& dialog);
+void markNoAnswer(QWidget& button);
 
 // Windows of ours mark themselves (and once more when they free themselves), so
 // that picking a dialog's parent needs nothing above the dialogs.
