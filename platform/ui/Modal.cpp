@@ -6,11 +6,13 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWindow>
+#include <cstdio>
 
 namespace ctb::ui {
 
 namespace {
 ModalObserver* g_observer = nullptr;
+bool g_ending = false;
 QPointer<QWidget> g_lastActive;
 constexpr const char* kOurWindow = "ctbOurWindow";
 constexpr const char* kReleased = "ctbReleased";
@@ -38,8 +40,15 @@ const char* dialogKindName(DialogKind kind)
 void setModalObserver(ModalObserver* observer) { g_observer = observer; }
 ModalObserver* modalObserver() { return g_observer; }
 
+void endWithoutUser() { g_ending = true; }
+
 int runModal(QDialog& dialog, const Shown& shown)
 {
+    if (g_ending) {
+        std::fprintf(stderr, "Não mostrado ao encerrar: %s: %s\n", qUtf8Printable(shown.title),
+                     qUtf8Printable(QString(shown.text).replace(u'\n', u' ')));
+        return QDialog::Rejected;
+    }
     if (g_observer)
         g_observer->modalStarting(dialog, shown);
     return dialog.exec();

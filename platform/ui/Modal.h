@@ -50,7 +50,13 @@ void setModalObserver(ModalObserver* observer);
 ModalObserver* modalObserver();
 
 // Announces the dialog and runs its modal loop; returns QDialog::exec()'s result.
+// Once the program is ending with nobody at the screen, shows nothing and returns
+// Rejected at once, as a box closed without an answer; its text goes to stderr.
 int runModal(QDialog& dialog, const Shown& shown);
+
+// The program is ending on a signal (a logout, a shutdown): nobody is there to
+// answer a dialog from now on.
+void endWithoutUser();
 
 // The window a dialog opens over: the active modal window, else the active
 // window, else the window of ours that was active last, else the top-most
