@@ -6,7 +6,7 @@
 namespace ctb::db {
 
 DbError::DbError(Kind kind, long gdsCode, int sqlCode, QString sqlState, QString engineText, QString context,
-                 std::vector<long> codes)
+                 std::vector<long> codes, QString ruleMessage)
     : std::runtime_error(engineText.toStdString()),
       m_kind(kind),
       m_gdsCode(gdsCode),
@@ -14,7 +14,8 @@ DbError::DbError(Kind kind, long gdsCode, int sqlCode, QString sqlState, QString
       m_sqlState(std::move(sqlState)),
       m_engineText(std::move(engineText)),
       m_context(std::move(context)),
-      m_codes(std::move(codes))
+      m_codes(std::move(codes)),
+      m_ruleMessage(std::move(ruleMessage))
 {
 }
 
@@ -43,6 +44,11 @@ QString DbError::userText() const
         return QStringLiteral("A conexão com o banco de dados foi perdida.");
     case Kind::DatabaseInUse:
         return QStringLiteral("O banco de dados está em uso por outro programa.");
+    case Kind::RuleRefusal:
+        // The schema's exceptions are written for the user, in Portuguese.
+        if (!m_ruleMessage.trimmed().isEmpty())
+            return m_ruleMessage.trimmed();
+        break;
     case Kind::Other:
         break;
     }

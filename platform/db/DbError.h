@@ -20,10 +20,11 @@ public:
         NumericOverflow,
         ConnectionLost,
         DatabaseInUse,
+        RuleRefusal,  // a rule of the schema (a trigger's exception) refused, with its own sentence
     };
 
     DbError(Kind kind, long gdsCode, int sqlCode, QString sqlState, QString engineText, QString context,
-            std::vector<long> codes = {});
+            std::vector<long> codes = {}, QString ruleMessage = {});
 
     Kind kind() const { return m_kind; }
     long gdsCode() const { return m_gdsCode; }
@@ -44,7 +45,7 @@ private:
     Kind m_kind;
     long m_gdsCode;
     int m_sqlCode;
-    QString m_sqlState, m_engineText, m_context;
+    QString m_sqlState, m_engineText, m_context, m_ruleMessage;
     std::vector<long> m_codes;
 };
 
@@ -61,6 +62,7 @@ CTB_DB_ERROR(StringTruncation)
 CTB_DB_ERROR(NumericOverflow)
 CTB_DB_ERROR(ConnectionLost)
 CTB_DB_ERROR(DatabaseInUse)
+CTB_DB_ERROR(RuleRefusal)
 #undef CTB_DB_ERROR
 
 // Misuse of the layer (a statement not prepared, a parameter not named in the SQL).

@@ -32,6 +32,10 @@ TEST_F(EngineErrors, TheGuardSpeaksPortugueseAndKeepsTheEnginesWordsAsDetail)
     // The schema declares no foreign key: a pair of the test's own shows the engine's.
     conn->execute("create table PAI (ID integer not null primary key)");
     conn->execute("create table FILHO (ID integer not null primary key, PAI integer references PAI (ID))");
+    // A rule of the database that refuses with a sentence of its own, as the schema's do.
+    conn->execute("create exception E_RECUSA 'Filho sem pai não é aceito.'");
+    conn->execute("create trigger FILHO_RECUSA for FILHO before insert as begin "
+                  "if (new.PAI is null) then exception E_RECUSA; end");
     conn->shared().commitRetaining();
     conn->execute("insert into PAI values (1)");
     conn->execute("insert into FILHO values (1, 1)");
@@ -88,6 +92,8 @@ TEST_F(EngineErrors, TheGuardSpeaksPortugueseAndKeepsTheEnginesWordsAsDetail)
          "FOREIGN KEY"},
         {"a code nothing holds", {}, [&] { usuario->execute("insert into FILHO values (2, 99)"); },
          QStringLiteral("O registro se refere a um código que não está cadastrado."), "FOREIGN KEY"},
+        {"a rule of the database", {}, [&] { usuario->execute("insert into FILHO values (3, null)"); },
+         QStringLiteral("Filho sem pai não é aceito."), "E_RECUSA"},
         {"any other refusal", {}, [&] { usuario->execute("insert into ACBC16HC (HCCODIGO) values (null)"); },
          QStringLiteral("Erro no banco de dados."), "validation error"},
     };
