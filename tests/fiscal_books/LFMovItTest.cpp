@@ -530,4 +530,47 @@ TEST_F(LFMovItTest, EscClosesWithTheTypedItemSaved)
     EXPECT_EQ(outra.scalar("select MECALCULOAUTOMATICO from ACEM1401 where DOCUMENTO = '000050'").asString(), "N");
 }
 
+// Another user holds the invoice when the dialog closes: the dialog stays open on
+// its rows with the message that says so, and closes on the next try once the
+// other user lets go; what it typed is then stored, seen from another attachment.
+TEST_F(LFMovItTest, ClosedWhileAnotherUserHoldsTheInvoiceItStaysOnItsRowsUntilTheLockIsGone)
+{
+    // A short lock wait, so the refusal comes in a second.
+    dm.reset();
+    params.lockTimeoutSeconds = 1;
+    dm = std::make_unique<ug::TdmGlobal>(params, dir.filePath("maquina.ini"));
+    dm->AtivarEmpresa(1);
+    test::FiscalFixture fx(dm->Database1);
+    fx.nota({.documento = "000050", .operacao = "501", .itens = {{.produto = "P10", .total = Currency(40)}}});
+    dm->IBTransaction1().commitRetaining();
+    db::Query& l = linha({.valor = Currency(100)});
+    dm->IBTransaction1().commitRetaining();  // the fixture's line
+
+    db::Connection outra(params);
+    outra.open();
+    driver.expectForm("fmLFMovimentoItem", [&](Form& f) {
+        item("2", "50");  // the stored item carries no unit value: this one makes the 100
+        auto dele = outra.beginTransaction();  // another user's save of the invoice, not yet ended
+        EXPECT_EQ(outra.execute("update ACEM1401 set MEHORA = '23:59' where DOCUMENTO = '000050'", {}, dele.get()), 1);
+        driver.expectError(QStringLiteral("O registro está sendo alterado por outro usuário. Aguarde e tente novamente."));
+        f.close();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(itens().recordCount(), 2);
+        EXPECT_EQ(grade(f)->model()->rowCount(), 2);
+
+        dele->rollback();
+        f.close();
+        EXPECT_FALSE(f.isVisible());
+        if (f.isVisible())
+            f.Close();
+    }, ui::ModalResult::None);
+    ItensLFMovimento(l);
+    driver.verify();
+    db::Connection leitura(params);
+    leitura.open();
+    EXPECT_EQ(leitura.scalar("select count(*) from ACEM14IT where DOCUMENTO = '000050'").asInt(), 2);
+    EXPECT_EQ(leitura.scalar("select MECALCULOAUTOMATICO from ACEM1401 where DOCUMENTO = '000050'").asString(), "N");
+    EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
+}
+
 }  // namespace

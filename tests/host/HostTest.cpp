@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "DbGrid.h"
 #include "JanelaPrincipal.h"
+#include "Programa.h"
 #include "QtPrinters.h"
 #include "RetencoesTitulo.h"
 #include "SampleDatabase.h"
@@ -23,49 +24,6 @@
 #include <QTest>
 
 namespace {
-
-struct Saida {
-    int code = -1;
-    QString out, err;
-};
-
-// Runs the program as a user would start it, without windows. `env` adds to the
-// environment; the program's own variables come only from it.
-Saida run(const QString& dataDir, const QString& machine, const QStringList& env = {},
-          const QString& workingDir = {})
-{
-    QProcess p;
-    auto e = QProcessEnvironment::systemEnvironment();
-    for (const char* own : {"CTB_DATABASE", "CTB_LOCK_TIMEOUT", "CTB_DB_USER", "CTB_DB_PASSWORD"})
-        e.remove(own);
-    e.insert("CTB_DATA_DIR", dataDir);
-    e.insert("CTB_MACHINE_SETTINGS", machine);
-    e.insert("QT_QPA_PLATFORM", "offscreen");
-    for (const QString& pair : env)
-        e.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-    p.setProcessEnvironment(e);
-    if (!workingDir.isEmpty())
-        p.setWorkingDirectory(workingDir);
-    p.start(CTB_PROGRAM, {"--verificar"});
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-
-void write(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(text);
-}
-
-// A machine settings file whose system folder is inside `dir`.
-QString machineIn(const QTemporaryDir& dir)
-{
-    const QString file = dir.filePath("maquina.ini");
-    write(file, "[Sistema]\nCaminho=" + dir.filePath("sistema").toUtf8() + "\n");
-    return file;
-}
 
 QStringList databasesUnder(const QString& dir)
 {
