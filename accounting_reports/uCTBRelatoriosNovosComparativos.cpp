@@ -89,7 +89,7 @@ void gerarBalanco(ClientDataSet& cds, const QString& metodo, const OpcoesCompara
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        const QString mensagem = QString::fromUtf8(e.what());
+        const QString mensagem = ug::TratarExcecao(e);
         ug::Log(marca, QStringLiteral(" EXCEPTION --> ") + mensagem);
         ug::Log(marca, QStringLiteral("***FIM"));
         ug::MostraErro(QStringLiteral("Erro: ") + mensagem);
@@ -170,7 +170,7 @@ void gerarDRE(DadosRelatorio& dados, ClientDataSet& dre, const OpcoesComparativo
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        ug::MostraErro(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+        ug::MostraErro(QStringLiteral("Erro: ") + ug::TratarExcecao(e));
     }
 }
 

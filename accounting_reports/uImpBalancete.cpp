@@ -11,6 +11,8 @@
 #include "uMensagens.h"
 #include "uValores.h"
 
+#include <array>
+
 namespace ctb::reports {
 
 using namespace ctb::report;
@@ -25,6 +27,40 @@ const QStringList ObjetosDiferencas = {"rllbAtencao",     "rllbDebitos",     "rl
                                        "rllbVlrDebitos",  "rllbVlrCreditos", "rllbVlrDiferencas"};
 const QStringList ValoresLinha = {"SLD_ANTERIOR", "MVTO_DEBITO", "MVTO_CREDITO", "SLD_ATUAL"};
 
+// The trial balance's amount columns. The previous balance's side always prints;
+// the current one's with its balance.
+struct ColunaValor {
+    bool ver;
+    const char *titulo, *legenda, *valor, *campo;
+    const char* lado = nullptr;  // its side letter, right after it
+    const char* campoLado = nullptr;
+};
+std::array<ColunaValor, 4> ColunasValor(const OpcoesImpressao& opcoes)
+{
+    return {{
+        {opcoes.ckImpSldAnteriorBalancete, "rllbSldAnterior", "Sld. Anterior", "rldbSldAnterior", "SLD_ANTERIOR",
+         "rldbIDSldAnterior", "ID_SLD_ANTERIOR"},
+        {opcoes.ckImpMvtoDebBalancete, "rllbMvtoDebito", "Mvto. Débito", "rldbMvtoDebito", "MVTO_DEBITO"},
+        {opcoes.ckImpMvtoCreBalancete, "rllbMvtoCredito", "Mvto. Crédito", "rldbMvtoCredito", "MVTO_CREDITO"},
+        {opcoes.ckImpSldAtualBalancete, "rllbSldAtual", "Sld. Atual", "rldbSldAtual", "SLD_ATUAL",
+         opcoes.ckImpSldAtualBalancete ? "rldbIDSldAtual" : nullptr, "ID_SLD_ATUAL"},
+    }};
+}
+
+// The chart's columns: mm on screen and graphic printers (the ordering's set by
+// the font), characters on the text print (the ordering's mask, 26).
+struct ColunaPlano {
+    const char *titulo, *legenda, *valor, *campo;
+    double w;
+    int caracteres;
+};
+const std::array<ColunaPlano, 4> ColunasPlano = {{
+    {"rllbNivel", "Nível", "rldbNivel", "PCNIVEL", 10, 5},
+    {"rllbTipo", "Tipo", "rldbTipo", "PCTIPO", 20, 9},
+    {"rllbOrdenacao", "Ordenação", "rldbOrdenacao", "PCORDENACAO", 0, 26},
+    {"rllbCCusto", "Cod. C.Custo", "rldbCCusto", "CCODIGO", 25, 12},
+}};
+
 // What the form's handlers keep while it prints.
 struct Estado {
     OpcoesImpressao opcoes;
@@ -34,7 +70,57 @@ struct Estado {
     QDate inicio, fim;  // the period of the last header, for the differences
     bool espaco = false, negrito = true, imprimiu = false;
     QStringList objetosLinha;  // what prints bold with its row: the detail's objects laid out
+    std::shared_ptr<GradeTexto> grade;  // the character printer's columns
 };
+
+// The character printer's columns: the level stays beside the account; the
+// amounts, or the chart's type, ordering and cost centre, go below it when
+// they leave it too little.
+GradeTexto GradeBalancete(const Estado& e)
+{
+    std::vector<ColunaTexto> colunas;
+    if (e.plano) {
+        for (const ColunaPlano& c : ColunasPlano)
+            colunas.push_back({QLatin1String(c.valor), c.caracteres, {}, &c != &ColunasPlano[0]});
+        return GradeTexto(colunas, 30);
+    }
+    colunas.push_back({QStringLiteral("rldbNivel"), CaracteresNivel, {}, false});
+    for (const ColunaValor& c : ColunasValor(e.opcoes))
+        if (c.ver || c.lado)
+            colunas.push_back({QLatin1String(c.valor), LarguraSomaImpr, c.lado ? QLatin1String(c.lado) : QString()});
+    return GradeTexto(colunas, 30);
+}
+
+// Lays the detail's columns out on the character grid; gives the account's width.
+double ColunasTexto(FormImpressao& f, const Estado& e, Band& d, std::vector<TituloColuna>& titulos)
+{
+    const GradeTexto& g = *e.grade;
+    const auto coluna = [&](const QString& titulo, const QString& legenda, const QString& valor, bool direita) {
+        const Box c = g.caixa(valor);
+        titulos.push_back({titulo, legenda, c.x, c.w, direita, g.linha(valor)});
+    };
+    if (e.plano) {
+        for (const ColunaPlano& c : ColunasPlano) {
+            coluna(QLatin1String(c.titulo), QString::fromUtf8(c.legenda), QLatin1String(c.valor), false);
+            f.fonteDetalhe(d.field(QLatin1String(c.valor), g.caixa(QLatin1String(c.valor)), QLatin1String(c.campo)));
+        }
+    } else {
+        coluna(QStringLiteral("rllbNivel"), QStringLiteral("Nível"), QStringLiteral("rldbNivel"), false);
+        f.fonteDetalhe(
+            d.field(QStringLiteral("rldbNivel"), g.caixa(QStringLiteral("rldbNivel")), QStringLiteral("PCNIVEL")));
+        for (const ColunaValor& c : ColunasValor(e.opcoes)) {
+            if (c.ver) {
+                coluna(QLatin1String(c.titulo), QString::fromUtf8(c.legenda), QLatin1String(c.valor), true);
+                f.valorSemSinal(d, QLatin1String(c.valor), g.caixa(QLatin1String(c.valor)), QLatin1String(c.campo),
+                                LarguraSomaImpr);
+            }
+            if (c.lado)
+                f.fonteDetalhe(
+                    d.field(QLatin1String(c.lado), g.caixaLado(QLatin1String(c.valor)), QLatin1String(c.campoLado)));
+        }
+    }
+    return g.larguraConta() * ColunaTextoImpr;
+}
 
 // The period of the row at the top of the page: its month, or from the window's
 // first month for the accumulated trial balance; the days are kept.
@@ -100,22 +186,25 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
     // Column titles and the detail, as the layout and the four boxes choose. The
     // columns are set from the right edge: each amount as wide as the largest it
     // holds at the window's font size, the account the room they leave.
-    auto& s = r.addSection(QStringLiteral("rlbDetalhe"), ds, AlturaLinha);
+    // For a character printer each column stands on the text print's characters
+    // (GradeTexto), the amounts 18 each, on the line below the account when
+    // they leave it too little of the line.
+    const bool texto = opcoes.impressoraTexto;
+    if (texto)
+        e->grade = std::make_shared<GradeTexto>(GradeBalancete(*e));
+    auto& s = r.addSection(QStringLiteral("rlbDetalhe"), ds, texto ? e->grade->linhas() * AlturaLinha : AlturaLinha);
     Band& d = s.detail();
     const double w = f.largura();
     std::vector<TituloColuna> titulos;
     double larguraConta = 0;
-    if (e->plano) {
+    if (texto) {
+        larguraConta = ColunasTexto(f, *e, d, titulos);
+    } else if (e->plano) {
         // The code as the chart's mask shows it: twenty digits and six separators.
         const double ordenacao = std::ceil(textWidthMm(QString(20, u'0') + QString(6, u'.'),
                                                        Font{QStringLiteral("Arial"), f.tamanhoFonte(), true}) + 0.5);
-        const struct {
-            const char *titulo, *legenda, *valor, *campo;
-            double w;
-        } colunas[] = {{"rllbNivel", "Nível", "rldbNivel", "PCNIVEL", 10},
-                       {"rllbTipo", "Tipo", "rldbTipo", "PCTIPO", 20},
-                       {"rllbOrdenacao", "Ordenação", "rldbOrdenacao", "PCORDENACAO", ordenacao},
-                       {"rllbCCusto", "Cod. C.Custo", "rldbCCusto", "CCODIGO", 25}};
+        auto colunas = ColunasPlano;
+        colunas[2].w = ordenacao;
         double x = w;
         for (const auto& c : colunas)
             x -= c.w + 1;
@@ -127,30 +216,16 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
         }
     } else {
         const double valor = LarguraValorImpr(f.tamanhoFonte()), lado = 3, nivel = 8;
-        struct Coluna {
-            bool ver;
-            const char *titulo, *legenda, *valor, *campo;
-            const char* lado = nullptr;  // its side letter, right after it
-            const char* campoLado = nullptr;
-        };
-        // The previous balance's side always prints; the current one's with its balance.
-        const Coluna colunas[] = {
-            {opcoes.ckImpSldAnteriorBalancete, "rllbSldAnterior", "Sld. Anterior", "rldbSldAnterior", "SLD_ANTERIOR",
-             "rldbIDSldAnterior", "ID_SLD_ANTERIOR"},
-            {opcoes.ckImpMvtoDebBalancete, "rllbMvtoDebito", "Mvto. Débito", "rldbMvtoDebito", "MVTO_DEBITO"},
-            {opcoes.ckImpMvtoCreBalancete, "rllbMvtoCredito", "Mvto. Crédito", "rldbMvtoCredito", "MVTO_CREDITO"},
-            {opcoes.ckImpSldAtualBalancete, "rllbSldAtual", "Sld. Atual", "rldbSldAtual", "SLD_ATUAL",
-             opcoes.ckImpSldAtualBalancete ? "rldbIDSldAtual" : nullptr, "ID_SLD_ATUAL"},
-        };
+        const auto colunas = ColunasValor(opcoes);
         double x = w;
-        for (const Coluna& c : colunas)
+        for (const ColunaValor& c : colunas)
             x -= valor + 1 + (c.lado || c.campoLado ? lado + 0.5 : 0);
         x -= nivel + 1;
         larguraConta = x - 1;
         titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), x, nivel});
         f.fonteDetalhe(d.field(QStringLiteral("rldbNivel"), {x, 0, nivel, AlturaLinha}, QStringLiteral("PCNIVEL")));
         x += nivel + 1;
-        for (const Coluna& c : colunas) {
+        for (const ColunaValor& c : colunas) {
             if (c.ver) {
                 titulos.push_back({QLatin1String(c.titulo), QString::fromUtf8(c.legenda), x, valor, true});
                 f.valorSemSinal(d, QLatin1String(c.valor), {x, 0, valor, AlturaLinha}, QLatin1String(c.campo));
@@ -168,11 +243,13 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
     const bool quebrar = e->plano || opcoes.ckQuebraDescCtaBalancete;
     ReportObject& conta = f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
                                                       [](Context& c) { return Value(TextoConta(*c.dataSet(), false)); }));
-    if (quebrar)
+    if (quebrar && texto)
+        conta.wrap().characterCells(ColunaTextoImpr, LinhaTextoImpr);
+    else if (quebrar)
         conta.wrap();
     else
         conta.cut();
-    f.titulosColunas(r.columnHeader(AlturaTitulosColunas), 0, titulos);
+    f.titulosColunas(r.columnHeader(AlturaTitulos(texto ? e->grade->linhas() : 1)), 0, titulos);
     for (const auto& objeto : d.objects())
         e->objetosLinha << objeto->name();
 
@@ -181,9 +258,10 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
         const OpcoesImpressao& o = e->opcoes;
         e->espaco = false;
         const int nivel = NivelConta(linha);
+        const bool texto = o.impressoraTexto;
         if (o.ckIdentaCtaBalancete && nivel > 1) {
             ObjectPrint& conta = b.object(QStringLiteral("rlmeConta"));
-            const double recuo = Pontos(5 * BrancosNivel(nivel));
+            const double recuo = texto ? RecuoTexto(nivel) * ColunaTextoImpr : Pontos(5 * BrancosNivel(nivel));
             conta.moveBy(recuo, 0);
             conta.setWidth(conta.box().w - recuo);
         }
@@ -199,13 +277,16 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
             e->quebras.imprimiu();
         if (o.ckIdentaVertCtaBalancete) {
             if (linha.fieldByName(QStringLiteral("SALTO")).asString() == u"S") {
-                b.setHeight(b.height() + Pontos(20));
+                b.setHeight(b.height() + EspacoVertical(texto));
                 e->espaco = true;
             }
             if (linha.fieldByName(QStringLiteral("PCTIPO")).asString() == u"S")
                 e->negrito = true;
             NegritoObjetos(b, e->objetosLinha, e->negrito);
         }
+        // A cut account keeps its one line.
+        if (texto && (e->plano || o.ckQuebraDescCtaBalancete))
+            e->grade->acomodar(b, QStringLiteral("rlmeConta"));
         // After the row: the row under a gap starts bold.
         e->negrito = e->espaco;
         e->imprimiu = true;
@@ -231,17 +312,27 @@ std::unique_ptr<Report> FormBalancete(DadosRelatorio& dados, const OpcoesImpress
     if (!e->plano)
         f.definirPeriodo([e, ds](BandPrint&) { return periodoPagina(*e, *ds); });
 
-    // A blank line, the warning, the titles and the values, a text line each.
+    // A blank line, the warning, the titles and the values, a text line each. On
+    // the text print the warning wraps at the line's 78 characters and each sum
+    // takes 18 ("não cabe" past that).
     const double l = LinhaTextoImpr;
-    Band& soma = r.summary(4 * l);
-    soma.text(QStringLiteral("rllbAtencao"), {0, l, w, 4}, AtencaoDiferencas).center().bold().underline();
+    const double aviso = texto ? 2 * l : l;
+    Band& soma = r.summary(3 * l + aviso);
+    ReportObject& atencao =
+        soma.text(QStringLiteral("rllbAtencao"), {0, l, w, 4}, AtencaoDiferencas).center().bold().underline();
+    if (texto)
+        atencao.wrap().characterCells(ColunaTextoImpr, LinhaTextoImpr);
     const char* legendas[][3] = {{"rllbDebitos", "Débitos", "rllbVlrDebitos"},
                                  {"rllbCreditos", "Créditos", "rllbVlrCreditos"},
                                  {"rllbDiferencas", "Diferenças", "rllbVlrDiferencas"}};
     for (int i = 0; i < 3; ++i) {
-        const double x = 40 + i * 42;
-        soma.text(QLatin1String(legendas[i][0]), {x, 2 * l, 38, 4}, QString::fromUtf8(legendas[i][1])).right().bold();
-        ValorNaColuna(soma.text(QLatin1String(legendas[i][2]), {x, 3 * l, 38, 4}, {}).right(), {});
+        const Box titulo =
+            texto ? CaixaColunas(16 + 20 * i, LarguraSomaImpr, l + aviso) : Box{40.0 + i * 42, 2 * l, 38, 4};
+        const Box valor =
+            texto ? CaixaColunas(16 + 20 * i, LarguraSomaImpr, 2 * l + aviso) : Box{40.0 + i * 42, 3 * l, 38, 4};
+        soma.text(QLatin1String(legendas[i][0]), titulo, QString::fromUtf8(legendas[i][1])).right().bold();
+        ValorNaColuna(soma.text(QLatin1String(legendas[i][2]), valor, {}).right(),
+                      {.largura = texto ? LarguraSomaImpr : 0});
     }
     soma.beforePrint = [e](BandPrint& b) { diferencas(*e, b); };
 

@@ -5,6 +5,8 @@
 #include "uMeses.h"
 #include "uImprComum.h"
 
+#include <map>
+
 namespace ctb::reports {
 
 using namespace ctb::report;
@@ -22,6 +24,7 @@ struct Estado {
     bool comparativo = false;
     QuebraPaginas quebras;
     QStringList objetosLinha;  // what prints bold with its row
+    std::shared_ptr<GradeTexto> grade;  // the character printer's columns
 };
 
 // A value column: the amount, its side letter and its title.
@@ -50,8 +53,6 @@ std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao
     FormImpressao f({QStringLiteral("RLImpBalanco"), TituloBalanco}, opcoes);
     Report& r = f.relatorio();
     r.setPrintEmpty(false);
-    auto& s = r.addSection(QStringLiteral("rlbDetalhe"), ds, AlturaLinha);
-    Band& d = s.detail();
 
     // The columns from the right edge: each amount as wide as the largest it
     // holds at the window's font size, its side letter after it; the account,
@@ -86,36 +87,71 @@ std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao
                      QStringLiteral("Sld. Atual")},
                     opcoes.ckImpSldAtualBalanco}};
     }
-    double x = f.largura() - nivel - 1;
-    for (const auto& [c, ver] : colunas)
-        x -= larguraColuna(c);
-    const double larguraConta = x - 1;
+    // Where each object stands: on screen and graphic printers from the right
+    // edge; for a character printer on the text print's characters (GradeTexto),
+    // the amounts 18 each, on the line below the account when they leave it too little.
+    const bool texto = opcoes.impressoraTexto;
+    std::map<QString, Box> caixas;
+    double larguraConta = 0;
+    if (texto) {
+        std::vector<ColunaTexto> grade{{QStringLiteral("rldbNivel"), CaracteresNivel, {}, false}};
+        for (const auto& [c, ver] : colunas)
+            grade.push_back(
+                {QLatin1String(c.valor), LarguraSomaImpr, ladoImprime(c, ver) ? QLatin1String(c.lado) : QString()});
+        e->grade = std::make_shared<GradeTexto>(grade, 30);
+        larguraConta = e->grade->larguraConta() * ColunaTextoImpr;
+        caixas[QStringLiteral("rldbNivel")] = e->grade->caixa(QStringLiteral("rldbNivel"));
+        for (const auto& [c, ver] : colunas) {
+            caixas[QLatin1String(c.valor)] = e->grade->caixa(QLatin1String(c.valor));
+            if (c.lado)
+                caixas[QLatin1String(c.lado)] = e->grade->caixaLado(QLatin1String(c.valor));
+        }
+    } else {
+        double x = f.largura() - nivel - 1;
+        for (const auto& [c, ver] : colunas)
+            x -= larguraColuna(c);
+        larguraConta = x - 1;
+        caixas[QStringLiteral("rldbNivel")] = {x, 0, nivel, AlturaLinha};
+        x += nivel + 1;
+        for (const auto& [c, ver] : colunas) {
+            caixas[QLatin1String(c.valor)] = {x, 0, valor, AlturaLinha};
+            if (c.lado)
+                caixas[QLatin1String(c.lado)] = {x + valor + depoisLado, 0, lado, AlturaLinha};
+            x += larguraColuna(c);
+        }
+    }
+    auto& s = r.addSection(QStringLiteral("rlbDetalhe"), ds, texto ? e->grade->linhas() * AlturaLinha : AlturaLinha);
+    Band& d = s.detail();
+    const auto linha = [&](const char* objeto) { return texto ? e->grade->linha(QLatin1String(objeto)) : 0; };
 
     const bool identar = opcoes.ckIdentaCtaBalanco;
-    f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
-                                [identar](Context& c) { return Value(TextoConta(*c.dataSet(), identar)); })
-                       .wrap());
+    // On the text print the indentation moves the account's column (RecuoTexto).
+    ReportObject& conta = f.fonteDetalhe(
+        d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
+                     [identar, texto](Context& c) { return Value(TextoConta(*c.dataSet(), identar && !texto)); })
+            .wrap());
+    if (texto)
+        conta.characterCells(ColunaTextoImpr, LinhaTextoImpr);
     std::vector<TituloColuna> titulos{
         {QStringLiteral("rllbConta"), QStringLiteral("Código/Descrição da Conta"), 0, larguraConta}};
-    titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), x, nivel});
-    f.fonteDetalhe(d.field(QStringLiteral("rldbNivel"), {x, 0, nivel, AlturaLinha}, QStringLiteral("PCNIVEL")));
-    x += nivel + 1;
+    const Box caixaNivel = caixas[QStringLiteral("rldbNivel")];
+    titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), caixaNivel.x, caixaNivel.w});
+    f.fonteDetalhe(d.field(QStringLiteral("rldbNivel"), caixaNivel, QStringLiteral("PCNIVEL")));
     e->objetosLinha << QStringLiteral("rlmeConta") << QStringLiteral("rldbNivel");
     for (const auto& [c, ver] : colunas) {
         // Movement titles print with their values.
+        const Box caixa = caixas[QLatin1String(c.valor)];
         if (ver) {
-            titulos.push_back({QLatin1String(c.titulo), c.legenda, x, valor, true});
-            f.valorSemSinal(d, QLatin1String(c.valor), {x, 0, valor, AlturaLinha}, QLatin1String(c.campo));
+            titulos.push_back({QLatin1String(c.titulo), c.legenda, caixa.x, caixa.w, true, linha(c.valor)});
+            f.valorSemSinal(d, QLatin1String(c.valor), caixa, QLatin1String(c.campo), texto ? LarguraSomaImpr : 0);
             e->objetosLinha << QLatin1String(c.valor);
         }
         if (ladoImprime(c, ver)) {
-            f.fonteDetalhe(
-                d.field(QLatin1String(c.lado), {x + valor + depoisLado, 0, lado, AlturaLinha}, QLatin1String(c.campoLado)));
+            f.fonteDetalhe(d.field(QLatin1String(c.lado), caixas[QLatin1String(c.lado)], QLatin1String(c.campoLado)));
             e->objetosLinha << QLatin1String(c.lado);
         }
-        x += larguraColuna(c);
     }
-    f.titulosColunas(r.columnHeader(AlturaTitulosColunas), 0, titulos);
+    f.titulosColunas(r.columnHeader(AlturaTitulos(texto ? e->grade->linhas() : 1)), 0, titulos);
 
     d.beforePrint = [e](BandPrint& b) {
         db::DataSet& linha = *b.dataSet();
@@ -129,6 +165,15 @@ std::unique_ptr<Report> FormBalanco(DadosRelatorio& dados, const OpcoesImpressao
             return;
         e->quebras.imprimiu();
         NegritoObjetos(b, e->objetosLinha, linha.fieldByName(QStringLiteral("PCTIPO")).asString() == u"S");
+        if (e->grade) {
+            if (o.ckIdentaCtaBalanco) {
+                ObjectPrint& conta = b.object(QStringLiteral("rlmeConta"));
+                const double recuo = RecuoTexto(NivelConta(linha)) * ColunaTextoImpr;
+                conta.moveBy(recuo, 0);
+                conta.setWidth(conta.box().w - recuo);
+            }
+            e->grade->acomodar(b, QStringLiteral("rlmeConta"));
+        }
     };
 
     const bool intervalo = opcoes.cbPeriodo == QStringLiteral("Intervalo de Meses") && ds->findField("ANO");

@@ -5,6 +5,8 @@
 #include "uImpDemonstrativos.h"
 #include "uImprComum.h"
 
+#include <cmath>
+
 namespace ctb::reports {
 
 using namespace ctb::report;
@@ -17,6 +19,8 @@ constexpr double AlturaLinha = LinhaTextoImpr;
 constexpr double LarguraLado = 3;
 // The letter, level and ordering columns with the gap after each.
 constexpr double LarguraLetra = 5, LarguraNivel = 9, LarguraOrdem = 23;
+// The ordering on the text print: twenty digits and six separators.
+constexpr int CaracteresOrdem = 26;
 // The account text's design width; narrower when the columns right of it need the room.
 constexpr double LarguraContaDesenho = 110;
 
@@ -39,6 +43,8 @@ struct Estado {
     bool espaco = false, negrito = true;
     QStringList objetosLinha;      // what prints bold with its row
     bool primeiraAnterior = true;  // the comparative's first column is the previous year
+    bool escalonado = false;       // type 5's values stepped by level
+    std::shared_ptr<GradeTexto> grade;  // the character printer's columns
 };
 
 // December: the whole year; any other month: the month. Nothing for a month
@@ -112,9 +118,6 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
     FormImpressao f({QStringLiteral("RLImpDRE"), TituloDRE}, opcoes);
     Report& r = f.relatorio();
     r.setPrintEmpty(false);
-    auto& s = r.addSection(QStringLiteral("rlbDetalhe"), ds, AlturaLinha);
-    Band& d = s.detail();
-
     // Each amount as wide as the largest it holds, at the window's font size
     // or the design's, whichever is larger.
     const double LarguraValor = LarguraValorImpr(std::max(f.tamanhoFonte(), r.font().size));
@@ -127,60 +130,99 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
     };
     const bool previsao = e->tipo == 11;
     const std::vector<ColunaValor> valores = colunasValor(*e);
+    e->escalonado = e->tipo == 5 && e->padrao && opcoes.ckIdentaCtaDRE;
+    // For a character printer each column stands on the text print's characters
+    // (GradeTexto): the amounts 18 each, on the line below the account when they
+    // leave it too little; the letter, level and ordering beside the account.
+    const bool texto = opcoes.impressoraTexto;
+    if (texto) {
+        std::vector<ColunaTexto> grade;
+        // The forecast prints with its sign: a character more.
+        if (previsao)
+            grade.push_back({Previsao.valor, LarguraSomaImpr + 1});
+        if (opcoes.ckLetrasDRE)
+            grade.push_back({QStringLiteral("rldbLetraConta"), 1, {}, false});
+        if (!e->padrao) {
+            grade.push_back({QStringLiteral("rldbNivel"), CaracteresNivel, {}, false});
+            grade.push_back({QStringLiteral("rldbOrdenacao"), CaracteresOrdem, {}, false});
+        }
+        for (const ColunaValor& c : valores)
+            grade.push_back({c.valor, LarguraSomaImpr, c.lado});
+        e->grade = std::make_shared<GradeTexto>(grade, 30,
+                                                e->escalonado ? RecuoTexto(ug::dmGlobal->iNivelMaximo) : 0);
+    }
+    auto& s = r.addSection(QStringLiteral("rlbDetalhe"), ds, texto ? e->grade->linhas() * AlturaLinha : AlturaLinha);
+    Band& d = s.detail();
+    // A column's box: the graphic one given, or its place on the character grid.
+    const auto caixa = [&](const QString& objeto, const Box& grafica) {
+        return texto ? e->grade->caixa(objeto) : grafica;
+    };
+    const auto linha = [&](const QString& objeto) { return texto ? e->grade->linha(objeto) : 0; };
     double direita = (previsao ? larguraColuna(Previsao) : 0) + LarguraLetra +
                      (e->padrao ? 0 : LarguraNivel + LarguraOrdem);
     for (const ColunaValor& c : valores)
         direita += larguraColuna(c);
     // Type 5's stepped value of the deepest level stays on the page.
-    if (e->tipo == 5 && e->padrao && opcoes.ckIdentaCtaDRE)
+    if (e->escalonado)
         direita += Pontos(5 * BrancosNivel(ug::dmGlobal->iNivelMaximo));
     // Every column within the printable width.
-    const double larguraConta = std::min(LarguraContaDesenho, f.largura() - 1 - direita);
+    const double larguraConta = texto ? e->grade->larguraConta() * ColunaTextoImpr
+                                      : std::min(LarguraContaDesenho, f.largura() - 1 - direita);
 
     std::vector<TituloColuna> titulos;
     if (!e->padrao)
         titulos.push_back({QStringLiteral("rllbConta"), QStringLiteral("Código/Descrição da Conta"), 0, larguraConta});
-    const bool identar = opcoes.ckIdentaCtaDRE;
-    f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
-                                [identar](Context& c) { return Value(TextoConta(*c.dataSet(), identar)); })
-                       .wrap());  // a long account goes on below
+    // On the text print the indentation moves the account's column (RecuoTexto).
+    const bool identar = opcoes.ckIdentaCtaDRE && !texto;
+    ReportObject& conta =
+        f.fonteDetalhe(d.expression(QStringLiteral("rlmeConta"), {0, 0, larguraConta, AlturaLinha},
+                                    [identar](Context& c) { return Value(TextoConta(*c.dataSet(), identar)); })
+                           .wrap());  // a long account goes on below
+    if (texto)
+        conta.characterCells(ColunaTextoImpr, LinhaTextoImpr);
     e->objetosLinha << QStringLiteral("rlmeConta");
     double x = larguraConta + 1;
     const auto colocarValor = [&](const ColunaValor& c) {
         const bool fonte = c.valor == ValorFonteJanela;
-        ReportObject& valor = d.field(c.valor, {x, 0, LarguraValor, AlturaLinha}, c.campo, FormatoValorImpr).right();
-        ValorNaColuna(valor, {.semSinal = c.semSinal});
+        const Box caixaValor = caixa(c.valor, {x, 0, LarguraValor, AlturaLinha});
+        ReportObject& valor = d.field(c.valor, caixaValor, c.campo, FormatoValorImpr).right();
+        ValorNaColuna(valor, {.largura = texto ? int(std::lround(caixaValor.w / ColunaTextoImpr)) : 0,
+                              .semSinal = c.semSinal});
         if (fonte)
             f.fonteDetalhe(valor);
         e->objetosLinha << c.valor;
         if (!c.lado.isEmpty()) {
-            ReportObject& letra = d.field(c.lado, {x + lado, 0, LarguraLado, AlturaLinha}, c.campoLado);
+            ReportObject& letra = d.field(
+                c.lado, texto ? e->grade->caixaLado(c.valor) : Box{x + lado, 0, LarguraLado, AlturaLinha}, c.campoLado);
             if (fonte)
                 f.fonteDetalhe(letra);
             e->objetosLinha << c.lado;
         }
         if (!c.titulo.isEmpty())
-            titulos.push_back({c.titulo, c.legenda, x, LarguraValor, true});
+            titulos.push_back({c.titulo, c.legenda, caixaValor.x, caixaValor.w, true, linha(c.valor)});
         x += larguraColuna(c);
     };
     if (previsao)
         colocarValor(Previsao);
     if (opcoes.ckLetrasDRE) {
-        f.fonteDetalhe(d.field(QStringLiteral("rldbLetraConta"), {x, 0, LarguraLetra - 1, AlturaLinha},
+        f.fonteDetalhe(d.field(QStringLiteral("rldbLetraConta"),
+                               caixa(QStringLiteral("rldbLetraConta"), {x, 0, LarguraLetra - 1, AlturaLinha}),
                                QStringLiteral("PCLETRACONTA")));
         e->objetosLinha << QStringLiteral("rldbLetraConta");
     }
     x += LarguraLetra;
     if (!e->padrao) {
-        titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), x, LarguraNivel - 1});
-        f.fonteDetalhe(
-            d.field(QStringLiteral("rldbNivel"), {x, 0, LarguraNivel - 1, AlturaLinha}, QStringLiteral("PCNIVEL")));
+        const Box nivel = caixa(QStringLiteral("rldbNivel"), {x, 0, LarguraNivel - 1, AlturaLinha});
+        titulos.push_back({QStringLiteral("rllbNivel"), QStringLiteral("Nível"), nivel.x, nivel.w, false,
+                           linha(QStringLiteral("rldbNivel"))});
+        f.fonteDetalhe(d.field(QStringLiteral("rldbNivel"), nivel, QStringLiteral("PCNIVEL")));
         x += LarguraNivel;
         const bool padraoOrdem = opcoes.ckDREOrdenacao;
+        const Box ordem = caixa(QStringLiteral("rldbOrdenacao"), {x, 0, LarguraOrdem - 1, AlturaLinha});
         titulos.push_back({QStringLiteral("rllbOrdenacao"),
-                           padraoOrdem ? QStringLiteral("Ordenação") : QStringLiteral("Ordenação DRE"), x,
-                           LarguraOrdem - 1});
-        d.field(QStringLiteral("rldbOrdenacao"), {x, 0, LarguraOrdem - 1, AlturaLinha},
+                           padraoOrdem ? QStringLiteral("Ordenação") : QStringLiteral("Ordenação DRE"), ordem.x,
+                           ordem.w, false, linha(QStringLiteral("rldbOrdenacao"))});
+        d.field(QStringLiteral("rldbOrdenacao"), ordem,
                 padraoOrdem ? QStringLiteral("PCORDENACAO") : QStringLiteral("PCORDENACAODRE"));
         e->objetosLinha << QStringLiteral("rldbNivel") << QStringLiteral("rldbOrdenacao");
         x += LarguraOrdem;
@@ -188,7 +230,7 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
     for (const ColunaValor& c : valores)
         colocarValor(c);
     // The band and its rules print even when the layout leaves no title.
-    Band& colunas = r.columnHeader(AlturaTitulosColunas);
+    Band& colunas = r.columnHeader(AlturaTitulos(texto ? e->grade->linhas() : 1));
     f.titulosColunas(colunas, 0, titulos);
     if (e->comparativo) {
         // "Saldo " + year, from the first row's year.
@@ -203,11 +245,19 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
         const OpcoesImpressao& o = e->opcoes;
         const int nivel = NivelConta(linha);
         e->espaco = false;
-        if (e->tipo == 5 && e->padrao && o.ckIdentaCtaDRE && nivel > 1) {
+        const bool texto = o.impressoraTexto;
+        if (e->escalonado && nivel > 1) {
             // A stepped value column.
             const int brancos = BrancosNivel(nivel);
-            b.object(QStringLiteral("rldbSldAcumulado")).moveBy(Pontos(4 * brancos), 0);
-            b.object(QStringLiteral("rldbIDSldAcumulado")).moveBy(Pontos(5 * brancos), 0);
+            const double passo = RecuoTexto(nivel) * ColunaTextoImpr;
+            b.object(QStringLiteral("rldbSldAcumulado")).moveBy(texto ? passo : Pontos(4 * brancos), 0);
+            b.object(QStringLiteral("rldbIDSldAcumulado")).moveBy(texto ? passo : Pontos(5 * brancos), 0);
+        }
+        if (texto && o.ckIdentaCtaDRE) {
+            ObjectPrint& conta = b.object(QStringLiteral("rlmeConta"));
+            const double recuo = RecuoTexto(nivel) * ColunaTextoImpr;
+            conta.moveBy(recuo, 0);
+            conta.setWidth(conta.box().w - recuo);
         }
         if (o.ckIdentaVertDRE) {
             const Value seguinte = b.next(QStringLiteral("PCNIVEL"));
@@ -216,7 +266,7 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
             if (!seguinte.isNull() && !ok)
                 proximo = 0;
             if (proximo < nivel || (nivel < e->anterior && nivel == proximo)) {
-                b.setHeight(b.height() + Pontos(20));
+                b.setHeight(b.height() + EspacoVertical(texto));
                 e->espaco = true;
             }
             if (linha.fieldByName(QStringLiteral("PCTIPO")).asString() == u"S")
@@ -226,6 +276,8 @@ std::unique_ptr<Report> FormDRE(DadosRelatorio& dados, const OpcoesImpressao& op
         // After the row.
         e->anterior = nivel;
         e->negrito = e->espaco;
+        if (texto)
+            e->grade->acomodar(b, QStringLiteral("rlmeConta"));
     };
 
     Band& cabecalho = f.cabecalho();

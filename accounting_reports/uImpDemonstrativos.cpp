@@ -5,9 +5,12 @@
 #include "DataSet.h"
 #include "PageModel.h"
 #include "Report.h"
+#include "TextWidth.h"
 #include "uDataCtb.h"
 #include "uTextos.h"
 #include "uValores.h"
+
+#include <cmath>
 
 namespace ctb::reports {
 
@@ -82,6 +85,85 @@ void NegritoObjetos(report::BandPrint& banda, const QStringList& nomes, bool neg
 {
     for (const QString& nome : nomes)
         banda.object(nome).setBold(negrito);
+}
+
+int RecuoTexto(int nivel) { return std::max(0, BrancosNivel(nivel) - BrancosNivel(1)); }
+
+double EspacoVertical(bool texto) { return texto ? LinhaTextoImpr : Pontos(20); }
+
+namespace {
+// Characters between the margins of the text print.
+constexpr int LarguraTexto = 78;
+// A column with its side letter and the blank before it.
+int ocupa(const ColunaTexto& c) { return 1 + c.largura + (c.lado.isEmpty() ? 0 : 1); }
+}  // namespace
+
+GradeTexto::GradeTexto(std::vector<ColunaTexto> colunas, int minimoConta, int livreDireita)
+{
+    int todas = livreDireita, fixas = livreDireita;
+    for (const ColunaTexto& c : colunas) {
+        todas += ocupa(c);
+        fixas += c.desce ? 0 : ocupa(c);
+    }
+    const bool desce = LarguraTexto - todas < minimoConta;
+    m_linhas = desce ? 2 : 1;
+    m_conta = LarguraTexto - (desce ? fixas : todas);
+    // From the right edge of each line.
+    int direita[2] = {LarguraTexto - livreDireita, LarguraTexto - livreDireita};
+    std::vector<Lugar> lugares;
+    for (auto c = colunas.rbegin(); c != colunas.rend(); ++c) {
+        const int linha = desce && c->desce ? 1 : 0;
+        direita[linha] -= ocupa(*c);
+        lugares.push_back({*c, linha, direita[linha] + 1});
+    }
+    m_lugares.assign(lugares.rbegin(), lugares.rend());
+}
+
+const GradeTexto::Lugar* GradeTexto::lugar(const QString& objeto) const
+{
+    for (const Lugar& l : m_lugares)
+        if (l.coluna.objeto == objeto || l.coluna.lado == objeto)
+            return &l;
+    return nullptr;
+}
+
+report::Box GradeTexto::caixa(const QString& objeto) const
+{
+    const Lugar* l = lugar(objeto);
+    return l ? CaixaColunas(l->de, l->coluna.largura, l->linha * LinhaTextoImpr) : report::Box{};
+}
+
+report::Box GradeTexto::caixaLado(const QString& objeto) const
+{
+    const Lugar* l = lugar(objeto);
+    return l ? CaixaColunas(l->de + l->coluna.largura, 1, l->linha * LinhaTextoImpr) : report::Box{};
+}
+
+int GradeTexto::linha(const QString& objeto) const
+{
+    const Lugar* l = lugar(objeto);
+    return l ? l->linha : 0;
+}
+
+void GradeTexto::acomodar(report::BandPrint& b, const QString& conta) const
+{
+    if (!b.visible())
+        return;
+    report::ObjectPrint& o = b.object(conta);
+    const QString texto = o.text();
+    const int colunas = int(std::floor(o.box().w / ColunaTextoImpr + 1e-6));
+    const int linhas = texto.trimmed().isEmpty() ? 1 : std::max(1, int(report::wrapColumns(texto, colunas).size()));
+    if (linhas == 1)
+        return;
+    const double mais = (linhas - 1) * LinhaTextoImpr;
+    b.setHeight(b.height() + mais);
+    for (const Lugar& l : m_lugares) {
+        if (l.linha == 0)
+            continue;
+        for (const QString& nome : {l.coluna.objeto, l.coluna.lado})
+            if (!nome.isEmpty() && b.band().object(nome))
+                b.object(nome).moveBy(0, mais);
+    }
 }
 
 }  // namespace ctb::reports

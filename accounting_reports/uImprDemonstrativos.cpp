@@ -16,6 +16,8 @@ using Conjuntos = std::vector<db::DataSet*>;
 ImpressaoTipo ImpressaoDemonstrativo(int tipoRelatorio)
 {
     ImpressaoTipo t;
+    // Each statement lays itself out apart for a character printer.
+    t.layoutTexto = true;
     switch (tipoRelatorio) {
     case 0:
     case 1:

@@ -3,6 +3,7 @@
 #include "uLFMov.h"
 #include "uMovItem.h"
 
+#include "PendingRow.h"
 #include "Statement.h"
 #include "Transaction.h"
 #include "uLog.h"
@@ -121,7 +122,8 @@ TdmGlobal::~TdmGlobal()
         dmGlobal = nullptr;
     quModulosIrmaos.clear();
     // A row a routine left typed is saved before the commit; a refusal is only
-    // logged, as nothing may escape a destructor.
+    // logged, as nothing may escape a destructor. A program ending on a signal
+    // drops it instead (PendingRow.h).
     for (ctb::db::Query* q : {&quEmpresa, &quEmpProc, &quPagarCorrente, &quReceberCorrente, &quCentroCusto,
                               &quCXContas, &quBanco, &quCXMov, &quLFMov, &quMovItem, &quMovimento, &quItensLivro,
                               &quFornecedor, &quParcelas, &quOperacao, &quCliente, &quMensagem})
@@ -132,7 +134,9 @@ TdmGlobal::~TdmGlobal()
                 QString());
         }
     try {
-        if (Database1.isOpen())
+        // Ending on a signal, what is still uncommitted is half-done work nobody
+        // finished: the connection's close rolls it back.
+        if (Database1.isOpen() && ctb::db::pendingRowPolicy() != ctb::db::PendingRowPolicy::Drop)
             Database1.shared().commit();
     } catch (const std::exception& e) {
         Log(QStringLiteral("[TdmGlobal.Destroy]"), QStringLiteral(" EXCEPTION --> ") + QString::fromUtf8(e.what()),

@@ -8,6 +8,8 @@
 
 #include <QSaveFile>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -60,89 +62,256 @@ int largura(const Field& f)
 
 QString padraoCasas(int casas) { return casas > 0 ? QStringLiteral("0.") + QString(casas, u'0') : QStringLiteral("0"); }
 
-QString texto(const Field& f, int casasValor, int casasNumero)
+// How a field's value is written.
+enum class Escrita { Texto, Numerico, Flutuante, Inteiro, Data, Hora, DataHora, Logico };
+
+// A field's slot in the line: where it starts, its width and how it is written.
+struct Slot {
+    const Field* campo;
+    qsizetype inicio;
+    int largura;
+    Escrita escrita;
+};
+
+Escrita escritaDe(const Field& f)
 {
-    const int w = largura(f);
-    if (ehNumero(f)) {
-        QString n;
-        if (f.dataType() == FieldType::Numeric) {
-            const int casas = f.scale() == ctb::Currency::Scale ? casasValor : casasNumero;
-            n = ctb::ptbr::formatNumber(f.isNull() ? ctb::Scaled() : f.asScaled(), padraoCasas(casas));
-        } else if (f.dataType() == FieldType::Float) {
-            n = ctb::ptbr::formatNumber(f.isNull() ? 0.0 : f.asFloat(), padraoCasas(casasNumero));
-        } else {
-            n = QString::number(f.isNull() ? 0 : f.asInteger());
-        }
-        return n.rightJustified(w, u' ', true);
-    }
-    if (f.isNull())
-        return QString(w, u' ');
-    QString t;
     switch (f.dataType()) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return Escrita::Inteiro;
+    case FieldType::Numeric:
+        return Escrita::Numerico;
+    case FieldType::Float:
+        return Escrita::Flutuante;
     case FieldType::Date:
-        t = ctb::ptbr::formatDate(f.asDate(), QStringLiteral("dd/mm/yyyy"));
-        break;
-    case FieldType::DateTime:
-        t = ctb::ptbr::formatDateTime(f.asDateTime(), QStringLiteral("dd/mm/yyyy hh:nn:ss"));
-        break;
+        return Escrita::Data;
     case FieldType::Time:
-        t = f.asDateTime().time().toString(QStringLiteral("HH:mm:ss"));
-        break;
+        return Escrita::Hora;
+    case FieldType::DateTime:
+        return Escrita::DataHora;
     case FieldType::Boolean:
-        t = f.asBoolean() ? QStringLiteral("S") : QStringLiteral("N");
+        return Escrita::Logico;
+    default:
+        return Escrita::Texto;
+    }
+}
+
+// One character as its byte in the code page: ASCII and Latin-1 letters are
+// their own; the rest as the platform's conversion writes it, '?' when that is
+// not one byte, so every field keeps its width.
+char byteDe(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    const QByteArray b = ctb::report::toWindows1252(QString::fromUcs4(&c, 1));
+    return b.size() == 1 ? b[0] : '?';
+}
+
+// A text from the start of its slot, cut at its width; a line break (CR LF, a
+// lone CR or LF) as one blank, so one row stays one line.
+void escreverTexto(char* p, int largura, const QString& t)
+{
+    const QChar* c = t.constData();
+    const QChar* const fim = c + t.size();
+    for (int n = 0; n < largura && c < fim; ++n, ++c) {
+        const char16_t u = c->unicode();
+        if (u == u'\r' || u == u'\n') {
+            if (u == u'\r' && c + 1 < fim && c[1] == u'\n')
+                ++c;
+            p[n] = ' ';
+        } else if (c->isHighSurrogate() && c + 1 < fim && c[1].isLowSurrogate()) {
+            p[n] = byteDe(QChar::surrogateToUcs4(c[0], c[1]));
+            ++c;
+        } else {
+            p[n] = byteDe(u);
+        }
+    }
+}
+
+// Right-aligned in the slot; wider than it, its first characters.
+void alinharDireita(char* p, int largura, const char* t, qsizetype n)
+{
+    if (n <= largura)
+        std::memcpy(p + (largura - n), t, size_t(n));
+    else
+        std::memcpy(p, t, size_t(largura));
+}
+
+// A number with `casas` places rounded half away from zero, pt-BR comma, no
+// grouping, "-" before a negative that does not round to zero.
+void escreverNumero(char* p, int largura, const ctb::Scaled& v, int casas)
+{
+    __int128 u = v.units();
+    if (casas >= v.scale())
+        u *= ctb::detail::pow10i128(casas - v.scale());
+    else
+        u = ctb::detail::divRound(u, ctb::detail::pow10i128(v.scale() - casas), ctb::RoundMode::HalfAwayFromZero);
+    const bool negativo = u < 0;
+    if (negativo)
+        u = -u;
+    char digitos[48];
+    int n = 0;
+    do {
+        digitos[n++] = char('0' + int(u % 10));
+        u /= 10;
+    } while (u != 0 || n <= casas);
+    char t[50];
+    qsizetype k = 0;
+    if (negativo)
+        t[k++] = '-';
+    for (int i = n - 1; i >= 0; --i) {
+        t[k++] = digitos[i];
+        if (i == casas && casas > 0)
+            t[k++] = ',';
+    }
+    alinharDireita(p, largura, t, k);
+}
+
+void escreverInteiro(char* p, int largura, std::int64_t v)
+{
+    char t[24];
+    const auto r = std::to_chars(t, t + sizeof t, v);
+    alinharDireita(p, largura, t, r.ptr - t);
+}
+
+void doisDigitos(char* p, int v)
+{
+    p[0] = char('0' + v / 10 % 10);
+    p[1] = char('0' + v % 10);
+}
+
+// "dd/mm/yyyy".
+void escreverData(char* p, const QDate& d)
+{
+    doisDigitos(p, d.day());
+    p[2] = '/';
+    doisDigitos(p + 3, d.month());
+    p[5] = '/';
+    doisDigitos(p + 6, d.year() / 100);
+    doisDigitos(p + 8, d.year() % 100);
+}
+
+// "hh:mm:ss".
+void escreverHora(char* p, const QTime& t)
+{
+    doisDigitos(p, t.hour());
+    p[2] = ':';
+    doisDigitos(p + 3, t.minute());
+    p[5] = ':';
+    doisDigitos(p + 6, t.second());
+}
+
+void escreverCampo(char* linha, const Slot& s, int casasValor, int casasNumero)
+{
+    char* p = linha + s.inicio;
+    const ctb::db::Value v = s.campo->value();
+    switch (s.escrita) {
+    case Escrita::Numerico:
+        escreverNumero(p, s.largura, v.isNull() ? ctb::Scaled() : v.asScaled(),
+                       s.campo->scale() == ctb::Currency::Scale ? casasValor : casasNumero);
+        return;
+    case Escrita::Flutuante: {
+        const QByteArray t =
+            ctb::ptbr::formatNumber(v.isNull() ? 0.0 : v.asDouble(), padraoCasas(casasNumero)).toLatin1();
+        alinharDireita(p, s.largura, t.constData(), t.size());
+        return;
+    }
+    case Escrita::Inteiro:
+        escreverInteiro(p, s.largura,
+                        v.isNull()                                   ? 0
+                        : v.kind() == ctb::db::Value::Kind::Int ? v.asInt()
+                                                                     : s.campo->asInteger());
+        return;
+    default:
+        break;
+    }
+    if (v.isNull())
+        return;
+    const bool momento = v.kind() == ctb::db::Value::Kind::DateTime;
+    switch (s.escrita) {
+    case Escrita::Data:
+        escreverData(p, v.kind() == ctb::db::Value::Kind::Date ? v.asDate() : s.campo->asDate());
+        break;
+    case Escrita::Hora: {
+        const QTime t = v.kind() == ctb::db::Value::Kind::Time ? v.asTime() : s.campo->asDateTime().time();
+        if (t.isValid())
+            escreverHora(p, t);
+        break;
+    }
+    case Escrita::DataHora: {
+        const QDateTime dt = momento ? v.asDateTime() : s.campo->asDateTime();
+        escreverData(p, dt.date());
+        p[10] = ' ';
+        escreverHora(p + 11, dt.time());
+        break;
+    }
+    case Escrita::Logico:
+        *p = s.campo->asBoolean() ? 'S' : 'N';
         break;
     default:
-        t = f.asString();
-        // One row, one line.
-        t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+        escreverTexto(p, s.largura, v.kind() == ctb::db::Value::Kind::Text ? v.asString() : s.campo->asString());
+        break;
     }
-    return t.leftJustified(w, u' ', true);
 }
 
 }  // namespace
 
 namespace {
 
-// Each line of the dataset's text, in order, to `saida` (without its line break).
+// Each line of the dataset, in order, to `saida` (without its line break): the
+// fields written straight as bytes of the code page into their slots of a line
+// of blanks, so no text is built per field and none converted afterwards.
 void gerarLinhas(ctb::db::DataSet& dados, int casasValor, int casasNumero, bool todasLinhas, bool nomesCampos,
-                 const std::function<void(const QString&)>& saida)
+                 bool umaVez, const std::function<void(const QByteArray&)>& saida)
 {
     const QList<Field*> campos = dados.fields();
-    QString linhaTexto;
+    std::vector<Slot> lugares;
+    qsizetype tamanho = 0;
+    for (const Field* f : campos) {
+        const int w = largura(*f);
+        lugares.push_back({f, tamanho, w, escritaDe(*f)});
+        tamanho += w;
+    }
+    QByteArray linha(tamanho, ' ');
     if (nomesCampos) {
-        for (const Field* f : campos)
-            linhaTexto += f->fieldName().leftJustified(largura(*f), u' ', true);
-        saida(linhaTexto);
+        for (const Slot& s : lugares)
+            escreverTexto(linha.data() + s.inicio, s.largura, s.campo->fieldName());
+        saida(linha);
     }
-    if (dados.isActive()) {
-        int linha = todasLinhas ? 0 : std::max(dados.currentRow(), 0);
-        while (dados.withRow(linha, [&] {
-            linhaTexto.resize(0);
-            for (const Field* f : campos)
-                linhaTexto += texto(*f, casasValor, casasNumero);
-            saida(linhaTexto);
-        }))
-            ++linha;
+    if (!dados.isActive())
+        return;
+    const auto escrever = [&] {
+        linha.fill(' ');
+        for (const Slot& s : lugares)
+            escreverCampo(linha.data(), s, casasValor, casasNumero);
+        saida(linha);
+    };
+    if (umaVez) {
+        dados.forEachRowOnce(escrever);
+        return;
     }
+    int n = todasLinhas ? 0 : std::max(dados.currentRow(), 0);
+    while (dados.withRow(n, escrever))
+        ++n;
 }
 
 }  // namespace
 
 QString TextoGerado(ctb::db::DataSet& dados, int casasValor, int casasNumero, bool todasLinhas, bool nomesCampos)
 {
-    QString saida;
-    gerarLinhas(dados, casasValor, casasNumero, todasLinhas, nomesCampos, [&saida](const QString& l) {
+    QByteArray saida;
+    gerarLinhas(dados, casasValor, casasNumero, todasLinhas, nomesCampos, false, [&saida](const QByteArray& l) {
         saida += l;
-        saida += u'\n';
+        saida += '\n';
     });
-    return saida;
+    return ctb::report::fromWindows1252(saida);
 }
 
-void GeraTexto(ctb::db::DataSet& dados, GravadorTexto& destino, int casasValor, int casasNumero, bool todasLinhas,
-               bool nomesCampos)
+void GeraTexto(ctb::db::DataSet& dados, GravadorTexto& destino, int casasValor, int casasNumero, bool nomesCampos)
 {
-    gerarLinhas(dados, casasValor, casasNumero, todasLinhas, nomesCampos,
-                [&destino](const QString& l) { destino.linha(l); });
+    gerarLinhas(dados, casasValor, casasNumero, true, nomesCampos, true,
+                [&destino](const QByteArray& l) { destino.linhaBytes(l); });
 }
 
 void GravaTexto(const QString& texto, const QString& arquivo)
@@ -166,10 +335,12 @@ GravadorTexto::GravadorTexto(const QString& arquivo) : m_arquivo(arquivo), m_des
 
 GravadorTexto::~GravadorTexto() = default;
 
-void GravadorTexto::linha(const QString& texto)
+void GravadorTexto::linha(const QString& texto) { linhaBytes(ctb::report::toWindows1252Lines(texto)); }
+
+void GravadorTexto::linhaBytes(const QByteArray& bytes)
 {
-    m_lote += texto;
-    m_lote += u'\n';
+    m_lote += bytes;
+    m_lote += "\r\n";
     // A batch at a time: few writes, a small buffer.
     if (m_lote.size() >= (1 << 16))
         descarregar();
@@ -185,8 +356,7 @@ void GravadorTexto::aCada(int linhas, std::function<void()> passo)
 
 void GravadorTexto::descarregar()
 {
-    const QByteArray b = ctb::report::toWindows1252Lines(m_lote);
-    if (m_destino->write(b) != b.size())
+    if (m_destino->write(m_lote) != m_lote.size())
         naoGravou(m_arquivo);
     m_lote.resize(0);
 }
@@ -201,7 +371,10 @@ void GravadorTexto::concluir()
 void GeraTexto(ctb::db::DataSet& dados, const QString& arquivo, int casasValor, int casasNumero, bool todasLinhas,
                bool nomesCampos)
 {
-    GravaTexto(TextoGerado(dados, casasValor, casasNumero, todasLinhas, nomesCampos), arquivo);
+    GravadorTexto gravador(arquivo);
+    gerarLinhas(dados, casasValor, casasNumero, todasLinhas, nomesCampos, false,
+                [&gravador](const QByteArray& l) { gravador.linhaBytes(l); });
+    gravador.concluir();
 }
 
 }  // namespace ug

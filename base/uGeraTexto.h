@@ -40,6 +40,8 @@ public:
     GravadorTexto(const GravadorTexto&) = delete;
     GravadorTexto& operator=(const GravadorTexto&) = delete;
     void linha(const QString& texto);
+    // A line already in the code page, as it is.
+    void linhaBytes(const QByteArray& bytes);
     void concluir();
     // Runs `passo` after every `linhas` lines (a long file's progress and its
     // cancel); what it raises ends the writing, and nothing is left.
@@ -49,15 +51,17 @@ private:
     void descarregar();
     QString m_arquivo;
     std::unique_ptr<QSaveFile> m_destino;
-    QString m_lote;
+    QByteArray m_lote;
     int m_aCada = 0;
     qint64 m_linhas = 0;
     std::function<void()> m_passo;
 };
 
-// The dataset's lines, as GeraTexto writes them, into a writer, which the
-// caller concludes (after lines of its own, when it has them).
-void GeraTexto(ctb::db::DataSet& dados, GravadorTexto& destino, int casasValor, int casasNumero, bool todasLinhas,
-               bool nomesCampos);
+// The dataset's lines from the first row, as GeraTexto writes them, into a
+// writer, which the caller concludes (after lines of its own, when it has them).
+// Each row is read once and dropped (DataSet::forEachRowOnce), so a year of rows
+// never sits whole in memory: a query whose rows were not all fetched before is
+// closed after, and its caller opens it again to show it.
+void GeraTexto(ctb::db::DataSet& dados, GravadorTexto& destino, int casasValor, int casasNumero, bool nomesCampos);
 
 }  // namespace ug

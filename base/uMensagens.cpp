@@ -1,8 +1,8 @@
 #include "uMensagens.h"
 
 #include "Abort.h"
-#include "DataSet.h"
 #include "DbError.h"
+#include "Guard.h"
 #include "Messages.h"
 #include "uLog.h"
 
@@ -35,21 +35,23 @@ void MostraAvisoExtenso(const QString& title, const QString& text, bool stop, co
 
 QString TratarExcecao(const std::exception& e)
 {
-    if (auto* db = dynamic_cast<const ctb::db::DbError*>(&e))
-        return db->kind() == ctb::db::DbError::Kind::Other ? db->engineText() : db->userText();
-    if (auto* ds = dynamic_cast<const ctb::db::DataSetError*>(&e))
-        return ds->text();
-    return QString::fromUtf8(e.what());
+    const ctb::ui::ErrorText shown = ctb::ui::errorText(e);
+    // A refusal the platform has no sentence of its own for keeps the engine's
+    // words on the line below, for whoever looks into it.
+    auto* db = dynamic_cast<const ctb::db::DbError*>(&e);
+    if (db && db->kind() == ctb::db::DbError::Kind::Other)
+        return shown.text + u'\r' + shown.detail;
+    return shown.text;
 }
 
 void TratarExcecaoBanco(const QString& routine, const std::exception& e, const QString& sql)
 {
-    const QString text = TratarExcecao(e);
+    const ctb::ui::ErrorText shown = ctb::ui::errorText(e);
     QString detail = sql;
-    if (auto* db = dynamic_cast<const ctb::db::DbError*>(&e))
-        detail += QStringLiteral(" [") + db->engineText() + u']';
-    Log(u'[' + routine + u']', QStringLiteral(" EXCEPTION --> ") + text, detail);
-    ctb::ui::msg::error(QStringLiteral("Erro: ") + text);
+    if (!shown.detail.isEmpty())
+        detail += QStringLiteral(" [") + shown.detail + u']';
+    Log(u'[' + routine + u']', QStringLiteral(" EXCEPTION --> ") + shown.text, detail);
+    ctb::ui::msg::errorWithDetail(QStringLiteral("Erro: ") + shown.text, shown.detail);
 }
 
 bool OperacaoAbortada(const std::exception& e) { return dynamic_cast<const ctb::Abort*>(&e) != nullptr; }

@@ -20,10 +20,12 @@ void MostraAvisoExtenso(const QString& title, const QString& text, bool stop = f
                         const QString& buttonCaption = QStringLiteral("Confirmação"));
 
 // The readable text of an exception: the Portuguese text of database and dataset
-// errors, the message of any other.
+// errors (one the platform has no sentence for with the engine's words on the
+// line below), the message of any other.
 QString TratarExcecao(const std::exception& e);
 // Records a database failure in the trace (" EXCEPTION --> " + message, with the
-// SQL as detail) and shows it; it does not abort, the caller goes on.
+// SQL and the engine's words as detail) and shows it, the engine's words as the
+// box's detail; it does not abort, the caller goes on.
 void TratarExcecaoBanco(const QString& routine, const std::exception& e, const QString& sql);
 // True for the silent abort, which callers pass on rather than report.
 bool OperacaoAbortada(const std::exception& e);

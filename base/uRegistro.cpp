@@ -10,6 +10,23 @@ using namespace ctb::db;
 
 void InserirRegistro(DataSet& ds) { ds.append(); }
 
+void InserirRegistro(DataSet& ds, const std::function<void(DataSet&)>& valores)
+{
+    const DataSet::Event regras = ds.onNewRecord;
+    ds.onNewRecord = [&regras, &valores](DataSet& d) {
+        if (regras)
+            regras(d);
+        valores(d);
+    };
+    try {
+        ds.append();
+    } catch (...) {
+        ds.onNewRecord = regras;
+        throw;
+    }
+    ds.onNewRecord = regras;
+}
+
 void SalvarAlteracoes(DataSet& ds)
 {
     if (ds.isEditing())

@@ -3,9 +3,15 @@
 
 #include "DataSet.h"
 
+#include <functional>
+
 namespace ug {
 
 void InserirRegistro(ctb::db::DataSet& ds);     // appends; the new-record rules run
+// Appends with `valores` given after the new-record rules, as part of them: what
+// a window gives a new row (a free code) is no typing, as the rules' own defaults
+// are not, so the row left as it came is dropped, not saved or asked about.
+void InserirRegistro(ctb::db::DataSet& ds, const std::function<void(ctb::db::DataSet&)>& valores);
 // Posts a pending edit or insert that was modified; an untouched one is simply
 // cancelled, so entering a row and leaving it writes nothing. A refused post
 // propagates (the row stays in edit): windows call it before they reopen or

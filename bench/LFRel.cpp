@@ -1,11 +1,12 @@
 // "ALFM20.Txt" of a year as the fiscal-book report window writes it, whole
 // process: start, attach, the "Livro de Saída" search over 2024 in the order of
 // the movement date, every row with its `Registros`, the file with its block
-// written. Prints the time of the search, of the file and of the whole, measured
-// inside; with --sql prints instead the search's statement with its values and
-// the grouped count behind `Registros`, as isql-fb runs them for comparison.
+// written (into FOLDER when given, to compare its bytes). Prints the time of the
+// search, of the file and of the whole, measured inside; with --sql prints
+// instead the search's statement with its values and the grouped count behind
+// `Registros`, the two statements the floor runs.
 //
-//   bench_lfrel DATABASE [--sql]
+//   bench_lfrel DATABASE [--sql | FOLDER]
 #include "InicioBench.h"
 #include "Controls.h"
 #include "uLFRel.h"
@@ -20,9 +21,10 @@ int main(int argc, char** argv)
 {
     QElapsedTimer clock;
     clock.start();
-    InicioBench inicio(argc, argv, 1, "DATABASE [--sql]");
-    inicio.dm().sCaminhoSistema = inicio.arquivo(QString()) + u'/';
+    InicioBench inicio(argc, argv, 1, "DATABASE [--sql | FOLDER]");
     const bool sqlOnly = argc > 2 && QByteArray(argv[2]) == "--sql";
+    const QString pasta = argc > 2 && !sqlOnly ? QString::fromLocal8Bit(argv[2]) : inicio.arquivo(QString());
+    inicio.dm().sCaminhoSistema = pasta + u'/';
     auto* w = ctb::ui::formInstance(fmLFRelatorios);
     w->edEmpresaProcessada->setText(QStringLiteral("1"));
     w->cbRelatorio->setItemIndex(0);
@@ -39,9 +41,9 @@ int main(int argc, char** argv)
     const qint64 pesquisa = clock.nsecsElapsed();
     w->EscreverArquivos();
     const qint64 arquivo = clock.nsecsElapsed();
-    QFile f(inicio.arquivo(QString::fromLatin1(arquivosLF::Movimento)));
-    std::printf("search %.1f ms, file %.1f ms (%lld rows, %lld bytes), whole %.1f ms\n", (pesquisa - antes) / 1e6,
-                (arquivo - pesquisa) / 1e6, qint64(w->quRelLF.recordCount()), qint64(f.size()),
-                clock.nsecsElapsed() / 1e6);
+    QFile f(pasta + u'/' + QString::fromLatin1(arquivosLF::Movimento));
+    // The quick view was read once into the file and is closed by now.
+    std::printf("search %.1f ms, file %.1f ms (%lld bytes), whole %.1f ms\n", (pesquisa - antes) / 1e6,
+                (arquivo - pesquisa) / 1e6, qint64(f.size()), clock.nsecsElapsed() / 1e6);
     return f.size() > 0 ? 0 : 1;
 }

@@ -44,6 +44,9 @@ RegisterWindow::RegisterWindow(RegisterDescription descricao)
     dbgdRegistros = new ui::DbGrid(QStringLiteral("dbgdRegistros"), this);
     dbgdRegistros->setDataSource(&dsRegistro);
     dbgdRegistros->setReadOnly(true);
+    // The window opens on the list of rows, where the browse keys only move; a new
+    // row's code takes the focus on activation.
+    dbgdRegistros->setFocus();
 
     m_campos = new QGridLayout;
     adicionarLinha(dsRegistro.dataSet()->fieldByName(m_descricao.campoCodigo).displayLabel(),
@@ -187,12 +190,12 @@ void RegisterWindow::Pesquisar()
         ug::MostraAviso(QStringLiteral("Registro não encontrado."), false);
 }
 
-void RegisterWindow::Novo()
+void RegisterWindow::Novo(const std::function<void(db::DataSet&)>& valores)
 {
     db::Query& q = dados();
     if (m_descricao.novo == RegisterDescription::Novo::SalvaEAcrescenta)
         ug::SalvarAlteracoes(q);
-    ug::InserirRegistro(q);
+    valores ? ug::InserirRegistro(q, valores) : ug::InserirRegistro(q);
     ledger::FocarCampoDigitavel(dbedCodigo);
 }
 

@@ -77,7 +77,9 @@ public:
     void Proximo();
     void ProximoCodigoDisponivel();
     void Pesquisar();
-    void Novo();
+    // `valores`: what the window gives the new row besides the dataset's rules, which
+    // is no typing either.
+    void Novo(const std::function<void(db::DataSet&)>& valores = {});
     void Excluir();
     void Imprimir();
 

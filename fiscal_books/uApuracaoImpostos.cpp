@@ -287,10 +287,15 @@ void TfmApuracaoImpostos::AplicarSituacao()
 
 void TfmApuracaoImpostos::NovoCodigo()
 {
-    if (cabecalho().state() != db::DataSetState::Insert)
-        ug::InserirRegistro(cabecalho());
-    cabecalho().fieldByName("APCODIGO").setAsString(ug::CodigoCadastralDisponivel(
-        QStringLiteral("APCODIGO"), QStringLiteral("ALFM20AP"), QString(), 9999999, QString(), {}, codigoAposMaior()));
+    const QString livre = ug::CodigoCadastralDisponivel(QStringLiteral("APCODIGO"), QStringLiteral("ALFM20AP"), QString(),
+                                                        9999999, QString(), {}, codigoAposMaior());
+    // A new header comes with the free code, which is no typing: left as it came,
+    // it goes without a question. On a header being typed the code is asked anew.
+    const auto codigo = [&livre](db::DataSet& d) { d.fieldByName("APCODIGO").setAsString(livre); };
+    if (cabecalho().state() == db::DataSetState::Insert)
+        codigo(cabecalho());
+    else
+        ug::InserirRegistro(cabecalho(), codigo);
     // Typing starts in the header, not on the button that was last pressed.
     ledger::FocarCampoDigitavel(edCodigo);
 }
@@ -298,6 +303,7 @@ void TfmApuracaoImpostos::NovoCodigo()
 bool TfmApuracaoImpostos::deixarCabecalho()
 {
     db::Query& q = cabecalho();
+    q.updateRecord();
     if (!q.isEditing() || !q.isModified()) {
         ug::CancelarAlteracoes(q);
         return true;
@@ -366,6 +372,7 @@ void TfmApuracaoImpostos::Salvar()
 {
     Rastro r("btSalvarClick");
     db::Query& q = cabecalho();
+    q.updateRecord();
     if (!q.isEditing() || !q.isModified())
         return;
     if (!sim(QStringLiteral("Deseja salvar as alterações ?")))
@@ -446,8 +453,10 @@ void TfmApuracaoImpostos::importarMovimentoFiscal()
         auto soma = ug::CriarIbQuery();
         QStringList expressoes;
         for (const char* c : colunas)
-            expressoes << QStringLiteral("sum(it.%1) as %1").arg(QLatin1String(c));
-        // Each item once, though its document has several lines in the period;
+            expressoes << QStringLiteral("%1 as %2")
+                              .arg(frame::SomaCentavos(QStringLiteral("it.") + QLatin1String(c)), QLatin1String(c));
+        // Each item once, though its document has several lines in the period,
+        // its amount to the cent as the registers print it;
         // only an item that counts: its document neither cancelled nor denied,
         // no line of its group flagged cancelled.
         soma->setSql(QStringLiteral("select %1 from ALFM20IT it left join ALFM20NF nf on nf.FMNFCODIGO = it.FMNFCODIGO "

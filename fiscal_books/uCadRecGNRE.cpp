@@ -66,8 +66,7 @@ TfmCadRecGNRE::TfmCadRecGNRE() : RegisterWindow(descricaoVinculos())
     bbPesquisarCF->OnClick = [this] { PesquisarClassificacao(); };
     // A new link belongs to the classification the window was opened on.
     bbNovo->OnClick = [this] {
-        Novo();
-        dados().fieldByName(QStringLiteral("RECODIGO_CF")).setValue(codigoClassificacao);
+        Novo([this](db::DataSet& d) { d.fieldByName(QStringLiteral("RECODIGO_CF")).setValue(codigoClassificacao); });
     };
 }
 

@@ -136,14 +136,17 @@ void CalculoEPP(db::DataSet& guia, const QDate& periodo, int empresa)
         }
     grava(guia, "EGSAIDASANOANTERIOR", temAnterior ? valorDe(anteriorRow[5]) : Currency());
 
-    // 2. The month's book lines.
+    // 2. The month's book lines, each amount to the cent as the registers print it.
     Currency somas[2][3];  // entries, exits: other, base, ICMS
-    db::Statement s(banco(), QStringLiteral("select mov.TIPO_MOVIMENTO_ESC, coalesce(sum(mov.VL_OUTRAS), 0), "
-                                            "coalesce(sum(mov.BASE_CALCULO), 0), coalesce(sum(mov.VL_ICMS), 0) "
+    db::Statement s(banco(), QStringLiteral("select mov.TIPO_MOVIMENTO_ESC, coalesce(%5, 0), coalesce(%6, 0), "
+                                            "coalesce(%7, 0) "
                                             "from ALFM2001 mov%1where %2 and %3 and %4 and mov.TIPO_MOVIMENTO_ESC in ('E', 'S') "
                                             "group by mov.TIPO_MOVIMENTO_ESC")
                                  .arg(QLatin1String(ComDocumento), QLatin1String(DoMes), QLatin1String(LinhasDoLivro),
-                                      frame::LinhaConta(QStringLiteral("mov"), QStringLiteral("nf"))));
+                                      frame::LinhaConta(QStringLiteral("mov"), QStringLiteral("nf")),
+                                      frame::SomaCentavos(QStringLiteral("mov.VL_OUTRAS")),
+                                      frame::SomaCentavos(QStringLiteral("mov.BASE_CALCULO")),
+                                      frame::SomaCentavos(QStringLiteral("mov.VL_ICMS"))));
     s.setParams(doMes(empresa, periodo));
     s.execute();
     while (s.fetch()) {
@@ -254,23 +257,28 @@ void CalculoEPPSimples(db::DataSet& guia, const QDate& periodo, const QString& e
         if (valor(guia, coluna) <= Currency())
             campo(guia, coluna).setAsCurrency(doAnterior(i));
 
-    // 4. The month's lines of the company and of its own branch that count; an
-    // exit is 'S' or a line without movement.
+    // 4. The month's lines of the company and of its own branch that count, each
+    // amount to the cent as the registers print it; an exit is 'S' or a line
+    // without movement.
+    const auto c = [](const char* coluna) {
+        return frame::Centavos(QStringLiteral("coalesce(mov.%1, 0)").arg(QLatin1String(coluna)));
+    };
     db::Statement s(banco(),
                     QStringLiteral(
                         "select "
-                        "sum(case when mov.TIPO_MOVIMENTO_ESC = 'E' then coalesce(mov.VALOR_CONTABIL, 0) end), "
-                        "sum(case when saida = 1 and livro = 1 then coalesce(mov.VALOR_CONTABIL, 0) end), "
-                        "sum(case when saida = 1 then coalesce(mov.VALOR_CONTABIL, 0) - coalesce(mov.VL_OUTRAS, 0) end), "
-                        "sum(case when saida = 1 and mov.AUX1 = 'ISS' then coalesce(mov.VALOR_CONTABIL, 0) end), "
-                        "sum(case when saida = 1 and livro = 1 then coalesce(mov.VL_ISENTO, 0) end), "
-                        "sum(case when saida = 1 and livro = 1 then coalesce(mov.RICMS_SUBSTITUICAO, 0) end) "
+                        "sum(case when mov.TIPO_MOVIMENTO_ESC = 'E' then %3 end), "
+                        "sum(case when saida = 1 and livro = 1 then %3 end), "
+                        "sum(case when saida = 1 then %3 - %4 end), "
+                        "sum(case when saida = 1 and mov.AUX1 = 'ISS' then %3 end), "
+                        "sum(case when saida = 1 and livro = 1 then %5 end), "
+                        "sum(case when saida = 1 and livro = 1 then %6 end) "
                         "from (select m.*, "
                         "iif(m.TIPO_MOVIMENTO_ESC = 'S' or coalesce(m.TIPO_MOVIMENTO_ESC, '') = '', 1, 0) saida, "
                         "iif(coalesce(m.AUX1, '') in ('IMP', ''), 1, 0) livro from ALFM2001 m "
                         "left join ALFM20NF nf on nf.FMNFCODIGO = m.FMNFCODIGO where %1) mov "
                         "where %2 and mov.FILIAL = :filial")
-                        .arg(frame::LinhaConta(QStringLiteral("m"), QStringLiteral("nf")), QLatin1String(DoMes)));
+                        .arg(frame::LinhaConta(QStringLiteral("m"), QStringLiteral("nf")), QLatin1String(DoMes),
+                             c("VALOR_CONTABIL"), c("VL_OUTRAS"), c("VL_ISENTO"), c("RICMS_SUBSTITUICAO")));
     db::Params params = doMes(empresa.toInt(), periodo);
     params.push_back({QStringLiteral("filial"), empresa});
     s.setParams(params);

@@ -387,8 +387,8 @@ void TfmLFMovimento::montar()
             AbrirCadastro(QStringLiteral("Fornecedores"));
     };
 
-    dbedOperacao->OnExit = [this] { operacaoSaida(); };
-    dbedOperacaoItem->OnExit = [this] { operacaoSaida(); };
+    dbedOperacao->OnExit = [this] { operacaoSaida(*dbedOperacao); };
+    dbedOperacaoItem->OnExit = [this] { operacaoSaida(*dbedOperacaoItem); };
     dbedMensagem->OnExit = [this] { mensagemSaida(); };
     dbedHistoricoCodigo->OnExit = [this] { mensagemSaida(); };
     dbedEmitente->OnExit = [this] {
@@ -589,7 +589,7 @@ void TfmLFMovimento::NovaCFOP()
     m_proximoCFOP = true;
 }
 
-void TfmLFMovimento::operacaoSaida()
+void TfmLFMovimento::operacaoSaida(const ui::Edit& saiu)
 {
     if (!linha().isActive() || linha().state() != db::DataSetState::Insert)
         return;
@@ -597,7 +597,9 @@ void TfmLFMovimento::operacaoSaida()
     const QString digitado = dbedOperacao->text();
     if (!digitado.trimmed().isEmpty() && !reformatar(campo("OPERACAO"), digitado, 5))
         return;
-    (m_proximoCFOP ? static_cast<QWidget*>(dbedCFOP) : dbedEmitente)->setFocus();
+    // Going back with Shift+Tab passes the operation as any field.
+    if (saiu.exitReason() != Qt::BacktabFocusReason)
+        (m_proximoCFOP ? static_cast<QWidget*>(dbedCFOP) : dbedEmitente)->setFocus();
 }
 
 void TfmLFMovimento::mensagemSaida()

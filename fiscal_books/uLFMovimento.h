@@ -144,7 +144,7 @@ private:
     bool listaClienteVisivel() const;
     void emEdicao();
     QString entradaSaidaDoCFOP();
-    void operacaoSaida();
+    void operacaoSaida(const ui::Edit& saiu);
     void mensagemSaida();
 
     bool m_proximoCFOP = false;

@@ -3,6 +3,7 @@
 #include "Abort.h"
 #include "Controls.h"
 #include "DbGrid.h"
+#include "Messages.h"
 #include "Udatamod.h"
 #include "uCamposJanela.h"
 #include "ProgressWindow.h"
@@ -12,6 +13,7 @@
 #include "uDataCtb.h"
 #include "uGeraTexto.h"
 #include "uJanela.h"
+#include "uLFContaNosTotais.h"
 #include "uLFRelSintegra.h"
 #include "uMensagens.h"
 #include "uMovItem.h"
@@ -103,20 +105,26 @@ const QString CfopAleatorioInvalido = QStringLiteral("Lista de códigos fiscais 
 const QString ErroRelatorio =
     QStringLiteral("Não foi possível finalizar o relatório, verifique os parâmetros e tente novamente. Erro :");
 
+// What a column of the book line carries: an amount is read as the registers
+// print it, to the cent; the cancel flag says "S" for every line that counts in
+// no total (a denied document's too), so the outside program adds none of them.
+enum class Leitura { Campo, Valor, Cancelado };
+
 // A column of the quick view: its expression over the book line and its joins,
 // and what a cancelled electronic invoice gives in its place ("" text, "0"
 // number, "D" the cancellation date, else the expression given).
 struct Coluna {
     const char* livro;
     const char* cancelada;
+    Leitura leitura = Leitura::Campo;
 };
 
 const Coluna kColunas[] = {
     {"Mov.A_NF", "ne.MEDOCUMENTO"},
     {"Mov.ALIQ_ICMS", "0"},
     {"Mov.ALIQ_IPI", "0"},
-    {"Mov.BASE_CALCULO", "0"},
-    {"Mov.BASE_CALCULO_IPI", "0"},
+    {"Mov.BASE_CALCULO", "0", Leitura::Valor},
+    {"Mov.BASE_CALCULO_IPI", "0", Leitura::Valor},
     {"Mov.CODIGO", "0"},
     {"'0000' as CODIGO_CONTABIL", "'0000'"},
     {"Mov.CODIGO_FISCAL", ""},
@@ -127,19 +135,19 @@ const Coluna kColunas[] = {
     {"Mov.ESPECIE", ""},
     {"Mov.ESTADO", ""},
     {"Mov.FILIAL", "ne.MEFILIAL"},
-    {"Mov.ISENTO_IPI", "0"},
+    {"Mov.ISENTO_IPI", "0", Leitura::Valor},
     {"Mov.NUMERO_DOCUMENTO", "ne.MEDOCUMENTO"},
     {"Mov.OPERACAO", "ne.OFCODIGO"},
-    {"Mov.OUTRAS_IPI", "0"},
-    {"Mov.RBASE_SUBSTITUICAO", "0"},
-    {"Mov.RICMS_SUBSTITUICAO", "0"},
+    {"Mov.OUTRAS_IPI", "0", Leitura::Valor},
+    {"Mov.RBASE_SUBSTITUICAO", "0", Leitura::Valor},
+    {"Mov.RICMS_SUBSTITUICAO", "0", Leitura::Valor},
     {"Mov.SERIE", "ne.MESERIE"},
     {"Mov.TIPO_MOVIMENTO_ESC", ""},
-    {"Mov.VALOR_CONTABIL", "0"},
-    {"Mov.VALOR_IPI", "0"},
-    {"Mov.VL_ICMS", "0"},
-    {"Mov.VL_ISENTO", "0"},
-    {"Mov.VL_OUTRAS", "0"},
+    {"Mov.VALOR_CONTABIL", "0", Leitura::Valor},
+    {"Mov.VALOR_IPI", "0", Leitura::Valor},
+    {"Mov.VL_ICMS", "0", Leitura::Valor},
+    {"Mov.VL_ISENTO", "0", Leitura::Valor},
+    {"Mov.VL_OUTRAS", "0", Leitura::Valor},
     {"Mov.AUX1 as IDENTIFICADOR", ""},
     {"Mov.SAUX3 as OBSERVACAO", ""},
     {"Mov.SAUX3", ""},
@@ -149,7 +157,7 @@ const Coluna kColunas[] = {
     {"Mov.FMOBSERVACAO", ""},
     {"Mov.FMNFEDOCUMENTO", ""},
     {"Mov.FMNFESERIE", ""},
-    {"Mov.FMCANCELADO", ""},
+    {"Mov.FMCANCELADO", "", Leitura::Cancelado},
     {"Mov.FMMODELO as MODELO", "'55'"},
     {"substring(Nat.DESCRICAO from 1 for 32) as DESCRICAO", ""},
     {"Nat.ENQUADRAMENTO_IPI", ""},
@@ -209,10 +217,25 @@ QString nomeColuna(const Coluna& c)
 QString selectLivro()
 {
     QStringList l;
-    for (const Coluna& c : kColunas)
-        l << QString::fromLatin1(c.livro);
+    for (const Coluna& c : kColunas) {
+        const QString coluna = QString::fromLatin1(c.livro);
+        switch (c.leitura) {
+        case Leitura::Campo:
+            l << coluna;
+            break;
+        case Leitura::Valor:
+            // The column's four places kept, so the file writes its two as before.
+            l << QStringLiteral("cast(%1 as numeric(18,4)) as %2").arg(frame::Centavos(coluna), nomeColuna(c));
+            break;
+        case Leitura::Cancelado:
+            l << QStringLiteral("case when %1 then %2 else 'S' end as %3")
+                     .arg(frame::LinhaConta(QStringLiteral("Mov"), QStringLiteral("Doc")), coluna, nomeColuna(c));
+            break;
+        }
+    }
     return QStringLiteral("select ") + l.join(QStringLiteral(", ")) +
            QStringLiteral(" from ALFM2001 Mov"
+                          " left join ALFM20NF Doc on Doc.FMNFCODIGO = Mov.FMNFCODIGO"
                           " left join ALFC2101 Nat on Nat.CODIGO_OPERACAO = Mov.CODIGO_FISCAL"
                           " left join AFVC0901 Op on Op.COD_OP = Mov.OPERACAO"
                           " left join AFVC0901 OpIt on OpIt.COD_OP = Mov.OFCODIGOITEM"
@@ -314,6 +337,9 @@ void TfmLFRelatorios::DeclararConsulta()
         for (const char* v : {"VALOR_CONTABIL", "BASE_CALCULO"})
             d.fieldByName(QString::fromLatin1(v)).setDisplayFormat(QStringLiteral("###,###,##0.00"));
     };
+    // The fields the counts read, found once per open (a year's rows each ask).
+    quRelLF.beforeOpen = [this](db::DataSet&) { m_camposChave.clear(); };
+    quRelLF.afterClose = [this](db::DataSet&) { m_camposChave.clear(); };
 }
 
 void TfmLFRelatorios::CriarControles()
@@ -625,6 +651,21 @@ bool TfmLFRelatorios::MontarConsulta()
     return true;
 }
 
+bool TfmLFRelatorios::AbrirVisualizacao()
+{
+    try {
+        quRelLF.open();
+        return true;
+    } catch (const Abort&) {
+        quRelLF.close();
+        throw;
+    } catch (const std::exception& e) {
+        quRelLF.close();
+        ui::msg::error(ErroRelatorio + ug::TratarExcecao(e));
+        return false;
+    }
+}
+
 void TfmLFRelatorios::Pesquisar()
 {
     ui::WaitCursor ampulheta;
@@ -633,13 +674,21 @@ void TfmLFRelatorios::Pesquisar()
     m_registros.clear();
     m_registrosSintegra.clear();
     m_registrosLidos = false;
+    m_visualizacaoLida = false;
+    if (!AbrirVisualizacao())
+        throw Abort();
+}
+
+void TfmLFRelatorios::MostrarVisualizacaoDeNovo()
+{
+    if (!m_visualizacaoLida || quRelLF.isActive())
+        return;
+    m_visualizacaoLida = false;
+    ui::WaitCursor ampulheta;
     try {
-        quRelLF.open();
+        AbrirVisualizacao();
     } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        quRelLF.close();
-        ug::MostraErro(ErroRelatorio + ug::TratarExcecao(e));
+        // Its message was shown.
     }
 }
 
@@ -649,6 +698,21 @@ QString InstrucaoRegistrosLivro(bool sintegra)
            (sintegra ? QStringLiteral("CODIGO_FISCAL") : QStringLiteral("''")) +
            QStringLiteral(", count(*) from ALFM2001 group by 1, 2, 3, 4, 5, 6");
 }
+
+namespace {
+
+// A document's key as the counts keep it: its parts without trailing blanks.
+QString chaveDocumento(const QString (&partes)[5])
+{
+    QString k;
+    for (const QString& p : partes) {
+        k += semBrancosFinais(p);
+        k += QChar(0x1f);
+    }
+    return k;
+}
+
+}  // namespace
 
 void TfmLFRelatorios::CalcularRegistros(db::DataSet& d)
 {
@@ -666,26 +730,30 @@ void TfmLFRelatorios::CalcularRegistros(db::DataSet& d)
                 nulo = nulo || s.value(i).isNull();
             if (nulo)
                 continue;
-            const Chave k{semBrancosFinais(s.value(0).asString()), semBrancosFinais(s.value(1).asString()),
-                          semBrancosFinais(s.value(2).asString()), semBrancosFinais(s.value(3).asString()),
-                          semBrancosFinais(s.value(4).asString())};
+            const QString partes[5] = {s.value(0).asString(), s.value(1).asString(), s.value(2).asString(),
+                                       s.value(3).asString(), s.value(4).asString()};
+            const QString k = chaveDocumento(partes);
             const int n = int(s.value(6).asInt());
             m_registros[k] += n;
             if (sintegra)
-                m_registrosSintegra[{k, semBrancosFinais(s.value(5).asString())}] += n;
+                m_registrosSintegra[k + semBrancosFinais(s.value(5).asString())] += n;
         }
     }
-    auto texto = [&d](const char* campo) {
-        return semBrancosFinais(d.fieldByName(QString::fromLatin1(campo)).asString());
-    };
-    const Chave k{texto("NUMERO_DOCUMENTO"), texto("SERIE"), texto("FILIAL"), texto("EMITENTE"), texto("ESPECIE")};
-    const auto r = m_registros.find(k);
-    d.fieldByName(QStringLiteral("Registros")).setValue(qint64(r == m_registros.end() ? 0 : r->second));
-    if (cbRelatorio->itemIndex() == kRelatorioSintegra) {
-        const auto rs = m_registrosSintegra.find({k, texto("CODIGO_FISCAL")});
-        d.fieldByName(QStringLiteral("RegistrosSintegra"))
-            .setValue(qint64(rs == m_registrosSintegra.end() ? 0 : rs->second));
+    if (m_camposChave.empty()) {
+        for (const char* campo : {"NUMERO_DOCUMENTO", "SERIE", "FILIAL", "EMITENTE", "ESPECIE"})
+            m_camposChave.push_back(&d.fieldByName(QLatin1String(campo)));
+        m_campoRegistros = &d.fieldByName(QStringLiteral("Registros"));
+        m_campoRegistrosSintegra = &d.fieldByName(QStringLiteral("RegistrosSintegra"));
+        m_campoCFOP = &d.fieldByName(QStringLiteral("CODIGO_FISCAL"));
     }
+    const QString partes[5] = {m_camposChave[0]->asString(), m_camposChave[1]->asString(),
+                               m_camposChave[2]->asString(), m_camposChave[3]->asString(),
+                               m_camposChave[4]->asString()};
+    const QString k = chaveDocumento(partes);
+    m_campoRegistros->setValue(qint64(m_registros.value(k)));
+    if (cbRelatorio->itemIndex() == kRelatorioSintegra)
+        m_campoRegistrosSintegra->setValue(
+            qint64(m_registrosSintegra.value(k + semBrancosFinais(m_campoCFOP->asString()))));
 }
 
 void TfmLFRelatorios::PreencherFiltros()
@@ -833,14 +901,12 @@ void TfmLFRelatorios::EscreverImpostos()
 void TfmLFRelatorios::EscreverMovimento(ug::GravadorTexto& arquivo)
 {
     if (quRelLF.isActive()) {
+        // Each row read once into the file, so a year's rows never sit whole in
+        // memory; the view is closed after and shown again by a window that stays.
         quRelLF.disableControls();
-        try {
-            ug::GeraTexto(quRelLF, arquivo, 2, 5, true, false);
-        } catch (...) {
-            quRelLF.enableControls();
-            throw;
-        }
-        quRelLF.enableControls();
+        const auto religar = qScopeGuard([this] { quRelLF.enableControls(); });
+        m_visualizacaoLida = true;
+        ug::GeraTexto(quRelLF, arquivo, 2, 5, false);
     }
     for (const QString& l : Parametros())
         arquivo.linha(l);
@@ -887,6 +953,8 @@ void TfmLFRelatorios::GerarRelatorio(bool imprimir)
 {
     const bool sintegra = cbRelatorio->itemIndex() == kRelatorioSintegra;
     bool executou = false;
+    // The file reads the quick view once: a window that stays shows it again.
+    auto mostrarDeNovo = qScopeGuard([this] { MostrarVisualizacaoDeNovo(); });
     try {
         PreencherFiltros();
         for (QString& s : m_sin)
@@ -917,6 +985,7 @@ void TfmLFRelatorios::GerarRelatorio(bool imprimir)
             ug::MostraAviso(QStringLiteral("Arquivo Sintegra gerado com sucesso!"), false);
         return;
     }
+    mostrarDeNovo.dismiss();
     try {
         if (executou)
             ug::MostrarListagemRelatorio(imprimir);

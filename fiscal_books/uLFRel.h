@@ -9,9 +9,9 @@
 #include "Form.h"
 #include "Query.h"
 
+#include <QHash>
 #include <QStringList>
-#include <map>
-#include <tuple>
+#include <vector>
 
 class QWidget;
 
@@ -109,11 +109,21 @@ private:
     // The quick view's rows and the parameter block into the file being written.
     void EscreverMovimento(ug::GravadorTexto& arquivo);
 
-    // The book lines per document key (and CFOP), read once per search.
-    using Chave = std::tuple<QString, QString, QString, QString, QString>;
-    std::map<Chave, int> m_registros;
-    std::map<std::pair<Chave, QString>, int> m_registrosSintegra;
+    // Opens the quick view; a failure says why and leaves it closed.
+    bool AbrirVisualizacao();
+    // The quick view again after a run that read it into the file, when the
+    // window stays.
+    void MostrarVisualizacaoDeNovo();
+
+    // The book lines per document key (number, series, branch, emitter, kind,
+    // each without trailing blanks, joined), and with the CFOP; read once per search.
+    QHash<QString, int> m_registros, m_registrosSintegra;
     bool m_registrosLidos = false;
+    // The key's fields of the open quick view, found once per open.
+    std::vector<const db::Field*> m_camposChave;
+    db::Field *m_campoRegistros = nullptr, *m_campoRegistrosSintegra = nullptr, *m_campoCFOP = nullptr;
+    // The last run read the quick view into the file and closed it.
+    bool m_visualizacaoLida = false;
     // What the SINTEGRA dialog returned for this run.
     QString m_sin[5];
 };

@@ -458,8 +458,10 @@ void TfmLfMovIss1::aliquotaSaida()
 void TfmLfMovIss1::valorServicoSaida()
 {
     db::Query& q = quALFM2001;
-    if (q.state() == db::DataSetState::Insert)
-        q.fieldByName(QStringLiteral("OUTRAS_IPI")).setAsString(q.fieldByName(QStringLiteral("VALOR_CONTABIL")).asString());
+    const db::Field& valor = q.fieldByName(QStringLiteral("VALOR_CONTABIL"));
+    // A base derived from an empty value is no typing: a line nobody typed stays so.
+    if (q.state() == db::DataSetState::Insert && (q.isModified() || !valor.isNull()))
+        q.fieldByName(QStringLiteral("OUTRAS_IPI")).setAsString(valor.asString());
 }
 
 void TfmLfMovIss1::GerarTitulos()

@@ -47,25 +47,29 @@ QString itemConta(const QString& it)
     return DocumentoConta + QStringLiteral(" and ") + frame::GrupoDoItemNaoCancelado(it);
 }
 
-QString centavos(const QString& coluna) { return QStringLiteral("trunc(%1, 2)").arg(coluna); }
-QString soma(const QString& coluna) { return QStringLiteral("sum(%1)").arg(centavos(coluna)); }
+QString centavos(const QString& coluna) { return frame::Centavos(coluna); }
+QString soma(const QString& coluna) { return frame::SomaCentavos(coluna); }
 
-// Each side to the cent. The wide numeric keeps line and group totals past
-// 9,999,999.99 valid.
+// The two sides as printed: each stored amount to the cent, then added. The
+// wide numeric keeps line and group totals past 9,999,999.99 valid.
 QString diferenca(const QString& p, bool somar)
 {
-    const auto lado = [somar](const QString& e) {
-        return QStringLiteral("cast(%1 as numeric(18,2))").arg(somar ? QStringLiteral("sum(%1)").arg(e) : e);
+    const auto lado = [somar](const QStringList& colunas) {
+        QStringList e;
+        for (const QString& c : colunas)
+            e << centavos(QStringLiteral("coalesce(%1, 0)").arg(c));
+        const QString linha = e.join(QStringLiteral(" + "));
+        return QStringLiteral("cast(%1 as numeric(18,2))").arg(somar ? QStringLiteral("sum(%1)").arg(linha) : linha);
     };
     if (p == QLatin1String("alf."))
-        return lado(QStringLiteral("coalesce(alf.VALOR_CONTABIL, 0)")) + QStringLiteral(" - ")
-               + lado(QStringLiteral("coalesce(alf.RICMS_SUBSTITUICAO, 0) + coalesce(alf.BASE_CALCULO, 0) + "
-                                     "coalesce(alf.VL_ISENTO, 0) + coalesce(alf.VL_OUTRAS, 0) + "
-                                     "coalesce(alf.VALOR_IPI, 0) + coalesce(alf.FMIPIVALOROBS, 0)"));
-    return lado(QStringLiteral("coalesce(it.FMITVALORCONTABIL, 0)")) + QStringLiteral(" - ")
-           + lado(QStringLiteral("coalesce(it.FMITICMSSTVALOR, 0) + coalesce(it.FMITICMSBASE, 0) + "
-                                 "coalesce(it.FMITICMSISENTO, 0) + coalesce(it.FMITICMSOUTRAS, 0) + "
-                                 "coalesce(it.FMITIPIVALOR, 0) + coalesce(it.FMITIPIVALOROBS, 0)"));
+        return lado({QStringLiteral("alf.VALOR_CONTABIL")}) + QStringLiteral(" - ")
+               + lado({QStringLiteral("alf.RICMS_SUBSTITUICAO"), QStringLiteral("alf.BASE_CALCULO"),
+                       QStringLiteral("alf.VL_ISENTO"), QStringLiteral("alf.VL_OUTRAS"), QStringLiteral("alf.VALOR_IPI"),
+                       QStringLiteral("alf.FMIPIVALOROBS")});
+    return lado({QStringLiteral("it.FMITVALORCONTABIL")}) + QStringLiteral(" - ")
+           + lado({QStringLiteral("it.FMITICMSSTVALOR"), QStringLiteral("it.FMITICMSBASE"),
+                   QStringLiteral("it.FMITICMSISENTO"), QStringLiteral("it.FMITICMSOUTRAS"),
+                   QStringLiteral("it.FMITIPIVALOR"), QStringLiteral("it.FMITIPIVALOROBS")});
 }
 
 QString marcado(const QString& chave, const QString& diferencaGrupo, const char* limite, const QString& nome)

@@ -6,6 +6,7 @@
 #include "uDados.h"
 #include "uLFCarregaMvtoFiscal.h"
 #include "uLFCarregaMvtoFiscalSql.h"
+#include "uLFContaNosTotais.h"
 #include "uLFRelatoriosRotinas.h"
 #include "uMensagens.h"
 
@@ -183,29 +184,36 @@ Texto textoISSQN(I instrucao)
     itens += Colunas{{soma("ite.FMITBASEISSQN"), "ISSQN_BC"}, {soma("ite.FMITVALORISSQN"), "ISSQN"}};
     const QString operacao = QStringLiteral("coalesce(nullif(alf.OFCODIGOITEM, ''), alf.OPERACAO)");
     const QStringList base = {LinhaExiste, FiltraServicos};
+    // A row, or a summary's group, is listed when what it prints is not all
+    // zero: items of 0,0049 print 0,00 throughout.
+    const QString impressos = QStringLiteral("\nhaving %1 <> 0 or %2 <> 0 or %3 <> 0")
+                                  .arg(soma("ite.FMITVALORCONTABIL"), soma("ite.FMITBASEISSQN"),
+                                       soma("ite.FMITVALORISSQN"));
     switch (instrucao) {
     case I::PorUFCFOP:
         return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF")
                     + marcado("alf.CODIGO_FISCAL", difLivro, "0", "CFOP")
                     + QStringLiteral("  op.DESC_OP_NF as CFOP_DESC,\n") + colunas(itens) + CamposLinha + deItens,
                 base + QStringList{LinhaConta},
-                QStringLiteral("group by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF\n"
-                               "order by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF")};
+                QStringLiteral("group by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF") + impressos
+                    + QStringLiteral("\norder by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF")};
     case I::PorUF:
         return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF") + colunas(itens)
                     + CamposLinha + deItens,
                 base + QStringList{LinhaConta},
-                QStringLiteral("group by alf.ESTADO") + CampoGroup + QStringLiteral("\norder by 1")};
+                QStringLiteral("group by alf.ESTADO") + CampoGroup + impressos + QStringLiteral("\norder by 1")};
     case I::PorOperacao:
         return {QStringLiteral("select\n  %1 as OPERACAO,\n").arg(operacao)
                     + marcado("alf.CODIGO_FISCAL", difLivro, "0", "CFOP")
                     + QStringLiteral("  op.DESC_NATUREZA as DESC_NATUREZA,\n") + colunas(itens) + CamposLinha
                     + deItens,
                 base + QStringList{LinhaConta},
-                QStringLiteral("group by %1, alf.CODIGO_FISCAL, op.DESC_NATUREZA\norder by 2").arg(operacao)};
+                QStringLiteral("group by %1, alf.CODIGO_FISCAL, op.DESC_NATUREZA").arg(operacao) + impressos
+                    + QStringLiteral("\norder by 2")};
     default:
         break;
     }
+    // What counts nowhere prints its label whatever its figures.
     return {QStringLiteral("select\n")
                 + colunas(colunasDetalhe(MontantesItem)
                           + Colunas{{soma("ite.FMITBASEISSQN"), "ISSQN_BC"},
@@ -213,7 +221,10 @@ Texto textoISSQN(I instrucao)
                                     {soma("ite.FMITVALORISSQN"), "ISSQN"}})
                 + CamposLinha + deItens.chopped(1) + JoinFast + u'\n',
             base,
-            grupoDetalhe() + ordemDetalhe(false)};
+            grupoDetalhe() + impressos
+                + QStringLiteral(" or %1 = 'S' or coalesce(%2, '') = '%3'")
+                      .arg(LinhaCancelada, SituacaoLinha, frame::SituacaoDenegada)
+                + ordemDetalhe(false)};
 }
 
 std::unique_ptr<db::Query> abrir(const Texto& t, const Condicoes& c, const QString& resto)

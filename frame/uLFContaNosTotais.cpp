@@ -40,6 +40,20 @@ QString GrupoDoItemNaoCancelado(const QString& it)
         .arg(it, LinhaNaoCancelada(QStringLiteral("lc")));
 }
 
+QString Centavos(const QString& coluna) { return QStringLiteral("trunc(%1, 2)").arg(coluna); }
+
+QString SomaCentavos(const QString& coluna) { return QStringLiteral("sum(%1)").arg(Centavos(coluna)); }
+
+QString NotaDenegada(const QString& me)
+{
+    return QStringLiteral("upper(trim(coalesce(%1.MEDENEGADO, ''))) = 'S'").arg(me);
+}
+
+QString NotaCancelada(const QString& me)
+{
+    return QStringLiteral("upper(trim(coalesce(%1.OPERACAOP, ''))) = 'CA'").arg(me);
+}
+
 Situacao SituacaoDoRegistro(const QString& cancelado, const QString& codSit)
 {
     if (codSit.trimmed() == SituacaoDenegada)

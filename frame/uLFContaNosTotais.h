@@ -34,6 +34,18 @@ QString LinhaOuDocumentoCancelado(const QString& alf, const QString& nf);
 // No book line of the group of the item `it` is flagged cancelled.
 QString GrupoDoItemNaoCancelado(const QString& it);
 
+// A stored amount as paper and files carry it: brought to the cent by
+// truncation (toward zero: 10,0050 is 10,00, -5,0040 is -5,00), each row once,
+// before anything sums, pays or compares it. As SQL text over the column given.
+QString Centavos(const QString& coluna);
+QString SomaCentavos(const QString& coluna);
+
+// The commercial module's invoice `me` (ACEM1401) as the conversion reads its
+// flags, trimmed and in any case: denied (MEDENEGADO "S"), cancelled
+// (OPERACAOP "CA"). Its book document carries the situation they give.
+QString NotaDenegada(const QString& me);
+QString NotaCancelada(const QString& me);
+
 // A row as the loaders mark it: CANCELADO "S" when the line or its document is
 // cancelled, COD_SIT its situation.
 enum class Situacao { Normal, Cancelada, Denegada };

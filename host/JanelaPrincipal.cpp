@@ -2,6 +2,7 @@
 
 #include "ArgumentosDARF.h"
 #include "Controls.h"
+#include "Ending.h"
 #include "Guard.h"
 #include "Messages.h"
 #include "PesquisaGeral.h"
@@ -153,9 +154,12 @@ bool JanelaPrincipal::fecharJanelas(bool forcar)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* f = dynamic_cast<ctb::ui::Form*>(w); f && f != this)
             janelas << f;
+    // Ending on a signal nobody answers a window's closing questions, and what it
+    // would save on closing was never saved: the windows just go (Ending.h).
+    const bool semUsuario = ctb::ui::endingSignal() != 0;
     bool todas = true;
     for (const QPointer<ctb::ui::Form>& f : janelas) {
-        if (f && f->isVisible() && !f->close() && !forcar) {
+        if (f && f->isVisible() && !semUsuario && !f->close() && !forcar) {
             todas = false;
             continue;
         }

@@ -1,8 +1,10 @@
 // The main program: loads the base and accounting modules, opens the company
 // database (embedded by default; the default file is created with the sample
-// company on first run) and opens the module's windows by name.
+// company on first run) and opens the module's windows by name. A logout or a
+// shutdown (SIGTERM, SIGINT, SIGHUP) ends it by itself (Ending.h).
 #include "Application.h"
 #include "Controls.h"
+#include "Ending.h"
 #include "JanelaPrincipal.h"
 #include "Messages.h"
 #include "Modulos.h"
@@ -80,13 +82,17 @@ int main(int argc, char** argv)
     if (iniciar(dados.toUtf8().constData(), pastaEsquema().toUtf8().constData(), arquivoMaquina().toUtf8().constData())
         != 0)
         return falha(QString::fromUtf8(erro()), comJanela);
+    // After the engine's first call, which installed its own handlers.
+    ctb::ui::endOnSignals();
 
     int resultado = 0;
     {
         JanelaPrincipal janela(base, contabil);
         if (comJanela) {
             janela.Show();
-            resultado = app.exec();
+            // A signal taken inside a box the start showed has ended no loop yet.
+            const int sinal = ctb::ui::endingSignal();
+            resultado = sinal ? 128 + sinal : app.exec();
         } else {
             // One line per window, name and caption separated by a tab.
             auto* banco = base.simbolo<const char*()>("UgBancoDeDados");

@@ -89,6 +89,7 @@ TfmCtbTermo::TfmCtbTermo() : Form(QStringLiteral("fmCtbTermo")), dsTermo(&dmCtb-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(campos);
     layout->addWidget(grupo, 1);
+    dbgdTermo->setFocus();  // the window opens on the list of terms, where the browse keys only move
     layout->addLayout(LinhaBotoes({bbNovo, bbSalvar, bbRelatorio, bbCancelar, bbExcluir, bbSair}));
     resize(620, 480);
 

@@ -4,12 +4,15 @@
 #include "Controls.h"
 #include "Form.h"
 #include "PtBr.h"
+#include "Statement.h"
 #include "Transaction.h"
 #include "Udatamod.h"
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalDocumentos.h"
 #include "uCtbRotinaMensalImportacao.h"
+#include "uLFContaNosTotais.h"
 #include "uLancamento.h"
+#include "uListaNaoLancados.h"
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uTitulos.h"
@@ -43,8 +46,13 @@ std::optional<qint64> ContaDigitada(const QString& texto)
     return c;
 }
 
-Consulta MontarConsulta(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim, const QString& contaIni,
-                        const QString& contaFim, int tipo)
+// Which of the period's documents a statement takes: those posted, or the denied
+// ones, which count in no register and are only listed.
+enum class Notas { Lancadas, Denegadas };
+
+// " from … where …" of the documents of the period, movement and bounds.
+void DocumentosDoPeriodo(Consulta& c, TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim,
+                         const QString& contaIni, const QString& contaFim, int tipo, Notas notas)
 {
     const auto diaIni = DiaDigitado(inicio);
     const auto diaFim = DiaDigitado(fim);
@@ -52,13 +60,7 @@ Consulta MontarConsulta(TfmCtbRotinaMensal& j, const QString& inicio, const QStr
     const auto ultima = ContaDigitada(contaFim);
     const bool saida = tipo == 0;
     const int empresa = ug::dmGlobal->iEmpresaAtiva;
-    Consulta c;
-    c << "select Op.COD_NATUREZA, Mov.DOCUMENTO, Mov.SERIE_DOC, Cta.PCCODIGO as CTACODIGO, Cta.PCDESCRICAO as "
-         "CTADESCRICAO, Cta.PCORDENACAO as CTAORDEM, Mov.DATA, Mov.TOTAL_DOC, "
-      << (saida ? "Cli.NOME" : "Forn.FNOME")
-      << ", CP.PCCODIGO as CPCODIGO, CP.PCDESCRICAO as CPDESCRICAO, CP.PCORDENACAO as CPORDEM, Mov.OPERACAO_DOC, "
-         "Mov.LOCAL_DOC, Mov.COD_CLI, Mov.TOTAL_ICMS, Mov.ENTRADA_SAIDA, Mov.OBSERVACAO_NF, Mov.TOTAL_PRODUTOS, "
-      << (saida ? "Cli.CONTA_CONTABIL" : "Forn.FCTACTB") << " from ACEM1401 Mov "
+    c << " from ACEM1401 Mov "
       << (saida ? "left join AUGC0301 Cli on Cli.CODIGO_CLIENTE = Mov.COD_CLI "
                   "left join ACBC15PC Cta on Cta.PCCODIGO = " + ContaDoParceiro(QStringLiteral("Cli.CONTA_CONTABIL"))
                 : "left join AUGC0501 Forn on Forn.FCOD = Mov.COD_CLI "
@@ -69,6 +71,8 @@ Consulta MontarConsulta(TfmCtbRotinaMensal& j, const QString& inicio, const QStr
       << " where Op.TIPO_OP in (" << (saida ? kTiposSaida : kTiposEntrada) << ") and Op.CTA_CONTABIL is not null"
       << " and Mov.LOCAL_DOC = " << db::Value(QStringLiteral("%1").arg(empresa, 2, 10, QChar(u'0')))
       << " and Cta.PACODIGO = " << empresa << " and CP.PACODIGO = " << empresa;
+    const QString denegada = frame::NotaDenegada(QStringLiteral("Mov"));
+    c << (notas == Notas::Denegadas ? " and " + denegada : " and not (" + denegada + ")");
     if (primeira)
         c << " and Op.CTA_CONTABIL >= " << *primeira;
     if (ultima)
@@ -79,7 +83,40 @@ Consulta MontarConsulta(TfmCtbRotinaMensal& j, const QString& inicio, const QStr
         c << " and Mov.DATA >= " << *diaIni;
     if (diaFim)
         c << " and Mov.DATA <= " << *diaFim;
+}
+
+Consulta MontarConsulta(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim, const QString& contaIni,
+                        const QString& contaFim, int tipo)
+{
+    const bool saida = tipo == 0;
+    Consulta c;
+    c << "select Op.COD_NATUREZA, Mov.DOCUMENTO, Mov.SERIE_DOC, Cta.PCCODIGO as CTACODIGO, Cta.PCDESCRICAO as "
+         "CTADESCRICAO, Cta.PCORDENACAO as CTAORDEM, Mov.DATA, Mov.TOTAL_DOC, "
+      << (saida ? "Cli.NOME" : "Forn.FNOME")
+      << ", CP.PCCODIGO as CPCODIGO, CP.PCDESCRICAO as CPDESCRICAO, CP.PCORDENACAO as CPORDEM, Mov.OPERACAO_DOC, "
+         "Mov.LOCAL_DOC, Mov.COD_CLI, Mov.TOTAL_ICMS, Mov.ENTRADA_SAIDA, Mov.OBSERVACAO_NF, Mov.TOTAL_PRODUTOS, "
+      << (saida ? "Cli.CONTA_CONTABIL" : "Forn.FCTACTB");
+    DocumentosDoPeriodo(c, j, inicio, fim, contaIni, contaFim, tipo, Notas::Lancadas);
     return c;
+}
+
+// The denied documents the search would otherwise have taken, one line each.
+ListaNaoLancados Denegadas(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim,
+                           const QString& contaIni, const QString& contaFim, int tipo)
+{
+    Consulta c;
+    c << "select distinct trim(Mov.DOCUMENTO), trim(Mov.SERIE_DOC)";
+    DocumentosDoPeriodo(c, j, inicio, fim, contaIni, contaFim, tipo, Notas::Denegadas);
+    c << " order by 1, 2";
+    db::Statement s(ug::dmGlobal->Database1, c.sql, &ug::dmGlobal->IBTransaction1());
+    s.setParams(c.params);
+    s.execute();
+    ListaNaoLancados lista;
+    while (s.fetch()) {
+        const QString numero = s.value(0).asString(), serie = s.value(1).asString();
+        lista.ForaDosRegistros(numero + u'|' + serie, numero, serie, frame::Situacao::Denegada);
+    }
+    return lista;
 }
 
 void Pesquisar(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim, const QString& contaIni,
@@ -146,6 +183,7 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
 {
     const int numeroLote = VerificarInicioELote(inicio, lote);
     Pesquisar(j, inicio, fim, contaIni, contaFim, tipo);
+    const ListaNaoLancados denegadas = Denegadas(j, inicio, fim, contaIni, contaFim, tipo);
     const bool saida = tipo == 0;
     db::Query& q = j.quPesquisa;
     {
@@ -185,6 +223,13 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
                      QString::number(tipo),
                  QStringLiteral("ACBM19LC"));
     ug::dmGlobal->IBTransaction1().commitRetaining();
+    if (!denegadas.Vazia()) {
+        const QStringList linhas = denegadas.Linhas({});
+        ug::MostraAvisoExtenso(QStringLiteral("Documentos não importados"),
+                               QStringLiteral("Documentos do faturamento não importados (%1):\n").arg(linhas.size()) +
+                                   linhas.join(u'\n'),
+                               false);
+    }
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
 }
 

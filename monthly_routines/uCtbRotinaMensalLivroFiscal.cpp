@@ -204,12 +204,17 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
                  (ug::LFContaPorMapeamento() ? QStringLiteral(", it.MEITCFOP")
                                              : QStringLiteral(", it.FMITCONTACONTABIL, it.MEITCFOP"));
 
-    // The commercial module's "PR" documents, by item, summed per document.
+    // The commercial module's "PR" documents, by item, summed per document; a
+    // denied or cancelled one is marked as the registers would mark its book
+    // document, so it is never posted either.
     m.sql += QStringLiteral(
-        " union all select sum(movite.VALOR_TOTAL_UNIT), 0, movite.MELOCAL, movite.COD_OP, ' ', doc.COD_CLI, "
-        "Ope.COD_NATUREZA, 0, doc.ESPECIE, movite.SERIE, movite.DOCUMENTO, cast(movite.DATA as timestamp), "
-        "cast(movite.DATA as timestamp), doc.ENTRADA_SAIDA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '', '', '', 0, 0, 0, 0, 0, "
-        "'', '', doc.LCRECODIGO, '', '', '', 0, '', f.FCOD, f.FNOME, '', c.CODIGO_CLIENTE, c.NOME, '', 0, 'N', ''");
+                 " union all select sum(movite.VALOR_TOTAL_UNIT), 0, movite.MELOCAL, movite.COD_OP, ' ', doc.COD_CLI, "
+                 "Ope.COD_NATUREZA, 0, doc.ESPECIE, movite.SERIE, movite.DOCUMENTO, cast(movite.DATA as timestamp), "
+                 "cast(movite.DATA as timestamp), doc.ENTRADA_SAIDA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '', '', '', 0, 0, 0, "
+                 "0, 0, '', '', doc.LCRECODIGO, '', '', '', 0, '', f.FCOD, f.FNOME, '', c.CODIGO_CLIENTE, c.NOME, '', 0, "
+                 "case when %1 then 'S' else 'N' end, case when %2 then '%3' else '' end")
+                 .arg(frame::NotaCancelada(QStringLiteral("doc")), frame::NotaDenegada(QStringLiteral("doc")),
+                      frame::SituacaoDenegada);
     if (porItem)
         m.sql += QStringLiteral(", 0, ''");
     m.sql += QStringLiteral(
@@ -228,7 +233,8 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
                                 QStringLiteral("F")));
     m.sql += QStringLiteral(
         " group by movite.MELOCAL, movite.COD_OP, doc.COD_CLI, Ope.COD_NATUREZA, doc.ESPECIE, movite.SERIE, "
-        "movite.DOCUMENTO, movite.DATA, doc.ENTRADA_SAIDA, doc.LCRECODIGO, f.FCOD, f.FNOME, c.CODIGO_CLIENTE, c.NOME"
+        "movite.DOCUMENTO, movite.DATA, doc.ENTRADA_SAIDA, doc.LCRECODIGO, f.FCOD, f.FNOME, c.CODIGO_CLIENTE, c.NOME, "
+        "doc.MEDENEGADO, doc.OPERACAOP"
         " order by 1");
     return {m.sql, m.params};
 }

@@ -1,6 +1,7 @@
 #pragma once
-// What a fiscal-book import says it left out: its list of rows not posted, where
-// a document the registers do not count (frame/uLFContaNosTotais.h) is one line,
+// What an import of documents (the fiscal-book imports, the billing import) says
+// it left out: its list of rows not posted, where a document the registers do
+// not count (frame/uLFContaNosTotais.h) is one line,
 // "Documento 000101, série 1: denegada." or "…: cancelada.", however many of its
 // rows the run read, followed by what the run took out of the books for it.
 

@@ -694,6 +694,12 @@ void DataSet::cancel()
         afterCancel(*this);
 }
 
+void DataSet::updateRecord()
+{
+    if (isEditing())
+        fireUpdateData();
+}
+
 void DataSet::checkBrowseMode()
 {
     checkActive();
@@ -903,6 +909,42 @@ bool DataSet::withRow(int row, const std::function<void()>& fn)
     }
     m_probe = saved;
     return true;
+}
+
+void DataSet::forEachRowOnce(const std::function<void()>& fn)
+{
+    checkActive();
+    checkBrowseMode();
+    Record* saved = m_probe;
+    bool dropped = false;
+    try {
+        for (Record& r : m_rows)
+            if (passes(r)) {
+                m_probe = &r;
+                fn();
+            }
+        Record r;
+        while (!allFetched()) {
+            r.values.assign(m_fields.size(), Value());
+            if (!fetchRow(r.values))
+                break;
+            dropped = true;
+            r.id = newRecordId();
+            computeCalcFields(r);
+            if (passes(r)) {
+                m_probe = &r;
+                fn();
+            }
+        }
+    } catch (...) {
+        m_probe = saved;
+        if (dropped)
+            closeDiscarding();
+        throw;
+    }
+    m_probe = saved;
+    if (dropped)
+        closeDiscarding();
 }
 
 QString DataSet::rowText(int row, const Field& f, bool display)

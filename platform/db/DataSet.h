@@ -130,6 +130,10 @@ public:
     void cancel();
     void deleteRecord();
     bool isModified() const { return m_modified; }
+    // The text the controls hold reaches the row's fields, as it does first thing in
+    // a post: isModified() then also sees what was typed in a control that still
+    // has the focus.
+    void updateRecord();
     // Posts an edit in progress (cancels a new row nobody touched).
     void checkBrowseMode();
     // Re-reads the current row (or the rows, keeping the position); a typed row
@@ -171,6 +175,12 @@ public:
     // Runs fn with the fields reading that row (the current row while editing
     // reads its edit buffer), fetching up to it; false when there is no such row.
     bool withRow(int row, const std::function<void()>& fn);
+    // Runs fn with the fields reading every row the filter shows, in order: the
+    // rows fetched so far, then the rest as the source gives them, each dropped
+    // once fn has seen it, so a pass over a long result never holds it whole.
+    // When a row was dropped the dataset no longer holds its rows and is closed
+    // after, however the pass ends. An edit in progress is posted first.
+    void forEachRowOnce(const std::function<void()>& fn);
     // The field's display (or edit) text of that row: OnGetText sees the row.
     QString rowText(int row, const Field& f, bool display = true);
     Value rowValue(int row, const Field& f);

@@ -1,11 +1,12 @@
 #include "DbError.h"
 
 #include <algorithm>
+#include <ibase.h>
 
 namespace ctb::db {
 
 DbError::DbError(Kind kind, long gdsCode, int sqlCode, QString sqlState, QString engineText, QString context,
-                 std::vector<long> codes)
+                 std::vector<long> codes, QString ruleMessage)
     : std::runtime_error(engineText.toStdString()),
       m_kind(kind),
       m_gdsCode(gdsCode),
@@ -13,7 +14,8 @@ DbError::DbError(Kind kind, long gdsCode, int sqlCode, QString sqlState, QString
       m_sqlState(std::move(sqlState)),
       m_engineText(std::move(engineText)),
       m_context(std::move(context)),
-      m_codes(std::move(codes))
+      m_codes(std::move(codes)),
+      m_ruleMessage(std::move(ruleMessage))
 {
 }
 
@@ -24,8 +26,13 @@ QString DbError::userText() const
     switch (m_kind) {
     case Kind::KeyViolation:
         return QStringLiteral("Já existe um registro com esta chave.");
+    case Kind::ForeignKey:
+        // Removing or renaming a row others point to, or pointing to a row that is not there.
+        if (hasCode(isc_foreign_key_target_doesnt_exist))
+            return QStringLiteral("O registro se refere a um código que não está cadastrado.");
+        return QStringLiteral("O registro não pode ser excluído nem ter o código alterado: há registros ligados a ele.");
     case Kind::LockConflict:
-        return QStringLiteral("O registro está sendo alterado por outro usuário.\rAguarde e tente novamente.");
+        return QStringLiteral("O registro está sendo alterado por outro usuário. Aguarde e tente novamente.");
     case Kind::UpdateConflict:
         return QStringLiteral("O registro foi alterado por outro usuário ao mesmo tempo.\r"
                               "Atualize os dados e tente novamente.");
@@ -37,10 +44,15 @@ QString DbError::userText() const
         return QStringLiteral("A conexão com o banco de dados foi perdida.");
     case Kind::DatabaseInUse:
         return QStringLiteral("O banco de dados está em uso por outro programa.");
+    case Kind::RuleRefusal:
+        // The schema's exceptions are written for the user, in Portuguese.
+        if (!m_ruleMessage.trimmed().isEmpty())
+            return m_ruleMessage.trimmed();
+        break;
     case Kind::Other:
         break;
     }
-    return QStringLiteral("Erro no banco de dados:\r") + m_engineText;
+    return QStringLiteral("Erro no banco de dados.");
 }
 
 }  // namespace ctb::db

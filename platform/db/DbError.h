@@ -13,16 +13,18 @@ public:
     enum class Kind {
         Other,
         KeyViolation,
+        ForeignKey,
         LockConflict,
         UpdateConflict,
         StringTruncation,
         NumericOverflow,
         ConnectionLost,
         DatabaseInUse,
+        RuleRefusal,  // a rule of the schema (a trigger's exception) refused, with its own sentence
     };
 
     DbError(Kind kind, long gdsCode, int sqlCode, QString sqlState, QString engineText, QString context,
-            std::vector<long> codes = {});
+            std::vector<long> codes = {}, QString ruleMessage = {});
 
     Kind kind() const { return m_kind; }
     long gdsCode() const { return m_gdsCode; }
@@ -32,7 +34,8 @@ public:
     const QString& engineText() const { return m_engineText; }
     // What was being done: the SQL text or the operation.
     const QString& context() const { return m_context; }
-    // A sentence for the user, in Portuguese.
+    // A sentence for the user, in Portuguese; the engine's own text is not in it
+    // (a box shows it as its detail, the trace keeps it).
     QString userText() const;
     // Every error code of the engine's status, first to last.
     const std::vector<long>& codes() const { return m_codes; }
@@ -42,7 +45,7 @@ private:
     Kind m_kind;
     long m_gdsCode;
     int m_sqlCode;
-    QString m_sqlState, m_engineText, m_context;
+    QString m_sqlState, m_engineText, m_context, m_ruleMessage;
     std::vector<long> m_codes;
 };
 
@@ -52,12 +55,14 @@ private:
         using DbError::DbError;                 \
     };
 CTB_DB_ERROR(KeyViolation)
+CTB_DB_ERROR(ForeignKey)
 CTB_DB_ERROR(LockConflict)
 CTB_DB_ERROR(UpdateConflict)
 CTB_DB_ERROR(StringTruncation)
 CTB_DB_ERROR(NumericOverflow)
 CTB_DB_ERROR(ConnectionLost)
 CTB_DB_ERROR(DatabaseInUse)
+CTB_DB_ERROR(RuleRefusal)
 #undef CTB_DB_ERROR
 
 // Misuse of the layer (a statement not prepared, a parameter not named in the SQL).

@@ -1,5 +1,6 @@
 #include "FbApi.h"
 
+#include <QStringList>
 #include <ibase.h>
 
 namespace ctb::db::fb {
@@ -27,12 +28,36 @@ std::vector<long> errorCodes(const ISC_STATUS* v)
     return codes;
 }
 
+// The sentence of a schema exception: the engine reports its code, then its name
+// and its message as two strings of their own.
+QString ruleMessage(const ISC_STATUS* v)
+{
+    QStringList strings;
+    bool inException = false;
+    while (*v != isc_arg_end) {
+        const ISC_STATUS arg = v[0];
+        if (arg == isc_arg_gds) {
+            if (inException && v[1] != isc_random)
+                break;
+            inException = inException || v[1] == isc_except;
+        } else if (inException && arg == isc_arg_string) {
+            strings << QString::fromUtf8(reinterpret_cast<const char*>(v[1]));
+        } else if (inException && arg == isc_arg_cstring) {
+            strings << QString::fromUtf8(reinterpret_cast<const char*>(v[2]), int(v[1]));
+        }
+        v += arg == isc_arg_cstring ? 3 : 2;
+    }
+    return strings.size() >= 2 ? strings[1] : QString();
+}
+
 DbError::Kind classify(const std::vector<long>& codes, bool readCommitted)
 {
     auto has = [&](long c) { return std::find(codes.begin(), codes.end(), c) != codes.end(); };
     using K = DbError::Kind;
     if (has(isc_unique_key_violation) || has(isc_no_dup))
         return K::KeyViolation;
+    if (has(isc_foreign_key))
+        return K::ForeignKey;
     if (has(isc_lock_timeout) || has(isc_lock_conflict))
         return K::LockConflict;
     if (has(isc_update_conflict) || has(isc_deadlock))
@@ -43,8 +68,10 @@ DbError::Kind classify(const std::vector<long>& codes, bool readCommitted)
         return K::NumericOverflow;
     if (has(isc_already_opened))
         return K::DatabaseInUse;
+    if (has(isc_except))
+        return K::RuleRefusal;
     for (long c : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost, isc_lost_db_connection,
-                   isc_att_shutdown, isc_shutdown, isc_net_connect_err})
+                   isc_att_shutdown, isc_shutdown, isc_shutinprog, isc_net_server_shutdown, isc_net_connect_err})
         if (has(c))
             return K::ConnectionLost;
     return K::Other;
@@ -72,6 +99,7 @@ void raise(Firebird::IStatus* status, const QString& context, bool readCommitted
     case K::Name:       \
         throw Name(kind, gds, sqlCode, sqlState, engineText, context, std::move(codes));
         CTB_RAISE(KeyViolation)
+        CTB_RAISE(ForeignKey)
         CTB_RAISE(LockConflict)
         CTB_RAISE(UpdateConflict)
         CTB_RAISE(StringTruncation)
@@ -79,6 +107,8 @@ void raise(Firebird::IStatus* status, const QString& context, bool readCommitted
         CTB_RAISE(ConnectionLost)
         CTB_RAISE(DatabaseInUse)
 #undef CTB_RAISE
+    case K::RuleRefusal:
+        throw RuleRefusal(kind, gds, sqlCode, sqlState, engineText, context, std::move(codes), ruleMessage(v));
     case K::Other:
         break;
     }

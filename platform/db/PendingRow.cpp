@@ -71,8 +71,8 @@ void DataSet::settlePendingRow(PendingRowOperation operation, const QString& win
     if (!isEditing())
         return;
     fireUpdateData();  // text a control holds is typed too
-    if (!m_modified) {
-        cancel();  // nothing typed, nothing lost
+    if (!m_modified || g_policy == PendingRowPolicy::Drop) {
+        cancel();  // nothing typed, nothing lost; or nobody left to keep it for
         return;
     }
     if (g_policy == PendingRowPolicy::SaveFirst) {

@@ -3,7 +3,8 @@
 // (and so a reopen), refresh, a new statement, a sort or emptying a memory table.
 // The caller decides first (post or cancel); when it did not, one policy of the
 // layer handles the row. The program saves it first, so a typed row is never
-// lost silently; test builds fail, so a window that forgot to decide is found.
+// lost silently; test builds fail, so a window that forgot to decide is found;
+// a program ending on a signal drops it, as nobody is there to decide.
 
 #include "DataSet.h"
 
@@ -15,6 +16,7 @@ enum class PendingRowPolicy {
     SaveFirst,  // post the row; a refused post stops the operation, the row stays in edit.
                 // Emptying or closing a memory table, which keeps no row, cancels it.
     Fail,       // raise PendingRowError and record its text
+    Drop,       // cancel the row: the program is ending with nobody to answer for it
 };
 
 enum class PendingRowOperation { Close, Refresh, ChangeSql, Sort, Empty, CloseWindow };

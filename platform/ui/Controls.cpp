@@ -122,8 +122,10 @@ void Edit::setCharCase(CharCase charCase)
 void Edit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) {
+        m_exitReason = e->reason();
         fire(OnExit);
+    }
 }
 
 MaskEdit::MaskEdit(const QString& name, const QString& mask, QWidget* parent) : Edit(name, parent)

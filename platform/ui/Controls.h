@@ -75,12 +75,16 @@ public:
     // Focus moved on to another control; a popup or another window taking it
     // is no exit.
     std::function<void()> OnExit;
+    // How the focus left at the last exit: an exit rule that moves the focus on
+    // keeps to Tab (Qt::TabFocusReason), so Shift+Tab still goes back past it.
+    Qt::FocusReason exitReason() const { return m_exitReason; }
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
     CharCase m_charCase = CharCase::Normal;
+    Qt::FocusReason m_exitReason = Qt::OtherFocusReason;
 };
 
 // An edit under a mask ("!99/99/9999;1;_"). storedText is the text the mask

@@ -114,7 +114,8 @@ struct DbGrid::Private {
     bool moveDown();
     bool appendRow();
     bool changeColumn(int target);
-    void moveToPriorColumn();
+    void tab(bool forward);
+    void leave(bool forward);
     bool handleKey(QKeyEvent* e, bool fromEditor);
 
     // editor
@@ -716,19 +717,66 @@ bool DbGrid::Private::changeColumn(int target)
     return true;
 }
 
-void DbGrid::Private::moveToPriorColumn()
+// Tab and Shift+Tab in a grid that takes typing: the next or prior editable
+// cell, across to the next or prior row at the row's ends; past the last cell of
+// the last row, or before the first of the first, the focus leaves the grid.
+// Unlike Enter, Tab never adds a row.
+void DbGrid::Private::tab(bool forward)
 {
     if (!commitCell())
         return;
+    if (q.currentRow() < 0) {  // no row, no cells
+        leave(forward);
+        return;
+    }
+    auto editableShown = [this] {
+        std::vector<int> out;
+        for (int c : visibleColumns())
+            if (editableColumn(c))
+                out.push_back(c);
+        return out;
+    };
     const auto shown = visibleColumns();
-    auto at = std::find(shown.begin(), shown.end(), col);
-    while (at != shown.begin()) {
-        --at;
-        if (editableColumn(*at)) {
-            changeColumn(*at);
+    const auto at = std::find(shown.begin(), shown.end(), col);
+    if (at == shown.end()) {
+        const auto editable = editableShown();
+        if (!editable.empty()) {
+            changeColumn(forward ? editable.front() : editable.back());
             return;
         }
+    } else if (forward) {
+        for (auto it = at + 1; it != shown.end(); ++it)
+            if (editableColumn(*it)) {
+                changeColumn(*it);
+                return;
+            }
+    } else {
+        for (auto it = at; it != shown.begin();)
+            if (editableColumn(*--it)) {
+                changeColumn(*it);
+                return;
+            }
     }
+    const int current = q.currentRow();
+    if (forward && current + 1 >= model->rows && model->canFetchMore({}))
+        model->fetchMore({});
+    const int target = forward ? current + 1 : current - 1;
+    if (target < 0 || target >= model->rows || editableShown().empty()) {
+        leave(forward);
+        return;
+    }
+    // Leaving a modified row posts it; a refused post keeps the grid on it.
+    if (!moveToRow(target))
+        return;
+    const auto editable = editableShown();
+    if (!editable.empty())
+        changeColumn(forward ? editable.front() : editable.back());
+}
+
+void DbGrid::Private::leave(bool forward)
+{
+    if (commitCell())
+        q.QTableView::focusNextPrevChild(forward);
 }
 
 bool DbGrid::Private::handleKey(QKeyEvent* e, bool fromEditor)
@@ -750,15 +798,17 @@ bool DbGrid::Private::handleKey(QKeyEvent* e, bool fromEditor)
         q.moveToNextColumn();
         return true;
     case Qt::Key_Tab:
-        if (!gridEditable() || mods != Qt::NoModifier)
+    case Qt::Key_Backtab: {
+        // Ctrl+Tab (and Ctrl+Shift+Tab) leaves a grid that takes typing at once.
+        if (!gridEditable() || (mods & Qt::AltModifier))
             return false;
-        q.moveToNextColumn();
+        const bool forward = e->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+        if (ctrl)
+            leave(forward);
+        else
+            tab(forward);
         return true;
-    case Qt::Key_Backtab:
-        if (!gridEditable())
-            return false;
-        moveToPriorColumn();
-        return true;
+    }
     case Qt::Key_Escape:
         if (editor) {
             const bool typed = editorModified;
@@ -1273,6 +1323,22 @@ bool DbGrid::restoreLayout(QSettings& settings, const QString& group)
     }
     d->syncCurrent();
     return true;
+}
+
+bool DbGrid::event(QEvent* e)
+{
+    // Tab and Shift+Tab reach the keys of a grid that takes typing before they
+    // move the focus on, as from any control.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool tabKey = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+        if (tabKey && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && d->gridEditable()) {
+            d->handleKey(k, false);
+            k->accept();
+            return true;
+        }
+    }
+    return QTableView::event(e);
 }
 
 void DbGrid::keyPressEvent(QKeyEvent* e)

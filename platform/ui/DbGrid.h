@@ -3,8 +3,10 @@
 // dataset's cursor both ways. Rows are read as they come into view; a modified
 // row is posted when the grid leaves it, and a refused post keeps the grid on
 // it. Columns name fields; a grid without columns shows one per visible field.
-// Keyboard editing as entry grids need it: Enter and Tab commit the cell and
-// walk the editable columns, wrapping to the next row and appending at the end.
+// Keyboard editing as entry grids need it: Enter commits the cell and walks the
+// editable columns, wrapping to the next row and appending at the end; Tab and
+// Shift+Tab walk them both ways across the rows and, past the last cell of the
+// last row (or the first of the first), leave the grid, as Ctrl+Tab does at once.
 
 #include <QColor>
 #include <QStringList>
@@ -166,6 +168,7 @@ public:
     std::function<void(int row, int column, bool selected, CellStyle& style)> OnCellStyle;
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;

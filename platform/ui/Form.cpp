@@ -6,6 +6,7 @@
 #include "Modal.h"
 #include "PendingRow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QToolButton>
 #include <algorithm>
 #include <vector>
 
@@ -68,7 +70,41 @@ protected:
             form->Close();
             return true;
         }
+        if (arrowOnButton(widget, *key)) {
+            key->accept();
+            return true;
+        }
         return false;
+    }
+
+private:
+    // An arrow key on a button (push, tool or check box) moves the focus to the
+    // window's next or prior push button in the Tab order, round the window, and
+    // nowhere else: carried into a field, the next arrow would change the row.
+    static bool arrowOnButton(QWidget* widget, const QKeyEvent& key)
+    {
+        const int k = key.key();
+        if ((k != Qt::Key_Up && k != Qt::Key_Down && k != Qt::Key_Left && k != Qt::Key_Right)
+            || (key.modifiers() & ~Qt::KeypadModifier))
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        // Radio buttons choose among themselves; a grid's cell buttons are the grid's.
+        if (!button || button->autoExclusive() || qobject_cast<QAbstractItemView*>(widget->parentWidget()
+                                                                                       ? widget->parentWidget()->parentWidget()
+                                                                                       : nullptr))
+            return false;
+        const bool forward = k == Qt::Key_Down || k == Qt::Key_Right;
+        QWidget* window = widget->window();
+        for (QWidget* w = forward ? widget->nextInFocusChain() : widget->previousInFocusChain(); w && w != widget;
+             w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            const bool isButton = qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w);
+            if (isButton && w->window() == window && w->isVisibleTo(window) && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                break;
+            }
+        }
+        return true;
     }
 };
 

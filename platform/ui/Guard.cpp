@@ -1,6 +1,7 @@
 #include "Guard.h"
 
 #include "Abort.h"
+#include "DbError.h"
 #include "Messages.h"
 
 #include <QCoreApplication>
@@ -8,24 +9,35 @@
 
 namespace ctb::ui {
 
+ErrorText errorText(const std::exception& e)
+{
+    if (auto* db = dynamic_cast<const db::DbError*>(&e))
+        return {db->userText(), db->engineText()};
+    return {QString::fromUtf8(e.what()), {}};
+}
+
 bool guard(const std::function<void()>& fn, ErrorBox when) noexcept
 {
-    QString text;
+    ErrorText shown;
     try {
         fn();
         return true;
     } catch (const ctb::Abort&) {
         return false;
     } catch (const std::exception& e) {
-        text = QString::fromUtf8(e.what());
+        try {
+            shown = errorText(e);
+        } catch (...) {
+            shown = {QStringLiteral("Erro inesperado."), {}};
+        }
     } catch (...) {
-        text = QStringLiteral("Erro inesperado.");
+        shown = {QStringLiteral("Erro inesperado."), {}};
     }
     try {
         if (when == ErrorBox::Now)
-            msg::error(text);
+            msg::errorWithDetail(shown.text, shown.detail);
         else
-            singleShot(0, QCoreApplication::instance(), [text] { msg::error(text); });
+            singleShot(0, QCoreApplication::instance(), [shown] { msg::errorWithDetail(shown.text, shown.detail); });
     } catch (...) {
         // Nothing may leave the guard, not even a failure to show the message.
     }

@@ -4,6 +4,8 @@
 // any other exception is shown as an error message. Either way the window keeps
 // working and nothing unwinds through Qt's event loop.
 
+#include <QString>
+#include <exception>
 #include <functional>
 
 class QObject;
@@ -14,6 +16,15 @@ enum class ErrorBox {
     Now,    // show the message at once (clicks, keys, timers)
     Later,  // queue it: inside paint or model calls a modal box must not open
 };
+
+// What the user is told of an exception: a database error in the platform's
+// Portuguese (a lock, a lost connection, a key ...), the engine's own words only
+// as the detail; any other error by its own text.
+struct ErrorText {
+    QString text;
+    QString detail;
+};
+ErrorText errorText(const std::exception& e);
 
 // Runs fn; true when it finished without an exception.
 bool guard(const std::function<void()>& fn, ErrorBox when = ErrorBox::Now) noexcept;

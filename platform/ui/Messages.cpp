@@ -39,13 +39,22 @@ protected:
     }
 };
 
-void showBox(DialogKind kind, QMessageBox::Icon icon, const QString& title, const QString& text)
+void showBox(DialogKind kind, QMessageBox::Icon icon, const QString& title, const QString& text,
+             const QString& detail = QString())
 {
     QWidget* parent = dialogParent();
     MessageBox box(icon, title, lineBreaks(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) {
+        box.setDetailedText(lineBreaks(detail));
+        // Its toggle shows the detail and answers nothing.
+        for (QAbstractButton* b : box.buttons())
+            if (b != box.button(QMessageBox::Ok))
+                markNoAnswer(*b);
+    }
     placeOver(box, parent);
-    runModal(box, {kind, QString(), title, box.text(), {box.button(QMessageBox::Ok)->text()}, parentName(parent)});
+    runModal(box, {kind, QString(), title, box.text(), {box.button(QMessageBox::Ok)->text()}, parentName(parent),
+                   box.detailedText()});
 }
 
 }  // namespace
@@ -85,6 +94,11 @@ void warning(const QString& text, const QString& title)
 void error(const QString& text, const QString& title)
 {
     showBox(DialogKind::Error, QMessageBox::Critical, title, text);
+}
+
+void errorWithDetail(const QString& text, const QString& detail)
+{
+    showBox(DialogKind::Error, QMessageBox::Critical, QStringLiteral("Erro"), text, detail);
 }
 
 void plain(const QString& text)

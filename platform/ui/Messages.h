@@ -13,6 +13,8 @@ namespace ctb::ui::msg {
 
 void warning(const QString& text, const QString& title = QStringLiteral("Aviso"));
 void error(const QString& text, const QString& title = QStringLiteral("Erro"));
+// An error whose detail (a database engine's own words) the box shows only on request.
+void errorWithDetail(const QString& text, const QString& detail);
 // Buttons with the given captions, in order; returns the caption pressed, or ""
 // when the box is closed without an answer.
 QString question(const QString& text, const QStringList& captions,

@@ -6,14 +6,17 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWindow>
+#include <cstdio>
 
 namespace ctb::ui {
 
 namespace {
 ModalObserver* g_observer = nullptr;
+bool g_ending = false;
 QPointer<QWidget> g_lastActive;
 constexpr const char* kOurWindow = "ctbOurWindow";
 constexpr const char* kReleased = "ctbReleased";
+constexpr const char* kNoAnswer = "ctbNoAnswer";
 }  // namespace
 
 const char* dialogKindName(DialogKind kind)
@@ -37,8 +40,15 @@ const char* dialogKindName(DialogKind kind)
 void setModalObserver(ModalObserver* observer) { g_observer = observer; }
 ModalObserver* modalObserver() { return g_observer; }
 
+void endWithoutUser() { g_ending = true; }
+
 int runModal(QDialog& dialog, const Shown& shown)
 {
+    if (g_ending) {
+        std::fprintf(stderr, "Não mostrado ao encerrar: %s: %s\n", qUtf8Printable(shown.title),
+                     qUtf8Printable(QString(shown.text).replace(u'\n', u' ')));
+        return QDialog::Rejected;
+    }
     if (g_observer)
         g_observer->modalStarting(dialog, shown);
     return dialog.exec();
@@ -77,11 +87,13 @@ QStringList dialogButtons(const QWidget& dialog)
         if (box->window() != &dialog)  // a box of a dialog opened over this one
             continue;
         for (QAbstractButton* b : box->buttons())
-            if (b->isVisible() || !dialog.isVisible())
+            if ((b->isVisible() || !dialog.isVisible()) && !b->property(kNoAnswer).toBool())
                 out << b->text();
     }
     return out;
 }
+
+void markNoAnswer(QWidget& button) { button.setProperty(kNoAnswer, true); }
 
 void noteActivated(QWidget& window)
 {

@@ -34,6 +34,7 @@ struct Shown {
     QString text;          // message, prompt or long text
     QStringList buttons;   // captions as shown
     QString parentName;    // the window it was opened over
+    QString detail;        // what a box shows only on request (an engine's own words)
 };
 
 class ModalObserver {
@@ -49,7 +50,13 @@ void setModalObserver(ModalObserver* observer);
 ModalObserver* modalObserver();
 
 // Announces the dialog and runs its modal loop; returns QDialog::exec()'s result.
+// Once the program is ending with nobody at the screen, shows nothing and returns
+// Rejected at once, as a box closed without an answer; its text goes to stderr.
 int runModal(QDialog& dialog, const Shown& shown);
+
+// The program is ending on a signal (a logout, a shutdown): nobody is there to
+// answer a dialog from now on.
+void endWithoutUser();
 
 // The window a dialog opens over: the active modal window, else the active
 // window, else the window of ours that was active last, else the top-most
@@ -58,8 +65,10 @@ QWidget* dialogParent();
 // A window of ours became active; modal ones (a progress window among them) are
 // passed over, so that closing them goes back to where the user was.
 void noteActivated(QWidget& window);
-// Captions of the buttons of a dialog's button boxes, in order.
+// Captions of the buttons of a dialog's button boxes, in order; a button marked
+// as answering nothing (a box's toggle of its detail) is left out.
 QStringList dialogButtons(const QWidget& dialog);
+void markNoAnswer(QWidget& button);
 
 // Windows of ours mark themselves (and once more when they free themselves), so
 // that picking a dialog's parent needs nothing above the dialogs.

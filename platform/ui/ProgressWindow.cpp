@@ -40,8 +40,7 @@ ProgressWindow::ProgressWindow(const QString& name)
         if (key != Qt::Key_Escape || shift != Qt::NoModifier)
             return;
         key = 0;
-        if (m_cancel->isVisible() && m_cancel->isEnabled())
-            m_cancel->OnClick();
+        cancelRun();
     };
     m_shown.start();
     // Closing it is not the user's business: the run hides it.
@@ -151,6 +150,12 @@ void ProgressWindow::finish()
     }
     if (window && focus && focus->window() == window && focus->isVisible() && focus->isEnabled())
         focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void ProgressWindow::cancelRun()
+{
+    if (m_cancel->isVisible() && m_cancel->isEnabled())
+        m_cancel->OnClick();
 }
 
 QString ProgressWindow::text() const { return m_text->text(); }

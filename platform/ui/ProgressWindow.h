@@ -37,6 +37,8 @@ public:
     int position() const { return m_position; }
     // "&Cancelar" (or Esc) was pressed since the window was shown.
     bool cancelled() const { return m_cancelled; }
+    // What "&Cancelar" does, when the run offers it (a program ending on a signal).
+    void cancelRun();
     static constexpr int IntervaloGaugeMs = 100;
     QProgressBar* gauge() const { return m_gauge; }
 

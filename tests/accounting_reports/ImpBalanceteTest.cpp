@@ -207,6 +207,32 @@ TEST_F(ImpBalanceteTest, LongDescriptionsWrapOnlyWhenAsked)
     }
 }
 
+// For a character printer the amounts take the line under the account's last:
+// under its second when it wraps, right under it when it is cut.
+TEST_F(ImpBalanceteTest, OnTheCharacterPrinterTheAmountsFollowTheAccountsLastLine)
+{
+    // Eight levels deep the account's column holds less than the name.
+    dm->Database1.execute("update ACBC15PC set PCDESCRICAO = :d, PCNIVEL = '8' where PCCODIGO = 3",
+                          {{"d", QString("CAIXA GERAL DA MATRIZ E DAS FILIAIS NO ESTADO DE SANTA CATA")}});
+    gerar("Balancete", 1, 1);
+    o.impressoraTexto = true;
+    for (bool quebrar : {true, false}) {
+        SCOPED_TRACE(quebrar);
+        o.ckQuebraDescCtaBalancete = quebrar;
+        const Page p = imprimir().pages.at(0);
+        const std::vector<const Item*> c = contas(p);
+        ASSERT_EQ(c.size(), quebrar ? 5u : 4u) << p.textsOf("rlmeConta").join('|').toStdString();
+        std::vector<const Item*> saldos;
+        for (const Item& it : p.items)
+            if (it.name == "rldbSldAtual")
+                saldos.push_back(&it);
+        ASSERT_EQ(saldos.size(), 4u);
+        const Item* ultima = c[quebrar ? 3 : 2];
+        EXPECT_NEAR(saldos[2]->rect.top(), ultima->rect.top() + LinhaTextoImpr, 0.01);
+        EXPECT_NEAR(c.back()->rect.top(), saldos[2]->rect.top() + LinhaTextoImpr, 0.01);
+    }
+}
+
 TEST_F(ImpBalanceteTest, RowFiltersByAccountTypeAndMovement)
 {
     // 14 moves in January and ends where it began, at zero: it has movement.

@@ -9,8 +9,11 @@
 #include "uImprComum.h"
 #include "uImprRelatorio.h"
 
+#include "Output.h"
+
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -150,6 +153,49 @@ TEST_F(ImprRelatorioTest, TheLedgerPreviewsWideAndPrintsItsCharacterPrinterLayou
     VisualizarRelatorio(dados, impressao, QStringLiteral("Rápida"), QString());
     EXPECT_TRUE(impresso().contains("\r\n15/03/2024 NF1"));
     EXPECT_TRUE(impresso().contains("\r\n12    9001  4          PAGTO AO BANCO\r\n"));
+}
+
+// The statements printed "Rápida", and printed from the preview, go out in their
+// character printer layout, not as the text of the page on screen.
+TEST_F(ImprRelatorioTest, TheStatementsPrintTheirCharacterPrinterLayoutFastAndFromThePreview)
+{
+    DadosRelatorio& demonstrativos = BalanceteFixture::dados;
+    const struct {
+        int tipo;
+        const char* gerar;
+    } casos[] = {{0, "Balancete"}, {2, "Balanço"}, {7, "DRE Gerencial"}};
+    // The emission's minute is the print's own.
+    const auto semEmissao = [](const QByteArray& b) {
+        static const QRegularExpression emissao(QStringLiteral("Emiss.o: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
+        return QString::fromLatin1(b).replace(emissao, QStringLiteral("Emissão:"));
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.gerar);
+        gerar(QString::fromUtf8(c.gerar), 3, 1);
+        impressao.tipoRelatorio = c.tipo;
+        const ImpressaoTipo* tipo = ImpressaoDoTipo(c.tipo);
+        ASSERT_NE(tipo, nullptr);
+        if (tipo->preparar)
+            tipo->preparar(demonstrativos);
+        OpcoesImpressao texto = impressao;
+        texto.impressoraTexto = true;
+        const QString esperado = semEmissao(textForPrinter(tipo->form(demonstrativos, texto, {})->prepare()));
+        ASSERT_TRUE(esperado.contains(u'\f'));
+        ASSERT_NE(esperado, semEmissao(textForPrinter(tipo->form(demonstrativos, impressao, {})->prepare())));
+
+        driver.expectPrintToPdf(dir.filePath("bytes"));
+        VisualizarRelatorio(demonstrativos, impressao, QStringLiteral("Rápida"), QString());
+        EXPECT_EQ(semEmissao(impresso()), esperado);
+
+        QFile::remove(dir.filePath("bytes"));
+        driver.expectForm("fmVisualizadorRelatorio", [](ui::Form& f) {
+            QTest::mouseClick(dynamic_cast<PreviewWindow&>(f).bbImprimir, Qt::LeftButton);
+        });
+        driver.expectPrintToPdf(dir.filePath("bytes"));
+        VisualizarRelatorio(demonstrativos, impressao, QString(), QString());
+        EXPECT_EQ(semEmissao(impresso()), esperado);
+        QFile::remove(dir.filePath("bytes"));
+    }
 }
 
 TEST_F(ImprRelatorioTest, NormalPrintGoesGraphicallyToThePrinterChosen)

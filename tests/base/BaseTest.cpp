@@ -1,6 +1,7 @@
 #include "SanitizerBuild.h"
 #include "Abort.h"
 #include "DbError.h"
+#include "PendingRow.h"
 #include "QtPrinters.h"
 #include "SampleDatabase.h"
 #include "Statement.h"
@@ -353,6 +354,25 @@ TEST_F(BaseTest, DeletingWithCommitKeepsTheSharedTransactionAndOtherDatasets)
     EXPECT_TRUE(other->isActive());
     EXPECT_EQ(other->fieldByName("CCCODIGO").asInteger(), 2);
     EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
+}
+
+// What the shared transaction still holds when the data module goes (items posted in
+// a dialog that commits on closing) is committed on a normal way out, and rolled back
+// when the program ends on a signal with nobody to finish it.
+TEST_F(BaseTest, TheDataModuleCommitsOnItsWayOutUnlessTheProgramEndsOnASignal)
+{
+    for (auto [policy, nf, stored] : {std::tuple{PendingRowPolicy::SaveFirst, 7, 1}, {PendingRowPolicy::Drop, 8, 0}}) {
+        SCOPED_TRACE(nf);
+        if (!dm)
+            dm = std::make_unique<TdmGlobal>(params, dir.filePath("maquina.ini"));
+        dm->Database1.execute("insert into ALFM20NF (FMNFCODIGO) values (:n)", {{"n", nf}});
+        setPendingRowPolicy(policy);
+        dm.reset();
+        setPendingRowPolicy(PendingRowPolicy::Fail);
+        Connection second(params);
+        second.open();
+        EXPECT_EQ(second.scalar("select count(*) from ALFM20NF where FMNFCODIGO = :n", {{"n", nf}}).asInt(), stored);
+    }
 }
 
 TEST(BaseMemory, SpareMemoryGoesBackToTheSystem)

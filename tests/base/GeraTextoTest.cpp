@@ -94,3 +94,50 @@ TEST(GeraTexto, FieldsAtTheirWidthsNumbersRightAlignedWithTheirPlaces)
     // A folder that is not there: refused with the path, nothing written.
     EXPECT_THROW(ug::GeraTexto(d, dir.filePath("nada/saida.txt"), 4, 8, true, false), std::runtime_error);
 }
+
+// Each field keeps its width in bytes of the code page whatever its text: a
+// character the code page lacks is one "?", a line break one blank; dates and
+// times in full, a flag "S" or "N", a number rounded to its places (a negative
+// that rounds to nothing without its sign) and cut to its first 21 characters.
+TEST(GeraTexto, EveryFieldIsItsWidthInBytesOfTheCodePage)
+{
+    db::ClientDataSet d;
+    d.addField("NOME", FieldType::String, 6);
+    d.addField("QUANDO", FieldType::DateTime);
+    d.addField("HORA", FieldType::Time);
+    d.addField("ATIVO", FieldType::Boolean);
+    d.addField("VALOR", FieldType::Numeric, 18, 4);
+    d.addField("TAXA", FieldType::Numeric, 18, 6);
+    d.createDataSet();
+    struct Caso {
+        const char* nome;
+        QByteArray texto;  // NOME as written
+    };
+    const Caso casos[] = {
+        {"Ação€", "A\xe7\xe3o\x80 "},
+        {"“x”\r\ny", "\x93x\x94 y "},
+        {"a\rb\nc", "a b c "},
+        {"中😀ab", "??ab  "},
+        {"longo demais", "longo "},
+    };
+    for (const Caso& c : casos) {
+        d.append();
+        d.fieldByName("NOME").setAsString(QString::fromUtf8(c.nome));
+        d.fieldByName("QUANDO").setValue(db::Value(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 7))));
+        d.fieldByName("HORA").setValue(db::Value(QTime(8, 9, 10)));
+        d.fieldByName("ATIVO").setValue(db::Value(QString(c.nome) == "longo demais"));
+        d.fieldByName("VALOR").setAsString("-0,004");
+        d.fieldByName("TAXA").setAsString("999999999999,999999");
+        d.post();
+    }
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath("saida.txt");
+    ug::GeraTexto(d, arquivo, 2, 10, true, false);
+    QByteArray esperado;
+    for (const Caso& c : casos)
+        esperado += c.texto + "05/03/2024 14:30:07" + "08:09:10" + (QString(c.nome) == "longo demais" ? "S" : "N") +
+                    QByteArray(17, ' ') + "0,00" + "999999999999,99999900" + "\r\n";
+    EXPECT_EQ(ler(arquivo), esperado);
+    // The same lines as text, each character as the file has it.
+    EXPECT_EQ(ug::TextoGerado(d, 2, 10, true, false), report::fromWindows1252(esperado).remove(u'\r'));
+}

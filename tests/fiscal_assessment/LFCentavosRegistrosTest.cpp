@@ -75,9 +75,13 @@ TEST_F(LFCentavosRegistrosTest, EveryRowPrintsItsCentsAndTheRowsAddUpToTheirTota
         {"exits' PIS", "Livros > Saída > PIS/COFINS", pis, 3, "Total PIS R$", 1, linhasS.arg("FMPISVLR"), false},
         {"exits' COFINS", "Livros > Saída > PIS/COFINS", cofins, 2, "Total COFINS R$", 1, linhasS.arg("FMCOFINSVLR"),
          false},
-        // Only items of a service value above 0 are the ISSQN register's.
+        // Only items of a service value above 0 are the ISSQN register's, and
+        // only the rows with a figure that prints (not the 0,0049 one).
         {"exits' ISSQN", "Livros > Saída > ISSQN", QStringLiteral(" ISSQN: "), 3, "Total ISSQN R$", 1,
-         itens.arg("FMITVALORISSQN", "S") + " and it.FMITVALORSERVICOS > 0", false},
+         itens.arg("FMITVALORISSQN", "S")
+             + " and it.FMITVALORSERVICOS > 0 and (trunc(it.FMITVALORCONTABIL, 2) <> 0 or "
+               "trunc(it.FMITBASEISSQN, 2) <> 0 or trunc(it.FMITVALORISSQN, 2) <> 0)",
+         false},
         {"DIRF's entries", "Outros > DIRF", documentoDIRF.arg("E"), 1, "Total IRRF:", 0, itens.arg("FMITVALORIRRF", "E"),
          false},
         {"DIRF's exits", "Outros > DIRF", documentoDIRF.arg("S"), 1, "Total IRRF:", 1, itens.arg("FMITVALORIRRF", "S"),

@@ -259,9 +259,11 @@ TEST_F(LFModeloFastTest, ABrokenOrMissingStatementEndsThePreviewWithItsErrorAndF
     // The search's builder made the module; the preview frees it however it ends.
     ASSERT_NE(frame::dmRelCTB, nullptr);
     fm().quFastApurICMS.at(1)->setSql("select 1 as CFOP from TABELA_QUE_NAO_EXISTE");
-    driver.expectError("TABELA_QUE_NAO_EXISTE");
+    // The engine's words, naming the table, are the box's detail.
+    driver.expectError("Erro no banco de dados.");
     fm().btVisualizar->click();
     driver.verify();
+    EXPECT_TRUE(driver.seen().back().shown.detail.contains("TABELA_QUE_NAO_EXISTE"));
     EXPECT_EQ(frame::dmRelCTB, nullptr);
     EXPECT_FALSE(fm().cdsVertical.controlsDisabled());
 

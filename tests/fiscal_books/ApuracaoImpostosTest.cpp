@@ -649,10 +649,11 @@ TEST_F(ApuracaoImpostosTest, TheKeyboardReachesEveryControlAndClosingSavesOrSays
 }
 
 // "&Novo" pressed with the focus on "Anterior" (the window's first button): the
-// focus goes to the new header's first field, so Enter there saves nothing; leaving
-// the header being inserted asks first, and only "Sim" stores it. Read from another
-// attachment.
-TEST_F(ApuracaoImpostosTest, EnterAfterNovoSavesNothingAndLeavingANewHeaderAsksFirst)
+// focus goes to the new header's first field, so Enter there saves nothing. A new
+// header left as it came, with only the free code the window gave it, is no typing:
+// leaving it drops it without a question. Leaving a header being typed asks first,
+// and only "Sim" stores it. Read from another attachment.
+TEST_F(ApuracaoImpostosTest, EnterAfterNovoSavesNothingAndLeavingATypedHeaderAsksFirst)
 {
     apuracao(1, Federal, Aberta);
     TfmApuracaoImpostos& f = janela();
@@ -668,8 +669,16 @@ TEST_F(ApuracaoImpostosTest, EnterAfterNovoSavesNothingAndLeavingANewHeaderAsksF
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(cab().state(), db::DataSetState::Insert);
     EXPECT_EQ(cabecalhos(), 1);
+    // Untouched, it goes without a question (the driver fails on any).
+    f.btAnterior->setFocus();
+    QTest::keyClick(f.btAnterior, Qt::Key_Return);
+    EXPECT_EQ(cab().state(), db::DataSetState::Browse);
+    EXPECT_EQ(cabecalhos(), 1);
 
-    // Leaving it asks; a question closed unanswered stays on the header as it is.
+    // Typed, leaving it asks; a question closed unanswered stays on the header as it is.
+    f.btNovo->click();
+    f.edFilial->selectAll();
+    QTest::keyClicks(f.edFilial, "04");
     for (ui::Button* sair : {f.btAnterior, f.btProximo}) {
         SCOPED_TRACE(sair->objectName().toStdString());
         driver.expectQuestion("Deseja salvar as alterações ?", "");
@@ -699,10 +708,8 @@ TEST_F(ApuracaoImpostosTest, EnterAfterNovoSavesNothingAndLeavingANewHeaderAsksF
     EXPECT_EQ(cab().state(), db::DataSetState::Insert);
     EXPECT_EQ(f.focusWidget(), f.edFilial);
 
-    // Closing leaves the new header too: it asks, and "Não" stores nothing.
-    driver.expectQuestion("Deseja salvar as alterações ?", "Não");
+    // Closing on the new header, untouched: no question, nothing stored.
     f.btSair->click();
-    driver.verify();
     QApplication::processEvents();
     EXPECT_FALSE(frame::fmApuracaoImpostos);
     EXPECT_EQ(cabecalhos(), 2);

@@ -442,10 +442,11 @@ TEST_F(CadRecGNRETest, TheSearchesChooseTheClassificationAndMoveToAnyLink)
 TEST_F(CadRecGNRETest, TheKeyboardReachesEveryControlAndClosingSaves)
 {
     TfmCadRecGNRE& f = vinculos(501);
+    // The window opens on its list of links, and Tab goes round from there.
     const QStringList caminho = test::tabWalk(f);
-    EXPECT_EQ(caminho, (QStringList{"sbProxReg", "bbPesquisar", "dbedCodigoCF", "bbPesquisarCF", "dbcbEstado", "dbedConvenio", "bbAnterior",
-                                    "bbProximo", "bbNovo", "bbSalvar", "bbCancelar", "bbExcluir", "bbSair",
-                                    "dbgdRegistros"}));
+    EXPECT_EQ(caminho, (QStringList{"dbgdRegistros", "sbProxReg", "bbPesquisar", "dbedCodigoCF", "bbPesquisarCF",
+                                    "dbcbEstado", "dbedConvenio", "bbAnterior", "bbProximo", "bbNovo", "bbSalvar",
+                                    "bbCancelar", "bbExcluir", "bbSair"}));
     QDir().mkpath(CTB_SCREENSHOT_DIR);
     EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/gnre_links.png"));
     f.bbNovo->click();

@@ -532,8 +532,9 @@ TEST_F(GuiaEPPImpressaoTest, AFailingMovementFreesTheFormAndGivesImprimirBack)
         pressionar(f, tecla);
         driver.verify();
         ASSERT_FALSE(driver.seen().empty());
-        // The database's own reason reaches the user.
-        EXPECT_TRUE(driver.seen().back().shown.text.contains("Integer divide by zero"));
+        // The user's sentence, and the database's own reason as the box's detail.
+        EXPECT_TRUE(driver.seen().back().shown.text.contains("Valor numérico fora dos limites permitidos."));
+        EXPECT_TRUE(driver.seen().back().shown.detail.contains("Integer divide by zero"));
         EXPECT_TRUE(f.bbImprimir->isEnabled());
         EXPECT_FALSE(f.impressao);
     }

@@ -370,6 +370,52 @@ TEST_F(LFMovItTest, AnItemTypedFromTheKeyboardIsSavedWhenTheDialogCloses)
     EXPECT_EQ(itens().fieldByName("VALOR_UNITARIOPRODUTO").displayFormat(), "###,###,###,###,##0.00##");
 }
 
+// Tab walks the items' columns from the keyboard, as Enter does, and past the
+// last cell of the last item leaves the grid for "&Fechar", as Ctrl+Tab does at
+// once; Shift+Tab comes back. Tab and then Enter in the grid close nothing, and
+// walking adds no item and writes nothing.
+TEST_F(LFMovItTest, TabWalksTheItemsColumnsAndEnterAfterItClosesNothing)
+{
+    test::FiscalFixture fx(dm->Database1);
+    fx.nota({.documento = "000050", .operacao = "501", .itens = {{.produto = "P10", .total = Currency(40)}}});
+    dm->IBTransaction1().commitRetaining();
+    db::Query& l = linha({.valor = Currency(100)});
+    dm->IBTransaction1().commitRetaining();  // the fixture's line
+    driver.expectForm("fmLFMovimentoItem", [&](Form& f) {
+        ui::DbGrid* g = grade(f);
+        QApplication::setActiveWindow(&f);
+        g->setFocus();
+        g->setSelectedIndex(0);  // the product code
+        QStringList colunas;
+        for (int i = 0; i < 20 && QApplication::focusWidget() == g; ++i) {
+            colunas << g->selectedField()->fieldName();
+            QTest::keyClick(g, Qt::Key_Tab);
+        }
+        EXPECT_EQ(colunas, (QStringList{"CODIGOPRODUTO", "MEITCFOP", "QUNATIDADEPRODUTO", "VALOR_UNITARIOPRODUTO",
+                                        "ICMS_ITEM", "IPI_ITEM", "DESCONTOPRODUTO", "VALOR_TOTAL_UNIT",
+                                        "TOTAL_IPI_ITEM"}));
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "bbFechar");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), g);
+        g->setSelectedIndex(0);
+        QTest::keyClick(g, Qt::Key_Tab);
+        QTest::keyClick(g, Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), g);
+        EXPECT_EQ(g->selectedField()->fieldName(), "QUNATIDADEPRODUTO");
+        QTest::keyClick(g, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "bbFechar");
+        EXPECT_EQ(itens().state(), db::DataSetState::Browse);
+        EXPECT_EQ(g->model()->rowCount(), 1);
+        f.windowHandle()->close();
+    }, ui::ModalResult::None);
+    driver.expectWarning(kAviso);  // the stored item carries no unit value
+    ItensLFMovimento(l);
+    driver.verify();
+    EXPECT_EQ(itensGravados(), 1);
+    EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
+}
+
 // What the dialog wrote is durable when it closes: another connection sees the
 // items and the header at once and can update the invoice (nothing left locked).
 TEST_F(LFMovItTest, TypedItemsAreSeenAtOnceFromAnotherConnectionAndTheInvoiceStaysFree)
@@ -482,6 +528,49 @@ TEST_F(LFMovItTest, EscClosesWithTheTypedItemSaved)
     outra.open();
     EXPECT_EQ(outra.scalar("select count(*) from ACEM14IT where DOCUMENTO = '000050'").asInt(), 1);
     EXPECT_EQ(outra.scalar("select MECALCULOAUTOMATICO from ACEM1401 where DOCUMENTO = '000050'").asString(), "N");
+}
+
+// Another user holds the invoice when the dialog closes: the dialog stays open on
+// its rows with the message that says so, and closes on the next try once the
+// other user lets go; what it typed is then stored, seen from another attachment.
+TEST_F(LFMovItTest, ClosedWhileAnotherUserHoldsTheInvoiceItStaysOnItsRowsUntilTheLockIsGone)
+{
+    // A short lock wait, so the refusal comes in a second.
+    dm.reset();
+    params.lockTimeoutSeconds = 1;
+    dm = std::make_unique<ug::TdmGlobal>(params, dir.filePath("maquina.ini"));
+    dm->AtivarEmpresa(1);
+    test::FiscalFixture fx(dm->Database1);
+    fx.nota({.documento = "000050", .operacao = "501", .itens = {{.produto = "P10", .total = Currency(40)}}});
+    dm->IBTransaction1().commitRetaining();
+    db::Query& l = linha({.valor = Currency(100)});
+    dm->IBTransaction1().commitRetaining();  // the fixture's line
+
+    db::Connection outra(params);
+    outra.open();
+    driver.expectForm("fmLFMovimentoItem", [&](Form& f) {
+        item("2", "50");  // the stored item carries no unit value: this one makes the 100
+        auto dele = outra.beginTransaction();  // another user's save of the invoice, not yet ended
+        EXPECT_EQ(outra.execute("update ACEM1401 set MEHORA = '23:59' where DOCUMENTO = '000050'", {}, dele.get()), 1);
+        driver.expectError(QStringLiteral("O registro está sendo alterado por outro usuário. Aguarde e tente novamente."));
+        f.close();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(itens().recordCount(), 2);
+        EXPECT_EQ(grade(f)->model()->rowCount(), 2);
+
+        dele->rollback();
+        f.close();
+        EXPECT_FALSE(f.isVisible());
+        if (f.isVisible())
+            f.Close();
+    }, ui::ModalResult::None);
+    ItensLFMovimento(l);
+    driver.verify();
+    db::Connection leitura(params);
+    leitura.open();
+    EXPECT_EQ(leitura.scalar("select count(*) from ACEM14IT where DOCUMENTO = '000050'").asInt(), 2);
+    EXPECT_EQ(leitura.scalar("select MECALCULOAUTOMATICO from ACEM1401 where DOCUMENTO = '000050'").asString(), "N");
+    EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
 }
 
 }  // namespace

@@ -339,6 +339,28 @@ TEST_F(LFRelTest, ReportFourteenCancelledOrConfirmedRunsAndKeepsTheWindow)
     EXPECT_TRUE(mostrados.empty());
 }
 
+// The file reads the quick view once; the window that stays after report 14
+// shows the search's rows again, and a second run writes them again.
+TEST_F(LFRelTest, ReportFourteenShowsTheSearchedRowsAgainAfterItsRun)
+{
+    for (const char* numero : {"000101", "000102", "000103"})
+        linha(numero, "05102", {2024, 3, 5});
+    periodo({2024, 3, 1}, {2024, 3, 31});
+    fm().cbRelatorio->setItemIndex(kRelatorioSintegra);
+    fm().Pesquisar();
+    ASSERT_EQ(fm().quRelLF.recordCount(), 3);
+    for (int vez = 0; vez < 2; ++vez) {
+        driver.expectForm("fmLFRelatorioSintegra", [](ui::Form&) {}, ui::ModalResult::Cancel);
+        driver.expectWarning("Programa de relatórios não configurado.");
+        fm().bbVisualiza->click();
+        driver.verify();
+        const QStringList l = linhasCrLf(lerArquivo(arquivo("ALFM20.Txt")));
+        EXPECT_EQ(l.size() - fm().Parametros().size(), 3) << vez;
+        ASSERT_TRUE(fm().quRelLF.isActive());
+        EXPECT_EQ(documentos(), (QStringList{"000101/05102", "000102/05102", "000103/05102"}));
+    }
+}
+
 TEST_F(LFRelTest, AnotherReportShowsTheListingAndCloses)
 {
     programaCopia();

@@ -199,25 +199,6 @@ protected:
         dm->IBTransaction1().commitRetaining();
     }
 
-    // The engine's text for a refusal of the trigger above; an exception's number
-    // is the database's own, so it is read back.
-    QString recusa(const QString& tabela, const QString& mensagem)
-    {
-        const int numero = dm->Database1
-                               .scalar("select RDB$EXCEPTION_NUMBER from RDB$EXCEPTIONS where RDB$EXCEPTION_NAME = :n",
-                                       {{"n", "E_RECUSA_" + tabela}})
-                               .asInt();
-        return QString("exception %1\n-E_RECUSA_%2\n-%3").arg(numero).arg(tabela, mensagem);
-    }
-    QString itemRecusado()
-    {
-        return recusa("ALFM20IT", "item recusado") + "\n-At trigger 'T_RECUSA_ALFM20IT' line: 1, col: 102";
-    }
-    QString documentoRecusado()
-    {
-        return recusa("ALFM20NF", "documento recusado") + "\n-At trigger 'T_RECUSA_ALFM20NF' line: 1, col: 107";
-    }
-
     std::unique_ptr<ctb::test::FiscalFixture> fx;
     std::unique_ptr<db::Query> movimento;
     ConsultasBanco consultas;
@@ -653,7 +634,7 @@ TEST_F(ConversaoItensTest, ItemFailureLeavesNothingOfTheInvoice)
     QStringList mensagens;
     EXPECT_FALSE(converter("130001", mensagens));
     ASSERT_EQ(mensagens.size(), 1);
-    EXPECT_EQ(mensagens[0], "Falha ao Inserir Item do Dcto Fiscal - " + itemRecusado());
+    EXPECT_EQ(mensagens[0], "Falha ao Inserir Item do Dcto Fiscal - item recusado");
     ASSERT_TRUE(durante);
     EXPECT_EQ(*durante, std::make_pair(qint64(0), qint64(0)));
     EXPECT_EQ(vistoDeFora("130001"), std::make_pair(qint64(0), qint64(0)));
@@ -678,11 +659,11 @@ TEST_F(ConversaoItensTest, DocumentFailureWritesNothingMore)
     driver.expectError("documento recusado");
     QStringList mensagens;
     EXPECT_FALSE(converter("140001", mensagens));
-    EXPECT_EQ(mensagens, QStringList{"Falha ao Inserir Registro do Dcto Fiscal - " + documentoRecusado()});
+    EXPECT_EQ(mensagens, QStringList{"Falha ao Inserir Registro do Dcto Fiscal - documento recusado"});
     EXPECT_EQ(contar("ALFM20IT"), itensAntes);
     EXPECT_EQ(traceOf("[InserirRegistroItemDctoFiscal]"), QStringList());
     const QStringList relatado = traceOf("[InserirRegistroDctoFiscal]");
-    EXPECT_TRUE(relatado.contains(" EXCEPTION --> " + documentoRecusado()));
+    EXPECT_TRUE(relatado.contains(" EXCEPTION --> documento recusado"));
     converter("140002");
     EXPECT_EQ(vistoDeFora("140002"), std::make_pair(qint64(1), qint64(1)));
 }
@@ -749,7 +730,7 @@ TEST_F(ConversaoItensTest, TheWindowConvertsEachInvoiceAsOneUnit)
     // The SPED checks have their own tests; these invoices carry no model.
     w.ckNaoValidaSPED->setChecked(true);
     driver.expectError("item recusado");
-    driver.expectLongText("Falha ao Inserir Item do Dcto Fiscal - " + itemRecusado());
+    driver.expectLongText("Falha ao Inserir Item do Dcto Fiscal - item recusado");
     w.bbConverter->click();
     EXPECT_EQ(driver.pending(), 0u);
     EXPECT_EQ(vistoDeFora("160001"), std::make_pair(qint64(1), qint64(1)));
@@ -1241,11 +1222,11 @@ TEST_F(ConversaoItensTest, FailedLineTotalsOrCostLeaveNothingOfTheInvoice)
     const Caso casos[] = {
         {"270001",
          "[Gravar Registros Apuracao Itens] Erro: \rEntrada ou Saída:S\rFilial:01\rOperação:501\rEmitente:00001\r"
-         "Serie:1\rDocumento:270001\r\r" + recusa("ALFM2001", "linha recusada"),
+         "Serie:1\rDocumento:270001\r\rlinha recusada",
          "linha recusada"},
-        {"270002", "Falha ao Atualizar Apuracao do Documento - " + recusa("ALFM20NF", "totais recusados"),
+        {"270002", "Falha ao Atualizar Apuracao do Documento - totais recusados",
          "totais recusados"},
-        {"270005", "Falha ao Atualizar Custo Considerado - " + recusa("ALFM20IT", "custo recusado"),
+        {"270005", "Falha ao Atualizar Custo Considerado - custo recusado",
          "custo recusado"},
     };
     for (const Caso& c : casos) {
@@ -1253,7 +1234,7 @@ TEST_F(ConversaoItensTest, FailedLineTotalsOrCostLeaveNothingOfTheInvoice)
         QStringList mensagens;
         EXPECT_FALSE(converter(c.documento, mensagens)) << c.documento;
         ASSERT_EQ(mensagens.size(), 1) << c.documento;
-        EXPECT_TRUE(mensagens[0].startsWith(c.mensagem)) << mensagens[0].toStdString();
+        EXPECT_EQ(mensagens[0], c.mensagem);
         EXPECT_EQ(vistoDeFora(c.documento), std::make_pair(qint64(0), qint64(0))) << c.documento;
         EXPECT_EQ(linhasDeFora(c.documento), 0) << c.documento;
         EXPECT_TRUE(doc(c.documento, "FMNFCODIGO").isNull()) << c.documento;

@@ -539,10 +539,12 @@ TEST_F(ValidacaoSPEDJanelaTest, AFailingCheckEndsTheRunWithItsError)
     TfmLFConversao& w = janela("O");
     w.bbPesquisar->click();
     const std::size_t antes = driver.seen().size();
-    driver.expectError("CODIGO_IBGE_PAIS");
+    driver.expectError("Erro no banco de dados.");
     w.bbConverter->click();
     EXPECT_EQ(driver.pending(), 0u);
     ASSERT_EQ(driver.seen().size(), antes + 1);
+    // The engine's words, naming the column, are the box's detail.
+    EXPECT_TRUE(driver.seen().back().shown.detail.contains("CODIGO_IBGE_PAIS"));
     EXPECT_EQ(conversor->chamadas, QStringList({"SPED O"}));
     EXPECT_EQ(traceOf("[LFMovLacoVerificarCadastroCidadesIBGE]"), QStringList({"***INICIO", "LFOPERACAOITEM=\"O\""}));
     EXPECT_FALSE(ug::SplashForm().isVisible());

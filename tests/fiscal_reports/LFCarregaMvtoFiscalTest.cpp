@@ -79,8 +79,10 @@ protected:
         lancar({.mov = "E", .cfop = "02102", .operacao = "201", .valor = Currency(200), .base = Currency(200)});
         lancar({.mov = "E", .cfop = "03102", .operacao = "301", .valor = Currency(300), .base = Currency(300)});
         lancar({.mov = "E", .cfop = "01102", .operacao = "101", .dataDoc = dia(5), .dataMov = dia(1, 4)});
-        // Exits; the 0.005 group carries no mark, the 0.006 one does, the negative never.
-        lancar({.base = dinheiro("99.995"), .numero = "000101", .nfe = "000123456"});
+        // Exits; as printed, to the cent: the group 0.005 over its parts (100,005
+        // against 100) prints the same cents and carries no mark, the 0.006 one
+        // (100 against 99,994, printed 99,99) does, the negative never.
+        lancar({.valor = dinheiro("100.005"), .base = Currency(100), .numero = "000101", .nfe = "000123456"});
         lancar({.cfop = "06102", .operacao = "601", .uf = "PR", .base = dinheiro("99.994")});
         lancar({.cfop = "06101", .operacao = "602", .uf = "RS", .base = Currency(110)});
         lancar({.cfop = "07102", .operacao = "701", .uf = "EX", .valor = Currency(700), .base = Currency(700)});
@@ -516,7 +518,7 @@ TEST_F(LFCarregaMvtoFiscalTest, TheDifferenceFilterTakesOptionOneOfTheTwoBooksOn
         ctx.opcoes = c.opcoes;
         std::unique_ptr<db::Query> q = carregar(Sai, ctx, filtro());
         const QStringList numeros = chaves(*q, "NUMERO_DOCUMENTO");
-        // Only the line 0.006 over its parts shows a difference once taken to the cent.
+        // Only the line 0.006 over its parts shows a difference in its cents.
         if (c.filtra)
             EXPECT_EQ(numeros, (QStringList{"000100"})) << c.nome;
         else
@@ -582,31 +584,31 @@ TEST_F(LFCarregaMvtoFiscalTest, TheFiguresAreTheActiveCompanysOwn)
         FlagsLF flags;
         QStringList chave;  // the statement's key columns, read without the mark
         QString coluna;
-        QString sql;  // key and amount by hand
+        QString sql;  // key and amount by hand, each row to the cent
     };
     const Caso casos[] = {
         {"exits by CFOP", FlagsLF{.bSaida = true, .bAgruparCFOP = true}, {"CFOP"}, "VLR_CONTABIL",
-         "select l.CODIGO_FISCAL, sum(l.VALOR_CONTABIL) " + saidas + emDocumentoValido + "group by 1"},
+         "select l.CODIGO_FISCAL, sum(trunc(l.VALOR_CONTABIL, 2)) " + saidas + emDocumentoValido + "group by 1"},
         {"entries by CFOP", FlagsLF{.bEntrada = true, .bAgruparCFOP = true}, {"CFOP"}, "VLR_CONTABIL",
-         "select l.CODIGO_FISCAL, sum(l.VALOR_CONTABIL) " + entradas + emDocumentoValido + "group by 1"},
+         "select l.CODIGO_FISCAL, sum(trunc(l.VALOR_CONTABIL, 2)) " + entradas + emDocumentoValido + "group by 1"},
         {"exits by state", FlagsLF{.bSaida = true, .bAgruparUF = true}, {"UF"}, "ICMS_BC",
          "select l.ESTADO, sum(trunc(l.BASE_CALCULO, 2)) " + saidas + emDocumentoValido + "group by 1"},
         {"exits by state and CFOP", FlagsLF{.bSaida = true, .bAgruparUFCFOP = true}, {"UF", "CFOP"}, "VLR_CONTABIL",
-         "select l.ESTADO || '/' || l.CODIGO_FISCAL, sum(l.VALOR_CONTABIL) " + saidas + emDocumentoValido
+         "select l.ESTADO || '/' || l.CODIGO_FISCAL, sum(trunc(l.VALOR_CONTABIL, 2)) " + saidas + emDocumentoValido
              + "group by 1"},
         {"entries by municipality", FlagsLF{.bEntrada = true, .bAgruparMunicipioUF = true}, {"MUNICIPIO", "UF"},
          "VLR_CONTABIL",
-         "select f.FCIDADE || '/' || l.ESTADO, sum(l.VALOR_CONTABIL) "
+         "select f.FCIDADE || '/' || l.ESTADO, sum(trunc(l.VALOR_CONTABIL, 2)) "
              + QString(entradas).replace("where", "left join AUGC0501 f on f.FCOD = l.EMITENTE where")
              + emDocumentoValido + "group by 1"},
         {"exits in detail", Sai, {"NUMERO_DOCUMENTO"}, "VLR_CONTABIL",
-         "select coalesce(nullif(d.MENFEDOCUMENTO, ''), l.NUMERO_DOCUMENTO), sum(l.VALOR_CONTABIL) "
+         "select coalesce(nullif(d.MENFEDOCUMENTO, ''), l.NUMERO_DOCUMENTO), sum(trunc(l.VALOR_CONTABIL, 2)) "
              + saidas + "group by 1"},
         {"exits by nature", FlagsLF{.bSaida = true, .bAgruparCFOPItem = true}, {"OPERACAO"}, "VLR_CONTABIL",
-         "select i.MEITCFOP, sum(i.FMITVALORCONTABIL) " + itensSaida + "group by 1"},
+         "select i.MEITCFOP, sum(trunc(i.FMITVALORCONTABIL, 2)) " + itensSaida + "group by 1"},
         {"entries by CFOP and rates",
          FlagsLF{.bEntrada = true, .bAgruparCFOPItem = true, .bAgruparItemAliquota = true}, {"CFOP"},
-         "VLR_CONTABIL", "select i.FMITCFOP, sum(i.FMITVALORCONTABIL) " + itensEntrada + "group by 1"},
+         "VLR_CONTABIL", "select i.FMITCFOP, sum(trunc(i.FMITVALORCONTABIL, 2)) " + itensEntrada + "group by 1"},
     };
     for (const Caso& c : casos) {
         std::map<QString, Currency> carregado, aMao;

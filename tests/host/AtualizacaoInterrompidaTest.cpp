@@ -3,10 +3,11 @@
 // enough to be caught in the middle, and runs beside the other suites.
 #include "Connection.h"
 #include "DatabaseChecksum.h"
-#include "ProgramaHost.h"
+#include "Programa.h"
 #include "ScriptRunner.h"
 #include "SemEscritaForcada.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -102,7 +103,7 @@ TEST(HostUpdate, KilledInTheMiddleOfALongUpdateTheNextStartFinishesIt)
     QTemporaryDir maquina;
     const QString sistema = maquina.filePath("sistema");
     QProcess programa;
-    programa.setProcessEnvironment(ambientePrograma(dir.filePath("dados"),
+    programa.setProcessEnvironment(environment(dir.filePath("dados"),
                                                     machineIn(maquina, "[Rastreamento]\nAtivo=true\n"),
                                                     {"CTB_DATABASE=" + morto}));
     programa.start(CTB_PROGRAM, {"--verificar"});

@@ -5,11 +5,12 @@
 #include "Controls.h"
 #include "DbGrid.h"
 #include "JanelaPrincipal.h"
+#include "Programa.h"
 #include "QtPrinters.h"
 #include "RetencoesTitulo.h"
 #include "SampleDatabase.h"
+#include "TabelasLidas.h"
 #include "UiDriver.h"
-#include "ProgramaHost.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,6 +22,19 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+QStringList databasesUnder(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, {"*.fdb"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
+}
+
+}  // namespace
 
 TEST(Host, CreatesTheDatabaseOnFirstRunAndReusesItAfter)
 {
@@ -604,4 +618,117 @@ TEST_F(HostWindowTest, TheBookEntryLabelsOpenTheModulesRegistersOrSayTheyAreNotH
     driver.expectWarning("Cadastro não disponível neste programa.");
     clicar("lbEmitente");
     livro->Close();
+}
+
+namespace {
+
+// The look: Down, Up, PgDn and PgUp, three times each, from where the window's
+// focus is, Tab round every control and Shift+Tab back; then the close, by the
+// window system (as Alt+F4) or by Esc. Anything asked fails through the driver.
+void olhar(ctb::ui::Form& janela, ctb::test::CloseBy fechar)
+{
+    SCOPED_TRACE(janela.objectName().toStdString());
+    QApplication::setActiveWindow(&janela);
+    QWidget* foco = QApplication::focusWidget();
+    for (QWidget* w = janela.nextInFocusChain(); (!foco || foco->window() != &janela) && w != &janela;
+         w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&janela) && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            foco = QApplication::focusWidget();
+        }
+    ASSERT_NE(foco, nullptr);
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp})
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), k);
+    ctb::test::walkRoundAndClose(janela, fechar);
+}
+
+QSet<QWidget*> visiveis()
+{
+    QSet<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<ctb::ui::Form*>(w) && w->isVisible())
+            out << w;
+    return out;
+}
+
+}  // namespace
+
+// A look at every window of the main list and every window a button of the main
+// window opens, as the user opens them: the browse keys, Tab through every control
+// and Shift+Tab back, closed by Alt+F4 and, again, by Esc. Every table reads the
+// same from another attachment after each window, and after the program's end.
+TEST_F(HostWindowTest, ALookAtEveryWindowWritesNothing)
+{
+    ctb::db::ConnectionParams p;
+    p.database = database();
+    ctb::db::Connection outra(p);
+    outra.open();
+    const TabelasLidas inicio = LerTabelas(outra);
+    TabelasLidas antes = inicio;
+    // The windows that run modally, by what opens them, and what their close shows.
+    const std::map<QString, std::pair<QString, QString>> modais = {
+        {"fmLFCadastroFaixaEPP", {"fmPesquisa", ""}},
+        {"fmLFCadastroImposto", {"fmPesquisa", ""}},
+        {"btDARF", {"fmArgumentosDARF", ""}},
+        {"btPesquisaGeral", {"fmPedidoPesquisaGeral", ""}},
+        {"btPesquisaLivroFiscal", {"fmPesquisaLFMovimento", "Nenhuma escolha."}},
+        {"btRetencoes", {"fmRetencoesTitulo", ""}},
+    };
+    int janelas = 0;
+    {
+        JanelaPrincipal principal(base(), contabil());
+        principal.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+        // Each way in: a row of the list (Enter on it), or a button (Space on it).
+        std::vector<std::pair<QString, std::function<void()>>> entradas;
+        for (int i = 0; i < principal.lista()->count(); ++i)
+            entradas.emplace_back(principal.lista()->item(i)->data(JanelaPrincipal::PapelNome).toString(), [&principal, i] {
+                principal.lista()->setFocus();
+                principal.lista()->setCurrentRow(i);
+                QTest::keyClick(principal.lista(), Qt::Key_Return);
+            });
+        for (auto* b : principal.findChildren<ctb::ui::Button*>())
+            if (b->objectName() != "btAtivar" && b->objectName() != "btAbrir")
+                entradas.emplace_back(b->objectName(), [b] {
+                    b->setFocus();
+                    QTest::keyClick(b, Qt::Key_Space);
+                });
+        for (const auto& [nome, abrir] : entradas)
+            for (ctb::test::CloseBy fechar : {ctb::test::CloseBy::WindowSystem, ctb::test::CloseBy::Esc}) {
+                SCOPED_TRACE(nome.toStdString() + (fechar == ctb::test::CloseBy::Esc ? " Esc" : " Alt+F4"));
+                QApplication::setActiveWindow(&principal);
+                const auto modal = modais.find(nome);
+                if (modal != modais.end()) {
+                    driver.expectForm(modal->second.first, [fechar](ctb::ui::Form& f) { olhar(f, fechar); },
+                                      ctb::ui::ModalResult::None);
+                    if (!modal->second.second.isEmpty())
+                        driver.expectPlain(modal->second.second);
+                    abrir();
+                    driver.verify();
+                } else {
+                    const auto antes = visiveis();
+                    abrir();
+                    const auto novas = visiveis() - antes;
+                    ASSERT_EQ(novas.size(), 1);
+                    auto* f = static_cast<ctb::ui::Form*>(*novas.begin());
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+                    olhar(*f, fechar);
+                }
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ++janelas;
+                TabelasLidas depois = LerTabelas(outra);
+                const QStringList diferencas = DiferencasEntre(antes, depois);
+                EXPECT_TRUE(diferencas.isEmpty()) << diferencas.join(u'\n').toStdString();
+                antes = std::move(depois);  // each window answers for its own look
+            }
+    }
+    EXPECT_EQ(janelas, 2 * (20 + 12));
+    // The program's orderly end commits whatever was left pending: nothing.
+    base().simbolo<void()>("UgFinalizar")();
+    const QStringList diferencas = DiferencasEntre(inicio, LerTabelas(outra));
+    EXPECT_TRUE(diferencas.isEmpty()) << diferencas.join(u'\n').toStdString();
+    s_iniciado = base().simbolo<int(const char*, const char*, const char*)>("UgIniciar")(
+                     s_dir->filePath("dados").toUtf8().constData(), CTB_SCHEMA_DIR,
+                     machineIn(*s_dir).toUtf8().constData()) == 0;
 }

@@ -23,9 +23,10 @@ const QString kMarco = QStringLiteral("LCDATALANCAMENTO between '2024-03-01' and
 
 // The figures of the documents the registers leave out (the fiscal-book
 // import's denied and cancelled lines, the detailed import's denied and
-// cancelled invoices), which no other row of the month carries.
-const QStringList kForaDosRegistros{"801.01", "1002.02", "5.03", "201.11", "20.11", "2.11",
-                                    "60.11",  "202.22",  "20.22", "2.22", "60.22"};
+// cancelled invoices, the billing import's denied invoice), which no other row
+// of the month carries.
+const QStringList kForaDosRegistros{"801.01", "1002.02", "5.03",  "201.11", "20.11", "2.11",
+                                    "60.11",  "202.22",  "20.22", "2.22",   "60.22", "301.33"};
 
 // An account's debits and credits.
 struct Movimento {
@@ -112,6 +113,7 @@ QByteArray campoFixo(const QByteArray& linha, int posicao, int largura) { return
 //   cancelled;
 // - the detailed fiscal-book import of the second half (the next free lot): a
 //   sale, a denied invoice and a cancelled one;
+// - the billing import of the month's exits (lot 710): a sale and a denied invoice;
 // - the cash flow: a supplier paid from the bank, a customer's receipt in cash
 //   and a transfer from the cash to the bank (lot 50);
 // - titles: a payable without withholding (lot 900) and one with a withholding
@@ -149,6 +151,7 @@ protected:
         grupoCorrelacionado();
         livroFiscal();
         livroDetalhado();
+        faturamento();
         fluxoDeCaixa();
         titulos();
         arquivoTexto();
@@ -163,7 +166,7 @@ protected:
         transferencia();
 
         // Each road posted.
-        const QList<int> lotes{600, 610, 611, 620, 700, loteDetalhado, 50, 900, 901, 800, 801, 802,
+        const QList<int> lotes{600, 610, 611, 620, 700, loteDetalhado, 710, 50, 900, 901, 800, 801, 802,
                                1,   2,   3,   4,   601, 910};
         for (int lote : lotes)
             EXPECT_GT(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and LCLOTE = :l and " + kMarco,
@@ -297,6 +300,30 @@ protected:
         driver.verify();
         executar(f, QString::fromUtf8("Operação realizada com sucesso\rDocumento 000201, série 1: denegada.\r"
                                       "Documento 000202, série 1: cancelada.\r"));
+    }
+    // The sale's operation 501 on account 36 against the customer's 9.
+    void faturamento()
+    {
+        exec("update AFVC0901 set CTA_CONTABIL = 36 where COD_OP = '501'");
+        for (const auto& [numero, total, denegado] :
+             {std::tuple{"000300", "310,00", ""}, {"000301", "301,33", "S"}}) {
+            test::Nota n;
+            n.documento = numero;
+            n.cliente = "C0001";
+            n.data = n.dataSaida = QDate(2024, 3, 22);
+            n.total = *ptbr::parseCurrency(total);
+            n.colunas = {{"MEDENEGADO", QString::fromLatin1(denegado)}};
+            fx->nota(n);
+        }
+        commit();
+        TfmCtbRotinaMensal& f = janela(&TfmCtbRotinaMensal::tsImportacaoFaturamento);
+        f.mdFatInicial->setStoredText("01/03/24");
+        f.mdFatFinal->setStoredText("31/03/24");
+        f.edFatLote->setText("710");
+        f.rgFatTipo->setItemIndex(0);
+        driver.expectLongText(QString::fromUtf8("Documentos do faturamento não importados (1):\n"
+                                                "Documento 000301, série 1: denegada."));
+        executar(f, kSucessoRotina);
     }
     void fluxoDeCaixa()
     {
@@ -475,14 +502,15 @@ protected:
 // movement; layout 10 the fiscal books' and the cash flow's, each in its file.
 TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
 {
-    // The documents the registers leave out are in the books by neither import,
+    // The documents the registers leave out are in the books by no import,
     // neither by number nor by figure; the ones they count are.
-    for (const auto& [documento, nosLivros] : {std::pair{"000100", true}, {"000101", false}, {"000102", false},
-                                               {"000103", false}, {"000200", true}, {"000201", false},
-                                               {"000202", false}})
+    for (const auto& [documento, origem, nosLivros] :
+         {std::tuple{"000100", "LF", true}, {"000101", "LF", false}, {"000102", "LF", false}, {"000103", "LF", false},
+          {"000200", "LF", true}, {"000201", "LF", false}, {"000202", "LF", false}, {"000300", "CR", true},
+          {"000301", "CR", false}})
         EXPECT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and " + kMarco +
-                             " and LCMOVIMENTOTIPO = 'LF' and trim(LCDOCUMENTO) = :d",
-                         {{"d", documento}})
+                             " and LCMOVIMENTOTIPO = :o and trim(LCDOCUMENTO) = :d",
+                         {{"o", origem}, {"d", documento}})
                           .asInt() > 0,
                   nosLivros)
             << documento;
@@ -608,6 +636,7 @@ TEST_F(ExportacaoRazaoTest, TheDominioFileFootsLotByLotAndRefusesLegs)
         {620, {"12|0|1", "21|0|1", "24|0|1"}},
         {700, {}},
         {loteDetalhado, {}},
+        {710, {"36|0|1", "9|0|1"}},
         {50, {}},
         {900, {}},
         {901, {"12|0|1", "24|0|1", "21|0|1"}},

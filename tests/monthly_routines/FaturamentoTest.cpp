@@ -51,8 +51,10 @@ protected:
         dm->IBTransaction1().commitRetaining();
     }
     // A document of branch 01 in March 2024; an entry from supplier F0001 under 101.
+    // `denegado`: its MEDENEGADO.
     void documento(const QString& numero, const char* total, bool entrada = false, const QString& local = "01",
-                   const QString& cancelado = {}, const QDate& data = QDate(2024, 3, 10))
+                   const QString& cancelado = {}, const QDate& data = QDate(2024, 3, 10),
+                   const QString& denegado = {})
     {
         test::Nota n;
         n.documento = numero;
@@ -63,6 +65,8 @@ protected:
         n.operacaoP = cancelado;
         n.data = n.dataSaida = data;
         n.total = *ptbr::parseCurrency(total);
+        if (!denegado.isEmpty())
+            n.colunas = {{"MEDENEGADO", denegado}};
         fx->nota(n);
         dm->IBTransaction1().commitRetaining();
     }
@@ -277,6 +281,70 @@ TEST_F(FaturamentoTest, CancelledDocumentsPostUnlessExcepted)
     EXPECT_EQ(listados(f), (QStringList{"000001", "000002"}));
     importar(f);
     EXPECT_EQ(linhas("000002").size(), 2);
+}
+
+// A denied invoice (MEDENEGADO "S", in any case) counts in no register: no run
+// posts it, whatever the movement or "Exceto Cancelados", the search leaves it
+// out and each run lists it with its reason; denied over cancelled. Nothing
+// marks what this import posted, so a second run posts the sound ones again and
+// still none of the denied.
+TEST_F(FaturamentoTest, ADeniedInvoiceIsNeverPostedAndIsListedWithItsReason)
+{
+    const QDate dia(2024, 3, 10);
+    documento("000100", "10");
+    documento("000101", "801,01", false, "01", {}, dia, "S");
+    documento("000102", "1.002,02", false, "01", {}, dia, "s");
+    documento("000103", "5,03", false, "01", "CA", dia, "S");
+    documento("000104", "20", false, "01", "CA");  // cancelled, not denied: the user's choice
+    documento("000105", "40", false, "01", {}, dia, "N");
+    documento("000200", "30", true);
+    documento("000201", "201,11", true, "01", {}, dia, "S");
+    dm->IBTransaction1().commitRetaining();
+    // Rows per document of the lot, read here.
+    auto postados = [this] {
+        db::Statement s(dm->Database1, "select trim(LCDOCUMENTO) || ' ' || count(*) from ACBM19LC where LCLOTE = 800 "
+                                       "group by LCDOCUMENTO order by LCDOCUMENTO");
+        s.execute();
+        QStringList out;
+        while (s.fetch())
+            out << s.value(0).asString();
+        return out;
+    };
+    const struct Caso {
+        int tipo;
+        bool excetoCancelados;
+        QStringList listados, lista, postados;  // the search, the run's list, rows per document after two runs
+    } casos[] = {
+        {0, false, {"000100", "000104", "000105"},
+         {"Documento 000101, série 1: denegada.", "Documento 000102, série 1: denegada.",
+          "Documento 000103, série 1: denegada."},
+         {"000100 4", "000104 4", "000105 4"}},
+        {0, true, {"000100", "000105"},
+         {"Documento 000101, série 1: denegada.", "Documento 000102, série 1: denegada."},
+         {"000100 4", "000105 4"}},
+        {1, false, {"000200"}, {"Documento 000201, série 1: denegada."}, {"000200 4"}},
+        {1, true, {"000200"}, {"Documento 000201, série 1: denegada."}, {"000200 4"}},
+    };
+    TfmCtbRotinaMensal& f = abrir();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.tipo).arg(c.excetoCancelados).toStdString());
+        exec("delete from ACBM19LC where LCLOTE = 800");
+        dm->IBTransaction1().commitRetaining();
+        f.rgFatTipo->setItemIndex(c.tipo);
+        f.ckFatExcetoCancelado->setChecked(c.excetoCancelados);
+        EXPECT_EQ(listados(f), c.listados);
+        for (int vez = 0; vez < 2; ++vez) {
+            driver.expectLongText(QStringLiteral("Documentos do faturamento não importados (%1):\n").arg(c.lista.size()) +
+                                  c.lista.join(u'\n'));
+            importar(f);
+        }
+        EXPECT_EQ(postados(), c.postados);
+        // None of the denied figures reached the books.
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCLOTE = 800 and (LCVALORDEBITO in (801.01, 1002.02, "
+                         "5.03, 201.11) or LCVALORCREDITO in (801.01, 1002.02, 5.03, 201.11))")
+                      .asInt(),
+                  0);
+    }
 }
 
 // The checks before anything is read: a start day there, not before the

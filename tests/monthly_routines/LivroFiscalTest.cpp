@@ -72,6 +72,13 @@ protected:
              "'501', 40, 41)");
         commit();
     }
+    // The distinct pointers of the "PR" document 000900 and its items, listed.
+    QString ponteiros()
+    {
+        return scalar("select list(distinct coalesce(LCRECODIGO, 0)) from (select LCRECODIGO from ACEM1401 where "
+                      "DOCUMENTO = '000900' union all select LCRECODIGO from ACEM14IT where DOCUMENTO = '000900')")
+            .asString();
+    }
     TfmCtbRotinaMensal& abrir() { return abrirLivroFiscal(); }
     void importar(TfmCtbRotinaMensal& f)
     {
@@ -518,11 +525,6 @@ TEST_F(LivroFiscalTest, AFailureInTheThirdRowKeepsTheFirstTwoWhole)
 TEST_F(LivroFiscalTest, APRDocumentIsPostedFromTheMappingAndReplacedByARerun)
 {
     documentoPR("000900");
-    auto ponteiros = [this] {
-        return scalar("select list(distinct coalesce(LCRECODIGO, 0)) from (select LCRECODIGO from ACEM1401 where "
-                      "DOCUMENTO = '000900' union all select LCRECODIGO from ACEM14IT where DOCUMENTO = '000900')")
-            .asString();
-    };
     TfmCtbRotinaMensal& f = abrir();
     f.cbLFConta->setItemIndex(1);
     importar(f);
@@ -540,6 +542,49 @@ TEST_F(LivroFiscalTest, APRDocumentIsPostedFromTheMappingAndReplacedByARerun)
     EXPECT_EQ(lancamentos(), 2);
     EXPECT_NE(ponteiros().toInt(), seq);
     EXPECT_GT(ponteiros().toInt(), 0);
+}
+
+// A "PR" document is the commercial module's invoice: denied (MEDENEGADO "S",
+// any case) or cancelled (OPERACAOP "CA") it counts in no register, so no run
+// posts it, whatever "Exceto Cancelados" says; one posted while sound loses its
+// pair and the pointers of the document and its items to the rerun, and each
+// run lists it once, denied over cancelled.
+TEST_F(LivroFiscalTest, APRDocumentDeniedOrCancelledIsNotPostedAndARerunTakesItOut)
+{
+    documentoPR("000900");
+    const struct {
+        const char *marca, *motivo;
+    } casos[] = {{"MEDENEGADO = 'S'", "denegada"},
+                 {"MEDENEGADO = 's', OPERACAOP = 'CA'", "denegada"},
+                 {"OPERACAOP = 'ca'", "cancelada"}};
+    TfmCtbRotinaMensal& f = abrir();
+    f.cbLFConta->setItemIndex(1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.marca);
+        exec("update ACEM1401 set MEDENEGADO = null, OPERACAOP = null where DOCUMENTO = '000900'");
+        commit();
+        f.ckLFExcetoCancelado->setChecked(false);
+        importar(f);
+        const int seq = ponteiros().toInt();
+        ASSERT_GT(seq, 0);
+        EXPECT_EQ(lancamentos(), 2);
+
+        exec(QStringLiteral("update ACEM1401 set %1 where DOCUMENTO = '000900'").arg(c.marca));
+        commit();
+        const QString lista =
+            QStringLiteral("Linhas do livro fiscal não importadas (1):\nDocumento 000900, série PR: %1.").arg(c.motivo);
+        driver.expectLongText(lista + QStringLiteral(" Lançamento anterior %1 excluído.").arg(seq));
+        importar(f);
+        EXPECT_EQ(lancamentos(), 0);
+        EXPECT_EQ(ponteiros(), "0");
+        for (bool excetoCancelados : {false, true}) {
+            f.ckLFExcetoCancelado->setChecked(excetoCancelados);
+            driver.expectLongText(lista);
+            importar(f);
+            EXPECT_EQ(lancamentos(), 0);
+            EXPECT_EQ(ponteiros(), "0");
+        }
+    }
 }
 
 // Item level: one row per line and operation of its items; items whose

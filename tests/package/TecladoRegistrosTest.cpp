@@ -9,6 +9,7 @@
 #include "Connection.h"
 #include "DbControls.h"
 #include "DbGrid.h"
+#include "TabelasLidas.h"
 #include "Teclado.h"
 #include "Udatamod.h"
 #include "uDataLFRetencao.h"
@@ -17,11 +18,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
+#include <QWindow>
 
 using namespace ctb;
 
@@ -123,7 +126,8 @@ std::function<void(const std::function<void(ui::Form&)>&)> modal(ctb::test::UiDr
     return [&driver, janela, mostrar](const std::function<void(ui::Form&)>& percorrer) {
         driver.expectForm(QString::fromLatin1(janela), [&](ui::Form& f) {
             percorrer(f);
-            f.Close();
+            if (f.isVisible())
+                f.Close();
         }, ui::ModalResult::None);
         mostrar();
         driver.verify();
@@ -140,8 +144,10 @@ std::function<void(const std::function<void(ui::Form&)>&)> janela(const char* no
         ASSERT_NE(f, nullptr);
         if (preparar)
             preparar(*f);
+        const QPointer<ui::Form> aberta(f);
         percorrer(*f);
-        f->Close();
+        if (aberta && aberta->isVisible())
+            aberta->Close();
         QApplication::processEvents();
         QApplication::closeAllWindows();
     };
@@ -168,20 +174,31 @@ void mostrarPagina(QWidget* w)
 
 class TecladoRegistros : public PackageTest {
 protected:
+    // The assessment's one situation; the sample has none.
+    void situacaoDaApuracao()
+    {
+        dm->Database1.execute(
+            "insert into AATC01AS (ASCODIGO, ASDESCRICAO, ASID, ASTIPO) values (91, 'Em aberto', 'B', 'A')");
+        dm->IBTransaction1().commitRetaining();
+    }
+    // The payable whose taxes the withholding grid keeps.
+    void tituloComRetencao()
+    {
+        dm->Database1.execute("insert into ACPC6001 (PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, "
+                              "SEQUENCIA_DOCUMENTO, DATA_EMISSAO, DATA_VCTO, VALOR_DCTO) values ('01', '0000310', "
+                              "'00003', '1', '2024-03-05', '2024-03-20', 1000)");
+        dm->IBTransaction1().commitRetaining();
+    }
     // The window's new row, walked, typed and saved; what was stored read from `outra`.
     void digitarESalvar(const JanelaRegistro& j, db::Connection& outra);
     // The grid's new row typed from the keyboard and left; what was stored read from `outra`.
     void digitarNaGrade(const GradeRegistro& j, ui::Form& f, db::Connection& outra);
 };
 
-}  // namespace
-
-TEST_F(TecladoRegistros, ANewRowTypedFromTheKeyboardIsStoredAsTypedAndAtOnce)
+// Every register window with a field panel, with the row the keyboard test types.
+std::vector<JanelaRegistro> janelasRegistro()
 {
-    // The assessment's one situation; the sample has none.
-    dm->Database1.execute("insert into AATC01AS (ASCODIGO, ASDESCRICAO, ASID, ASTIPO) values (91, 'Em aberto', 'B', 'A')");
-    dm->IBTransaction1().commitRetaining();
-    const std::vector<JanelaRegistro> janelas = {
+    return {
         {"fmCtbHistorico", false, "bbNovo", "dbedCodigo", "dbedCodigo", Codigo::Digitado, "907",
          {{"dbmeDescricao", "Pago em dinheiro"}, {"dbcbTipo", "D"}, {"dbedCodigoConta", "5"}},
          "bbSalvar", false,
@@ -274,6 +291,59 @@ TEST_F(TecladoRegistros, ANewRowTypedFromTheKeyboardIsStoredAsTypedAndAtOnce)
          "VALOR_CONTABIL || '|' || cast(DATA_MOV_ENT as date) || '|' || cast(DATA_DOC_FIS as date) from ALFM2001 where NUMERO_DOCUMENTO = '321'",
          "%1|00001|1|55|100.0000|2024-03-12|2024-03-10", nullptr},
     };
+}
+
+// The registers kept in a grid, each with the row the keyboard test types.
+std::vector<GradeRegistro> gradesRegistro(ctb::test::UiDriver& driver)
+{
+    return {
+        {"fmLFCadastroFaixaEPP", modal(driver, "fmPesquisa", [] { ShowJanelaCtb("fmLFCadastroFaixaEPP"); }), "dbgdGeral",
+         {{"efCodigo", "9"}, {"efValorInicial", "2000"}, {"efValorFinal", "3000"}, {"efDesconto", "15"}},
+         "select EFCODIGO || '|' || EFVALORINICIAL || '|' || EFVALORFINAL || '|' || EFDESCONTO from ALFC29EF "
+         "where EFVALORINICIAL = 2000",
+         "9|2000.0000|3000.0000|15.0000"},
+        {"fmLFCadastroImposto", modal(driver, "fmPesquisa", [] { ShowJanelaCtb("fmLFCadastroImposto"); }), "dbgdGeral",
+         {{"imDescricao", "IOF"}, {"imAliquota", "38"}, {"imValorMaximo", "500"}},
+         "select IMALIQUOTA || '|' || IMVALORMAXIMO from ALFC30IM where IMDESCRICAO = 'IOF'", "38.0000|500.0000"},
+        {"fmLFLancamentoDCTF", modal(driver, "fmLFLancamentoDCTF", [] {
+             ui::createForm(ledger::fmLFLancamentoDCTF);
+             ledger::fmLFLancamentoDCTF->ShowModal();
+         }), "dbgdLFLancamentoDCTF",
+         {{"EDTIPO", "R10"}, {"EDNUMREFERENCIA", "TECLADO"}, {"EDVALOR", "150"}, {"EDUF", "SC"}},
+         "select EDTIPO || '|' || EDVALOR || '|' || EDUF from ALFM22ED where EDNUMREFERENCIA = 'TECLADO'",
+         "R10|150.0000|SC"},
+        {"Retenção de Impostos", modal(driver, "fmPesquisa", [] {
+             ASSERT_TRUE(ug::CarregaPagarCorrente("01", "0000310", "00003", "1"));
+             frame::LFAbrirRetencaoConta("0000310", "00003", "1", "01", "P");
+         }), "dbgdGeral",
+         {{"IMCODIGO", "2"}, {"ICBASECALCULO", "1000"}, {"ICALIQUOTA", "11"}, {"ICCONTABILIZAR", "Não"}},
+         "select IMCODIGO || '|' || ICBASECALCULO || '|' || ICALIQUOTA || '|' || ICVALOR || '|' || ICCONTABILIZAR "
+         "from ALFM40IC where PGDOCUMENTO = '0000310'",
+         "2|1000.0000|11.0000|110.0000|N"},
+        {"fmCtbLalur", janela("fmCtbLalur", true, [](ui::Form& f) {
+             mostrarPagina(f.findChild<QWidget*>("dbgdLctosLalur"));
+         }), "dbgdLctosLalur",
+         {{"LADATA", ""}, {"LAVALOR", "250"}, {"LAPARTEA", "5"}, {"HCCODIGO", "1"}, {"LAHISTORICO", "Adição do teclado"}},
+         "select cast(LADATA as date) || '|' || LAVALOR || '|' || LAPARTEA || '|' || HCCODIGO from ACBM30LA "
+         "where LAHISTORICO = 'Adição do teclado'",
+         "%1|250.0000|5|1"},
+        {"fmCtbPlanoContas", janela("fmCtbPlanoContas", false, detalhesDaPrimeiraConta), "dbgdCCpermitidos",
+         {{"DCCODIGO", "3"}},
+         "select count(*) || '|' || min(CCDESCRICAO) from ACBC15DC dc join AUGC19CC cc on cc.CCCODIGO = dc.DCCODIGO "
+         "where dc.DCID = 'C' and dc.DCCODIGO = 3",
+         "1|Logística e Depósito"},
+        {"fmCtbPlanoContas", janela("fmCtbPlanoContas", false, detalhesDaPrimeiraConta), "dbgdContasDesc",
+         {{"DCCODIGO", "6"}, {"MOMOEDA", "00"}},
+         "select count(*) || '|' || min(MOMOEDA) from ACBC15DC where DCID = 'D' and DCCODIGO = 6", "1|00"},
+    };
+}
+
+}  // namespace
+
+TEST_F(TecladoRegistros, ANewRowTypedFromTheKeyboardIsStoredAsTypedAndAtOnce)
+{
+    situacaoDaApuracao();
+    const std::vector<JanelaRegistro> janelas = janelasRegistro();
 
     db::Connection outra(params);
     outra.open();
@@ -412,55 +482,13 @@ void TecladoRegistros::digitarESalvar(const JanelaRegistro& j, db::Connection& o
 
 // The registers kept in a grid, from the keyboard: Down to the blank new row, then
 // in each column Enter or Tab (taking turns) to the next one that takes typing,
-// typing where the row needs it; past the last column the row is saved, a blank
-// one follows, and Up leaves that one unwritten.
+// typing where the row needs it; from the last column Tab leaves the grid and
+// Shift+Tab comes back, Enter there saves the row, a blank one follows, and Up
+// leaves that one unwritten.
 TEST_F(TecladoRegistros, ANewRowTypedInAGridRegisterIsStoredAsTypedAndAtOnce)
 {
-    // The payable whose taxes are withheld.
-    dm->Database1.execute("insert into ACPC6001 (PGLOCAL, NUMERO_DOCUMENTO, CODIGO_FORNECEDOR, SEQUENCIA_DOCUMENTO, "
-                          "DATA_EMISSAO, DATA_VCTO, VALOR_DCTO) values ('01', '0000310', '00003', '1', '2024-03-05', "
-                          "'2024-03-20', 1000)");
-    dm->IBTransaction1().commitRetaining();
-    const std::vector<GradeRegistro> grades = {
-        {"fmLFCadastroFaixaEPP", modal(driver, "fmPesquisa", [] { ShowJanelaCtb("fmLFCadastroFaixaEPP"); }), "dbgdGeral",
-         {{"efCodigo", "9"}, {"efValorInicial", "2000"}, {"efValorFinal", "3000"}, {"efDesconto", "15"}},
-         "select EFCODIGO || '|' || EFVALORINICIAL || '|' || EFVALORFINAL || '|' || EFDESCONTO from ALFC29EF "
-         "where EFVALORINICIAL = 2000",
-         "9|2000.0000|3000.0000|15.0000"},
-        {"fmLFCadastroImposto", modal(driver, "fmPesquisa", [] { ShowJanelaCtb("fmLFCadastroImposto"); }), "dbgdGeral",
-         {{"imDescricao", "IOF"}, {"imAliquota", "38"}, {"imValorMaximo", "500"}},
-         "select IMALIQUOTA || '|' || IMVALORMAXIMO from ALFC30IM where IMDESCRICAO = 'IOF'", "38.0000|500.0000"},
-        {"fmLFLancamentoDCTF", modal(driver, "fmLFLancamentoDCTF", [] {
-             ui::createForm(ledger::fmLFLancamentoDCTF);
-             ledger::fmLFLancamentoDCTF->ShowModal();
-         }), "dbgdLFLancamentoDCTF",
-         {{"EDTIPO", "R10"}, {"EDNUMREFERENCIA", "TECLADO"}, {"EDVALOR", "150"}, {"EDUF", "SC"}},
-         "select EDTIPO || '|' || EDVALOR || '|' || EDUF from ALFM22ED where EDNUMREFERENCIA = 'TECLADO'",
-         "R10|150.0000|SC"},
-        {"Retenção de Impostos", modal(driver, "fmPesquisa", [] {
-             ASSERT_TRUE(ug::CarregaPagarCorrente("01", "0000310", "00003", "1"));
-             frame::LFAbrirRetencaoConta("0000310", "00003", "1", "01", "P");
-         }), "dbgdGeral",
-         {{"IMCODIGO", "2"}, {"ICBASECALCULO", "1000"}, {"ICALIQUOTA", "11"}, {"ICCONTABILIZAR", "Não"}},
-         "select IMCODIGO || '|' || ICBASECALCULO || '|' || ICALIQUOTA || '|' || ICVALOR || '|' || ICCONTABILIZAR "
-         "from ALFM40IC where PGDOCUMENTO = '0000310'",
-         "2|1000.0000|11.0000|110.0000|N"},
-        {"fmCtbLalur", janela("fmCtbLalur", true, [](ui::Form& f) {
-             mostrarPagina(f.findChild<QWidget*>("dbgdLctosLalur"));
-         }), "dbgdLctosLalur",
-         {{"LADATA", ""}, {"LAVALOR", "250"}, {"LAPARTEA", "5"}, {"HCCODIGO", "1"}, {"LAHISTORICO", "Adição do teclado"}},
-         "select cast(LADATA as date) || '|' || LAVALOR || '|' || LAPARTEA || '|' || HCCODIGO from ACBM30LA "
-         "where LAHISTORICO = 'Adição do teclado'",
-         "%1|250.0000|5|1"},
-        {"fmCtbPlanoContas", janela("fmCtbPlanoContas", false, detalhesDaPrimeiraConta), "dbgdCCpermitidos",
-         {{"DCCODIGO", "3"}},
-         "select count(*) || '|' || min(CCDESCRICAO) from ACBC15DC dc join AUGC19CC cc on cc.CCCODIGO = dc.DCCODIGO "
-         "where dc.DCID = 'C' and dc.DCCODIGO = 3",
-         "1|Logística e Depósito"},
-        {"fmCtbPlanoContas", janela("fmCtbPlanoContas", false, detalhesDaPrimeiraConta), "dbgdContasDesc",
-         {{"DCCODIGO", "6"}, {"MOMOEDA", "00"}},
-         "select count(*) || '|' || min(MOMOEDA) from ACBC15DC where DCID = 'D' and DCCODIGO = 6", "1|00"},
-    };
+    tituloComRetencao();
+    const std::vector<GradeRegistro> grades = gradesRegistro(driver);
     db::Connection outra(params);
     outra.open();
     for (const GradeRegistro& j : grades) {
@@ -488,7 +516,16 @@ void TecladoRegistros::digitarNaGrade(const GradeRegistro& j, ui::Form& f, db::C
            && !(g->model()->flags(g->model()->index(linha, primeira)) & Qt::ItemIsEditable))
         ++primeira;
     ASSERT_LT(primeira, g->columnCount());
+    int ultimaColuna = g->columnCount() - 1;
+    while (ultimaColuna > primeira
+           && !(g->model()->flags(g->model()->index(linha, ultimaColuna)) & Qt::ItemIsEditable))
+        --ultimaColuna;
     g->setSelectedIndex(primeira);
+    bool outroControle = false;
+    for (QWidget* w : f.findChildren<QWidget*>())
+        outroControle = outroControle
+                        || (w != g && !g->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+                            && w->isVisibleTo(&f) && w->isEnabled());
 
     std::map<QString, QString> aDigitar;
     for (const Valor& v : j.celulas)
@@ -515,11 +552,26 @@ void TecladoRegistros::digitarNaGrade(const GradeRegistro& j, ui::Form& f, db::C
             }
             EXPECT_TRUE(g->editorVisible());
         }
-        // Tab in the cell's editor; on the grid itself Tab leaves it, as from any control.
-        const bool editor = g->editorVisible();
-        QTest::keyClick(QApplication::focusWidget(), editor && !enter ? Qt::Key_Tab : Qt::Key_Return);
-        if (editor)
-            enter = !enter;
+        // Enter and Tab take turns, in the cell's editor or on the grid. From the last
+        // cell of the row, the grid's last, Tab leaves the grid for the window's next
+        // control (a window of the grid alone keeps it) with the row still typed and
+        // nothing written, and Shift+Tab comes back; Enter then saves it.
+        const bool ultima = coluna == ultimaColuna;
+        if (ultima) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* fora = QApplication::focusWidget();
+            if (outroControle) {
+                EXPECT_TRUE(fora != g && !g->isAncestorOf(fora)) << fora->objectName().toStdString();
+                QTest::keyClick(fora, Qt::Key_Backtab, Qt::ShiftModifier);
+            }
+            EXPECT_EQ(QApplication::focusWidget(), g);
+            EXPECT_EQ(g->selectedIndex(), coluna);
+            EXPECT_EQ(d->state(), db::DataSetState::Insert);
+            EXPECT_TRUE(d->isModified());
+            EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
+        }
+        QTest::keyClick(QApplication::focusWidget(), ultima || enter ? Qt::Key_Return : Qt::Key_Tab);
+        enter = !enter;
         EXPECT_EQ(botoes.clicked, QStringList());
         ASSERT_TRUE(f.isVisible());
         if (g->currentRow() != linha)
@@ -541,4 +593,73 @@ void TecladoRegistros::digitarNaGrade(const GradeRegistro& j, ui::Form& f, db::C
     EXPECT_EQ(d->state(), db::DataSetState::Browse);
     EXPECT_EQ(g->currentRow(), linha);
     EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
+}
+
+// Every register window: "&Novo" by its key, Alt+N, then Tab round the window and
+// Shift+Tab back without typing, and the window closed by Alt+F4 or by Esc:
+// nothing is asked, nothing is left pending, and every table reads the same from
+// another attachment. What the window gives a new row, and what a field derives
+// from an empty one, is no typing. The grid registers the same way: Down to the
+// blank new row, Tab over its cells and round the window.
+TEST_F(TecladoRegistros, ANewRowWalkedWithoutTypingStoresNothingHoweverTheWindowCloses)
+{
+    situacaoDaApuracao();
+    tituloComRetencao();
+    db::Connection outra(params);
+    outra.open();
+    TabelasLidas antes = LerTabelas(outra);
+    using test::CloseBy;
+    // Each window answers for its own walk.
+    const auto nadaMudou = [&] {
+        EXPECT_FALSE(dm->IBTransaction1().hasPendingWork());
+        TabelasLidas depois = LerTabelas(outra);
+        const QStringList diferencas = DiferencasEntre(antes, depois);
+        EXPECT_TRUE(diferencas.isEmpty()) << diferencas.join(u'\n').toStdString();
+        antes = std::move(depois);
+    };
+
+    // The windows that list their rows open with the focus on the list, where the
+    // browse keys only move; none opens on a control they would change.
+    const std::map<QString, QString> listas = {
+        {"fmLFNaturezaOperacao", "dbgdRegistros"}, {"fmLFClassificacao", "dbgdRegistros"},
+        {"fmLFClasMonofasicos", "dbgdRegistros"},  {"fmCadRecGNRE", "dbgdRegistros"},
+        {"fmLFGNREReceitas", "dbgdRegistros"},     {"fmCtbTermo", "dbgdTermo"},
+    };
+    for (const JanelaRegistro& j : janelasRegistro())
+        for (CloseBy modo : {CloseBy::WindowSystem, CloseBy::Esc}) {
+            SCOPED_TRACE(std::string(j.nome) + (modo == CloseBy::Esc ? " Esc" : " Alt+F4"));
+            ui::Form* f = j.abrir ? j.abrir() : openWindow(QString::fromLatin1(j.nome), j.programa);
+            ASSERT_NE(f, nullptr);
+            QWidget* aoAbrir = QApplication::focusWidget();
+            ASSERT_NE(aoAbrir, nullptr);
+            const auto lista = listas.find(QString::fromLatin1(j.nome));
+            if (lista != listas.end())
+                EXPECT_EQ(aoAbrir->objectName(), lista->second);
+            EXPECT_FALSE(qobject_cast<QComboBox*>(aoAbrir) || qobject_cast<QCheckBox*>(aoAbrir))
+                << aoAbrir->objectName().toStdString();
+            QTest::keyClick(f->windowHandle(), Qt::Key_N, Qt::AltModifier);  // the "&" accelerator
+            test::waitFor([&] { return QApplication::focusWidget() != aoAbrir; });  // Qt animates the click
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(j.primeiro));
+            test::walkRoundAndClose(*f, modo);
+            QApplication::processEvents();
+            QApplication::closeAllWindows();  // the window it was opened from
+            nadaMudou();
+        }
+
+    for (const GradeRegistro& j : gradesRegistro(driver))
+        for (CloseBy modo : {CloseBy::WindowSystem, CloseBy::Esc}) {
+            SCOPED_TRACE(std::string(j.nome) + " " + j.grade + (modo == CloseBy::Esc ? " Esc" : " Alt+F4"));
+            j.abrir([&](ui::Form& f) {
+                auto* g = f.findChild<ui::DbGrid*>(QString::fromLatin1(j.grade));
+                ASSERT_NE(g, nullptr);
+                QApplication::setActiveWindow(&f);
+                g->setFocus();
+                for (int i = 0; i < 200 && g->dataSet()->state() != db::DataSetState::Insert; ++i)
+                    QTest::keyClick(g, Qt::Key_Down);
+                ASSERT_EQ(g->dataSet()->state(), db::DataSetState::Insert);
+                test::walkRoundAndClose(f, modo);
+            });
+            nadaMudou();
+        }
 }

@@ -1,5 +1,6 @@
 #include "UiDriver.h"
 
+#include "DbGrid.h"
 #include "ProgressWindow.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace ctb::test {
 
@@ -308,11 +310,12 @@ bool takesTab(QWidget& window, QWidget* w)
            !w->focusProxy();
 }
 
-// A grid takes Tab from cell to cell and lets it go from its last one.
+// A Qt view that takes Tab from cell to cell lets it go from its last one.
 void toLastCell(QWidget* w)
 {
     auto* view = qobject_cast<QAbstractItemView*>(w);
-    if (!view || !view->tabKeyNavigation() || !view->model() || view->model()->rowCount() == 0)
+    if (!view || dynamic_cast<ui::DbGrid*>(w) || !view->tabKeyNavigation() || !view->model()
+        || view->model()->rowCount() == 0)
         return;
     const QAbstractItemModel* m = view->model();
     int column = m->columnCount() - 1;
@@ -322,9 +325,38 @@ void toLastCell(QWidget* w)
     view->setCurrentIndex(m->index(m->rowCount() - 1, column));
 }
 
+// A grid of ours that takes typing on its current row: Tab walks its cells.
+ui::DbGrid* typingGrid(QWidget* w)
+{
+    auto* g = dynamic_cast<ui::DbGrid*>(w);
+    if (!g || g->currentRow() < 0)
+        return nullptr;
+    for (int c = 0; c < g->columnCount(); ++c)
+        if (g->model()->flags(g->model()->index(g->currentRow(), c)) & Qt::ItemIsEditable)
+            return g;
+    return nullptr;
+}
+
+// One step of the walk from the focused control: Tab (Shift+Tab going back); in
+// a grid that takes typing, Tab through a row of its cells and then Ctrl+Tab out.
+void step(QWidget* focus, bool back)
+{
+    const Qt::Key key = back ? Qt::Key_Backtab : Qt::Key_Tab;
+    const Qt::KeyboardModifiers shift = back ? Qt::ShiftModifier : Qt::NoModifier;
+    if (ui::DbGrid* g = typingGrid(focus)) {
+        for (int i = 0; i <= g->columnCount() && QApplication::focusWidget() == g; ++i)
+            QTest::keyClick(g, key, shift);
+        if (QApplication::focusWidget() == g)
+            QTest::keyClick(g, key, shift | Qt::ControlModifier);
+        return;
+    }
+    toLastCell(focus);
+    QTest::keyClick(focus, key, shift);
+}
+
 }  // namespace
 
-QStringList tabWalk(QWidget& window, int limit)
+QStringList tabWalk(QWidget& window, int limit, bool back)
 {
     window.show();
     window.activateWindow();
@@ -342,8 +374,7 @@ QStringList tabWalk(QWidget& window, int limit)
     QWidget* focus = first;
     for (int i = 0; focus && i < limit; ++i) {
         reached << nameOf(focus);
-        toLastCell(focus);
-        QTest::keyClick(focus, Qt::Key_Tab);
+        step(focus, back);
         QWidget* next = QApplication::focusWidget();
         if (next == first)
             break;
@@ -354,6 +385,22 @@ QStringList tabWalk(QWidget& window, int limit)
         focus = next;
     }
     return reached;
+}
+
+void walkRoundAndClose(ui::Form& window, CloseBy how, int limit)
+{
+    for (bool back : {false, true}) {
+        const QStringList reached = tabWalk(window, limit, back);
+        ASSERT_TRUE(window.isVisible()) << reached.join(u',').toStdString();
+        EXPECT_FALSE(reached.isEmpty() || reached.first() == QStringLiteral("janela inativa")
+                     || reached.last().startsWith(QStringLiteral("preso")) || reached.size() == limit)
+            << reached.join(u',').toStdString();
+    }
+    if (how == CloseBy::Esc)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    if (window.isVisible())
+        window.windowHandle()->close();
+    EXPECT_FALSE(window.isVisible());
 }
 
 QStringList notReached(QWidget& window, const QStringList& reached)

@@ -88,12 +88,21 @@ protected:
 // Runs pending events until cond holds (at most timeoutMs); returns cond().
 bool waitFor(const std::function<bool()>& cond, int timeoutMs = 2000);
 
-// Walks a shown window from the keyboard: focus on its first control, then Tab
-// until focus comes back round, leaving a grid from its last cell as a user
-// would. Returns the controls reached, by name (the nearest named parent of an
-// unnamed one), in order; a control Tab cannot leave ends it with "preso: " and
-// its name. Anything a control shows on leaving goes through the driver.
-QStringList tabWalk(QWidget& window, int limit = 200);
+// Walks a shown window from the keyboard: from its focused control (its first
+// one when none has the focus), Tab until the focus comes back round; a grid
+// that takes typing is walked a row of cells by Tab and left by Ctrl+Tab, as a
+// user would. `back`: Shift+Tab and Ctrl+Shift+Tab, the other way round.
+// Returns the controls reached, by name (the nearest named parent of an unnamed
+// one), in order; a control Tab cannot leave ends it with "preso: " and its
+// name. Anything a control shows on leaving goes through the driver.
+QStringList tabWalk(QWidget& window, int limit = 200, bool back = false);
+// How a window is closed after a walk: by the window system (as Alt+F4), or by
+// Esc and then, where the window does not take Esc, by the window system.
+enum class CloseBy { WindowSystem, Esc };
+// Tab round the window and Shift+Tab back (tabWalk), each walk coming round, then
+// the close as `how` says; the window must be gone. Anything asked on the way
+// goes through the driver.
+void walkRoundAndClose(ui::Form& window, CloseBy how, int limit = 300);
 // The window's visible, enabled controls Tab should reach and did not.
 QStringList notReached(QWidget& window, const QStringList& reached);
 

@@ -51,7 +51,8 @@ TEST_F(DbTest, ErrorsAreTypedWithCodesAndPortugueseText)
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbError::Kind::Other);
         EXPECT_EQ(e.sqlCode(), -104);
-        EXPECT_TRUE(e.userText().startsWith("Erro no banco de dados:"));
+        EXPECT_EQ(e.userText(), "Erro no banco de dados.");  // the engine's words are the detail
+        EXPECT_TRUE(e.engineText().contains("Token unknown")) << e.engineText().toStdString();
     }
     // The failed statements left the first row alone.
     EXPECT_EQ(count(*conn, "T"), 1);

@@ -1,4 +1,5 @@
 #include "Abort.h"
+#include "ClientDataSet.h"
 #include "DataSource.h"
 #include "DbFixture.h"
 #include "PendingRow.h"
@@ -541,6 +542,62 @@ TEST_F(QueryTest, RowsByPositionAreReadWithoutMovingTheCursorAndFetchedOnDemand)
     ASSERT_TRUE(q->gotoBookmark(b));
     EXPECT_EQ(q->fieldByName("SEQ").asInteger(), 9);
     EXPECT_FALSE(q->rowBookmark(4).isValid());
+}
+
+// A pass over every row reads each once, in order: those fetched already, then
+// the rest straight from the cursor, with their calculated fields and under the
+// filter. A query that gave rows it no longer holds is closed after, a failure
+// midway too; one that had fetched every row, or a memory table, stays as it was.
+TEST_F(QueryTest, APassOverEveryRowReadsEachOnceAndClosesAQueryThatDroppedRows)
+{
+    auto q = entries();
+    q->addCalculatedField("DOBRO", FieldType::Integer);
+    q->onCalcFields = [](DataSet& d) { d.fieldByName("DOBRO").setValue(d.fieldByName("SEQ").asInteger() * 2); };
+    q->onFilterRecord = [](DataSet& d) { return d.fieldByName("SEQ").asInteger() != 2; };
+    const auto passar = [](DataSet& d) {
+        QStringList vistas;
+        d.forEachRowOnce([&] { vistas << d.fieldByName("SEQ").asString() + ":" + d.fieldByName("DOBRO").asString(); });
+        return vistas;
+    };
+
+    q->setFiltered(true);
+    q->open();
+    ASSERT_EQ(q->fetchedCount(), 1);
+    EXPECT_EQ(passar(*q), (QStringList{"1:2", "3:6"}));
+    EXPECT_FALSE(q->isActive());
+
+    q->setFiltered(false);
+    q->open();
+    q->last();
+    q->first();
+    EXPECT_EQ(passar(*q), (QStringList{"1:2", "2:4", "3:6"}));
+    EXPECT_TRUE(q->isActive());
+    EXPECT_EQ(q->recordCount(), 3);
+    EXPECT_EQ(q->fieldByName("SEQ").asInteger(), 1);
+
+    q->close();
+    q->open();
+    int vistas = 0;
+    EXPECT_THROW(q->forEachRowOnce([&] {
+        if (++vistas == 2)
+            throw Abort();
+    }),
+                 Abort);
+    EXPECT_FALSE(q->isActive());
+
+    ClientDataSet memoria;
+    memoria.addField("SEQ", FieldType::Integer);
+    memoria.addField("DOBRO", FieldType::Integer);
+    memoria.createDataSet();
+    for (int i = 1; i <= 2; ++i) {
+        memoria.append();
+        memoria.fieldByName("SEQ").setValue(i);
+        memoria.fieldByName("DOBRO").setValue(i * 2);
+        memoria.post();
+    }
+    EXPECT_EQ(passar(memoria), (QStringList{"1:2", "2:4"}));
+    EXPECT_TRUE(memoria.isActive());
+    EXPECT_EQ(memoria.recordCount(), 2);
 }
 
 TEST_F(QueryTest, AQueryThatOutlivesItsConnectionLetsGoOfItsStatementsWithoutTouchingIt)

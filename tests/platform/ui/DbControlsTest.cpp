@@ -300,3 +300,57 @@ TEST_F(DbControls, AMemoLetsTabMoveOnAndBreaksLinesOnlyWhereItsFieldHoldsThem)
     EXPECT_EQ(scalar("select CIOBSERVACAO from AUGC39CI where CICODIGO = 1").asString(), "Linha 1\nLinha 2");
     dsTermo.setDataSet(nullptr);
 }
+
+// Laid out as the register windows are: the code with a "+" beside it, a list of
+// codes, a check box, then the row of buttons. Arrow keys on a button move the
+// focus among the window's buttons, in the Tab order and round; they never carry
+// it into a field, where the next arrow would change the row. Nothing is written.
+TEST_F(DbControls, ArrowKeysOnAButtonMoveAmongTheButtonsAndNeverIntoAField)
+{
+    auto* dbedCodigo = bind(new DbEdit(QStringLiteral("dbedCodigo")), QStringLiteral("HCCODIGO"));
+    auto* sbProxReg = add(new Button(QStringLiteral("sbProxReg"), QStringLiteral("+")));
+    auto* dbcbTipo = bind(new DbComboBox(QStringLiteral("dbcbTipo"), ComboStyle::DropDownList), QStringLiteral("HCTIPO"));
+    dbcbTipo->setItems({QStringLiteral("Débito"), QStringLiteral("Crédito"), QStringLiteral("Ambos")});
+    auto* dbckTipo = bind(new DbCheckBox(QStringLiteral("dbckTipo"), QStringLiteral("Ambos")), QStringLiteral("HCTIPO"));
+    dbckTipo->setValueChecked(QStringLiteral("A"));
+    auto* bbNovo = add(new Button(QStringLiteral("bbNovo"), QStringLiteral("&Novo")));
+    auto* bbSair = add(new Button(QStringLiteral("bbSair"), QStringLiteral("S&air")));
+    bind(new DbEdit(QStringLiteral("dbedDescricao")), QStringLiteral("HCDESCRICAO"));
+    quHistorico->open();
+    show();
+    const QString tipo = stored("HCTIPO");
+
+    // From each button, each key pressed three times: the focus is on a button after each.
+    const struct Caso {
+        Qt::Key tecla;
+        std::vector<QWidget*> caminho;  // from "+"
+    } casos[] = {
+        {Qt::Key_Down, {bbNovo, bbSair, sbProxReg}},
+        {Qt::Key_Right, {bbNovo, bbSair, sbProxReg}},
+        {Qt::Key_Up, {bbSair, bbNovo, sbProxReg}},
+        {Qt::Key_Left, {bbSair, bbNovo, sbProxReg}},
+        {Qt::Key_PageDown, {sbProxReg, sbProxReg, sbProxReg}},
+        {Qt::Key_PageUp, {sbProxReg, sbProxReg, sbProxReg}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QKeySequence(c.tecla).toString().toStdString());
+        sbProxReg->setFocus();
+        for (QWidget* esperado : c.caminho) {
+            QTest::keyClick(QApplication::focusWidget(), c.tecla);
+            QWidget* foco = QApplication::focusWidget();
+            ASSERT_NE(foco, nullptr);
+            EXPECT_EQ(foco->objectName(), esperado->objectName());
+        }
+        for (QWidget* inicio : {static_cast<QWidget*>(bbNovo), static_cast<QWidget*>(bbSair)}) {
+            inicio->setFocus();
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), c.tecla);
+                EXPECT_NE(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr)
+                    << QApplication::focusWidget()->objectName().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(quHistorico->state(), db::DataSetState::Browse);
+    EXPECT_EQ(stored("HCTIPO"), tipo);
+    EXPECT_TRUE(dbedCodigo->isVisible() && dbcbTipo->isVisible() && dbckTipo->isVisible());
+}

@@ -5,6 +5,7 @@
 #include "DbGrid.h"
 
 #include "Abort.h"
+#include "Controls.h"
 #include "DataSet.h"
 #include "DbWindowFixture.h"
 #include "GridTextFit.h"
@@ -280,6 +281,102 @@ TEST_F(DbGridTest, EnterWalksTheEditableColumnsAndAppendsAtTheEnd)
     EXPECT_EQ(quCtbLanc->state(), DataSetState::Browse);
     EXPECT_EQ(grid->model()->rowCount(), rows + 1);
     EXPECT_EQ(grid->currentRow(), rows);
+}
+
+// Tab and Shift+Tab walk the editable cells of a grid that takes typing, across
+// to the next or prior row at the row's ends; Ctrl+Tab and Ctrl+Shift+Tab leave
+// it for the window's next or prior control, and so do Tab past the last cell of
+// the last row and Shift+Tab before the first cell of the first. No row is added
+// and nothing is written by walking; what was typed in a cell is kept. A grid
+// without rows, or that takes no typing, lets Tab go at once, as any control does.
+TEST_F(DbGridTest, TabWalksTheCellsOfAnEditableGridAndCtrlTabLeavesIt)
+{
+    entryColumns();
+    grid->column(cContraDescricao).setVisible(false);
+    grid->setDataSource(&dsLancamento);
+    auto* edAntes = add(new Edit(QStringLiteral("edAntes")));
+    auto* edDepois = add(new Edit(QStringLiteral("edDepois")));
+    QWidget::setTabOrder(edAntes, grid);
+    QWidget::setTabOrder(grid, edDepois);
+    openEntries();
+    form->setClientSize(900, 500);
+    show();
+    const int rows = quCtbLanc->recordCount();
+    const int last = rows - 1;
+
+    const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+    const struct Caso {
+        int row, column;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int rowAfter, columnAfter;
+        const char* focus;  // the grid, or the edit before or after it
+    } casos[] = {
+        {0, cConta, Qt::Key_Tab, none, 0, cContra, "dbgdCtbLancamento"},
+        {0, cContra, Qt::Key_Tab, none, 0, cData, "dbgdCtbLancamento"},  // past the read-only description
+        {0, cHistorico, Qt::Key_Tab, none, 0, cId, "dbgdCtbLancamento"},
+        {0, cId, Qt::Key_Tab, none, 1, cConta, "dbgdCtbLancamento"},
+        {1, cConta, Qt::Key_Backtab, shift, 0, cId, "dbgdCtbLancamento"},
+        {1, cData, Qt::Key_Backtab, shift, 1, cContra, "dbgdCtbLancamento"},
+        {0, cConta, Qt::Key_Backtab, shift, 0, cConta, "edAntes"},
+        {last, cId, Qt::Key_Tab, none, last, cId, "edDepois"},
+        {2, cData, Qt::Key_Tab, ctrl, 2, cData, "edDepois"},
+        {2, cData, Qt::Key_Backtab, ctrl | shift, 2, cData, "edAntes"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString() + " at " + std::to_string(c.row) + ","
+                     + std::to_string(c.column));
+        quCtbLanc->setRecNo(c.row + 1);
+        grid->setSelectedIndex(c.column);
+        grid->setFocus();
+        QTest::keyClick(grid, c.key, c.mods);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focus);
+        EXPECT_EQ(grid->currentRow(), c.rowAfter);
+        EXPECT_EQ(grid->selectedIndex(), c.columnAfter);
+        EXPECT_EQ(quCtbLanc->state(), DataSetState::Browse);
+        EXPECT_EQ(quCtbLanc->recordCount(), rows);
+    }
+
+    // In the cell's editor: Tab writes what was typed and moves on; leaving the
+    // row posts it; Ctrl+Tab from the editor keeps its text too.
+    quCtbLanc->setRecNo(2);
+    grid->setSelectedIndex(cHistorico);
+    grid->setFocus();
+    type("Tabulado");
+    ASSERT_TRUE(grid->editorVisible());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid->selectedIndex(), cId);
+    EXPECT_EQ(quCtbLanc->fieldByName("LCHISTORICO").asString(), "Tabulado");
+    EXPECT_EQ(quCtbLanc->state(), DataSetState::Edit);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_EQ(quCtbLanc->state(), DataSetState::Browse);
+    conn->shared().commitRetaining();
+    EXPECT_EQ(rowsOf("LCHISTORICO = 'Tabulado'"), 1);
+    grid->setSelectedIndex(cHistorico);
+    type("Saindo");
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), edDepois);
+    EXPECT_EQ(quCtbLanc->fieldByName("LCHISTORICO").asString(), "Saindo");
+    quCtbLanc->cancel();
+
+    // Without a row there is no cell: Tab and Shift+Tab pass on.
+    quCtbLanc->setFilter("LCSEQUENCIA = -1");
+    quCtbLanc->setFiltered(true);
+    ASSERT_EQ(grid->currentRow(), -1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edDepois);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), edAntes);
+    quCtbLanc->setFiltered(false);
+
+    // Taking no typing, the grid passes Tab on.
+    grid->setReadOnly(true);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edDepois);
 }
 
 TEST_F(DbGridTest, ColumnEventsRedirectAndMoveOnAndTheEditorCaretIsSet)

@@ -1,13 +1,10 @@
 #pragma once
-// The main program run as a user would start it, without windows (--verificar),
-// for the host tests.
-
+// The main program run as a process of its own, as a user starts it, for the host
+// tests: its environment, a run without windows, and the files it reads.
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,9 +13,9 @@ struct Saida {
     QString out, err;
 };
 
-// The program's environment: `env` adds to it; the program's own variables come
-// only from it.
-inline QProcessEnvironment ambientePrograma(const QString& dataDir, const QString& machine, const QStringList& env = {})
+// The program's environment as a user would start it, offscreen. `env` adds to it;
+// the program's own variables come only from it.
+inline QProcessEnvironment environment(const QString& dataDir, const QString& machine, const QStringList& env = {})
 {
     auto e = QProcessEnvironment::systemEnvironment();
     for (const char* own : {"CTB_DATABASE", "CTB_LOCK_TIMEOUT", "CTB_DB_USER", "CTB_DB_PASSWORD"})
@@ -31,12 +28,12 @@ inline QProcessEnvironment ambientePrograma(const QString& dataDir, const QStrin
     return e;
 }
 
-// Runs the program to its end.
+// Runs the program without windows (--verificar).
 inline Saida run(const QString& dataDir, const QString& machine, const QStringList& env = {},
                  const QString& workingDir = {})
 {
     QProcess p;
-    p.setProcessEnvironment(ambientePrograma(dataDir, machine, env));
+    p.setProcessEnvironment(environment(dataDir, machine, env));
     if (!workingDir.isEmpty())
         p.setWorkingDirectory(workingDir);
     p.start(CTB_PROGRAM, {"--verificar"});
@@ -58,13 +55,4 @@ inline QString machineIn(const QTemporaryDir& dir, const QByteArray& extra = {})
     const QString file = dir.filePath("maquina.ini");
     write(file, "[Sistema]\nCaminho=" + dir.filePath("sistema").toUtf8() + "\n" + extra);
     return file;
-}
-
-inline QStringList databasesUnder(const QString& dir)
-{
-    QStringList out;
-    QDirIterator it(dir, {"*.fdb"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next();
-    return out;
 }
