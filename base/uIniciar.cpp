@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "ScriptRunner.h"
 #include "Udatamod.h"
+#include "uAtualizaBanco.h"
 #include "uDados.h"
 #include "uJanela.h"
 #include "uLog.h"
@@ -50,9 +51,7 @@ int UgIniciar(const char* dataFolder, const char* schemaFolder, const char* mach
         }
         delete ug::dmGlobal;
         auto* dm = new ug::TdmGlobal(params, QString::fromUtf8(machineSettings));
-        const QStringList applied = ctb::db::applyScripts(dm->Database1, QString::fromUtf8(schemaFolder));
-        for (const QString& name : applied)
-            ug::Log(QStringLiteral("[UgIniciar]"), QStringLiteral("Script aplicado: ") + name);
+        ug::AtualizarBanco(dm->Database1, QString::fromUtf8(schemaFolder));
         return 0;
     } catch (const ctb::db::ScriptError& e) {
         return fail(QStringLiteral("Falha ao atualizar o banco de dados: %1").arg(QString::fromUtf8(e.what())));

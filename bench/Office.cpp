@@ -377,7 +377,8 @@ public:
         return codigo;
     }
 
-    // The DCTF record's post: its insert and its audit line, no commit.
+    // The DCTF record's post: its insert, its audit line and the commit, as the
+    // DCTF dataset's post commits at once.
     void incluirDctf(const Entrada& e, const Gravada& g, qint64 codigo)
     {
         const Currency zero;
@@ -397,6 +398,7 @@ public:
             .execute();
         auditar(QStringLiteral("Alterou Lançamento DCTF %1").arg(codigo), QStringLiteral("Nº Ref.: ") + e.documento,
                 QStringLiteral("ALFM22ED"));
+        m_c.shared().commitRetaining();
     }
     void fecharDctf() { m_dctfAbre.close(); }
 

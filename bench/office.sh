@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # An office on one server: K clerks, each its own process and connection, post
-# at once on a loopback Firebird server of the benchmark's own (port $PORT,
-# default 3059, never the tests' 3050; stopped on exit): ENTRIES (default 200)
+# at once on a Firebird server of the benchmark's own (scripts/fbserver.sh, as the
+# tests run theirs: its own root, a free port of 127.0.0.1 or PORT; stopped on
+# exit): ENTRIES (default 200)
 # entries each through the entry window's dataset, a DCTF record for each and an
 # edit of one of its own rows every fifth entry (bench/Office.cpp). Prints the
 # round trips of one post on both sides (a clerk alone, counted under strace);
@@ -20,45 +21,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/setup.sh bench_office
-port=${PORT:-3059}
 entries=${ENTRIES:-200}
 sizes=${*:-20 50}
 
-# The server's own root: its settings, a security database whose SYSDBA password
-# only this run knows, and its lock and temporary folders.
+# The clerks' Qt runtime folder, so they do not warn of a missing one.
 export XDG_RUNTIME_DIR="$dir/xdg"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
-fb="$dir/fb"
-mkdir -p "$fb/lock" "$fb/tmp"
-cp /etc/firebird/3.0/plugins.conf /etc/firebird/3.0/fbintl.conf "$fb/"
-cp /usr/lib/x86_64-linux-gnu/firebird/3.0/firebird.msg "$fb/"
-: > "$fb/databases.conf"
-cat > "$fb/firebird.conf" <<CONF
-RemoteServicePort = $port
-RemoteBindAddress = 127.0.0.1
-SecurityDatabase = $fb/security3.fdb
-ServerMode = Super
-CONF
-export CTB_DB_PASSWORD
-CTB_DB_PASSWORD=$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | cut -c1-20)
-FIREBIRD=$fb isql-fb -q <<SQL >/dev/null
-create database '$fb/security3.fdb' user 'SYSDBA';
-create user SYSDBA password '$CTB_DB_PASSWORD' using plugin Srp;
-commit;
-SQL
 
-server=
-stop_server() {
-  if [[ -n $server ]]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
-  server=
-}
-trap 'stop_server; rm -rf "$dir"' EXIT
-port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
-if port_open; then echo "port $port is taken: PORT=... picks another" >&2; exit 1; fi
-FIREBIRD=$fb FIREBIRD_LOCK=$fb/lock FIREBIRD_TMP=$fb/tmp /usr/sbin/firebird -p "$port" >"$fb/server.out" 2>&1 &
-server=$!
-for _ in $(seq 60); do port_open && break; sleep 0.5; done
-port_open || { echo "the server did not start on $port" >&2; cat "$fb/server.out" >&2; exit 1; }
+source scripts/fbserver.sh
+trap 'fb_server_stop; rm -rf "$dir"' EXIT
+fb_server_start "$dir/fb" ${PORT:-} || exit 1
+port=$FB_SERVER_PORT server=$FB_SERVER_PID
+export CTB_DB_PASSWORD=$FB_SERVER_PASSWORD
 
 # The schema and 200 analytic accounts of company 1; each run gets a fresh copy.
 base="$dir/base.fdb"

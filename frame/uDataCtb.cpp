@@ -12,6 +12,8 @@
 #include "uRegistro.h"
 #include "uValores.h"
 
+#include <stdexcept>
+
 namespace ctb::frame {
 
 using namespace ctb::db;
@@ -20,8 +22,12 @@ TdmCtb* dmCtb = nullptr;
 
 void CriarDataCtb()
 {
-    if (!dmCtb)
-        dmCtb = new TdmCtb();
+    if (dmCtb)
+        return;
+    // Its datasets live on the base's connection: without one there is nothing to build on.
+    if (!ug::dmGlobal)
+        throw std::logic_error("the accounting data module needs the base's (dmGlobal), which is not open");
+    dmCtb = new TdmCtb();
 }
 
 void DestruirDataCtb()

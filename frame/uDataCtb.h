@@ -147,7 +147,8 @@ QStringList TabelaCodigosDCTF(const QString& field);
 
 // The one instance, while it exists.
 extern TdmCtb* dmCtb;
-// Creates dmCtb when it is empty; otherwise nothing.
+// Creates dmCtb when it is empty; otherwise nothing. Without the base's data
+// module (ug::dmGlobal) it raises std::logic_error.
 void CriarDataCtb();
 // Frees dmCtb, when there is one, and empties it; frees nothing else.
 void DestruirDataCtb();

@@ -11,12 +11,20 @@
 -- line of an invoice without items (a complementary one) by its number, emitter,
 -- operation and branch. Those typed lines take the book's codes; converted lines
 -- keep theirs.
+-- The column's description names the coding, written in the same commit as the
+-- move: the codes alone cannot tell a line moved from one still to move, so a
+-- second run (by hand, or by the program after a run by hand) finds the
+-- description and moves nothing.
 update ALFM2001 L
    set L.FMFRETE = case trim(L.FMFRETE) when '0' then '1' when '1' then '2' when '2' then '3' when '9' then '4' end
  where L.FMNFCODIGO is null
    and trim(L.FMFRETE) in ('0', '1', '2', '9')
+   and not exists (select 1 from RDB$RELATION_FIELDS F
+                    where F.RDB$RELATION_NAME = 'ALFM2001' and F.RDB$FIELD_NAME = 'FMFRETE'
+                      and F.RDB$DESCRIPTION is not null)
    and not exists (select 1 from ACEM14IT I where I.FMCODIGO = L.CODIGO)
    and not exists (select 1 from ACEM1401 N
                     where N.DOCUMENTO = L.NUMERO_DOCUMENTO and N.COD_CLI = L.EMITENTE
                       and N.OPERACAO_DOC = L.OPERACAO and N.LOCAL_DOC = L.FILIAL);
+comment on column ALFM2001.FMFRETE is 'Frete por conta de (FRETE1_2 das notas): 1 emitente, 2 destinatário, 3 terceiros, 4 sem frete';
 commit;

@@ -1,49 +1,132 @@
-# Loopback Firebird server for the server-mode tests. Sourced by scripts/test.
-# Starts the packaged server with a fresh SYSDBA password that only the test run
-# knows (it reaches the tests through the environment and is never printed).
+# A Firebird server of our own, for the server-mode tests (scripts/test) and the
+# benchmarks that need one (bench/office.sh). Sourced.
+#
+#   fb_server_start ROOT [PORT]   starts it; leaves FB_SERVER_ROOT, FB_SERVER_PORT,
+#                                 FB_SERVER_PID and FB_SERVER_PASSWORD set
+#   fb_server_stop                stops it and removes ROOT
+#
+# Everything it has is under ROOT: its settings, a security database whose
+# SYSDBA password is generated for the run (it reaches the callers through
+# FB_SERVER_PASSWORD and is never printed), its lock and temporary folders, its
+# log and ROOT/data for the databases. It listens on 127.0.0.1 only, on PORT or
+# else on a free port, and runs as whoever starts it: no root is needed. The
+# machine's packaged service, its password, its databases, its lock folder and
+# its log are never touched, and an embedded engine or another server on the
+# machine cannot hold anything it needs.
 
-FB_SECURITY_DB=/var/lib/firebird/3.0/system/security3.fdb
-FB_TEST_DIR=/var/lib/firebird/3.0/data/ctb-tests
-FB_INIT=/etc/init.d/firebird3.0
+FB_SERVER_BIN=${FB_SERVER_BIN:-/usr/sbin/firebird}
+# The machine's Firebird log, whose place the packaged build fixes for every
+# engine it runs: ours writes its own log there, seen through a mount of ours.
+FB_MACHINE_LOG_DIR=/var/log/firebird
+
+# The Firebird files the private root copies or points to: the messages, the
+# settings of the plugins and of the character sets, and the character sets.
+fb_lib_dir() {
+  local d
+  for d in /usr/lib/*/firebird/3.0 /usr/lib/firebird/3.0 /usr/lib64/firebird/3.0; do
+    [ -f "$d/firebird.msg" ] && { echo "$d"; return 0; }
+  done
+  return 1
+}
+
+fb_port_open() {  # port
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# What a command of the private root runs under: where the machine's log folder
+# exists and a mount namespace can be had (as root), that folder replaced by
+# ROOT/log for the command alone. The command keeps its process (no fork), so a
+# server started in the background is $!.
+fb_root_prefix() {
+  FB_ROOT_PREFIX=()
+  if [ -d "$FB_MACHINE_LOG_DIR" ] && [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+    FB_ROOT_PREFIX=(unshare -m sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh
+                    "$FB_SERVER_ROOT/log" "$FB_MACHINE_LOG_DIR")
+  fi
+}
+
+# SYSDBA can log in with the run's password: the server on the port is ours.
+fb_server_answers() {
+  echo "select 1 from rdb\$database;" |
+    ISC_USER=SYSDBA ISC_PASSWORD="$FB_SERVER_PASSWORD" \
+      isql-fb -q "127.0.0.1/$FB_SERVER_PORT:$FB_SERVER_ROOT/security3.fdb" >/dev/null 2>&1
+}
+
+fb_write_conf() {  # port
+  cat > "$FB_SERVER_ROOT/firebird.conf" <<CONF
+RemoteServicePort = $1
+RemoteBindAddress = 127.0.0.1
+SecurityDatabase = $FB_SERVER_ROOT/security3.fdb
+ServerMode = Super
+CONF
+}
 
 fb_server_stop() {
-  if pidof fbguard >/dev/null 2>&1; then
-    "$FB_INIT" stop >/dev/null 2>&1 || true
+  if [ -n "${FB_SERVER_PID:-}" ]; then
+    kill "$FB_SERVER_PID" 2>/dev/null || true
+    local waited=0
+    while kill -0 "$FB_SERVER_PID" 2>/dev/null && [ "$waited" -lt 100 ]; do
+      sleep 0.1; waited=$((waited + 1))
+    done
+    kill -9 "$FB_SERVER_PID" 2>/dev/null || true
+    wait "$FB_SERVER_PID" 2>/dev/null || true
   fi
-  rm -rf "$FB_TEST_DIR"
+  FB_SERVER_PID=
+  [ -n "${FB_SERVER_ROOT:-}" ] && rm -rf "$FB_SERVER_ROOT"
+  FB_SERVER_ROOT=
 }
 
-fb_port_open() {
-  (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null
-}
+fb_server_start() {  # root [port]
+  local lib
+  [ -x "$FB_SERVER_BIN" ] || { echo "$FB_SERVER_BIN is missing (scripts/setup --server installs it)" >&2; return 1; }
+  lib=$(fb_lib_dir) || { echo "the Firebird library folder was not found" >&2; return 1; }
+  FB_SERVER_ROOT=$(mkdir -p "$1" && cd "$1" && pwd) || return 1
+  rm -rf "${FB_SERVER_ROOT:?}"/*
+  mkdir -p "$FB_SERVER_ROOT"/{lock,tmp,log,data}
+  chmod 0700 "$FB_SERVER_ROOT"
+  cp "$lib/firebird.msg" "$FB_SERVER_ROOT/"
+  ln -s "$lib/intl" "$FB_SERVER_ROOT/intl"
+  cp /etc/firebird/3.0/plugins.conf /etc/firebird/3.0/fbintl.conf "$FB_SERVER_ROOT/"
+  : > "$FB_SERVER_ROOT/databases.conf"
+  fb_root_prefix
+  # The settings first: isql makes the user in the security database they name.
+  fb_write_conf 0
+  FB_SERVER_PASSWORD=$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | cut -c1-20)
+  printf "create database '%s' user 'SYSDBA';\ncreate user SYSDBA password '%s' using plugin Srp;\ncommit;\n" \
+    "$FB_SERVER_ROOT/security3.fdb" "$FB_SERVER_PASSWORD" |
+    FIREBIRD="$FB_SERVER_ROOT" FIREBIRD_LOCK="$FB_SERVER_ROOT/lock" FIREBIRD_TMP="$FB_SERVER_ROOT/tmp" \
+      "${FB_ROOT_PREFIX[@]}" isql-fb -q >/dev/null 2>"$FB_SERVER_ROOT/log/security.err" ||
+    { echo "the server's security database could not be made:" >&2; cat "$FB_SERVER_ROOT/log/security.err" >&2; return 1; }
 
-fb_server_start() {
-  [ "$(id -u)" -eq 0 ] || { echo "not root: cannot start the Firebird server" >&2; return 1; }
-  ./scripts/setup --server || return 1
-  [ -x "$FB_INIT" ] || { echo "$FB_INIT is missing" >&2; return 1; }
-
-  # The security database is held by a running server: stop it before changing the password.
-  if pidof fbguard >/dev/null 2>&1; then
-    "$FB_INIT" stop >/dev/null 2>&1 || return 1
-  fi
-  local pw
-  pw=$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | cut -c1-20)
-  printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "$pw" \
-    | isql-fb -q -user SYSDBA "$FB_SECURITY_DB" >/dev/null || { echo "could not set the SYSDBA password" >&2; return 1; }
-  chown firebird:firebird "$FB_SECURITY_DB"
-
-  "$FB_INIT" start >/dev/null 2>&1 || { echo "the Firebird server did not start" >&2; return 1; }
-  local waited=0
-  until fb_port_open; do
-    sleep 0.5; waited=$((waited + 1))
-    if [ "$waited" -ge 60 ]; then echo "the Firebird server is not listening on 3050" >&2; return 1; fi
+  local tries
+  for tries in 1 2 3 4 5; do
+    if [ -n "${2:-}" ]; then
+      FB_SERVER_PORT=$2
+    else
+      FB_SERVER_PORT=$((20000 + RANDOM % 30000))
+    fi
+    if fb_port_open "$FB_SERVER_PORT"; then
+      [ -n "${2:-}" ] && { echo "port $FB_SERVER_PORT is taken" >&2; return 1; }
+      continue
+    fi
+    fb_write_conf "$FB_SERVER_PORT"
+    FIREBIRD="$FB_SERVER_ROOT" FIREBIRD_LOCK="$FB_SERVER_ROOT/lock" FIREBIRD_TMP="$FB_SERVER_ROOT/tmp" \
+      "${FB_ROOT_PREFIX[@]}" "$FB_SERVER_BIN" -p "$FB_SERVER_PORT" >"$FB_SERVER_ROOT/log/server.out" 2>&1 &
+    FB_SERVER_PID=$!
+    local waited=0
+    until fb_server_answers; do
+      if ! kill -0 "$FB_SERVER_PID" 2>/dev/null || [ "$waited" -ge 60 ]; then
+        break
+      fi
+      sleep 0.5; waited=$((waited + 1))
+    done
+    fb_server_answers && return 0
+    # Another listener took the port meanwhile, or the server did not start.
+    kill -9 "$FB_SERVER_PID" 2>/dev/null; wait "$FB_SERVER_PID" 2>/dev/null
+    FB_SERVER_PID=
+    [ -n "${2:-}" ] && break
   done
-
-  rm -rf "$FB_TEST_DIR"
-  mkdir -p "$FB_TEST_DIR"
-  chown firebird:firebird "$FB_TEST_DIR"
-  chmod 0770 "$FB_TEST_DIR"
-  export CTB_TEST_SERVER="localhost:$FB_TEST_DIR"
-  export CTB_TEST_SERVER_USER=SYSDBA
-  export CTB_TEST_SERVER_PASSWORD="$pw"
+  echo "the Firebird server did not start:" >&2
+  cat "$FB_SERVER_ROOT/log/server.out" "$FB_SERVER_ROOT"/log/*.log >&2 2>/dev/null
+  return 1
 }

@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
+#include <vector>
 
 namespace ctb::db {
 
@@ -126,49 +129,101 @@ ScriptError::ScriptError(QString script, int statementNumber, int line, QString 
 
 namespace {
 
+// Statements [from, end) of a script in `tx`. A commit point is a COMMIT, or a
+// DDL statement, whose change later statements need committed; before each,
+// `beforeCommit` is told how many of the script's statements it commits and
+// whether it is the script's last (no statement to run after it). The last
+// commit is the one at the end: commit points with nothing after them wait for
+// it, so that a script's last step and its record commit together.
 void runStatements(Connection& conn, Transaction& tx, const QList<ScriptStatement>& statements,
-                   const QString& scriptName)
+                   const QString& scriptName, int from, const std::function<void(int, bool)>& beforeCommit,
+                   const std::function<void(int, int)>& beforeStatement)
 {
-    int number = 0;
-    for (const auto& s : statements) {
-        ++number;
+    int lastSql = -1;
+    for (int i = 0; i < statements.size(); ++i)
+        if (statements[i].kind == ScriptStatement::Kind::Sql)
+            lastSql = i;
+    int committed = from;
+    auto commitPoint = [&](int through) {
+        if (beforeCommit)
+            beforeCommit(through, false);
+        tx.commitRetaining();
+        committed = through;
+    };
+    for (int i = from; i < statements.size(); ++i) {
+        const ScriptStatement& s = statements[i];
+        if (beforeStatement)
+            beforeStatement(i, committed);
         try {
             if (s.kind == ScriptStatement::Kind::Commit) {
-                tx.commitRetaining();
+                if (i < lastSql)
+                    commitPoint(i + 1);
                 continue;
             }
             Statement stmt(conn, s.text, &tx, false);
             stmt.execute();
-            // New tables and columns must be committed before later statements use them.
-            if (stmt.isDdl())
-                tx.commitRetaining();
+            if (stmt.isDdl() && i < lastSql)
+                commitPoint(i + 1);
         } catch (const DbError& e) {
-            throw ScriptError(scriptName, number, s.line, s.text, e.engineText());
+            throw ScriptError(scriptName, i + 1, s.line, s.text, e.engineText());
         } catch (const UsageError& e) {
-            throw ScriptError(scriptName, number, s.line, s.text, QString::fromUtf8(e.what()));
+            throw ScriptError(scriptName, i + 1, s.line, s.text, QString::fromUtf8(e.what()));
         }
     }
+    try {
+        if (beforeCommit)
+            beforeCommit(int(statements.size()), true);
+        tx.commit();
+    } catch (const DbError& e) {
+        // The end's commit applies the last DDL: its failure is that statement's.
+        const int n = std::max(lastSql, 0);
+        const ScriptStatement last = lastSql >= 0 ? statements[lastSql] : ScriptStatement{};
+        throw ScriptError(scriptName, n + 1, last.line, last.text, e.engineText());
+    }
 }
+
+QString versionTable() { return QString::fromLatin1(VersionTable); }
 
 bool versionTableExists(Connection& conn)
 {
     return !conn.scalar(QStringLiteral("select 1 from rdb$relations where rdb$relation_name = :name"),
-                        {{QStringLiteral("name"), QString::fromLatin1(VersionTable)}})
+                        {{QStringLiteral("name"), versionTable()}})
                 .isNull();
+}
+
+void runDdl(Connection& conn, const QString& sql)
+{
+    auto tx = conn.beginTransaction();
+    Statement(conn, sql, tx.get(), false).execute();
+    tx->commit();
 }
 
 void ensureVersionTable(Connection& conn)
 {
-    if (versionTableExists(conn))
+    if (!versionTableExists(conn)) {
+        runDdl(conn, QStringLiteral("create table %1 (NAME varchar(120) not null primary key, "
+                                    "APPLIED_AT timestamp default current_timestamp not null, "
+                                    "STATEMENTS_DONE integer)")
+                         .arg(versionTable()));
         return;
-    auto tx = conn.beginTransaction();
-    Statement(conn,
-              QStringLiteral("create table %1 (NAME varchar(120) not null primary key, "
-                             "APPLIED_AT timestamp default current_timestamp not null)")
-                  .arg(QString::fromLatin1(VersionTable)),
-              tx.get(), false)
-        .execute();
-    tx->commit();
+    }
+    // Tables made before updates resumed have no count of the steps committed.
+    const Value counted = conn.scalar(QStringLiteral("select 1 from rdb$relation_fields "
+                                                     "where rdb$relation_name = :t and rdb$field_name = 'STATEMENTS_DONE'"),
+                                      {{QStringLiteral("t"), versionTable()}});
+    if (counted.isNull())
+        runDdl(conn, QStringLiteral("alter table %1 add STATEMENTS_DONE integer").arg(versionTable()));
+}
+
+// Each script the version table lists, with its statements committed (-1: done).
+QHash<QString, int> recordedScripts(Connection& conn)
+{
+    QHash<QString, int> out;
+    Statement s(conn, QStringLiteral("select NAME, STATEMENTS_DONE from %1").arg(versionTable()));
+    s.execute();
+    while (s.fetch())
+        out.insert(s.value(0).asString(), s.value(1).isNull() ? -1 : int(s.value(1).asInt()));
+    return out;
 }
 
 }  // namespace
@@ -177,8 +232,7 @@ void runScript(Connection& conn, const QString& text, const QString& scriptName)
 {
     const auto statements = splitScript(text);
     auto tx = conn.beginTransaction();
-    runStatements(conn, *tx, statements, scriptName);
-    tx->commit();
+    runStatements(conn, *tx, statements, scriptName, 0, {}, {});
 }
 
 QStringList appliedScripts(Connection& conn)
@@ -186,32 +240,63 @@ QStringList appliedScripts(Connection& conn)
     QStringList names;
     if (!versionTableExists(conn))
         return names;
-    Statement s(conn, QStringLiteral("select NAME from %1 order by NAME").arg(QString::fromLatin1(VersionTable)));
+    // A table made before updates resumed has no count: every row in it is done.
+    const bool counted = !conn.scalar(QStringLiteral("select 1 from rdb$relation_fields where rdb$relation_name = :t "
+                                                     "and rdb$field_name = 'STATEMENTS_DONE'"),
+                                      {{QStringLiteral("t"), versionTable()}})
+                              .isNull();
+    Statement s(conn, QStringLiteral("select NAME from %1 %2 order by NAME")
+                          .arg(versionTable(), counted ? QStringLiteral("where STATEMENTS_DONE is null") : QString()));
     s.execute();
     while (s.fetch())
         names << s.value(0).asString();
     return names;
 }
 
-QStringList applyScripts(Connection& conn, const QString& folder)
+QStringList applyScripts(Connection& conn, const QString& folder, const ScriptProgressFn& progress)
 {
     ensureVersionTable(conn);
-    const QStringList done = appliedScripts(conn);
-    QStringList applied;
+    const QHash<QString, int> recorded = recordedScripts(conn);
+    struct Pending {
+        QString name;
+        QList<ScriptStatement> statements;
+        int from;
+    };
+    std::vector<Pending> pending;
+    int total = 0;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        if (done.contains(name))
+        const int from = recorded.value(name, 0);
+        if (from < 0)
             continue;
         QFile f(dir.filePath(name));
         if (!f.open(QIODevice::ReadOnly))
             throw ScriptError(name, 0, 0, QString(), QStringLiteral("cannot read the file"));
-        const auto statements = splitScript(QString::fromUtf8(f.readAll()));
+        Pending p{name, splitScript(QString::fromUtf8(f.readAll())), from};
+        p.from = std::min(p.from, int(p.statements.size()));
+        total += int(p.statements.size()) - p.from;
+        pending.push_back(std::move(p));
+    }
+
+    const QString record = QStringLiteral("update or insert into %1 (NAME, STATEMENTS_DONE, APPLIED_AT) "
+                                          "values (:name, :done, current_timestamp) matching (NAME)")
+                               .arg(versionTable());
+    QStringList applied;
+    int done = 0;
+    for (const Pending& p : pending) {
         auto tx = conn.beginTransaction();
-        runStatements(conn, *tx, statements, name);
-        conn.execute(QStringLiteral("insert into %1 (NAME) values (:name)").arg(QString::fromLatin1(VersionTable)),
-                     {{QStringLiteral("name"), name}}, tx.get());
-        tx->commit();
-        applied << name;
+        runStatements(
+            conn, *tx, p.statements, p.name, p.from,
+            [&](int through, bool last) {
+                conn.execute(record, {{QStringLiteral("name"), p.name}, {QStringLiteral("done"), last ? Value() : Value(through)}},
+                             tx.get());
+            },
+            [&](int i, int committed) {
+                if (progress)
+                    progress({p.name, i + 1, int(p.statements.size()), committed, done, total});
+                ++done;
+            });
+        applied << p.name;
     }
     return applied;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 namespace ctb::db {
@@ -43,13 +44,32 @@ private:
 // names the script, the statement and its line.
 void runScript(Connection& conn, const QString& text, const QString& scriptName);
 
-// The version table: the name of every script applied, with when.
+// The version table: the name of every script applied, with when. A script
+// whose work commits in steps is recorded at each step, with the number of its
+// statements committed (STATEMENTS_DONE), in the same commit as that step; the
+// commit of its last step records it done (STATEMENTS_DONE null). An update
+// stopped halfway, by a failure or a kill, resumes at the next start from the
+// statement after the last step committed.
 inline constexpr const char* VersionTable = "SCHEMA_SCRIPTS";
 
+// Where an update stands, told before each statement of a script runs.
+struct ScriptProgress {
+    QString script;
+    int statement = 0;   // the statement about to run, from 1, of the script's
+    int statements = 0;
+    int committed = 0;   // the script's statements committed so far
+    int done = 0;        // statements run so far by the whole update, of
+    int total = 0;       // every statement the update has to run
+};
+using ScriptProgressFn = std::function<void(const ScriptProgress&)>;
+
 // Applies, in name order, the *.sql files of `folder` that the version table does
-// not list, each in its own transaction together with its version row. Stops at
-// the first failure (ScriptError). Returns the names applied.
-QStringList applyScripts(Connection& conn, const QString& folder);
+// not list as done, each in its own transaction, from where an earlier update of
+// it stopped. Stops at the first failure (ScriptError), or at an exception thrown
+// by `progress`, keeping the steps committed before it. Returns the names
+// finished.
+QStringList applyScripts(Connection& conn, const QString& folder, const ScriptProgressFn& progress = {});
+// The scripts the version table lists as done.
 QStringList appliedScripts(Connection& conn);
 
 }  // namespace ctb::db

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 namespace ctb::ui {
@@ -84,6 +85,15 @@ void ProgressWindow::step(const QString& text)
         m_gauge->setValue(m_position);
         m_shown.start();
     }
+}
+
+void ProgressWindow::moveTo(int position, const QString& text)
+{
+    if (!text.isEmpty())
+        m_text->setText(text);
+    m_position = std::clamp(position, 0, m_gauge->maximum());
+    m_gauge->setValue(m_position);
+    m_shown.start();
 }
 
 void ProgressWindow::finish()

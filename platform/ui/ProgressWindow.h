@@ -28,6 +28,9 @@ public:
     // One step further; a non-empty text replaces the current one. The gauge
     // shows the steps every IntervaloGaugeMs and at the last one.
     void step(const QString& text = QString());
+    // The gauge at `position` steps of the maximum; a non-empty text replaces the
+    // current one. For a run that counts its own steps.
+    void moveTo(int position, const QString& text = QString());
     void finish();
 
     QString text() const;

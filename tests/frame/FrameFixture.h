@@ -13,6 +13,14 @@
 
 class FrameTest : public BaseTest {
 protected:
+    // The hooks point into this fixture and the data module into dmGlobal: both go
+    // before they do, even when a tear-down stopped halfway (a lost server).
+    ~FrameTest() override
+    {
+        ::DestruirDataCtb();
+        ug::DefinirDestinoLog(nullptr);
+        ug::ObservarVerificarEvento(nullptr);
+    }
     void SetUp() override
     {
         BaseTest::SetUp();

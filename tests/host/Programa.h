@@ -49,10 +49,10 @@ inline void write(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
-// A machine settings file whose system folder is inside `dir`.
-inline QString machineIn(const QTemporaryDir& dir)
+// A machine settings file whose system folder is inside `dir`; `extra` adds lines.
+inline QString machineIn(const QTemporaryDir& dir, const QByteArray& extra = {})
 {
     const QString file = dir.filePath("maquina.ini");
-    write(file, "[Sistema]\nCaminho=" + dir.filePath("sistema").toUtf8() + "\n");
+    write(file, "[Sistema]\nCaminho=" + dir.filePath("sistema").toUtf8() + "\n" + extra);
     return file;
 }

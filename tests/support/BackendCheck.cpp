@@ -1,5 +1,6 @@
 #include "BackendCheck.h"
 
+#include "Connection.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,21 @@ public:
     {
         if (!backendAvailable())
             GTEST_SKIP() << "NOTICE: no loopback Firebird server; server-mode tests skipped";
+        if (!serverRun())
+            return;
+        try {
+            db::Connection check(newDatabase(QStringLiteral("server-check")));
+            check.create();
+            check.close();
+        } catch (const std::exception& e) {
+            FAIL() << "the tests' Firebird server refused the run (" << qPrintable(qEnvironmentVariable("CTB_TEST_SERVER"))
+                   << "): " << e.what();
+        }
     }
 };
 
 }  // namespace
 
-void skipEveryTestWithoutBackend() { ::testing::AddGlobalTestEnvironment(new BackendEnvironment); }
+void checkBackendBeforeTests() { ::testing::AddGlobalTestEnvironment(new BackendEnvironment); }
 
 }  // namespace ctb::test

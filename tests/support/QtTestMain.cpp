@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    ctb::test::skipEveryTestWithoutBackend();
+    ctb::test::checkBackendBeforeTests();
     ctb::test::installPendingRowGuard();
     return ctb::test::withPendingRowsChecked(RUN_ALL_TESTS());
 }

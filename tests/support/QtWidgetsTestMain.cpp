@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("TavoCtb"));
     ctb::ui::setupApplication(app);
     testing::InitGoogleTest(&argc, argv);
-    ctb::test::skipEveryTestWithoutBackend();
+    ctb::test::checkBackendBeforeTests();
     ctb::test::installPendingRowGuard();
     return ctb::test::withPendingRowsChecked(RUN_ALL_TESTS());
 }

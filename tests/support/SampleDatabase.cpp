@@ -9,9 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <pwd.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace ctb::test {
 
@@ -70,15 +68,6 @@ QString localServerFolder(const QString& server)
     return server.mid(colon + 1);
 }
 
-void giveToFirebird(const QString& file)
-{
-    if (::geteuid() != 0)
-        return;  // not root: the server runs as the same user, or the copy is refused below
-    if (const passwd* pw = ::getpwnam("firebird"))
-        if (::chown(QFile::encodeName(file).constData(), pw->pw_uid, pw->pw_gid) != 0)
-            fail(QStringLiteral("cannot give %1 to the firebird user").arg(file));
-}
-
 }  // namespace
 
 QString schemaFolder() { return QStringLiteral(CTB_SCHEMA_DIR); }
@@ -117,10 +106,9 @@ db::ConnectionParams sampleDatabase(const QString& name)
     }
     const QString folder = localServerFolder(qEnvironmentVariable("CTB_TEST_SERVER"));
     const QString copy = QDir(folder).filePath(p.database.section(u'/', -1));
-    if (!folder.isEmpty() && QFile::copy(source, copy)) {
-        giveToFirebird(copy);
+    // The tests' server runs as the tests do (scripts/fbserver.sh): the copy is its to open.
+    if (!folder.isEmpty() && QFile::copy(source, copy))
         return p;
-    }
     // A server whose folder is out of reach: build the copy there from the scripts.
     db::Connection conn(p);
     conn.create();

@@ -97,3 +97,51 @@ TEST_F(DbTest, TheVersionTableAppliesOnlyNewScripts)
     write("004_bad.sql", "insert into A values (4);\n");
     EXPECT_EQ(applyScripts(*conn, dir.path()), (QStringList{"004_bad.sql", "005_never.sql"}));
 }
+
+// An update stopped before any statement of a script keeps the steps it committed
+// (a DDL statement or a COMMIT ends one) and drops the rest; the next update goes
+// on from there, never running a committed statement again, and records the
+// script done in the commit of its last step.
+TEST_F(DbTest, AnUpdateStoppedBeforeAnyStatementGoesOnFromItsLastCommittedStep)
+{
+    const QByteArray script = "create table A (ID integer not null primary key, N integer);\n"  // 1
+                              "insert into A (ID) values (1);\n"                                 // 2
+                              "commit;\n"                                                       // 3
+                              "insert into A (ID) values (2);\n"                                 // 4
+                              "alter table A add M integer;\n"                                   // 5
+                              "update A set N = ID * 10;\n"                                      // 6
+                              "commit;\n";                                                      // 7
+    struct Case {
+        int stopBefore;
+        const char* kept;  // A's rows once stopped
+    };
+    const Case cases[] = {{2, ""}, {3, ""}, {4, "1:"}, {5, "1:"}, {6, "1:,2:"}, {7, "1:,2:"}};
+    const QString rows =
+        "select coalesce(list(ID || ':' || coalesce(cast(N as varchar(10)), '')), '') from (select ID, N from A order by ID)";
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        QFile f(dir.filePath("001_steps.sql"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(script);
+        f.close();
+        auto db = std::make_unique<Connection>(ctb::test::newDatabase("steps"));
+        db->create();
+        struct Stop {};
+        EXPECT_THROW(applyScripts(*db, dir.path(),
+                                  [&](const ScriptProgress& p) {
+                                      if (p.statement == c.stopBefore)
+                                          throw Stop{};
+                                  }),
+                     Stop);
+        EXPECT_EQ(db->scalar(rows).asString(), c.kept) << "stopped before " << c.stopBefore;
+        EXPECT_TRUE(appliedScripts(*db).isEmpty());
+
+        QStringList ran;
+        EXPECT_EQ(applyScripts(*db, dir.path(), [&](const ScriptProgress& p) { ran << QString::number(p.statement); }),
+                  QStringList{"001_steps.sql"});
+        EXPECT_EQ(db->scalar(rows).asString(), "1:10,2:20") << "stopped before " << c.stopBefore;
+        EXPECT_EQ(appliedScripts(*db), QStringList{"001_steps.sql"});
+        EXPECT_TRUE(db->scalar("select STATEMENTS_DONE from SCHEMA_SCRIPTS").isNull());
+        EXPECT_FALSE(ran.contains("1")) << "stopped before " << c.stopBefore << ", ran " << ran.join(' ').toStdString();
+    }
+}
