@@ -167,9 +167,9 @@ class RoteiroPlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "Roteiro.json")
 public:
-    QObject* create(const QString& key, const QString& specification) override
+    QObject* create(const QString& key, const QString& parametros) override
     {
-        return key.compare(QLatin1String("ctbroteiro"), Qt::CaseInsensitive) == 0 ? new Roteiro(specification)
+        return key.compare(QLatin1String("ctbroteiro"), Qt::CaseInsensitive) == 0 ? new Roteiro(parametros)
                                                                                   : nullptr;
     }
 };
