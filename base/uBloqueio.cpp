@@ -63,6 +63,14 @@ void BloqueioLancamentos::Data(int empresa, const QDate& data)
         m_datas[empresa].insert(data);
 }
 
+void BloqueioLancamentos::Periodo(int empresa, const std::optional<QDate>& de, const std::optional<QDate>& ate)
+{
+    if (!de || !de->isValid())
+        return;
+    const QDate fim = ate && ate->isValid() && *ate >= *de ? *ate : *de;
+    m_periodos[empresa].emplace(*de, fim);
+}
+
 void BloqueioLancamentos::Lancamentos(const QString& condicao, const ctb::db::Params& params)
 {
     ctb::db::Statement s(dmGlobal->Database1,
@@ -77,12 +85,27 @@ void BloqueioLancamentos::Lancamentos(const QString& condicao, const ctb::db::Pa
 
 QStringList BloqueioLancamentos::Periodos() const
 {
+    std::set<int> empresas;
+    for (const auto& d : m_datas)
+        empresas.insert(d.first);
+    for (const auto& p : m_periodos)
+        empresas.insert(p.first);
     QStringList out;
-    for (const auto& [empresa, datas] : m_datas)
+    for (int empresa : empresas) {
+        const auto datas = m_datas.find(empresa);
+        const auto pedidos = m_periodos.find(empresa);
         for (const PeriodoFechado& p : PeriodosBloqueados(empresa, QStringLiteral("CB"))) {
-            // The first noted date on or after the period's first day.
-            const auto d = datas.lower_bound(p.inicio);
-            if (d == datas.end() || *d > p.fim)
+            // The first noted date on or after the period's first day, or a period
+            // asked for that overlaps it.
+            bool encontrado = false;
+            if (datas != m_datas.end()) {
+                const auto d = datas->second.lower_bound(p.inicio);
+                encontrado = d != datas->second.end() && *d <= p.fim;
+            }
+            if (!encontrado && pedidos != m_periodos.end())
+                encontrado = std::any_of(pedidos->second.begin(), pedidos->second.end(),
+                                         [&p](const auto& r) { return r.first <= p.fim && p.inicio <= r.second; });
+            if (!encontrado)
                 continue;
             QString texto = Dia(p.inicio) + QStringLiteral(" a ") + Dia(p.fim);
             if (empresa != dmGlobal->iEmpresaAtiva)
@@ -90,6 +113,7 @@ QStringList BloqueioLancamentos::Periodos() const
             if (!out.contains(texto))
                 out << texto;
         }
+    }
     return out;
 }
 

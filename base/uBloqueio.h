@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace ug {
@@ -42,10 +44,14 @@ class BloqueioLancamentos {
 public:
     // An entry of `empresa` dated `data` that the run writes, changes or removes.
     void Data(int empresa, const QDate& data);
+    // The period the run was asked to cover in `empresa` (an end not given is its
+    // first day): a lock anywhere in it refuses the run, whether or not a row
+    // falls on a locked day, so the user's period is closed or open as a whole.
+    void Periodo(int empresa, const std::optional<QDate>& de, const std::optional<QDate>& ate);
     // The stored entries `condicao` picks (over ACBM19LC, its values in `params`),
     // which the run changes or removes.
     void Lancamentos(const QString& condicao, const ctb::db::Params& params);
-    // The locked periods the noted dates fall in, by company and first day:
+    // The locked periods the noted dates and periods meet, by company and first day:
     // "01/03/2024 a 31/03/2024", another company's followed by " (empresa 2)".
     QStringList Periodos() const;
     // A run that meets a locked period stops before it writes, telling which:
@@ -55,6 +61,7 @@ public:
 
 private:
     std::map<int, std::set<QDate>> m_datas;
+    std::map<int, std::set<std::pair<QDate, QDate>>> m_periodos;
 };
 
 }  // namespace ug

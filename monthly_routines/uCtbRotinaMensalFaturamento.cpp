@@ -195,6 +195,7 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
         ui::WaitCursor ampulheta;
         db::ControlsDisabled congelada(q);
         ug::BloqueioLancamentos bloqueio;
+        bloqueio.Periodo(ug::dmGlobal->iEmpresaAtiva, DiaDigitado(inicio), DiaDigitado(fim));
         for (q.first(); !q.eof(); q.next())
             bloqueio.Data(ug::dmGlobal->iEmpresaAtiva, q.fieldByName(QStringLiteral("DATA")).asDate());
         bloqueio.Verificar();

@@ -640,6 +640,7 @@ void ImportarCxMovimento(TfmCtbRotinaMensal& j, const QString& dataIni, const QS
         // movements, which go, and those naming its movement as their counterpart,
         // which the linking rewrites; rows another company posted are left alone.
         ug::BloqueioLancamentos bloqueio;
+        const auto diaFim = DiaDigitado(dataFim);
         for (q.first(); !q.eof(); q.next()) {
             const int empresa = empresaDaLinha();
             const Movimento m = LerMovimento(q);
@@ -647,8 +648,11 @@ void ImportarCxMovimento(TfmCtbRotinaMensal& j, const QString& dataIni, const QS
             if (!MovimentoAlheio(movimentos, empresa).isEmpty())
                 continue;
             bloqueio.Data(empresa, m.data);
-            if (dobrar)
+            bloqueio.Periodo(empresa, inicio, diaFim);
+            if (dobrar) {
                 bloqueio.Data(empresaDobrada(), m.data);
+                bloqueio.Periodo(empresaDobrada(), inicio, diaFim);
+            }
             for (int controle : movimentos)
                 if (const qint64 anterior = ug::LancamentoDoMovimento(controle); anterior > 0)
                     bloqueio.Lancamentos(QStringLiteral("LCSEQUENCIA = :s"), {{QStringLiteral("s"), anterior}});

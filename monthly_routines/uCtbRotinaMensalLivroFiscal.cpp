@@ -467,9 +467,10 @@ void GravarPonteiro(db::Query& q, int sequencia)
 // Before anything is written, the period lock: the days the rows that count post
 // on, and those of what earlier runs posted for the lines read (but a "PR"
 // document another company posted, which the run leaves alone).
-void VerificarBloqueio(db::Query& q, int empresa, bool porItem)
+void VerificarBloqueio(db::Query& q, int empresa, bool porItem, const QString& inicio, const QString& fim)
 {
     ug::BloqueioLancamentos bloqueio;
+    bloqueio.Periodo(empresa, TfmCtbRotinaMensal::DataDoTexto(inicio), TfmCtbRotinaMensal::DataDoTexto(fim));
     std::set<QString> linhas;
     for (q.first(); !q.eof(); q.next()) {
         if (frame::SituacaoDoRegistro(Texto(q, "LFCANCELADO"), Texto(q, "LFSITUACAO")) == frame::Situacao::Normal)
@@ -587,7 +588,7 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
     Selecionar(j, inicio, fim, contaIni, contaFim, docIni, docFim, tipoImpostos);
     ui::WaitCursor ampulheta;
     db::ControlsDisabled congelada(q);
-    VerificarBloqueio(q, empresa, porItem);
+    VerificarBloqueio(q, empresa, porItem, inicio, fim);
     ExecucaoDocumentos execucao(q.recordCount(), QStringLiteral("Importando livro fiscal..."));
     // Rows read and not posted, said once at the end so a 0 in "Lcto.Gerado" has its reason.
     ListaNaoLancados naoImportadas;

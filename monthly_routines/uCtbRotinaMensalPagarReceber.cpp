@@ -377,6 +377,7 @@ void ImportarCtbPagarReceber(TfmCtbRotinaMensal& j, const QString& inicio, const
         // earlier runs posted for them, whose partner row a withholding corrects.
         db::ControlsDisabled congelada(q);
         ug::BloqueioLancamentos bloqueio;
+        bloqueio.Periodo(ug::dmGlobal->iEmpresaAtiva, DiaDigitado(inicio), DiaDigitado(fim));
         for (q.first(); !q.eof(); q.next()) {
             bloqueio.Data(ug::dmGlobal->iEmpresaAtiva, q.fieldByName(QStringLiteral("DATA_EMISSAO")).asDate());
             if (!semRetencao)

@@ -436,6 +436,8 @@ TEST_F(BaseTest, ARunMeetingALockedPeriodIsRefusedNamingIt)
         std::vector<std::pair<int, QDate>> dates;
         bool stored;  // entry 99001, of 05/03/2024, taken out too
         QString message;  // empty: the run goes on
+        // Periods the run was asked to cover, whatever days its rows fall on.
+        std::vector<std::tuple<int, QDate, QDate>> periods = {};
     } cases[] = {
         {"open days, an LF lock, another company's open day", {{1, QDate(2024, 2, 10)}, {1, QDate(2024, 5, 10)},
                                                                {2, QDate(2024, 1, 10)}}, false, {}},
@@ -447,12 +449,19 @@ TEST_F(BaseTest, ARunMeetingALockedPeriodIsRefusedNamingIt)
          "Períodos bloqueados para alterações: 01/01/2024 a 31/01/2024, 01/03/2024 a 10/03/2024, "
          "01/02/2024 a 29/02/2024 (empresa 2)" + nada},
         {"no day", {{1, QDate()}}, false, {}},
+        {"a period asked over a lock, no row in it", {}, false,
+         "Período bloqueado para alterações: 01/03/2024 a 10/03/2024" + nada,
+         {{1, QDate(2024, 2, 15), QDate(2024, 3, 1)}}},
+        {"a period asked beside the locks, and one day asked", {}, false, {},
+         {{1, QDate(2024, 2, 1), QDate(2024, 2, 29)}, {1, QDate(2024, 3, 11), QDate()}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BloqueioLancamentos bloqueio;
         for (const auto& [company, date] : c.dates)
             bloqueio.Data(company, date);
+        for (const auto& [company, from, to] : c.periods)
+            bloqueio.Periodo(company, from, to.isValid() ? std::optional<QDate>(to) : std::nullopt);
         if (c.stored)
             bloqueio.Lancamentos("LCSEQUENCIA = :s", {{"s", 99001}});
         if (c.message.isEmpty()) {

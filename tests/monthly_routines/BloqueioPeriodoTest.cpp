@@ -431,6 +431,28 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
          f.rgFatTipo->setItemIndex(0);
          t.executar(f, bloqueado, kSucessoRotina);
      }},
+    // A period typed over March and April with documents of April alone: the
+    // period holds a locked month, so nothing is posted.
+    {"FaturamentoPeriodoComMarco",
+     [](T& t) {
+         t.livroComParceiros();
+         t.contasDoLivroFiscal();
+         t.exec("update AFVC0901 set CTA_CONTABIL = 36 where COD_OP = '501'");
+         test::Nota n;
+         n.documento = QStringLiteral("000404");
+         n.cliente = "C0001";
+         n.data = n.dataSaida = Dia(4);
+         t.fx->nota(n);
+         t.commit();
+     },
+     [](T& t, int mes, bool bloqueado) {
+         TfmCtbRotinaMensal& f = t.janela(&TfmCtbRotinaMensal::tsImportacaoFaturamento);
+         f.mdFatInicial->setStoredText(Texto(mes, "01/MM/yy"));
+         f.mdFatFinal->setStoredText("30/04/24");
+         f.edFatLote->setText("710");
+         f.rgFatTipo->setItemIndex(0);
+         t.executar(f, bloqueado, kSucessoRotina);
+     }},
     // Both cash-flow passes, rerun over March: each would replace March's entries.
     {"FluxoDeCaixa",
      &T::pagamentosDoMes,
