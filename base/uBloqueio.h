@@ -1,20 +1,67 @@
 #pragma once
 // The period lock: dates closed to changes per company and module (table AUGC03BP).
 
+#include "Connection.h"
+
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace ug {
 
-// True when `date` lies in a period locked for the active company and `module`
-// ("CB" accounting, "LF" fiscal books), or in one locked for every module (an
-// empty module in the table). An empty `module` asks about any lock at all.
+// A period closed to changes, first and last day.
+struct PeriodoFechado {
+    QDate inicio, fim;
+};
+
+// The periods of `empresa` locked for `module` ("CB" accounting, "LF" fiscal
+// books) and those locked for every module (an empty module in the table), by
+// first day; an empty `module` asks for every locked period.
+std::vector<PeriodoFechado> PeriodosBloqueados(int empresa, const QString& module);
+
+// True when `date` lies in a period locked for the active company and `module`,
+// or in one locked for every module. An empty `module` asks about any lock at all.
 // A locked date is told to the user ("Período bloqueado para alterações:
 // dd/mm/yyyy."), so callers stop silently.
 bool VerificaBloqueioAlteracao(const QDate& date, const QString& module);
 
 // The same question without telling the user, for a run that gathers its locked
-// dates and tells them once.
+// dates and tells them once; of `empresa` when given, else the active company.
 bool PeriodoBloqueado(const QDate& date, const QString& module);
+bool PeriodoBloqueado(const QDate& date, const QString& module, int empresa);
+
+// The entry lock of a run that writes many entries (the monthly routines): the
+// dates it writes entries on and those of the stored entries it changes or
+// takes out are noted before it writes anything, and a run that meets a period
+// locked for accounting ("CB", or every module) writes and deletes nothing.
+class BloqueioLancamentos {
+public:
+    // An entry of `empresa` dated `data` that the run writes, changes or removes.
+    void Data(int empresa, const QDate& data);
+    // The period the run was asked to cover in `empresa` (an end not given is its
+    // first day): a lock anywhere in it refuses the run, whether or not a row
+    // falls on a locked day, so the user's period is closed or open as a whole.
+    void Periodo(int empresa, const std::optional<QDate>& de, const std::optional<QDate>& ate);
+    // The stored entries `condicao` picks (over ACBM19LC, its values in `params`),
+    // which the run changes or removes.
+    void Lancamentos(const QString& condicao, const ctb::db::Params& params);
+    // The locked periods the noted dates and periods meet, by company and first day:
+    // "01/03/2024 a 31/03/2024", another company's followed by " (empresa 2)".
+    QStringList Periodos() const;
+    // A run that meets a locked period stops before it writes, telling which:
+    // "Período bloqueado para alterações: 01/03/2024 a 31/03/2024. Nada foi lançado
+    // nem excluído." ("Períodos bloqueados …" for several).
+    void Verificar() const;
+
+private:
+    std::map<int, std::set<QDate>> m_datas;
+    std::map<int, std::set<std::pair<QDate, QDate>>> m_periodos;
+};
 
 }  // namespace ug

@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "PtBr.h"
 #include "Udatamod.h"
+#include "uBloqueio.h"
 #include "uDados.h"
 #include "uDataCtb.h"
 #include "uJanela.h"
@@ -249,6 +250,16 @@ void TfmCtbLancamento::InformarMoeda(int conta)
                 dm.quCtbCtaDesc.close();
         }
     } fecha{dm};
+    // A value in another currency changes its entry's period: the date shown and
+    // the one stored (the lock tells the user itself).
+    const int sequencia = int(q.fieldByName(QStringLiteral("LCSEQUENCIA")).asInteger());
+    const db::Value gravada = ug::dmGlobal->Database1.scalar(
+        QStringLiteral("select LCDATALANCAMENTO from ACBM19LC where PACODIGO = :e and LCSEQUENCIA = :s"),
+        {{QStringLiteral("e"), ug::dmGlobal->iEmpresaAtiva}, {QStringLiteral("s"), sequencia}});
+    for (const QDate& data : {q.fieldByName(QStringLiteral("LCDATALANCAMENTO")).asDate(),
+                              gravada.isNull() ? QDate() : gravada.asDate()})
+        if (ug::VerificaBloqueioAlteracao(data, QStringLiteral("CB")))
+            throw Abort();
     if (q.fieldByName(QStringLiteral("LCCONTRAPARTIDA")).asInteger() > 0)
         ug::MostraAviso(QStringLiteral("Lançamento possui contra partida, portanto não é possível lançar valor variável "
                                        "na conta descarga."),
@@ -256,7 +267,6 @@ void TfmCtbLancamento::InformarMoeda(int conta)
     dm.CarregaContasDescarga(conta);
     if (dm.quCtbCtaDesc.isEmpty())
         ug::MostraAviso(QStringLiteral("Não há contas de descarga para esse lançamento"), true);
-    const int sequencia = int(q.fieldByName(QStringLiteral("LCSEQUENCIA")).asInteger());
     const bool debito = q.fieldByName(QStringLiteral("LCVALORDEBITO")).asCurrency().sign() > 0;
     const bool credito = q.fieldByName(QStringLiteral("LCVALORCREDITO")).asCurrency().sign() > 0;
     QString texto;

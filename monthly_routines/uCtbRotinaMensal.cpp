@@ -453,6 +453,8 @@ void TfmCtbRotinaMensal::montarTela()
         c.add(QString(), rgFatTipo);
         ckFatExcetoCancelado =
             c.add(QString(), new ui::CheckBox(QStringLiteral("ckFatExcetoCancelado"), QStringLiteral("Exceto Cancelados"), t));
+        // No cancelled invoice reaches the books unless the user asks for it.
+        ckFatExcetoCancelado->setChecked(true);
         dbgdFatRegEnc = grade(QStringLiteral("dbgdFatRegEnc"), &dsPesquisa, t);
         montarAba(tsImportacaoFaturamento, c, dbgdFatRegEnc);
     }

@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "Udatamod.h"
 #include "uCtbRotinaMensal.h"
+#include "uBloqueio.h"
 #include "uCtbRotinaMensalDocumentos.h"
 #include "uDataCtb.h"
 #include "uLancamento.h"
@@ -640,19 +641,35 @@ void ImportaArquivoDominio()
         }
         int ultimoDebito = -1;
         const QString texto = QStringLiteral("Aguarde. Importando arquivo Domínio.. ");
-        ExecucaoDocumentos execucao(int(lotes.size()), texto);
-        for (const CabecalhoLido& c : cabecalhos) {
-            const int empresa = EmpresaDoCnpj(c.cnpj).toInt();
-            for (const LoteLido& lote : lotes) {
-                if (lote.pai != c.id)
-                    continue;
-                if (execucao.Cancelada())
-                    return;
-                int depois = ultimoDebito;
-                execucao.Documento([&] { PostarLote(lote, empresa, depois); }, texto);
-                ultimoDebito = depois;
+        // A batch dated in a period locked for accounting is not posted; it is
+        // named after the run, which goes on with the others.
+        QStringList bloqueados;
+        {
+            ExecucaoDocumentos execucao(int(lotes.size()), texto);
+            for (const CabecalhoLido& c : cabecalhos) {
+                const int empresa = EmpresaDoCnpj(c.cnpj).toInt();
+                for (const LoteLido& lote : lotes) {
+                    if (lote.pai != c.id)
+                        continue;
+                    if (execucao.Cancelada())
+                        return;
+                    if (ug::PeriodoBloqueado(lote.data, QStringLiteral("CB"), empresa)) {
+                        bloqueados << QStringLiteral("Lote %1, %2: período bloqueado para alterações.")
+                                          .arg(lote.id)
+                                          .arg(lote.data.toString(QStringLiteral("dd/MM/yyyy")));
+                        continue;
+                    }
+                    int depois = ultimoDebito;
+                    execucao.Documento([&] { PostarLote(lote, empresa, depois); }, texto);
+                    ultimoDebito = depois;
+                }
             }
         }
+        if (!bloqueados.isEmpty())
+            ug::MostraAvisoExtenso(QStringLiteral("Lotes não importados"),
+                                   QStringLiteral("Lotes do arquivo não importados (%1):\n").arg(bloqueados.size()) +
+                                       bloqueados.join(u'\n'),
+                                   false);
     } catch (const std::exception& e) {
         if (ug::OperacaoAbortada(e))
             throw;

@@ -10,6 +10,7 @@
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalDocumentos.h"
 #include "uCtbRotinaMensalImportacao.h"
+#include "uBloqueio.h"
 #include "uLFContaNosTotais.h"
 #include "uLancamento.h"
 #include "uListaNaoLancados.h"
@@ -77,8 +78,9 @@ void DocumentosDoPeriodo(Consulta& c, TfmCtbRotinaMensal& j, const QString& inic
         c << " and Op.CTA_CONTABIL >= " << *primeira;
     if (ultima)
         c << " and Op.CTA_CONTABIL <= " << *ultima;
+    // Cancelled as the conversion reads it: "CA" trimmed, in any case.
     if (j.ckFatExcetoCancelado->isChecked())
-        c << " and (not(Mov.OPERACAOP = 'CA') or (Mov.OPERACAOP is null))";
+        c << " and not (" << frame::NotaCancelada(QStringLiteral("Mov")) << ")";
     if (diaIni)
         c << " and Mov.DATA >= " << *diaIni;
     if (diaFim)
@@ -95,7 +97,8 @@ Consulta MontarConsulta(TfmCtbRotinaMensal& j, const QString& inicio, const QStr
       << (saida ? "Cli.NOME" : "Forn.FNOME")
       << ", CP.PCCODIGO as CPCODIGO, CP.PCDESCRICAO as CPDESCRICAO, CP.PCORDENACAO as CPORDEM, Mov.OPERACAO_DOC, "
          "Mov.LOCAL_DOC, Mov.COD_CLI, Mov.TOTAL_ICMS, Mov.ENTRADA_SAIDA, Mov.OBSERVACAO_NF, Mov.TOTAL_PRODUTOS, "
-      << (saida ? "Cli.CONTA_CONTABIL" : "Forn.FCTACTB");
+      << (saida ? "Cli.CONTA_CONTABIL" : "Forn.FCTACTB") << ", case when "
+      << frame::NotaCancelada(QStringLiteral("Mov")) << " then 'S' else 'N' end as CANCELADA";
     DocumentosDoPeriodo(c, j, inicio, fim, contaIni, contaFim, tipo, Notas::Lancadas);
     return c;
 }
@@ -186,9 +189,16 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
     const ListaNaoLancados denegadas = Denegadas(j, inicio, fim, contaIni, contaFim, tipo);
     const bool saida = tipo == 0;
     db::Query& q = j.quPesquisa;
+    // Cancelled invoices posted because the user unticked "Exceto Cancelados", named.
+    QStringList canceladas;
     {
         ui::WaitCursor ampulheta;
         db::ControlsDisabled congelada(q);
+        ug::BloqueioLancamentos bloqueio;
+        bloqueio.Periodo(ug::dmGlobal->iEmpresaAtiva, DiaDigitado(inicio), DiaDigitado(fim));
+        for (q.first(); !q.eof(); q.next())
+            bloqueio.Data(ug::dmGlobal->iEmpresaAtiva, q.fieldByName(QStringLiteral("DATA")).asDate());
+        bloqueio.Verificar();
         ExecucaoDocumentos execucao(q.recordCount(), QStringLiteral("Importando faturamento..."));
         for (q.first(); !q.eof(); q.next()) {
             if (execucao.Cancelada())
@@ -216,6 +226,14 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
                 ug::InserirCtbLancamento(p);
                 ug::InserirCtbLancamento(c);
             });
+            if (q.fieldByName(QStringLiteral("CANCELADA")).asString() == u"S") {
+                const QString linha =
+                    QStringLiteral("Documento %1, série %2: cancelada, lançada porque 'Exceto Cancelados' está "
+                                   "desmarcado.")
+                        .arg(documento, q.fieldByName(QStringLiteral("SERIE_DOC")).asString().trimmed());
+                if (!canceladas.contains(linha))
+                    canceladas << linha;
+            }
         }
     }
     ug::GravaLog(ug::dmGlobal->IbUserName, QStringLiteral("Importou Movimento/Faturamento para contabilidade"),
@@ -223,13 +241,19 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
                      QString::number(tipo),
                  QStringLiteral("ACBM19LC"));
     ug::dmGlobal->IBTransaction1().commitRetaining();
+    QStringList lista;
     if (!denegadas.Vazia()) {
         const QStringList linhas = denegadas.Linhas({});
-        ug::MostraAvisoExtenso(QStringLiteral("Documentos não importados"),
-                               QStringLiteral("Documentos do faturamento não importados (%1):\n").arg(linhas.size()) +
-                                   linhas.join(u'\n'),
-                               false);
+        lista << QStringLiteral("Documentos do faturamento não importados (%1):\n").arg(linhas.size()) +
+                     linhas.join(u'\n');
     }
+    if (!canceladas.isEmpty()) {
+        canceladas.sort();  // by number, as the denied ones
+        lista << QStringLiteral("Documentos cancelados do faturamento lançados (%1):\n").arg(canceladas.size()) +
+                     canceladas.join(u'\n');
+    }
+    if (!lista.isEmpty())
+        ug::MostraAvisoExtenso(QStringLiteral("Documentos do faturamento"), lista.join(QStringLiteral("\n\n")), false);
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
 }
 

@@ -9,6 +9,7 @@
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalDocumentos.h"
 #include "uCtbRotinaMensalImportacao.h"
+#include "uBloqueio.h"
 #include "uDados.h"
 #include "uLancamento.h"
 #include "uLog.h"
@@ -131,8 +132,12 @@ void PesquisarCtbSaldos(TfmCtbRotinaMensal& j, const QString& mesAno, int dre)
 
 namespace {
 
-// Asks whether a lot that has entries is emptied first: false stops the transfer.
-bool DecidirLote(int lote)
+// What becomes of a target lot that has entries: the transfer stops, empties it
+// first, or adds to it.
+enum class DestinoLote { Parar, Esvaziar, Acrescentar };
+
+// Asks about a lot that has entries.
+DestinoLote DecidirLote(int lote)
 {
     const QString sql = QStringLiteral("select count(*) from ACBM19LC where PACODIGO = :e and LCLOTE = :l");
     const db::Params p{{QStringLiteral("e"), Empresa()}, {QStringLiteral("l"), lote}};
@@ -143,16 +148,22 @@ bool DecidirLote(int lote)
                                            .replace(QStringLiteral(":l"), QString::number(lote)));
     ug::Log(kMarcaTransf, QStringLiteral("Se lote existe, aborta ou exlcui-o"));
     if (existentes == 0)
-        return true;
+        return DestinoLote::Acrescentar;
     const QStringList simNao{QStringLiteral("Sim"), QStringLiteral("Não")};
     if (ug::MostraPergunta(QStringLiteral("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?"),
                            simNao) == u"Não")
-        return false;
+        return DestinoLote::Parar;
     if (ug::MostraPergunta(QStringLiteral("Tem certeza de que deseja excluir lançamentos do lote %1 ?").arg(lote),
                            simNao) != u"Sim")
-        return true;
-    // Emptied and made durable before the first pair; the link rows go with
-    // their entries, so no group names an entry that is gone.
+        return DestinoLote::Acrescentar;
+    return DestinoLote::Esvaziar;
+}
+
+// Empties the lot, made durable before the first pair; the link rows go with
+// their entries, so no group names an entry that is gone.
+void EsvaziarLote(int lote)
+{
+    const db::Params p{{QStringLiteral("e"), Empresa()}, {QStringLiteral("l"), lote}};
     {
         db::UnitOfWork esvaziar(Compartilhada());
         Banco().execute(QStringLiteral("delete from ACBM19LCRE R where R.PACODIGO = :e and exists (select 1 from "
@@ -162,7 +173,6 @@ bool DecidirLote(int lote)
         esvaziar.commit();
     }
     Compartilhada().commitRetaining();
-    return true;
 }
 
 }  // namespace
@@ -184,8 +194,25 @@ void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QStri
         ug::MostraAviso(QStringLiteral("DRE Inválida. Operação Abortada!\rVerifique a conta DRE informada nos Dados "
                                        "da Empresa Processada."),
                         true);
-    if (!DecidirLote(numeroLote))
+    // The pairs close the month on its last day; a lot emptied first is checked
+    // before anything of it goes.
+    db::Query& q = j.quPesquisa;
+    ug::BloqueioLancamentos bloqueio;
+    for (q.first(); !q.eof(); q.next()) {
+        const QDate periodo = q.fieldByName(QStringLiteral("SCPERIODO")).asDate();
+        if (!q.fieldByName(QStringLiteral("SCSALDOATUAL")).asCurrency().isZero())
+            bloqueio.Data(Empresa(), QDate(periodo.year(), periodo.month(), periodo.daysInMonth()));
+    }
+    bloqueio.Verificar();
+    const DestinoLote destino = DecidirLote(numeroLote);
+    if (destino == DestinoLote::Parar)
         return;
+    if (destino == DestinoLote::Esvaziar) {
+        bloqueio.Lancamentos(QStringLiteral("PACODIGO = :e and LCLOTE = :l"),
+                             {{QStringLiteral("e"), Empresa()}, {QStringLiteral("l"), numeroLote}});
+        bloqueio.Verificar();
+        EsvaziarLote(numeroLote);
+    }
 
     ug::Log(kMarcaTransf, QStringLiteral("Obtendo código e nome da DRE (para historico)"));
     const QString textoDre = QStringLiteral("DRE Código: ") + QString::number(contaDre) + QStringLiteral(" Descrição: ") +
@@ -196,7 +223,6 @@ void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QStri
     ug::Log(kMarcaTransf, QStringLiteral("Realizando transferência de saldo"));
 
     const bool semHistorico = historico.trimmed().isEmpty();
-    db::Query& q = j.quPesquisa;
     {
         db::ControlsDisabled congelada(q);
         ExecucaoDocumentos execucao(q.recordCount(), QStringLiteral("Transferindo saldos..."));
@@ -386,26 +412,32 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
 {
     Rastro rastro(kMarcaExclusao);
     PesquisarPelaAba(j);
-    if (ug::MostraPergunta(QStringLiteral("Tem certeza que deseja excluir lançamentos?"),
-                           {QStringLiteral("Sim"), QStringLiteral("Não")}) != u"Sim")
-        return;
-
     db::Query& q = j.quPesquisa;
     db::ControlsDisabled congelada(q);
-    struct Barra {
-        QProgressBar* b;
-        ~Barra() { b->hide(); }
-    } barra{j.PbExclusao};
-    // Read whole first: the deletions never move under the walk.
+    // Read whole first: the deletions never move under the walk. A list that
+    // holds an entry of a locked period deletes nothing.
     std::vector<LinhaExclusao> lista;
+    ug::BloqueioLancamentos bloqueio;
     const db::Field& sequencia = q.fieldByName(QStringLiteral("LCSEQUENCIA"));
     const db::Field& conta = q.fieldByName(QStringLiteral("PCCODIGO"));
     const db::Field& grupo = q.fieldByName(QStringLiteral("LCRECODIGO"));
     const db::Field& contraSequencia = q.fieldByName(QStringLiteral("LCCONTRAPARTIDASEQ"));
-    for (q.first(); !q.eof(); q.next())
+    const db::Field& data = q.fieldByName(QStringLiteral("LCDATALANCAMENTO"));
+    for (q.first(); !q.eof(); q.next()) {
         lista.push_back({int(sequencia.asInteger()), int(conta.asInteger()),
                           grupo.isNull() ? std::nullopt : std::optional<qint64>(grupo.asInteger()),
                           contraSequencia.asInteger()});
+        bloqueio.Data(Empresa(), data.asDate());
+    }
+    bloqueio.Verificar();
+    if (ug::MostraPergunta(QStringLiteral("Tem certeza que deseja excluir lançamentos?"),
+                           {QStringLiteral("Sim"), QStringLiteral("Não")}) != u"Sim")
+        return;
+
+    struct Barra {
+        QProgressBar* b;
+        ~Barra() { b->hide(); }
+    } barra{j.PbExclusao};
     const std::vector<LinhaExclusao> linhas = JuntarPares(lista);
     j.PbExclusao->setMaximum(int(linhas.size()));
     j.PbExclusao->setValue(0);
@@ -572,6 +604,10 @@ void RatearDespesa(TfmCtbRotinaMensal& j, db::Query& /*pesquisa: quPesquisa, ref
     const int lote = Inteiro(loteDestino, QStringLiteral("Lote Inválido")).value_or(0);
     if (lote <= 0)
         ug::MostraAviso(QStringLiteral("Informe o lote destino!"), true);
+    // The copies go into the target branch on the day typed.
+    ug::BloqueioLancamentos bloqueio;
+    bloqueio.Data(*filial, *data);
+    bloqueio.Verificar();
 
     // The list on screen may be another tab's: the tab's own search comes first.
     PesquisarRatDespesa(j, j.edRatLoteOrigem->text(), j.edRatFilialOrigem->text());

@@ -9,6 +9,7 @@
 #include "Statement.h"
 #include "Transaction.h"
 #include "Udatamod.h"
+#include "uBloqueio.h"
 #include "uCaixa.h"
 #include "uCtbLancamento.h"
 #include "uCtbRotinaMensal.h"
@@ -625,6 +626,41 @@ void ImportarCxMovimento(TfmCtbRotinaMensal& j, const QString& dataIni, const QS
     const QString destinoDigitado = filialDestino.trimmed();
     const QString ativa = QString::number(ug::dmGlobal->iEmpresaAtiva);
     Empresas empresas;
+    // The company a row posts into: the one typed, by item 2 the row's branch, else the active one.
+    auto empresaDaLinha = [&] {
+        return empresas.Destino(!destinoDigitado.isEmpty() ? destinoDigitado
+                                : item == 2                ? Texto(q, "LOCAL")
+                                                           : ativa);
+    };
+    // The doubled pass posts into the one typed, else the active one.
+    auto empresaDobrada = [&] { return empresas.Destino(destinoDigitado.isEmpty() ? ativa : destinoDigitado); };
+    {
+        // Before anything is written, the period lock: each row's day in the
+        // companies it posts into, the entries earlier runs posted for its
+        // movements, which go, and those naming its movement as their counterpart,
+        // which the linking rewrites; rows another company posted are left alone.
+        ug::BloqueioLancamentos bloqueio;
+        const auto diaFim = DiaDigitado(dataFim);
+        for (q.first(); !q.eof(); q.next()) {
+            const int empresa = empresaDaLinha();
+            const Movimento m = LerMovimento(q);
+            const std::vector<int> movimentos = MovimentosDaLinha(q, m);
+            if (!MovimentoAlheio(movimentos, empresa).isEmpty())
+                continue;
+            bloqueio.Data(empresa, m.data);
+            bloqueio.Periodo(empresa, inicio, diaFim);
+            if (dobrar) {
+                bloqueio.Data(empresaDobrada(), m.data);
+                bloqueio.Periodo(empresaDobrada(), inicio, diaFim);
+            }
+            for (int controle : movimentos)
+                if (const qint64 anterior = ug::LancamentoDoMovimento(controle); anterior > 0)
+                    bloqueio.Lancamentos(QStringLiteral("LCSEQUENCIA = :s"), {{QStringLiteral("s"), anterior}});
+            bloqueio.Lancamentos(QStringLiteral("PACODIGO = :e and XMCONTRAPARTIDA = :x"),
+                                 {{QStringLiteral("e"), ug::dmGlobal->iEmpresaAtiva}, {QStringLiteral("x"), m.controle}});
+        }
+        bloqueio.Verificar();
+    }
     int contador = 0;
     std::vector<int> postadas;
     auto passadaCancelada = [&] {
@@ -673,9 +709,7 @@ void ImportarCxMovimento(TfmCtbRotinaMensal& j, const QString& dataIni, const QS
         l.conta = contas.conta;
         l.contra = contas.contra;
         l.lote = lote;
-        l.empresa = empresas.Destino(!destinoDigitado.isEmpty() ? destinoDigitado
-                                     : item == 2                ? Texto(q, "LOCAL")
-                                                                : ativa);
+        l.empresa = empresaDaLinha();
         const Movimento m = LerMovimento(q);
         const std::vector<int> movimentos = MovimentosDaLinha(q, m);
         if (const QString alheio = MovimentoAlheio(movimentos, l.empresa); !alheio.isEmpty()) {
@@ -720,7 +754,7 @@ void ImportarCxMovimento(TfmCtbRotinaMensal& j, const QString& dataIni, const QS
             l.conta = contas.contra;
             l.contra = contas.conta;
             l.lote = lote;
-            l.empresa = empresas.Destino(destinoDigitado.isEmpty() ? ativa : destinoDigitado);
+            l.empresa = empresaDobrada();
             l.debito = ug::Arredonda2Monetario(m.saida);
             l.credito = ug::Arredonda2Monetario(m.entrada);
             if (opcao == OpcaoHistorico::ContaContabil) {

@@ -322,7 +322,9 @@ void ImportarCtbTexto(TfmCtbRotinaMensal& j, const QString& arquivo, const QStri
         empresa && ug::CarregaNumeroInteiro(QStringLiteral("count(*)"), QStringLiteral("AUGC01PA"),
                                             QStringLiteral("where PACODIGO = :e"), {{QStringLiteral("e"), *empresa}}) > 0;
     const bool umaLinha = aba.CkLancamentoUmaLinha->isChecked();
-    const bool bloqueio = ug::dmGlobal->BloqueioPeriodo();
+    // A line dated in a period locked for accounting is an error of its own; with
+    // the setting's "T", also one locked for any other module.
+    const QString modulo = ug::dmGlobal->BloqueioPeriodo() ? QString() : QStringLiteral("CB");
     const QString texto = QStringLiteral("Aguarde. Convertendo lançamentos contábeis.. ");
     Apuracao a;
     QStringList semConta;  // positions of the lines without an account
@@ -342,7 +344,7 @@ void ImportarCtbTexto(TfmCtbRotinaMensal& j, const QString& arquivo, const QStri
                     continue;
                 }
                 falha = lida.falha;
-                if (falha.isEmpty() && bloqueio && ug::PeriodoBloqueado(lida.linha.data, QString())) {
+                if (falha.isEmpty() && ug::PeriodoBloqueado(lida.linha.data, modulo, *empresa)) {
                     // Told once at the end, with the first dates.
                     ++a.bloqueadas;
                     const QString dia = ptbr::formatDate(lida.linha.data, QStringLiteral("dd/mm/yyyy"));

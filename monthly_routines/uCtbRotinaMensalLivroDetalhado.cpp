@@ -13,6 +13,7 @@
 #include "uCtbRotinaMensalLancamento.h"
 #include "uDados.h"
 #include "uExibirRelatorio.h"
+#include "uBloqueio.h"
 #include "uLancamento.h"
 #include "uLFContaNosTotais.h"
 #include "uListaNaoLancados.h"
@@ -318,6 +319,23 @@ QStringList ApagarPostagensDaLinha(int codigo)
     for (const auto& [empresa, sequencia] : postagens)
         ug::CtbExcluirLancamentoCorrelacionado(empresa, sequencia);
     return lotes;
+}
+
+// Before anything is written, the period lock: the movement days the rows post
+// on into the destination company, and those of what earlier runs posted for the
+// lines that no longer count.
+void VerificarBloqueio(db::Query& q, int empresa, const std::vector<LinhaFora>& fora, const QString& inicio,
+                       const QString& fim)
+{
+    ug::BloqueioLancamentos bloqueio;
+    bloqueio.Periodo(empresa, TfmCtbRotinaMensal::DataDoTexto(inicio), TfmCtbRotinaMensal::DataDoTexto(fim));
+    for (q.first(); !q.eof(); q.next())
+        bloqueio.Data(empresa, q.fieldByName(QStringLiteral("DATA_MOV_ENT")).asDate());
+    for (const LinhaFora& l : fora)
+        if (l.postada)
+            bloqueio.Lancamentos(QStringLiteral("FMNFCODIGO = :c and LCMOVIMENTOTIPO = 'LF'"),
+                                 {{QStringLiteral("c"), l.codigo}});
+    bloqueio.Verificar();
 }
 
 // An account column: none when null (not configured), else its value.
@@ -725,6 +743,7 @@ void ImportarLivroDetalhado(TfmCtbRotinaMensal& j, const QString& inicio, const 
         ug::Log(kMarca, QStringLiteral("***FIM"));
         Parar(QStringLiteral("Você deve realizar a pequisa antes da importação"));
     }
+    VerificarBloqueio(j.QuLivroDet, empresa, fora, inicio, fim);
     if (!j.QuLivroDet.isEmpty() && ContasFaltando(j)) {
         auto relatorio = j.frxContasSemVinculo();
         ug::ExibirRelatorioFR(*relatorio);

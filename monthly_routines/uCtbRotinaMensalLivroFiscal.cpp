@@ -16,6 +16,7 @@
 #include "uDados.h"
 #include "uExibirRelatorio.h"
 #include "uLFContaNosTotais.h"
+#include "uBloqueio.h"
 #include "uLancamento.h"
 #include "uListaNaoLancados.h"
 #include "uLog.h"
@@ -162,19 +163,19 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
     m.sql += porItem ? QStringLiteral(" join ALFM20IT it on it.FMNFCODIGO = mov.FMNFCODIGO and it.FMAGRUPA = "
                                       "mov.FMAGRUPA left join AFVC0901 Ope on Ope.COD_OP = it.MEITCFOP")
                      : QStringLiteral(" left join AFVC0901 Ope on Ope.COD_OP = mov.OPERACAO");
-    // A line posted before is read whatever it has become, so the run can take
-    // its pair out when it no longer counts.
-    const QString postadaAntes = QStringLiteral(" or coalesce(mov.LCSEQUENCIA, 0) > 0)");
     // Another company may have a branch of the same code: its lines are its own.
-    m.sql += QStringLiteral(" where (coalesce(mov.TIPO_MOVIMENTO_ESC, '') <> 'C'") + postadaAntes +
-             QStringLiteral(" and mov.FILIAL = ") + m.valor(filial) + QStringLiteral(" and mov.IAUX2 = ") +
+    // A cancelled line (flagged, or of movement "C") is read, so the run names it.
+    m.sql += QStringLiteral(" where mov.FILIAL = ") + m.valor(filial) + QStringLiteral(" and mov.IAUX2 = ") +
              m.valor(ug::dmGlobal->iEmpresaAtiva);
     if (!porFilial)
         m.sql += QStringLiteral(" and (mov.CODIGO_CONTABIL > 0)");
     if (j.ckLFContasOperacao->isChecked())
         m.sql += QStringLiteral(" and (Ope.CTA_CONTABIL > 0)");
+    // Except a line posted before, read whatever it has become so the run can take
+    // its pair out.
     if (j.ckLFExcetoCancelado->isChecked())
-        m.sql += QStringLiteral(" and (coalesce(mov.FMCANCELADO, 'N') <> 'S'") + postadaAntes;
+        m.sql += QStringLiteral(" and ((%1) or coalesce(mov.LCSEQUENCIA, 0) > 0)")
+                     .arg(frame::LinhaNaoCancelada(QStringLiteral("mov")));
     if (j.cbLFMovimento->itemIndex() == 0)
         m.sql += QStringLiteral(" and (mov.TIPO_MOVIMENTO_ESC = 'E')");
     else if (j.cbLFMovimento->itemIndex() == 1)
@@ -365,15 +366,17 @@ Contas EscolherContas(TfmCtbRotinaMensal& j, db::Query& q, bool saida, bool porI
     return c;
 }
 
-// Everything an earlier run posted for a line: the pointed entry, its contra
-// entry and the other pairs of its correlated group (a line gives a pair per
-// item operation, all in the group of its first pair), in whatever company
-// holds them: a book line is the active company's, so whatever it points to its
-// runs posted; a "PR" document pointing to another company's entry never gets here.
-void ApagarLinhaAnterior(int sequencia)
+// Everything an earlier run posted for a line, as (company, sequence): the
+// pointed entry, its contra entry and the other pairs of its correlated group (a
+// line gives a pair per item operation, all in the group of its first pair), in
+// whatever company holds them: a book line is the active company's, so whatever
+// it points to its runs posted; a "PR" document pointing to another company's
+// entry never gets here.
+std::vector<std::pair<int, int>> LancamentosDaLinha(int sequencia)
 {
+    std::vector<std::pair<int, int>> out;
     if (sequencia < 1)
-        return;
+        return out;
     auto& banco = ug::dmGlobal->Database1;
     db::Statement s(banco,
                     QStringLiteral("select PACODIGO, coalesce(LCCONTRAPARTIDASEQ, 0), coalesce(LCRECODIGO, 0) from "
@@ -401,8 +404,22 @@ void ApagarLinhaAnterior(int sequencia)
         sequencias.erase(std::unique(sequencias.begin(), sequencias.end()), sequencias.end());
         for (int seq : sequencias)
             if (seq > 0)
-                ug::CtbExcluirLancamentoCorrelacionado(empresa, seq);
+                out.emplace_back(empresa, seq);
     }
+    return out;
+}
+
+// The day a row's pair is posted on: an exit's document day by item, else the
+// movement day.
+QDate DiaDoPar(db::Query& q, bool saida, bool porItem)
+{
+    return q.fieldByName(saida && porItem ? QStringLiteral("DATA_DOC_FIS") : QStringLiteral("DATA_MOV_ENT")).asDate();
+}
+
+void ApagarLinhaAnterior(int sequencia)
+{
+    for (const auto& [empresa, seq] : LancamentosDaLinha(sequencia))
+        ug::CtbExcluirLancamentoCorrelacionado(empresa, seq);
 }
 
 // The source a pointer belongs to: the book line, or the "PR" document whose
@@ -445,6 +462,32 @@ void GravarPonteiro(db::Query& q, int sequencia)
                          QStringLiteral("where DOCUMENTO = :d and COD_CLI = :c and SERIE = :s and COD_OP = :o and "
                                         "MELOCAL = :l"),
                          p);
+}
+
+// Before anything is written, the period lock: the days the rows that count post
+// on, and those of what earlier runs posted for the lines read (but a "PR"
+// document another company posted, which the run leaves alone).
+void VerificarBloqueio(db::Query& q, int empresa, bool porItem, const QString& inicio, const QString& fim)
+{
+    ug::BloqueioLancamentos bloqueio;
+    bloqueio.Periodo(empresa, TfmCtbRotinaMensal::DataDoTexto(inicio), TfmCtbRotinaMensal::DataDoTexto(fim));
+    std::set<QString> linhas;
+    for (q.first(); !q.eof(); q.next()) {
+        if (frame::SituacaoDoRegistro(Texto(q, "LFCANCELADO"), Texto(q, "LFSITUACAO")) == frame::Situacao::Normal)
+            bloqueio.Data(empresa, DiaDoPar(q,
+                                            Texto(q, "TIPO_MOVIMENTO_ESC").toUpper() == u"S" &&
+                                                !Texto(q, "CODIGO_CLIENTE").isEmpty(),
+                                            porItem));
+        const int anterior = Inteiro(q, "LCSEQUENCIA");
+        if (anterior <= 0 || !linhas.insert(ChaveDaLinha(q)).second)
+            continue;
+        if (Texto(q, "SERIE") == u"PR" && ug::EmpresaAlheia(anterior, empresa) > 0)
+            continue;
+        for (const auto& [e, seq] : LancamentosDaLinha(anterior))
+            bloqueio.Lancamentos(QStringLiteral("PACODIGO = :e and LCSEQUENCIA = :s"),
+                                 {{QStringLiteral("e"), e}, {QStringLiteral("s"), seq}});
+    }
+    bloqueio.Verificar();
 }
 
 // With "Não Importar Itens...": a row whose operation, supplier or customer has
@@ -545,6 +588,7 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
     Selecionar(j, inicio, fim, contaIni, contaFim, docIni, docFim, tipoImpostos);
     ui::WaitCursor ampulheta;
     db::ControlsDisabled congelada(q);
+    VerificarBloqueio(q, empresa, porItem, inicio, fim);
     ExecucaoDocumentos execucao(q.recordCount(), QStringLiteral("Importando livro fiscal..."));
     // Rows read and not posted, said once at the end so a 0 in "Lcto.Gerado" has its reason.
     ListaNaoLancados naoImportadas;
@@ -661,9 +705,7 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         par.empresa = empresa;
         par.historicoDebito = par.historicoCredito = historico;
         par.documento = Texto(q, "NUMERO_DOCUMENTO");
-        par.data = (saida && porItem ? q.fieldByName(QStringLiteral("DATA_DOC_FIS"))
-                                     : q.fieldByName(QStringLiteral("DATA_MOV_ENT")))
-                       .asDate();
+        par.data = DiaDoPar(q, saida, porItem);
         par.valor = q.fieldByName(QStringLiteral("VALOR_CONTABIL")).asCurrency();
         par.origem = QStringLiteral("LF");
         par.creditoPrimeiro = entrada;

@@ -13,6 +13,7 @@
 #include "uCtbRotinaMensalImportacao.h"
 #include "uCtbRotinaMensalLancamento.h"
 #include "uDados.h"
+#include "uBloqueio.h"
 #include "uLancamento.h"
 #include "uMensagens.h"
 #include "uValores.h"
@@ -115,16 +116,26 @@ public:
     // the title is then that company's, and this run leaves it alone.
     int EmpresaDoTitulo(const Titulo& t) const
     {
-        return int(ug::CarregaNumeroInteiro(
-            QStringLiteral("first 1 PACODIGO"), QStringLiteral("ACBM19LC"),
-            QStringLiteral("where coalesce(LCEMITENTE, '') = :p and LCDOCUMENTO = :d and coalesce(LCLOCAL, '') = :l "
-                           "and coalesce(%1, '') = :s and PACODIGO <> :e")
-                .arg(k.icSequencia),
-            {{QStringLiteral("p"), t.parceiro},
-             {QStringLiteral("d"), t.numero.left(8)},
-             {QStringLiteral("l"), m_local},
-             {QStringLiteral("s"), t.sequencia},
-             {QStringLiteral("e"), ug::dmGlobal->iEmpresaAtiva}}));
+        return int(ug::CarregaNumeroInteiro(QStringLiteral("first 1 PACODIGO"), QStringLiteral("ACBM19LC"),
+                                            QStringLiteral("where ") + DoTitulo(QStringLiteral("<>")),
+                                            ChaveDoTitulo(t.numero, t.parceiro, t.sequencia)));
+    }
+
+    // The entries posted for a title by the active company ("=") or by another
+    // ("<>"), as a condition over ACBM19LC whose values ChaveDoTitulo gives.
+    QString DoTitulo(const QString& empresa) const
+    {
+        return QStringLiteral("coalesce(LCEMITENTE, '') = :p and LCDOCUMENTO = :d and coalesce(LCLOCAL, '') = :l and "
+                              "coalesce(%1, '') = :s and PACODIGO %2 :e")
+            .arg(k.icSequencia, empresa);
+    }
+    db::Params ChaveDoTitulo(const QString& numero, const QString& parceiro, const QString& sequencia) const
+    {
+        return {{QStringLiteral("p"), parceiro},
+                {QStringLiteral("d"), numero.left(8)},
+                {QStringLiteral("l"), m_local},
+                {QStringLiteral("s"), sequencia},
+                {QStringLiteral("e"), ug::dmGlobal->iEmpresaAtiva}};
     }
 
     // The rows posted for the title: the linked gross pair.
@@ -361,6 +372,23 @@ void ImportarCtbPagarReceber(TfmCtbRotinaMensal& j, const QString& inicio, const
                         false);
     };
     db::Query& q = j.quPesquisa;
+    {
+        // Before anything is written: the titles' issue days, and those of the rows
+        // earlier runs posted for them, whose partner row a withholding corrects.
+        db::ControlsDisabled congelada(q);
+        ug::BloqueioLancamentos bloqueio;
+        bloqueio.Periodo(ug::dmGlobal->iEmpresaAtiva, DiaDigitado(inicio), DiaDigitado(fim));
+        for (q.first(); !q.eof(); q.next()) {
+            bloqueio.Data(ug::dmGlobal->iEmpresaAtiva, q.fieldByName(QStringLiteral("DATA_EMISSAO")).asDate());
+            if (!semRetencao)
+                bloqueio.Lancamentos(importacao.DoTitulo(QStringLiteral("=")),
+                                     importacao.ChaveDoTitulo(
+                                         q.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed(),
+                                         q.fieldByName(QStringLiteral("PARCEIRO")).asString().trimmed(),
+                                         q.fieldByName(QStringLiteral("SEQUENCIA")).asString().trimmed()));
+        }
+        bloqueio.Verificar();
+    }
     try {
         ui::WaitCursor ampulheta;
         db::ControlsDisabled congelada(q);

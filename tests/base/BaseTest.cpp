@@ -419,6 +419,61 @@ TEST_F(BaseTest, ThePeriodLock)
     }
 }
 
+// A run's entry lock: the dates noted (written, or of stored entries taken out)
+// are matched against the periods locked for accounting of their own company;
+// a run that meets any stops before it writes, naming each period once.
+TEST_F(BaseTest, ARunMeetingALockedPeriodIsRefusedNamingIt)
+{
+    dm->Database1.execute("insert into AUGC03BP select 1, 'CB', date '2024-01-01', date '2024-01-31' from rdb$database "
+                          "union all select 1, '', date '2024-03-01', date '2024-03-10' from rdb$database "
+                          "union all select 1, 'LF', date '2024-05-01', date '2024-05-31' from rdb$database "
+                          "union all select 2, 'CB', date '2024-02-01', date '2024-02-29' from rdb$database");
+    dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
+                          "LCDATALANCAMENTO, PACODIGO) values (99001, 5, 1, 1, 0, '2024-03-05', 1)");
+    const QString nada = QStringLiteral(". Nada foi lançado nem excluído.");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, QDate>> dates;
+        bool stored;  // entry 99001, of 05/03/2024, taken out too
+        QString message;  // empty: the run goes on
+        // Periods the run was asked to cover, whatever days its rows fall on.
+        std::vector<std::tuple<int, QDate, QDate>> periods = {};
+    } cases[] = {
+        {"open days, an LF lock, another company's open day", {{1, QDate(2024, 2, 10)}, {1, QDate(2024, 5, 10)},
+                                                               {2, QDate(2024, 1, 10)}}, false, {}},
+        {"a locked day, twice", {{1, QDate(2024, 1, 31)}, {1, QDate(2024, 1, 1)}}, false,
+         "Período bloqueado para alterações: 01/01/2024 a 31/01/2024" + nada},
+        {"a stored entry of a period locked for every module", {{1, QDate(2024, 4, 1)}}, true,
+         "Período bloqueado para alterações: 01/03/2024 a 10/03/2024" + nada},
+        {"several, another company's named", {{2, QDate(2024, 2, 29)}, {1, QDate(2024, 1, 2)}}, true,
+         "Períodos bloqueados para alterações: 01/01/2024 a 31/01/2024, 01/03/2024 a 10/03/2024, "
+         "01/02/2024 a 29/02/2024 (empresa 2)" + nada},
+        {"no day", {{1, QDate()}}, false, {}},
+        {"a period asked over a lock, no row in it", {}, false,
+         "Período bloqueado para alterações: 01/03/2024 a 10/03/2024" + nada,
+         {{1, QDate(2024, 2, 15), QDate(2024, 3, 1)}}},
+        {"a period asked beside the locks, and one day asked", {}, false, {},
+         {{1, QDate(2024, 2, 1), QDate(2024, 2, 29)}, {1, QDate(2024, 3, 11), QDate()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BloqueioLancamentos bloqueio;
+        for (const auto& [company, date] : c.dates)
+            bloqueio.Data(company, date);
+        for (const auto& [company, from, to] : c.periods)
+            bloqueio.Periodo(company, from, to.isValid() ? std::optional<QDate>(to) : std::nullopt);
+        if (c.stored)
+            bloqueio.Lancamentos("LCSEQUENCIA = :s", {{"s", 99001}});
+        if (c.message.isEmpty()) {
+            EXPECT_NO_THROW(bloqueio.Verificar());
+            continue;
+        }
+        driver.expectWarning(c.message);
+        EXPECT_THROW(bloqueio.Verificar(), Abort);
+        EXPECT_EQ(driver.pending(), 0u);
+    }
+}
+
 TEST_F(BaseTest, TheEntryRoutineStoresItsPositionsAndCommitsNothing)
 {
     DadosLancamento d;

@@ -267,20 +267,27 @@ TEST_F(FaturamentoTest, TheHistoryListsTheInstalmentsAndIsCutAt400)
     EXPECT_FALSE(dm->quParcelas.isActive());
 }
 
-// "Exceto Cancelados" leaves out the documents marked "CA"; unchecked they post.
-TEST_F(FaturamentoTest, CancelledDocumentsPostUnlessExcepted)
+// "Exceto Cancelados" opens ticked and leaves out the documents marked "CA"
+// (trimmed, in any case); unticked they post, each named in the run's list.
+TEST_F(FaturamentoTest, CancelledDocumentsPostOnlyWhenAskedAndAreNamed)
 {
     documento("000001", "10");
     documento("000002", "20", false, "01", "CA");
+    documento("000003", "30", false, "01", "ca");
     TfmCtbRotinaMensal& f = abrir();
-    f.ckFatExcetoCancelado->setChecked(true);
+    EXPECT_TRUE(f.ckFatExcetoCancelado->isChecked());
     EXPECT_EQ(listados(f), QStringList{"000001"});
     importar(f);
     EXPECT_EQ(lancamentos(), 2);
+    EXPECT_EQ(linhas("000002"), QStringList{});
     f.ckFatExcetoCancelado->setChecked(false);
-    EXPECT_EQ(listados(f), (QStringList{"000001", "000002"}));
+    EXPECT_EQ(listados(f), (QStringList{"000001", "000002", "000003"}));
+    driver.expectLongText("Documentos cancelados do faturamento lançados (2):\n"
+                          "Documento 000002, série 1: cancelada, lançada porque 'Exceto Cancelados' está desmarcado.\n"
+                          "Documento 000003, série 1: cancelada, lançada porque 'Exceto Cancelados' está desmarcado.");
     importar(f);
     EXPECT_EQ(linhas("000002").size(), 2);
+    EXPECT_EQ(linhas("000003").size(), 2);
 }
 
 // A denied invoice (MEDENEGADO "S", in any case) counts in no register: no run

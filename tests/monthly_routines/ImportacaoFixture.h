@@ -8,6 +8,7 @@
 #include "PtBr.h"
 #include "Controls.h"
 #include "uCtbRotinaMensal.h"
+#include "uLFConvJanela.h"
 #include "uTextos.h"
 #include "uTitulos.h"
 
@@ -210,6 +211,28 @@ protected:
               {"s", receber ? ctb::db::Value(sequencia.toInt()) : ctb::db::Value(sequencia)},
               {"v", *ctb::ptbr::parseCurrency(valor)}, {"f", flag}});
         commit();
+    }
+
+    // March 2024's invoices converted in company 1 in the mode given
+    // (LFOPERACAOITEM), the company's earlier lines of March converted again.
+    void converterMarco(const QString& modo)
+    {
+        dm->GravarConfigEmpresa("LFOPERACAOITEM", modo);
+        ::ShowJanelaCtb("fmLFConversao");
+        ctb::fiscal_conversion::TfmLFConversao& w = *ctb::fiscal_conversion::fmLFConversao;
+        w.mdDataInicial->setDate(QDate(2024, 3, 1));
+        w.mdDataFinal->setDate(QDate(2024, 3, 31));
+        w.ckNaoValidaSPED->setChecked(true);
+        w.bbPesquisar->click();
+        if (dm->Database1
+                .scalar("select count(*) from ALFM2001 where IAUX2 = 1 and DATA_MOV_ENT between '2024-03-01' and "
+                        "'2024-03-31 23:59:59'")
+                .asInt() > 0)
+            driver.expectQuestion("Já existem registros convertidos nesse período!", "Sim");
+        driver.expectWarning("Operação efetuada com sucesso!");
+        w.bbConverter->click();
+        driver.verify();
+        w.Close();
     }
 
     // The fiscal-book import's tab on branch 01 over the period, into `lote`.

@@ -365,9 +365,10 @@ TEST_F(ImportarTextoTest, BadLinesAreCountedAndTheRunGoesOn)
     EXPECT_EQ(postados().size(), 4);
     limpar();
 
-    // The lock counts only under "T"; its dates are told once.
+    // A period locked for another module counts only under "T"; one locked for
+    // accounting, or for every module, always. Its dates are told once.
     exec("insert into AUGC03BP (PACODIGO, BPDATAINICIAL, BPDATAFINAL, BPMODULO) values (1, '2024-03-01', "
-         "'2024-03-31', '')");
+         "'2024-03-31', 'LF')");
     commit();
     linhas[2].data = "150424";
     importar(f, arquivo(linhas), 5, 0);
@@ -378,6 +379,15 @@ TEST_F(ImportarTextoTest, BadLinesAreCountedAndTheRunGoesOn)
     EXPECT_EQ(postados().size(), 1);
     dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "N");
     limpar();
+    for (const char* modulo : {"CB", ""}) {
+        SCOPED_TRACE(modulo);
+        exec("update AUGC03BP set BPMODULO = :m where PACODIGO = 1", {{"m", modulo}});
+        commit();
+        driver.expectWarning("4 linha(s) em período bloqueado: 15/03/2024");
+        importar(f, arquivo(linhas), 1, 4);
+        EXPECT_EQ(postados().size(), 1);
+        limpar();
+    }
 
     // The processed company: a whole number with a company row.
     for (const char* empresa : {"0A1", "099"}) {

@@ -207,13 +207,15 @@ TEST_F(LivroFiscalTest, ARerunReplacesThePairsAndDropsTheCancelledOnes)
     exec("update ALFM2001 set TIPO_MOVIMENTO_ESC = null where CODIGO = :c", {{"c", semMovimento}});
     dm->IBTransaction1().commitRetaining();
     TfmCtbRotinaMensal& f = abrir();
-    // The rows not posted are listed once, with their reason, before the success.
-    const QString lista = "Linhas do livro fiscal não importadas (2):\n"
+    // The rows not posted are listed once, with their reason, before the success;
+    // the line of movement "C" is a cancelled document's.
+    const QString lista = "Linhas do livro fiscal não importadas (3):\n"
                           "Documento 000300, série 1: saída sem cliente\n"
+                          "Documento 000400, série 1: cancelada.\n"
                           "Documento 000500, série 1: sem tipo de movimento";
     driver.expectLongText(lista);
     importar(f);
-    EXPECT_EQ(f.quPesquisa.recordCount(), 4);  // all but movement "C"
+    EXPECT_EQ(f.quPesquisa.recordCount(), 5);
     EXPECT_EQ(lancamentos(), 4);
     EXPECT_EQ(ponteiro(semMovimento), 0);
     const int antes = ponteiro(saida);
@@ -893,5 +895,35 @@ TEST_F(LivroFiscalTest, APRDocumentOnTwoDatesIsReplacedWhole)
         const int ponteiro =
             int(scalar("select LCRECODIGO from ACEM1401 where DOCUMENTO = '000901'").asInt());
         EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCSEQUENCIA = :s", {{"s", ponteiro}}).asInt(), 1);
+    }
+}
+
+// Whatever conversion made the book, a cancelled invoice's line (of movement "C"
+// after the classic and per-CFOP ones, flagged after the item-level one) is read
+// and named in the run's list, and nothing of it is posted.
+TEST_F(LivroFiscalTest, ACancelledInvoiceIsNamedAfterEveryConversion)
+{
+    test::Nota n;
+    n.documento = "000002";
+    n.cliente = "C0001";
+    n.operacaoP = "CA";
+    fx->nota(n);
+    // The line's account, from its operation.
+    exec("update AFVC0901 set CTA_CONTABIL = 30 where COD_OP = '501'");
+    commit();
+    for (const char* modo : {"", "S", "O"}) {
+        SCOPED_TRACE(modo);
+        // Each conversion on a book of its own.
+        for (const char* tabela : {"ALFM20IT", "ALFM20NF", "ALFM2001"})
+            exec(QStringLiteral("delete from ") + QLatin1String(tabela));
+        commit();
+        converterMarco(modo);
+        ASSERT_GT(scalar("select count(*) from ALFM2001 where NUMERO_DOCUMENTO = '000002'").asInt(), 0);
+
+        TfmCtbRotinaMensal& f = abrir();
+        driver.expectLongText("Linhas do livro fiscal não importadas (1):\nDocumento 000002, série 1: cancelada.");
+        importar(f);
+        EXPECT_EQ(lancamentos(), 0);
+        f.Close();
     }
 }

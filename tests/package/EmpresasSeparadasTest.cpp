@@ -304,27 +304,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // Invoice 000001 converted in company 1 in the mode given (LFOPERACAOITEM),
-    // March's earlier lines of the company converted again.
-    void converter(const QString& modo)
-    {
-        dm->GravarConfigEmpresa("LFOPERACAOITEM", modo);
-        ::ShowJanelaCtb("fmLFConversao");
-        fiscal_conversion::TfmLFConversao& w = *fiscal_conversion::fmLFConversao;
-        w.mdDataInicial->setDate(QDate(2024, 3, 1));
-        w.mdDataFinal->setDate(QDate(2024, 3, 31));
-        w.ckNaoValidaSPED->setChecked(true);
-        w.bbPesquisar->click();
-        if (scalar("select count(*) from ALFM2001 where IAUX2 = 1 and DATA_MOV_ENT between '2024-03-01' and "
-                   "'2024-03-31 23:59:59'")
-                .asInt() > 0)
-            driver.expectQuestion("Já existem registros convertidos nesse período!", "Sim");
-        driver.expectWarning(kSucesso);
-        w.bbConverter->click();
-        driver.verify();
-        w.Close();
-    }
-
     // Branch 01's titles of March, payables (0) or receivables (1), posted in lot
     // `lote`, with their withholdings unless `semRetencao`.
     void importarTitulos(int tipo, const QString& lote,
@@ -587,9 +566,9 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
          }},
         {"a importação de contas a pagar", [&] { importarTitulos(0, "910"); }},
         {"a importação de contas a receber", [&] { importarTitulos(1, "911"); }},
-        {"a conversão clássica", [&] { converter("N"); }},
-        {"a conversão por CFOP do item", [&] { converter("S"); }},
-        {"a conversão por item", [&] { converter("O"); }},
+        {"a conversão clássica", [&] { converterMarco("N"); }},
+        {"a conversão por CFOP do item", [&] { converterMarco("S"); }},
+        {"a conversão por item", [&] { converterMarco("O"); }},
         {"a exclusão por lote",
          [&] {
              TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsExclusaoLote);
