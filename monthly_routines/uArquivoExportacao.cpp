@@ -50,6 +50,27 @@ QString SemQuebras(const QString& texto)
     return t;
 }
 
+QString CampoSeparado(const QString& texto, QChar separador)
+{
+    QString t = SemQuebras(texto);
+    for (QChar& c : t) {
+        if (c == separador)
+            c = u'-';
+        else if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            c = u' ';
+    }
+    return t;
+}
+
+QString LinhaSeparada(const QStringList& campos, QChar separador)
+{
+    QStringList seguros;
+    seguros.reserve(campos.size());
+    for (const QString& c : campos)
+        seguros << CampoSeparado(c, separador);
+    return seguros.join(separador);
+}
+
 QString ValorPonto(Currency valor) { return ValorFormatoPonto(valor, QStringLiteral("0.00")); }
 
 QString ValorMilhar(Currency valor) { return ptbr::formatNumber(centavos(valor), QStringLiteral("#,##0.00")); }

@@ -847,24 +847,29 @@ TEST_F(ExportacaoPernasTest, EveryLegIsALineUnlessTwoRowsNameEachOther)
     EXPECT_EQ(linhas(telecont().at(1)).size(), 2);
 }
 
-// A pair is written once over consecutive periods, in the file of the period
-// that holds its first row (the lower sequence), dated by it; the layouts of a
-// line per row write each row in its own period.
-TEST_F(ExportacaoPernasTest, APairOverTwoMonthsIsWrittenInTheMonthOfItsFirstRow)
+// A pair whose rows fall in two months is written in each month's file as its
+// row of that month alone, the way each layout writes a leg (its own account on
+// its own side, dated by it), so each month's file foots with that month's
+// books; layout 2, whose batches name both accounts, lists the month's row as a
+// leg and writes nothing; the layouts of a line per row write each row in its
+// own month.
+TEST_F(ExportacaoPernasTest, APairOverTwoMonthsIsALegInEachMonth)
 {
     // The pair's lines among each month's others.
     auto virada = [](const QStringList& linhas) { return linhas.filter("|Venda virada"); };
     const QString marco[] = {"01/03/12", "31/03/12"}, abril[] = {"01/04/12", "30/04/12"};
     for (const Separado& l : {kSCI, kQuestor}) {
         SCOPED_TRACE(l.base);
-        EXPECT_EQ(virada(ler(l, marco[0], marco[1])), QStringList{"5|38|75.00|Venda virada"});
-        EXPECT_EQ(ler(l, abril[0], abril[1]), QStringList{});
+        EXPECT_EQ(virada(ler(l, marco[0], marco[1])), QStringList{"5|0|75.00|Venda virada"});
+        EXPECT_EQ(ler(l, abril[0], abril[1]), QStringList{"0|38|75.00|Venda virada"});
     }
-    EXPECT_EQ(virada(cwlanc(marco[0], marco[1])), QStringList{"00038|00005|75,00|Venda virada"});
+    EXPECT_EQ(virada(cwlanc(marco[0], marco[1])), QStringList{"|00005|75,00|Venda virada"});
     EXPECT_EQ(campo(linhas(cw("CWLANC")).last(), 9, 8), "20120331");
-    EXPECT_EQ(cwlanc(abril[0], abril[1]), QStringList{});
-    EXPECT_EQ(dominio(marco[0], marco[1], "4712"), QStringList{"0000101 0003101 75.0000 Venda virada"});
-    EXPECT_EQ(dominio(abril[0], abril[1], "4712"), QStringList{});
+    EXPECT_EQ(cwlanc(abril[0], abril[1]), QStringList{"00038||75,00|Venda virada"});
+    EXPECT_EQ(campo(linhas(cw("CWLANC")).last(), 9, 8), "20120401");
+    const QString umLado = QString::fromUtf8("Lançamento de um lado só");
+    EXPECT_EQ(validacao(marco[0], marco[1], "4712", {0, 2, 4, 5, 6}), QStringList{"5|38|" + umLado + "|1|960011"});
+    EXPECT_EQ(validacao(abril[0], abril[1], "4712", {0, 2, 4, 5, 6}), QStringList{"38|5|" + umLado + "|1|960012"});
     // A line per row: the debit row in March, the credit row in April.
     for (const Separado& l : {kLayout1, kLayout6, kLayout7}) {
         SCOPED_TRACE(l.base);
