@@ -10,6 +10,8 @@
 #include "uLog.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -452,6 +454,108 @@ TEST_F(ExportacaoFixaTest, ServerClockAndBranchRecord)
         EXPECT_EQ(LerFilialCorrente().cep.toLatin1(), c.esperado);
         EXPECT_EQ(LinhaEmpresaContimatic(LerFilialCorrente()).toLatin1().mid(132, 9), c.esperado);
     }
+}
+
+// Every fixed-width file the export writes (layout 4's chart and entries,
+// layout 9's company, chart, histories and entries, layout 10's two files and
+// layout 2's Domínio file) with a text that holds line breaks, a tab, a quote
+// and every separator in each text field it carries, as long as its column
+// holds: the same records as with plain texts, each line its record's width.
+TEST_F(ExportacaoFixaTest, EveryFixedWidthFileKeepsItsRecordsWhateverTheTextsHold)
+{
+    const QString hostil = QString::fromUtf8("\r\n\t\"a;b,c|d\re\nf\tg h\r\ni");
+    auto& db = dm->Database1;
+    // Layout 2 writes lot 15, whose postings all have export codes.
+    db.execute("update ACBC15PC set PCCODIGOEXPORTACAO = PCCODIGO where PACODIGO = 1 and PCCODIGO in (24, 41)");
+    dm->IBTransaction1().commitRetaining();
+    const QString dominio = QString::fromUtf8("Informe o Nome do Usuário");
+    const struct {
+        const char* nome;
+        QRadioButton* TfmCtbRotinaMensal::*botao;
+        int arquivos;
+        QString lote, usuario;
+    } caminhos[] = {
+        {"4", &TfmCtbRotinaMensal::opLayout04, 2, {}, {}},
+        {"9", &TfmCtbRotinaMensal::opLayout09, 4, {}, {}},
+        {"10", &TfmCtbRotinaMensal::opLayout10, 2, {}, {}},
+        {"2", &TfmCtbRotinaMensal::opLayout02, 1, "15", hostil},
+    };
+    const QStringList pastas{dir.filePath("sistema/ctb_exportacao"), dir.filePath("sistema/contint")};
+    // Each road's files, as the width of each of their lines, in the files' order of widths.
+    auto larguras = [&](bool comTextos) {
+        QList<QList<QList<int>>> out;
+        for (const auto& c : caminhos) {
+            SCOPED_TRACE(c.nome);
+            for (const QString& p : pastas)
+                QDir(p).removeRecursively();
+            TfmCtbRotinaMensal& f = abrir();
+            if (c.botao == &TfmCtbRotinaMensal::opLayout02) {
+                driver.expectInputDefault(QString::fromUtf8("Informe o Código da Empresa."))
+                    .expectInputDefault(QString::fromUtf8("Informe o Tipo de Exportação."))
+                    .expectInputDefault("Informe o Sistema.")
+                    .expectInputDefault(QString::fromUtf8("Informe o código da filial ou matriz na dominio."))
+                    .expectInput(dominio, comTextos ? c.usuario : QStringLiteral("GERENTE"));
+            }
+            for (int i = 0; i < c.arquivos; ++i)
+                driver.expectWarning(QString::fromUtf8("Arquivo de exportação gerado com sucesso"));
+            gerar(f, f.*c.botao, c.lote);
+            driver.verify();
+            QList<QList<int>> arquivos;
+            for (const QString& p : pastas)
+                for (const QFileInfo& a : QDir(p).entryInfoList(QDir::Files)) {
+                    const QByteArray bytes = lerBytes(a.filePath());
+                    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << a.fileName().toStdString();
+                    QList<int> l;
+                    for (const QByteArray& x : linhasDe(bytes))
+                        l << int(x.size());
+                    EXPECT_FALSE(l.isEmpty()) << a.fileName().toStdString();
+                    arquivos << l;
+                }
+            EXPECT_EQ(arquivos.size(), c.arquivos);
+            std::sort(arquivos.begin(), arquivos.end());
+            out << arquivos;
+        }
+        return out;
+    };
+    const auto simples = larguras(false);
+
+    // The text cut to the column's room.
+    auto textoHostil = [&](const char* tabela, const char* coluna, const QString& onde) {
+        const int largura = scalar("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on "
+                                   "f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = :t and "
+                                   "r.RDB$FIELD_NAME = :c",
+                                   {{"t", QString::fromLatin1(tabela)}, {"c", QString::fromLatin1(coluna)}})
+                                .asInt();
+        ASSERT_GT(largura, 0) << tabela << "." << coluna;
+        db.execute(QStringLiteral("update %1 set %2 = :h where %3").arg(tabela, coluna, onde),
+                   {{"h", hostil.left(largura)}});
+    };
+    const struct {
+        const char *tabela, *coluna, *onde;
+    } textos[] = {
+        {"EA", "NOME", "CODIGO = '01'"},
+        {"EA", "ENDERECO", "CODIGO = '01'"},
+        {"EA", "NUMERO", "CODIGO = '01'"},
+        {"EA", "CEP", "CODIGO = '01'"},
+        {"EA", "CIDADE", "CODIGO = '01'"},
+        {"EA", "ESTADO", "CODIGO = '01'"},
+        {"EA", "CICCGC", "CODIGO = '01'"},
+        {"EA", "INSC_EST", "CODIGO = '01'"},
+        {"AUGC01PA", "PAEMPBAIRRO", "PACODIGO = 1"},
+        {"AUGC01PA", "PAEMPCNPJ", "PACODIGO = 1"},
+        {"ACBC15PC", "PCORDENACAO", "PACODIGO = 1 and PCCODIGO = 5"},
+        {"ACBC15PC", "PCDESCRICAO", "PACODIGO = 1"},
+        {"ACBC15PC", "PCDREEXCLUSIVO", "PACODIGO = 1"},
+        {"ACBC15PC", "PCLETRA", "PACODIGO = 1"},
+        {"ACBC16HC", "HCDESCRICAO", "1 = 1"},
+        {"AUGC19CC", "CCCODIMPEXP", "1 = 1"},
+        {"ACBM19LC", "LCHISTORICO", "PACODIGO = 1"},
+        {"ACBM19LC", "LCDOCUMENTO", "PACODIGO = 1"},
+    };
+    for (const auto& t : textos)
+        textoHostil(t.tabela, t.coluna, QString::fromLatin1(t.onde));
+    dm->IBTransaction1().commitRetaining();
+    EXPECT_EQ(larguras(true), simples);
 }
 
 // Every layout over one day holding the apportioned copies of two equal bills
