@@ -11,6 +11,7 @@
 #include "uGeraTexto.h"
 #include "uMensagens.h"
 #include "uProgramaRelatorio.h"
+#include "uTextos.h"
 
 #include <QFile>
 
@@ -24,10 +25,11 @@ QString campo(db::Query& q, const char* nome)
     return f.isNull() ? QString() : f.asString();
 }
 
+// One line of the block whatever the value holds: the program reads the block line by line.
 QString linha(const char* nome, const QString& valor)
 {
-    return QStringLiteral("+ ") + QString::fromUtf8(nome).leftJustified(13, u' ') + QStringLiteral(": ") + valor +
-           u'\n';
+    return QStringLiteral("+ ") + QString::fromUtf8(nome).leftJustified(13, u' ') + QStringLiteral(": ") +
+           ug::SemControles(valor) + u'\n';
 }
 
 // Closes the window when the run ends, whatever happened after the balances.

@@ -792,7 +792,10 @@ QStringList TfmLFRelatorios::Parametros() const
     auto faixa = [](const QString& de, const QString& ate) { return de + QStringLiteral(" a ") + ate; };
 
     QStringList t;
-    auto linha = [&t](const char* rotulo, const QString& valor) { t << QString::fromUtf8(rotulo) + valor; };
+    // One line a value whatever it holds: the program reads the block line by line.
+    auto linha = [&t](const char* rotulo, const QString& valor) {
+        t << QString::fromUtf8(rotulo) + ug::SemControles(valor);
+    };
     // "00" as the program reads it: no report chosen is "-01".
     const int relatorio = cbRelatorio->itemIndex();
     linha("+ Relatorio: ", (relatorio < 0 ? QStringLiteral("-") : QString()) +

@@ -52,14 +52,7 @@ QString SemQuebras(const QString& texto)
 
 QString CampoSeparado(const QString& texto, QChar separador)
 {
-    QString t = SemQuebras(texto);
-    for (QChar& c : t) {
-        if (c == separador)
-            c = u'-';
-        else if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-            c = u' ';
-    }
-    return t;
+    return ug::SemControles(SemQuebras(texto)).replace(separador, u'-');
 }
 
 QString LinhaSeparada(const QStringList& campos, QChar separador)

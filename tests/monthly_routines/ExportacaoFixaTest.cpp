@@ -6,6 +6,7 @@
 #include "ExportacaoFixture.h"
 #include "LinhasLidas.h"
 #include "Output.h"
+#include "TextoHostil.h"
 #include "uExportacaoFixa.h"
 #include "uLog.h"
 
@@ -463,7 +464,6 @@ TEST_F(ExportacaoFixaTest, ServerClockAndBranchRecord)
 // holds: the same records as with plain texts, each line its record's width.
 TEST_F(ExportacaoFixaTest, EveryFixedWidthFileKeepsItsRecordsWhateverTheTextsHold)
 {
-    const QString hostil = QString::fromUtf8("\r\n\t\"a;b,c|d\re\nf\tg h\r\ni");
     auto& db = dm->Database1;
     // Layout 2 writes lot 15, whose postings all have export codes.
     db.execute("update ACBC15PC set PCCODIGOEXPORTACAO = PCCODIGO where PACODIGO = 1 and PCCODIGO in (24, 41)");
@@ -478,7 +478,7 @@ TEST_F(ExportacaoFixaTest, EveryFixedWidthFileKeepsItsRecordsWhateverTheTextsHol
         {"4", &TfmCtbRotinaMensal::opLayout04, 2, {}, {}},
         {"9", &TfmCtbRotinaMensal::opLayout09, 4, {}, {}},
         {"10", &TfmCtbRotinaMensal::opLayout10, 2, {}, {}},
-        {"2", &TfmCtbRotinaMensal::opLayout02, 1, "15", hostil},
+        {"2", &TfmCtbRotinaMensal::opLayout02, 1, "15", test::kTextoHostil},
     };
     const QStringList pastas{dir.filePath("sistema/ctb_exportacao"), dir.filePath("sistema/contint")};
     // Each road's files, as the width of each of their lines, in the files' order of widths.
@@ -519,17 +519,6 @@ TEST_F(ExportacaoFixaTest, EveryFixedWidthFileKeepsItsRecordsWhateverTheTextsHol
     };
     const auto simples = larguras(false);
 
-    // The text cut to the column's room.
-    auto textoHostil = [&](const char* tabela, const char* coluna, const QString& onde) {
-        const int largura = scalar("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on "
-                                   "f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = :t and "
-                                   "r.RDB$FIELD_NAME = :c",
-                                   {{"t", QString::fromLatin1(tabela)}, {"c", QString::fromLatin1(coluna)}})
-                                .asInt();
-        ASSERT_GT(largura, 0) << tabela << "." << coluna;
-        db.execute(QStringLiteral("update %1 set %2 = :h where %3").arg(tabela, coluna, onde),
-                   {{"h", hostil.left(largura)}});
-    };
     const struct {
         const char *tabela, *coluna, *onde;
     } textos[] = {
@@ -553,7 +542,7 @@ TEST_F(ExportacaoFixaTest, EveryFixedWidthFileKeepsItsRecordsWhateverTheTextsHol
         {"ACBM19LC", "LCDOCUMENTO", "PACODIGO = 1"},
     };
     for (const auto& t : textos)
-        textoHostil(t.tabela, t.coluna, QString::fromLatin1(t.onde));
+        test::GravarTextoHostil(db, t.tabela, t.coluna, QString::fromLatin1(t.onde));
     dm->IBTransaction1().commitRetaining();
     EXPECT_EQ(larguras(true), simples);
 }

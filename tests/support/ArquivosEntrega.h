@@ -28,4 +28,15 @@ inline QStringList linhasCrLf(const QByteArray& b)
     return l;
 }
 
+// The file's lines by their shape: a line of rows as its width, a line of the
+// parameter block ("+ " + name + ": " + value) as "+"; what a text inside a
+// line could change (a line split, a width moved) changes the shape.
+inline QStringList formaArquivo(const QByteArray& b)
+{
+    QStringList forma;
+    for (const QString& l : linhasCrLf(b))
+        forma << (l.startsWith(QStringLiteral("+ ")) ? QStringLiteral("+") : QString::number(l.size()));
+    return forma;
+}
+
 }  // namespace ctb::test
