@@ -11,7 +11,6 @@
 #include "uGeraTexto.h"
 #include "uMensagens.h"
 #include "uProgramaRelatorio.h"
-#include "uTextos.h"
 
 #include <QFile>
 
@@ -29,7 +28,7 @@ QString campo(db::Query& q, const char* nome)
 QString linha(const char* nome, const QString& valor)
 {
     return QStringLiteral("+ ") + QString::fromUtf8(nome).leftJustified(13, u' ') + QStringLiteral(": ") +
-           ug::SemControles(valor) + u'\n';
+           report::blankControls(valor) + u'\n';
 }
 
 // Closes the window when the run ends, whatever happened after the balances.

@@ -182,15 +182,6 @@ const QSet<char32_t>& caracteres1252()
 
 }  // namespace
 
-QString SemControles(const QString& texto)
-{
-  QString out = texto;
-  for (QChar& c : out)
-    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-      c = u' ';
-  return out;
-}
-
 QString TextoUmByte(const QString& texto)
 {
   QString out;

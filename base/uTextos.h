@@ -55,10 +55,6 @@ const QStringList& Impostos();
 // last one.
 QString PegaValorColuna(const QString& linha, const QString& separador, int coluna);
 
-// The text with each control character (a line break, a tab) as a blank, so it
-// stays on its line of a file and in its field.
-QString SemControles(const QString& texto);
-
 // The text as a single-byte file can hold it: control characters as blanks, a
 // character Windows-1252 lacks as "?", so each character is one byte and the
 // widths of fixed fields hold.

@@ -1,5 +1,6 @@
 #include "uArquivoExportacao.h"
 
+#include "Output.h"
 #include "PtBr.h"
 #include "SintegraCampos.h"
 #include "Udatamod.h"
@@ -52,7 +53,7 @@ QString SemQuebras(const QString& texto)
 
 QString CampoSeparado(const QString& texto, QChar separador)
 {
-    return ug::SemControles(SemQuebras(texto)).replace(separador, u'-');
+    return report::blankControls(SemQuebras(texto)).replace(separador, u'-');
 }
 
 QString LinhaSeparada(const QStringList& campos, QChar separador)
