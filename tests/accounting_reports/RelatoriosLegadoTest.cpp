@@ -254,19 +254,14 @@ TEST_F(RelatoriosLegadoTest, TextsHoldingLineBreaksLeaveTheFilesTheirLines)
         fm().bbImprimir->click();
         driver.verify();
         dm->Database1.execute("delete from ACBC22FC");
-        QList<QStringList> out;
-        for (const char* nome : {"acbc15.txt", "acbc22.txt", "acbm19.txt"})
-            out << test::formaArquivo(ler(arquivo(nome)));
-        return out;
+        return test::formasDosArquivos(sistema, {"acbc15.txt", "acbc22.txt", "acbm19.txt"});
     };
     const auto simples = formas();
     ASSERT_EQ(simples.last().count("+"), 36);
 
     for (const char* chave : {"TITULAR_NOME", "CONTADOR_CRC", "CONTADOR_NOME", "COMPLEMENTO", "EMP_PROC", "NIRC"})
         dm->GravarConfigEmpresa(QString::fromLatin1(chave), test::kTextoHostil);
-    const struct {
-        const char *tabela, *coluna, *onde;
-    } textos[] = {
+    test::GravarTextoHostil(dm->Database1, {
         {"AUGC01PA", "PAEMPRAZAO", "PACODIGO = 1"},
         {"AUGC01PA", "PAEMPBAIRRO", "PACODIGO = 1"},
         {"EA", "ENDERECO", "1 = 1"},
@@ -278,9 +273,7 @@ TEST_F(RelatoriosLegadoTest, TextsHoldingLineBreaksLeaveTheFilesTheirLines)
         {"AUGC19CC", "CCDESCRICAO", "1 = 1"},
         {"ACBM19LC", "LCHISTORICO", "PACODIGO = 1"},
         {"ACBM19LC", "LCDOCUMENTO", "PACODIGO = 1"},
-    };
-    for (const auto& t : textos)
-        test::GravarTextoHostil(dm->Database1, t.tabela, t.coluna, QString::fromLatin1(t.onde));
+    });
     dm->IBTransaction1().commitRetaining();
     dm->AtivarEmpresa(1);
     ASSERT_TRUE(dm->sEmpresaNome.contains(u'\n'));

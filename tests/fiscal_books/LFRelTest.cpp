@@ -167,10 +167,7 @@ TEST_F(LFRelTest, TextsHoldingLineBreaksLeaveTheFilesTheirLines)
         driver.expectWarning("Programa de relatórios não configurado.");
         fm().bbVisualiza->click();
         driver.verify();
-        QList<QStringList> out;
-        for (const char* nome : {"ALFM20.Txt", "ALFC30IM.txt", "acem14.txt"})
-            out << test::formaArquivo(lerArquivo(arquivo(nome)));
-        return out;
+        return test::formasDosArquivos(sistema, {"ALFM20.Txt", "ALFC30IM.txt", "acem14.txt"});
     };
     const auto simples = formas();
     ASSERT_EQ(simples.first().count("+"), 72);
@@ -181,9 +178,7 @@ TEST_F(LFRelTest, TextsHoldingLineBreaksLeaveTheFilesTheirLines)
     for (const char* chave : {"TITULAR_NOME", "CONTADOR_CRC", "CONTADOR_NOME", "SINTEGRA_CONTATO", "COMPLEMENTO",
                               "TIPO_EMPRESA", "INSC_MUNICIPAL_FILIAL"})
         dm->GravarConfigEmpresa(QString::fromLatin1(chave), test::kTextoHostil);
-    const struct {
-        const char *tabela, *coluna, *onde;
-    } textos[] = {
+    test::GravarTextoHostil(dm->Database1, {
         {"AUGC01PA", "PAEMPRAZAO", "PACODIGO = 1"}, {"AUGC01PA", "PAEMPBAIRRO", "PACODIGO = 1"},
         {"EA", "NOME", "1 = 1"},                    {"EA", "ENDERECO", "1 = 1"},
         {"EA", "CIDADE", "1 = 1"},                  {"EA", "FONE", "1 = 1"},
@@ -191,9 +186,7 @@ TEST_F(LFRelTest, TextsHoldingLineBreaksLeaveTheFilesTheirLines)
         {"ALFM2001", "FMOBSERVACAO", "1 = 1"},      {"ALFM2001", "SAUX3", "1 = 1"},
         {"ACEM1401", "OBSERVACAO_NF", "1 = 1"},     {"ALFC30IM", "IMDESCRICAO", "1 = 1"},
         {"ALFC30IM", "IMCODIGORECEITA", "1 = 1"},   {"ALFC30IM", "IMNUMEROREF", "1 = 1"},
-    };
-    for (const auto& t : textos)
-        test::GravarTextoHostil(dm->Database1, t.tabela, t.coluna, QString::fromLatin1(t.onde));
+    });
     dm->IBTransaction1().commitRetaining();
     dm->AtivarEmpresa(1);
     EXPECT_EQ(formas(), simples);

@@ -906,14 +906,14 @@ TEST_F(SintegraTest, TextsHoldingLineBreaksLeaveEveryRecordOneLineOfItsWidth)
 
     for (const char* chave : {"COMPLEMENTO", "SINTEGRA_CONTATO"})
         dm->GravarConfigEmpresa(QString::fromLatin1(chave), ctb::test::kTextoHostil);
-    const struct {
-        const char *tabela, *coluna;
-    } textos[] = {
-        {"EA", "NOME"},         {"EA", "CIDADE"},        {"EA", "ENDERECO"},           {"AUGC01PA", "PAEMPBAIRRO"},
-        {"AUGC0301", "NOME"},   {"AUGC0501", "FNOME"},   {"ACEC1101", "DESCRICAO"},   {"ACEC1101", "UNIDADE_MEDIDA"},
-    };
-    for (const auto& t : textos)
-        ctb::test::GravarTextoHostil(dm->Database1, t.tabela, t.coluna, "1 = 1");
+    ctb::test::GravarTextoHostil(dm->Database1, {{"EA", "NOME", "1 = 1"},
+                                                 {"EA", "CIDADE", "1 = 1"},
+                                                 {"EA", "ENDERECO", "1 = 1"},
+                                                 {"AUGC01PA", "PAEMPBAIRRO", "1 = 1"},
+                                                 {"AUGC0301", "NOME", "1 = 1"},
+                                                 {"AUGC0501", "FNOME", "1 = 1"},
+                                                 {"ACEC1101", "DESCRICAO", "1 = 1"},
+                                                 {"ACEC1101", "UNIDADE_MEDIDA", "1 = 1"}});
     ug::TdmGlobal::DadosRegistro88 r88 = dm->Registro88Sintegra();
     for (QString* texto : {&r88.OutraEmpresa, &r88.Pessoa, &r88.Contador, &r88.Email})
         texto->replace(0, ctb::test::kTextoHostil.size(), ctb::test::kTextoHostil);

@@ -519,9 +519,7 @@ TEST_F(ExportacaoFixaTest, EveryFixedWidthFileKeepsItsRecordsWhateverTheTextsHol
     };
     const auto simples = larguras(false);
 
-    const struct {
-        const char *tabela, *coluna, *onde;
-    } textos[] = {
+    test::GravarTextoHostil(db, {
         {"EA", "NOME", "CODIGO = '01'"},
         {"EA", "ENDERECO", "CODIGO = '01'"},
         {"EA", "NUMERO", "CODIGO = '01'"},
@@ -540,9 +538,7 @@ TEST_F(ExportacaoFixaTest, EveryFixedWidthFileKeepsItsRecordsWhateverTheTextsHol
         {"AUGC19CC", "CCCODIMPEXP", "1 = 1"},
         {"ACBM19LC", "LCHISTORICO", "PACODIGO = 1"},
         {"ACBM19LC", "LCDOCUMENTO", "PACODIGO = 1"},
-    };
-    for (const auto& t : textos)
-        test::GravarTextoHostil(db, t.tabela, t.coluna, QString::fromLatin1(t.onde));
+    });
     dm->IBTransaction1().commitRetaining();
     EXPECT_EQ(larguras(true), simples);
 }

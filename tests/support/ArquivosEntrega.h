@@ -4,8 +4,10 @@
 
 #include "Output.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 namespace ctb::test {
@@ -37,6 +39,15 @@ inline QStringList formaArquivo(const QByteArray& b)
     for (const QString& l : linhasCrLf(b))
         forma << (l.startsWith(QStringLiteral("+ ")) ? QStringLiteral("+") : QString::number(l.size()));
     return forma;
+}
+
+// The shapes of the files named in the folder, in that order.
+inline QList<QStringList> formasDosArquivos(const QDir& pasta, std::initializer_list<const char*> nomes)
+{
+    QList<QStringList> formas;
+    for (const char* nome : nomes)
+        formas << formaArquivo(lerArquivo(pasta.filePath(QString::fromLatin1(nome))));
+    return formas;
 }
 
 }  // namespace ctb::test

@@ -6,14 +6,19 @@
 #include "Connection.h"
 
 #include <QString>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 namespace ctb::test {
 
 inline const QString kTextoHostil = QStringLiteral("\r\n\t\"a;b,c|d\re\nf\tg h\r\ni");
 
-// `coluna` of the rows of `tabela` that `onde` names, set to kTextoHostil cut
-// to the column's characters.
+// A column of the rows a condition names.
+struct ColunaHostil {
+    const char *tabela, *coluna, *onde;
+};
+
+// The column of the rows named set to kTextoHostil cut to the column's characters.
 inline void GravarTextoHostil(db::Connection& c, const char* tabela, const char* coluna, const QString& onde)
 {
     const int largura = c.scalar(QStringLiteral("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join "
@@ -26,6 +31,12 @@ inline void GravarTextoHostil(db::Connection& c, const char* tabela, const char*
     c.execute(QStringLiteral("update %1 set %2 = :h where %3").arg(QString::fromLatin1(tabela),
                                                                   QString::fromLatin1(coluna), onde),
               {{QStringLiteral("h"), kTextoHostil.left(largura)}});
+}
+
+inline void GravarTextoHostil(db::Connection& c, std::initializer_list<ColunaHostil> colunas)
+{
+    for (const ColunaHostil& h : colunas)
+        GravarTextoHostil(c, h.tabela, h.coluna, QString::fromLatin1(h.onde));
 }
 
 }  // namespace ctb::test
