@@ -154,10 +154,11 @@ LinhaOrientada Orientada(const Registro& r, int lado, Forma forma)
 }
 
 namespace {
-// The row of a pair's other alias falls in the period read.
+// The row of a pair's other alias falls in the period read. "+ 0": the row is
+// found by its sequence, its date only checked, never a range of an index to walk.
 QString NoPeriodo(const QString& o)
 {
-    return QStringLiteral(" and %1.LCDATALANCAMENTO between :inicio and :fim").arg(o);
+    return QStringLiteral(" and %1.LCDATALANCAMENTO + 0 between :inicio and :fim").arg(o);
 }
 }  // namespace
 
