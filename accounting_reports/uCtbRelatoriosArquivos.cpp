@@ -24,10 +24,11 @@ QString campo(db::Query& q, const char* nome)
     return f.isNull() ? QString() : f.asString();
 }
 
+// One line of the block whatever the value holds: the program reads the block line by line.
 QString linha(const char* nome, const QString& valor)
 {
-    return QStringLiteral("+ ") + QString::fromUtf8(nome).leftJustified(13, u' ') + QStringLiteral(": ") + valor +
-           u'\n';
+    return QStringLiteral("+ ") + QString::fromUtf8(nome).leftJustified(13, u' ') + QStringLiteral(": ") +
+           report::blankControls(valor) + u'\n';
 }
 
 // Closes the window when the run ends, whatever happened after the balances.

@@ -109,7 +109,8 @@ char byteDe(char32_t c)
 }
 
 // A text from the start of its slot, cut at its width; a line break (CR LF, a
-// lone CR or LF) as one blank, so one row stays one line.
+// lone CR or LF) as one blank and any other control character (a tab) as a
+// blank, so one row stays one line and each field where it starts.
 void escreverTexto(char* p, int largura, const QString& t)
 {
     const QChar* c = t.constData();
@@ -119,6 +120,8 @@ void escreverTexto(char* p, int largura, const QString& t)
         if (u == u'\r' || u == u'\n') {
             if (u == u'\r' && c + 1 < fim && c[1] == u'\n')
                 ++c;
+            p[n] = ' ';
+        } else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
             p[n] = ' ';
         } else if (c->isHighSurrogate() && c + 1 < fim && c[1].isLowSurrogate()) {
             p[n] = byteDe(QChar::surrogateToUcs4(c[0], c[1]));

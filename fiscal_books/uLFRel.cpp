@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "DbGrid.h"
 #include "Messages.h"
+#include "Output.h"
 #include "Udatamod.h"
 #include "uCamposJanela.h"
 #include "ProgressWindow.h"
@@ -792,7 +793,10 @@ QStringList TfmLFRelatorios::Parametros() const
     auto faixa = [](const QString& de, const QString& ate) { return de + QStringLiteral(" a ") + ate; };
 
     QStringList t;
-    auto linha = [&t](const char* rotulo, const QString& valor) { t << QString::fromUtf8(rotulo) + valor; };
+    // One line a value whatever it holds: the program reads the block line by line.
+    auto linha = [&t](const char* rotulo, const QString& valor) {
+        t << QString::fromUtf8(rotulo) + report::blankControls(valor);
+    };
     // "00" as the program reads it: no report chosen is "-01".
     const int relatorio = cbRelatorio->itemIndex();
     linha("+ Relatorio: ", (relatorio < 0 ? QStringLiteral("-") : QString()) +

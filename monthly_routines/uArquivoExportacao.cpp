@@ -1,5 +1,6 @@
 #include "uArquivoExportacao.h"
 
+#include "Output.h"
 #include "PtBr.h"
 #include "SintegraCampos.h"
 #include "Udatamod.h"
@@ -48,6 +49,20 @@ QString SemQuebras(const QString& texto)
     QString t = texto;
     t.remove(u'\r').remove(u'\n');
     return t;
+}
+
+QString CampoSeparado(const QString& texto, QChar separador)
+{
+    return report::blankControls(SemQuebras(texto)).replace(separador, u'-');
+}
+
+QString LinhaSeparada(const QStringList& campos, QChar separador)
+{
+    QStringList seguros;
+    seguros.reserve(campos.size());
+    for (const QString& c : campos)
+        seguros << CampoSeparado(c, separador);
+    return seguros.join(separador);
 }
 
 QString ValorPonto(Currency valor) { return ValorFormatoPonto(valor, QStringLiteral("0.00")); }

@@ -32,6 +32,15 @@ public:
 // The text without its line breaks (CR and LF), the lines joined with nothing.
 QString SemQuebras(const QString& texto);
 
+// A text as one field of a line whose fields `separador` parts: its line breaks
+// removed (SemQuebras), any other control character (a tab) as a blank and the
+// separator as "-", so the receiving system finds every field where its layout
+// puts it and every line whole, whatever a history or name holds. No layout
+// quotes its fields, so a quote is written as it is.
+QString CampoSeparado(const QString& texto, QChar separador);
+// The fields, each through CampoSeparado, joined by the separator.
+QString LinhaSeparada(const QStringList& campos, QChar separador);
+
 // Amounts, rounded half away from zero to hundredths.
 QString ValorPonto(Currency valor);                               // "1234.50"
 QString ValorMilhar(Currency valor);                              // "1.234,50"

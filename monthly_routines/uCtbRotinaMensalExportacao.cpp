@@ -153,16 +153,25 @@ LinhaOrientada Orientada(const Registro& r, int lado, Forma forma)
     return o;
 }
 
-// The second row of a pair is left out wherever it falls: its first row (the
-// lower sequence) places the pair's line, in the period that holds it, unless
-// the branch or lot typed leaves that row out. The rows of a balance transfer
-// carry different histories, so grouping alike rows alone would keep both.
+namespace {
+// The row of a pair's other alias falls in the period read. "+ 0": the row is
+// found by its sequence, its date only checked, never a range of an index to walk.
+QString NoPeriodo(const QString& o)
+{
+    return QStringLiteral(" and %1.LCDATALANCAMENTO + 0 between :inicio and :fim").arg(o);
+}
+}  // namespace
+
+// The second row of a pair is left out when its first row (the lower
+// sequence) is in the period and kept by the branch or lot typed: that row
+// places the pair's line. The rows of a balance transfer carry different
+// histories, so grouping alike rows alone would keep both.
 QString SemOutroLado(const Selecao& sel)
 {
     // "+ 0": the lower sequences are a condition, not a range of the key to walk.
     return QStringLiteral(" and not exists (select 1 from ACBM19LC o where o.LCSEQUENCIA + 0 < l.LCSEQUENCIA and ") +
-           ParDe(QStringLiteral("o")) + QString(sel.filtros).replace(QStringLiteral("l."), QStringLiteral("o.")) +
-           u')';
+           ParDe(QStringLiteral("o")) + NoPeriodo(QStringLiteral("o")) +
+           QString(sel.filtros).replace(QStringLiteral("l."), QStringLiteral("o.")) + u')';
 }
 
 // The cost centres of a posting's debit and credit sides: the row's own on its
@@ -174,7 +183,10 @@ const QString kCentrosPorLado = QStringLiteral(
     "case when coalesce(l.LCVALORDEBITO, 0) = 0 then l.CCCODIGO when x.LCSEQUENCIA is not null then x.CCCODIGO "
     "else l.CCCODIGO end as CC_CREDITO");
 
-QString ComPar() { return QStringLiteral(" left join ACBM19LC x on ") + ParDe(QStringLiteral("x")); }
+QString ComPar()
+{
+    return QStringLiteral(" left join ACBM19LC x on ") + ParDe(QStringLiteral("x")) + NoPeriodo(QStringLiteral("x"));
+}
 
 QString PeloLado(const QString& lado)
 {
@@ -357,14 +369,12 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout01(const QDate& inicio, const QDate& f
         const Currency debito = moeda(s.value(3)), credito = moeda(s.value(4));
         const QString conta = QString::number(inteiro(s.value(2)));
         const bool ehDebito = !debito.isZero();
-        arquivo.linha(QStringList{textoOuVazio(s.value(0)),
-                              DataDMA(s.value(1).asDate()),
-                              ehDebito ? conta : QStringLiteral("0"),
-                              !ehDebito && !credito.isZero() ? conta : QStringLiteral("0"),
-                              ValorPonto(ehDebito ? debito : credito),
-                              QStringLiteral("0"),
-                              SemQuebras(textoOuVazio(s.value(5)))}
-                          .join(u'|'));
+        arquivo.linha(LinhaSeparada({textoOuVazio(s.value(0)), DataDMA(s.value(1).asDate()),
+                                     ehDebito ? conta : QStringLiteral("0"),
+                                     !ehDebito && !credito.isZero() ? conta : QStringLiteral("0"),
+                                     ValorPonto(ehDebito ? debito : credito), QStringLiteral("0"),
+                                     textoOuVazio(s.value(5))},
+                                    u'|'));
     }
     s.close();
     arquivo.concluir(MensagemExportacao(arquivo.caminho()));
@@ -430,7 +440,7 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout03_SCI(const QDate& inicio, const QDat
         const bool credito3 = !r.at(6).isNull() && classe(o.credito) == u"3";
         campos << QStringLiteral("D") << (debito3 ? ccDebito : vazio) << (debito3 ? v : zero) << QStringLiteral("C")
                << (credito3 ? ccCredito : vazio) << (credito3 ? v : zero);
-        arquivo.linha(campos.join(u','));
+        arquivo.linha(LinhaSeparada(campos, u','));
     });
     s.close();
     arquivo.concluir(MensagemExportacao(arquivo.caminho()));
@@ -457,17 +467,13 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout05_Questor(const QDate& inicio, const 
         if (forma == Forma::Omitida)
             return;
         const LinhaOrientada o = Orientada(r, 3, forma);
-        arquivo.linha(QStringList{QStringLiteral("AA"),
-                                  empresa,
-                                  estabelecimento,
-                                  r.at(0).asDate().toString(QStringLiteral("dd/MM/yyyy")),
-                                  QString::number(o.debito),
-                                  QString::number(o.credito),
-                                  QString::number(inteiro(r.at(1))),
-                                  SemQuebras(textoOuVazio(r.at(2))).left(300).trimmed(),
-                                  ValorPonto(o.valor),
-                                  QStringLiteral("#13")}
-                          .join(u';')
+        arquivo.linha(LinhaSeparada({QStringLiteral("AA"), empresa, estabelecimento,
+                                     r.at(0).asDate().toString(QStringLiteral("dd/MM/yyyy")),
+                                     QString::number(o.debito), QString::number(o.credito),
+                                     QString::number(inteiro(r.at(1))),
+                                     SemQuebras(textoOuVazio(r.at(2))).left(300).trimmed(), ValorPonto(o.valor),
+                                     QStringLiteral("#13")},
+                                    u';')
                           .trimmed());
     });
     s.close();
@@ -541,17 +547,11 @@ void LinhasLayout06(const QDate& inicio, const QDate& fim, const QString& lote, 
 {
     const QString oito = QStringLiteral("00000000");
     linhasPorData(inicio, fim, lote, filial, escrever, [&](const LinhaPorData& r) {
-        return QStringList{NumeroFormato(r.contador, QStringLiteral("0000000")),
-                           DataDDMMAAAA(r.data),
-                           NumeroFormato(r.conta, oito),
-                           NumeroFormato(r.contrapartida, oito),
-                           ValorLongo(r.valor),
-                           NumeroFormato(r.historicoPadrao, oito),
-                           r.historico.leftJustified(200),
-                           r.documento.leftJustified(15),
-                           r.lote.leftJustified(15),
-                           kSemCnpj}
-            .join(u',');
+        return LinhaSeparada({NumeroFormato(r.contador, QStringLiteral("0000000")), DataDDMMAAAA(r.data),
+                              NumeroFormato(r.conta, oito), NumeroFormato(r.contrapartida, oito), ValorLongo(r.valor),
+                              NumeroFormato(r.historicoPadrao, oito), r.historico.leftJustified(200),
+                              r.documento.leftJustified(15), r.lote.leftJustified(15), kSemCnpj},
+                             u',');
     });
 }
 
@@ -560,13 +560,9 @@ void LinhasLayout07(const QDate& inicio, const QDate& fim, const QString& lote, 
 {
     const QString cinco = QStringLiteral("00000");
     linhasPorData(inicio, fim, lote, filial, escrever, [&](const LinhaPorData& r) {
-        return QStringList{NumeroFormato(r.conta, cinco),
-                           NumeroFormato(r.contrapartida, cinco),
-                           DataDDMMAAAA(r.data),
-                           ValorLongo(r.valor),
-                           QString(r.historico).replace(u';', u'-').leftJustified(400),
-                           kSemCnpj}
-            .join(u';');
+        return LinhaSeparada({NumeroFormato(r.conta, cinco), NumeroFormato(r.contrapartida, cinco),
+                              DataDDMMAAAA(r.data), ValorLongo(r.valor), r.historico.leftJustified(400), kSemCnpj},
+                             u';');
     });
 }
 

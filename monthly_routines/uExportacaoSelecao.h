@@ -40,11 +40,13 @@ QString textoOuVazio(const db::Value& v);
 // pair): one names the other by its contra sequence, the other names none or
 // the first, each one's contra-account is the other's account, one carries as
 // debit what the other carries as credit, and no third row names either. A pair
-// is one line, both its accounts in it; the rows of any other posting (a
-// correlated group of three legs, the window's or a Domínio batch's legs) are
+// is one line, both its accounts in it, when both its rows fall in the period;
+// the rows of any other posting (a correlated group of three legs, the window's
+// or a Domínio batch's legs, a pair whose other row is in another period) are
 // each a line of one side.
 QString ParDe(const QString& o);
-// The join of `x`, the other row of the row's pair, when it has one.
+// The join of `x`, the other row of the row's pair, when it has one in the
+// selection's period.
 QString ComPar();
 // With ComPar(), the join of `w`, the row whose fields a layout that writes a
 // pair through a row of one side writes: the other row `x` when only it is of
@@ -87,9 +89,9 @@ struct LinhaOrientada {
 LinhaOrientada Orientada(const Registro& r, int lado, Forma forma);
 
 // A condition that leaves out the second row (the higher sequence) of a pair
-// whose first row the branch and lot typed keep, in whatever period that first
-// row falls: a pair is written once, in the file of the period that holds its
-// first row.
+// whose first row falls in the period and is kept by the branch and lot typed:
+// a pair is written once, from its first row. A pair whose rows fall in two
+// periods is a leg in each: each period's file foots with that period's books.
 QString SemOutroLado(const Selecao& sel);
 
 // ":<prefixo>0, :<prefixo>1, ..." for an IN list, each value bound in `parametros`.

@@ -423,10 +423,13 @@ QString toText(const Document& doc, const TextGrid& grid)
     for (const Page& page : doc.pages) {
         auto column = [&](double x) { return int(std::floor((x - left) / grid.columnMm + 0.5)); };
         auto lineOf = [&](double y) { return int(std::floor((y - top) / grid.lineMm + 0.5)); };
+        // A text's control characters (a line break in a text that does not
+        // wrap, a tab) as blanks: each text line stays one line in its columns.
         auto block = [&](const Item& it, const QStringList& lines) {
             TextBlock b;
             b.row = lineOf(it.rect.top());
-            b.lines = lines;
+            for (const QString& l : lines)
+                b.lines << blankControls(l);
             b.band = it.bandType;
             b.first = INT_MAX, b.last = INT_MIN;
             for (const QString& l : lines) {
@@ -625,6 +628,15 @@ bool saveTextFile(const QString& text, const QString& path)
 QByteArray toWindows1252Lines(const QString& text) { return windows1252(text, true); }
 
 QByteArray toWindows1252(const QString& text) { return windows1252(text); }
+
+QString blankControls(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            c = u' ';
+    return out;
+}
 
 QString fromWindows1252(const QByteArray& bytes)
 {

@@ -95,6 +95,9 @@ bool saveTextFile(const QString& text, const QString& path);
 QByteArray toWindows1252Lines(const QString& text);
 QByteArray toWindows1252(const QString& text);
 QString fromWindows1252(const QByteArray& bytes);
+// The text with each control character (a line break, a tab) as a blank, so it
+// stays on its line of a file or a print and its characters in their columns.
+QString blankControls(const QString& text);
 
 // The report as one continuous list on one sheet of an .xlsx file: the first
 // page's headers once at the top, no repeated headers, page or column footers;

@@ -6,6 +6,7 @@
 #include "FrameFixture.h"
 #include "Output.h"
 #include "PtBr.h"
+#include "TextoHostil.h"
 #include "DbGrid.h"
 #include "uCtbRelatorios.h"
 #include "uPesqCtbConta.h"
@@ -235,6 +236,48 @@ TEST_F(RelatoriosLegadoTest, FilesHoldTheirFieldsInOrderAtTheirWidths)
     EXPECT_EQ(primeira.mid(84, 8), "CONTR01 ");
     EXPECT_EQ(primeira.mid(92, 400).trimmed(), "Integralização de capital social conf. contrato");
     EXPECT_EQ(primeira.mid(492, 20), "01/03/202401/03/2024");
+}
+
+// A text holding line breaks, tabs, a quote and separators in every text the
+// hand-off files carry (the entries' histories and documents, the accounts'
+// names, the cost centres', the company's and its branch's data, the settings
+// of the parameter block) leaves each file its lines: every row at the width
+// the plain texts give it, and the parameter block its 36 lines.
+TEST_F(RelatoriosLegadoTest, TextsHoldingLineBreaksLeaveTheFilesTheirLines)
+{
+    auto formas = [&] {
+        dm->Database1.execute("insert into ACBC22FC (CCCODIGO, MOMOEDA, PCCODIGO, FCPERIODO, FCVALOR, PACODIGO) "
+                              "values (1, '00', 5, '202403', 1234.5, 1)");
+        selecao({2024, 3, 1}, {2024, 3, 31}, 20);
+        fm().Pesquisar();
+        driver.expectWarning("Programa de relatórios não configurado.");
+        fm().bbImprimir->click();
+        driver.verify();
+        dm->Database1.execute("delete from ACBC22FC");
+        return test::formasDosArquivos(sistema, {"acbc15.txt", "acbc22.txt", "acbm19.txt"});
+    };
+    const auto simples = formas();
+    ASSERT_EQ(simples.last().count("+"), 36);
+
+    for (const char* chave : {"TITULAR_NOME", "CONTADOR_CRC", "CONTADOR_NOME", "COMPLEMENTO", "EMP_PROC", "NIRC"})
+        dm->GravarConfigEmpresa(QString::fromLatin1(chave), test::kTextoHostil);
+    test::GravarTextoHostil(dm->Database1, {
+        {"AUGC01PA", "PAEMPRAZAO", "PACODIGO = 1"},
+        {"AUGC01PA", "PAEMPBAIRRO", "PACODIGO = 1"},
+        {"EA", "ENDERECO", "1 = 1"},
+        {"EA", "NUMERO", "1 = 1"},
+        {"EA", "CICCGC", "1 = 1"},
+        {"EA", "INSC_EST", "1 = 1"},
+        {"ACBC15PC", "PCDESCRICAO", "PACODIGO = 1"},
+        {"ACBC15PC", "PCLETRA", "PACODIGO = 1"},
+        {"AUGC19CC", "CCDESCRICAO", "1 = 1"},
+        {"ACBM19LC", "LCHISTORICO", "PACODIGO = 1"},
+        {"ACBM19LC", "LCDOCUMENTO", "PACODIGO = 1"},
+    });
+    dm->IBTransaction1().commitRetaining();
+    dm->AtivarEmpresa(1);
+    ASSERT_TRUE(dm->sEmpresaNome.contains(u'\n'));
+    EXPECT_EQ(formas(), simples);
 }
 
 TEST_F(RelatoriosLegadoTest, MonthByMonthRebuildFollowsTheEntryDates)

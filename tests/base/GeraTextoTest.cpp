@@ -96,9 +96,10 @@ TEST(GeraTexto, FieldsAtTheirWidthsNumbersRightAlignedWithTheirPlaces)
 }
 
 // Each field keeps its width in bytes of the code page whatever its text: a
-// character the code page lacks is one "?", a line break one blank; dates and
-// times in full, a flag "S" or "N", a number rounded to its places (a negative
-// that rounds to nothing without its sign) and cut to its first 21 characters.
+// character the code page lacks is one "?", a line break or another control
+// character (a tab) one blank; dates and times in full, a flag "S" or "N", a
+// number rounded to its places (a negative that rounds to nothing without its
+// sign) and cut to its first 21 characters.
 TEST(GeraTexto, EveryFieldIsItsWidthInBytesOfTheCodePage)
 {
     db::ClientDataSet d;
@@ -117,6 +118,7 @@ TEST(GeraTexto, EveryFieldIsItsWidthInBytesOfTheCodePage)
         {"Ação€", "A\xe7\xe3o\x80 "},
         {"“x”\r\ny", "\x93x\x94 y "},
         {"a\rb\nc", "a b c "},
+        {"a\tb\x01" "c", "a b c "},
         {"中😀ab", "??ab  "},
         {"longo demais", "longo "},
     };

@@ -5,6 +5,7 @@
 #include "FiscalFixture.h"
 #include "FrameFixture.h"
 #include "ReadOnlyFolder.h"
+#include "TextoHostil.h"
 #include "TestDirs.h"
 
 #include "Abort.h"
@@ -147,6 +148,48 @@ TEST_F(LFRelTest, TheParameterBlockIsTheGoldenFile)
                                  "+ Valor01  : 01234,50\r\n", "+ Valor06  : -00007,00\r\n",
                                  "+ Observaca: Mar\xe7o\r\n", "+ UF    Sin: \r\n"})
         EXPECT_TRUE(bytes.contains(esperado)) << esperado;
+}
+
+// A text holding line breaks, tabs, a quote and separators in every text the
+// hand-off files carry (the book lines' and invoices' texts, the tax register's,
+// the company's, its branch's and the settings of the parameter block) leaves
+// each file its lines: every row at the width the plain texts give it, and the
+// parameter block its 72 lines.
+TEST_F(LFRelTest, TextsHoldingLineBreaksLeaveTheFilesTheirLines)
+{
+    fx->nota(test::Nota{});
+    linha("000101", "05102", {2024, 3, 5});
+    periodo({2024, 3, 1}, {2024, 3, 31});
+    auto formas = [&] {
+        fm().cbRelatorio->setItemIndex(kRelatorioSintegra);
+        fm().Pesquisar();
+        driver.expectForm("fmLFRelatorioSintegra", [](ui::Form&) {}, ui::ModalResult::Cancel);
+        driver.expectWarning("Programa de relatórios não configurado.");
+        fm().bbVisualiza->click();
+        driver.verify();
+        return test::formasDosArquivos(sistema, {"ALFM20.Txt", "ALFC30IM.txt", "acem14.txt"});
+    };
+    const auto simples = formas();
+    ASSERT_EQ(simples.first().count("+"), 72);
+    ASSERT_GT(simples.first().size(), 72);
+    for (const QStringList& f : simples)
+        ASSERT_FALSE(f.isEmpty());
+
+    for (const char* chave : {"TITULAR_NOME", "CONTADOR_CRC", "CONTADOR_NOME", "SINTEGRA_CONTATO", "COMPLEMENTO",
+                              "TIPO_EMPRESA", "INSC_MUNICIPAL_FILIAL"})
+        dm->GravarConfigEmpresa(QString::fromLatin1(chave), test::kTextoHostil);
+    test::GravarTextoHostil(dm->Database1, {
+        {"AUGC01PA", "PAEMPRAZAO", "PACODIGO = 1"}, {"AUGC01PA", "PAEMPBAIRRO", "PACODIGO = 1"},
+        {"EA", "NOME", "1 = 1"},                    {"EA", "ENDERECO", "1 = 1"},
+        {"EA", "CIDADE", "1 = 1"},                  {"EA", "FONE", "1 = 1"},
+        {"EA", "CICCGC", "1 = 1"},                  {"ALFM2001", "FMHISTORICO", "1 = 1"},
+        {"ALFM2001", "FMOBSERVACAO", "1 = 1"},      {"ALFM2001", "SAUX3", "1 = 1"},
+        {"ACEM1401", "OBSERVACAO_NF", "1 = 1"},     {"ALFC30IM", "IMDESCRICAO", "1 = 1"},
+        {"ALFC30IM", "IMCODIGORECEITA", "1 = 1"},   {"ALFC30IM", "IMNUMEROREF", "1 = 1"},
+    });
+    dm->IBTransaction1().commitRetaining();
+    dm->AtivarEmpresa(1);
+    EXPECT_EQ(formas(), simples);
 }
 
 TEST_F(LFRelTest, OrderClausesByOrderAndReport)

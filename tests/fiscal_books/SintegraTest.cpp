@@ -4,6 +4,7 @@
 #include "FrameFixture.h"
 #include "LayoutSintegra.h"
 #include "ReadOnlyFolder.h"
+#include "TextoHostil.h"
 
 #include "Controls.h"
 #include "DbGrid.h"
@@ -882,4 +883,42 @@ TEST_F(SintegraTest, TheRecordsEightyEightDialogTakesAnyTextCutToItsWidthAndAsks
     });
     w.btnRegistro88->click();
     EXPECT_EQ(dm->Registro88Sintegra().Email, "novo@empresa.com.br");
+}
+
+// A text holding line breaks, tabs, a quote and separators in every text the
+// file carries (the company's name, city, address, district, complement and
+// contact, the partners' names, the products' descriptions and units, the texts
+// of the records 88) leaves the file its records: the same records as with
+// plain texts, each one line of the record's width.
+TEST_F(SintegraTest, TextsHoldingLineBreaksLeaveEveryRecordOneLineOfItsWidth)
+{
+    marcoCompleto();
+    // Each line as its record type and width.
+    auto registros = [&] {
+        QStringList out;
+        for (const QString& l : linhasDe(gerar({2024, 3, 1}, {2024, 3, 31})))
+            out << l.left(2) + u':' + QString::number(l.size());
+        return out;
+    };
+    const QStringList simples = registros();
+    ASSERT_GT(simples.size(), 10);
+    EXPECT_EQ(simples.filter(":126").size(), simples.size());
+
+    for (const char* chave : {"COMPLEMENTO", "SINTEGRA_CONTATO"})
+        dm->GravarConfigEmpresa(QString::fromLatin1(chave), ctb::test::kTextoHostil);
+    ctb::test::GravarTextoHostil(dm->Database1, {{"EA", "NOME", "1 = 1"},
+                                                 {"EA", "CIDADE", "1 = 1"},
+                                                 {"EA", "ENDERECO", "1 = 1"},
+                                                 {"AUGC01PA", "PAEMPBAIRRO", "1 = 1"},
+                                                 {"AUGC0301", "NOME", "1 = 1"},
+                                                 {"AUGC0501", "FNOME", "1 = 1"},
+                                                 {"ACEC1101", "DESCRICAO", "1 = 1"},
+                                                 {"ACEC1101", "UNIDADE_MEDIDA", "1 = 1"}});
+    ug::TdmGlobal::DadosRegistro88 r88 = dm->Registro88Sintegra();
+    for (QString* texto : {&r88.OutraEmpresa, &r88.Pessoa, &r88.Contador, &r88.Email})
+        texto->replace(0, ctb::test::kTextoHostil.size(), ctb::test::kTextoHostil);
+    dm->GravarRegistro88Sintegra(r88);
+    dm->IBTransaction1().commitRetaining();
+    dm->AtivarEmpresa(1);
+    EXPECT_EQ(registros(), simples);
 }

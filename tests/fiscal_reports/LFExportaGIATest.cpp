@@ -4,6 +4,7 @@
 #include "ArquivosEntrega.h"
 #include "LFExportaGIAFixture.h"
 #include "LFRelatoriosJanela.h"
+#include "TextoHostil.h"
 
 #include "Abort.h"
 #include "DbError.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 using namespace ctb;
 using namespace ctb::fiscal_reports;
@@ -128,6 +130,14 @@ TEST_F(LFExportaGIATest, FieldsAndNumberingFollowTheRowsAndTheCompany)
              // "Ç" and the other accents one byte each: the line keeps its 116 bytes.
              EXPECT_EQ(lerArquivo(ArquivoGIA(Hoje)).split('\n').value(2).size(), 116 + 1);
              EXPECT_EQ(lerArquivo(ArquivoGIA(Hoje)).split('\n').value(2).at(61), '\xC7');
+         }},
+        {"a name holding line breaks, tabs and separators", {EntradaGIA, SaidaGIA}, "Não", {.nome = kTextoHostil},
+         [](const QStringList& l) {
+             // Each control character a blank: the record stays one line of its width.
+             ASSERT_EQ(l.size(), 6);
+             EXPECT_EQ(posicoes(l[2], 27, 34), "0003XDC ");
+             EXPECT_EQ(posicoes(l[2], 49, 98), QString(kTextoHostil).replace(QRegularExpression("[\\r\\n\\t]"), " ").leftJustified(50));
+             EXPECT_EQ(l[2].size(), 116);
          }},
         {"credit month", {MovGIA{.icms = "300"}, MovGIA{SaidaGIA.mov, "05102", "501", "1666.67", "1666.67", "180"}},
          "Não", {},

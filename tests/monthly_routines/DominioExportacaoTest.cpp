@@ -281,20 +281,21 @@ TEST_F(DominioExportacaoTest, AnAccountWithoutOrWithTooLongACodeStopsTheExport)
         {778, 5, QString::fromUtf8("Conta Contábil [778] sem Conta Código de Exportação Informada. Operação Cancelada.")},
     };
     for (const Caso& c : casos) {
-        // A pair whose credit row is in March and its debit row in April: the
-        // check of March's debit rows does not see it, March's file writes it.
+        // A pair whose credit row is of branch 01 and its debit row of branch 02:
+        // the check of branch 01's debit rows does not see it, branch 01's file
+        // writes it.
         auto& db = dm->Database1;
         db.execute("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, LCDATALANCAMENTO, PCCODIGO, LCCONTRAPARTIDA, "
-                   "LCCONTRAPARTIDASEQ, LCVALORDEBITO, LCVALORCREDITO, LCTIPO) values (930001, 1, '2012-03-07', :c, "
-                   ":cp, 930002, 0, 5, 'C')",
+                   "LCCONTRAPARTIDASEQ, LCVALORDEBITO, LCVALORCREDITO, LCTIPO, LCLOCAL) values (930001, 1, "
+                   "'2012-03-07', :c, :cp, 930002, 0, 5, 'C', '01')",
                    {{"c", c.conta}, {"cp", c.contra}});
         db.execute("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, LCDATALANCAMENTO, PCCODIGO, LCCONTRAPARTIDA, "
-                   "LCCONTRAPARTIDASEQ, LCVALORDEBITO, LCVALORCREDITO, LCTIPO) values (930002, 1, '2012-04-02', :c, "
-                   ":cp, 930001, 5, 0, 'P')",
+                   "LCCONTRAPARTIDASEQ, LCVALORDEBITO, LCVALORCREDITO, LCTIPO, LCLOCAL) values (930002, 1, "
+                   "'2012-03-07', :c, :cp, 930001, 5, 0, 'P', '02')",
                    {{"c", c.contra}, {"cp", c.conta}});
         respostasPadrao();
         driver.expectInputDefault(pUsuario).expectError(c.erro);
-        gerar();
+        gerar("01/03/12", "31/03/12", {}, "01");
         semArquivo();
         db.execute("delete from ACBM19LC where LCSEQUENCIA in (930001, 930002)");
     }

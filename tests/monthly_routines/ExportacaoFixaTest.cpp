@@ -6,10 +6,13 @@
 #include "ExportacaoFixture.h"
 #include "LinhasLidas.h"
 #include "Output.h"
+#include "TextoHostil.h"
 #include "uExportacaoFixa.h"
 #include "uLog.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -454,6 +457,92 @@ TEST_F(ExportacaoFixaTest, ServerClockAndBranchRecord)
     }
 }
 
+// Every fixed-width file the export writes (layout 4's chart and entries,
+// layout 9's company, chart, histories and entries, layout 10's two files and
+// layout 2's Domínio file) with a text that holds line breaks, a tab, a quote
+// and every separator in each text field it carries, as long as its column
+// holds: the same records as with plain texts, each line its record's width.
+TEST_F(ExportacaoFixaTest, EveryFixedWidthFileKeepsItsRecordsWhateverTheTextsHold)
+{
+    auto& db = dm->Database1;
+    // Layout 2 writes lot 15, whose postings all have export codes.
+    db.execute("update ACBC15PC set PCCODIGOEXPORTACAO = PCCODIGO where PACODIGO = 1 and PCCODIGO in (24, 41)");
+    dm->IBTransaction1().commitRetaining();
+    const QString dominio = QString::fromUtf8("Informe o Nome do Usuário");
+    const struct {
+        const char* nome;
+        QRadioButton* TfmCtbRotinaMensal::*botao;
+        int arquivos;
+        QString lote, usuario;
+    } caminhos[] = {
+        {"4", &TfmCtbRotinaMensal::opLayout04, 2, {}, {}},
+        {"9", &TfmCtbRotinaMensal::opLayout09, 4, {}, {}},
+        {"10", &TfmCtbRotinaMensal::opLayout10, 2, {}, {}},
+        {"2", &TfmCtbRotinaMensal::opLayout02, 1, "15", test::kTextoHostil},
+    };
+    const QStringList pastas{dir.filePath("sistema/ctb_exportacao"), dir.filePath("sistema/contint")};
+    // Each road's files, as the width of each of their lines, in the files' order of widths.
+    auto larguras = [&](bool comTextos) {
+        QList<QList<QList<int>>> out;
+        for (const auto& c : caminhos) {
+            SCOPED_TRACE(c.nome);
+            for (const QString& p : pastas)
+                QDir(p).removeRecursively();
+            TfmCtbRotinaMensal& f = abrir();
+            if (c.botao == &TfmCtbRotinaMensal::opLayout02) {
+                driver.expectInputDefault(QString::fromUtf8("Informe o Código da Empresa."))
+                    .expectInputDefault(QString::fromUtf8("Informe o Tipo de Exportação."))
+                    .expectInputDefault("Informe o Sistema.")
+                    .expectInputDefault(QString::fromUtf8("Informe o código da filial ou matriz na dominio."))
+                    .expectInput(dominio, comTextos ? c.usuario : QStringLiteral("GERENTE"));
+            }
+            for (int i = 0; i < c.arquivos; ++i)
+                driver.expectWarning(QString::fromUtf8("Arquivo de exportação gerado com sucesso"));
+            gerar(f, f.*c.botao, c.lote);
+            driver.verify();
+            QList<QList<int>> arquivos;
+            for (const QString& p : pastas)
+                for (const QFileInfo& a : QDir(p).entryInfoList(QDir::Files)) {
+                    const QByteArray bytes = lerBytes(a.filePath());
+                    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << a.fileName().toStdString();
+                    QList<int> l;
+                    for (const QByteArray& x : linhasDe(bytes))
+                        l << int(x.size());
+                    EXPECT_FALSE(l.isEmpty()) << a.fileName().toStdString();
+                    arquivos << l;
+                }
+            EXPECT_EQ(arquivos.size(), c.arquivos);
+            std::sort(arquivos.begin(), arquivos.end());
+            out << arquivos;
+        }
+        return out;
+    };
+    const auto simples = larguras(false);
+
+    test::GravarTextoHostil(db, {
+        {"EA", "NOME", "CODIGO = '01'"},
+        {"EA", "ENDERECO", "CODIGO = '01'"},
+        {"EA", "NUMERO", "CODIGO = '01'"},
+        {"EA", "CEP", "CODIGO = '01'"},
+        {"EA", "CIDADE", "CODIGO = '01'"},
+        {"EA", "ESTADO", "CODIGO = '01'"},
+        {"EA", "CICCGC", "CODIGO = '01'"},
+        {"EA", "INSC_EST", "CODIGO = '01'"},
+        {"AUGC01PA", "PAEMPBAIRRO", "PACODIGO = 1"},
+        {"AUGC01PA", "PAEMPCNPJ", "PACODIGO = 1"},
+        {"ACBC15PC", "PCORDENACAO", "PACODIGO = 1 and PCCODIGO = 5"},
+        {"ACBC15PC", "PCDESCRICAO", "PACODIGO = 1"},
+        {"ACBC15PC", "PCDREEXCLUSIVO", "PACODIGO = 1"},
+        {"ACBC15PC", "PCLETRA", "PACODIGO = 1"},
+        {"ACBC16HC", "HCDESCRICAO", "1 = 1"},
+        {"AUGC19CC", "CCCODIMPEXP", "1 = 1"},
+        {"ACBM19LC", "LCHISTORICO", "PACODIGO = 1"},
+        {"ACBM19LC", "LCDOCUMENTO", "PACODIGO = 1"},
+    });
+    dm->IBTransaction1().commitRetaining();
+    EXPECT_EQ(larguras(true), simples);
+}
+
 // Every layout over one day holding the apportioned copies of two equal bills
 // (each two copies with no side and no link), a balance-transfer pair (linked
 // both ways, two histories), a negative pair of the text import and rows of its
@@ -847,24 +936,29 @@ TEST_F(ExportacaoPernasTest, EveryLegIsALineUnlessTwoRowsNameEachOther)
     EXPECT_EQ(linhas(telecont().at(1)).size(), 2);
 }
 
-// A pair is written once over consecutive periods, in the file of the period
-// that holds its first row (the lower sequence), dated by it; the layouts of a
-// line per row write each row in its own period.
-TEST_F(ExportacaoPernasTest, APairOverTwoMonthsIsWrittenInTheMonthOfItsFirstRow)
+// A pair whose rows fall in two months is written in each month's file as its
+// row of that month alone, the way each layout writes a leg (its own account on
+// its own side, dated by it), so each month's file foots with that month's
+// books; layout 2, whose batches name both accounts, lists the month's row as a
+// leg and writes nothing; the layouts of a line per row write each row in its
+// own month.
+TEST_F(ExportacaoPernasTest, APairOverTwoMonthsIsALegInEachMonth)
 {
     // The pair's lines among each month's others.
     auto virada = [](const QStringList& linhas) { return linhas.filter("|Venda virada"); };
     const QString marco[] = {"01/03/12", "31/03/12"}, abril[] = {"01/04/12", "30/04/12"};
     for (const Separado& l : {kSCI, kQuestor}) {
         SCOPED_TRACE(l.base);
-        EXPECT_EQ(virada(ler(l, marco[0], marco[1])), QStringList{"5|38|75.00|Venda virada"});
-        EXPECT_EQ(ler(l, abril[0], abril[1]), QStringList{});
+        EXPECT_EQ(virada(ler(l, marco[0], marco[1])), QStringList{"5|0|75.00|Venda virada"});
+        EXPECT_EQ(ler(l, abril[0], abril[1]), QStringList{"0|38|75.00|Venda virada"});
     }
-    EXPECT_EQ(virada(cwlanc(marco[0], marco[1])), QStringList{"00038|00005|75,00|Venda virada"});
+    EXPECT_EQ(virada(cwlanc(marco[0], marco[1])), QStringList{"|00005|75,00|Venda virada"});
     EXPECT_EQ(campo(linhas(cw("CWLANC")).last(), 9, 8), "20120331");
-    EXPECT_EQ(cwlanc(abril[0], abril[1]), QStringList{});
-    EXPECT_EQ(dominio(marco[0], marco[1], "4712"), QStringList{"0000101 0003101 75.0000 Venda virada"});
-    EXPECT_EQ(dominio(abril[0], abril[1], "4712"), QStringList{});
+    EXPECT_EQ(cwlanc(abril[0], abril[1]), QStringList{"00038||75,00|Venda virada"});
+    EXPECT_EQ(campo(linhas(cw("CWLANC")).last(), 9, 8), "20120401");
+    const QString umLado = QString::fromUtf8("Lançamento de um lado só");
+    EXPECT_EQ(validacao(marco[0], marco[1], "4712", {0, 2, 4, 5, 6}), QStringList{"5|38|" + umLado + "|1|960011"});
+    EXPECT_EQ(validacao(abril[0], abril[1], "4712", {0, 2, 4, 5, 6}), QStringList{"38|5|" + umLado + "|1|960012"});
     // A line per row: the debit row in March, the credit row in April.
     for (const Separado& l : {kLayout1, kLayout6, kLayout7}) {
         SCOPED_TRACE(l.base);

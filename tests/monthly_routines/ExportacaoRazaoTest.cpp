@@ -1,6 +1,7 @@
-// Every export that writes accounting lines, over one month whose entries come
-// from every road that posts them, read back account by account: each
-// account's debits and credits in the file are the month's, as read here by SQL.
+// Every export that writes accounting lines, over the months whose entries come
+// from every road that posts them, read back account by account by each
+// layout's field positions: each account's debits and credits in a month's file
+// are the month's, as read here by SQL, and every line keeps its fields.
 
 #include "ArquivoTextoFixture.h"
 #include "CorrelacionadosFixture.h"
@@ -19,7 +20,19 @@ const QString kSucessoRotina = QStringLiteral("Operação efetuada com sucesso!"
 // The export runs on 2 April 2024, the server's clock too.
 const QDateTime kAgoraMes(QDate(2024, 4, 2), QTime(8, 0, 0));
 const QString kCarimboMes = QStringLiteral("020424_080000");
-const QString kMarco = QStringLiteral("LCDATALANCAMENTO between '2024-03-01' and '2024-03-31'");
+// A month as typed in the export's period and as the books' condition.
+struct Mes {
+    const char* nome;
+    QString de, ate;
+    QString condicao;
+};
+const Mes kMarco{"March", "01/03/24", "31/03/24", "LCDATALANCAMENTO between '2024-03-01' and '2024-03-31'"};
+const Mes kAbril{"April", "01/04/24", "30/04/24", "LCDATALANCAMENTO between '2024-04-01' and '2024-04-30'"};
+const QString kMeses = QStringLiteral("LCDATALANCAMENTO between '2024-03-01' and '2024-04-30'");
+// The histories the journal-entry window posts hold every separator a layout
+// uses, a quote, a line break and a tab.
+const QString kHistoricoAluguel = QStringLiteral("Aluguel, parc. 1; ref. 03|2024 \"A\"\r\nfim\tok");
+const QString kHistoricoVenda = QStringLiteral("Venda; balc\u00e3o, \"B\" | 2\tvia\nsegue");
 
 // The figures of the documents the registers leave out (the fiscal-book
 // import's denied and cancelled lines, the detailed import's denied and
@@ -101,11 +114,14 @@ QByteArray campoFixo(const QByteArray& linha, int posicao, int largura) { return
 
 }  // namespace
 
-// March 2024 of company 1, emptied first, posted by every road that posts
-// entries, each into lots of its own:
+// March 2024 of company 1, emptied first with April, posted by every road that
+// posts entries, each into lots of its own:
 // - the journal-entry window: two equal bills, debit 52 against 5, 100,00
 //   (lot 600, apportioned below); a sale, 9 against 38, 250,00 (lot 610); an
-//   entry without contra-account, debit 21 of 35,00 (lot 611);
+//   entry without contra-account, debit 21 of 35,00 (lot 611), their histories
+//   holding the layouts' separators, quotes, line breaks and tabs; and a sale of
+//   31/03, 9 against 38, 180,00 (lot 612), whose debit row is then moved to
+//   01/04 answering "Não" to updating its contra-entry: a posting over two months;
 // - the correlated-entries window: debit 12 of 100,00 against credits 21 of
 //   60,00 and 24 of 40,00 (lot 620);
 // - the fiscal-book import of the first half (lot 700): a sale, a denied
@@ -140,8 +156,8 @@ protected:
         ug::DefinirMostrarArquivo([this](const QString& arquivo) { mostrados << arquivo; });
         dm->dDataProcessamento = QDate(2024, 3, 1);
         exec("delete from ACBM19LCRE r where r.PACODIGO = 1 and exists (select 1 from ACBM19LC l where l.PACODIGO = 1 "
-             "and l.LCSEQUENCIA = r.LCCODIGO and l." + kMarco + ")");
-        exec("delete from ACBM19LC where PACODIGO = 1 and " + kMarco);
+             "and l.LCSEQUENCIA = r.LCCODIGO and l." + kMeses + ")");
+        exec("delete from ACBM19LC where PACODIGO = 1 and " + kMeses);
         contasDoFluxo();
         exec("update ACBC15PC set PCCODIGOEXPORTACAO = PCCODIGO where PACODIGO = 1");
         exec("update ACBC15PC set PCRATEIO = 'S' where PACODIGO = 1 and PCCODIGO = 52");
@@ -166,10 +182,10 @@ protected:
         transferencia();
 
         // Each road posted.
-        const QList<int> lotes{600, 610, 611, 620, 700, loteDetalhado, 710, 50, 900, 901, 800, 801, 802,
+        const QList<int> lotes{600, 610, 611, 612, 620, 700, loteDetalhado, 710, 50, 900, 901, 800, 801, 802,
                                1,   2,   3,   4,   601, 910};
         for (int lote : lotes)
-            EXPECT_GT(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and LCLOTE = :l and " + kMarco,
+            EXPECT_GT(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and LCLOTE = :l and " + kMarco.condicao,
                              {{"l", lote}})
                           .asInt(),
                       0)
@@ -208,12 +224,14 @@ protected:
             int conta, contra;
             const char* valor;
             int lote;
-            const char *documento, *historico;
+            const char* documento;
+            QString historico;
         } entradas[] = {
-            {QDate(2024, 3, 5), 52, 5, "100,00", 600, "", "Conta de aluguel"},
-            {QDate(2024, 3, 5), 52, 5, "100,00", 600, "", "Conta de aluguel"},
-            {QDate(2024, 3, 6), 9, 38, "250,00", 610, "NF610", "Venda balcao"},
-            {QDate(2024, 3, 6), 21, 0, "35,00", 611, "", "Ajuste sem contrapartida"},
+            {QDate(2024, 3, 5), 52, 5, "100,00", 600, "", kHistoricoAluguel},
+            {QDate(2024, 3, 5), 52, 5, "100,00", 600, "", kHistoricoAluguel},
+            {QDate(2024, 3, 6), 9, 38, "250,00", 610, "NF610", kHistoricoVenda},
+            {QDate(2024, 3, 6), 21, 0, "35,00", 611, "", kHistoricoVenda},
+            {QDate(2024, 3, 31), 9, 38, "180,00", 612, "NF612", kHistoricoVenda},
         };
         for (const auto& e : entradas) {
             q.append();
@@ -228,6 +246,19 @@ protected:
             q.fieldByName("CCCODIGO").setValue(1);
             q.post();
         }
+        // The last sale's own row (the debit) goes over the month end, its contra-entry stays.
+        q.edit();
+        q.fieldByName("LCDATALANCAMENTO").setValue(QDate(2024, 4, 1));
+        // The company's lot of the day comes with the new date: the sale's own is typed back.
+        q.fieldByName("LCLOTE").setValue(612);
+        q.fieldByName("LCDOCUMENTO").setValue("NF612");
+        driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", "Não");
+        q.post();
+        driver.verify();
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and LCLOTE = 612 and ((PCCODIGO = 9 and "
+                         "LCDATALANCAMENTO = '2024-04-01') or (PCCODIGO = 38 and LCDATALANCAMENTO = '2024-03-31'))")
+                      .asInt(),
+                  2);
         ledger::fmCtbLancamento->Close();
     }
     void grupoCorrelacionado()
@@ -410,12 +441,12 @@ protected:
         executar(f, kSucessoRotina);
     }
 
-    // Company 1's movements of March by account, read here from the rows.
-    Contas razao(const QString& condicao = "1 = 1", const db::Params& p = {})
+    // Company 1's movements of the month by account, read here from the rows.
+    Contas razao(const Mes& mes, const QString& condicao = "1 = 1", const db::Params& p = {})
     {
         db::Statement s(dm->Database1, "select PCCODIGO, coalesce(sum(LCVALORDEBITO), 0), "
                                        "coalesce(sum(LCVALORCREDITO), 0) from ACBM19LC where PACODIGO = 1 and " +
-                                           kMarco + " and " + condicao + " group by PCCODIGO");
+                                           mes.condicao + " and " + condicao + " group by PCCODIGO");
         s.setParams(p);
         s.execute();
         Contas out;
@@ -431,14 +462,14 @@ protected:
     {
         return exportado("ctb_exportacao", base + kCarimboMes + ".txt");
     }
-    // "Gerar TXT" with the layout over March and the lot typed; its messages
+    // "Gerar TXT" with the layout over the month and the lot typed; its messages
     // already expected.
-    void gerarMarco(QRadioButton* TfmCtbRotinaMensal::*botao, const QString& lote = {})
+    void gerar(const Mes& mes, QRadioButton* TfmCtbRotinaMensal::*botao, const QString& lote = {})
     {
         TfmCtbRotinaMensal& f = janela(&TfmCtbRotinaMensal::tsCtbExportarTXT);
         (f.*botao)->setChecked(true);
-        f.mdEXPDataINI->setText("01/03/24");
-        f.mdEXPDataFIN->setText("31/03/24");
+        f.mdEXPDataINI->setText(mes.de);
+        f.mdEXPDataFIN->setText(mes.ate);
         f.edExpLote->setText(lote);
         f.edExpFilial->setText({});
         QTest::mouseClick(f.btnExpTXT, Qt::LeftButton);
@@ -456,7 +487,7 @@ protected:
             a.ler(linha(l));
         return a;
     }
-    // Layout 2 over March and the lot, as its answers are offered: the postings
+    // Layout 2 over the month and the lot, as its answers are offered: the postings
     // of its "03" records, or, when it refuses, the list shown ("account|contra-
     // account|reason|rows|sequences" per row) and no file.
     struct Dominio {
@@ -464,7 +495,7 @@ protected:
         QStringList recusadas;
         bool escrito = false;
     };
-    Dominio dominio(const QString& lote, bool recusa)
+    Dominio dominio(const Mes& mes, const QString& lote, bool recusa)
     {
         const QString arquivo = exportado("ExpLanc");
         QFile::remove(arquivo);
@@ -480,7 +511,7 @@ protected:
                               [&](ui::Form& lista) { d.recusadas = ValidacaoDeContas(lista, {0, 2, 4, 5, 6}); });
         else
             driver.expectWarning(MensagemExportacao(arquivo));
-        gerarMarco(&TfmCtbRotinaMensal::opLayout02, lote);
+        gerar(mes, &TfmCtbRotinaMensal::opLayout02, lote);
         d.escrito = QFile::exists(arquivo);
         int n = 0;
         for (const QByteArray& l : linhasDe(lerBytes(arquivo)))
@@ -497,9 +528,14 @@ protected:
 // Layouts 1, 3, 4, 5 and 9 write each account's debits and credits of the
 // month, whatever road posted them: a posting of two rows once with both its
 // accounts, a leg (the correlated group's, the Domínio lines', a row of the text
-// import's row mode) on its own account and side, the copies of two equal
-// bills twice. Layouts 6 and 7, whose lines carry no side, write each account's
-// movement; layout 10 the fiscal books' and the cash flow's, each in its file.
+// import's row mode, the row of a posting whose other row is in another month)
+// on its own account and side, the copies of two equal bills twice. Layouts 6
+// and 7, whose lines carry no side, write each account's movement; layout 10
+// the fiscal books' and the cash flow's, each in its file. Each file is read by
+// its layout's field positions, and every line holds its layout's fields (a
+// delimited line their count, a fixed-width line its width) whatever the
+// histories hold. Month by month: March and April share the posting over the
+// month end, each file with its own row of it.
 TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
 {
     // The documents the registers leave out are in the books by no import,
@@ -508,37 +544,38 @@ TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
          {std::tuple{"000100", "LF", true}, {"000101", "LF", false}, {"000102", "LF", false}, {"000103", "LF", false},
           {"000200", "LF", true}, {"000201", "LF", false}, {"000202", "LF", false}, {"000300", "CR", true},
           {"000301", "CR", false}})
-        EXPECT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and " + kMarco +
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and " + kMarco.condicao +
                              " and LCMOVIMENTOTIPO = :o and trim(LCDOCUMENTO) = :d",
                          {{"o", origem}, {"d", documento}})
                           .asInt() > 0,
                   nosLivros)
             << documento;
     for (const QString& figura : kForaDosRegistros)
-        EXPECT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and " + kMarco +
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO = 1 and " + kMarco.condicao +
                              " and :v in (LCVALORDEBITO, LCVALORCREDITO)",
                          {{"v", *Currency::parse(figura.toStdString())}})
                       .asInt(),
                   0)
             << figura.toStdString();
 
-    const QStringList mes = porConta(razao());
-    ASSERT_FALSE(mes.isEmpty());
     const QString sucesso = QString::fromUtf8("Arquivo de exportação gerado com sucesso: [%1].");
+    // A line's fields: split by the separator, or, with none, the line's width.
     const struct Layout {
         const char* nome;
         QRadioButton* TfmCtbRotinaMensal::*botao;
         QStringList arquivos;  // the entries' file last
+        char separador;
+        int campos;  // the fields of a line, or its width
         std::function<Lida(const QByteArray&)> linha;
         bool porLado = true;
         QString mensagem = QString::fromUtf8("Arquivo de exportação gerado com sucesso: [%1].");
     } layouts[] = {
-        {"1", &TfmCtbRotinaMensal::opLayout01, {exportado("ExpLanc")},
+        {"1", &TfmCtbRotinaMensal::opLayout01, {exportado("ExpLanc")}, '|', 7,
          [](const QByteArray& l) {
              const auto f = campos(l, '|');
              return Lida{conta(f.value(2)), conta(f.value(3)), ponto(f.value(4))};
          }},
-        {"3", &TfmCtbRotinaMensal::opLayout03, {exportado("ExpLancSCI")},
+        {"3", &TfmCtbRotinaMensal::opLayout03, {exportado("ExpLancSCI")}, ',', 15,
          [](const QByteArray& l) {
              const auto f = campos(l, ',');
              return Lida{conta(f.value(2)), conta(f.value(3)), ponto(f.value(4))};
@@ -546,22 +583,22 @@ TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
         {"4", &TfmCtbRotinaMensal::opLayout04,
          {exportado("ctb_exportacao", "CWPlanoCtas" + kCarimboMes + ".exp"),
           exportado("ctb_exportacao", "CWLANC" + kCarimboMes + ".exp")},
+         0, 1620,
          [](const QByteArray& l) {
              return Lida{conta(campoFixo(l, 407, 10)), conta(campoFixo(l, 367, 10)), virgula(campoFixo(l, 37, 17))};
          }},
-        // The amount is the field before the last: a history may hold the separator.
-        {"5", &TfmCtbRotinaMensal::opLayout05, {exportado("ExpLancQUESTOR")},
+        {"5", &TfmCtbRotinaMensal::opLayout05, {exportado("ExpLancQUESTOR")}, ';', 10,
          [](const QByteArray& l) {
              const auto f = campos(l, ';');
-             return Lida{conta(f.value(4)), conta(f.value(5)), ponto(f.value(f.size() - 2))};
+             return Lida{conta(f.value(4)), conta(f.value(5)), ponto(f.value(8))};
          }},
-        {"6", &TfmCtbRotinaMensal::opLayout06, {exportado("ExpLanc")},
+        {"6", &TfmCtbRotinaMensal::opLayout06, {exportado("ExpLanc")}, ',', 10,
          [](const QByteArray& l) {
              const auto f = campos(l, ',');
              return Lida{conta(f.value(2)), 0, ponto(f.value(4))};
          },
          false},
-        {"7", &TfmCtbRotinaMensal::opLayout07, {exportado("ExpLanc_Contabil_")},
+        {"7", &TfmCtbRotinaMensal::opLayout07, {exportado("ExpLanc_Contabil_")}, ';', 6,
          [](const QByteArray& l) {
              const auto f = campos(l, ';');
              return Lida{conta(f.value(0)), 0, ponto(f.value(3))};
@@ -571,46 +608,60 @@ TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
         {"9", &TfmCtbRotinaMensal::opLayout09,
          {exportado("ctb_exportacao", "Empresas.txt"), exportado("ctb_exportacao", "Plcontas.txt"),
           exportado("ctb_exportacao", "HPadrao.txt"), exportado("ctb_exportacao", "001M24.txt")},
+         0, 332,
          [](const QByteArray& l) {
              return Lida{conta(campoFixo(l, 13, 7)), conta(campoFixo(l, 20, 7)), virgula(campoFixo(l, 27, 17))};
          }},
     };
-    for (const Layout& l : layouts) {
-        SCOPED_TRACE(l.nome);
-        if (l.botao == &TfmCtbRotinaMensal::opLayout05)
-            for (const char* codigo : {"1", "2"})
-                driver.expectInput(QString::fromUtf8("Informe o Código Cadastrado na Questor."), codigo);
-        for (const QString& a : l.arquivos) {
-            QFile::remove(a);
-            driver.expectWarning((a == l.arquivos.last() ? l.mensagem : sucesso).arg(QDir::toNativeSeparators(a)));
-        }
-        gerarMarco(l.botao);
-        const Arquivo lido = ler(l.arquivos.last(), l.linha);
-        if (l.porLado)
-            EXPECT_EQ(porConta(lido.contas), mes);
-        else
-            EXPECT_EQ(movimentoPorConta(lido.contas), movimentoPorConta(razao()));
-        EXPECT_EQ(lido.foraDosRegistros(), QStringList());
-    }
-
+    auto camposDe = [](const QByteArray& linha, char separador) {
+        return separador ? int(linha.count(separador)) + 1 : int(linha.size());
+    };
     // Telecont: the fiscal books' rows in the branch's file, the cash flow's in the other.
     const QString escrita = exportado("contint", "Serra Azul Comercio de Alimentos Ltda.04.txt");
     const QString financeiro = exportado("contint", "FI00010614.04.txt");
-    for (const QString& a : {escrita, financeiro})
-        driver.expectWarning(sucesso.arg(QDir::toNativeSeparators(a)));
-    gerarMarco(&TfmCtbRotinaMensal::opLayout10);
     auto telecont = [](const QByteArray& l) {
         return Lida{conta(campoFixo(l, 24, 18)), conta(campoFixo(l, 6, 18)),
                     Currency::fromScaled(Scaled(campoFixo(l, 47, 12).toLongLong(), 2))};
     };
-    const QStringList livros = porConta(razao("LCMOVIMENTOTIPO = 'LF'"));
-    const QStringList caixa = porConta(razao("LCMOVIMENTOTIPO = 'FC'"));
-    ASSERT_FALSE(livros.isEmpty());
-    ASSERT_FALSE(caixa.isEmpty());
-    const Arquivo lidoEscrita = ler(escrita, telecont);
-    EXPECT_EQ(porConta(lidoEscrita.contas), livros);
-    EXPECT_EQ(lidoEscrita.foraDosRegistros(), QStringList());
-    EXPECT_EQ(porConta(ler(financeiro, telecont).contas), caixa);
+    for (const Mes& m : {kMarco, kAbril}) {
+        SCOPED_TRACE(m.nome);
+        const QStringList mes = porConta(razao(m));
+        ASSERT_FALSE(mes.isEmpty());
+        for (const Layout& l : layouts) {
+            SCOPED_TRACE(l.nome);
+            if (l.botao == &TfmCtbRotinaMensal::opLayout05)
+                for (const char* codigo : {"1", "2"})
+                    driver.expectInput(QString::fromUtf8("Informe o Código Cadastrado na Questor."), codigo);
+            for (const QString& a : l.arquivos) {
+                QFile::remove(a);
+                driver.expectWarning((a == l.arquivos.last() ? l.mensagem : sucesso).arg(QDir::toNativeSeparators(a)));
+            }
+            gerar(m, l.botao);
+            const Arquivo lido = ler(l.arquivos.last(), l.linha);
+            if (l.porLado)
+                EXPECT_EQ(porConta(lido.contas), mes);
+            else
+                EXPECT_EQ(movimentoPorConta(lido.contas), movimentoPorConta(razao(m)));
+            EXPECT_EQ(lido.foraDosRegistros(), QStringList());
+            for (const QByteArray& x : linhasDe(lerBytes(l.arquivos.last())))
+                EXPECT_EQ(camposDe(x, l.separador), l.campos) << x.toStdString();
+        }
+
+        for (const QString& a : {escrita, financeiro}) {
+            QFile::remove(a);
+            driver.expectWarning(sucesso.arg(QDir::toNativeSeparators(a)));
+        }
+        gerar(m, &TfmCtbRotinaMensal::opLayout10);
+        const Arquivo lidoEscrita = ler(escrita, telecont);
+        EXPECT_EQ(porConta(lidoEscrita.contas), porConta(razao(m, "LCMOVIMENTOTIPO = 'LF'")));
+        EXPECT_EQ(lidoEscrita.foraDosRegistros(), QStringList());
+        EXPECT_EQ(porConta(ler(financeiro, telecont).contas), porConta(razao(m, "LCMOVIMENTOTIPO = 'FC'")));
+        for (const QString& a : {escrita, financeiro})
+            for (const QByteArray& x : linhasDe(lerBytes(a)))
+                EXPECT_EQ(x.size(), 342) << x.toStdString();
+    }
+    ASSERT_FALSE(porConta(razao(kMarco, "LCMOVIMENTOTIPO = 'LF'")).isEmpty());
+    ASSERT_FALSE(porConta(razao(kMarco, "LCMOVIMENTOTIPO = 'FC'")).isEmpty());
 }
 
 // Layout 2 writes a batch naming both accounts: over the month, which holds legs,
@@ -622,40 +673,45 @@ TEST_F(ExportacaoRazaoTest, EveryFileFootsWithTheLedgerAccountByAccount)
 // contra-account, with its count and its rows' sequences, read here by SQL.
 TEST_F(ExportacaoRazaoTest, TheDominioFileFootsLotByLotAndRefusesLegs)
 {
-    const Dominio mes = dominio({}, true);
+    const Dominio mes = dominio(kMarco, {}, true);
     EXPECT_FALSE(mes.escrito);
     EXPECT_FALSE(mes.recusadas.isEmpty());
 
+    // The posting over the month end is a leg in each month: its row of the month alone.
     const struct {
+        const Mes& mes;
         int lote;
         QStringList pernas;  // "account|contra-account|rows", in the order of their first row
     } lotes[] = {
-        {600, {}},
-        {610, {}},
-        {611, {"21|0|1"}},
-        {620, {"12|0|1", "21|0|1", "24|0|1"}},
-        {700, {}},
-        {loteDetalhado, {}},
-        {710, {"36|0|1", "9|0|1"}},
-        {50, {}},
-        {900, {}},
-        {901, {"12|0|1", "24|0|1", "21|0|1"}},
-        {800, {"38|5|1", "5|38|2", "9|5|2"}},
-        {801, {}},
-        {802, {}},
-        {1, {"21|0|1", "12|0|1", "24|0|1"}},
-        {2, {"12|0|1", "24|0|1"}},
-        {3, {}},
-        {4, {"21|0|1", "24|0|1"}},
-        {601, {}},
-        {910, {}},
+        {kMarco, 600, {}},
+        {kMarco, 610, {}},
+        {kMarco, 611, {"21|0|1"}},
+        {kMarco, 612, {"38|9|1"}},
+        {kAbril, 612, {"9|38|1"}},
+        {kMarco, 620, {"12|0|1", "21|0|1", "24|0|1"}},
+        {kMarco, 700, {}},
+        {kMarco, loteDetalhado, {}},
+        {kMarco, 710, {"36|0|1", "9|0|1"}},
+        {kMarco, 50, {}},
+        {kMarco, 900, {}},
+        {kMarco, 901, {"12|0|1", "24|0|1", "21|0|1"}},
+        {kMarco, 800, {"38|5|1", "5|38|2", "9|5|2"}},
+        {kMarco, 801, {}},
+        {kMarco, 802, {}},
+        {kMarco, 1, {"21|0|1", "12|0|1", "24|0|1"}},
+        {kMarco, 2, {"12|0|1", "24|0|1"}},
+        {kMarco, 3, {}},
+        {kMarco, 4, {"21|0|1", "24|0|1"}},
+        {kMarco, 601, {}},
+        {kMarco, 910, {}},
     };
     for (const auto& l : lotes) {
         SCOPED_TRACE(l.lote);
-        const Dominio d = dominio(QString::number(l.lote), !l.pernas.isEmpty());
+        SCOPED_TRACE(l.mes.nome);
+        const Dominio d = dominio(l.mes, QString::number(l.lote), !l.pernas.isEmpty());
         EXPECT_EQ(d.escrito, l.pernas.isEmpty());
         if (l.pernas.isEmpty()) {
-            EXPECT_EQ(porConta(d.arquivo.contas), porConta(razao("LCLOTE = :l", {{"l", l.lote}})));
+            EXPECT_EQ(porConta(d.arquivo.contas), porConta(razao(l.mes, "LCLOTE = :l", {{"l", l.lote}})));
             EXPECT_EQ(d.arquivo.foraDosRegistros(), QStringList());
             continue;
         }
@@ -671,7 +727,7 @@ TEST_F(ExportacaoRazaoTest, TheDominioFileFootsLotByLotAndRefusesLegs)
         QStringList daqui;
         for (const QString& p : l.pernas) {
             const QStringList c = p.split(u'|');
-            db::Statement s(dm->Database1, "select LCSEQUENCIA from ACBM19LC where PACODIGO = 1 and " + kMarco +
+            db::Statement s(dm->Database1, "select LCSEQUENCIA from ACBM19LC where PACODIGO = 1 and " + l.mes.condicao +
                                                " and LCLOTE = :l and PCCODIGO = :c and coalesce(LCCONTRAPARTIDA, 0) "
                                                "= :p order by LCSEQUENCIA");
             s.setParams({{"l", l.lote}, {"c", c.value(0).toInt()}, {"p", c.value(1).toInt()}});

@@ -48,8 +48,10 @@ TEST_F(ExportacaoTest, EachLayoutWritesItsGoldenFile)
         gerar(f, f.*c.botao);
         driver.verify();
         const QString golden = kGolden + "/" + c.golden;
-        if (qEnvironmentVariableIsSet("CTB_ATUALIZAR_GOLDEN"))
+        if (qEnvironmentVariableIsSet("CTB_ATUALIZAR_GOLDEN")) {
+            QFile::remove(golden);
             QFile::copy(arquivo, golden);
+        }
         EXPECT_EQ(lerBytes(arquivo), lerBytes(golden));
     }
     EXPECT_EQ(mostrados.size(), 5);
@@ -137,7 +139,8 @@ TEST_F(ExportacaoTest, LayoutFiveAsksItsCodesAndSkipsContraRows)
     driver.verify();
     const auto l = linhasDe(lerBytes(caminho("ExpLancQUESTOR")));
     ASSERT_EQ(l.size(), 5);
-    EXPECT_EQ(l.at(0), "AA;42;7;05/03/2012;5;38;1;Venda \xe0 vista; cobran\xe7" "a;1234.50;#13");
+    // The history's ";" as "-": the amount stays the ninth field.
+    EXPECT_EQ(l.at(0), "AA;42;7;05/03/2012;5;38;1;Venda \xe0 vista- cobran\xe7" "a;1234.50;#13");
     EXPECT_EQ(l.at(1), "AA;42;7;05/03/2012;38;9;2;Linha umLinha dois;12345678.90;#13");
     EXPECT_TRUE(l.at(2).startsWith("AA;42;7;05/03/2012;0;9;0;Historico longo"));
     EXPECT_TRUE(l.at(3).startsWith("AA;42;7;05/03/2012;123456;5;1;Texto de"));
@@ -410,6 +413,9 @@ TEST(ExportacaoKit, FieldTextsAndFixedRecords)
         {ug::RetornaCampoTamanhoCaracterEsquerda("", 3, " "), "   "},
         {ug::RemoveAcento(QString::fromUtf8("Ação çÇ éÉ ñ ü Ã x")), "Acao cC eE n u A x"},
         {SemQuebras("a\r\nb\nc\rd"), "abcd"},
+        {CampoSeparado(QString::fromUtf8("a;b|c,d\"e\r\nf\tg\x1fh"), u';'), "a-b|c,d\"ef g h"},
+        {CampoSeparado("a;b|c,d", u'|'), "a;b-c,d"},
+        {LinhaSeparada({"1", "a,b", "", "c\td"}, u','), "1,a-b,,c d"},
         {ValorPonto(v), "1234.50"},
         {ValorPonto(grande), "12345678.91"},
         {ValorMilhar(v), "1.234,50"},

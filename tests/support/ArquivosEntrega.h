@@ -4,8 +4,10 @@
 
 #include "Output.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 namespace ctb::test {
@@ -26,6 +28,26 @@ inline QStringList linhasCrLf(const QByteArray& b)
     if (!l.isEmpty() && l.last().isEmpty())
         l.removeLast();
     return l;
+}
+
+// The file's lines by their shape: a line of rows as its width, a line of the
+// parameter block ("+ " + name + ": " + value) as "+"; what a text inside a
+// line could change (a line split, a width moved) changes the shape.
+inline QStringList formaArquivo(const QByteArray& b)
+{
+    QStringList forma;
+    for (const QString& l : linhasCrLf(b))
+        forma << (l.startsWith(QStringLiteral("+ ")) ? QStringLiteral("+") : QString::number(l.size()));
+    return forma;
+}
+
+// The shapes of the files named in the folder, in that order.
+inline QList<QStringList> formasDosArquivos(const QDir& pasta, std::initializer_list<const char*> nomes)
+{
+    QList<QStringList> formas;
+    for (const char* nome : nomes)
+        formas << formaArquivo(lerArquivo(pasta.filePath(QString::fromLatin1(nome))));
+    return formas;
 }
 
 }  // namespace ctb::test

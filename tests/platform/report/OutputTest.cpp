@@ -187,6 +187,24 @@ TEST(Output, TextWrapsInItsOwnColumnsCutsToItsBoxAndKeepsRowsApart)
     EXPECT_EQ(rows, QStringList({"um dois   D         1234      livre", "três", "quatro", "cinco", "seis", "próxima"}));
 }
 
+// A text holding line breaks or tabs, wrapped or not, keeps the text print's
+// lines and columns: each control character is a blank there, so a program
+// reading the print by its columns finds every text of a row on the row's line.
+TEST(Output, TextsHoldingLineBreaksAndTabsKeepTheTextPrintsLinesAndColumns)
+{
+    Report r(QStringLiteral("rlTexto"));
+    r.setPage(PageSetup::a4().margins(10, 10, 10, 10));
+    const double col = 25.4 / 10;
+    Band& b = r.addSection("bdLinha", nullptr, 5).detail();
+    b.expression("exHist", {0, 0, 14 * col, 4}, [](Context&) { return db::Value("um\r\ndois\ttr\u00eas\rq"); });
+    b.text("lbValor", {20 * col, 0, 4 * col, 4}, "1,00");
+    Band& c = r.addSection("bdMemo", nullptr, 5).detail();
+    c.expression("exMemo", {0, 0, 8 * col, 4}, [](Context&) { return db::Value("a\tb c"); }).wrap();
+    c.text("lbLado", {10 * col, 0, col, 4}, "D");
+    const QStringList rows = toText(r.prepare()).split(u'\n');
+    EXPECT_EQ(rows, QStringList({QString::fromUtf8("um  dois três q     1,00"), "a b c     D"}));
+}
+
 TEST(Output, TextPagesOfLongWrappingTextsNeverRunPastThePaper)
 {
     // Histories of one to six sentences: on the character grid a history takes
