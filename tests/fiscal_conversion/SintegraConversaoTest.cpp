@@ -2,85 +2,23 @@
 // (item-level, classic, per-CFOP) and a month of transport documents, then the
 // SINTEGRA file through its window: every document of the book declared once,
 // read back record by record against the book's own rows, and the layout check.
-#include "ConversaoLivroFixture.h"
-#include "LayoutSintegra.h"
+#include "ArquivoSintegraFixture.h"
 
-#include "uLFGeraSintegra.h"
 #include "uLFMov.h"
 #include "uLFMovIt.h"
-#include "uLFSintegraRegistros.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <set>
 
 using namespace ctb;
 using namespace ctb::fiscal_conversion;
-using ctb::fiscal_books::fmLFSintegra64;
-using ctb::fiscal_books::TfmLFSintegra64;
-using test::Colunas;
-using test::ItemNota;
-using test::Sucesso;
+using namespace ctb::test;
 
 namespace {
 
-Currency v(const char* texto) { return *Currency::parse(texto); }
-
-// An amount as the file writes it: hundredths, without zeros in front.
-QString centavos(Currency valor)
-{
-    QString t = ptbr::formatNumber(valor, "0.00");
-    t.remove(',').remove('.');
-    const qint64 n = t.toLongLong();
-    return QString::number(n);
-}
-QString centavos(const QString& campo) { return QString::number(campo.toLongLong()); }
-
-QString posicoes(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1); }
-
-// An item at an ICMS rate with IPI, as the three modes read it.
-ItemNota item(const char* produto, const char* total, const char* aliquota, const char* ipi = "0")
-{
-    const Currency t = v(total);
-    return ItemNota{.produto = produto,
-                    .total = t,
-                    .colunas = {{"ICMS_ITEM", v(aliquota)},
-                                {"MEITBASEICMS", t},
-                                {"MEITVALORICMS", t * v(aliquota) / Currency(100)},
-                                {"MEITBASEIPI", v(ipi).sign() > 0 ? t : Currency()},
-                                {"IPI_ITEM", Currency(10)},
-                                {"TOTAL_IPI_ITEM", v(ipi)}}};
-}
-
-class SintegraConversaoTest : public test::ConversaoLivroTest {
+class SintegraConversaoTest : public ArquivoSintegraTest {
 protected:
-    void SetUp() override
-    {
-        ConversaoLivroTest::SetUp();
-        if (IsSkipped())
-            return;
-        // Partners with valid CNPJ and IE digits; 00050 is client and supplier
-        // under two names.
-        fx->cliente({.codigo = "00001", .uf = "SC", .cnpj = "11.222.333/0001-81", .ie = "251.111.229"});
-        fx->cliente({.codigo = "00002", .uf = "PR", .cnpj = "22.333.444/0001-81"});
-        fx->fornecedor({.codigo = "00010", .uf = "SP", .cnpj = "55.666.777/0001-81", .ie = "101.234.567.006"});
-        fx->cliente({.codigo = "00050", .uf = "SC", .nome = "Comercial Ambos Ltda", .cnpj = "44.555.666/0001-81",
-                     .ie = "252.333.446"});
-        fx->fornecedor({.codigo = "00050", .uf = "SC", .nome = "Ambos Comercio de Alimentos",
-                        .cnpj = "44.555.666/0001-81", .ie = "252.333.446"});
-        const Colunas regime = {{"OFENQUADRAICMS", "A"}, {"COD_TRIB", "00"}, {"OFENQUADRAIPI", "A"}};
-        fx->operacao({.codigo = "502", .cfop = "06102", .colunas = regime});
-        fx->operacao({.codigo = "503", .cfop = "05101", .colunas = regime});
-        fx->operacao({.codigo = "505", .cfop = "05933", .servico = "S"});
-        operacao("501", regime);
-        operacao("101", regime);
-        fx->produto({.codigo = "S001", .tipo = "7"});
-        // A product of the documents out of the inventory: it still has its record 75.
-        dm->Database1.execute("update ACEC1101 set PRINVENTARIO = 'N' where CODIGO = '1002'");
-    }
-
     // March 2024: an exit at two rates with IPI, an interstate exit, a supplier's
     // entry, an exit and an entry of the partner both client and supplier, a
     // transport invoice (model 57), an invoice of services only, a cancelled exit,
@@ -145,103 +83,6 @@ protected:
     static inline const QString Registros60e61 =
         "cupons fiscais (2B, 2C, 2D, 2E) são declarados nos registros 60 e notas fiscais de venda a consumidor (02) "
         "e NFC-e (65) nos registros 61, que este arquivo não gera";
-    static inline const QString SemItens =
-        " documento(s) do período estão nos registros 50 sem os registros 54 e 75 dos seus itens: o livro fiscal não "
-        "tem os itens de documentos convertidos no modo clássico ou no modo por CFOP (nem de lançamentos feitos no "
-        "livro). Para declará-los, converta o período no modo por item.";
-
-    // The conversion of the month in the mode given, through the window.
-    void converterNoModo(const QString& modo)
-    {
-        dm->GravarConfigEmpresa("LFOPERACAOITEM", modo);
-        converter([](TfmLFConversao& w) { w.ckNaoValidaSPED->setChecked(true); });
-        fmLFConversao->Close();
-    }
-
-    QString caminho() const { return ctb::fiscal_books::CaminhoArquivoSintegra(); }
-    TfmLFSintegra64& sintegra(QDate de = QDate(2024, 3, 1), QDate ate = QDate(2024, 3, 31))
-    {
-        ::CriaJanelaCtb("fmLFSintegra64");
-        EXPECT_TRUE(fmLFSintegra64);
-        TfmLFSintegra64& w = *fmLFSintegra64;
-        w.mdDataInicial->setDate(de);
-        w.mdDataFinal->setDate(ate);
-        return w;
-    }
-    // The file through its window; `avisos`, in their order, are shown before the success.
-    QStringList gerar(const QStringList& avisos = {}, bool r70 = true)
-    {
-        TfmLFSintegra64& w = sintegra();
-        w.ckReg70->setChecked(r70);
-        for (const QString& aviso : avisos)
-            driver.expectWarning(aviso);
-        driver.expectWarning("Arquivo de exportação gerado com sucesso: [" + QDir::toNativeSeparators(caminho()) + "].");
-        w.btnExpTXT->click();
-        EXPECT_EQ(driver.pending(), 0u);
-        QFile f(caminho());
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray arquivo = f.readAll();
-        EXPECT_EQ(ctb::test::VerificaLayoutSintegra(arquivo), QStringList());
-        QStringList linhas;
-        for (const QByteArray& l : arquivo.split('\n'))
-            if (!l.isEmpty())
-                linhas << QString::fromLatin1(l.chopped(1));
-        return linhas;
-    }
-    static QStringList doTipo(const QStringList& linhas, const QString& tipo)
-    {
-        QStringList out;
-        for (const QString& l : linhas)
-            if (l.startsWith(tipo))
-                out << l;
-        return out;
-    }
-
-    // The book's declared rows, by document (number as the file writes it), CFOP
-    // and the columns given, summed: lines of an ICMS operation, not cancelled,
-    // of the transport model or of the others but the coupon's and the NFC-e's.
-    QStringList livro(const QString& agrupar, const QStringList& somas, bool transporte,
-                      const QString& ter = QString())
-    {
-        QString sql = "select lpad(trim(coalesce(D.MEDOCUMENTO, L.NUMERO_DOCUMENTO)), 6, '0'), "
-                      "substring(L.CODIGO_FISCAL from 2 for 4)" + agrupar;
-        for (const QString& s : somas)
-            sql += ", sum(L." + s + ")";
-        sql += " from ALFM2001 L left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO "
-               "where L.IAUX2 = 1 and coalesce(L.AUX1, '') <> 'ISS' and coalesce(L.FMCANCELADO, 'N') <> 'S' "
-               "and L.TIPO_MOVIMENTO_ESC in ('E', 'S') and coalesce(D.FMNFMODELO, L.FMMODELO) ";
-        sql += transporte ? "= '57'" : "not in ('57', '2D', '65')";
-        sql += " group by 1, 2" + QString(agrupar.isEmpty() ? "" : ", 3") + ter;
-        db::Statement s(dm->Database1, sql);
-        s.execute();
-        QStringList out;
-        const int chaves = agrupar.isEmpty() ? 2 : 3;
-        while (s.fetch()) {
-            QStringList campos = {s.value(0).asString(), s.value(1).asString()};
-            if (chaves == 3)
-                campos << centavos(s.value(2).asCurrency());
-            for (int i = 0; i < somas.size(); ++i)
-                campos << centavos(s.value(chaves + i).asCurrency());
-            out << campos.join(' ');
-        }
-        out.sort();
-        return out;
-    }
-    // The same fields from the file's lines: number, CFOP, then the positions given.
-    static QStringList arquivo(const QStringList& linhas, int numero, int cfop,
-                               const std::vector<std::pair<int, int>>& valores)
-    {
-        QStringList out;
-        for (const QString& l : linhas) {
-            QStringList campos = {posicoes(l, numero, numero + 5), posicoes(l, cfop, cfop + 3)};
-            for (const auto& [de, ate] : valores)
-                campos << centavos(posicoes(l, de, ate));
-            out << campos.join(' ');
-        }
-        out.sort();
-        return out;
-    }
-    qint64 contar(const QString& sql) { return scalar(sql).asInt(); }
 
     // The month converted in `modo` ("O" item-level, blank classic, "S" per
     // CFOP), and its file read back against the book.
@@ -491,8 +332,9 @@ TEST_F(SintegraConversaoTest, ALineWhoseItemsWereTypedKeepsItsPayerAndModelThrou
 }
 
 // Transport documents converted through the window's CT-e tab: records 70 with the
-// book's sums, never records 50 or 54; the box "70" off leaves them out. One of a
-// model the layout has no code for (8B) is left out and named either way.
+// book's sums, never records 50 or 54; the box "70" off leaves them out, and
+// their partners out of the records 88. One of a model the layout has no code
+// for (8B) is left out and named either way.
 TEST_F(SintegraConversaoTest, TransportDocumentsAreRecordsSeventy)
 {
     dm->AbreEmpresa();
@@ -528,9 +370,21 @@ TEST_F(SintegraConversaoTest, TransportDocumentsAreRecordsSeventy)
     EXPECT_TRUE(doTipo(linhas, "50").isEmpty());
     EXPECT_TRUE(doTipo(linhas, "54").isEmpty());
 
+    // Records 88 name the partners of what the file declares: the transport
+    // documents' with "70", none without it.
+    const auto parceiros = [](const QStringList& l) {
+        QStringList out;
+        for (const QString& r : doTipo(l, "88"))
+            if (posicoes(r, 12, 15) == "1040")
+                out << posicoes(r, 16, 29);
+        return out;
+    };
+    EXPECT_EQ(parceiros(linhas), QStringList{"11222333000181"});
+
     const QStringList sem70 = gerar({fora}, false);
     EXPECT_TRUE(doTipo(sem70, "70").isEmpty());
     EXPECT_TRUE(doTipo(sem70, "50").isEmpty());
+    EXPECT_EQ(parceiros(sem70), QStringList());
 }
 
 // What the file cannot declare is refused before anything is written, saying why
