@@ -271,29 +271,40 @@ TEST_F(SintegraConversaoTest, RecordSeventyTellsWhoPaysTheFreightInEveryMode)
     }
 }
 
-// A transport document typed in the book whose items were then typed in the items
-// dialog: the invoice header the dialog makes from the line carries the line's
-// payer and model, so converting that invoice later, in any mode, keeps them on
-// the book's lines and record 70 still says who pays. (The item-level conversion,
-// and the classic one under the book series "U", leave the typed line beside the
-// converted one: every line of the number is read.)
-TEST_F(SintegraConversaoTest, ALineWhoseItemsWereTypedKeepsItsPayerAndModelThroughEveryConversion)
+// A sale typed as a book line whose items were then typed in the items dialog:
+// the dialog makes the invoice from the line (with its model and payer), and
+// converting that invoice, in any mode, replaces the typed line with the
+// converted one and names it, so the document is once in the book and in the
+// file: for a model 01, an NF-e (model 55, a series the company lists in
+// SERIES_NFE, which the conversions book as "01") and a transport document
+// (model 57, booked as "U") of every payer, record 70 saying who pays.
+TEST_F(SintegraConversaoTest, ALineWhoseItemsWereTypedIsReplacedByItsConversionInEveryMode)
 {
     struct Caso {
+        const char* modelo;
+        const char* serie;
         const char* frete;
-        const char* ciffob;
+        const char* registro;
+        const char* ciffob;  // record 70's
     };
-    const std::vector<Caso> casos = {{"1", "1"}, {"2", "2"}, {"3", "0"}, {"4", "0"}};
+    const std::vector<Caso> casos = {{"01", "1", "", "50", ""},  {"55", "2", "", "50", ""},  {"57", "1", "1", "70", "1"},
+                                     {"57", "1", "2", "70", "2"}, {"57", "1", "3", "70", "0"}, {"57", "1", "4", "70", "0"}};
     auto numero = [](size_t i) { return QString::number(901 + i).rightJustified(6, '0'); };
     for (const char* modo : {"O", "", "S"}) {
         SCOPED_TRACE(std::string("mode \"") + modo + "\"");
         limpar();
         dm->GravarConfigEmpresa("LFOPERACAOITEM", "");
+        dm->GravarConfigEmpresa("SERIES_NFE", "2");
+        QStringList substituidas;
         for (size_t i = 0; i < casos.size(); ++i) {
+            Colunas colunas = {{"FMMODELO", casos[i].modelo}, {"ESTADO", "SC"}};
+            if (*casos[i].frete)
+                colunas.emplace_back("FMFRETE", casos[i].frete);
             const int linha = fx->linhaLivro({.cfop = "05102", .valor = v("80"), .data = QDate(2024, 3, 15),
                                               .numero = numero(i), .emitente = "00001", .operacao = "501",
-                                              .dataMovimento = QDate(2024, 3, 15), .serie = "1", .filial = "01",
-                                              .colunas = {{"FMMODELO", "57"}, {"FMFRETE", casos[i].frete}}});
+                                              .dataMovimento = QDate(2024, 3, 15), .serie = casos[i].serie,
+                                              .filial = "01", .colunas = colunas});
+            substituidas << QString("%1 série %2 de 15/03/2024 (lançamento %3)").arg(numero(i), casos[i].serie).arg(linha);
             ug::CarregaLFMovimento(linha, "IMP");
             driver.expectForm("fmLFMovimentoItem", [&](ui::Form&) {
                 db::Query& itens = dm->quMovItem;
@@ -306,28 +317,103 @@ TEST_F(SintegraConversaoTest, ALineWhoseItemsWereTypedKeepsItsPayerAndModelThrou
             ctb::fiscal_books::ItensLFMovimento(dm->quLFMov);
             ASSERT_EQ(driver.pending(), 0u);
         }
-        converterNoModo(modo);
+        converterNoModo(modo, {"Lançamento(s) digitado(s) no livro fiscal substituído(s) pelo documento convertido: " +
+                               substituidas.join("; ") + "."});
 
-        const QStringList r70 = doTipo(gerar(), "70");
+        QStringList avisos;
+        if (QString(modo) != "O")
+            avisos << "2" + SemItens;
+        const QStringList linhas = gerar(avisos);
         for (size_t i = 0; i < casos.size(); ++i) {
-            SCOPED_TRACE(casos[i].frete);
-            db::Statement s(dm->Database1, "select distinct coalesce(trim(L.FMFRETE), '-') || '/' || "
-                                           "coalesce(trim(L.FMMODELO), '-') from ALFM2001 L "
-                                           "where L.NUMERO_DOCUMENTO = :n");
+            const Caso& c = casos[i];
+            SCOPED_TRACE(numero(i).toStdString());
+            // One line of the number in the book, the converted one: the invoice's 80,00, its model and payer.
+            db::Statement s(dm->Database1, "select trunc(L.VALOR_CONTABIL, 2), coalesce(trim(L.FMFRETE), ''), "
+                                           "coalesce(trim(D.FMNFMODELO), trim(L.FMMODELO)), L.FMCODSITUACAO, "
+                                           "D.FMNFCODSITUACAO from ALFM2001 L left join ALFM20NF D on "
+                                           "D.FMNFCODIGO = L.FMNFCODIGO where L.NUMERO_DOCUMENTO = :n");
             s.setParam("n", numero(i));
             s.execute();
             QStringList livro;
             while (s.fetch())
-                livro << s.value(0).asString();
-            EXPECT_EQ(livro, QStringList{QString(casos[i].frete) + "/57"});
-            QStringList ciffob;
-            for (const QString& l : r70)
-                if (posicoes(l, 46, 51) == numero(i))
-                    ciffob << posicoes(l, 41, 42) + " " + posicoes(l, 125, 125);
-            EXPECT_FALSE(ciffob.isEmpty());
-            for (const QString& c : ciffob)
-                EXPECT_EQ(c, QString("57 ") + casos[i].ciffob);
+                livro << QStringList{centavos(s.value(0).asCurrency()), s.value(1).asString(), s.value(2).asString(),
+                                     s.value(3).isNull() && s.value(4).isNull() ? "digitada" : "convertida"}
+                             .join('/');
+            const QString convertida = QStringList{"8000", c.frete, c.modelo, "convertida"}.join('/');
+            EXPECT_EQ(livro, QStringList{convertida});
+            // One record 50 or 70 under its model, none of the other: record 50's
+            // total at 57, record 70's at 56 with who pays at 125.
+            for (const QString tipo : {"50", "70"}) {
+                const bool r70 = tipo == "70";
+                QStringList registros;
+                for (const QString& l : doTipo(linhas, tipo))
+                    if (posicoes(l, 46, 51) == numero(i))
+                        registros << posicoes(l, 41, 42) + " " + centavos(posicoes(l, r70 ? 56 : 57, r70 ? 68 : 69)) +
+                                         (r70 ? " " + posicoes(l, 125, 125) : QString());
+                const QString esperado = QString(c.modelo) + " 8000" + (r70 ? QString(" ") + c.ciffob : QString());
+                EXPECT_EQ(registros, c.registro == tipo ? QStringList{esperado} : QStringList()) << tipo.toStdString();
+            }
         }
+        // Records 88 as the book holds it: its one partner, and its exits less entries, each line's cents.
+        QStringList parceiros, saldo;
+        for (const QString& l : doTipo(linhas, "88")) {
+            if (posicoes(l, 12, 15) == "1040")
+                parceiros << posicoes(l, 16, 29) + posicoes(l, 97, 97);
+            if (posicoes(l, 12, 15) == "1500")
+                saldo << posicoes(l, 30, 42);
+        }
+        EXPECT_EQ(parceiros, QStringList{"112223330001811"});
+        const Currency esperado = scalar("select sum(iif(L.TIPO_MOVIMENTO_ESC = 'S', 1, -1) * trunc(L.VALOR_CONTABIL, 2)) "
+                                         "from ALFM2001 L where coalesce(L.AUX1, '') <> 'ISS'")
+                                      .asCurrency();
+        EXPECT_EQ(esperado, v("480"));
+        EXPECT_EQ(saldo, QStringList{centavos(esperado).rightJustified(13, '0')});
+    }
+}
+
+// A typed line that two invoices of one number, emitter, operation and branch may
+// stand for (two NF-e series the conversions book alike as "01", the line
+// keeping no NF-e series of its own) is no certain match: the run refuses both
+// invoices, naming the line, leaves it as it was, and converts the rest,
+// replacing their typed lines; in every mode.
+TEST_F(SintegraConversaoTest, ALineOfUncertainDocumentIsNamedAndItsInvoicesAreNotConverted)
+{
+    for (const char* modo : {"O", "", "S"}) {
+        SCOPED_TRACE(std::string("mode \"") + modo + "\"");
+        limpar();
+        dm->GravarConfigEmpresa("SERIES_NFE", "1, 2");
+        for (const char* serie : {"1", "2"})
+            nota({.documento = "000300", .cliente = "00001", .serie = serie, .total = v("80"),
+                  .itens = {item("1001", "80", "17")}},
+                 {{"MEMODELO", "55"}, {"BCI", v("80")}, {"TOTAL_ICMS", v("13.60")}});
+        nota({.documento = "000301", .cliente = "00001", .total = v("80"), .itens = {item("1001", "80", "17")}},
+             {{"MEMODELO", "55"}, {"BCI", v("80")}, {"TOTAL_ICMS", v("13.60")}});
+        auto digitada = [&](const char* numero, const char* serie) {
+            return fx->linhaLivro({.cfop = "05102", .valor = v("80"), .data = QDate(2024, 3, 10), .numero = numero,
+                                   .emitente = "00001", .operacao = "501", .dataMovimento = QDate(2024, 3, 10),
+                                   .serie = serie, .filial = "01", .colunas = {{"FMMODELO", "55"}}});
+        };
+        const int incerta = digitada("000300", "01");
+        const int certa = digitada("000301", "1");
+        const QString nome = QString("000300 série 01 de 10/03/2024 (lançamento %1)").arg(incerta);
+        converterNoModo(
+            modo,
+            {QString("Lançamento(s) digitado(s) no livro fiscal substituído(s) pelo documento convertido: 000301 série 1 "
+                     "de 10/03/2024 (lançamento %1).\r"
+                     "Documento(s) não convertido(s), por haver no livro fiscal lançamento(s) do mesmo número, "
+                     "emitente, operação e filial de mais de uma nota: nota 000300 série 1: %2, que pode(m) ser também "
+                     "da(s) nota(s) 000300 série 2; nota 000300 série 2: %2, que pode(m) ser também da(s) nota(s) "
+                     "000300 série 1. Informe no lançamento a série da NF-e (campo \"NF-e\" de \"Lançamentos do Livro "
+                     "Fiscal\") ou exclua-o, e converta o documento de novo.")
+                 .arg(certa)
+                 .arg(nome)});
+        // The uncertain line as it was, and nothing of its invoices; the other invoice's line converted.
+        const QStringList vistos = vistosDeFora({"NUMERO_DOCUMENTO", "CODIGO"}, "NUMERO_DOCUMENTO");
+        ASSERT_EQ(vistos.size(), 2);
+        EXPECT_EQ(vistos[0], QString("000300 %1").arg(incerta));
+        EXPECT_TRUE(vistos[1].startsWith("000301 ")) << vistos[1].toStdString();
+        EXPECT_NE(vistos[1], QString("000301 %1").arg(certa));
+        EXPECT_EQ(contar("select count(*) from ALFM20NF where MEDOCUMENTO = '000300'"), 0);
     }
 }
 
