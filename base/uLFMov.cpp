@@ -9,6 +9,7 @@
 #include "Udatamod.h"
 #include "uDados.h"
 #include "uFreteLivro.h"
+#include "uModeloLivro.h"
 #include "uLancamento.h"
 #include "uLog.h"
 #include "uMensagens.h"
@@ -134,6 +135,11 @@ void DefinirLFMov(Query& q)
         f.setValue(*codigo);
     };
     frete.onGetText = [](Field& f, QString& texto, bool) { texto = f.isNull() ? QString() : TextoFrete(f.asString()); };
+    // The model as the declaration files code it: "1" typed is "01" (uModeloLivro.h).
+    q.fieldByName(QStringLiteral("FMMODELO")).onSetText = [](Field& f, const QString& texto) {
+        const QString modelo = CodigoModelo(texto);
+        modelo.isEmpty() ? f.clear() : f.setValue(modelo);
+    };
     q.addCalculatedField(QStringLiteral("EmitenteNome"), FieldType::String, 60);
     q.addCalculatedField(QStringLiteral("EmitenteContaContabil"), FieldType::String, 20);
 

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         for (QString sql : {ctb::fiscal_books::InstrucaoRegistro50() + u';',
                             ctb::fiscal_books::InstrucaoRegistro54() + u';', bloco74(),
                             ctb::fiscal_books::InstrucaoRegistro75() + u';',
-                            ctb::fiscal_books::InstrucaoParceirosRegistro88() + u';'}) {
+                            ctb::fiscal_books::InstrucaoParceirosRegistro88(true) + u';'}) {
             sql.replace(QStringLiteral(":empresa"), QString::number(inicio.dm().iEmpresaAtiva))
                 .replace(QStringLiteral(":inicio"), QStringLiteral("'2024-01-01'"))
                 .replace(QStringLiteral(":fim"), QStringLiteral("'2024-12-31'"));

@@ -16,6 +16,7 @@
 #include "Scaled.h"
 #include "uDados.h"
 #include "uLFCarregaMvtoFiscal.h"
+#include "uLFContaNosTotais.h"
 #include "uLFRelatorios64.h"
 #include "uLFRelatorios64OutrasOpcoes.h"
 #include "uLFRelatoriosRotinas.h"
@@ -191,9 +192,11 @@ void deducoes(TfmLFRelatorios64& janela, const ContextoRelatorio& ctx)
         valores.emplace_back(QStringLiteral("filial"), ctx.filial.trimmed());
     }
     // The base module's one-value readers take a bare table; this one needs the join.
+    // Each return in cents, as the registers carry the revenue it comes off.
     std::unique_ptr<db::Query> q = ug::CriarIbQuery();
-    q->setSql(QStringLiteral("select sum(mov.total_produtos) from ACEM1401 mov\n"
+    q->setSql(QStringLiteral("select %1 from ACEM1401 mov\n"
                              "  left join AFVC0901 oper on (oper.cod_op = mov.operacao_doc)\n")
+                  .arg(frame::SomaCentavos(QStringLiteral("mov.total_produtos")))
               + condicao);
     for (const auto& [nome, v] : valores)
         q->setParam(nome, v);

@@ -1,5 +1,7 @@
 #include "SintegraLeiaute.h"
 
+#include "uModeloLivro.h"
+
 #include <map>
 
 namespace ctb::fiscal_books {
@@ -17,7 +19,7 @@ const QString ModeloUmA = QStringLiteral("1A");
 
 ModeloLeiaute ModeloNoLeiaute(const QString& modelo)
 {
-    const QString m = modelo.trimmed().toUpper();
+    const QString m = ug::CodigoModelo(modelo);
     if (m == ModeloUmA)
         return {DestinoModelo::Registro50, QStringLiteral("01"), true};
     if (Modelos50.contains(m))
@@ -31,7 +33,10 @@ ModeloLeiaute ModeloNoLeiaute(const QString& modelo)
     return {DestinoModelo::SemCodigo, QString()};
 }
 
-QStringList ModelosDeclarados() { return Modelos50 + Modelos70 + QStringList{ModeloUmA}; }
+QStringList ModelosDeclarados(bool registros70)
+{
+    return Modelos50 + (registros70 ? Modelos70 : QStringList()) + QStringList{ModeloUmA};
+}
 QStringList ModelosComRegistro54() { return Modelos54 + QStringList{ModeloUmA}; }
 
 const std::vector<CampoNumerico>& CamposNumericos(const QString& tipo)

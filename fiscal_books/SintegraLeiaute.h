@@ -23,12 +23,13 @@ struct ModeloLeiaute {
     bool registro54 = false;  // its items are records 54: 01, 04, 55
 };
 
-// A stored model (any case, blanks around) as the layout takes it; an empty one
-// is the caller's to refuse.
+// A stored model (any case, blanks around, one digit for two: ug::CodigoModelo)
+// as the layout takes it; an empty one is the caller's to refuse.
 ModeloLeiaute ModeloNoLeiaute(const QString& modelo);
-// The stored models, in upper case, whose documents are records 50 or 70, and
-// those whose items are records 54, for the statements that read them.
-QStringList ModelosDeclarados();
+// The models (ug::CodigoModelo) whose documents are records 50, and 70 when
+// they are written, and those whose items are records 54, for the statements
+// that read them.
+QStringList ModelosDeclarados(bool registros70);
 QStringList ModelosComRegistro54();
 
 // A field of a record that holds digits only.

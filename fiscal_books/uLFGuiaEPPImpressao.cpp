@@ -6,6 +6,7 @@
 #include "uCtbImpDARF.h"
 #include "uLFContaNosTotais.h"
 #include "uLFGuiaEPPSimples.h"
+#include "uValores.h"
 
 #include <algorithm>
 #include <vector>
@@ -46,6 +47,13 @@ QString textoLinha(const Context& c, const char* coluna)
 {
     const db::Value v = c.value(QLatin1String(coluna));
     return v.isNull() ? QString() : v.asString();
+}
+
+// A movement line's amount as the registers print it: to the cent.
+Currency centavosLinha(const Context& c, const QString& coluna)
+{
+    const db::Value v = c.value(coluna);
+    return v.isNull() ? Currency() : ug::Trunc2Casas(v.asCurrency());
 }
 
 // What a movement line that counts in no total prints in place of its figures;
@@ -357,14 +365,18 @@ void movimento(report::Report& r, db::DataSet& guia, db::DataSet& mov, const QSt
                  })
         .size(7);
     d.field(QStringLiteral("rldbTIPO_MOVIMENTO_ESC"), {Linha2[1], 4, 6, 3.5}, QStringLiteral("TIPO_MOVIMENTO_ESC")).size(7);
+    // Each amount in the registers' cents, so the totals below add what the rows print.
     const char* const valores[] = {"BASE_CALCULO", "VL_OUTRAS", "VL_ICMS", "VL_ISENTO", "ALIQ_ICMS"};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const QString campo = QString::fromLatin1(valores[i]);
-        d.field(QStringLiteral("rldb") + campo, {Linha2[i + 2], 4, i == 4 ? 20 : LarguraMovimento, 3.5}, campo,
-                FormatoValor)
+        d.expression(QStringLiteral("rldb") + campo, {Linha2[i + 2], 4, LarguraMovimento, 3.5},
+                     [campo](Context& c) { return db::Value(centavosLinha(c, campo)); }, FormatoValor)
             .size(7)
             .right();
     }
+    d.field(QStringLiteral("rldbALIQ_ICMS"), {Linha2[6], 4, 20, 3.5}, QStringLiteral("ALIQ_ICMS"), FormatoValor)
+        .size(7)
+        .right();
     // A line that counts nowhere shows its label in place of its figures, as the
     // registers print it; each print starts from the design.
     d.text(QStringLiteral("rllaSituacao"), {Linha2[2], 4, Largura - Linha2[2], 3.5}, QString())
@@ -396,7 +408,7 @@ void movimento(report::Report& r, db::DataSet& guia, db::DataSet& mov, const QSt
         const QString campo = QString::fromLatin1(valores[i]);
         for (const bool entrada : {false, true}) {
             const QString nome = QLatin1String(entrada ? "qrlaE" : "qrlaS") + QLatin1String(somas[i]);
-            r.sum(nome, d, campo).where([entrada](Context& c) {
+            r.sum(nome, d, [campo](Context& c) { return centavosLinha(c, campo); }).where([entrada](Context& c) {
                 return rotuloLinha(c).isEmpty() && EntradaEPP(textoLinha(c, "TIPO_MOVIMENTO_ESC")) == entrada;
             });
             rod.sum(nome, {Linha2[i + 2], entrada ? 5.0 : 1.0, LarguraMovimento, 3.5}, nome, FormatoTotalEPP)

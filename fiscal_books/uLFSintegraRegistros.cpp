@@ -12,6 +12,7 @@
 #include "uFreteLivro.h"
 #include "uGeraTexto.h"
 #include "uMensagens.h"
+#include "uModeloLivro.h"
 
 #include <QDir>
 #include <algorithm>
@@ -68,6 +69,22 @@ QString listaSql(const QStringList& modelos)
     for (const QString& t : modelos)
         m << QStringLiteral("'%1'").arg(t);
     return m.join(QStringLiteral(", "));
+}
+
+// The columns of `alias` as the registers carry them: each amount to the cent
+// (frame::Centavos), or summed so (frame::SomaCentavos), under its own name.
+QString centavos(const char* alias, std::initializer_list<const char*> colunas,
+                 QString (*regra)(const QString&) = frame::Centavos)
+{
+    QStringList out;
+    for (const char* c : colunas)
+        out << QStringLiteral("%1 as %2").arg(regra(QStringLiteral("%1.%2").arg(QLatin1String(alias), QLatin1String(c))),
+                                               QLatin1String(c));
+    return out.join(QStringLiteral(", "));
+}
+QString somaCentavos(const char* alias, std::initializer_list<const char*> colunas)
+{
+    return centavos(alias, colunas, frame::SomaCentavos);
 }
 
 bool somenteDigitos(const QString& campo)
@@ -130,7 +147,7 @@ class ForaDoArquivo {
 public:
     void incluir(const QString& chave, const QString& modelo, DestinoModelo destino)
     {
-        const QString m = modelo.trimmed().toUpper();
+        const QString m = ug::CodigoModelo(modelo);
         m_documentos.insert(chave);
         m_modelos.insert(m);
         if (destino == DestinoModelo::SemCodigo)
@@ -448,7 +465,7 @@ struct Parceiro88 {
 
 std::vector<Parceiro88> parceiros88(const OpcoesSintegra& o)
 {
-    const QString sql = InstrucaoParceirosRegistro88();
+    const QString sql = InstrucaoParceirosRegistro88(o.registros70);
     mostrarInstrucao(QString(), sql);
     std::vector<Parceiro88> parceiros;
     std::map<QString, size_t> porCnpj;
@@ -594,19 +611,21 @@ QString InstrucaoRegistro54()
                // service item's line, "ISS", is not.
                "select distinct I.FMITCODIGO,%1\n"
                "  D.FMNFMODELO, D.MESERIE, D.MEDOCUMENTO, O.COD_NATUREZA, I.FMITCSTICMS, I.PRCODIGO, I.FMITQUANTIDADE,\n"
-               "  I.FMITVALORMERCADORIAS, I.FMITVALORSERVICOS, I.FMITVALORDESCONTO, I.FMITICMSBASE, I.FMITICMSSTBASE,\n"
-               "  I.FMITIPIVALOR, I.FMITICMSALIQUOTA\n"
+               // Each amount in the registers' cents.
+               "  %6, I.FMITICMSALIQUOTA\n"
                "from ALFM20IT I\n"
                "  join ALFM20NF D on D.FMNFCODIGO = I.FMNFCODIGO\n"
                "  join ALFM2001 L on L.FMNFCODIGO = D.FMNFCODIGO and L.FMAGRUPA = I.FMAGRUPA\n"
                "  left join AFVC0901 O on O.COD_OP = I.MEITCFOP%2"
                // Only the models the layout gives records 54.
-               "  and upper(trim(coalesce(D.FMNFMODELO, ''))) in (%3)\n"
+               "  and %7 in (%3)\n"
                // A denied document's items moved nothing: its record 50 stands alone.
                "  and coalesce(%4, '') <> '%5'\n"
                "order by D.MEDOCUMENTO, D.MESERIE, D.FMNFMODELO, I.FMITCODIGO")
         .arg(QLatin1String(Parceiro), linhasDeclaradas(), listaSql(ModelosComRegistro54()), Situacao,
-             frame::SituacaoDenegada);
+             frame::SituacaoDenegada, centavos("I", {"FMITVALORMERCADORIAS", "FMITVALORSERVICOS", "FMITVALORDESCONTO",
+                                                     "FMITICMSBASE", "FMITICMSSTBASE", "FMITIPIVALOR"}),
+             ug::CodigoModeloSql(QStringLiteral("D.FMNFMODELO")));
 }
 
 QString InstrucaoRegistro74()
@@ -636,7 +655,7 @@ QString InstrucaoRegistro75()
                           "order by P.CODIGO");
 }
 
-QString InstrucaoParceirosRegistro88()
+QString InstrucaoParceirosRegistro88(bool registros70)
 {
     return QStringLiteral(
                "select distinct%1\n"
@@ -646,9 +665,10 @@ QString InstrucaoParceirosRegistro88()
                "from ALFM2001 L\n"
                "  left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO%2"
                // The partners of the documents the file declares.
-               "  and upper(trim(coalesce(D.FMNFMODELO, L.FMMODELO, ''))) in (%3)\n"
+               "  and %4 in (%3)\n"
                "order by 4, 1, 5")
-        .arg(QLatin1String(Parceiro), linhasDeclaradas(), listaSql(ModelosDeclarados()));
+        .arg(QLatin1String(Parceiro), linhasDeclaradas(), listaSql(ModelosDeclarados(registros70)),
+             ug::CodigoModeloSql(QStringLiteral("coalesce(D.FMNFMODELO, L.FMMODELO)")));
 }
 
 QString InstrucaoRegistro50()
@@ -660,15 +680,15 @@ QString InstrucaoRegistro50()
                "  coalesce(D.MEDOCUMENTO, L.NUMERO_DOCUMENTO) as MEDOCUMENTO, L.CODIGO_FISCAL,\n"
                "  coalesce(L.FMCANCELADO, 'N') as CANCELADO, L.ALIQ_ICMS, coalesce(D.FMNFCODIGO, 0) as FMNFCODIGO,\n"
                "  %4 as SITUACAO,\n"
-               "  sum(L.VL_ISENTO) as VL_ISENTO, sum(L.VALOR_CONTABIL) as VALOR_CONTABIL,\n"
-               "  sum(L.BASE_CALCULO) as BASE_CALCULO, sum(L.VL_ICMS) as VL_ICMS, sum(L.VL_OUTRAS) as VL_OUTRAS,\n"
-               "  sum(L.VALOR_IPI) as VALOR_IPI, sum(L.ISENTO_IPI) as ISENTO_IPI, sum(L.OUTRAS_IPI) as OUTRAS_IPI,\n"
-               "  sum(L.BASE_CALCULO_IPI) as BASE_CALCULO_IPI, max(L.FMFRETE) as FRETE, min(L.CODIGO) as LINHA\n"
+               // Each line's amounts in the registers' cents, then summed.
+               "  %5, max(L.FMFRETE) as FRETE, min(L.CODIGO) as LINHA\n"
                "from ALFM2001 L\n"
                "  left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO%3"
                "group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14\n"
                "order by 9, 8, 7, 13, 1, 4, 5, 10, 12")
-        .arg(QLatin1String(Parceiro), QLatin1String(DataDocumento), linhasDeclaradas(), Situacao);
+        .arg(QLatin1String(Parceiro), QLatin1String(DataDocumento), linhasDeclaradas(), Situacao,
+             somaCentavos("L", {"VL_ISENTO", "VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS", "VL_OUTRAS", "VALOR_IPI",
+                                "ISENTO_IPI", "OUTRAS_IPI", "BASE_CALCULO_IPI"}));
 }
 
 ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes)

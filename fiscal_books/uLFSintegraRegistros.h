@@ -40,9 +40,11 @@ public:
 
 // The declared documents, by document, CFOP and ICMS rate, with or without a book
 // document (the classic and per-CFOP conversions write only lines): records 50,
-// their records 51 by document and CFOP, and the transport documents' 70.
+// their records 51 by document and CFOP, and the transport documents' 70. Every
+// amount is the sum of its lines' cents, as the registers print them.
 QString InstrucaoRegistro50();
-// One row per item of the declared documents, in the order that numbers them.
+// One row per item of the declared documents, in the order that numbers them;
+// its amounts in cents.
 QString InstrucaoRegistro54();
 // The balance rows of the period, and the latest cost of a product on a date.
 QString InstrucaoRegistro74();
@@ -50,8 +52,9 @@ QString InstrucaoCustoRegistro74();
 // Every product, by product code: the records 75 are those of the products that
 // records 54 and 74 name.
 QString InstrucaoRegistro75();
-// The period's partners of the records 88, by name.
-QString InstrucaoParceirosRegistro88();
+// The period's partners of the records 88, by name: those of the records 50,
+// and of the 70 when they are written.
+QString InstrucaoParceirosRegistro88(bool registros70);
 
 // The lines, read anew from the database (dmGlobal's connection, the active
 // company). With bDetectarErroSQL each statement is shown before it runs.

@@ -1,6 +1,7 @@
 #include "uLFConvCFOP.h"
 
 #include "uLFConvClassica.h"
+#include "uLFLinhasDaNota.h"
 
 #include "DataSet.h"
 #include "Field.h"
@@ -141,15 +142,15 @@ Currency totalItens(const ChaveNota& chave)
 // The book lines of an invoice's key: under its own series (where the search looks, and
 // the series a classic service line keeps) and, for a book series of its own,
 // under that one too; there a line that keeps an NF-e series must keep this one.
-struct LinhasDaNota {
+struct ChavesLinhas {
     QString condicao;
     db::Params valores;
 };
-LinhasDaNota linhasDaNota(const QString& documento, const QString& emitente, const QString& operacao,
+ChavesLinhas linhasDaNota(const QString& documento, const QString& emitente, const QString& operacao,
                           const QString& serie, const QString& filial, const std::optional<SerieLivro>& livro)
 {
     // Another company that converted the same invoice keeps its lines.
-    LinhasDaNota l{QStringLiteral("where IAUX2 = :empresa and NUMERO_DOCUMENTO = :documento and FILIAL = :filial and "
+    ChavesLinhas l{QStringLiteral("where IAUX2 = :empresa and NUMERO_DOCUMENTO = :documento and FILIAL = :filial and "
                                   "OPERACAO = :operacao and EMITENTE = :emitente and (SERIE = :serie"),
                    {{QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
                     {QStringLiteral("documento"), documento},
@@ -176,7 +177,7 @@ LinhasDaNota linhasDaNota(const QString& documento, const QString& emitente, con
 int VerificaReferenteLivroFiscal(const QString& documento, const QString& emitente, const QString& operacao,
                                  const QString& serie, const QString& filial, const std::optional<SerieLivro>& livro)
 {
-    const LinhasDaNota l = linhasDaNota(documento, emitente, operacao, serie, filial, livro);
+    const ChavesLinhas l = linhasDaNota(documento, emitente, operacao, serie, filial, livro);
     return int(ug::CarregaNumeroInteiro(QStringLiteral("first 1 CODIGO"), QStringLiteral("ALFM2001"),
                                         l.condicao + QStringLiteral(" order by CODIGO"), l.valores));
 }
@@ -287,12 +288,17 @@ void ConversaoProdutosCFOPItem(const LinhaConversao& nota, const OpcoesConversao
     // The invoice is one unit: its earlier lines come back if it stops half-way.
     db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
     try {
-        // 1. Every earlier line of the invoice, of any kind, under the series it was stored with.
+        // 1. Every earlier line of the invoice, of any kind, under the series it was
+        // stored with: those without a book document (typed, or converted per CFOP or
+        // classic) as every mode replaces them, never another invoice's, and those of
+        // an item-level conversion of it.
         if (VerificaReferenteLivroFiscal(chave.documento, chave.emitente, chave.operacao, chave.serie, chave.local,
                                          livro) > 0) {
-            const LinhasDaNota l =
+            SubstituirLinhasDaNota(nota);
+            const ChavesLinhas l =
                 linhasDaNota(chave.documento, chave.emitente, chave.operacao, chave.serie, chave.local, livro);
-            ug::DeletaRegistros(QStringLiteral("ALFM2001"), l.condicao, l.valores);
+            ug::DeletaRegistros(QStringLiteral("ALFM2001"), l.condicao + QStringLiteral(" and FMNFCODIGO is not null"),
+                                l.valores);
         }
 
         // 2. One line per group.

@@ -11,6 +11,7 @@
 #include "uDados.h"
 #include "uDataCtb.h"
 #include "uLFConvItens.h"
+#include "uLFLinhasDaNota.h"
 #include "uLFMov.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
@@ -297,8 +298,12 @@ void ConversorClassico::ConversaoProdutos(const db::DataSet& quMovimento, const 
     const QString& especie = livro.especie;
 
     try {
+        // The line and the lines it replaces are one unit: they come back if it stops.
+        db::UnitOfWork documento(ug::dmGlobal->IBTransaction1());
         // 1. The line of this invoice, edited again; else a new one with the generator's code.
+        // The invoice's other lines without a book document (typed, or another mode's) give way to it.
         const int existente = linhaExistente(chave, serie, livro.serieNFe, false);
+        SubstituirLinhasDaNota(nota, {existente, linhaExistente(chave, chave.serie, std::nullopt, true)});
         if (existente > 0) {
             ug::CarregaLFMovimento(existente, QStringLiteral("IMP"));
             lf.edit();
@@ -500,6 +505,7 @@ void ConversorClassico::ConversaoProdutos(const db::DataSet& quMovimento, const 
         if (!GravarLinhaVinculada(chave, opcoes, Rotina))
             return;
         ug::dmGlobal->IBTransaction1().commitRetaining();
+        documento.commit();
         m_notaProdutos = chave;
         m_tipoProdutos = tipo;
     } catch (...) {
@@ -521,8 +527,12 @@ void ConversorClassico::ConversaoServicos(const db::DataSet& quMovimento, const 
     auto valorNota = [&](const char* nome) { return nota.moeda(QLatin1String(nome)); };
 
     try {
+        // The line and the lines it replaces are one unit, as the goods line's.
+        db::UnitOfWork documento(ug::dmGlobal->IBTransaction1());
         // 1. The service line of this invoice, edited again; else a new one.
         const int existente = linhaExistente(chave, chave.serie, std::nullopt, true);
+        const SerieLivro livro = SerieDoLivro(nota);
+        SubstituirLinhasDaNota(nota, {existente, linhaExistente(chave, livro.serie, livro.serieNFe, false)});
         ug::CarregaLFMovimento(existente, QStringLiteral("ISS"));
         if (existente > 0 && !iss.isEmpty())
             iss.edit();
@@ -577,6 +587,7 @@ void ConversorClassico::ConversaoServicos(const db::DataSet& quMovimento, const 
         definir("CODIGO_CONTABIL", nota.valor(QStringLiteral("CTA_CONTABIL")));
         LFConversaoValidacaoCorrente(iss, opcoes);
         iss.post();
+        documento.commit();
         iss.close();
     } catch (...) {
         if (iss.isEditing())

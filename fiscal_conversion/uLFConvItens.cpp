@@ -1,4 +1,5 @@
 #include "uLFConvItens.h"
+#include "uLFLinhasDaNota.h"
 
 #include "DbError.h"
 #include "Transaction.h"
@@ -376,6 +377,8 @@ bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& c, const LinhaConver
     // The invoice is one unit: a listed failure, or one that escapes, leaves
     // nothing of it, so a partial document never reads as converted.
     db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+    // Its lines without a book document (typed, or another mode's) give way to the document.
+    SubstituirLinhasDaNota(nota);
 
     const int documento = InserirRegistroDctoFiscal(c, nota, mensagens);
     if (documento == 0)

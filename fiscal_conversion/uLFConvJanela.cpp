@@ -1,6 +1,7 @@
 #include "uLFConvJanela.h"
 
 #include "uLFConvLivro.h"
+#include "uLFLinhasDaNota.h"
 
 #include "uGradeLinhasLivro.h"
 
@@ -474,20 +475,38 @@ void TfmLFConversao::Converter()
     ExigirModo(*conversor, modo);
 
     // "&Cancelar" is taken between documents; those converted stay converted.
+    // The book lines the conversions replaced, and the documents refused for a
+    // line of uncertain document, are told however the run ends.
+    LinhasSubstituidas substituidas;
+    const auto contar = [&substituidas] {
+        if (const QString texto = substituidas.texto(); !texto.isEmpty())
+            ug::MostraAviso(texto, false);
+    };
     ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
-    for (quMovimento.first(); !quMovimento.eof();) {
-        PrepararDocumento(quMovimento);
-        ConverterDocumento(*conversor, modo, quMovimento, opcoes, mensagens, validarSPED);
-        // The document's number in the selection: the count done, also after the last one.
-        const int processados = quMovimento.recNo();
-        quMovimento.next();
-        ug::dmGlobal->IBTransaction1().commitRetaining();
-        if (documentoConvertido(*this, processados, total))
-            return;
-        ug::TrimAppMemorySize();
+    try {
+        for (quMovimento.first(); !quMovimento.eof();) {
+            if (substituidas.antes(LinhaDataSet(quMovimento))) {
+                PrepararDocumento(quMovimento);
+                ConverterDocumento(*conversor, modo, quMovimento, opcoes, mensagens, validarSPED);
+                substituidas.depois();
+            }
+            // The document's number in the selection: the count done, also after the last one.
+            const int processados = quMovimento.recNo();
+            quMovimento.next();
+            ug::dmGlobal->IBTransaction1().commitRetaining();
+            if (documentoConvertido(*this, processados, total)) {
+                contar();
+                return;
+            }
+            ug::TrimAppMemorySize();
+        }
+    } catch (...) {
+        contar();
+        throw;
     }
 
     ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
+    contar();
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
     ug::Log(MarcaConverter, QStringLiteral("***FIM"));
 }

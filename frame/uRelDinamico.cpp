@@ -32,9 +32,12 @@ std::unique_ptr<Report> RelDinamico(TdmRelCTB& dm)
 
     Section& s = r->addSection(QStringLiteral("bdDinamico"), &lista, linha);
     s.detail().memo("dbDescricao", {4, 0, w - 4, linha}, QStringLiteral("Descricao"));
-    // Consecutive rows of one Quebra under one heading; the rows keep the order they came in.
+    // Consecutive rows of one Quebra under one heading, which stays on a page
+    // with its first row; the rows keep the order they came in.
     Group& g = s.addGroup(QStringLiteral("grQuebra"), QStringLiteral("Quebra"));
-    g.header(linha + 2).memo("dbQuebra", {0, 1, w, linha}, QStringLiteral("Quebra")).bold();
+    Band& cabecalhoGrupo = g.header(linha + 2);
+    cabecalhoGrupo.memo("dbQuebra", {0, 1, w, linha}, QStringLiteral("Quebra")).bold();
+    cabecalhoGrupo.beforePrint = [](BandPrint& b) { b.keepWithNext(); };
 
     r->count(QStringLiteral("ctItens"), s.detail());
     Band& f = s.footer(linha + 3);

@@ -13,6 +13,7 @@
 #include "ValoresImpressos.h"
 
 #include "Controls.h"
+#include "DbControls.h"
 #include "PtBr.h"
 #include "TavoCtb70.h"
 #include "uApuracaoImpostos.h"
@@ -22,8 +23,10 @@
 #include "uLFGuiaEPP.h"
 #include "uLFGuiaEPPSimples.h"
 #include "uLFRel.h"
+#include "Preview.h"
 
 #include <QRegularExpression>
+#include <QTest>
 #include <map>
 
 using namespace ctb;
@@ -151,6 +154,118 @@ TEST_F(LFCentavosRotinasTest, TheEppGuidesStoreTheRegistersCents)
     };
     ::CriaJanelaCtb("fmLFGuiaEPPSimples");
     EXPECT_EQ(calculada(*fiscal_books::fmLFGuiaEPPSimples, simples), simples);
+}
+
+// The full guide on paper, both forms: its movement prints each line that counts
+// in cents (a line that counts nowhere its label), its footers add the rows
+// printed above them, and they are the guide's figures printed in its boxes.
+TEST_F(LFCentavosRotinasTest, TheEppGuidesPrintedMovementFootsInTheRegistersCents)
+{
+    dm->Database1.execute("update ALFM2001 set AUX1 = 'IMP'");
+    dm->Database1.execute("insert into AGPC7601 (MOEDA, DESCRICAO, ANO_MES) values ('U3', 'UPF', '202403')");
+    dm->Database1.execute("insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values ('U3', '2024-03-01', 100)");
+    ShowJanelaCtb("fmLFGuiaEPP");
+    fiscal_books::TfmLFGuiaEPP& f = *fiscal_books::fmLFGuiaEPP;
+    f.bbNovo->click();
+    data().quLFGuiaEPP.fieldByName("EGPERIODO").setText("03/24");
+    driver.expectQuestion(Pergunta, "Sim").expectWarning(Sucesso);
+    f.bbCalcular->click();
+    driver.verify();
+
+    // The test's own rows, in the movement's order: the cents of the lines that count.
+    const char* const colunas[] = {"BASE_CALCULO", "VL_OUTRAS", "VL_ICMS", "VL_ISENTO"};
+    std::map<QString, QStringList> linhasQueContam;
+    for (const char* c : colunas) {
+        db::Statement s(dm->Database1, QString("select trunc(l.%1, 2) from ALFM2001 l join ALFM20NF d on "
+                                               "d.FMNFCODIGO = l.FMNFCODIGO where %2 order by l.DATA_DOC_FIS, "
+                                               "l.NUMERO_DOCUMENTO")
+                                           .arg(QLatin1String(c), DocumentoConta));
+        s.execute();
+        while (s.fetch())
+            linhasQueContam[QLatin1String(c)] << texto(s.value(0).asCurrency());
+    }
+    ASSERT_EQ(linhasQueContam["VL_ICMS"].size(), 10);
+    const auto textos = [](const report::Document& doc, const QString& objeto) {
+        QStringList out;
+        for (const report::Page& p : doc.pages)
+            out << p.textsOf(objeto);
+        return out;
+    };
+    // The footers against the boxes that print the same figure.
+    const std::map<QString, QString> caixas = {{"qrlaEBase", "qrdbEGENTRADASCOMICMS"}, {"qrlaEOut", "qrdbEGENTRADASSEMICMS"},
+                                               {"qrlaEIcms", "qrdbEGCREDITOPORENTRADA"}, {"qrlaSBase", "qrdbEGSAIDASCOMICMS"},
+                                               {"qrlaSOut", "qrdbEGSAIDASSEMICMS"}, {"qrlaSIcms", "qrdbEGDEBITOSAIDA"}};
+    for (const bool segundo : {false, true}) {
+        SCOPED_TRACE(segundo ? "F2" : "Imprimir");
+        report::Document doc;
+        driver.expectForm("fmVisualizadorRelatorio",
+                          [&](ui::Form& w) { doc = dynamic_cast<report::PreviewWindow&>(w).document(); });
+        if (segundo)
+            QTest::keyClick(f.dbedPeriodo, Qt::Key_F2);
+        else
+            f.bbImprimir->click();
+        driver.verify();
+        EXPECT_EQ(textos(doc, "rllaSituacao").size(), 4);
+        const char* const somas[] = {"Base", "Out", "Icms", "Isento"};
+        for (int i = 0; i < 4; ++i) {
+            const QString coluna = QLatin1String(colunas[i]);
+            SCOPED_TRACE(colunas[i]);
+            const QStringList impressas = textos(doc, "rldb" + coluna);
+            EXPECT_EQ(impressas, linhasQueContam[coluna]);
+            // Entries and exits alternate in the month, the entry first.
+            Currency entradas, saidas;
+            for (qsizetype j = 0; j < impressas.size(); ++j)
+                (j % 2 == 0 ? entradas : saidas) += dinheiro(impressas[j]);
+            for (const auto& [rodape, soma] : {std::pair{QString("qrlaE"), entradas}, {QString("qrlaS"), saidas}}) {
+                const QString nome = rodape + QLatin1String(somas[i]);
+                const QStringList impresso = textos(doc, nome);
+                EXPECT_EQ(impresso, QStringList{texto(soma)}) << nome.toStdString();
+                if (const auto c = caixas.find(nome); c != caixas.end())
+                    EXPECT_EQ(textos(doc, c->second), impresso) << nome.toStdString();
+            }
+        }
+    }
+}
+
+// The PIS/COFINS register's deductions block over the month, with returns of
+// 10,005 and 20,0049 beside it: each figure the registers' cents (the returns
+// 30,00), and the block foots with what it prints.
+TEST_F(LFCentavosRotinasTest, TheDeductionsBlockSumsTheReturnsInCents)
+{
+    // The block reads the goods lines of the sales operations.
+    dm->Database1.execute("update ALFM2001 set AUX1 = 'IMP', OPERACAO = iif(TIPO_MOVIMENTO_ESC = 'S', '501', '102')");
+    fx->operacao({.codigo = "902", .cfop = "01202", .tipo = "D"});
+    for (const auto& [numero, total] : {std::pair{"000900", "10.005"}, {"000901", "20.0049"}})
+        fx->nota({.documento = numero, .serie = "1", .operacao = "902", .local = "01", .entradaSaida = "E",
+                  .total = *Currency::parse(total)});
+    const Currency devolucoes =
+        scalar("select sum(trunc(TOTAL_PRODUTOS, 2)) from ACEM1401 where OPERACAO_DOC = '902'").asCurrency();
+    ASSERT_EQ(texto(devolucoes), "30,00");
+
+    fm().ckGravarSaldosTranspSPED->setChecked(false);
+    selecionar("Apuração > IR");  // the options are laid out again on the next choice
+    selecionar("Apuração > PIS/COFINS");
+    ASSERT_EQ(fm().cklsOpcoesRel->itemText(2), "Mostrar Outras Deduções da Base PIS/COFINS");
+    const QStringList ls = LFLivrosJanelaTest::pesquisar("Apuração > PIS/COFINS", {2});
+    const auto valor = [&](const char* rotulo) {
+        for (const QString& l : ls)
+            if (l.startsWith(QString::fromUtf8(rotulo)))
+                return dinheiro(l.mid(int(qstrlen(rotulo))).trimmed());
+        ADD_FAILURE() << "no line " << rotulo;
+        return Currency();
+    };
+    const auto saidas = [&](const char* coluna) {
+        return linhas(QString("trunc(l.%1, 2)").arg(QLatin1String(coluna)), "S");
+    };
+    const Currency receita = valor("(=)  Total da Receita Bruta (Faturamento Mensal)"), ipi = valor("(-)  IPI Sobre Venda"),
+                   st = valor("(-)  ICMS ST"), icms = valor("(-)  ICMS Sobre Vendas");
+    EXPECT_EQ(receita, saidas("VALOR_CONTABIL"));
+    EXPECT_EQ(ipi, saidas("VALOR_IPI"));
+    EXPECT_EQ(st, saidas("RICMS_SUBSTITUICAO"));
+    EXPECT_EQ(icms, saidas("VL_ICMS"));
+    EXPECT_EQ(valor("(-)  Devoluções"), devolucoes);
+    EXPECT_EQ(valor("(=)  Total das Deduções"), ipi + st + icms + devolucoes);
+    EXPECT_EQ(valor("(=)  Base PIS/COFINS com Deduções"), receita - (ipi + st + icms + devolucoes));
 }
 
 // The import credits the month's sum of the tax's item column, each item to the

@@ -141,6 +141,20 @@ protected:
         lista->setCurrentIndex(i);
         emit lista->activated(i);
     }
+    // March's SINTEGRA file without its optional records: of each record `tipo`
+    // (50 or 70), its document number and its field from `de` (from 0).
+    static std::map<QString, QString> arquivoDeMarco(const char* tipo, int de, int largura)
+    {
+        fiscal_books::OpcoesSintegra opcoes;
+        opcoes.inicio = QDate(2024, 3, 1);
+        opcoes.fim = QDate(2024, 3, 31);
+        opcoes.registros54e75 = opcoes.registros74 = opcoes.registroPE = false;
+        std::map<QString, QString> campos;
+        for (const QString& l : fiscal_books::MontaArquivoSintegra(opcoes).linhas)
+            if (l.startsWith(QLatin1String(tipo)))
+                campos[l.mid(45, 6)] = l.mid(de, largura);
+        return campos;
+    }
     // F2 and a supplier's entry of March typed field by field, but its model.
     void digitaEntrada(TfmLFMovimento& f, const QString& numero, const QString& cfop = "01999")
     {
@@ -836,15 +850,47 @@ TEST_F(LFMovimentoTest, TheFreightChosenIsKeptInTheBooksCodingAndRecordSeventyRe
         ug::CarregaLFMovimento(codigo, "IMP");
         EXPECT_EQ(f.dbcbFrete->currentText(), c.texto);
     }
-    fiscal_books::OpcoesSintegra opcoes;
-    opcoes.inicio = QDate(2024, 3, 1);
-    opcoes.fim = QDate(2024, 3, 31);
-    opcoes.registros54e75 = opcoes.registros74 = opcoes.registroPE = false;
-    std::map<QString, QString> cifFob;
-    for (const QString& l : fiscal_books::MontaArquivoSintegra(opcoes).linhas)
-        if (l.startsWith("70"))
-            cifFob[l.mid(45, 6)] = l.mid(124, 1);
+    std::map<QString, QString> cifFob = arquivoDeMarco("70", 124, 1);
     ASSERT_EQ(cifFob.size(), casos.size());
     for (const Caso& c : casos)
         EXPECT_EQ(cifFob[c.numero], c.cifFob) << c.numero;
+}
+
+// A model is two characters, as the declaration files code it: typed "1", "4" or
+// "6" the line keeps "01", "04", "06" ("1a" "1A", "01" as it is), and the
+// SINTEGRA file declares each, and each line stored before with the model as it
+// was typed, under the layout's two digits.
+TEST_F(LFMovimentoTest, ATypedModelIsKeptAndDeclaredAsTheLayoutCodesIt)
+{
+    struct Caso {
+        const char* digitado;
+        const char* gravado;
+        const char* declarado;
+    };
+    const std::vector<Caso> casos = {
+        {"1", "01", "01"}, {"4", "04", "04"}, {"6", "06", "06"}, {"1a", "1A", "01"}, {"01", "01", "01"}};
+    TfmLFMovimento& f = janela();
+    std::map<QString, QString> esperados;  // number as the file writes it, model
+    int numero = 401;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        const QString digitada = QString::number(numero++).rightJustified(6, u'0');
+        digitaEntrada(f, digitada);
+        digita(f.dbedModelo, c.digitado);
+        aperta(f.bbSalvar);
+        ASSERT_EQ(q().state(), db::DataSetState::Browse);
+        EXPECT_EQ(scalar("select FMMODELO from ALFM2001 where NUMERO_DOCUMENTO = :n", {{"n", digitada}}).asString(),
+                  c.gravado);
+        esperados[digitada] = c.declarado;
+        // The same model stored before, as typed.
+        const QString anterior = QString::number(numero++).rightJustified(6, u'0');
+        fx->linhaLivro({.cfop = "05999", .data = QDate(2024, 3, 11), .numero = anterior, .emitente = "00002",
+                        .operacao = "501", .dataMovimento = QDate(2024, 3, 11), .serie = "1", .filial = "01",
+                        .colunas = {{"FMMODELO", c.digitado}, {"ESTADO", "SC"}}});
+        esperados[anterior] = c.declarado;
+    }
+    // Every one declared: nothing said of models the layout has no code for.
+    const std::map<QString, QString> declarados = arquivoDeMarco("50", 40, 2);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(declarados, esperados);
 }

@@ -76,9 +76,10 @@ protected:
         return w;
     }
     // Search and convert; lines already in the period are converted again ("Sim").
-    // `fim`: what the run shows last (the success message unless given).
+    // `fim`: what the run shows last (the success message unless given), after
+    // the warnings `antes`.
     void converter(const std::function<void(TfmLFConversao&)>& opcoes = {}, const QString& fim = Sucesso,
-                   QDate de = QDate(2024, 3, 1), QDate ate = QDate(2024, 3, 31))
+                   QDate de = QDate(2024, 3, 1), QDate ate = QDate(2024, 3, 31), const QStringList& antes = {})
     {
         TfmLFConversao& w = janela(de, ate);
         if (opcoes)
@@ -88,6 +89,8 @@ protected:
                    {{"a", de}, {"b", ate}})
                 .asInt() > 0)
             driver.expectQuestion("Já existem registros convertidos nesse período!", "Sim");
+        for (const QString& aviso : antes)
+            driver.expectWarning(aviso);
         if (!fim.isEmpty())
             driver.expectWarning(fim);
         w.bbConverter->click();

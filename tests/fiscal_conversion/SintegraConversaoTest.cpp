@@ -2,85 +2,23 @@
 // (item-level, classic, per-CFOP) and a month of transport documents, then the
 // SINTEGRA file through its window: every document of the book declared once,
 // read back record by record against the book's own rows, and the layout check.
-#include "ConversaoLivroFixture.h"
-#include "LayoutSintegra.h"
+#include "ArquivoSintegraFixture.h"
 
-#include "uLFGeraSintegra.h"
 #include "uLFMov.h"
 #include "uLFMovIt.h"
-#include "uLFSintegraRegistros.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <set>
 
 using namespace ctb;
 using namespace ctb::fiscal_conversion;
-using ctb::fiscal_books::fmLFSintegra64;
-using ctb::fiscal_books::TfmLFSintegra64;
-using test::Colunas;
-using test::ItemNota;
-using test::Sucesso;
+using namespace ctb::test;
 
 namespace {
 
-Currency v(const char* texto) { return *Currency::parse(texto); }
-
-// An amount as the file writes it: hundredths, without zeros in front.
-QString centavos(Currency valor)
-{
-    QString t = ptbr::formatNumber(valor, "0.00");
-    t.remove(',').remove('.');
-    const qint64 n = t.toLongLong();
-    return QString::number(n);
-}
-QString centavos(const QString& campo) { return QString::number(campo.toLongLong()); }
-
-QString posicoes(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1); }
-
-// An item at an ICMS rate with IPI, as the three modes read it.
-ItemNota item(const char* produto, const char* total, const char* aliquota, const char* ipi = "0")
-{
-    const Currency t = v(total);
-    return ItemNota{.produto = produto,
-                    .total = t,
-                    .colunas = {{"ICMS_ITEM", v(aliquota)},
-                                {"MEITBASEICMS", t},
-                                {"MEITVALORICMS", t * v(aliquota) / Currency(100)},
-                                {"MEITBASEIPI", v(ipi).sign() > 0 ? t : Currency()},
-                                {"IPI_ITEM", Currency(10)},
-                                {"TOTAL_IPI_ITEM", v(ipi)}}};
-}
-
-class SintegraConversaoTest : public test::ConversaoLivroTest {
+class SintegraConversaoTest : public ArquivoSintegraTest {
 protected:
-    void SetUp() override
-    {
-        ConversaoLivroTest::SetUp();
-        if (IsSkipped())
-            return;
-        // Partners with valid CNPJ and IE digits; 00050 is client and supplier
-        // under two names.
-        fx->cliente({.codigo = "00001", .uf = "SC", .cnpj = "11.222.333/0001-81", .ie = "251.111.229"});
-        fx->cliente({.codigo = "00002", .uf = "PR", .cnpj = "22.333.444/0001-81"});
-        fx->fornecedor({.codigo = "00010", .uf = "SP", .cnpj = "55.666.777/0001-81", .ie = "101.234.567.006"});
-        fx->cliente({.codigo = "00050", .uf = "SC", .nome = "Comercial Ambos Ltda", .cnpj = "44.555.666/0001-81",
-                     .ie = "252.333.446"});
-        fx->fornecedor({.codigo = "00050", .uf = "SC", .nome = "Ambos Comercio de Alimentos",
-                        .cnpj = "44.555.666/0001-81", .ie = "252.333.446"});
-        const Colunas regime = {{"OFENQUADRAICMS", "A"}, {"COD_TRIB", "00"}, {"OFENQUADRAIPI", "A"}};
-        fx->operacao({.codigo = "502", .cfop = "06102", .colunas = regime});
-        fx->operacao({.codigo = "503", .cfop = "05101", .colunas = regime});
-        fx->operacao({.codigo = "505", .cfop = "05933", .servico = "S"});
-        operacao("501", regime);
-        operacao("101", regime);
-        fx->produto({.codigo = "S001", .tipo = "7"});
-        // A product of the documents out of the inventory: it still has its record 75.
-        dm->Database1.execute("update ACEC1101 set PRINVENTARIO = 'N' where CODIGO = '1002'");
-    }
-
     // March 2024: an exit at two rates with IPI, an interstate exit, a supplier's
     // entry, an exit and an entry of the partner both client and supplier, a
     // transport invoice (model 57), an invoice of services only, a cancelled exit,
@@ -145,103 +83,6 @@ protected:
     static inline const QString Registros60e61 =
         "cupons fiscais (2B, 2C, 2D, 2E) são declarados nos registros 60 e notas fiscais de venda a consumidor (02) "
         "e NFC-e (65) nos registros 61, que este arquivo não gera";
-    static inline const QString SemItens =
-        " documento(s) do período estão nos registros 50 sem os registros 54 e 75 dos seus itens: o livro fiscal não "
-        "tem os itens de documentos convertidos no modo clássico ou no modo por CFOP (nem de lançamentos feitos no "
-        "livro). Para declará-los, converta o período no modo por item.";
-
-    // The conversion of the month in the mode given, through the window.
-    void converterNoModo(const QString& modo)
-    {
-        dm->GravarConfigEmpresa("LFOPERACAOITEM", modo);
-        converter([](TfmLFConversao& w) { w.ckNaoValidaSPED->setChecked(true); });
-        fmLFConversao->Close();
-    }
-
-    QString caminho() const { return ctb::fiscal_books::CaminhoArquivoSintegra(); }
-    TfmLFSintegra64& sintegra(QDate de = QDate(2024, 3, 1), QDate ate = QDate(2024, 3, 31))
-    {
-        ::CriaJanelaCtb("fmLFSintegra64");
-        EXPECT_TRUE(fmLFSintegra64);
-        TfmLFSintegra64& w = *fmLFSintegra64;
-        w.mdDataInicial->setDate(de);
-        w.mdDataFinal->setDate(ate);
-        return w;
-    }
-    // The file through its window; `avisos`, in their order, are shown before the success.
-    QStringList gerar(const QStringList& avisos = {}, bool r70 = true)
-    {
-        TfmLFSintegra64& w = sintegra();
-        w.ckReg70->setChecked(r70);
-        for (const QString& aviso : avisos)
-            driver.expectWarning(aviso);
-        driver.expectWarning("Arquivo de exportação gerado com sucesso: [" + QDir::toNativeSeparators(caminho()) + "].");
-        w.btnExpTXT->click();
-        EXPECT_EQ(driver.pending(), 0u);
-        QFile f(caminho());
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray arquivo = f.readAll();
-        EXPECT_EQ(ctb::test::VerificaLayoutSintegra(arquivo), QStringList());
-        QStringList linhas;
-        for (const QByteArray& l : arquivo.split('\n'))
-            if (!l.isEmpty())
-                linhas << QString::fromLatin1(l.chopped(1));
-        return linhas;
-    }
-    static QStringList doTipo(const QStringList& linhas, const QString& tipo)
-    {
-        QStringList out;
-        for (const QString& l : linhas)
-            if (l.startsWith(tipo))
-                out << l;
-        return out;
-    }
-
-    // The book's declared rows, by document (number as the file writes it), CFOP
-    // and the columns given, summed: lines of an ICMS operation, not cancelled,
-    // of the transport model or of the others but the coupon's and the NFC-e's.
-    QStringList livro(const QString& agrupar, const QStringList& somas, bool transporte,
-                      const QString& ter = QString())
-    {
-        QString sql = "select lpad(trim(coalesce(D.MEDOCUMENTO, L.NUMERO_DOCUMENTO)), 6, '0'), "
-                      "substring(L.CODIGO_FISCAL from 2 for 4)" + agrupar;
-        for (const QString& s : somas)
-            sql += ", sum(L." + s + ")";
-        sql += " from ALFM2001 L left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO "
-               "where L.IAUX2 = 1 and coalesce(L.AUX1, '') <> 'ISS' and coalesce(L.FMCANCELADO, 'N') <> 'S' "
-               "and L.TIPO_MOVIMENTO_ESC in ('E', 'S') and coalesce(D.FMNFMODELO, L.FMMODELO) ";
-        sql += transporte ? "= '57'" : "not in ('57', '2D', '65')";
-        sql += " group by 1, 2" + QString(agrupar.isEmpty() ? "" : ", 3") + ter;
-        db::Statement s(dm->Database1, sql);
-        s.execute();
-        QStringList out;
-        const int chaves = agrupar.isEmpty() ? 2 : 3;
-        while (s.fetch()) {
-            QStringList campos = {s.value(0).asString(), s.value(1).asString()};
-            if (chaves == 3)
-                campos << centavos(s.value(2).asCurrency());
-            for (int i = 0; i < somas.size(); ++i)
-                campos << centavos(s.value(chaves + i).asCurrency());
-            out << campos.join(' ');
-        }
-        out.sort();
-        return out;
-    }
-    // The same fields from the file's lines: number, CFOP, then the positions given.
-    static QStringList arquivo(const QStringList& linhas, int numero, int cfop,
-                               const std::vector<std::pair<int, int>>& valores)
-    {
-        QStringList out;
-        for (const QString& l : linhas) {
-            QStringList campos = {posicoes(l, numero, numero + 5), posicoes(l, cfop, cfop + 3)};
-            for (const auto& [de, ate] : valores)
-                campos << centavos(posicoes(l, de, ate));
-            out << campos.join(' ');
-        }
-        out.sort();
-        return out;
-    }
-    qint64 contar(const QString& sql) { return scalar(sql).asInt(); }
 
     // The month converted in `modo` ("O" item-level, blank classic, "S" per
     // CFOP), and its file read back against the book.
@@ -430,29 +271,40 @@ TEST_F(SintegraConversaoTest, RecordSeventyTellsWhoPaysTheFreightInEveryMode)
     }
 }
 
-// A transport document typed in the book whose items were then typed in the items
-// dialog: the invoice header the dialog makes from the line carries the line's
-// payer and model, so converting that invoice later, in any mode, keeps them on
-// the book's lines and record 70 still says who pays. (The item-level conversion,
-// and the classic one under the book series "U", leave the typed line beside the
-// converted one: every line of the number is read.)
-TEST_F(SintegraConversaoTest, ALineWhoseItemsWereTypedKeepsItsPayerAndModelThroughEveryConversion)
+// A sale typed as a book line whose items were then typed in the items dialog:
+// the dialog makes the invoice from the line (with its model and payer), and
+// converting that invoice, in any mode, replaces the typed line with the
+// converted one and names it, so the document is once in the book and in the
+// file: for a model 01, an NF-e (model 55, a series the company lists in
+// SERIES_NFE, which the conversions book as "01") and a transport document
+// (model 57, booked as "U") of every payer, record 70 saying who pays.
+TEST_F(SintegraConversaoTest, ALineWhoseItemsWereTypedIsReplacedByItsConversionInEveryMode)
 {
     struct Caso {
+        const char* modelo;
+        const char* serie;
         const char* frete;
-        const char* ciffob;
+        const char* registro;
+        const char* ciffob;  // record 70's
     };
-    const std::vector<Caso> casos = {{"1", "1"}, {"2", "2"}, {"3", "0"}, {"4", "0"}};
+    const std::vector<Caso> casos = {{"01", "1", "", "50", ""},  {"55", "2", "", "50", ""},  {"57", "1", "1", "70", "1"},
+                                     {"57", "1", "2", "70", "2"}, {"57", "1", "3", "70", "0"}, {"57", "1", "4", "70", "0"}};
     auto numero = [](size_t i) { return QString::number(901 + i).rightJustified(6, '0'); };
     for (const char* modo : {"O", "", "S"}) {
         SCOPED_TRACE(std::string("mode \"") + modo + "\"");
         limpar();
         dm->GravarConfigEmpresa("LFOPERACAOITEM", "");
+        dm->GravarConfigEmpresa("SERIES_NFE", "2");
+        QStringList substituidas;
         for (size_t i = 0; i < casos.size(); ++i) {
+            Colunas colunas = {{"FMMODELO", casos[i].modelo}, {"ESTADO", "SC"}};
+            if (*casos[i].frete)
+                colunas.emplace_back("FMFRETE", casos[i].frete);
             const int linha = fx->linhaLivro({.cfop = "05102", .valor = v("80"), .data = QDate(2024, 3, 15),
                                               .numero = numero(i), .emitente = "00001", .operacao = "501",
-                                              .dataMovimento = QDate(2024, 3, 15), .serie = "1", .filial = "01",
-                                              .colunas = {{"FMMODELO", "57"}, {"FMFRETE", casos[i].frete}}});
+                                              .dataMovimento = QDate(2024, 3, 15), .serie = casos[i].serie,
+                                              .filial = "01", .colunas = colunas});
+            substituidas << QString("%1 série %2 de 15/03/2024 (lançamento %3)").arg(numero(i), casos[i].serie).arg(linha);
             ug::CarregaLFMovimento(linha, "IMP");
             driver.expectForm("fmLFMovimentoItem", [&](ui::Form&) {
                 db::Query& itens = dm->quMovItem;
@@ -465,34 +317,110 @@ TEST_F(SintegraConversaoTest, ALineWhoseItemsWereTypedKeepsItsPayerAndModelThrou
             ctb::fiscal_books::ItensLFMovimento(dm->quLFMov);
             ASSERT_EQ(driver.pending(), 0u);
         }
-        converterNoModo(modo);
+        converterNoModo(modo, {"Lançamento(s) digitado(s) no livro fiscal substituído(s) pelo documento convertido: " +
+                               substituidas.join("; ") + "."});
 
-        const QStringList r70 = doTipo(gerar(), "70");
+        QStringList avisos;
+        if (QString(modo) != "O")
+            avisos << "2" + SemItens;
+        const QStringList linhas = gerar(avisos);
         for (size_t i = 0; i < casos.size(); ++i) {
-            SCOPED_TRACE(casos[i].frete);
-            db::Statement s(dm->Database1, "select distinct coalesce(trim(L.FMFRETE), '-') || '/' || "
-                                           "coalesce(trim(L.FMMODELO), '-') from ALFM2001 L "
-                                           "where L.NUMERO_DOCUMENTO = :n");
+            const Caso& c = casos[i];
+            SCOPED_TRACE(numero(i).toStdString());
+            // One line of the number in the book, the converted one: the invoice's 80,00, its model and payer.
+            db::Statement s(dm->Database1, "select trunc(L.VALOR_CONTABIL, 2), coalesce(trim(L.FMFRETE), ''), "
+                                           "coalesce(trim(D.FMNFMODELO), trim(L.FMMODELO)), L.FMCODSITUACAO, "
+                                           "D.FMNFCODSITUACAO from ALFM2001 L left join ALFM20NF D on "
+                                           "D.FMNFCODIGO = L.FMNFCODIGO where L.NUMERO_DOCUMENTO = :n");
             s.setParam("n", numero(i));
             s.execute();
             QStringList livro;
             while (s.fetch())
-                livro << s.value(0).asString();
-            EXPECT_EQ(livro, QStringList{QString(casos[i].frete) + "/57"});
-            QStringList ciffob;
-            for (const QString& l : r70)
-                if (posicoes(l, 46, 51) == numero(i))
-                    ciffob << posicoes(l, 41, 42) + " " + posicoes(l, 125, 125);
-            EXPECT_FALSE(ciffob.isEmpty());
-            for (const QString& c : ciffob)
-                EXPECT_EQ(c, QString("57 ") + casos[i].ciffob);
+                livro << QStringList{centavos(s.value(0).asCurrency()), s.value(1).asString(), s.value(2).asString(),
+                                     s.value(3).isNull() && s.value(4).isNull() ? "digitada" : "convertida"}
+                             .join('/');
+            const QString convertida = QStringList{"8000", c.frete, c.modelo, "convertida"}.join('/');
+            EXPECT_EQ(livro, QStringList{convertida});
+            // One record 50 or 70 under its model, none of the other: record 50's
+            // total at 57, record 70's at 56 with who pays at 125.
+            for (const QString tipo : {"50", "70"}) {
+                const bool r70 = tipo == "70";
+                QStringList registros;
+                for (const QString& l : doTipo(linhas, tipo))
+                    if (posicoes(l, 46, 51) == numero(i))
+                        registros << posicoes(l, 41, 42) + " " + centavos(posicoes(l, r70 ? 56 : 57, r70 ? 68 : 69)) +
+                                         (r70 ? " " + posicoes(l, 125, 125) : QString());
+                const QString esperado = QString(c.modelo) + " 8000" + (r70 ? QString(" ") + c.ciffob : QString());
+                EXPECT_EQ(registros, c.registro == tipo ? QStringList{esperado} : QStringList()) << tipo.toStdString();
+            }
         }
+        // Records 88 as the book holds it: its one partner, and its exits less entries, each line's cents.
+        QStringList parceiros, saldo;
+        for (const QString& l : doTipo(linhas, "88")) {
+            if (posicoes(l, 12, 15) == "1040")
+                parceiros << posicoes(l, 16, 29) + posicoes(l, 97, 97);
+            if (posicoes(l, 12, 15) == "1500")
+                saldo << posicoes(l, 30, 42);
+        }
+        EXPECT_EQ(parceiros, QStringList{"112223330001811"});
+        const Currency esperado = scalar("select sum(iif(L.TIPO_MOVIMENTO_ESC = 'S', 1, -1) * trunc(L.VALOR_CONTABIL, 2)) "
+                                         "from ALFM2001 L where coalesce(L.AUX1, '') <> 'ISS'")
+                                      .asCurrency();
+        EXPECT_EQ(esperado, v("480"));
+        EXPECT_EQ(saldo, QStringList{centavos(esperado).rightJustified(13, '0')});
+    }
+}
+
+// A typed line that two invoices of one number, emitter, operation and branch may
+// stand for (two NF-e series the conversions book alike as "01", the line
+// keeping no NF-e series of its own) is no certain match: the run refuses both
+// invoices, naming the line, leaves it as it was, and converts the rest,
+// replacing their typed lines; in every mode.
+TEST_F(SintegraConversaoTest, ALineOfUncertainDocumentIsNamedAndItsInvoicesAreNotConverted)
+{
+    for (const char* modo : {"O", "", "S"}) {
+        SCOPED_TRACE(std::string("mode \"") + modo + "\"");
+        limpar();
+        dm->GravarConfigEmpresa("SERIES_NFE", "1, 2");
+        for (const char* serie : {"1", "2"})
+            nota({.documento = "000300", .cliente = "00001", .serie = serie, .total = v("80"),
+                  .itens = {item("1001", "80", "17")}},
+                 {{"MEMODELO", "55"}, {"BCI", v("80")}, {"TOTAL_ICMS", v("13.60")}});
+        nota({.documento = "000301", .cliente = "00001", .total = v("80"), .itens = {item("1001", "80", "17")}},
+             {{"MEMODELO", "55"}, {"BCI", v("80")}, {"TOTAL_ICMS", v("13.60")}});
+        auto digitada = [&](const char* numero, const char* serie) {
+            return fx->linhaLivro({.cfop = "05102", .valor = v("80"), .data = QDate(2024, 3, 10), .numero = numero,
+                                   .emitente = "00001", .operacao = "501", .dataMovimento = QDate(2024, 3, 10),
+                                   .serie = serie, .filial = "01", .colunas = {{"FMMODELO", "55"}}});
+        };
+        const int incerta = digitada("000300", "01");
+        const int certa = digitada("000301", "1");
+        const QString nome = QString("000300 série 01 de 10/03/2024 (lançamento %1)").arg(incerta);
+        converterNoModo(
+            modo,
+            {QString("Lançamento(s) digitado(s) no livro fiscal substituído(s) pelo documento convertido: 000301 série 1 "
+                     "de 10/03/2024 (lançamento %1).\r"
+                     "Documento(s) não convertido(s), por haver no livro fiscal lançamento(s) do mesmo número, "
+                     "emitente, operação e filial de mais de uma nota: nota 000300 série 1: %2, que pode(m) ser também "
+                     "da(s) nota(s) 000300 série 2; nota 000300 série 2: %2, que pode(m) ser também da(s) nota(s) "
+                     "000300 série 1. Informe no lançamento a série da NF-e (campo \"NF-e\" de \"Lançamentos do Livro "
+                     "Fiscal\") ou exclua-o, e converta o documento de novo.")
+                 .arg(certa)
+                 .arg(nome)});
+        // The uncertain line as it was, and nothing of its invoices; the other invoice's line converted.
+        const QStringList vistos = vistosDeFora({"NUMERO_DOCUMENTO", "CODIGO"}, "NUMERO_DOCUMENTO");
+        ASSERT_EQ(vistos.size(), 2);
+        EXPECT_EQ(vistos[0], QString("000300 %1").arg(incerta));
+        EXPECT_TRUE(vistos[1].startsWith("000301 ")) << vistos[1].toStdString();
+        EXPECT_NE(vistos[1], QString("000301 %1").arg(certa));
+        EXPECT_EQ(contar("select count(*) from ALFM20NF where MEDOCUMENTO = '000300'"), 0);
     }
 }
 
 // Transport documents converted through the window's CT-e tab: records 70 with the
-// book's sums, never records 50 or 54; the box "70" off leaves them out. One of a
-// model the layout has no code for (8B) is left out and named either way.
+// book's sums, never records 50 or 54; the box "70" off leaves them out, and
+// their partners out of the records 88. One of a model the layout has no code
+// for (8B) is left out and named either way.
 TEST_F(SintegraConversaoTest, TransportDocumentsAreRecordsSeventy)
 {
     dm->AbreEmpresa();
@@ -528,9 +456,21 @@ TEST_F(SintegraConversaoTest, TransportDocumentsAreRecordsSeventy)
     EXPECT_TRUE(doTipo(linhas, "50").isEmpty());
     EXPECT_TRUE(doTipo(linhas, "54").isEmpty());
 
+    // Records 88 name the partners of what the file declares: the transport
+    // documents' with "70", none without it.
+    const auto parceiros = [](const QStringList& l) {
+        QStringList out;
+        for (const QString& r : doTipo(l, "88"))
+            if (posicoes(r, 12, 15) == "1040")
+                out << posicoes(r, 16, 29);
+        return out;
+    };
+    EXPECT_EQ(parceiros(linhas), QStringList{"11222333000181"});
+
     const QStringList sem70 = gerar({fora}, false);
     EXPECT_TRUE(doTipo(sem70, "70").isEmpty());
     EXPECT_TRUE(doTipo(sem70, "50").isEmpty());
+    EXPECT_EQ(parceiros(sem70), QStringList());
 }
 
 // What the file cannot declare is refused before anything is written, saying why

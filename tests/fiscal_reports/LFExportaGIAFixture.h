@@ -2,6 +2,7 @@
 // The GIA file's tests: book lines of February 2024 by CFOP, the company's data
 // as the file takes it, and the files shown.
 
+#include "ArquivosEntrega.h"
 #include "Controls.h"
 #include "FiscalFixture.h"
 #include "Udatamod.h"
@@ -94,8 +95,6 @@ inline void empresaGIA(ug::TdmGlobal& dm, const EmpresaGIA& e)
     dm.quEmpresa.close();
 }
 
-// Positions `de` to `ate` (from 1) of a line.
-inline QString posicoes(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1); }
 
 // The due date asked with its own title and prompt, typed and confirmed.
 inline auto respondeData(const QDate& data)

@@ -423,6 +423,32 @@ TEST_F(RelGareEstadosTest, TheDynamicListGroupsItsRowsByQuebraInCallOrderAndCoun
     EXPECT_EQ(textos(vazio, "dbQuantidade"), QStringList{"Quantidade de Itens sem Vínculo: 0"});
 }
 
+// A heading never ends a page: whichever row a page's foot falls on, a group's
+// heading goes to the next page with its first row.
+TEST_F(RelGareEstadosTest, TheDynamicListKeepsAHeadingWithItsFirstRow)
+{
+    rel->LimpaJvDinamico();
+    // Groups of one to seven rows, so that headings fall at every place of a page.
+    int linhas = 0;
+    for (int grupo = 0; grupo < 60; ++grupo)
+        for (int i = 0; i <= grupo % 7; ++i)
+            rel->AdcionaJvDinamico(QString("%1 - Conta %2").arg(++linhas).arg(i), QString("Grupo %1").arg(grupo),
+                                   "CONTAS SEM VÍNCULO COM O FLUXO DE CAIXA", "01");
+    const report::Document doc = mostrar([&] { ug::ExibirRelatorioFR(*RelDinamico(*rel)); });
+    ASSERT_GT(doc.pages.size(), 2u);
+    EXPECT_EQ(textos(doc, "dbDescricao").size(), linhas);
+    EXPECT_EQ(textos(doc, "dbQuebra").size(), 60);
+    for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+        // The page's last heading or row, as printed top to bottom.
+        const report::Item* ultimo = nullptr;
+        for (const report::Item& it : doc.pages[p].items)
+            if ((it.name == "dbQuebra" || it.name == "dbDescricao") && (!ultimo || it.rect.top() >= ultimo->rect.top()))
+                ultimo = &it;
+        ASSERT_NE(ultimo, nullptr);
+        EXPECT_EQ(ultimo->name, "dbDescricao") << "page " << p + 1 << ": " << ultimo->text.toStdString();
+    }
+}
+
 TEST_F(RelGareEstadosTest, EachPrintIsLeftAsAPdfAndTheGareReadsBack)
 {
     imposto(90, 10);

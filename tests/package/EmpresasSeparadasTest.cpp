@@ -610,8 +610,8 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
              w.ckRegPE->setChecked(false);
              w.ckReg54e75->setChecked(true);
              w.ckReg74->setChecked(false);
-             // Invoice 000001 converted last in a mode that writes no book items.
-             driver.expectWarning("documento(s) do período estão nos registros 50 sem os registros 54 e 75");
+             // Invoice 000001 converted last item by item, which replaced the
+             // lines of the modes before: every document declared has its items.
              driver.expectWarning("Arquivo de exportação gerado com sucesso");
              w.btnExpTXT->click();
              driver.verify();

@@ -260,7 +260,7 @@ TEST_F(PlanosTest, TheSintegraRecordsAndTheStockAndCostLookups)
     EXPECT_EQ(a.registros.at("74"), 1);
     for (const QString& sql : {fiscal_books::InstrucaoRegistro50(), fiscal_books::InstrucaoRegistro54(), fiscal_books::InstrucaoRegistro74(),
                                fiscal_books::InstrucaoCustoRegistro74(), fiscal_books::InstrucaoRegistro75(),
-                               fiscal_books::InstrucaoParceirosRegistro88()})
+                               fiscal_books::InstrucaoParceirosRegistro88(true)})
         EXPECT_TRUE(vista(sql)) << sql.toStdString();
     EXPECT_TRUE(std::any_of(vistas.begin(), vistas.end(),
                             [](const Instrucao& i) { return i.sql.contains("QUNATIDADEPRODUTO"); }))

@@ -1,6 +1,7 @@
 #pragma once
-// The hand-off files the legacy report windows write for their outside program:
-// read whole, and split into their lines (Windows-1252, each ending in CR LF).
+// The hand-off files the legacy report windows and the declaration files write:
+// read whole, split into their lines (Windows-1252, each ending in CR LF), and
+// their fixed-width fields.
 
 #include "Output.h"
 
@@ -49,5 +50,8 @@ inline QList<QStringList> formasDosArquivos(const QDir& pasta, std::initializer_
         formas << formaArquivo(lerArquivo(pasta.filePath(QString::fromLatin1(nome))));
     return formas;
 }
+
+// Positions `de` to `ate` (from 1, as the layouts count them) of a line.
+inline QString posicoes(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1); }
 
 }  // namespace ctb::test

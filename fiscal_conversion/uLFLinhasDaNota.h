@@ -1,0 +1,63 @@
+#pragma once
+// The book lines without a book document (ALFM2001 whose FMNFCODIGO names no
+// ALFM20NF) that stand for an invoice: the lines a classic or per-CFOP conversion
+// wrote for it, and the lines typed in the book for it (the book-entry window;
+// the items dialog then makes the invoice from the line). They carry the
+// invoice's number, emitter, operation and branch and the active company, under
+// the invoice's series or under the book series the conversions give it
+// (SerieDoLivro: a "01" line without an NF-e series, or with the invoice's).
+// Converting the invoice, in any mode, replaces them, so no document is twice in
+// the book. A line another invoice of the same number, emitter, operation and
+// branch may stand for as well (two NF-e series booked as "01", a series "CN"
+// and a model 57 booked as "U") is not certain: the conversion refuses that
+// invoice and names the line.
+
+#include "uLFLinhaItem.h"
+
+#include <QStringList>
+#include <set>
+#include <vector>
+
+namespace ctb::fiscal_conversion {
+
+struct LinhaDaNota {
+    int codigo = 0;
+    QString nome;           // "000901 série 1 de 15/03/2024 (lançamento 12)"
+    bool digitada = false;  // no conversion of the invoice wrote it
+};
+
+struct LinhasDaNota {
+    std::vector<LinhaDaNota> daNota;    // certainly the invoice's
+    std::vector<LinhaDaNota> incertas;  // also another invoice's, by its key
+    QStringList outrasNotas;            // those other invoices, "000100 série 2"
+};
+
+// The lines of the invoice `nota` (a row of the conversion's selection). A line
+// the items of another invoice point to (ACEM14IT.FMCODIGO) is that invoice's,
+// never this one's; one this invoice's items point to is its own conversion.
+LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota);
+
+// Deletes the invoice's certain lines but those in `manter` (the lines the
+// classic mode edits in place), on the shared transaction inside the caller's
+// unit of work, so they come back if the conversion stops.
+void SubstituirLinhasDaNota(const LinhaConversao& nota, const std::set<int>& manter = {});
+
+// What a run tells of the lines its conversions replaced and of the invoices it
+// refused for an uncertain line, gathered document by document.
+class LinhasSubstituidas {
+public:
+    // Before the current invoice is converted: false when it is refused (an
+    // uncertain line), which is then named and not converted.
+    bool antes(const LinhaConversao& nota);
+    // After its conversion: the typed lines it replaced (deleted, or edited in
+    // place by the classic mode, which gives them its situation).
+    void depois();
+    // One text, each kind on its own line; empty when there is nothing to tell.
+    QString texto() const;
+
+private:
+    std::vector<LinhaDaNota> m_digitadas;
+    QStringList m_substituidas, m_recusadas;
+};
+
+}  // namespace ctb::fiscal_conversion
