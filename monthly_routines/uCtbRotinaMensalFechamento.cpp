@@ -146,10 +146,12 @@ bool DecidirLote(int lote)
         return true;
     const QStringList simNao{QStringLiteral("Sim"), QStringLiteral("Não")};
     if (ug::MostraPergunta(QStringLiteral("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?"),
-                           simNao) == u"Não")
+                           simNao, u"Não") == u"Não")
         return false;
     if (ug::MostraPergunta(QStringLiteral("Tem certeza de que deseja excluir lançamentos do lote %1 ?").arg(lote),
-                           simNao) != u"Sim")
+                           // "Não" goes on into the lot as it is: unanswered, nothing is posted.
+                           simNao, ui::msg::Unanswered::stopsTheOperation())
+        != u"Sim")
         return true;
     // Emptied and made durable before the first pair; the link rows go with
     // their entries, so no group names an entry that is gone.
@@ -387,7 +389,7 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
     Rastro rastro(kMarcaExclusao);
     PesquisarPelaAba(j);
     if (ug::MostraPergunta(QStringLiteral("Tem certeza que deseja excluir lançamentos?"),
-                           {QStringLiteral("Sim"), QStringLiteral("Não")}) != u"Sim")
+                           {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não") != u"Sim")
         return;
 
     db::Query& q = j.quPesquisa;
