@@ -22,8 +22,9 @@
 //   from the stored ones, "Sim" to updating them, on the prompt for the reason;
 // - "gia": the GIA file of March, "Sim" to "GIA para Retificação?", on the
 //   prompt for the due date;
-// - "transferir": the transfer into lot 900 run to its end, then the main window
-//   closed; "digitado_sem_servidor": history 902 typed, then, once the file
+// - "transferir": the transfer into lot 900 run to its end ("executando" once it
+//   runs), then ("fechando"), once the file CTB_ROTEIRO_GATILHO exists, the main
+//   window closed; "digitado_sem_servidor": history 902 typed, then, once the file
 //   CTB_ROTEIRO_GATILHO exists (the test took the server away), the main window
 //   closed. These two answer every box the program shows on its own, writing
 //   "caixa: " and its text: the test reads what the program said.
@@ -248,36 +249,42 @@ Passo prompt(const char* nomeOuTexto)
             }};
 }
 
-// The run's progress window on the screen: "pronto", then the run is held at its
-// first look at its events (a run that offers "&Cancelar" looks before each
-// document) until the signal cancels it.
-Passo execucaoSegura()
-{
-    return {"execução segura",
-            [] {
-                escrever("pronto");
-                QElapsedTimer t;
-                t.start();
-                auto* cancelar = controle<QAbstractButton>("SplashForm", "bbCancelar");
-                while (cancelar && cancelar->isEnabled() && t.elapsed() < 60000) {
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                    QThread::msleep(5);
-                }
-            },
-            [] { return true; }};
-}
+// A run that offers "&Cancelar" held as its progress window shows, before its
+// first document: "pronto", and it goes on only once the signal has cancelled it
+// (a minute at most).
+class ExecucaoSegura : public QObject {
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show || o->objectName() != QLatin1String("SplashForm") || m_segurou)
+            return false;
+        auto* cancelar = static_cast<QWidget*>(o)->findChild<QAbstractButton*>(QStringLiteral("bbCancelar"));
+        if (!cancelar || cancelar->isHidden())
+            return false;
+        m_segurou = true;
+        escrever("pronto");
+        QElapsedTimer t;
+        t.start();
+        while (cancelar->isEnabled() && t.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        return false;
+    }
 
-Passo progresso()
-{
-    return {"progresso", [] {}, [] {
-                auto* c = controle<QAbstractButton>("SplashForm", "bbCancelar");
-                return c && c->isVisible() && c->isEnabled();
-            }};
-}
+private:
+    bool m_segurou = false;
+};
 
 Passo fala(const char* linha)
 {
     return {linha, [=] { escrever(linha); }, sempre};
+}
+
+// The file CTB_ROTEIRO_GATILHO there: the test has done its part (taken the server away).
+Passo gatilho()
+{
+    return {"gatilho", [] {}, [] { return QFile::exists(qEnvironmentVariable("CTB_ROTEIRO_GATILHO")); }};
 }
 
 // The main window closed, as its title bar does: the program ends once it goes.
@@ -338,7 +345,7 @@ std::map<QString, Roteiro> roteiros()
                                     }},
         {"lote", lote},
         {"lote_certeza", certeza},
-        {"transferencia", certeza + Roteiro{resposta("Sim"), progresso(), execucaoSegura()}},
+        {"transferencia", certeza + Roteiro{resposta("Sim")}},
         {"fluxo",
          {
              abertura("fmCtbRotinaMensal", "fmCtbRotinaMensal"),
@@ -366,6 +373,7 @@ std::map<QString, Roteiro> roteiros()
         {"plano_fluxo",
          {
              abertura("fmCtbPlanoContas", "fmCtbPlanoContas"),
+             clique("fmCtbPlanoContas", "sbProx"),  // the first account
              clique("fmCtbPlanoContas", "bbCaixa"),
              pergunta("criar uma conta no fluxo de caixa"),
              resposta("Sim"),
@@ -375,8 +383,8 @@ std::map<QString, Roteiro> roteiros()
          {
              abertura("fmLFRelatorios64", livros),
              no(livros, "tvRelatorios", "Apuração > ICMS"),
-             digitacao(livros, "deDataDe", "01032024"),
-             digitacao(livros, "deDataAte", "31032024"),
+             digitacao(livros, "deDataDe", "010324"),
+             digitacao(livros, "deDataAte", "310324"),
              digitacao(livros, "edFilial", "01"),
              marcacao(livros, "ckGravarSaldosTranspSPED"),
              clique(livros, "btPesquisar"),
@@ -388,8 +396,8 @@ std::map<QString, Roteiro> roteiros()
          {
              abertura("fmLFRelatorios64", livros),
              no(livros, "tvRelatorios", "Apuração > GIA"),
-             digitacao(livros, "deDataDe", "01032024"),
-             digitacao(livros, "deDataAte", "31032024"),
+             digitacao(livros, "deDataDe", "010324"),
+             digitacao(livros, "deDataAte", "310324"),
              clique(livros, "btPesquisar", [] { return controle("fmLFRelatorios64", "dbgdFISRelatorios")->isVisible(); }),
              clique(livros, "btExportar"),
              pergunta("GIA para Retificação?"),
@@ -403,24 +411,24 @@ std::map<QString, Roteiro> roteiros()
                                       auto* b = controle<QAbstractButton>("fmCtbRotinaMensal", "bbExecutar");
                                       return !QApplication::activeModalWidget() && b && b->isEnabled();
                                   }},
-                                 fim()}},
-        {"digitado_sem_servidor",
-         historicos() + Roteiro{fala("digitado"),
-                                {"sem servidor", [] {},
-                                 [] { return QFile::exists(qEnvironmentVariable("CTB_ROTEIRO_GATILHO")); }},
-                                fim()}},
+                                 fala("fechando"), gatilho(), fim()}},
+        {"digitado_sem_servidor", historicos() + Roteiro{fala("digitado"), gatilho(), fim()}},
     };
 }
 
 class Usuario : public QObject {
 public:
     explicit Usuario(const QString& script)
-        : m_passos(roteiros()[script]),
+        : m_passos(Roteiro{{"janela principal", [] {},
+                            [] { return controle<QListWidget>("fmPrincipal", "lbJanelas") != nullptr; }}}
+                   + roteiros()[script]),
           m_responde(script == u"transferir" || script == u"digitado_sem_servidor"),
           m_falaSozinho(m_responde || script == u"transferencia")
     {
-        if (m_passos.empty())
+        if (m_passos.size() == 1)
             escrever("falhou: roteiro desconhecido " + script.toUtf8());
+        if (script == u"transferencia")
+            QCoreApplication::instance()->installEventFilter(new ExecucaoSegura);
         m_relogio.start();
         auto* timer = new QTimer(this);
         QObject::connect(timer, &QTimer::timeout, this, [this, timer] { andar(timer); });
@@ -456,7 +464,13 @@ private:
             m_iniciado = false;
             m_relogio.restart();
         } else if (m_relogio.elapsed() > 60000) {
-            terminar(timer, QByteArray("falhou: ") + p.nome);
+            // What stands in the way, for the test's message.
+            QWidget* m = QApplication::activeModalWidget();
+            QMessageBox* c = caixa();
+            terminar(timer, QByteArray("falhou: ") + p.nome
+                                + (c ? " (na tela: " + c->text().toUtf8() + ')'
+                                   : m ? " (na tela: " + m->objectName().toUtf8() + ')'
+                                       : QByteArray()));
         }
     }
     // A box the program shows on its own: its text written, its first button pressed.
@@ -466,7 +480,7 @@ private:
         if (!c || c == m_respondida)
             return c != nullptr;
         m_respondida = c;
-        escrever("caixa: " + c->text().toUtf8());
+        escrever("caixa: " + c->text().replace(u'\n', QStringLiteral(" | ")).toUtf8());
         const QList<QAbstractButton*> botoes = c->buttons();
         clicar(c->defaultButton() ? c->defaultButton() : botoes.value(0));
         return true;
