@@ -101,21 +101,30 @@ ctb::db::ConnectionParams conexao(const ctb::test::ServidorProprio& s, const QSt
     return p;
 }
 
+// Each test on a server of its own, started before it and stopped after.
+class ServidorPerdido : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!servidor.iniciado()) {
+            if (qEnvironmentVariable("CI") == u"true")
+                FAIL() << "the test's own server did not start: " << servidor.erro().toStdString();
+            GTEST_SKIP() << "NOTICE: no Firebird server could be started: " << servidor.erro().toStdString();
+        }
+    }
+
+    QTemporaryDir dir;
+    ctb::test::ServidorProprio servidor{dir.filePath("fb")};
+};
+
 }  // namespace
 
 // The server killed at a random point of the transfer's run, or of the program's
 // close after it, ten times: each time the program ends by itself, without a
 // crash, and once the server is back every pair of lot 900 is whole (both
 // entries, each naming the other) and the lot balances.
-TEST(ServidorPerdido, KilledAtAnyPointOfARunOrOfTheCloseTheProgramNeverCrashesAndEveryUnitIsWhole)
+TEST_F(ServidorPerdido, KilledAtAnyPointOfARunOrOfTheCloseTheProgramNeverCrashesAndEveryUnitIsWhole)
 {
-    QTemporaryDir dir;
-    ctb::test::ServidorProprio servidor(dir.filePath("fb"));
-    if (!servidor.iniciado()) {
-        if (qEnvironmentVariable("CI") == u"true")
-            FAIL() << "the test's own server did not start: " << servidor.erro().toStdString();
-        GTEST_SKIP() << "NOTICE: no Firebird server could be started: " << servidor.erro().toStdString();
-    }
     const QString modelo = dir.filePath("modelo.fdb");
     ASSERT_TRUE(QFile::copy(ctb::test::sampleFile(), modelo));
     QFile(modelo).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -194,15 +203,8 @@ TEST(ServidorPerdido, KilledAtAnyPointOfARunOrOfTheCloseTheProgramNeverCrashesAn
 // the histories window says the row cannot be saved and was discarded, and the
 // program ends; the server back, the history saved before is there and the
 // typed one is not.
-TEST(ServidorPerdido, ARowTypedWhenTheServerGoesIsDroppedWithAWordAndTheProgramCloses)
+TEST_F(ServidorPerdido, ARowTypedWhenTheServerGoesIsDroppedWithAWordAndTheProgramCloses)
 {
-    QTemporaryDir dir;
-    ctb::test::ServidorProprio servidor(dir.filePath("fb"));
-    if (!servidor.iniciado()) {
-        if (qEnvironmentVariable("CI") == u"true")
-            FAIL() << "the test's own server did not start: " << servidor.erro().toStdString();
-        GTEST_SKIP() << "NOTICE: no Firebird server could be started: " << servidor.erro().toStdString();
-    }
     ASSERT_TRUE(QFile::copy(ctb::test::sampleFile(), QDir(servidor.pasta()).filePath("ctb.fdb")));
     Pasta pasta(servidor.banco("ctb.fdb"));
     const QString gatilho = dir.filePath("sem-servidor");
