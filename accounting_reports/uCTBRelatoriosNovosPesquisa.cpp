@@ -290,7 +290,8 @@ void TfmCTBRelatoriosNovos::GerarDadosRelatorio(const QString& nome)
     } else if (nome == u"Plano de Contas") {
         const QString resposta =
             ug::MostraPergunta(QStringLiteral("Qual o tipo de Ordenação do Plano desejada?"),
-                               {QStringLiteral("Ordenação"), QStringLiteral("Alfabética")});
+                               {QStringLiteral("Ordenação"), QStringLiteral("Alfabética")},
+                               ui::msg::Unanswered::stopsTheOperation());
         const QString ordem = resposta == u"Ordenação"    ? OrdemPlanoOrdenacao
                               : resposta == u"Alfabética" ? OrdemPlanoAlfabetica
                                                           : QString();
@@ -427,7 +428,7 @@ void TfmCTBRelatoriosNovos::VerificarDadosGrade(const QString& mensagem) const
 QString TfmCTBRelatoriosNovos::PerguntarTipoImpressao() const
 {
     return ug::MostraPergunta(QStringLiteral("Selecione o Tipo de Impressão Desejada."),
-                              {QStringLiteral("Rápida"), QStringLiteral("Normal")});
+                              {QStringLiteral("Rápida"), QStringLiteral("Normal")}, QString());
 }
 
 void TfmCTBRelatoriosNovos::btVisualizarClick()

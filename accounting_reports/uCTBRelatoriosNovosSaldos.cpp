@@ -322,12 +322,12 @@ void CtbVerificarSaldosPeriodo(const OpcoesSaldos& opcoes, int mes, const QStrin
     if (opcoes.ckEmiteConsolidados) {
         if (ug::MostraPergunta(QStringLiteral("AVISO - Emissão Consolidada: \rSaldos não serã atualizados.\r"
                                               "Saldos Individuais estão Atualizados?"),
-                               SimNao) == u"Não")
+                               SimNao, u"Não") == u"Não")
             throw Abort();
     } else if (opcoes.ckDataProc || opcoes.ckAtualizaSaldos) {
         atualizar = ug::MostraPergunta(QStringLiteral("AVISO: \rAtualização de Saldos das Contas foi Selecionada.\r"
                                                       "Deseja Realmente Atualizar os Saldos das Contas?"),
-                                       SimNao) == u"Sim";
+                                       SimNao, u"Não") == u"Sim";
     }
     if (!atualizar) {
         ug::Log(marca, QStringLiteral("***FIM"));
@@ -358,7 +358,7 @@ void CtbVerificarSaldosPeriodo(const OpcoesSaldos& opcoes, int mes, const QStrin
                                    "Data de Processamento ") +
                         aspas + dataTexto(proc) + aspas + u' ' + QStringLiteral(" difere um ano do exercício ") +
                         aspas + ano + aspas + u'.' + u'\r' + QStringLiteral("Tem certeza de que deseja continuar?"),
-                    SimNao) == u"Não")
+                    SimNao, u"Não") == u"Não")
                 throw Abort();
             primeiroMes = proc.month();
             // The rest of the processing year, then the new year up to the month shown.

@@ -108,7 +108,7 @@ int TfmCtbRelatorios::CtbVerificarSaldosPeriodo()
     if ((inicio.year() != fim.year() || inicio.month() != fim.month()) &&
         ug::MostraPergunta(QStringLiteral("Seleção da data de lançamento refere-se a meses distinto, será necessário "
                                           "calcular saldo dos meses do período. Tem certeza de que deseja continuar?"),
-                           SimNao) != u"Sim")
+                           SimNao, u"Não") != u"Sim")
         throw Abort();
     const QString moeda = edMoeda->text().trimmed();
     OcultarProgresso ocultar;

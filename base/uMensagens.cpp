@@ -21,9 +21,9 @@ void MostraErro(const QString& text)
     throw ctb::Abort();
 }
 
-QString MostraPergunta(const QString& text, const QStringList& captions)
+QString MostraPergunta(const QString& text, const QStringList& captions, const ctb::ui::msg::Unanswered& semResposta)
 {
-    return ctb::ui::msg::question(text, captions).trimmed();
+    return ctb::ui::msg::question(text, captions, semResposta).trimmed();
 }
 
 void MostraAvisoExtenso(const QString& title, const QString& text, bool stop, const QString& buttonCaption)

@@ -3,6 +3,8 @@
 // message service. An abort raises the silent abort: the operation stops and the
 // window goes on.
 
+#include "Messages.h"
+
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -14,7 +16,9 @@ void MostraAviso(const QString& text, bool abort);
 // An error, then the operation stops.
 [[noreturn]] void MostraErro(const QString& text);
 // The caption pressed, trimmed; "" when the box is closed without an answer.
-QString MostraPergunta(const QString& text, const QStringList& captions);
+// `semResposta`: what it gives once the program is ending with nobody to answer
+// (Messages.h): the answer under which the caller writes nothing more.
+QString MostraPergunta(const QString& text, const QStringList& captions, const ctb::ui::msg::Unanswered& semResposta);
 // A long text in a scrollable window; with `stop` set the operation ends when it closes.
 void MostraAvisoExtenso(const QString& title, const QString& text, bool stop = false,
                         const QString& buttonCaption = QStringLiteral("Confirmação"));

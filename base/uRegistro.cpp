@@ -1,6 +1,7 @@
 #include "uRegistro.h"
 
 #include "Abort.h"
+#include "Form.h"
 #include "Messages.h"
 #include "uMensagens.h"
 
@@ -36,7 +37,7 @@ void SalvarAlteracoes(DataSet& ds)
 bool SalvarAntesDeFechar(DataSet& ds)
 {
     try {
-        SalvarAlteracoes(ds);
+        ctb::ui::saveOnClosing([&] { SalvarAlteracoes(ds); }, {&ds});
         return true;
     } catch (const ctb::Abort&) {
         return false;

@@ -18,7 +18,8 @@ void InserirRegistro(ctb::db::DataSet& ds, const std::function<void(ctb::db::Dat
 // re-sort a dataset, so a typed row is never dropped.
 void SalvarAlteracoes(ctb::db::DataSet& ds);
 // The same before a window closes: false when the save was refused, its message
-// already shown (the window then stays open).
+// already shown (the window then stays open). A row the lost connection cannot
+// save is dropped with a word, and true lets the window close.
 bool SalvarAntesDeFechar(ctb::db::DataSet& ds);
 void CancelarAlteracoes(ctb::db::DataSet& ds);  // cancels one
 // Asks "Deseja excluir o registro corrente ?" and deletes the current row on "Sim".

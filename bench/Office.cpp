@@ -8,10 +8,10 @@
 // Floor: "floor" runs, for each post, the statements that post sends (the same
 // texts, the update objects' taken from the datasets, the same values), each
 // prepared once through the data layer's statements and transaction, with no
-// dataset, window or rule, and the typing's reads between posts, but not F1's
-// DCTF grid: what the engine itself takes for the same writes at the same K.
-// office.sh runs it beside ours, and counts both sides' round trips with the
-// grid opened on both.
+// dataset, window or rule, and the typing's reads between posts; with "grid",
+// F1's DCTF grid too, as ours opens it: what the engine itself takes for the same
+// work at the same K. office.sh runs it with the grid beside ours, and counts
+// both sides' round trips so.
 //
 //   bench_office DATABASE CLIENT ENTRIES FOLDER               one clerk; waits for FOLDER/go after writing FOLDER/ready-CLIENT
 //   bench_office DATABASE floor CLIENT ENTRIES FOLDER [grid]  the same clerk's posts as the engine's bare statements;
@@ -363,7 +363,7 @@ public:
 
     // F1 on the entry (not timed): the record's code drawn and, with `grade`, the
     // DCTF window's rows opened first, as ours does (a read whose cost grows
-    // with the table; left out of the floor's timed offices).
+    // with the table).
     qint64 abrirDctf(bool grade)
     {
         if (grade) {

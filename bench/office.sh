@@ -11,11 +11,12 @@
 # takes in the clerk's process and in the server, which grow with the table;
 # then at each K the office's p50/p99/worst post latency, the worst clerk's p99
 # and the server's processor time a post, ours and the floor's with their
-# ratios, checking every row of both; a wrong or missing row fails the run.
+# ratios and both sides' server time a post beside them, checking every row of
+# both; a wrong or missing row fails the run.
 # ASYNC=1 turns the database's forced writes off, to see what waiting for the
 # disk costs (an office's database keeps them on). VERBOSE=1 prints each clerk's
 # line too.
-# Floor: at each K, K floor clerks (bench_office floor) on a fresh copy on the same server, each post sending the statements ours sends (same texts and values, each prepared once) through the data layer alone: it leaves out the datasets, windows and rules, and F1's DCTF grid (counted in the round trips only).
+# Floor: at each K, K floor clerks (bench_office floor ... grid) on a fresh copy on the same server, each post sending the statements ours sends (same texts and values, each prepared once) through the data layer alone, with F1's DCTF grid opened before each DCTF record as ours opens it: it leaves out the datasets, windows and rules.
 #   bash bench/office.sh          # K = 1, 20 and 50
 #   bash bench/office.sh 8 50     # K = 1 and the sizes named
 set -euo pipefail
@@ -44,7 +45,8 @@ if [[ ${ASYNC:-0} == 1 ]]; then gfix -write async -user SYSDBA "$base"; fi
 server_cpu() { awk '{print $14 + $15}' "/proc/$server/stat"; }
 
 # One office of K clerks, ours or the floor's, on a fresh copy: its line (the
-# office's p50 and p99 left in $p50 and $p99 for the ratios), then the check.
+# office's p50, p99 and the server's CPU a post left in $p50, $p99 and $cpu_post
+# for the ratios), then the check.
 
 office() {  # clients ours|floor
   local k=$1 side=$2 run="$dir/run-$2-$1" db="$dir/office-$2-$1.fdb" c t0 t1 cpu0 cpu1 worst n ms failed=0 pids=() floor=()
@@ -52,7 +54,8 @@ office() {  # clients ours|floor
   cp "$base" "$db"
   [[ $side == floor ]] && floor=(floor)
   for c in $(seq "$k"); do
-    "$build/bin/bench_office" "127.0.0.1/$port:$db" "${floor[@]}" "$c" "$entries" "$run" >"$run/out-$c" 2>"$run/err-$c" &
+    "$build/bin/bench_office" "127.0.0.1/$port:$db" "${floor[@]}" "$c" "$entries" "$run" ${floor:+grid} \
+      >"$run/out-$c" 2>"$run/err-$c" &
     pids+=($!)
   done
   while (( $(find "$run" -name 'ready-*' | wc -l) < k )); do
@@ -69,6 +72,7 @@ office() {  # clients ours|floor
   read -r p50 p99 worst n < <(cat "$run"/lat-* | sort -g | awk '{a[NR] = $1} END {
     print a[int((NR * 50 + 99) / 100)], a[int((NR * 99 + 99) / 100)], a[NR], NR }')
   ms=$(( (t1 - t0) / 1000000 ))
+  cpu_post=$(awk -v cpu="$(( cpu1 - cpu0 ))" -v hz="$(getconf CLK_TCK)" -v n="$n" 'BEGIN { printf "%.2f", cpu * 1000 / hz / n }')
   awk -v k="$k" -v side="$side" -v n="$n" -v ms="$ms" -v p50="$p50" -v p99="$p99" -v worst="$worst" \
     -v clerk="$(awk '{print $9}' "$run"/out-* | sort -g | tail -1)" -v cpu="$(( cpu1 - cpu0 ))" -v hz="$(getconf CLK_TCK)" 'BEGIN {
       printf "K=%-3d %-5s %6d posts in %6.2f s (%4.0f a second)   p50 %6.2f ms   p99 %6.2f ms   worst %7.2f ms", k, side, n, ms / 1000, n * 1000 / ms, p50, p99, worst
@@ -119,8 +123,8 @@ if [[ $(awk '{print $6}' "$dir/rt-ours") != $(awk '{print $6}' "$dir/rt-floor") 
 fi
 grid
 for k in $(printf '%s\n' 1 $sizes | awk '!seen[$1]++'); do  # K=1 first, once
-  office "$k" ours; ours50=$p50 ours99=$p99
+  office "$k" ours; ours50=$p50 ours99=$p99 ourscpu=$cpu_post
   office "$k" floor
-  awk -v k="$k" -v a="$ours50" -v b="$p50" -v c="$ours99" -v d="$p99" 'BEGIN {
-    printf "K=%-3d ours / floor: p50 %.2f, p99 %.2f\n", k, a / b, c / d }'
+  awk -v k="$k" -v a="$ours50" -v b="$p50" -v c="$ours99" -v d="$p99" -v e="$ourscpu" -v f="$cpu_post" 'BEGIN {
+    printf "K=%-3d ours / floor: p50 %.2f, p99 %.2f   server cpu a post %.2f / %.2f ms\n", k, a / b, c / d, e, f }'
 done

@@ -91,7 +91,7 @@ private:
         if (MesmosValoresGravados(g, m_valores))
             return {};
         const DiferencaSaldos dif = TextosDiferenca(m_palavra, g, m_valores);
-        if (ug::MostraPergunta(dif.pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}) != QStringLiteral("Sim"))
+        if (ug::MostraPergunta(dif.pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não") != QStringLiteral("Sim"))
             return dif.linhas;
         const QString motivo = MotivoCorrecao(m_palavra);
         const std::optional<LinhaSaldos> atual = m_saldos.UltimaLinha(m_periodo, m_filial);

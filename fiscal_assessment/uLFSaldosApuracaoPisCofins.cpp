@@ -102,7 +102,7 @@ private:
             return {};
         const QString palavra = NomeImposto(imposto);
         const DiferencaSaldos dif = TextosDiferenca(palavra, gravado, valores);
-        if (ug::MostraPergunta(dif.pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}) != QStringLiteral("Sim"))
+        if (ug::MostraPergunta(dif.pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não") != QStringLiteral("Sim"))
             return dif.linhas;
         const QString motivo = MotivoCorrecao(palavra);
         m_saldos.Preencher(m_periodo, m_filial, {{imposto, valores}},

@@ -61,10 +61,13 @@ DiferencaSaldos TextosDiferenca(const QString& p, const ValoresImposto& g, const
 QString MotivoCorrecao(const QString& palavra)
 {
     QString motivo;
-    while (motivo.isEmpty())
+    // Asked until given; unanswered (the program ending), the correction stops.
+    ui::msg::askUntilAnswered([&] {
         motivo = ui::msg::inputBox(QStringLiteral("Atualização de Saldos a Transportar"),
                                    QStringLiteral("Informe o Motivo da Alteração de Valores do %1:").arg(palavra),
                                    QString());
+        return !motivo.isEmpty();
+    });
     return motivo;
 }
 

@@ -67,7 +67,7 @@ bool codigoAposMaior() { return ug::dmGlobal->ConfigEmpresa(QStringLiteral("CODI
 
 bool sim(const QString& pergunta)
 {
-    return ug::MostraPergunta(pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}) == u"Sim";
+    return ug::MostraPergunta(pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não") == u"Sim";
 }
 
 // A column of the tax register for the header's tax; "" without a tax.
@@ -309,7 +309,7 @@ bool TfmApuracaoImpostos::deixarCabecalho()
         return true;
     }
     const QString resposta =
-        ug::MostraPergunta(QStringLiteral("Deseja salvar as alterações ?"), {QStringLiteral("Sim"), QStringLiteral("Não")});
+        ug::MostraPergunta(QStringLiteral("Deseja salvar as alterações ?"), {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não");
     if (resposta == u"Sim") {
         ug::SalvarAlteracoes(q);
         return true;

@@ -52,7 +52,7 @@ std::optional<bool> sobreporExistentes()
     if (ug::ContadorDados(QString(), QStringLiteral("ACEC16NCNT"), db::Value()) == 0)
         return false;
     const QString r = ug::MostraPergunta(QStringLiteral("Já existem registros cadastros?"),
-                                         {QStringLiteral("Acrescentar"), QStringLiteral("Sobrepor")});
+                                         {QStringLiteral("Acrescentar"), QStringLiteral("Sobrepor")}, QString());
     if (r.isEmpty())
         return std::nullopt;
     return r == u"Sobrepor";

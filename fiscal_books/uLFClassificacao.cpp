@@ -336,7 +336,7 @@ void TfmLFClassificacao::AtualizaNCM()
     const QString resposta = ug::MostraPergunta(
         QStringLiteral("Você deseja cadastrar os NCMs que não estão registrados na base de dados ou apenas atualizar "
                        "as descrições dos que já estão cadastrados?"),
-        {QStringLiteral("Registrar"), QStringLiteral("Atualizar"), QStringLiteral("Ambos"), QStringLiteral("Cancelar")});
+        {QStringLiteral("Registrar"), QStringLiteral("Atualizar"), QStringLiteral("Ambos"), QStringLiteral("Cancelar")}, u"Cancelar");
     if (resposta.isEmpty() || resposta == u"Cancelar")
         return;
     for (const char* tipo : {"NCM", "NCM2", "NCM3", "NCM4"})

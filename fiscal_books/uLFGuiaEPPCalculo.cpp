@@ -45,7 +45,7 @@ const char* const ComDocumento = " left join ALFM20NF nf on nf.FMNFCODIGO = mov.
 bool confirmaCalculo()
 {
     return ug::MostraPergunta(QStringLiteral("Tem certeza de que deseja efetuar o cálculo?"),
-                              {QStringLiteral("Sim"), QStringLiteral("Não")})
+                              {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não")
            == u"Sim";
 }
 

@@ -380,7 +380,7 @@ void TfmLFMovimento::montar()
     lbHistorico->OnClick = [this] { AbrirCadastro(QStringLiteral("Historicos")); };
     lbEmitente->OnClick = [this] {
         const QString r = ug::MostraPergunta(QStringLiteral("Deseja cadastrar cliente ou fornecedor?"),
-                                             {QStringLiteral("Cliente"), QStringLiteral("Fornecedor")});
+                                             {QStringLiteral("Cliente"), QStringLiteral("Fornecedor")}, QString());
         if (r == u"Cliente")
             AbrirCadastro(QStringLiteral("Clientes"));
         else if (r == u"Fornecedor")

@@ -65,7 +65,7 @@ TfmLFSintegra88::TfmLFSintegra88() : Form(QStringLiteral("fmLFSintegra88"))
         if (modalResult() == ui::ModalResult::Ok || !Alterado())
             return;
         const QString r = ug::MostraPergunta(QStringLiteral("Gravar as alterações dos dados do registro 88?"),
-                                             {QStringLiteral("Sim"), QStringLiteral("Não"), QStringLiteral("Cancelar")});
+                                             {QStringLiteral("Sim"), QStringLiteral("Não"), QStringLiteral("Cancelar")}, u"Não");
         if (r == u"Sim")
             Gravar();
         else if (r != u"Não")

@@ -437,7 +437,7 @@ void TfmLFConversao::Converter()
     if (ContarConvertidos(filtro) > 0 &&
         ug::MostraPergunta(QStringLiteral("Já existem registros convertidos nesse período! Tem certeza de que deseja "
                                           "continuar?"),
-                           {QStringLiteral("Não"), QStringLiteral("Sim")}) != u"Sim")
+                           {QStringLiteral("Não"), QStringLiteral("Sim")}, u"Não") != u"Sim")
         throw ctb::Abort();
 
     // A line typed elsewhere is saved under its own rules before the run takes the
@@ -563,13 +563,13 @@ void TfmLFConversao::ExcluirMovimentoFiscal()
     const FiltroConversao filtro = Filtro();
     const QString escolha = ug::MostraPergunta(
         QStringLiteral("Deseja excluir movimento do livro fiscal: "),
-        {QStringLiteral("Período"), QStringLiteral("Registro"), QStringLiteral("Corrente"), QStringLiteral("Cancelar")});
+        {QStringLiteral("Período"), QStringLiteral("Registro"), QStringLiteral("Corrente"), QStringLiteral("Cancelar")}, u"Cancelar");
     try {
         if (escolha == u"Período") {
             if (ug::MostraPergunta(QStringLiteral("Efetuando a exclusão do período, a emissão de livros fiscais de "
                                                   "entrada e saída poderá ser danificada. Tem certeza de que deseja "
                                                   "continuar? "),
-                                   {QStringLiteral("Sim"), QStringLiteral("Não")}) != u"Sim")
+                                   {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não") != u"Sim")
                 return;
             ExcluirPeriodo(filtro);
         } else if (escolha == u"Registro") {

@@ -1,6 +1,7 @@
 #include "uLFExportaGIA.h"
 
 #include "Abort.h"
+#include "Messages.h"
 #include "Query.h"
 #include "Udatamod.h"
 #include "uArquivoTexto.h"
@@ -87,7 +88,7 @@ void ExportarDadosGIA(const ContextoRelatorio& ctx, const FiltroLF& filtro, cons
 
     // Closed without an answer, the flag would be missing from ABCE.
     const QString resposta =
-        ug::MostraPergunta(QStringLiteral("GIA para Retificação?"), {QStringLiteral("Sim"), QStringLiteral("Não")});
+        ug::MostraPergunta(QStringLiteral("GIA para Retificação?"), {QStringLiteral("Sim"), QStringLiteral("Não")}, QString());
     if (resposta.isEmpty())
         throw Abort();
     gia.abce(resposta.at(0), c, d);
@@ -100,9 +101,10 @@ void ExportarDadosGIA(const ContextoRelatorio& ctx, const FiltroLF& filtro, cons
     adicionarCFOPs(gia, QStringLiteral("X05"), *saidas);
 
     QDate vencimento;
-    while (!ug::SelecionaData(QStringLiteral("GIA - Anexo X"),
-                              QStringLiteral("Informe a Data de Vencimento do ICMS a Recolher."), vencimento)) {
-    }
+    ui::msg::askUntilAnswered([&] {
+        return ug::SelecionaData(QStringLiteral("GIA - Anexo X"),
+                                 QStringLiteral("Informe a Data de Vencimento do ICMS a Recolher."), vencimento);
+    });
     gia.x10(vencimento, d - c);
 
     // A folder that cannot be made fails the write, which says so.

@@ -78,7 +78,8 @@ bool SelecionaOutrasInformacoes(std::optional<QStringList>& lstCreditos, std::op
     lstCreditos.emplace();
     lstDebitos.emplace();
     if (ug::MostraPergunta(QStringLiteral("Deseja Listar as informações no relatório?"),
-                           {QStringLiteral("Sim"), QStringLiteral("Não")})
+                           {QStringLiteral("Sim"), QStringLiteral("Não")},
+                           ui::msg::Unanswered::stopsTheOperation())
         == u"Não")
         return true;
     for (; !linhas.eof(); linhas.next()) {

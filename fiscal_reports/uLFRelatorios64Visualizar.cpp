@@ -78,7 +78,7 @@ void TfmLFRelatorios64::btImprimirClick()
     if (!linhas || linhas->isEmpty())
         ug::MostraAviso(QStringLiteral("Aviso: Não Existem Dados para Impressão do Relatório!"), true);
     const QString tipo = ug::MostraPergunta(QStringLiteral("Selecione o Tipo de Impressão Desejada."),
-                                            {QStringLiteral("Rápida"), QStringLiteral("Normal")})
+                                            {QStringLiteral("Rápida"), QStringLiteral("Normal")}, QString())
                              .trimmed();
     if (!tipo.isEmpty())
         VisualizarRelatorio(sRelatorioSelecionado, deDataDe->date().value_or(QDate()),

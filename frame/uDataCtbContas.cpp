@@ -221,7 +221,7 @@ void definePlano(Query& q)
         if (lancamentos > 0
             && ug::MostraPergunta(QStringLiteral("A conta possui %1 lançamentos. Tem certeza de que deseja excluí-la?")
                                       .arg(lancamentos),
-                                  {QStringLiteral("Sim"), QStringLiteral("Não")})
+                                  {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não")
                    != u"Sim")
             throw ctb::Abort();
         hook(d, "BEFOREDELETE");

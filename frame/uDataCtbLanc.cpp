@@ -220,7 +220,7 @@ void TdmCtb::defineLancRules()
         if (ContraPartidaExcluida.sequencia.toLongLong() > 0
             && ug::MostraPergunta(QStringLiteral("Deseja excluir contra partida?\rEste procedimento poderá levar alguns "
                                                  "segundos para a \ra atualização da pesquisa corrente."),
-                                  {QStringLiteral("Sim"), QStringLiteral("Não")})
+                                  {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não")
                    == u"Sim"
             && ExcluirLancamentoContraPartida(ContraPartidaExcluida.conta, ContraPartidaExcluida.sequencia,
                                               ContraPartidaExcluida.empresa)) {
@@ -266,7 +266,9 @@ int TdmCtb::VerificaLancamentoContraPartida()
     if (ug::MostraPergunta(QStringLiteral("Deseja atualizar o lançamento de contra partida?\rCaso você esteja visualizando "
                                           "todos os lançamentos, \rrealize novamente a pesquisa para atualização dos "
                                           "registros."),
-                           {QStringLiteral("Sim"), QStringLiteral("Não")})
+                           {QStringLiteral("Sim"), QStringLiteral("Não")},
+                           // Either answer goes on posting the row: unanswered, the post stops.
+                           ctb::ui::msg::Unanswered::stopsTheOperation())
         != u"Sim")
         return atual;
     const QString sql = QStringLiteral(

@@ -476,7 +476,7 @@ void gerarTitulos(const Lado& lado, Query& ret)
         if (ug::ContadorDados(QStringLiteral("ICCODIGO"), L(lado.tabela), codigo) != 0) {
             if (lado.pagar && contabilizar
                 && ug::MostraPergunta(QStringLiteral("DARF já foi gerada!\rDeseja reimprimir a DARF?"),
-                                      {QStringLiteral("Sim"), QStringLiteral("Não")})
+                                      {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não")
                        == u"Sim")
                 if (const auto datas = datasRetencao(ret, *titulo))
                     mostrarDARF(ret,

@@ -238,7 +238,7 @@ void TfmCtbLancamentoCorrelacionados::atualizarLancamentos(int grupo)
 void TfmCtbLancamentoCorrelacionados::Excluir()
 {
     const QString resposta = ug::MostraPergunta(
-        QStringLiteral("Confirma exlusão dos Lançamentos Contábeis Correlacionados?"), {QStringLiteral("Sim"), QStringLiteral("Não")});
+        QStringLiteral("Confirma exlusão dos Lançamentos Contábeis Correlacionados?"), {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não");
     if (resposta.trimmed() != u"Sim")
         return;
     ug::SalvarAlteracoes(cdsCtbLctosPartida);

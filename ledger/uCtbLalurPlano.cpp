@@ -342,7 +342,7 @@ void TfmCtbLalur::AdicionarNovaContaPlanoContas(QTreeWidgetItem* node)
     comErro(QStringLiteral("Erro ao adicionar nova Conta no Plano de Contas Contábil."), false, [&] {
         if (!node->parent()) {
             if (ug::MostraPergunta(QStringLiteral("Deseja adicionar uma Nova Conta de Primeiro Nível?"),
-                                   {QStringLiteral("Sim"), QStringLiteral("Não")})
+                                   {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não")
                 != u"Sim")
                 return;
             QString ordenacao;
@@ -369,7 +369,7 @@ void TfmCtbLalur::CadastrarNovaContaPlanoContas(const QString& ordenacao, const 
         QString tipo = QStringLiteral("S");
         if (nivelSuperior > 0) {
             const QString resposta = ug::MostraPergunta(QStringLiteral("Qual o Tipo a ser definido para Nova Conta?"),
-                                                        {QStringLiteral("Sintética"), QStringLiteral("Analítica")});
+                                                        {QStringLiteral("Sintética"), QStringLiteral("Analítica")}, QString());
             if (resposta.isEmpty())
                 return;  // closed without an answer: no account
             tipo = resposta.left(1);

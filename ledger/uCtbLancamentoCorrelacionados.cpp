@@ -233,7 +233,7 @@ TfmCtbLancamentoCorrelacionados::TfmCtbLancamentoCorrelacionados()
         if (legsPendentes()
             && ug::MostraPergunta(QStringLiteral("Há lançamentos digitados que não foram registrados.\r"
                                                  "Deseja sair sem registrá-los?"),
-                                  {QStringLiteral("Sim"), QStringLiteral("Não")})
+                                  {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Sim")
                    != QStringLiteral("Sim")) {
             action = ui::CloseAction::None;
             return;
@@ -534,7 +534,7 @@ void TfmCtbLancamentoCorrelacionados::Executar()
                              + QString::number(m_ctaPartida.lancamentos) + QStringLiteral("\rTotal Débitos R$ ")
                              + reais(m_ctaPartida.debito) + QStringLiteral("\rTotal Créditos R$ ")
                              + reais(m_ctaPartida.credito) + QStringLiteral("\r") + linha;
-    const QString resposta = ug::MostraPergunta(pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")});
+    const QString resposta = ug::MostraPergunta(pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não");
     if (resposta == u"Não")
         ug::MostraAviso(kAbortada + QStringLiteral("Cancelada pelo usuário!"), true);
     if (resposta != u"Sim")

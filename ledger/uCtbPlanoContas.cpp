@@ -765,7 +765,7 @@ void TfmCtbPlanoContas::TrocaCodigoConta()
     const int antigo = contaAtual();
     if (antigo <= 0 || contas().state() == db::DataSetState::Insert)
         return;
-    if (ug::MostraPergunta(QStringLiteral("Deseja trocar o Codigo da Conta?"), {QStringLiteral("Sim"), QStringLiteral("Não")})
+    if (ug::MostraPergunta(QStringLiteral("Deseja trocar o Codigo da Conta?"), {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não")
         != u"Sim")
         return;
     ctb::Currency valor;
@@ -825,7 +825,7 @@ void TfmCtbPlanoContas::ContaFluxoCaixa()
         return;
     if (ug::MostraPergunta(QStringLiteral("Tem certeza de que deseja criar uma conta no fluxo de caixa para essa conta "
                                           "contábil?"),
-                           {QStringLiteral("Sim"), QStringLiteral("Não")})
+                           {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não")
         != u"Sim")
         return;
     const QString codigo = ptbr::formatNumber(std::int64_t(conta), QStringLiteral("000000"));
@@ -835,7 +835,7 @@ void TfmCtbPlanoContas::ContaFluxoCaixa()
                                  {{QStringLiteral("c"), QString::number(conta)}})
             > 0
         && ug::MostraPergunta(QStringLiteral("Conta contábil já cadastrada no fluxo de caixa. Deseja continuar?"),
-                              {QStringLiteral("Sim"), QStringLiteral("Não")})
+                              {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não")
                == u"Não")
         return;
     db::Query& q = contas();

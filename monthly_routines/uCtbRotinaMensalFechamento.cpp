@@ -151,10 +151,12 @@ DestinoLote DecidirLote(int lote)
         return DestinoLote::Acrescentar;
     const QStringList simNao{QStringLiteral("Sim"), QStringLiteral("Não")};
     if (ug::MostraPergunta(QStringLiteral("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?"),
-                           simNao) == u"Não")
+                           simNao, u"Não") == u"Não")
         return DestinoLote::Parar;
     if (ug::MostraPergunta(QStringLiteral("Tem certeza de que deseja excluir lançamentos do lote %1 ?").arg(lote),
-                           simNao) != u"Sim")
+                           // "Não" goes on into the lot as it is: unanswered, nothing is posted.
+                           simNao, ui::msg::Unanswered::stopsTheOperation())
+        != u"Sim")
         return DestinoLote::Acrescentar;
     return DestinoLote::Esvaziar;
 }
@@ -431,7 +433,7 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
     }
     bloqueio.Verificar();
     if (ug::MostraPergunta(QStringLiteral("Tem certeza que deseja excluir lançamentos?"),
-                           {QStringLiteral("Sim"), QStringLiteral("Não")}) != u"Sim")
+                           {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não") != u"Sim")
         return;
 
     struct Barra {

@@ -432,7 +432,7 @@ void dbgdImpFluxoDblClick(TfmCtbRotinaMensal& j)
                                     : QStringLiteral("Tem certeza de que deseja desagrupar lançamento?");
     auto& tx = ug::dmGlobal->IBTransaction1();
     // One statement on one movement: it undoes itself when it fails.
-    if (ug::MostraPergunta(pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}) == u"Sim")
+    if (ug::MostraPergunta(pergunta, {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não") == u"Sim")
         ug::UpdateCampoValor(QStringLiteral("ACXM9201"), QStringLiteral("XMAGRUPA"),
                              aparte ? db::Value() : db::Value(QStringLiteral("N")), onde, chave);
     tx.commitRetaining();

@@ -689,7 +689,7 @@ void ImportarCxMovimento(TfmCtbRotinaMensal& j, const QString& dataIni, const QS
             const QString resposta = ug::MostraPergunta(
                 QStringLiteral("Conta do Fluxo de Caixa não possui conta contábil (Contra-Partida) vinculada: ") +
                     Texto(q, "CODIGO_BANCO") + QStringLiteral("\r") + QStringLiteral("Tem certeza de que deseja continuar?"),
-                {QStringLiteral("Sim"), QStringLiteral("Não")});
+                {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não");
             if (resposta == u"Não")
                 throw Abort();
             semVinculo.append();
@@ -783,7 +783,7 @@ void ImportarCxMovimento(TfmCtbRotinaMensal& j, const QString& dataIni, const QS
                         (alheios.isEmpty() ? QString() : u'\r' + alheios.join(u'\r')),
                     false);
     if (contador > 0 && ug::MostraPergunta(QStringLiteral("Deseja abrir lançamentos gerados?"),
-                                           {QStringLiteral("Sim"), QStringLiteral("Não")}) == u"Sim") {
+                                           {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não") == u"Sim") {
         frame::MostrarJanela(QStringLiteral("fmCtbLancamento"));
         if (ledger::fmCtbLancamento)
             ledger::fmCtbLancamento->AbrirLote(lote);

@@ -684,7 +684,7 @@ void Lancar(TfmCtbRotinaMensal& j, int lote, int empresa, bool validar, const st
                 if (!perguntou) {
                     perguntou = true;
                     if (ug::MostraPergunta(texto + QStringLiteral(" Deseja continuar o lançamento dos demais registros?"),
-                                           {QStringLiteral("Sim"), QStringLiteral("Não")}) != u"Sim") {
+                                           {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não") != u"Sim") {
                         ug::Log(kMarca, QStringLiteral("Importação Cancelada pelo Usuário"));
                         ug::Log(kMarca, QStringLiteral("***FIM"));
                         Parar(QStringLiteral("Importação Cancelada pelo Usuário"));

@@ -553,7 +553,10 @@ std::pair<int, int> Verificar(TfmCtbRotinaMensal& j, const QString& inicio, cons
         parar(QStringLiteral("Filial Destino Inválida."));
     if (ug::LFCopiarPlanoContas() &&
         ug::MostraPergunta(QStringLiteral("Deseja importar Plano de Conta Contábil para filial destino?"),
-                           {QStringLiteral("Sim"), QStringLiteral("Não")}) == u"Sim") {
+                           {QStringLiteral("Sim"), QStringLiteral("Não")},
+                           // Either answer goes on to import: unanswered, the import stops.
+                           ui::msg::Unanswered::stopsTheOperation())
+            == u"Sim") {
         try {
             ug::ImportarPlanoContas(ativa, destino);
             ug::dmGlobal->IBTransaction1().commitRetaining();
@@ -678,7 +681,7 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
                 (saida ? QStringLiteral(", o Cliente código \"%1\"-%2").arg(Texto(q, "CODIGO_CLIENTE"), Texto(q, "NOME"))
                        : QStringLiteral(", o Fornecedor código \"%1\"-%2").arg(Texto(q, "FCOD"), Texto(q, "FNOME"))) +
                 QStringLiteral(" não possui conta contábil válida! Tem certeza de que deseja continuar?");
-            if (ug::MostraPergunta(pergunta, {QStringLiteral("Não"), QStringLiteral("Sim")}) == u"Sim") {
+            if (ug::MostraPergunta(pergunta, {QStringLiteral("Não"), QStringLiteral("Sim")}, u"Não") == u"Sim") {
                 const QString linha =
                     QStringLiteral("Documento %1, série %2: sem conta contábil válida (operação %3), não lançada; "
                                    "lançamento anterior da linha excluído")

@@ -3,6 +3,8 @@
 #
 #   fb_server_start ROOT [PORT]   starts it; leaves FB_SERVER_ROOT, FB_SERVER_PORT,
 #                                 FB_SERVER_PID and FB_SERVER_PASSWORD set
+#   fb_server_launch              starts it again on the same root and port after
+#                                 it was killed (a test of a lost server)
 #   fb_server_stop                stops it and removes ROOT
 #
 # Everything it has is under ROOT: its settings, a security database whose
@@ -13,6 +15,11 @@
 # machine's packaged service, its password, its databases, its lock folder and
 # its log are never touched, and an embedded engine or another server on the
 # machine cannot hold anything it needs.
+#
+# It ends with the shell that started it, however that shell ends: the server
+# gets SIGKILL when its parent dies (a run killed with SIGKILL leaves no server
+# behind), and a server still running from an earlier run in the same ROOT is
+# ended before the folder is used again.
 
 FB_SERVER_BIN=${FB_SERVER_BIN:-/usr/sbin/firebird}
 # The machine's Firebird log, whose place the packaged build fixes for every
@@ -52,6 +59,8 @@ fb_server_answers() {
       isql-fb -q "127.0.0.1/$FB_SERVER_PORT:$FB_SERVER_ROOT/security3.fdb" >/dev/null 2>&1
 }
 
+# The port is given here only: the server's -p option would also make it listen
+# on every interface, whatever RemoteBindAddress says.
 fb_write_conf() {  # port
   cat > "$FB_SERVER_ROOT/firebird.conf" <<CONF
 RemoteServicePort = $1
@@ -59,6 +68,42 @@ RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $FB_SERVER_ROOT/security3.fdb
 ServerMode = Super
 CONF
+}
+
+# The server of an earlier run in this root, still running (its run was killed
+# before it could stop it): ended, so that nothing holds the folder about to be
+# emptied. Only a process whose FIREBIRD is this root is taken for it.
+fb_server_end_stale() {
+  local pid
+  pid=$(cat "$FB_SERVER_ROOT/server.pid" 2>/dev/null) || return 0
+  if [ -n "$pid" ] && tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qxF "FIREBIRD=$FB_SERVER_ROOT"; then
+    kill -9 "$pid" 2>/dev/null
+    local waited=0
+    while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  fi
+  rm -f "$FB_SERVER_ROOT/server.pid"
+}
+
+# The server on the root's settings, in the background; SIGKILL reaches it when
+# the shell that started it dies.
+fb_server_launch() {
+  local deathsig=()
+  command -v setpriv >/dev/null && deathsig=(setpriv --pdeathsig KILL)
+  FIREBIRD="$FB_SERVER_ROOT" FIREBIRD_LOCK="$FB_SERVER_ROOT/lock" FIREBIRD_TMP="$FB_SERVER_ROOT/tmp" \
+    "${FB_ROOT_PREFIX[@]}" "${deathsig[@]}" "$FB_SERVER_BIN" >>"$FB_SERVER_ROOT/log/server.out" 2>&1 &
+  FB_SERVER_PID=$!
+  echo "$FB_SERVER_PID" > "$FB_SERVER_ROOT/server.pid"
+}
+
+# Waits until the server answers, a minute at most; false when it died or did not.
+fb_server_wait() {
+  local waited=0
+  until fb_server_answers; do
+    if ! kill -0 "$FB_SERVER_PID" 2>/dev/null || [ "$waited" -ge 120 ]; then
+      return 1
+    fi
+    sleep 0.5; waited=$((waited + 1))
+  done
 }
 
 fb_server_stop() {
@@ -81,6 +126,7 @@ fb_server_start() {  # root [port]
   [ -x "$FB_SERVER_BIN" ] || { echo "$FB_SERVER_BIN is missing (scripts/setup --server installs it)" >&2; return 1; }
   lib=$(fb_lib_dir) || { echo "the Firebird library folder was not found" >&2; return 1; }
   FB_SERVER_ROOT=$(mkdir -p "$1" && cd "$1" && pwd) || return 1
+  fb_server_end_stale
   rm -rf "${FB_SERVER_ROOT:?}"/*
   mkdir -p "$FB_SERVER_ROOT"/{lock,tmp,log,data}
   chmod 0700 "$FB_SERVER_ROOT"
@@ -110,17 +156,8 @@ fb_server_start() {  # root [port]
       continue
     fi
     fb_write_conf "$FB_SERVER_PORT"
-    FIREBIRD="$FB_SERVER_ROOT" FIREBIRD_LOCK="$FB_SERVER_ROOT/lock" FIREBIRD_TMP="$FB_SERVER_ROOT/tmp" \
-      "${FB_ROOT_PREFIX[@]}" "$FB_SERVER_BIN" -p "$FB_SERVER_PORT" >"$FB_SERVER_ROOT/log/server.out" 2>&1 &
-    FB_SERVER_PID=$!
-    local waited=0
-    until fb_server_answers; do
-      if ! kill -0 "$FB_SERVER_PID" 2>/dev/null || [ "$waited" -ge 60 ]; then
-        break
-      fi
-      sleep 0.5; waited=$((waited + 1))
-    done
-    fb_server_answers && return 0
+    fb_server_launch
+    fb_server_wait && return 0
     # Another listener took the port meanwhile, or the server did not start.
     kill -9 "$FB_SERVER_PID" 2>/dev/null; wait "$FB_SERVER_PID" 2>/dev/null
     FB_SERVER_PID=

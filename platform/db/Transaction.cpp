@@ -147,10 +147,14 @@ void Transaction::runSavepointSql(const QString& sql)
 {
     // Posts set and release a savepoint each: the statements are prepared once.
     fb::call(sql, [&](fb::Status& st) {
-        Firebird::IStatement*& stmt = m_conn.m_savepointStatements[sql];
-        if (!stmt)
-            stmt = m_conn.handle()->prepare(&st, handle(), 0, sql.toUtf8().constData(), 3, 0);
-        stmt->execute(&st, handle(), nullptr, nullptr, nullptr, nullptr);
+        auto kept = m_conn.m_savepointStatements.find(sql);
+        // Kept only once prepared: a prepare that fails (a lost connection) leaves
+        // nothing for the connection's close to free.
+        if (kept == m_conn.m_savepointStatements.end())
+            kept = m_conn.m_savepointStatements
+                       .emplace(sql, m_conn.handle()->prepare(&st, handle(), 0, sql.toUtf8().constData(), 3, 0))
+                       .first;
+        kept->second->execute(&st, handle(), nullptr, nullptr, nullptr, nullptr);
     });
 }
 

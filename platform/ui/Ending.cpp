@@ -19,10 +19,22 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 int g_signal = 0;
+volatile sig_atomic_t g_first = 0;  // the first signal noted, as the handler saw it
 
-// Only what is safe inside a signal handler: one write.
+// Only what is safe inside a signal handler: one write, or the default action.
+// The same signal again ends the program at once, as it would have ended
+// without us (a user's second Ctrl+C, a second kill); another one (a logout's
+// SIGHUP after its SIGTERM) belongs to the ending under way.
 extern "C" void noteSignal(int signal)
 {
+    if (g_first == signal) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
+    if (g_first != 0)
+        return;
+    g_first = signal;
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);

@@ -6,7 +6,8 @@
 // (PendingRow.h), a run that offers "&Cancelar" is cancelled, and every event
 // loop ends with 128 + the signal. The main program then frees its windows
 // without their closing rules, and the data module leaves uncommitted work to the
-// connection's close, which rolls it back and detaches.
+// connection's close, which rolls it back and detaches. The same signal a second
+// time ends the program at once by the signal's own default action.
 
 namespace ctb::ui {
 

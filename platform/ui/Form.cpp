@@ -2,7 +2,9 @@
 
 #include "DbGrid.h"
 #include "FieldLink.h"
+#include "DbError.h"
 #include "Guard.h"
+#include "Messages.h"
 #include "Modal.h"
 #include "PendingRow.h"
 
@@ -302,7 +304,7 @@ std::optional<CloseAction> Form::askClose()
         if (auto* f = dynamic_cast<Form*>(other); f && f != this && f->isVisible() && !f->isReleased())
             for (db::DataSet* d : editedDataSets(*f))
                 dataSets.removeAll(d);
-    if (!guard([&] { db::settlePendingRowsOfWindow(dataSets, objectName()); }))
+    if (!guard([&] { saveOnClosing([&] { db::settlePendingRowsOfWindow(dataSets, objectName()); }, dataSets); }))
         return std::nullopt;
     return action;
 }
@@ -473,6 +475,18 @@ WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 void processMessages()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void saveOnClosing(const std::function<void()>& save, const QList<db::DataSet*>& dataSets)
+{
+    try {
+        save();
+    } catch (const db::ConnectionLost& e) {
+        for (db::DataSet* d : dataSets)
+            if (d->isEditing())
+                d->cancel();
+        msg::warning(e.userText() + QStringLiteral("\rO registro digitado não pode ser salvo e foi descartado."));
+    }
 }
 
 }  // namespace ctb::ui

@@ -6,13 +6,18 @@
 // a focused button presses that one. A close settles the rows still typed in the
 // datasets the window's controls edit (PendingRow.h) after OnClose: a row the
 // window left pending is saved, or in tests reported, and a refused save keeps
-// the window open with its message.
+// the window open with its message; a save the lost connection cannot do drops
+// the row with a word, and the window closes (saveOnClosing).
 
 #include <QDialog>
 #include <QPointer>
 #include <functional>
 #include <optional>
 #include <utility>
+
+namespace ctb::db {
+class DataSet;
+}
 
 namespace ctb::ui {
 
@@ -207,5 +212,11 @@ public:
 // Lets pending events (painting, timers, a progress window) run during a long
 // operation. Input to windows blocked by a modal or progress window stays blocked.
 void processMessages();
+
+// A window's save of its typed rows on closing (`save`). With the connection to
+// the database lost no save can be done: the rows typed in `dataSets` are
+// dropped, the user is told so ("O registro digitado não pode ser salvo e foi
+// descartado.") and the closing goes on. Any other failure goes to the caller.
+void saveOnClosing(const std::function<void()>& save, const QList<db::DataSet*>& dataSets);
 
 }  // namespace ctb::ui

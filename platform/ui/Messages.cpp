@@ -1,5 +1,6 @@
 #include "Messages.h"
 
+#include "Abort.h"
 #include "Modal.h"
 
 #include <QApplication>
@@ -106,8 +107,9 @@ void plain(const QString& text)
     showBox(DialogKind::Plain, QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text);
 }
 
-QString question(const QString& text, const QStringList& captions, const QString& title)
+QString question(const QString& text, const QStringList& captions, const Unanswered& unanswered, const QString& title)
 {
+    Q_ASSERT(unanswered.answer().isEmpty() || captions.contains(unanswered.answer()));
     QWidget* parent = dialogParent();
     MessageBox box(QMessageBox::Question, title, lineBreaks(text), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
@@ -118,13 +120,20 @@ QString question(const QString& text, const QStringList& captions, const QString
         box.setDefaultButton(static_cast<QPushButton*>(buttons.first()));
     placeOver(box, parent);
     runModal(box, {DialogKind::Question, QString(), title, box.text(), captions, parentName(parent)});
+    // Also for a box the signal took off the screen: nobody pressed what it shows.
+    if (nobodyToAnswer()) {
+        if (unanswered.stops())
+            throw Abort();
+        return unanswered.answer();
+    }
     const qsizetype pressed = buttons.indexOf(box.clickedButton());
     return pressed < 0 ? QString() : captions[pressed];
 }
 
 bool confirmDelete()
 {
-    return question(QStringLiteral("Deseja excluir o registro corrente ?"), {QStringLiteral("Sim"), QStringLiteral("Não")})
+    return question(QStringLiteral("Deseja excluir o registro corrente ?"), {QStringLiteral("Sim"), QStringLiteral("Não")},
+                    u"Não")
            == u"Sim";
 }
 
@@ -157,7 +166,8 @@ std::optional<QString> askText(DialogKind kind, const QString& caption, const QS
     dialog.setLabelText(lineBreaks(prompt));
     dialog.setTextValue(value);
     placeOver(dialog, parent);
-    if (runModal(dialog, {kind, QString(), caption, dialog.labelText(), {}, parentName(parent)}) != QDialog::Accepted)
+    if (runModal(dialog, {kind, QString(), caption, dialog.labelText(), {}, parentName(parent)}) != QDialog::Accepted
+        || nobodyToAnswer())
         return std::nullopt;
     return dialog.textValue();
 }
@@ -174,6 +184,13 @@ bool inputQuery(const QString& caption, const QString& prompt, QString& value)
     if (answer)
         value = *answer;
     return answer.has_value();
+}
+
+void askUntilAnswered(const std::function<bool()>& ask)
+{
+    while (!ask())
+        if (nobodyToAnswer())
+            throw Abort();
 }
 
 namespace {
@@ -209,7 +226,7 @@ std::optional<QString> askFile(bool save, const FileDialog& options)
     placeOver(dialog, parent);
     const Shown shown{save ? DialogKind::SaveFile : DialogKind::OpenFile, QString(), title, options.fileName,
                       filters, parentName(parent)};
-    if (runModal(dialog, shown) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (runModal(dialog, shown) != QDialog::Accepted || nobodyToAnswer() || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
 }
@@ -226,7 +243,8 @@ bool print(QPrinter& printer, const QString& title)
         dialog.setWindowTitle(title);
     placeOver(dialog, parent);
     return runModal(dialog, {DialogKind::Print, QString(), dialog.windowTitle(), QString(), {}, parentName(parent)})
-           == QDialog::Accepted;
+               == QDialog::Accepted
+           && !nobodyToAnswer();
 }
 
 }  // namespace ctb::ui::msg

@@ -41,6 +41,7 @@ void setModalObserver(ModalObserver* observer) { g_observer = observer; }
 ModalObserver* modalObserver() { return g_observer; }
 
 void endWithoutUser() { g_ending = true; }
+bool nobodyToAnswer() { return g_ending; }
 
 int runModal(QDialog& dialog, const Shown& shown)
 {

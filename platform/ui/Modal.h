@@ -57,6 +57,7 @@ int runModal(QDialog& dialog, const Shown& shown);
 // The program is ending on a signal (a logout, a shutdown): nobody is there to
 // answer a dialog from now on.
 void endWithoutUser();
+bool nobodyToAnswer();
 
 // The window a dialog opens over: the active modal window, else the active
 // window, else the window of ours that was active last, else the top-most

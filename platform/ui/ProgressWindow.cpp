@@ -1,5 +1,6 @@
 #include "ProgressWindow.h"
 
+#include "Abort.h"
 #include "Controls.h"
 #include "Modal.h"
 
@@ -49,6 +50,10 @@ ProgressWindow::ProgressWindow(const QString& name)
 
 void ProgressWindow::start(int maximum, const QString& text, bool cancellable)
 {
+    // Once the program is ending no run starts: the operation stops before it
+    // shows anything (a run that was going is cancelled by the signal itself).
+    if (nobodyToAnswer() && !isVisible())
+        throw Abort();
     m_text->setText(text);
     m_cancel->setVisible(cancellable);
     m_gauge->setRange(0, std::max(0, maximum));

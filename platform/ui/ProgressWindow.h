@@ -23,7 +23,8 @@ public:
     explicit ProgressWindow(const QString& name = QStringLiteral("SplashForm"));
 
     // Shows the window with the gauge at 0 of maximum; `cancellable` shows
-    // "&Cancelar", which the run reads through cancelled().
+    // "&Cancelar", which the run reads through cancelled(). Once the program is
+    // ending with nobody to answer, no run starts: the silent abort.
     void start(int maximum, const QString& text, bool cancellable = false);
     // One step further; a non-empty text replaces the current one. The gauge
     // shows the steps every IntervaloGaugeMs and at the last one.

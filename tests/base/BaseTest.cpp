@@ -615,9 +615,9 @@ TEST_F(BaseTest, MessagesAbortsAndExceptionReports)
     driver.expectError("Data informada inválida.");
     EXPECT_THROW(MostraErro("Data informada inválida."), ctb::Abort);
     driver.expectQuestion("Deseja excluir contra partida?", "Sim");
-    EXPECT_EQ(MostraPergunta("Deseja excluir contra partida?", {"Sim", "Não"}), "Sim");
+    EXPECT_EQ(MostraPergunta("Deseja excluir contra partida?", {"Sim", "Não"}, u"Não"), "Sim");
     driver.expectQuestion("Deseja atualizar", "");
-    EXPECT_EQ(MostraPergunta("Deseja atualizar o lançamento de contra partida?", {"Sim", "Não"}), "");
+    EXPECT_EQ(MostraPergunta("Deseja atualizar o lançamento de contra partida?", {"Sim", "Não"}, u"Não"), "");
     driver.expectLongText("select *");
     MostraAvisoExtenso("SQL", "select * from ACBM19LC");
 

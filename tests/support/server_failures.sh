@@ -5,13 +5,17 @@
 #   server_failures.sh refused SUITE...  the run's password is not the server's:
 #                                        each suite fails before any test, naming
 #                                        the refusal
-#   server_failures.sh stopped SUITE     the server killed (SIGKILL) once the
+#   server_failures.sh stopped SUITE [TESTS]
+#                                        the server killed (SIGKILL) once the
 #                                        suite's first test has passed: the suite
 #                                        ends, its later tests failed with the
-#                                        lost connection
+#                                        lost connection; TESTS (a gtest filter)
+#                                        runs those tests over and over instead,
+#                                        so that the server goes while one runs
 #
 # A suite that ends on a signal, or with a status other than a failed run's (1),
-# fails the check. Where no server can be started, it says so and ctest counts
+# fails the check, and so does one whose output lacks the words only a lost
+# server makes the client print. Where no server can be started, it says so and ctest counts
 # the entry skipped.
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/fbserver.sh"
@@ -57,6 +61,7 @@ refused)
 stopped)
   export CTB_TEST_SERVER_PASSWORD=$FB_SERVER_PASSWORD
   suite=$1
+  if [ -n "${2:-}" ]; then export GTEST_FILTER=$2 GTEST_REPEAT=1000; fi
   timeout 1200 "$suite" >"$work/out" 2>&1 &
   pid=$!
   until grep -q '^\[ *OK *\]' "$work/out"; do
@@ -70,11 +75,12 @@ stopped)
   kill -9 "$FB_SERVER_PID"
   wait "$pid"
   status=$?
-  check "$suite" "$status" "$work/out" "connection|network request"
+  check "$suite" "$status" "$work/out" \
+    'Error (reading|writing) data (from|to) the connection|Unable to complete network request to host "127\.0\.0\.1"'
   if ! grep -q '^\[  FAILED  \]' "$work/out"; then echo "FAILED: no test failed"; failed=1; fi
   ;;
 *)
-  echo "usage: $0 refused SUITE... | stopped SUITE" >&2
+  echo "usage: $0 refused SUITE... | stopped SUITE [TESTS]" >&2
   exit 2
   ;;
 esac

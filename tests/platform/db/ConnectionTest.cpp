@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 #include "Plans.h"
 #include "SqlParams.h"
+#include "TestThread.h"
 
 #include <QFile>
 #include <QSettings>
@@ -161,7 +162,7 @@ TEST_F(DbTest, ThePlanWatcherHearsEveryThreadsStatementsOneAtATime)
         ~Parar() { watchPlans(nullptr); }
     } parar;
     auto outra = second();
-    std::thread linha([&] { outra->scalar("select count(*) from T where N = 1"); });
+    ctb::test::TestThread linha([&] { outra->scalar("select count(*) from T where N = 1"); });
     conn->scalar("select count(*) from T where N = 2");
     linha.join();
     EXPECT_EQ(ouvidas.load(), 2);

@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <QtGlobal>
 
 using namespace ctb::db;
@@ -252,4 +253,101 @@ TEST_F(DbTest, AFinishedUnitsSavepointGoesWithTheNextWriteOrTheCommit)
     tx.commitRetaining();
     auto other = second();
     EXPECT_EQ(other->scalar("select list(ID) from (select ID from T order by ID)").asString(), "1,2,5,6,7,14,15");
+}
+
+// The connection lost at any step of a unit of work: the unit's undo fails with
+// the lost connection, the close after it lets go of everything without a crash,
+// and each unit is whole: what a commit made durable is there, the rest is not.
+TEST_F(DbTest, AConnectionLostAtAnyStepOfAUnitIsClosedWithoutACrash)
+{
+    ddl("create table T (C integer not null, ID integer not null, primary key (C, ID))");
+    const struct Caso {
+        const char* quando;
+        int duraveis;  // rows of the case a commit made durable before the loss
+        std::function<void(Connection&, const std::function<void()>&)> passos;  // the loss comes by `perder`
+    } casos[] = {
+        {"before the unit's first write", 0,
+         [](Connection& c, const std::function<void()>& perder) {
+             UnitOfWork u(c.shared());
+             perder();
+             c.execute("insert into T values (0, 1)");
+         }},
+        {"after the unit's savepoint was set", 0,
+         [](Connection& c, const std::function<void()>& perder) {
+             UnitOfWork u(c.shared());
+             c.execute("insert into T values (1, 1)");
+             c.execute("insert into T values (1, 2)");
+             perder();
+             c.execute("insert into T values (1, 3)");
+         }},
+        {"with a finished unit's savepoint waiting for its release", 0,
+         [](Connection& c, const std::function<void()>& perder) {
+             {
+                 UnitOfWork u(c.shared());
+                 c.execute("insert into T values (2, 1)");
+                 c.execute("insert into T values (2, 2)");
+                 u.commit();
+             }
+             perder();
+             UnitOfWork u(c.shared());
+             c.execute("insert into T values (2, 3)");
+         }},
+        {"inside a nested unit", 2,
+         [](Connection& c, const std::function<void()>& perder) {
+             {
+                 UnitOfWork u(c.shared());
+                 c.execute("insert into T values (3, 1)");
+                 c.execute("insert into T values (3, 2)");
+                 u.commit();
+             }
+             c.shared().commitRetaining();
+             UnitOfWork fora(c.shared());
+             c.execute("insert into T values (3, 3)");
+             UnitOfWork dentro(c.shared());
+             c.execute("insert into T values (3, 4)");
+             c.execute("insert into T values (3, 5)");
+             perder();
+             c.execute("insert into T values (3, 6)");
+         }},
+        {"with a cursor half read", 0,
+         [](Connection& c, const std::function<void()>& perder) {
+             UnitOfWork u(c.shared());
+             c.execute("insert into T values (4, 1)");
+             c.execute("insert into T values (4, 2)");
+             Statement s(c, "select ID from T");
+             s.execute();
+             s.fetch();
+             perder();
+             while (s.fetch()) {  // a server's client may hold the rest already
+             }
+             c.execute("insert into T values (4, 3)");
+         }},
+        {"before the commit", 0,
+         [](Connection& c, const std::function<void()>& perder) {
+             {
+                 UnitOfWork u(c.shared());
+                 c.execute("insert into T values (5, 1)");
+                 c.execute("insert into T values (5, 2)");
+                 u.commit();
+             }
+             perder();
+             c.shared().commitRetaining();
+         }},
+    };
+    auto admin = second();
+    for (int i = 0; i < int(std::size(casos)); ++i) {
+        const Caso& caso = casos[i];
+        SCOPED_TRACE(caso.quando);
+        if (!conn->isOpen())
+            conn->open();
+        const qint64 id = conn->scalar("select current_connection from rdb$database").asInt();
+        const auto perder = [&] {
+            // A new transaction each time: the monitoring tables are read once a transaction.
+            admin->execute("delete from mon$attachments where mon$attachment_id = :id", {{"id", id}});
+            admin->shared().commit();
+        };
+        EXPECT_THROW(caso.passos(*conn, perder), ConnectionLost);
+        conn->close();
+        EXPECT_EQ(admin->scalar("select count(*) from T where C = :c", {{"c", i}}).asInt(), caso.duraveis);
+    }
 }

@@ -1,7 +1,8 @@
 // A window closed with a row still typed in one of its datasets, text still in
 // its edit: every way a window closes goes through the pending-row policy, in
 // the program (saved first; a refused save keeps the window open with the
-// reason) and in tests (the error names the window and the dataset).
+// reason; a save the lost connection cannot do drops the row with a word and
+// the window closes) and in tests (the error names the window and the dataset).
 #include "Abort.h"
 #include "Controls.h"
 #include "DbControls.h"
@@ -89,11 +90,13 @@ protected:
         QTest::keyClicks(dbedDescricao, text);
         ASSERT_EQ(quHistorico->state(), db::DataSetState::Edit);
     }
-    // Types, then closes the window one way, then checks.
-    void closeBy(Way w, const std::function<void()>& afterClose)
+    // Types, then closes the window one way (after `beforeClose`), then checks.
+    void closeBy(Way w, const std::function<void()>& afterClose, const std::function<void()>& beforeClose = {})
     {
         show();
         type(typed);
+        if (beforeClose)
+            beforeClose();
         if (w == Way::Sair)
             QTest::keyClick(bbSair, Qt::Key_Space);
         else if (w == Way::Esc)
@@ -162,6 +165,35 @@ TEST_F(CloseWithTypedRow, InTheProgramARefusedSaveKeepsTheWindowOpenWithTheReaso
         quHistorico->cancel();
         form->close();
         EXPECT_FALSE(form->isVisible());
+    }
+}
+
+TEST_F(CloseWithTypedRow, InTheProgramARowTheLostConnectionCannotSaveIsDroppedWithAWordAndTheWindowCloses)
+{
+    PolicyFor policy(db::PendingRowPolicy::SaveFirst);
+    db::Connection admin(params);
+    admin.open();
+    for (Way w : {Way::Sair, Way::Esc, Way::TitleBar, Way::Program}) {
+        SCOPED_TRACE(name(w));
+        if (!conn->isOpen())
+            conn->open();
+        const qint64 id = conn->scalar("select current_connection from rdb$database").asInt();
+        driver.expectWarning(QStringLiteral("A conexão com o banco de dados foi perdida.\rO registro digitado não pode ser "
+                                            "salvo e foi descartado."));
+        closeBy(
+            w,
+            [&] {
+                driver.verify();
+                EXPECT_FALSE(form->isVisible());
+                EXPECT_EQ(quHistorico->state(), db::DataSetState::Browse);
+            },
+            [&] {
+                // A new transaction each time: the monitoring tables are read once a transaction.
+                admin.execute("delete from mon$attachments where mon$attachment_id = :id", {{"id", id}});
+                admin.shared().commit();
+            });
+        EXPECT_EQ(admin.scalar("select HCDESCRICAO from ACBC16HC where HCCODIGO = 1").asString(), stored0);
+        conn->close();
     }
 }
 

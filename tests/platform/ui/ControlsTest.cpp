@@ -473,7 +473,7 @@ TEST_F(Controls, AfterTheProgressWindowTheWindowTheRunStartedFromHasTheKeyboardA
             driver.expectQuestion(QStringLiteral("Deseja Realmente Atualizar os Saldos das Contas?"),
                                   QStringLiteral("Sim"));
             ASSERT_EQ(msg::question(QStringLiteral("Deseja Realmente Atualizar os Saldos das Contas?"),
-                               {QStringLiteral("Sim"), QStringLiteral("Não")}),
+                                    {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não"),
                       QStringLiteral("Sim"));
         }
         executar();

@@ -3,6 +3,7 @@
 // text in Portuguese, the engine's own words only as the box's detail.
 #include "Controls.h"
 #include "DbWindowFixture.h"
+#include "TestThread.h"
 
 #include <QTest>
 #include <thread>
@@ -65,15 +66,12 @@ TEST_F(EngineErrors, TheGuardSpeaksPortugueseAndKeepsTheEnginesWordsAsDetail)
         {"a row another user saves meanwhile",
          [&] { outro->execute(historico, {{"d", "do outro"}}, dele.get()); },
          [&] {
-             std::thread salva([&] {
+             ctb::test::TestThread salva([&] {
                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
                  dele->commit();
              });
-             struct Junta {
-                 std::thread& t;
-                 ~Junta() { t.join(); }
-             } junta{salva};
              usuario->execute(historico, {{"d", "meu"}});
+             salva.join();
          },
          lock, "update conflicts with concurrent update"},
         {"a lost connection",

@@ -114,7 +114,7 @@ TEST_F(FormLife, NestedModalsAreAnsweredInTurn)
         inner.edCodigo->setText(QStringLiteral("x"));
         EXPECT_EQ(inner.ShowModal(), ModalResult::Ok);
         typed = inner.edCodigo->text();
-        answer = msg::question(QStringLiteral("Confirma?"), {QStringLiteral("Sim"), QStringLiteral("Não")});
+        answer = msg::question(QStringLiteral("Confirma?"), {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não");
     });
     driver.expectForm(QStringLiteral("fmInterna"), [](Form& f) {
         QTest::keyClicks(static_cast<TfmTeste&>(f).edCodigo, "yz");

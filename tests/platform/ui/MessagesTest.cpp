@@ -29,7 +29,7 @@ TEST_F(Messages, QuestionReturnsTheCaptionPressedOrNothingWhenClosed)
     };
     for (const auto& c : cases) {
         driver.expectQuestion(QStringLiteral("Deseja continuar?"), QString::fromUtf8(c.answer));
-        EXPECT_EQ(msg::question(QStringLiteral("Atenção\rDeseja continuar?"), c.captions), QString::fromUtf8(c.answer));
+        EXPECT_EQ(msg::question(QStringLiteral("Atenção\rDeseja continuar?"), c.captions, QString()), QString::fromUtf8(c.answer));
         EXPECT_EQ(driver.seen().back().buttons, c.captions);  // in the order given
     }
     EXPECT_EQ(driver.seen()[0].shown.text, QStringLiteral("Atenção\nDeseja continuar?"));
@@ -113,7 +113,7 @@ TEST_F(Messages, UnexpectedDialogsFailTheTestAndAreClosed)
     EXPECT_NONFATAL_FAILURE(msg::warning(QStringLiteral("Surpresa")), "unexpected warning \"Surpresa\"");
     QString answer = QStringLiteral("x");
     EXPECT_NONFATAL_FAILURE(
-        answer = msg::question(QStringLiteral("Excluir?"), {QStringLiteral("Sim"), QStringLiteral("Não")}),
+        answer = msg::question(QStringLiteral("Excluir?"), {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não"),
         "unexpected question");
     EXPECT_EQ(answer, QString());
 
@@ -121,8 +121,8 @@ TEST_F(Messages, UnexpectedDialogsFailTheTestAndAreClosed)
     driver.expectQuestion(QStringLiteral("Confirma"), QStringLiteral("Sim"));
     EXPECT_NONFATAL_FAILURE(msg::error(QStringLiteral("Confirma")), "expected: \"Confirma\"");
     EXPECT_NONFATAL_FAILURE(
-        msg::question(QStringLiteral("Outra coisa"), {QStringLiteral("Sim")}), "unexpected question \"Outra coisa\"");
-    EXPECT_EQ(msg::question(QStringLiteral("Confirma?"), {QStringLiteral("Sim")}), QStringLiteral("Sim"));
+        msg::question(QStringLiteral("Outra coisa"), {QStringLiteral("Sim")}, QString()), "unexpected question \"Outra coisa\"");
+    EXPECT_EQ(msg::question(QStringLiteral("Confirma?"), {QStringLiteral("Sim")}, QString()), QStringLiteral("Sim"));
 
     Form fm(QStringLiteral("fmInesperada"));
     ModalResult result = ModalResult::None;
