@@ -2,8 +2,10 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "DdlTarget.h"
 #include "Statement.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -14,14 +16,6 @@
 namespace ctb::db {
 
 namespace {
-
-// Text with its comments removed and blanks trimmed, to recognise commands.
-QString bareCommand(const QString& s)
-{
-    static const QRegularExpression comments(QStringLiteral("--[^\\n]*|/\\*.*?\\*/"),
-                                             QRegularExpression::DotMatchesEverythingOption);
-    return QString(s).remove(comments).simplified();
-}
 
 bool isIsqlSetting(const QString& bare)
 {
@@ -46,7 +40,7 @@ QList<ScriptStatement> splitScript(const QString& text)
     int line = 1, startLine = 1;
     bool startSet = false;
     auto finish = [&]() {
-        const QString bare = bareCommand(current);
+        const QString bare = bareStatement(current);
         if (!bare.isEmpty()) {
             if (auto m = setTerm.match(bare); m.hasMatch())
                 term = m.captured(1);
@@ -112,7 +106,8 @@ QList<ScriptStatement> splitScript(const QString& text)
     return out;
 }
 
-ScriptError::ScriptError(QString script, int statementNumber, int line, QString statement, QString cause)
+ScriptError::ScriptError(QString script, int statementNumber, int line, QString statement, QString cause,
+                         const DbError* engine)
     : std::runtime_error(QStringLiteral("%1, statement %2 (line %3): %4")
                              .arg(script)
                              .arg(statementNumber)
@@ -123,8 +118,30 @@ ScriptError::ScriptError(QString script, int statementNumber, int line, QString 
       m_statement(std::move(statement)),
       m_cause(std::move(cause)),
       m_number(statementNumber),
-      m_line(line)
+      m_line(line),
+      m_engine(engine ? std::make_shared<const DbError>(*engine) : nullptr)
 {
+}
+
+ScriptChanged::ScriptChanged(QString script, int statementsDone)
+    : std::runtime_error(QStringLiteral("%1: its statements changed since an update stopped after %2 of them")
+                             .arg(script)
+                             .arg(statementsDone)
+                             .toStdString()),
+      m_script(std::move(script)),
+      m_done(statementsDone)
+{
+}
+
+QString scriptChecksum(const QList<ScriptStatement>& statements)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const ScriptStatement& s : statements) {
+        hash.addData(s.kind == ScriptStatement::Kind::Commit ? QByteArrayView("C") : QByteArrayView("S"));
+        hash.addData(s.text.toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 namespace {
@@ -160,12 +177,18 @@ void runStatements(Connection& conn, Transaction& tx, const QList<ScriptStatemen
                     commitPoint(i + 1);
                 continue;
             }
+            // Made (or dropped) by a start stopped in the middle of the script.
+            if (const auto target = ddlTarget(s.text); target && ddlDone(conn, tx, *target)) {
+                if (i < lastSql)
+                    commitPoint(i + 1);
+                continue;
+            }
             Statement stmt(conn, s.text, &tx, false);
             stmt.execute();
             if (stmt.isDdl() && i < lastSql)
                 commitPoint(i + 1);
         } catch (const DbError& e) {
-            throw ScriptError(scriptName, i + 1, s.line, s.text, e.engineText());
+            throw ScriptError(scriptName, i + 1, s.line, s.text, e.engineText(), &e);
         } catch (const UsageError& e) {
             throw ScriptError(scriptName, i + 1, s.line, s.text, QString::fromUtf8(e.what()));
         }
@@ -178,7 +201,7 @@ void runStatements(Connection& conn, Transaction& tx, const QList<ScriptStatemen
         // The end's commit applies the last DDL: its failure is that statement's.
         const int n = std::max(lastSql, 0);
         const ScriptStatement last = lastSql >= 0 ? statements[lastSql] : ScriptStatement{};
-        throw ScriptError(scriptName, n + 1, last.line, last.text, e.engineText());
+        throw ScriptError(scriptName, n + 1, last.line, last.text, e.engineText(), &e);
     }
 }
 
@@ -198,31 +221,48 @@ void runDdl(Connection& conn, const QString& sql)
     tx->commit();
 }
 
+bool hasColumn(Connection& conn, const char* column)
+{
+    return !conn.scalar(QStringLiteral("select 1 from rdb$relation_fields where rdb$relation_name = :t "
+                                       "and rdb$field_name = :c"),
+                        {{QStringLiteral("t"), versionTable()}, {QStringLiteral("c"), QString::fromLatin1(column)}})
+                .isNull();
+}
+
 void ensureVersionTable(Connection& conn)
 {
     if (!versionTableExists(conn)) {
         runDdl(conn, QStringLiteral("create table %1 (NAME varchar(120) not null primary key, "
                                     "APPLIED_AT timestamp default current_timestamp not null, "
-                                    "STATEMENTS_DONE integer)")
+                                    "STATEMENTS_DONE integer, CHECKSUM varchar(40))")
                          .arg(versionTable()));
         return;
     }
-    // Tables made before updates resumed have no count of the steps committed.
-    const Value counted = conn.scalar(QStringLiteral("select 1 from rdb$relation_fields "
-                                                     "where rdb$relation_name = :t and rdb$field_name = 'STATEMENTS_DONE'"),
-                                      {{QStringLiteral("t"), versionTable()}});
-    if (counted.isNull())
-        runDdl(conn, QStringLiteral("alter table %1 add STATEMENTS_DONE integer").arg(versionTable()));
+    // Tables made before updates resumed have no count of the steps committed,
+    // and those made before the count was checked no checksum.
+    const struct {
+        const char* name;
+        const char* type;
+    } columns[] = {{"STATEMENTS_DONE", "integer"}, {"CHECKSUM", "varchar(40)"}};
+    for (const auto& c : columns)
+        if (!hasColumn(conn, c.name))
+            runDdl(conn, QStringLiteral("alter table %1 add %2 %3")
+                             .arg(versionTable(), QLatin1String(c.name), QLatin1String(c.type)));
 }
 
-// Each script the version table lists, with its statements committed (-1: done).
-QHash<QString, int> recordedScripts(Connection& conn)
+struct Recorded {
+    int done;  // the statements committed; -1: the script is done
+    QString checksum;
+};
+
+QHash<QString, Recorded> recordedScripts(Connection& conn)
 {
-    QHash<QString, int> out;
-    Statement s(conn, QStringLiteral("select NAME, STATEMENTS_DONE from %1").arg(versionTable()));
+    QHash<QString, Recorded> out;
+    Statement s(conn, QStringLiteral("select NAME, STATEMENTS_DONE, CHECKSUM from %1").arg(versionTable()));
     s.execute();
     while (s.fetch())
-        out.insert(s.value(0).asString(), s.value(1).isNull() ? -1 : int(s.value(1).asInt()));
+        out.insert(s.value(0).asString(),
+                   {s.value(1).isNull() ? -1 : int(s.value(1).asInt()), s.value(2).isNull() ? QString() : s.value(2).asString()});
     return out;
 }
 
@@ -241,10 +281,7 @@ QStringList appliedScripts(Connection& conn)
     if (!versionTableExists(conn))
         return names;
     // A table made before updates resumed has no count: every row in it is done.
-    const bool counted = !conn.scalar(QStringLiteral("select 1 from rdb$relation_fields where rdb$relation_name = :t "
-                                                     "and rdb$field_name = 'STATEMENTS_DONE'"),
-                                      {{QStringLiteral("t"), versionTable()}})
-                              .isNull();
+    const bool counted = hasColumn(conn, "STATEMENTS_DONE");
     Statement s(conn, QStringLiteral("select NAME from %1 %2 order by NAME")
                           .arg(versionTable(), counted ? QStringLiteral("where STATEMENTS_DONE is null") : QString()));
     s.execute();
@@ -256,30 +293,37 @@ QStringList appliedScripts(Connection& conn)
 QStringList applyScripts(Connection& conn, const QString& folder, const ScriptProgressFn& progress)
 {
     ensureVersionTable(conn);
-    const QHash<QString, int> recorded = recordedScripts(conn);
+    const QHash<QString, Recorded> recorded = recordedScripts(conn);
     struct Pending {
         QString name;
         QList<ScriptStatement> statements;
         int from;
+        QString checksum;
     };
     std::vector<Pending> pending;
     int total = 0;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        const int from = recorded.value(name, 0);
-        if (from < 0)
+        const Recorded r = recorded.value(name, {0, QString()});
+        if (r.done < 0)
             continue;
         QFile f(dir.filePath(name));
         if (!f.open(QIODevice::ReadOnly))
             throw ScriptError(name, 0, 0, QString(), QStringLiteral("cannot read the file"));
-        Pending p{name, splitScript(QString::fromUtf8(f.readAll())), from};
-        p.from = std::min(p.from, int(p.statements.size()));
+        Pending p{name, splitScript(QString::fromUtf8(f.readAll())), 0, QString()};
+        p.checksum = scriptChecksum(p.statements);
+        if (r.done > 0 && !r.checksum.isEmpty() && r.checksum != p.checksum)
+            throw ScriptChanged(name, r.done);
+        // A count kept without a checksum may be of another text: the script runs
+        // again from the start, each step finding its work done.
+        if (!r.checksum.isEmpty())
+            p.from = std::min(r.done, int(p.statements.size()));
         total += int(p.statements.size()) - p.from;
         pending.push_back(std::move(p));
     }
 
-    const QString record = QStringLiteral("update or insert into %1 (NAME, STATEMENTS_DONE, APPLIED_AT) "
-                                          "values (:name, :done, current_timestamp) matching (NAME)")
+    const QString record = QStringLiteral("update or insert into %1 (NAME, STATEMENTS_DONE, CHECKSUM, APPLIED_AT) "
+                                          "values (:name, :done, :checksum, current_timestamp) matching (NAME)")
                                .arg(versionTable());
     QStringList applied;
     int done = 0;
@@ -288,7 +332,10 @@ QStringList applyScripts(Connection& conn, const QString& folder, const ScriptPr
         runStatements(
             conn, *tx, p.statements, p.name, p.from,
             [&](int through, bool last) {
-                conn.execute(record, {{QStringLiteral("name"), p.name}, {QStringLiteral("done"), last ? Value() : Value(through)}},
+                conn.execute(record,
+                             {{QStringLiteral("name"), p.name},
+                              {QStringLiteral("done"), last ? Value() : Value(through)},
+                              {QStringLiteral("checksum"), p.checksum}},
                              tx.get());
             },
             [&](int i, int committed) {

@@ -1,4 +1,5 @@
 #include "DbError.h"
+#include "EarlierRunner.h"
 #include "LinhasLidas.h"
 #include "SampleDbFixture.h"
 #include "SchemaCatalog.h"
@@ -106,24 +107,15 @@ std::map<QString, QStringList> conteudo(Connection& conn, const QStringList& sem
     return out;
 }
 
-// A script run as a start killed right after its `commits`-th commit leaves it.
+// A script run as a start of the earlier program killed right after its
+// `commits`-th commit leaves it.
 void runUntilCommit(Connection& conn, const QString& text, int commits)
 {
-    auto tx = conn.beginTransaction();
-    int n = 0;
-    for (const ScriptStatement& st : splitScript(text)) {
-        if (st.kind == ScriptStatement::Kind::Commit) {
-            tx->commitRetaining();
-            if (++n == commits)
-                break;
-            continue;
-        }
-        Statement s(conn, st.text, tx.get(), false);
-        s.execute();
-        if (s.isDdl())
-            tx->commitRetaining();
-    }
-    tx->rollback();
+    const QList<ScriptStatement> statements = splitScript(text);
+    int count = 0;
+    for (int n = 0; count < statements.size() && n < commits; ++count)
+        n += statements[count].kind == ScriptStatement::Kind::Commit;
+    test::runAsTheEarlierProgramKilledAfter(conn, statements, count);
 }
 
 QString textoDe(const QString& arquivo)

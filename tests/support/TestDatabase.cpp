@@ -28,4 +28,16 @@ db::ConnectionParams newDatabase(const QString& name)
     return p;
 }
 
+QString databaseFile(const db::ConnectionParams& p)
+{
+    if (!serverRun())
+        return p.database;
+    // "host[/port]:/folder/file" on this machine.
+    const qsizetype colon = p.database.indexOf(u':');
+    const QString host = p.database.left(colon).section(u'/', 0, 0);
+    if (colon < 0 || (host != u"localhost" && host != u"127.0.0.1"))
+        return {};
+    return p.database.mid(colon + 1);
+}
+
 }  // namespace ctb::test
