@@ -478,6 +478,77 @@ TEST_F(NewDbTest, TypedBookLinesTakeTheBooksFreightCoding)
     }
 }
 
+// Books that took 0043 as it was first shipped (under its first name, then its
+// own; it wrote no description on the column), brought up to date or given 0043
+// again by hand: the version table tells 0043 its earlier run, and it moves
+// nothing (the typed lines 101 and 102 stay the book's "2" and "1"). A book whose
+// version table lists no run of it, and whose column has no description, takes
+// the move.
+TEST_F(NewDbTest, FreightCodingRunOverABookThatTookItsFirstFormMovesNothing)
+{
+    const QString script = applyScriptsBefore("book_line_freight_coding");
+    ASSERT_FALSE(script.isEmpty());
+    // 0043 as first shipped.
+    const QString primeiraForma = QStringLiteral(
+        "update ALFM2001 L\n"
+        "   set L.FMFRETE = case trim(L.FMFRETE) when '0' then '1' when '1' then '2' when '2' then '3' when '9' then '4' end\n"
+        " where L.FMNFCODIGO is null\n"
+        "   and trim(L.FMFRETE) in ('0', '1', '2', '9')\n"
+        "   and not exists (select 1 from ACEM14IT I where I.FMCODIGO = L.CODIGO)\n"
+        "   and not exists (select 1 from ACEM1401 N\n"
+        "                    where N.DOCUMENTO = L.NUMERO_DOCUMENTO and N.COD_CLI = L.EMITENTE\n"
+        "                      and N.OPERACAO_DOC = L.OPERACAO and N.LOCAL_DOC = L.FILIAL);\n"
+        "commit;\n");
+    const struct Caso {
+        const char* registrada;  // the name its first form is listed done under; none: it never ran
+        bool semContagem;        // the version table as the program of then made it, without steps
+        bool aMao;               // 0043 run by hand; else the program starts
+        const char* depois;      // FMFRETE of 101 and 102 at the end
+    } casos[] = {
+        {"0044_book_line_freight_coding.sql", false, false, "2 1"},
+        {"0043_book_line_freight_coding.sql", false, true, "2 1"},
+        {"0043_book_line_freight_coding.sql", true, true, "2 1"},
+        {nullptr, true, true, "2 1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.registrada ? c.registrada : "never run") + (c.aMao ? ", by hand" : ", a start"));
+        // Typed lines in the list's coding: the recipient and the issuer.
+        conn->execute("delete from ALFM2001 where CODIGO in (101, 102)");
+        conn->execute("delete from SCHEMA_SCRIPTS where NAME like '%book_line_freight_coding.sql'");
+        for (const auto& [codigo, frete] : {std::pair{101, "1"}, std::pair{102, "0"}})
+            conn->execute("insert into ALFM2001 (CODIGO, IAUX2, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, FILIAL, FMFRETE) "
+                          "values (:c, 1, :c, '00001', '00501', '01', :f)",
+                          {{"c", codigo}, {"f", QString(frete)}});
+        conn->execute("comment on column ALFM2001.FMFRETE is null");
+        conn->shared().commit();
+        if (c.registrada) {
+            runScript(*conn, primeiraForma, "primeira");
+            conn->execute(QStringLiteral("insert into %1 (NAME) values (:n)").arg(VersionTable),
+                          {{"n", QString(c.registrada)}});
+        }
+        if (c.semContagem)
+            for (const char* coluna : {"STATEMENTS_DONE", "CHECKSUM"})
+                if (!conn->scalar("select 1 from rdb$relation_fields where rdb$relation_name = :t and rdb$field_name = :c",
+                                  {{"t", QString(VersionTable)}, {"c", QString(coluna)}})
+                         .isNull())
+                    conn->execute(QStringLiteral("alter table %1 drop %2").arg(VersionTable, coluna));
+        conn->shared().commit();
+
+        if (c.aMao)
+            runScript(*conn, textoDe(script), script);
+        else
+            applyScriptsUpTo(script, true);
+        EXPECT_EQ(conn->scalar("select list(FMFRETE, ' ') from (select FMFRETE from ALFM2001 "
+                               "where CODIGO in (101, 102) order by CODIGO)")
+                      .asString(),
+                  QString(c.depois));
+        EXPECT_FALSE(conn->scalar("select RDB$DESCRIPTION from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'ALFM2001' "
+                                  "and RDB$FIELD_NAME = 'FMFRETE'")
+                         .isNull());
+        conn->shared().commit();
+    }
+}
+
 // Lines converted before without a book document take "04" when their invoice is
 // denied, found through its items pointing to the line or by the line's number,
 // emitter, operation and branch; every other line keeps no situation.
