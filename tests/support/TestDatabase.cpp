@@ -14,7 +14,11 @@ bool backendAvailable() { return !serverRun() || !qEnvironmentVariable("CTB_TEST
 db::ConnectionParams newDatabase(const QString& name)
 {
     static std::atomic<int> counter{0};
-    const QString file = QStringLiteral("%1-%2-%3.fdb").arg(name).arg(QCoreApplication::applicationPid()).arg(++counter);
+    // A parameterised test's name holds a "/".
+    const QString file = QStringLiteral("%1-%2-%3.fdb")
+                             .arg(QString(name).replace(u'/', u'-'))
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(++counter);
     db::ConnectionParams p;
     p.lockTimeoutSeconds = 5;
     if (serverRun()) {
