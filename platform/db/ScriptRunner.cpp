@@ -221,11 +221,23 @@ void runDdl(Connection& conn, const QString& sql)
     tx->commit();
 }
 
-bool hasColumn(Connection& conn, const char* column)
+// A transaction of the update: while it lasts it alone writes the version table,
+// so two programs started at once never run a script together: the second waits
+// for the first as it would for a row, and fails as a lock conflict after the
+// connection's lock timeout.
+TransactionOptions updateOptions()
+{
+    TransactionOptions o;
+    o.writesAlone = versionTable();
+    return o;
+}
+
+bool hasColumn(Connection& conn, const char* column, Transaction* tx = nullptr)
 {
     return !conn.scalar(QStringLiteral("select 1 from rdb$relation_fields where rdb$relation_name = :t "
                                        "and rdb$field_name = :c"),
-                        {{QStringLiteral("t"), versionTable()}, {QStringLiteral("c"), QString::fromLatin1(column)}})
+                        {{QStringLiteral("t"), versionTable()}, {QStringLiteral("c"), QString::fromLatin1(column)}},
+                        tx)
                 .isNull();
 }
 
@@ -244,16 +256,29 @@ void ensureVersionTable(Connection& conn)
         const char* name;
         const char* type;
     } columns[] = {{"STATEMENTS_DONE", "integer"}, {"CHECKSUM", "varchar(40)"}};
-    for (const auto& c : columns)
-        if (!hasColumn(conn, c.name))
-            runDdl(conn, QStringLiteral("alter table %1 add %2 %3")
-                             .arg(versionTable(), QLatin1String(c.name), QLatin1String(c.type)));
+    for (const auto& c : columns) {
+        if (hasColumn(conn, c.name))
+            continue;
+        auto tx = conn.beginTransaction(updateOptions());
+        tx->start();
+        if (!hasColumn(conn, c.name, tx.get()))
+            Statement(conn, QStringLiteral("alter table %1 add %2 %3")
+                                .arg(versionTable(), QLatin1String(c.name), QLatin1String(c.type)),
+                      tx.get(), false)
+                .execute();
+        tx->commit();
+    }
 }
 
 struct Recorded {
-    int done;  // the statements committed; -1: the script is done
+    int done = 0;  // the statements committed; -1: the script is done
     QString checksum;
 };
+
+Recorded fromRow(Statement& s)
+{
+    return {s.value(1).isNull() ? -1 : int(s.value(1).asInt()), s.value(2).isNull() ? QString() : s.value(2).asString()};
+}
 
 QHash<QString, Recorded> recordedScripts(Connection& conn)
 {
@@ -261,9 +286,32 @@ QHash<QString, Recorded> recordedScripts(Connection& conn)
     Statement s(conn, QStringLiteral("select NAME, STATEMENTS_DONE, CHECKSUM from %1").arg(versionTable()));
     s.execute();
     while (s.fetch())
-        out.insert(s.value(0).asString(),
-                   {s.value(1).isNull() ? -1 : int(s.value(1).asInt()), s.value(2).isNull() ? QString() : s.value(2).asString()});
+        out.insert(s.value(0).asString(), fromRow(s));
     return out;
+}
+
+// What the version table holds of one script as `tx` reads it; nothing: not begun.
+Recorded recordOf(Connection& conn, Transaction& tx, const QString& name)
+{
+    Statement s(conn, QStringLiteral("select NAME, STATEMENTS_DONE, CHECKSUM from %1 where NAME = :n").arg(versionTable()),
+                &tx);
+    s.setParam(QStringLiteral("n"), name);
+    s.execute();
+    return s.fetch() ? fromRow(s) : Recorded{};
+}
+
+// Where a script not done resumes: after the statements its record counts, when
+// they are still the ones counted. A count kept without a checksum may be of
+// another text: the script runs again from the start, each step finding its work
+// done.
+int resumeAt(const QString& name, const QList<ScriptStatement>& statements, const QString& checksum,
+             const Recorded& r)
+{
+    if (r.checksum.isEmpty())
+        return 0;
+    if (r.done > 0 && r.checksum != checksum)
+        throw ScriptChanged(name, r.done);
+    return std::min(r.done, int(statements.size()));
 }
 
 }  // namespace
@@ -304,7 +352,7 @@ QStringList applyScripts(Connection& conn, const QString& folder, const ScriptPr
     int total = 0;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        const Recorded r = recorded.value(name, {0, QString()});
+        const Recorded r = recorded.value(name);
         if (r.done < 0)
             continue;
         QFile f(dir.filePath(name));
@@ -312,12 +360,7 @@ QStringList applyScripts(Connection& conn, const QString& folder, const ScriptPr
             throw ScriptError(name, 0, 0, QString(), QStringLiteral("cannot read the file"));
         Pending p{name, splitScript(QString::fromUtf8(f.readAll())), 0, QString()};
         p.checksum = scriptChecksum(p.statements);
-        if (r.done > 0 && !r.checksum.isEmpty() && r.checksum != p.checksum)
-            throw ScriptChanged(name, r.done);
-        // A count kept without a checksum may be of another text: the script runs
-        // again from the start, each step finding its work done.
-        if (!r.checksum.isEmpty())
-            p.from = std::min(r.done, int(p.statements.size()));
+        p.from = resumeAt(name, p.statements, p.checksum, r);
         total += int(p.statements.size()) - p.from;
         pending.push_back(std::move(p));
     }
@@ -328,9 +371,16 @@ QStringList applyScripts(Connection& conn, const QString& folder, const ScriptPr
     QStringList applied;
     int done = 0;
     for (const Pending& p : pending) {
-        auto tx = conn.beginTransaction();
+        auto tx = conn.beginTransaction(updateOptions());
+        tx->start();
+        // Another program may have gone on with the script while this one waited.
+        const Recorded now = recordOf(conn, *tx, p.name);
+        if (now.done < 0) {
+            tx->commit();
+            continue;
+        }
         runStatements(
-            conn, *tx, p.statements, p.name, p.from,
+            conn, *tx, p.statements, p.name, resumeAt(p.name, p.statements, p.checksum, now),
             [&](int through, bool last) {
                 conn.execute(record,
                              {{QStringLiteral("name"), p.name},

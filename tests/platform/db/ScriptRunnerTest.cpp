@@ -303,3 +303,39 @@ TEST_F(DbTest, AScriptChangedAfterAStopIsRefusedAndACountWithoutChecksumStartsOv
         EXPECT_EQ(db->scalar("select list(ID) from A").asString(), "2");
     }
 }
+
+// Two programs bringing one database up to date at once never run a script
+// together: while one is in a script the other's update waits for it as for a
+// row, and gives up as a lock conflict after its lock timeout, having run nothing;
+// its next start finds the script done.
+TEST_F(DbTest, AnUpdateBesideAnotherUpdateWaitsForItAndRunsNothingOfItsScript)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("001_steps.sql"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("create table A (ID integer not null primary key);\n"
+            "insert into A (ID) select 1 from rdb$database where not exists (select 1 from A);\n"
+            "commit;\n");
+    f.close();
+    auto outro = second(1);
+    QStringList doOutro;
+    bool esperou = false;
+    EXPECT_EQ(applyScripts(*conn, dir.path(),
+                           [&](const ScriptProgress& p) {
+                               if (p.statement != 2 || esperou)
+                                   return;
+                               esperou = true;
+                               try {
+                                   applyScripts(*outro, dir.path(),
+                                                [&](const ScriptProgress& q) { doOutro << QString::number(q.statement); });
+                                   ADD_FAILURE() << "the second update ran beside the first";
+                               } catch (const LockConflict&) {
+                               }
+                           }),
+              QStringList{"001_steps.sql"});
+    EXPECT_TRUE(esperou);
+    EXPECT_TRUE(doOutro.isEmpty()) << doOutro.join(' ').toStdString();
+    outro->shared().commit();
+    EXPECT_EQ(applyScripts(*outro, dir.path()), QStringList{});
+    EXPECT_EQ(conn->scalar("select count(*) from A").asInt(), 1);
+}
