@@ -30,6 +30,9 @@ void UgDefinirCadastroPrincipal(void (*handler)(const char* cadastro));
 // The last error, for the main program to show. Texts returned are UTF-8, owned
 // by the module and valid until the next call of the same function.
 const char* UgUltimoErro(void);
+// Its detail, for whoever looks into it (the engine's words), or empty: a box
+// shows it behind "Mostrar detalhes...".
+const char* UgUltimoErroDetalhe(void);
 // An orderly exit: commits the shared transaction and closes the database.
 void UgFinalizar(void);
 

@@ -1,7 +1,7 @@
 #include "TavoUg70.h"
 
 #include "DbError.h"
-#include "ScriptRunner.h"
+#include "Ending.h"
 #include "Udatamod.h"
 #include "uAtualizaBanco.h"
 #include "uDados.h"
@@ -21,9 +21,16 @@ QByteArray& lastError()
     return e;
 }
 
-int fail(const QString& text)
+QByteArray& lastDetail()
+{
+    static QByteArray e;
+    return e;
+}
+
+int fail(const QString& text, const QString& detail = {})
 {
     lastError() = text.toUtf8();
+    lastDetail() = detail.toUtf8();
     return -1;
 }
 }  // namespace
@@ -51,10 +58,16 @@ int UgIniciar(const char* dataFolder, const char* schemaFolder, const char* mach
         }
         delete ug::dmGlobal;
         auto* dm = new ug::TdmGlobal(params, QString::fromUtf8(machineSettings));
-        ug::AtualizarBanco(dm->Database1, QString::fromUtf8(schemaFolder));
+        // The engine took SIGINT and SIGTERM at its first attachment: a program
+        // that ends on signals gets them back before the update.
+        ctb::ui::takeSignalsBack();
+        try {
+            ug::AtualizarBanco(dm->Database1, QString::fromUtf8(schemaFolder));
+        } catch (const std::exception& e) {
+            const ctb::ui::ErrorText falha = ug::FalhaAtualizacao(e);
+            return fail(falha.text, falha.detail);
+        }
         return 0;
-    } catch (const ctb::db::ScriptError& e) {
-        return fail(QStringLiteral("Falha ao atualizar o banco de dados: %1").arg(QString::fromUtf8(e.what())));
     } catch (const std::exception& e) {
         return fail(ug::TratarExcecao(e));
     }
@@ -128,6 +141,8 @@ void UgDefinirCadastroPrincipal(void (*handler)(const char* cadastro))
 }
 
 const char* UgUltimoErro(void) { return lastError().constData(); }
+
+const char* UgUltimoErroDetalhe(void) { return lastDetail().constData(); }
 
 void UgFinalizar(void)
 {

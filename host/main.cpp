@@ -42,11 +42,15 @@ QString arquivoMaquina()
     return folder + QStringLiteral("/TavoCtb.ini");
 }
 
-int falha(const QString& texto, bool janela)
+// The detail (the engine's words) goes on the line below, and behind the box's
+// "Mostrar detalhes...".
+int falha(const QString& texto, bool janela, const QString& detalhe = {})
 {
     std::fprintf(stderr, "%s\n", texto.toUtf8().constData());
+    if (!detalhe.isEmpty())
+        std::fprintf(stderr, "%s\n", detalhe.toUtf8().constData());
     if (janela)
-        ctb::ui::msg::error(texto);
+        ctb::ui::msg::errorWithDetail(texto, detalhe);
     return 1;
 }
 
@@ -75,15 +79,21 @@ int main(int argc, char** argv)
 
     auto* iniciar = base.simbolo<int(const char*, const char*, const char*)>("UgIniciar");
     auto* erro = base.simbolo<const char*()>("UgUltimoErro");
+    auto* detalhe = base.simbolo<const char*()>("UgUltimoErroDetalhe");
     auto* finalizar = base.simbolo<void()>("UgFinalizar");
-    if (!iniciar || !erro || !finalizar)
+    if (!iniciar || !erro || !detalhe || !finalizar)
         return falha(QStringLiteral("O módulo base não tem as funções esperadas."), comJanela);
+    // From the start: the base module takes the signals back from the engine
+    // once the database is open, before it brings the database up to date.
+    ctb::ui::endOnSignals();
     const QString dados = pastaDados();
     if (iniciar(dados.toUtf8().constData(), pastaEsquema().toUtf8().constData(), arquivoMaquina().toUtf8().constData())
-        != 0)
-        return falha(QString::fromUtf8(erro()), comJanela);
-    // After the engine's first call, which installed its own handlers.
-    ctb::ui::endOnSignals();
+        != 0) {
+        const int falhou = falha(QString::fromUtf8(erro()), comJanela, QString::fromUtf8(detalhe()));
+        // Ended by a signal, the update stopped: nobody saw a box.
+        const int sinal = ctb::ui::endingSignal();
+        return sinal ? 128 + sinal : falhou;
+    }
 
     int resultado = 0;
     {

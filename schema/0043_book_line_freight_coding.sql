@@ -14,17 +14,37 @@
 -- The column's description names the coding, written in the same commit as the
 -- move: the codes alone cannot tell a line moved from one still to move, so a
 -- second run (by hand, or by the program after a run by hand) finds the
--- description and moves nothing.
-update ALFM2001 L
-   set L.FMFRETE = case trim(L.FMFRETE) when '0' then '1' when '1' then '2' when '2' then '3' when '9' then '4' end
- where L.FMNFCODIGO is null
-   and trim(L.FMFRETE) in ('0', '1', '2', '9')
-   and not exists (select 1 from RDB$RELATION_FIELDS F
-                    where F.RDB$RELATION_NAME = 'ALFM2001' and F.RDB$FIELD_NAME = 'FMFRETE'
-                      and F.RDB$DESCRIPTION is not null)
-   and not exists (select 1 from ACEM14IT I where I.FMCODIGO = L.CODIGO)
-   and not exists (select 1 from ACEM1401 N
-                    where N.DOCUMENTO = L.NUMERO_DOCUMENTO and N.COD_CLI = L.EMITENTE
-                      and N.OPERACAO_DOC = L.OPERACAO and N.LOCAL_DOC = L.FILIAL);
+-- description and moves nothing. The script as first shipped wrote no
+-- description: a book whose version table lists it done, under this name or its
+-- first one (0044_book_line_freight_coding.sql), took the move already.
+set term ^ ;
+execute block as
+  declare feita integer = 0;
+begin
+  if (exists (select 1 from RDB$RELATION_FIELDS F
+               where F.RDB$RELATION_NAME = 'ALFM2001' and F.RDB$FIELD_NAME = 'FMFRETE'
+                 and F.RDB$DESCRIPTION is not null)) then
+    exit;
+  -- A version table made before steps were counted lists only scripts done.
+  if (exists (select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'SCHEMA_SCRIPTS')) then
+    execute statement 'select count(*) from SCHEMA_SCRIPTS where NAME in (''0043_book_line_freight_coding.sql'', '
+                      || '''0044_book_line_freight_coding.sql'')'
+                      || iif(exists (select 1 from RDB$RELATION_FIELDS
+                                      where RDB$RELATION_NAME = 'SCHEMA_SCRIPTS' and RDB$FIELD_NAME = 'STATEMENTS_DONE'),
+                             ' and STATEMENTS_DONE is null', '')
+      into :feita;
+  if (feita > 0) then
+    exit;
+
+  update ALFM2001 L
+     set L.FMFRETE = case trim(L.FMFRETE) when '0' then '1' when '1' then '2' when '2' then '3' when '9' then '4' end
+   where L.FMNFCODIGO is null
+     and trim(L.FMFRETE) in ('0', '1', '2', '9')
+     and not exists (select 1 from ACEM14IT I where I.FMCODIGO = L.CODIGO)
+     and not exists (select 1 from ACEM1401 N
+                      where N.DOCUMENTO = L.NUMERO_DOCUMENTO and N.COD_CLI = L.EMITENTE
+                        and N.OPERACAO_DOC = L.OPERACAO and N.LOCAL_DOC = L.FILIAL);
+end^
+set term ; ^
 comment on column ALFM2001.FMFRETE is 'Frete por conta de (FRETE1_2 das notas): 1 emitente, 2 destinatário, 3 terceiros, 4 sem frete';
 commit;

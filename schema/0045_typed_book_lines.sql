@@ -9,10 +9,12 @@
 -- A line's own invoices are those whose items point to it and those of its
 -- number, emitter, operation, branch and series: the invoice's own series or the
 -- book series the conversions give it ("U" for series "CN" or models 08 and 57,
--- "01" for the company's electronic invoice series). A converted line holds its
--- invoice's FRETE1_2; of the lines 0043 left as they were, one whose code is
--- "0" or "9" (never a FRETE1_2) or differs from every own invoice's is typed
--- and takes the book's code ("0" -> "1", "1" -> "2", "2" -> "3", "9" -> "4").
+-- "01" for the company's electronic invoice series of the day it was converted,
+-- which today's SERIES_NFE may no longer hold: any series but those of "U").
+-- A converted line holds its invoice's FRETE1_2; of the lines 0043 left as they
+-- were, one whose code is "0" or "9" (never a FRETE1_2) or differs from every
+-- own invoice's is typed and takes the book's code ("0" -> "1", "1" -> "2",
+-- "2" -> "3", "9" -> "4").
 -- A line keeps "04" only when an own invoice is denied; one 0044 marked through
 -- another series' invoice loses it. Lines of an invoice deleted since are left
 -- as the earlier scripts left them.
@@ -59,7 +61,6 @@ execute block as
   declare operacao type of column ALFM2001.OPERACAO;
   declare filial type of column ALFM2001.FILIAL;
   declare serie type of column ALFM2001.SERIE;
-  declare empresa type of column ALFM2001.IAUX2;
   declare nota_frete varchar(2);
   declare nota_denegada varchar(2);
   declare mesmo_frete smallint;
@@ -87,11 +88,11 @@ begin
        and G.LGDATA + coalesce(G.LGHORA, time '00:00') < :aplicada_0043
       into :ultima_antes;
   for select L.CODIGO, trim(L.FMFRETE), trim(L.FMCODSITUACAO), L.NUMERO_DOCUMENTO, L.EMITENTE, L.OPERACAO,
-             L.FILIAL, L.SERIE, L.IAUX2
+             L.FILIAL, L.SERIE
         from ALFM2001 L
        where L.FMNFCODIGO is null
          and (trim(L.FMFRETE) in ('0', '1', '2', '9') or L.FMCODSITUACAO = '04')
-        into :codigo, :frete, :situacao, :numero, :emitente, :operacao, :filial, :serie, :empresa
+        into :codigo, :frete, :situacao, :numero, :emitente, :operacao, :filial, :serie
   do
   begin
     mesmo_frete = 0;
@@ -120,10 +121,8 @@ begin
            and N.LOCAL_DOC = :filial
            and (N.SERIE_DOC = :serie
                 or (:serie = 'U' and (upper(trim(N.SERIE_DOC)) = 'CN' or trim(N.MEMODELO) in ('08', '57')))
-                or (:serie = '01' and exists (select 1 from AUGC02CF S
-                                               where S.PACODIGO = :empresa and S.CFCHAVE = 'SERIES_NFE'
-                                                 and position(',' || upper(trim(N.SERIE_DOC)) || ',' in
-                                                              ',' || upper(replace(S.CFVALOR, ' ', '')) || ',') > 0)))
+                or (:serie = '01' and upper(trim(coalesce(N.SERIE_DOC, ''))) <> 'CN'
+                    and coalesce(trim(N.MEMODELO), '') not in ('08', '57')))
           into :nota_frete, :nota_denegada
     do
     begin

@@ -4,6 +4,7 @@
 #include "Statement.h"
 
 #include <QLoggingCategory>
+#include <ibase.h>
 #include <malloc.h>
 
 Q_LOGGING_CATEGORY(lcDb, "ctb.db")
@@ -86,6 +87,18 @@ void Connection::attach(bool createNew)
 
 void Connection::open() { attach(false); }
 void Connection::create() { attach(true); }
+
+void Connection::cancelOperation()
+{
+    if (!m_att)
+        return;
+    fb::Status st;
+    try {
+        m_att->cancelOperation(&st, fb_cancel_raise);
+    } catch (const Firebird::FbException&) {
+        // Nothing was running.
+    }
+}
 
 void Connection::close()
 {

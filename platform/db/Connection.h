@@ -59,6 +59,10 @@ public:
     Value scalar(const QString& sql, const Params& params = {}, Transaction* tx = nullptr);
 
     Firebird::IAttachment* handle() const { return m_att; }
+    // Stops the statement the attachment is running, called from another thread:
+    // it fails as cancelled, and its transaction is the caller's to roll back.
+    // Nothing when no statement runs.
+    void cancelOperation();
 
     // A statement's text read for its ":name" values, once per text: routines
     // build the same statement anew for every row they post. Valid until the

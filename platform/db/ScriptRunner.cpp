@@ -2,8 +2,10 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "DdlTarget.h"
 #include "Statement.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -14,14 +16,6 @@
 namespace ctb::db {
 
 namespace {
-
-// Text with its comments removed and blanks trimmed, to recognise commands.
-QString bareCommand(const QString& s)
-{
-    static const QRegularExpression comments(QStringLiteral("--[^\\n]*|/\\*.*?\\*/"),
-                                             QRegularExpression::DotMatchesEverythingOption);
-    return QString(s).remove(comments).simplified();
-}
 
 bool isIsqlSetting(const QString& bare)
 {
@@ -46,7 +40,7 @@ QList<ScriptStatement> splitScript(const QString& text)
     int line = 1, startLine = 1;
     bool startSet = false;
     auto finish = [&]() {
-        const QString bare = bareCommand(current);
+        const QString bare = bareStatement(current);
         if (!bare.isEmpty()) {
             if (auto m = setTerm.match(bare); m.hasMatch())
                 term = m.captured(1);
@@ -112,7 +106,8 @@ QList<ScriptStatement> splitScript(const QString& text)
     return out;
 }
 
-ScriptError::ScriptError(QString script, int statementNumber, int line, QString statement, QString cause)
+ScriptError::ScriptError(QString script, int statementNumber, int line, QString statement, QString cause,
+                         const DbError* engine)
     : std::runtime_error(QStringLiteral("%1, statement %2 (line %3): %4")
                              .arg(script)
                              .arg(statementNumber)
@@ -123,8 +118,30 @@ ScriptError::ScriptError(QString script, int statementNumber, int line, QString 
       m_statement(std::move(statement)),
       m_cause(std::move(cause)),
       m_number(statementNumber),
-      m_line(line)
+      m_line(line),
+      m_engine(engine ? std::make_shared<const DbError>(*engine) : nullptr)
 {
+}
+
+ScriptChanged::ScriptChanged(QString script, int statementsDone)
+    : std::runtime_error(QStringLiteral("%1: its statements changed since an update stopped after %2 of them")
+                             .arg(script)
+                             .arg(statementsDone)
+                             .toStdString()),
+      m_script(std::move(script)),
+      m_done(statementsDone)
+{
+}
+
+QString scriptChecksum(const QList<ScriptStatement>& statements)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const ScriptStatement& s : statements) {
+        hash.addData(s.kind == ScriptStatement::Kind::Commit ? QByteArrayView("C") : QByteArrayView("S"));
+        hash.addData(s.text.toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 namespace {
@@ -160,12 +177,18 @@ void runStatements(Connection& conn, Transaction& tx, const QList<ScriptStatemen
                     commitPoint(i + 1);
                 continue;
             }
+            // Made (or dropped) by a start stopped in the middle of the script.
+            if (const auto target = ddlTarget(s.text); target && ddlDone(conn, tx, *target)) {
+                if (i < lastSql)
+                    commitPoint(i + 1);
+                continue;
+            }
             Statement stmt(conn, s.text, &tx, false);
             stmt.execute();
             if (stmt.isDdl() && i < lastSql)
                 commitPoint(i + 1);
         } catch (const DbError& e) {
-            throw ScriptError(scriptName, i + 1, s.line, s.text, e.engineText());
+            throw ScriptError(scriptName, i + 1, s.line, s.text, e.engineText(), &e);
         } catch (const UsageError& e) {
             throw ScriptError(scriptName, i + 1, s.line, s.text, QString::fromUtf8(e.what()));
         }
@@ -178,7 +201,7 @@ void runStatements(Connection& conn, Transaction& tx, const QList<ScriptStatemen
         // The end's commit applies the last DDL: its failure is that statement's.
         const int n = std::max(lastSql, 0);
         const ScriptStatement last = lastSql >= 0 ? statements[lastSql] : ScriptStatement{};
-        throw ScriptError(scriptName, n + 1, last.line, last.text, e.engineText());
+        throw ScriptError(scriptName, n + 1, last.line, last.text, e.engineText(), &e);
     }
 }
 
@@ -198,32 +221,97 @@ void runDdl(Connection& conn, const QString& sql)
     tx->commit();
 }
 
+// A transaction of the update: while it lasts it alone writes the version table,
+// so two programs started at once never run a script together: the second waits
+// for the first as it would for a row, and fails as a lock conflict after the
+// connection's lock timeout.
+TransactionOptions updateOptions()
+{
+    TransactionOptions o;
+    o.writesAlone = versionTable();
+    return o;
+}
+
+bool hasColumn(Connection& conn, const char* column, Transaction* tx = nullptr)
+{
+    return !conn.scalar(QStringLiteral("select 1 from rdb$relation_fields where rdb$relation_name = :t "
+                                       "and rdb$field_name = :c"),
+                        {{QStringLiteral("t"), versionTable()}, {QStringLiteral("c"), QString::fromLatin1(column)}},
+                        tx)
+                .isNull();
+}
+
 void ensureVersionTable(Connection& conn)
 {
     if (!versionTableExists(conn)) {
         runDdl(conn, QStringLiteral("create table %1 (NAME varchar(120) not null primary key, "
                                     "APPLIED_AT timestamp default current_timestamp not null, "
-                                    "STATEMENTS_DONE integer)")
+                                    "STATEMENTS_DONE integer, CHECKSUM varchar(40))")
                          .arg(versionTable()));
         return;
     }
-    // Tables made before updates resumed have no count of the steps committed.
-    const Value counted = conn.scalar(QStringLiteral("select 1 from rdb$relation_fields "
-                                                     "where rdb$relation_name = :t and rdb$field_name = 'STATEMENTS_DONE'"),
-                                      {{QStringLiteral("t"), versionTable()}});
-    if (counted.isNull())
-        runDdl(conn, QStringLiteral("alter table %1 add STATEMENTS_DONE integer").arg(versionTable()));
+    // Tables made before updates resumed have no count of the steps committed,
+    // and those made before the count was checked no checksum.
+    const struct {
+        const char* name;
+        const char* type;
+    } columns[] = {{"STATEMENTS_DONE", "integer"}, {"CHECKSUM", "varchar(40)"}};
+    for (const auto& c : columns) {
+        if (hasColumn(conn, c.name))
+            continue;
+        auto tx = conn.beginTransaction(updateOptions());
+        tx->start();
+        if (!hasColumn(conn, c.name, tx.get()))
+            Statement(conn, QStringLiteral("alter table %1 add %2 %3")
+                                .arg(versionTable(), QLatin1String(c.name), QLatin1String(c.type)),
+                      tx.get(), false)
+                .execute();
+        tx->commit();
+    }
 }
 
-// Each script the version table lists, with its statements committed (-1: done).
-QHash<QString, int> recordedScripts(Connection& conn)
+struct Recorded {
+    int done = 0;  // the statements committed; -1: the script is done
+    QString checksum;
+};
+
+Recorded fromRow(Statement& s)
 {
-    QHash<QString, int> out;
-    Statement s(conn, QStringLiteral("select NAME, STATEMENTS_DONE from %1").arg(versionTable()));
+    return {s.value(1).isNull() ? -1 : int(s.value(1).asInt()), s.value(2).isNull() ? QString() : s.value(2).asString()};
+}
+
+QHash<QString, Recorded> recordedScripts(Connection& conn)
+{
+    QHash<QString, Recorded> out;
+    Statement s(conn, QStringLiteral("select NAME, STATEMENTS_DONE, CHECKSUM from %1").arg(versionTable()));
     s.execute();
     while (s.fetch())
-        out.insert(s.value(0).asString(), s.value(1).isNull() ? -1 : int(s.value(1).asInt()));
+        out.insert(s.value(0).asString(), fromRow(s));
     return out;
+}
+
+// What the version table holds of one script as `tx` reads it; nothing: not begun.
+Recorded recordOf(Connection& conn, Transaction& tx, const QString& name)
+{
+    Statement s(conn, QStringLiteral("select NAME, STATEMENTS_DONE, CHECKSUM from %1 where NAME = :n").arg(versionTable()),
+                &tx);
+    s.setParam(QStringLiteral("n"), name);
+    s.execute();
+    return s.fetch() ? fromRow(s) : Recorded{};
+}
+
+// Where a script not done resumes: after the statements its record counts, when
+// they are still the ones counted. A count kept without a checksum may be of
+// another text: the script runs again from the start, each step finding its work
+// done.
+int resumeAt(const QString& name, const QList<ScriptStatement>& statements, const QString& checksum,
+             const Recorded& r)
+{
+    if (r.checksum.isEmpty())
+        return 0;
+    if (r.done > 0 && r.checksum != checksum)
+        throw ScriptChanged(name, r.done);
+    return std::min(r.done, int(statements.size()));
 }
 
 }  // namespace
@@ -241,10 +329,7 @@ QStringList appliedScripts(Connection& conn)
     if (!versionTableExists(conn))
         return names;
     // A table made before updates resumed has no count: every row in it is done.
-    const bool counted = !conn.scalar(QStringLiteral("select 1 from rdb$relation_fields where rdb$relation_name = :t "
-                                                     "and rdb$field_name = 'STATEMENTS_DONE'"),
-                                      {{QStringLiteral("t"), versionTable()}})
-                              .isNull();
+    const bool counted = hasColumn(conn, "STATEMENTS_DONE");
     Statement s(conn, QStringLiteral("select NAME from %1 %2 order by NAME")
                           .arg(versionTable(), counted ? QStringLiteral("where STATEMENTS_DONE is null") : QString()));
     s.execute();
@@ -256,39 +341,51 @@ QStringList appliedScripts(Connection& conn)
 QStringList applyScripts(Connection& conn, const QString& folder, const ScriptProgressFn& progress)
 {
     ensureVersionTable(conn);
-    const QHash<QString, int> recorded = recordedScripts(conn);
+    const QHash<QString, Recorded> recorded = recordedScripts(conn);
     struct Pending {
         QString name;
         QList<ScriptStatement> statements;
         int from;
+        QString checksum;
     };
     std::vector<Pending> pending;
     int total = 0;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        const int from = recorded.value(name, 0);
-        if (from < 0)
+        const Recorded r = recorded.value(name);
+        if (r.done < 0)
             continue;
         QFile f(dir.filePath(name));
         if (!f.open(QIODevice::ReadOnly))
             throw ScriptError(name, 0, 0, QString(), QStringLiteral("cannot read the file"));
-        Pending p{name, splitScript(QString::fromUtf8(f.readAll())), from};
-        p.from = std::min(p.from, int(p.statements.size()));
+        Pending p{name, splitScript(QString::fromUtf8(f.readAll())), 0, QString()};
+        p.checksum = scriptChecksum(p.statements);
+        p.from = resumeAt(name, p.statements, p.checksum, r);
         total += int(p.statements.size()) - p.from;
         pending.push_back(std::move(p));
     }
 
-    const QString record = QStringLiteral("update or insert into %1 (NAME, STATEMENTS_DONE, APPLIED_AT) "
-                                          "values (:name, :done, current_timestamp) matching (NAME)")
+    const QString record = QStringLiteral("update or insert into %1 (NAME, STATEMENTS_DONE, CHECKSUM, APPLIED_AT) "
+                                          "values (:name, :done, :checksum, current_timestamp) matching (NAME)")
                                .arg(versionTable());
     QStringList applied;
     int done = 0;
     for (const Pending& p : pending) {
-        auto tx = conn.beginTransaction();
+        auto tx = conn.beginTransaction(updateOptions());
+        tx->start();
+        // Another program may have gone on with the script while this one waited.
+        const Recorded now = recordOf(conn, *tx, p.name);
+        if (now.done < 0) {
+            tx->commit();
+            continue;
+        }
         runStatements(
-            conn, *tx, p.statements, p.name, p.from,
+            conn, *tx, p.statements, p.name, resumeAt(p.name, p.statements, p.checksum, now),
             [&](int through, bool last) {
-                conn.execute(record, {{QStringLiteral("name"), p.name}, {QStringLiteral("done"), last ? Value() : Value(through)}},
+                conn.execute(record,
+                             {{QStringLiteral("name"), p.name},
+                              {QStringLiteral("done"), last ? Value() : Value(through)},
+                              {QStringLiteral("checksum"), p.checksum}},
                              tx.get());
             },
             [&](int i, int committed) {

@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace ctb::db {
 
 class Connection;
+class DbError;
 
 struct ScriptStatement {
     enum class Kind { Sql, Commit };
@@ -26,30 +28,56 @@ QList<ScriptStatement> splitScript(const QString& text);
 
 class ScriptError : public std::runtime_error {
 public:
-    ScriptError(QString script, int statementNumber, int line, QString statement, QString cause);
+    // `engine`: the engine's error the statement failed with, when it was one.
+    ScriptError(QString script, int statementNumber, int line, QString statement, QString cause,
+                const DbError* engine = nullptr);
     const QString& script() const { return m_script; }
     int statementNumber() const { return m_number; }
     int line() const { return m_line; }
     const QString& statement() const { return m_statement; }
     const QString& cause() const { return m_cause; }
+    // Its kind, codes and sentence for the user; null for a failure of another kind.
+    const DbError* engineError() const { return m_engine.get(); }
 
 private:
     QString m_script, m_statement, m_cause;
     int m_number, m_line;
+    std::shared_ptr<const DbError> m_engine;
+};
+
+// A script the version table counts as stopped halfway whose statements are no
+// longer the ones counted: going on from its count would run another script's
+// statements from the middle, so the update stops before anything runs.
+class ScriptChanged : public std::runtime_error {
+public:
+    ScriptChanged(QString script, int statementsDone);
+    const QString& script() const { return m_script; }
+    int statementsDone() const { return m_done; }
+
+private:
+    QString m_script;
+    int m_done;
 };
 
 // Runs a whole script in a transaction of its own: DDL is commit-retained as it
-// runs, COMMIT commits what came before, and the rest commits at the end. On the
-// first failure the work since the last commit is rolled back and ScriptError
-// names the script, the statement and its line.
+// runs, COMMIT commits what came before, and the rest commits at the end. A DDL
+// statement that would make what the database has (a table, an index, a
+// generator, an exception, a column, a constraint) or drop what it lacks is
+// passed over, its work found done (DdlTarget.h). On the first failure the work
+// since the last commit is rolled back and ScriptError names the script, the
+// statement and its line.
 void runScript(Connection& conn, const QString& text, const QString& scriptName);
 
 // The version table: the name of every script applied, with when. A script
 // whose work commits in steps is recorded at each step, with the number of its
-// statements committed (STATEMENTS_DONE), in the same commit as that step; the
-// commit of its last step records it done (STATEMENTS_DONE null). An update
-// stopped halfway, by a failure or a kill, resumes at the next start from the
-// statement after the last step committed.
+// statements committed (STATEMENTS_DONE) and a checksum of its statements
+// (CHECKSUM), in the same commit as that step; the commit of its last step
+// records it done (STATEMENTS_DONE null). An update stopped halfway, by a failure
+// or a kill, resumes at the next start from the statement after the last step
+// committed, when the script's statements are still the ones counted
+// (ScriptChanged otherwise). A count without a checksum, made before checksums
+// were kept, resumes from the script's first statement: every step of every
+// script finds its own work done.
 inline constexpr const char* VersionTable = "SCHEMA_SCRIPTS";
 
 // Where an update stands, told before each statement of a script runs.
@@ -66,9 +94,12 @@ using ScriptProgressFn = std::function<void(const ScriptProgress&)>;
 // Applies, in name order, the *.sql files of `folder` that the version table does
 // not list as done, each in its own transaction, from where an earlier update of
 // it stopped. Stops at the first failure (ScriptError), or at an exception thrown
-// by `progress`, keeping the steps committed before it. Returns the names
-// finished.
+// by `progress`, keeping the steps committed before it; refuses a script changed
+// since an update stopped in it (ScriptChanged) before running anything. Returns
+// the names finished.
 QStringList applyScripts(Connection& conn, const QString& folder, const ScriptProgressFn& progress = {});
+// The checksum the version table keeps of a script's statements.
+QString scriptChecksum(const QList<ScriptStatement>& statements);
 // The scripts the version table lists as done.
 QStringList appliedScripts(Connection& conn);
 

@@ -52,6 +52,10 @@ void Transaction::start()
             tpb->insertInt(&st, isc_tpb_lock_timeout, m_options.lockTimeoutSeconds);
         } else
             tpb->insertTag(&st, isc_tpb_nowait);
+        if (!m_options.writesAlone.isEmpty()) {
+            tpb->insertString(&st, isc_tpb_lock_write, m_options.writesAlone.toUtf8().constData());
+            tpb->insertTag(&st, isc_tpb_protected);
+        }
         m_handle = m_conn.handle()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
     });
     m_pending = false;

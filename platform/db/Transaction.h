@@ -29,6 +29,10 @@ struct TransactionOptions {
     bool wait = true;
     int lockTimeoutSeconds = -1;  // -1: the connection's setting; otherwise 1 to MaxLockTimeoutSeconds
     bool readOnly = false;
+    // A table only this transaction writes while it lasts (its commits retaining
+    // included), taken as it starts: another transaction that asks the same waits
+    // as it would on a row; others still read it.
+    QString writesAlone;
 };
 
 class Transaction {

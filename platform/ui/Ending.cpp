@@ -58,6 +58,16 @@ void endOn(int signal)
     QCoreApplication::exit(128 + signal);
 }
 
+void install()
+{
+    struct sigaction action {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 void endOnSignals()
@@ -74,12 +84,13 @@ void endOnSignals()
                 endOn(byte);
         });
     }
-    struct sigaction action {};
-    action.sa_handler = noteSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    install();
+}
+
+void takeSignalsBack()
+{
+    if (g_pipe[0] >= 0)
+        install();
 }
 
 int endingSignal() { return g_signal; }

@@ -12,9 +12,12 @@
 namespace ctb::ui {
 
 // Installs the handlers. The database engine installs its own for SIGINT and
-// SIGTERM on its first call, and they shut the engine down under the open
-// windows: this is called once the database is open, so the signals come here.
+// SIGTERM on its first attachment, and they shut the engine down under the open
+// windows: takeSignalsBack, right after it, gives the signals back to these.
 void endOnSignals();
+// Reinstalls the handlers when endOnSignals was called; nothing otherwise (a
+// program that does not end on signals keeps the engine's).
+void takeSignalsBack();
 // The signal the program is ending on; 0 while none came.
 int endingSignal();
 

@@ -3,6 +3,7 @@
 // ends as an update that never stopped leaves the book. Adding a script needs
 // nothing here: the tests walk the folder.
 #include "DatabaseChecksum.h"
+#include "EarlierRunner.h"
 #include "ScriptRunner.h"
 #include "SampleDatabase.h"
 #include "SemEscritaForcada.h"
@@ -10,10 +11,13 @@
 #include "TestDatabase.h"
 
 #include <QDir>
+#include <future>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 using namespace ctb;
 using namespace ctb::db;
@@ -67,13 +71,12 @@ QString scriptText(const QString& name)
 // folder of its own, the old book's rows written when its turn comes.
 class Book {
 public:
-    explicit Book(const QString& name)
+    explicit Book(const QString& name) : m_params(test::newDatabase(name))
     {
-        const ConnectionParams p = test::newDatabase(name);
-        Connection(p).create();
+        Connection(m_params).create();
         // Every script over two books, stop after stop: the disk's waits would be most of it.
-        test::semEscritaForcada(p);
-        m_conn = std::make_unique<Connection>(p);
+        test::semEscritaForcada(m_params);
+        m_conn = std::make_unique<Connection>(m_params);
         m_conn->open();
     }
     Connection& conn() { return *m_conn; }
@@ -86,8 +89,8 @@ public:
         ASSERT_TRUE(QFile::copy(QDir(test::schemaFolder()).filePath(name), QDir(m_folder.path()).filePath(name)));
     }
     QStringList update(const ScriptProgressFn& progress = {}) { return applyScripts(*m_conn, folder(), progress); }
-
 private:
+    ConnectionParams m_params;
     std::unique_ptr<Connection> m_conn;
     QTemporaryDir m_folder;
 };
@@ -108,20 +111,14 @@ protected:
     // Each script stopped before each of its statements in turn, every start
     // after a stop going one statement further than the one before, until a
     // start finishes it; beside it, the same book updated without a stop. After
-    // each script both books are the same. `forget`: the stopped start leaves no
-    // count of its steps, as the program did before it kept one, so each start
-    // runs the script from its first statement again.
-    void stopAtEveryStatement(const QStringList& scripts, bool forget)
+    // each script both books are the same.
+    void stopAtEveryStatement()
     {
         Book stopped(testName() + QStringLiteral("-stopped")), whole(testName() + QStringLiteral("-whole"));
         for (const QString& name : scriptNames()) {
             ASSERT_NO_FATAL_FAILURE(stopped.add(name));
             ASSERT_NO_FATAL_FAILURE(whole.add(name));
             ASSERT_EQ(whole.update(), QStringList{name});
-            if (!scripts.isEmpty() && !scripts.contains(name.left(5))) {
-                ASSERT_EQ(stopped.update(), QStringList{name});
-                continue;
-            }
             int reached = 0, stops = 0;
             for (;;) {
                 try {
@@ -137,9 +134,6 @@ protected:
                     reached = s.where.statement;
                     ++stops;
                     EXPECT_FALSE(appliedScripts(stopped.conn()).contains(name)) << name.toStdString();
-                    if (forget)
-                        stopped.conn().execute(QStringLiteral("delete from %1 where NAME = :n").arg(VersionTable),
-                                               {{QStringLiteral("n"), name}});
                     stopped.conn().shared().commit();
                 }
             }
@@ -178,18 +172,83 @@ TEST_F(ResumableUpdate, EveryScriptRunASecondTimeChangesNothing)
 // the book ends exactly as an update never stopped leaves it.
 TEST_F(ResumableUpdate, AnUpdateStoppedAnywhereEndsAtTheNextStartAsOneNeverStopped)
 {
-    stopAtEveryStatement({}, false);
+    stopAtEveryStatement();
 }
 
-// Books an earlier program left half updated, killed in the middle of a script
-// that commits in steps: it had committed the first steps and recorded nothing.
-// The next start runs the script from its first statement over what was done,
-// and the book ends as one never stopped. The scripts are those a program that
-// recorded a script only at its end could have run: the later ones are always
-// run with their steps counted.
-TEST_F(ResumableUpdate, ABookAnEarlierStartLeftHalfUpdatedEndsAsOneNeverStopped)
+// Books a program before the step count left half updated: it committed each
+// DDL statement and each COMMIT of a script as it ran and recorded the script
+// only at its end. For every script and every k, a copy of the book as that
+// program left it killed after the script's first k statements (k = 0 to all of
+// them, each state that differs from the one before); then a start: the book
+// ends as one updated without a stop, and the start after it has nothing to do.
+// Embedded only: each case attaches to a copy of its own, and the engine runs the
+// scripts the same on the server.
+TEST_F(ResumableUpdate, ABookAnEarlierProgramLeftAfterAnyStatementEndsAsOneNeverStopped)
 {
-    stopAtEveryStatement({QStringLiteral("0042_"), QStringLiteral("0044_"), QStringLiteral("0045_")}, true);
+    if (test::serverRun())
+        GTEST_SKIP() << "NOTICE: the copies of a book this test makes are embedded files";
+    ConnectionParams before = test::newDatabase(testName());
+    Connection(before).create();
+    test::semEscritaForcada(before);
+    QTemporaryDir folder;
+    // Each case's book is let go on a thread of its own: detaching takes longer than the case.
+    std::vector<std::future<void>> dropped;
+    auto drop = [&](std::unique_ptr<Connection> conn) {
+        dropped.push_back(std::async(std::launch::async, [c = std::move(conn)]() mutable {
+            const QString file = test::databaseFile(c->params());
+            c.reset();
+            QFile::remove(file);
+        }));
+    };
+    for (const QString& name : scriptNames()) {
+        ASSERT_TRUE(QFile::copy(QDir(test::schemaFolder()).filePath(name), QDir(folder.path()).filePath(name)));
+        if (name.startsWith(QLatin1String(OldBookBefore))) {
+            Connection c(before);
+            c.open();
+            runScript(c, QString::fromUtf8(OldBook), QStringLiteral("old book"));
+        }
+        const QList<ScriptStatement> statements = splitScript(scriptText(name));
+        // The states that differ: nothing done (the update never stopped, which
+        // every other case must equal), all done, and each commit between (what
+        // ran after the last commit is lost with the kill), told by the case of
+        // all done.
+        QList<int> kills{0, int(statements.size())};
+        test::DatabaseChecksum once;
+        std::unique_ptr<Connection> next;
+        for (int k = 0; k < kills.size(); ++k) {
+            SCOPED_TRACE(QStringLiteral("%1 killed after %2 of %3 statements")
+                             .arg(name)
+                             .arg(kills[k])
+                             .arg(statements.size())
+                             .toStdString());
+            auto stopped = std::make_unique<Connection>(test::newDatabase(testName()));
+            ASSERT_TRUE(QFile::copy(test::databaseFile(before), test::databaseFile(stopped->params())));
+            stopped->open();
+            try {
+                const QList<int> commits = test::runAsTheEarlierProgramKilledAfter(*stopped, statements, kills[k]);
+                if (k == 1)
+                    kills << commits.mid(0, commits.size() - (commits.value(commits.size() - 1) == kills[1]));
+                ASSERT_EQ(applyScripts(*stopped, folder.path()), QStringList{name});
+                if (k == 0)
+                    once = test::databaseChecksum(*stopped);
+                else
+                    EXPECT_EQ(test::checksumDifferences(once, test::databaseChecksum(*stopped)), QString());
+                EXPECT_EQ(applyScripts(*stopped, folder.path()), QStringList{});
+            } catch (const std::exception& e) {
+                FAIL() << e.what();
+            }
+            if (k == 0)
+                next = std::move(stopped);
+            else
+                drop(std::move(stopped));
+        }
+        // The update that never stopped gives the book the next script starts from.
+        next->shared().commit();
+        const ConnectionParams after = next->params();
+        next.reset();
+        drop(std::make_unique<Connection>(before));
+        before = after;
+    }
 }
 
 // The version table of a book updated before the steps were counted: its rows are

@@ -1,4 +1,5 @@
 #include "DbError.h"
+#include "EarlierRunner.h"
 #include "LinhasLidas.h"
 #include "SampleDbFixture.h"
 #include "SchemaCatalog.h"
@@ -106,24 +107,15 @@ std::map<QString, QStringList> conteudo(Connection& conn, const QStringList& sem
     return out;
 }
 
-// A script run as a start killed right after its `commits`-th commit leaves it.
+// A script run as a start of the earlier program killed right after its
+// `commits`-th commit leaves it.
 void runUntilCommit(Connection& conn, const QString& text, int commits)
 {
-    auto tx = conn.beginTransaction();
-    int n = 0;
-    for (const ScriptStatement& st : splitScript(text)) {
-        if (st.kind == ScriptStatement::Kind::Commit) {
-            tx->commitRetaining();
-            if (++n == commits)
-                break;
-            continue;
-        }
-        Statement s(conn, st.text, tx.get(), false);
-        s.execute();
-        if (s.isDdl())
-            tx->commitRetaining();
-    }
-    tx->rollback();
+    const QList<ScriptStatement> statements = splitScript(text);
+    int count = 0;
+    for (int n = 0; count < statements.size() && n < commits; ++count)
+        n += statements[count].kind == ScriptStatement::Kind::Commit;
+    test::runAsTheEarlierProgramKilledAfter(conn, statements, count);
 }
 
 QString textoDe(const QString& arquivo)
@@ -486,6 +478,77 @@ TEST_F(NewDbTest, TypedBookLinesTakeTheBooksFreightCoding)
     }
 }
 
+// Books that took 0043 as it was first shipped (under its first name, then its
+// own; it wrote no description on the column), brought up to date or given 0043
+// again by hand: the version table tells 0043 its earlier run, and it moves
+// nothing (the typed lines 101 and 102 stay the book's "2" and "1"). A book whose
+// version table lists no run of it, and whose column has no description, takes
+// the move.
+TEST_F(NewDbTest, FreightCodingRunOverABookThatTookItsFirstFormMovesNothing)
+{
+    const QString script = applyScriptsBefore("book_line_freight_coding");
+    ASSERT_FALSE(script.isEmpty());
+    // 0043 as first shipped.
+    const QString primeiraForma = QStringLiteral(
+        "update ALFM2001 L\n"
+        "   set L.FMFRETE = case trim(L.FMFRETE) when '0' then '1' when '1' then '2' when '2' then '3' when '9' then '4' end\n"
+        " where L.FMNFCODIGO is null\n"
+        "   and trim(L.FMFRETE) in ('0', '1', '2', '9')\n"
+        "   and not exists (select 1 from ACEM14IT I where I.FMCODIGO = L.CODIGO)\n"
+        "   and not exists (select 1 from ACEM1401 N\n"
+        "                    where N.DOCUMENTO = L.NUMERO_DOCUMENTO and N.COD_CLI = L.EMITENTE\n"
+        "                      and N.OPERACAO_DOC = L.OPERACAO and N.LOCAL_DOC = L.FILIAL);\n"
+        "commit;\n");
+    const struct Caso {
+        const char* registrada;  // the name its first form is listed done under; none: it never ran
+        bool semContagem;        // the version table as the program of then made it, without steps
+        bool aMao;               // 0043 run by hand; else the program starts
+        const char* depois;      // FMFRETE of 101 and 102 at the end
+    } casos[] = {
+        {"0044_book_line_freight_coding.sql", false, false, "2 1"},
+        {"0043_book_line_freight_coding.sql", false, true, "2 1"},
+        {"0043_book_line_freight_coding.sql", true, true, "2 1"},
+        {nullptr, true, true, "2 1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.registrada ? c.registrada : "never run") + (c.aMao ? ", by hand" : ", a start"));
+        // Typed lines in the list's coding: the recipient and the issuer.
+        conn->execute("delete from ALFM2001 where CODIGO in (101, 102)");
+        conn->execute("delete from SCHEMA_SCRIPTS where NAME like '%book_line_freight_coding.sql'");
+        for (const auto& [codigo, frete] : {std::pair{101, "1"}, std::pair{102, "0"}})
+            conn->execute("insert into ALFM2001 (CODIGO, IAUX2, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, FILIAL, FMFRETE) "
+                          "values (:c, 1, :c, '00001', '00501', '01', :f)",
+                          {{"c", codigo}, {"f", QString(frete)}});
+        conn->execute("comment on column ALFM2001.FMFRETE is null");
+        conn->shared().commit();
+        if (c.registrada) {
+            runScript(*conn, primeiraForma, "primeira");
+            conn->execute(QStringLiteral("insert into %1 (NAME) values (:n)").arg(VersionTable),
+                          {{"n", QString(c.registrada)}});
+        }
+        if (c.semContagem)
+            for (const char* coluna : {"STATEMENTS_DONE", "CHECKSUM"})
+                if (!conn->scalar("select 1 from rdb$relation_fields where rdb$relation_name = :t and rdb$field_name = :c",
+                                  {{"t", QString(VersionTable)}, {"c", QString(coluna)}})
+                         .isNull())
+                    conn->execute(QStringLiteral("alter table %1 drop %2").arg(VersionTable, coluna));
+        conn->shared().commit();
+
+        if (c.aMao)
+            runScript(*conn, textoDe(script), script);
+        else
+            applyScriptsUpTo(script, true);
+        EXPECT_EQ(conn->scalar("select list(FMFRETE, ' ') from (select FMFRETE from ALFM2001 "
+                               "where CODIGO in (101, 102) order by CODIGO)")
+                      .asString(),
+                  QString(c.depois));
+        EXPECT_FALSE(conn->scalar("select RDB$DESCRIPTION from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'ALFM2001' "
+                                  "and RDB$FIELD_NAME = 'FMFRETE'")
+                         .isNull());
+        conn->shared().commit();
+    }
+}
+
 // Lines converted before without a book document take "04" when their invoice is
 // denied, found through its items pointing to the line or by the line's number,
 // emitter, operation and branch; every other line keeps no situation.
@@ -541,6 +604,84 @@ TEST_F(NewDbTest, LinesOfADeniedInvoiceConvertedBeforeTakeTheDeniedSituation)
     }
 }
 
+// A book that 0045 mended as it ran at first, reading the invoices of a line of
+// series "01" through today's electronic invoice series: a line converted from an
+// invoice of series 7 after 7 left that list was moved as a typed one (and lost
+// the denied situation). The next script gives back what such a line held when an
+// invoice of its key says so, keeps a correct move and a payer typed since, and
+// lists what it moves.
+TEST_F(NewDbTest, LinesTheFirst0045MovedByTodaysElectronicSeriesTakeBackWhatTheyHeld)
+{
+    const QString script = applyScriptsBefore("converted_lines_freight");
+    ASSERT_FALSE(script.isEmpty());
+    conn->execute("insert into AUGC02CF (PACODIGO, CFCHAVE, CFVALOR) values (1, 'SERIES_NFE', '55')");
+    const struct Caso {
+        int codigo;
+        const char* serie;      // the line's
+        const char* antes;      // FMFRETE before 0045
+        const char* agora;      // FMFRETE now
+        bool perdeu04;          // 0045 took its denied situation
+        const char* serieNota;  // the invoice of its key: series, payer, denied
+        const char* frete12;
+        bool denegada;
+        const char* frete;     // FMFRETE at the end
+        const char* situacao;  // FMCODSITUACAO at the end
+        const char* porque;
+    } casos[] = {
+        {21, "01", "1", "2", false, "7", "1", false, "1", nullptr, "a complementary invoice of series 7: the issuer"},
+        {14, "01", "2", "3", true, "7", "2", true, "2", "04", "a denied invoice of series 7: the recipient"},
+        {3, "1", "1", "2", false, "1", nullptr, false, "2", nullptr, "the items dialog's header of a typed line"},
+        {26, "01", "1", "3", false, "7", "1", false, "3", nullptr, "a payer typed since 0045 moved it"},
+        {27, "01", "1", "2", false, "CN", "1", false, "2", nullptr, "a transport invoice is never booked under 01"},
+    };
+    for (const Caso& c : casos) {
+        const QString numero = QString::number(c.codigo).rightJustified(6, '0');
+        conn->execute("insert into ALFM2001 (CODIGO, IAUX2, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, FILIAL, SERIE, FMFRETE) "
+                      "values (:c, 1, :n, '00001', '00501', '01', :s, :f)",
+                      {{"c", c.codigo}, {"n", numero}, {"s", QString(c.serie)}, {"f", QString(c.agora)}});
+        conn->execute("insert into ACEM1401 (DOCUMENTO, COD_CLI, SERIE_DOC, OPERACAO_DOC, LOCAL_DOC, FRETE1_2, MEDENEGADO) "
+                      "values (:n, '00001', :s, '00501', '01', :f, :d)",
+                      {{"n", numero},
+                       {"s", QString(c.serieNota)},
+                       {"f", c.frete12 ? Value(QString(c.frete12)) : Value()},
+                       {"d", c.denegada ? Value(QString("S")) : Value()}});
+        const QString corrigida = "insert into ALFM2001CORRECAO (SCRIPT, CODIGO, COLUNA, ANTES, DEPOIS) "
+                                  "values ('0045_typed_book_lines.sql', :c, :coluna, :a, :d)";
+        conn->execute(corrigida, {{"c", c.codigo}, {"coluna", "FMFRETE"}, {"a", QString(c.antes)}, {"d", "2"}});
+        if (c.perdeu04)
+            conn->execute(corrigida, {{"c", c.codigo}, {"coluna", "FMCODSITUACAO"}, {"a", "04"}, {"d", Value()}});
+    }
+    conn->execute("update ALFM2001CORRECAO set DEPOIS = '3' where CODIGO = 14 and COLUNA = 'FMFRETE'");
+    conn->shared().commit();
+
+    applyScriptsUpTo(script, true);
+    ASSERT_TRUE(appliedScripts(*conn).contains(script));
+    QStringList listados, esperados;
+    for (const Caso& c : casos) {
+        EXPECT_EQ(conn->scalar("select FMFRETE from ALFM2001 where CODIGO = :c", {{"c", c.codigo}}).asString(),
+                  QString(c.frete))
+            << c.porque;
+        EXPECT_EQ(conn->scalar("select FMCODSITUACAO from ALFM2001 where CODIGO = :c", {{"c", c.codigo}}).asString(),
+                  QString(c.situacao))
+            << c.porque;
+        if (QString(c.frete) != c.agora)
+            esperados << QString("%1 FMFRETE %2 %3").arg(c.codigo).arg(c.agora, c.frete);
+        if (c.situacao && c.perdeu04)
+            esperados << QString("%1 FMCODSITUACAO <null> 04").arg(c.codigo);
+    }
+    Statement s(*conn, "select CODIGO, trim(COLUNA), coalesce(ANTES, '<null>'), DEPOIS from ALFM2001CORRECAO "
+                       "where SCRIPT = :s order by CODIGO, COLUNA");
+    s.setParam("s", script);
+    s.execute();
+    while (s.fetch())
+        listados << QString("%1 %2 %3 %4")
+                        .arg(s.value(0).asInt())
+                        .arg(s.value(1).asString(), s.value(2).asString().trimmed(), s.value(3).asString().trimmed());
+    esperados.sort();
+    listados.sort();
+    EXPECT_EQ(listados, esperados);
+}
+
 namespace linhas_digitadas {
 enum class Origem { Digitada, ItensDigitados, OutraSerie, Itens, ItensSemNota, Nota, Documento };
 // The window's audit lines of the line, against the moment 0043 ran.
@@ -558,6 +699,7 @@ struct Caso {
     const char* porque;
     Auditoria auditoria = Auditoria::Nenhuma;
     bool depoisDe0043 = false;  // typed, with its items, after 0043 ran
+    const char* modelo = nullptr;  // the line's and its invoice's
 };
 }  // namespace linhas_digitadas
 
@@ -573,8 +715,11 @@ struct Caso {
 // denied situation only when its own invoice (its series included) is denied.
 // A line the book-entry window first posted after 0043 ran (its audit lines
 // say when; line codes are given in order) was typed in the book's coding and
-// keeps "1" and "2".
-class LinhasDigitadasTest : public NewDbTest {
+// keeps "1" and "2". The lines' series were given by the company's electronic
+// invoice series (SERIES_NFE) when they were converted, which may have changed
+// since: nothing depends on today's. Transport documents converted per CFOP
+// before that conversion wrote the freight payer take their invoice's.
+class LinhasDigitadasTest : public NewDbTest, public ::testing::WithParamInterface<const char*> {
 protected:
     using Origem = linhas_digitadas::Origem;
     using Auditoria = linhas_digitadas::Auditoria;
@@ -618,6 +763,16 @@ protected:
         {32, Origem::ItensDigitados, "1", "9", "1", nullptr, false, "4", nullptr,
          "typed after 0043 with the list's code for no freight, which the book's coding never holds",
          Auditoria::SoDepois, true},
+        {21, Origem::Nota, "01", "1", "7", "1", false, "1", nullptr,
+         "a complementary invoice of series 7, converted while 7 was an electronic invoice series"},
+        {22, Origem::Nota, "U", nullptr, "1", "2", false, "2", nullptr,
+         "a CT-e converted per CFOP before that conversion wrote the payer", Auditoria::Nenhuma, false, "57"},
+        {23, Origem::Itens, "U", nullptr, "CN", "1", false, "1", nullptr,
+         "a transport invoice converted per CFOP, its items pointing to the line", Auditoria::Nenhuma, false, "08"},
+        {24, Origem::Nota, "U", nullptr, "1", nullptr, false, nullptr, nullptr,
+         "a CT-e whose invoice says nothing of the payer", Auditoria::Nenhuma, false, "57"},
+        {25, Origem::Nota, "1", nullptr, "1", "2", false, nullptr, nullptr,
+         "goods converted per CFOP: record 70 reads no payer of theirs", Auditoria::Nenhuma, false, "55"},
     };
     // When 0043 ran, and the audit lines of the window's posts before and after it.
     static inline const QString Aplicada0043 = "2025-01-10 09:00:00";
@@ -629,9 +784,10 @@ protected:
     void livro()
     {
         applyScriptsBefore("book_line_freight_coding");
-        // Series "7" is the company's electronic invoice series: the classic
-        // conversion books it as "01".
-        conn->execute("insert into AUGC02CF (PACODIGO, CFCHAVE, CFVALOR) values (1, 'SERIES_NFE', '55, 7')");
+        // Series "7" was the company's electronic invoice series when the lines
+        // were converted (the conversions booked it as "01"); today's is the test's.
+        conn->execute("insert into AUGC02CF (PACODIGO, CFCHAVE, CFVALOR) values (1, 'SERIES_NFE', :s)",
+                      {{"s", QString(GetParam())}});
         for (const Caso& c : Casos)
             if (!c.depoisDe0043)
                 linha(c);
@@ -661,24 +817,27 @@ protected:
     // A line with its invoice and items as the case has them.
     void linha(const Caso& c)
     {
+        auto texto = [](const char* t) { return t ? Value(QString(t)) : Value(); };
         conn->execute("insert into ALFM2001 (CODIGO, FMNFCODIGO, IAUX2, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, "
-                      "FILIAL, SERIE, FMFRETE, VALOR_CONTABIL) values (:c, :d, 1, :n, '00001', '00501', '01', :s, "
-                      ":f, 250)",
+                      "FILIAL, SERIE, FMFRETE, FMMODELO, VALOR_CONTABIL) values (:c, :d, 1, :n, '00001', '00501', '01', "
+                      ":s, :f, :m, 250)",
                       {{"c", c.codigo},
                        {"d", c.origem == Origem::Documento ? Value(70) : Value()},
                        {"n", numero(c)},
                        {"s", QString(c.serie)},
-                       {"f", QString(c.antes)}});
+                       {"f", texto(c.antes)},
+                       {"m", texto(c.modelo)}});
         if (!c.serieNota)
             return;
         if (c.origem != Origem::ItensSemNota)
             conn->execute("insert into ACEM1401 (DOCUMENTO, COD_CLI, SERIE_DOC, OPERACAO_DOC, LOCAL_DOC, "
-                          "FRETE1_2, MEDENEGADO, MEHORA) values (:n, '00001', :s, '00501', '01', :f, :d, :h)",
+                          "FRETE1_2, MEDENEGADO, MEHORA, MEMODELO) values (:n, '00001', :s, '00501', '01', :f, :d, :h, :m)",
                           {{"n", numero(c)},
                            {"s", QString(c.serieNota)},
-                           {"f", c.frete12 ? Value(QString(c.frete12)) : Value()},
+                           {"f", texto(c.frete12)},
                            {"d", c.denegada ? Value(QString("S")) : Value()},
-                           {"h", c.origem == Origem::ItensDigitados ? Value(QString("10:15")) : Value()}});
+                           {"h", c.origem == Origem::ItensDigitados ? Value(QString("10:15")) : Value()},
+                           {"m", texto(c.modelo)}});
         // Items typed in the dialog point to no line; converted ones to theirs.
         if (c.origem != Origem::OutraSerie && c.origem != Origem::Nota)
             conn->execute("insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, FMCODIGO) "
@@ -704,29 +863,36 @@ protected:
                 EXPECT_EQ(situacao.asString(), QString(c.situacao)) << c.porque;
             else
                 EXPECT_TRUE(situacao.isNull()) << c.porque;
-            // What 0045 moved is listed, with its code before and after.
+            // What 0045 moved is listed, with its code before and after; the payer
+            // a transport document took, by the script after it.
             const bool deixadaPor0043 = c.origem != Origem::Digitada && c.origem != Origem::Documento;
-            if (deixadaPor0043 && QString(c.antes) != c.frete)
-                esperados.insert(QString("%1 FMFRETE %2 %3").arg(c.codigo).arg(c.antes, c.frete));
+            if (deixadaPor0043 && QString(c.antes) != QString(c.frete))
+                esperados.insert(QString("%1 %2 FMFRETE %3 %4")
+                                     .arg(c.antes ? script : depois0045)
+                                     .arg(c.codigo)
+                                     .arg(c.antes ? c.antes : "<null>", c.frete));
             if (c.origem == Origem::OutraSerie && c.denegada)
-                esperados.insert(QString("%1 FMCODSITUACAO 04 <null>").arg(c.codigo));
+                esperados.insert(QString("%1 %2 FMCODSITUACAO 04 <null>").arg(script).arg(c.codigo));
         }
-        Statement s(*conn, "select CODIGO, COLUNA, ANTES, coalesce(DEPOIS, '<null>') from ALFM2001CORRECAO "
-                           "where SCRIPT = '" + script + "'");
+        Statement s(*conn, "select SCRIPT, CODIGO, COLUNA, coalesce(ANTES, '<null>'), coalesce(DEPOIS, '<null>') "
+                           "from ALFM2001CORRECAO");
         s.execute();
         while (s.fetch())
-            corrigidos.insert(QString("%1 %2 %3 %4").arg(s.value(0).asInt()).arg(s.value(1).asString().trimmed(),
-                                                                                  s.value(2).asString().trimmed(),
-                                                                                  s.value(3).asString().trimmed()));
+            corrigidos.insert(QString("%1 %2 %3 %4 %5")
+                                  .arg(s.value(0).asString().trimmed())
+                                  .arg(s.value(1).asInt())
+                                  .arg(s.value(2).asString().trimmed(), s.value(3).asString().trimmed(),
+                                       s.value(4).asString().trimmed()));
         EXPECT_EQ(corrigidos, esperados);
     }
 
     const QString script = QDir(test::schemaFolder()).entryList({"0045_*.sql"}, QDir::Files).value(0);
+    const QString depois0045 = QDir(test::schemaFolder()).entryList({"0046_*.sql"}, QDir::Files).value(0);
 };
 
-// Brought up to date in one start, 0043 to 0045: each line in the right freight
-// and situation; a second run of 0045 changes nothing.
-TEST_F(LinhasDigitadasTest, ABookFromBeforeTheFreightCodingEndsInTheRightFreightAndSituation)
+// Brought up to date in one start, 0043 on: each line in the right freight and
+// situation; a second run of 0045 changes nothing.
+TEST_P(LinhasDigitadasTest, ABookFromBeforeTheFreightCodingEndsInTheRightFreightAndSituation)
 {
     ASSERT_FALSE(script.isEmpty());
     livro();
@@ -738,12 +904,12 @@ TEST_F(LinhasDigitadasTest, ABookFromBeforeTheFreightCodingEndsInTheRightFreight
     EXPECT_EQ(conteudo(*conn, {}), depois);
 }
 
-// A book as 0043 and 0044 left it, and worked in since: 0045 mends what they
+// A book as 0043 and 0044 left it, and worked in since: 0045 and on mend what they
 // moved wrongly, leaves the lines typed after 0043 in the book's coding and every
 // other row of every table as it was, and a start killed after any of its steps
 // is finished by the next; an invoice deleted since 0044 leaves its line as 0044
 // left it.
-TEST_F(LinhasDigitadasTest, ABookAsTheEarlierScriptsLeftItIsMendedAndNothingElseMoves)
+TEST_P(LinhasDigitadasTest, ABookAsTheEarlierScriptsLeftItIsMendedAndNothingElseMoves)
 {
     ASSERT_FALSE(script.isEmpty());
     livro();
@@ -766,3 +932,6 @@ TEST_F(LinhasDigitadasTest, ABookAsTheEarlierScriptsLeftItIsMendedAndNothingElse
     verificar("killed after each step", true);
     EXPECT_EQ(conteudo(*conn, semTabelas, semColunas), antes);
 }
+
+// Today's electronic invoice series: as at the conversions, and with series 7 left out since.
+INSTANTIATE_TEST_SUITE_P(SeriesNFe, LinhasDigitadasTest, ::testing::Values("55, 7", "55"));

@@ -57,17 +57,39 @@ DatabaseChecksum databaseChecksum(db::Connection& conn)
     const auto tx = conn.beginTransaction(options);
     DatabaseChecksum out;
     const QString version = QString::fromLatin1(db::VersionTable);
-    for (const QString& table :
-         rows(conn, *tx, QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
-                                    "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"))) {
-        QStringList columns;
-        for (const QString& c :
-             rows(conn, *tx, QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields "
-                                        "where rdb$relation_name = '%1' order by rdb$field_position")
-                             .arg(table)))
-            if (!(table == version && c == u"APPLIED_AT"))
-                columns << c;
-        QStringList lines = rows(conn, *tx, QStringLiteral("select %1 from %2").arg(columns.join(u", "), table));
+
+    // Every column of every table and view, which also names the tables' columns.
+    const QStringList structure = rows(conn, *tx, QStringLiteral(
+                  "select trim(rf.rdb$relation_name), rf.rdb$field_position, trim(rf.rdb$field_name), "
+                  "iif(r.rdb$view_blr is null, 'T', 'V'), f.rdb$field_type, "
+                  "coalesce(f.rdb$field_sub_type, 0), f.rdb$field_length, coalesce(f.rdb$field_precision, 0), "
+                  "coalesce(f.rdb$field_scale, 0), coalesce(f.rdb$character_length, 0), "
+                  "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), coalesce(rf.rdb$default_source, f.rdb$default_source), "
+                  "rf.rdb$description "
+                  "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                  "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
+                  "where coalesce(r.rdb$system_flag, 0) = 0 "
+                  "order by rf.rdb$relation_name, rf.rdb$field_position"));
+    out[QStringLiteral("columns")] = sorted(structure);
+
+    // Every table's rows, read only from the tables that have some (their counts
+    // in a query of a hundred tables at most: the engine takes some 250).
+    std::map<QString, QStringList> columns;
+    for (const QString& r : structure) {
+        const QStringList parts = r.split(u'|');
+        if (parts[3] == u"T" && !(parts[0] == version && parts[2] == u"APPLIED_AT"))
+            columns[parts[0]] << parts[2];
+    }
+    QStringList counts, counted;
+    for (const auto& [table, cols] : columns)
+        counts << QStringLiteral("select '%1', count(*) from %1").arg(table);
+    for (qsizetype i = 0; i < counts.size(); i += 100)
+        counted << rows(conn, *tx, counts.mid(i, 100).join(QStringLiteral(" union all ")));
+    for (const QString& r : counted) {
+        const QString table = r.section(u'|', 0, 0);
+        QStringList lines;
+        if (r.section(u'|', 1).toInt() > 0)
+            lines = rows(conn, *tx, QStringLiteral("select %1 from %2").arg(columns[table].join(u", "), table));
         lines.sort();
         out[QStringLiteral("rows of ") + table] =
             QStringLiteral("%1 rows, %2")
@@ -76,27 +98,25 @@ DatabaseChecksum databaseChecksum(db::Connection& conn)
                     QCryptographicHash::hash(lines.join(u'\n').toUtf8(), QCryptographicHash::Sha1).toHex()));
     }
 
-    out[QStringLiteral("columns")] = sorted(rows(conn, *tx, QStringLiteral(
-                  "select trim(rf.rdb$relation_name), rf.rdb$field_position, trim(rf.rdb$field_name), f.rdb$field_type, "
-                  "coalesce(f.rdb$field_sub_type, 0), f.rdb$field_length, coalesce(f.rdb$field_precision, 0), "
-                  "coalesce(f.rdb$field_scale, 0), coalesce(f.rdb$character_length, 0), "
-                  "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), coalesce(rf.rdb$default_source, f.rdb$default_source), "
-                  "rf.rdb$description "
-                  "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-                  "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
-                  "where coalesce(r.rdb$system_flag, 0) = 0")));
-
-    // An index's fields in order; the first column, a name, told only when it is ours.
-    auto segments = [](const char* index) {
-        return QStringLiteral("(select list(trim(s.rdb$field_name), ',') from (select rdb$field_name "
-                              "from rdb$index_segments where rdb$index_name = %1 order by rdb$field_position) s)")
-            .arg(QLatin1String(index));
-    };
+    // An index's fields in order, and a check constraint's conditions.
+    std::map<QString, QStringList> segments, checks;
+    for (const QString& r : rows(conn, *tx, QStringLiteral("select trim(rdb$index_name), trim(rdb$field_name) "
+                                                       "from rdb$index_segments order by rdb$index_name, rdb$field_position")))
+        segments[r.section(u'|', 0, 0)] << r.section(u'|', 1);
+    for (const QString& r : rows(conn, *tx, QStringLiteral("select trim(k.rdb$constraint_name), t.rdb$trigger_source "
+                                                       "from rdb$check_constraints k join rdb$triggers t "
+                                                       "on t.rdb$trigger_name = k.rdb$trigger_name")))
+        checks[r.section(u'|', 0, 0)] << r.section(u'|', 1);
+    // The first column, a name, told only when it is ours; the last, an index, by its fields.
     auto named = [&](const QString& sql) {
         QStringList out;
         for (const QString& r : rows(conn, *tx, sql)) {
             QStringList parts = r.split(u'|');
-            parts[0] = ownName(parts[0]);
+            const QString name = parts.first(), index = parts.takeLast();
+            parts.first() = ownName(name);
+            parts << segments[index].join(u',');
+            if (const auto c = checks.find(name); c != checks.end())
+                parts << sorted(c->second);
             out << parts.join(u'|');
         }
         return sorted(out);
@@ -104,22 +124,18 @@ DatabaseChecksum databaseChecksum(db::Connection& conn)
     out[QStringLiteral("indexes")] =
         named(QStringLiteral("select trim(i.rdb$index_name), trim(i.rdb$relation_name), coalesce(i.rdb$unique_flag, 0), "
                              "coalesce(i.rdb$index_inactive, 0), coalesce(i.rdb$index_type, 0), i.rdb$expression_source, "
-                             "%1 from rdb$indices i where coalesce(i.rdb$system_flag, 0) = 0")
-                  .arg(segments("i.rdb$index_name")));
+                             "trim(i.rdb$index_name) from rdb$indices i where coalesce(i.rdb$system_flag, 0) = 0"));
     out[QStringLiteral("constraints")] =
         named(QStringLiteral("select trim(c.rdb$constraint_name), trim(c.rdb$relation_name), trim(c.rdb$constraint_type), "
-                             "%1, (select list(t.rdb$trigger_source, ' ') from rdb$check_constraints k "
-                             "join rdb$triggers t on t.rdb$trigger_name = k.rdb$trigger_name "
-                             "where k.rdb$constraint_name = c.rdb$constraint_name) "
-                             "from rdb$relation_constraints c join rdb$relations r "
-                             "on r.rdb$relation_name = c.rdb$relation_name where coalesce(r.rdb$system_flag, 0) = 0")
-                  .arg(segments("c.rdb$index_name")));
+                             "trim(c.rdb$index_name) from rdb$relation_constraints c join rdb$relations r "
+                             "on r.rdb$relation_name = c.rdb$relation_name where coalesce(r.rdb$system_flag, 0) = 0"));
 
     QStringList generators;
     for (const QString& g : rows(conn, *tx, QStringLiteral("select trim(rdb$generator_name) from rdb$generators "
                                                        "where coalesce(rdb$system_flag, 0) = 0")))
-        generators << g + u'=' + conn.scalar(QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(g), {}, tx.get()).asString();
-    out[QStringLiteral("generators")] = sorted(generators);
+        generators << QStringLiteral("select '%1=' || gen_id(%1, 0) from rdb$database").arg(g);
+    out[QStringLiteral("generators")] =
+        generators.isEmpty() ? QString() : sorted(rows(conn, *tx, generators.join(QStringLiteral(" union all "))));
 
     out[QStringLiteral("exceptions")] =
         sorted(rows(conn, *tx, QStringLiteral("select trim(rdb$exception_name), rdb$message from rdb$exceptions "

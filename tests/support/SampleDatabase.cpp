@@ -56,18 +56,6 @@ void build(const QString& target)
         fail(QStringLiteral("cannot move %1 into place").arg(partial));
 }
 
-// The local folder of a loopback server's "host[/port]:/folder".
-QString localServerFolder(const QString& server)
-{
-    const qsizetype colon = server.indexOf(u':');
-    if (colon < 0)
-        return {};
-    const QString host = server.left(colon).section(u'/', 0, 0);
-    if (host != u"localhost" && host != u"127.0.0.1")
-        return {};
-    return server.mid(colon + 1);
-}
-
 }  // namespace
 
 QString schemaFolder() { return QStringLiteral(CTB_SCHEMA_DIR); }
@@ -104,10 +92,9 @@ db::ConnectionParams sampleDatabase(const QString& name)
         QFile(p.database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         return p;
     }
-    const QString folder = localServerFolder(qEnvironmentVariable("CTB_TEST_SERVER"));
-    const QString copy = QDir(folder).filePath(p.database.section(u'/', -1));
     // The tests' server runs as the tests do (scripts/fbserver.sh): the copy is its to open.
-    if (!folder.isEmpty() && QFile::copy(source, copy))
+    const QString copy = databaseFile(p);
+    if (!copy.isEmpty() && QFile::copy(source, copy))
         return p;
     // A server whose folder is out of reach: build the copy there from the scripts.
     db::Connection conn(p);

@@ -14,5 +14,12 @@ bool serverRun();
 bool backendAvailable();
 // Parameters for a database that does not exist yet, unique to this process.
 db::ConnectionParams newDatabase(const QString& name);
+// The same on the tests' server whatever the run; an empty database when no
+// server runs.
+db::ConnectionParams newServerDatabase(const QString& name);
+// The file of a test database, to copy while nobody is attached: the embedded
+// path, or the loopback server's file (the tests' server runs as the tests do);
+// empty for a server whose folder is out of reach.
+QString databaseFile(const db::ConnectionParams& p);
 
 }  // namespace ctb::test

@@ -1,8 +1,11 @@
 #include "DbFixture.h"
+#include "DdlTarget.h"
+#include "EarlierRunner.h"
 #include "ScriptRunner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 using namespace ctb::db;
 
@@ -144,4 +147,195 @@ TEST_F(DbTest, AnUpdateStoppedBeforeAnyStatementGoesOnFromItsLastCommittedStep)
         EXPECT_TRUE(db->scalar("select STATEMENTS_DONE from SCHEMA_SCRIPTS").isNull());
         EXPECT_FALSE(ran.contains("1")) << "stopped before " << c.stopBefore << ", ran " << ran.join(' ').toStdString();
     }
+}
+
+// What a script's DDL statement makes or drops, by its text: the runner passes
+// over one whose work is found done.
+TEST(DdlTargets, AStatementNamesWhatItMakesOrDrops)
+{
+    using K = DdlTarget::Kind;
+    const struct Case {
+        const char* statement;
+        std::optional<DdlTarget> target;
+    } cases[] = {
+        {"create table ACBC99XX (A integer)", DdlTarget{K::Table, "ACBC99XX", "", true}},
+        {"create global temporary table acbm19tm (a integer) on commit preserve rows", DdlTarget{K::Table, "ACBM19TM", "", true}},
+        {"CREATE TABLE T(A integer)", DdlTarget{K::Table, "T", "", true}},
+        {"create /* first */ index IX_A on T (A)", DdlTarget{K::Index, "IX_A", "", true}},
+        {"create unique descending index UX_A on T (A)", DdlTarget{K::Index, "UX_A", "", true}},
+        {"create asc index IX_B on T computed by (upper(B))", DdlTarget{K::Index, "IX_B", "", true}},
+        {"create generator GEN_A", DdlTarget{K::Generator, "GEN_A", "", true}},
+        {"create sequence GEN_B", DdlTarget{K::Generator, "GEN_B", "", true}},
+        {"create exception EX_A 'Não'", DdlTarget{K::Exception, "EX_A", "", true}},
+        {"alter table T add N varchar(10)", DdlTarget{K::Column, "N", "T", true}},
+        {"alter table T\n  add constraint CK_T check (N is not null)", DdlTarget{K::Constraint, "CK_T", "T", true}},
+        {"drop table ACBM19TM", DdlTarget{K::Table, "ACBM19TM", "", false}},
+        {"drop index IX_AUGC80SPSLTR_PERIODO", DdlTarget{K::Index, "IX_AUGC80SPSLTR_PERIODO", "", false}},
+        {"drop sequence GEN_A", DdlTarget{K::Generator, "GEN_A", "", false}},
+        {"alter table T drop constraint CK_T", DdlTarget{K::Constraint, "CK_T", "T", false}},
+        {"alter table T drop N", DdlTarget{K::Column, "N", "T", false}},
+        // Statements that hold by themselves, or that no start can have half done.
+        {"create or alter exception EX_A 'Não'", std::nullopt},
+        {"recreate table T (A integer)", std::nullopt},
+        {"alter table T add primary key (A)", std::nullopt},
+        {"alter table T alter N type varchar(20)", std::nullopt},
+        {"comment on column T.N is 'x'", std::nullopt},
+        {"set generator GEN_A to 3", std::nullopt},
+        {"insert into TABLES (A) values (1)", std::nullopt},
+        {"execute block as begin execute statement 'create table X (A integer)'; end", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<DdlTarget> t = ddlTarget(QString::fromUtf8(c.statement));
+        ASSERT_EQ(t.has_value(), c.target.has_value()) << c.statement;
+        if (!t)
+            continue;
+        EXPECT_EQ(int(t->kind), int(c.target->kind)) << c.statement;
+        EXPECT_EQ(t->name, c.target->name) << c.statement;
+        EXPECT_EQ(t->table, c.target->table) << c.statement;
+        EXPECT_EQ(t->makes, c.target->makes) << c.statement;
+    }
+}
+
+// A start that stopped in the middle of a script, recording nothing, committed
+// some of its DDL: run again from its first statement, the script passes over
+// each object it would make that is there and each it would drop that is gone,
+// and the database ends as one run once.
+TEST_F(DbTest, AScriptRunAgainOverItsCommittedDdlPassesOverWhatItFindsDone)
+{
+    // Each case's objects carry its number.
+    const QString script = QStringLiteral(
+        "create table A% (ID integer not null, N integer, constraint PK_A% primary key (ID));\n"
+        "create index IX_A% on A% (N);\n"
+        "create generator GEN_A%;\n"
+        "create exception EX_A% 'Nunca';\n"
+        "alter table A% add M integer;\n"
+        "alter table A% add constraint CK_A% check (ID > 0);\n"
+        "create table B% (ID integer);\n"
+        "drop table B%;\n"
+        "create table C% (ID integer, V integer);\n"
+        "alter table C% drop V;\n"
+        "insert into A% (ID, N) select 1, 10 from rdb$database where not exists (select 1 from A% where ID = 1);\n");
+    const QString objects = QStringLiteral(
+        "select (select count(*) from rdb$relations where rdb$relation_name in ('A%', 'B%', 'C%')) || '/' || "
+        "(select count(*) from rdb$relation_fields where rdb$relation_name in ('A%', 'C%')) || '/' || "
+        "(select count(*) from rdb$indices where rdb$index_name = 'IX_A%') || '/' || "
+        "(select count(*) from rdb$generators where rdb$generator_name = 'GEN_A%') || '/' || "
+        "(select count(*) from rdb$exceptions where rdb$exception_name = 'EX_A%') || '/' || "
+        "(select count(*) from rdb$relation_constraints where rdb$constraint_name = 'CK_A%') || '/' || "
+        "(select list(ID || ':' || N) from A%) from rdb$database");
+    for (int k = 0; k <= splitScript(script).size(); ++k) {
+        const QString text = QString(script).replace(u'%', QString::number(k));
+        // As a start killed after k statements left it: its DDL committed, nothing recorded.
+        ctb::test::runAsTheEarlierProgramKilledAfter(*conn, splitScript(text), k);
+        ASSERT_NO_THROW(runScript(*conn, text, "001_again.sql")) << "after " << k << " statements";
+        EXPECT_EQ(conn->scalar(QString(objects).replace(u'%', QString::number(k))).asString(), "2/4/1/1/1/1/1:10")
+            << "after " << k << " statements";
+    }
+}
+
+// The version table keeps with a script's steps a checksum of its statements: a
+// script whose statements changed after a stop is refused, naming it, before
+// anything runs; a comment between its statements is no change. A count kept
+// before checksums were (a start of the program before them stopped there) runs
+// the script again from its first statement.
+TEST_F(DbTest, AScriptChangedAfterAStopIsRefusedAndACountWithoutChecksumStartsOver)
+{
+    // Each step checks before it acts, as every script's do.
+    auto insert = [](int id) {
+        return QByteArray("insert into A (ID) select ") + QByteArray::number(id) +
+               " from rdb$database where not exists (select 1 from A);\n";
+    };
+    const QByteArray steps = "create table A (ID integer not null primary key);\n" + insert(1) + "commit;\n" +
+                             "update A set ID = 2 where ID = 1;\ncommit;\n";
+    const QByteArray changed = "create table A (ID integer not null primary key);\n" + insert(1) + "commit;\n" +
+                               "update A set ID = 3 where ID = 1;\ncommit;\n";
+    const QByteArray commented = "create table A (ID integer not null primary key);\n-- the first row\n" + insert(1) +
+                                 "commit;\nupdate A set ID = 2 where ID = 1;\ncommit;\n";
+    const struct Case {
+        QByteArray then;  // the script at the next start
+        bool checksumKept;
+        const char* ran;  // the statements the next start ran, or "refused"
+    } cases[] = {
+        {changed, true, "refused"},
+        {commented, true, "4 5"},
+        {steps, false, "1 2 3 4 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ran);
+        QTemporaryDir dir;
+        auto write = [&](const QByteArray& text) {
+            QFile f(dir.filePath("001_steps.sql"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        };
+        ASSERT_NO_FATAL_FAILURE(write(steps));
+        auto db = std::make_unique<Connection>(ctb::test::newDatabase("changed"));
+        db->create();
+        struct Stop {};
+        EXPECT_THROW(applyScripts(*db, dir.path(),
+                                  [](const ScriptProgress& p) {
+                                      if (p.statement == 4)
+                                          throw Stop{};
+                                  }),
+                     Stop);
+        EXPECT_FALSE(db->scalar("select CHECKSUM from SCHEMA_SCRIPTS").isNull());
+        if (!c.checksumKept)
+            db->execute("update SCHEMA_SCRIPTS set CHECKSUM = null");
+        db->shared().commit();
+        ASSERT_NO_FATAL_FAILURE(write(c.then));
+
+        QStringList ran;
+        auto progress = [&](const ScriptProgress& p) { ran << QString::number(p.statement); };
+        if (QString::fromUtf8(c.ran) == u"refused") {
+            try {
+                applyScripts(*db, dir.path(), progress);
+                ADD_FAILURE() << "a changed script was resumed";
+            } catch (const ScriptChanged& e) {
+                EXPECT_EQ(e.script(), "001_steps.sql");
+                EXPECT_EQ(e.statementsDone(), 3);
+            }
+            EXPECT_TRUE(ran.isEmpty());
+            EXPECT_EQ(db->scalar("select list(ID) from A").asString(), "1");
+            continue;
+        }
+        EXPECT_EQ(applyScripts(*db, dir.path(), progress), QStringList{"001_steps.sql"});
+        EXPECT_EQ(ran.join(' '), c.ran);
+        EXPECT_EQ(db->scalar("select list(ID) from A").asString(), "2");
+    }
+}
+
+// Two programs bringing one database up to date at once never run a script
+// together: while one is in a script the other's update waits for it as for a
+// row, and gives up as a lock conflict after its lock timeout, having run nothing;
+// its next start finds the script done.
+TEST_F(DbTest, AnUpdateBesideAnotherUpdateWaitsForItAndRunsNothingOfItsScript)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("001_steps.sql"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("create table A (ID integer not null primary key);\n"
+            "insert into A (ID) select 1 from rdb$database where not exists (select 1 from A);\n"
+            "commit;\n");
+    f.close();
+    auto outro = second(1);
+    QStringList doOutro;
+    bool esperou = false;
+    EXPECT_EQ(applyScripts(*conn, dir.path(),
+                           [&](const ScriptProgress& p) {
+                               if (p.statement != 2 || esperou)
+                                   return;
+                               esperou = true;
+                               try {
+                                   applyScripts(*outro, dir.path(),
+                                                [&](const ScriptProgress& q) { doOutro << QString::number(q.statement); });
+                                   ADD_FAILURE() << "the second update ran beside the first";
+                               } catch (const LockConflict&) {
+                               }
+                           }),
+              QStringList{"001_steps.sql"});
+    EXPECT_TRUE(esperou);
+    EXPECT_TRUE(doOutro.isEmpty()) << doOutro.join(' ').toStdString();
+    outro->shared().commit();
+    EXPECT_EQ(applyScripts(*outro, dir.path()), QStringList{});
+    EXPECT_EQ(conn->scalar("select count(*) from A").asInt(), 1);
 }
