@@ -427,8 +427,11 @@ public:
     {
         if (m_passos.size() == 1)
             escrever("falhou: roteiro desconhecido " + script.toUtf8());
-        if (script == u"transferencia")
-            QCoreApplication::instance()->installEventFilter(new ExecucaoSegura);
+        if (script == u"transferencia") {
+            auto* segura = new ExecucaoSegura;
+            segura->setParent(this);
+            QCoreApplication::instance()->installEventFilter(segura);
+        }
         m_relogio.start();
         auto* timer = new QTimer(this);
         QObject::connect(timer, &QTimer::timeout, this, [this, timer] { andar(timer); });
