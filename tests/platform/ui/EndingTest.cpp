@@ -48,8 +48,13 @@ TEST(Ending, ASignalCancelsTheRunAndNothingIsAnsweredForTheUser)
         QProcess filho;
         if (!started(filho, {}))
             continue;
-        for (int sinal : c.sinais)
+        // The next signal once the first is taken (its run cancelled): two
+        // pending at once are delivered lowest number first, whatever the order sent.
+        for (int sinal : c.sinais) {
+            if (sinal != c.sinais.front())
+                ASSERT_TRUE(filho.waitForReadyRead(5000));
             ::kill(pid_t(filho.processId()), sinal);
+        }
         const bool terminou = ended(filho, 5000);
         const QString err = QString::fromUtf8(filho.readAllStandardError());
         ASSERT_TRUE(terminou) << err.toStdString();
