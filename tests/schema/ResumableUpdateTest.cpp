@@ -29,7 +29,8 @@ namespace {
 // Rows the program wrote before the scripts that move stored rows (0042 on):
 // carried balances without a company, book lines typed with the book-entry
 // window's old freight codes, lines converted from invoices (through their
-// items, or by key), one with a book document, and lines of denied invoices.
+// items, or by key), one with a book document, and lines of denied invoices,
+// their codes drawn from the generator.
 const char* const OldBook = R"(
 insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPLOCAL) values (3, 'Norte', '05');
 insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRICMSSALDO) values (1, '022024', '01', 120.5);
@@ -55,6 +56,7 @@ insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, FMC
   values ('990906', '00001', '1', '00501', '01', 1, 9006);
 insert into ACEM1401 (DOCUMENTO, COD_CLI, SERIE_DOC, OPERACAO_DOC, LOCAL_DOC, MEDENEGADO)
   values ('000907', '00001', '1', '00501', '01', 's');
+set generator GEN_FMCODIGO to 9007;
 )";
 const char* const OldBookBefore = "0042_";
 
