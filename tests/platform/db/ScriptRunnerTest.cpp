@@ -9,6 +9,17 @@
 
 using namespace ctb::db;
 
+namespace {
+
+void writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
+{
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+}  // namespace
+
 TEST(ScriptSplit, ReadsWhatIsqlReads)
 {
     const QString script = QStringLiteral(
@@ -79,11 +90,7 @@ TEST_F(DbTest, AScriptRunsDdlAndProceduresAndStopsAtTheFirstFailure)
 TEST_F(DbTest, TheVersionTableAppliesOnlyNewScripts)
 {
     QTemporaryDir dir;
-    auto write = [&](const QString& name, const QByteArray& text) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    };
+    auto write = [&](const QString& name, const QByteArray& text) { writeFile(dir, name, text); };
     write("002_rows.sql", "insert into A values (1);\n");
     write("001_table.sql", "create table A (ID integer not null primary key);\n");
     write("readme.txt", "not a script");
@@ -267,11 +274,7 @@ TEST_F(DbTest, AScriptChangedAfterAStopIsRefusedAndACountWithoutChecksumStartsOv
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ran);
         QTemporaryDir dir;
-        auto write = [&](const QByteArray& text) {
-            QFile f(dir.filePath("001_steps.sql"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(text);
-        };
+        auto write = [&](const QByteArray& text) { writeFile(dir, "001_steps.sql", text); };
         ASSERT_NO_FATAL_FAILURE(write(steps));
         auto db = std::make_unique<Connection>(ctb::test::newDatabase("changed"));
         db->create();
@@ -316,11 +319,7 @@ TEST_F(DbTest, AScriptChangedAfterAStopIsRefusedAndACountWithoutChecksumStartsOv
 TEST_F(DbTest, AScriptDoneUnderAnEarlierNameIsNotRunAgain)
 {
     QTemporaryDir dir;
-    auto write = [&](const QString& name, const QByteArray& text) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    };
+    auto write = [&](const QString& name, const QByteArray& text) { writeFile(dir, name, text); };
     write("001_table.sql", "create table A (ID integer not null primary key);\n");
     ASSERT_EQ(applyScripts(*conn, dir.path()), QStringList{"001_table.sql"});
     conn->execute("insert into SCHEMA_SCRIPTS (NAME, APPLIED_AT) values ('009_rows.sql', '2024-02-03 10:00')");
