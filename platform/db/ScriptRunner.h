@@ -93,10 +93,11 @@ ScriptPast scriptPast(const QString& text);
 // Runs a whole script in a transaction of its own: DDL is commit-retained as it
 // runs, COMMIT commits what came before, and the rest commits at the end. A DDL
 // statement that would make what the database has (a table, an index, a
-// generator, an exception, a column, a constraint) or drop what it lacks is
-// passed over, its work found done (DdlTarget.h). On the first failure the work
-// since the last commit is rolled back and ScriptError names the script, the
-// statement and its line.
+// generator, an exception, a column, a constraint) in the shape it makes, or
+// drop what it lacks, is passed over, its work found done (DdlTarget.h); one
+// whose object has another shape fails with ShapeDiffers. On the first failure
+// the work since the last commit is rolled back and ScriptError names the
+// script, the statement and its line.
 void runScript(Connection& conn, const QString& text, const QString& scriptName);
 
 // The version table: the name of every script applied, with when. A script
