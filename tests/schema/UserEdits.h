@@ -31,9 +31,12 @@ public:
                 if (before != m_before.end())
                     if (const auto it = before->second.rows.find(key); it != before->second.rows.end())
                         old = &it->second;
-                for (int c = 0; c < after.columns.size(); ++c)
-                    if (!after.fixed[c] && !after.typedOver[c].isEmpty() && (!old || !same((*old)[c], row[c])))
+                for (int c = 0; c < after.columns.size(); ++c) {
+                    // A column the script added was nothing before.
+                    const qsizetype was = old ? before->second.columns.indexOf(after.columns[c]) : -1;
+                    if (!after.fixed[c] && !after.typedOver[c].isEmpty() && (was < 0 || !same((*old)[was], row[c])))
                         changed << QStringLiteral("%1 = %2").arg(after.columns[c], after.typedOver[c]);
+                }
                 if (!changed.isEmpty())
                     write(table, after, row, changed.join(QStringLiteral(", ")));
             }
