@@ -39,7 +39,7 @@ SaldosPorConta SaldosDoPeriodo(const SelecaoEmpresas& empresas, const QDate& ini
                        "where ") +
         condicao.sql +
         QStringLiteral(" and sc.scperiodo between :DT_INI and :DT_FIN and pc.pctipo = 'A' "
-                       "and sc.momoeda = coalesce(nullif(trim(pc.momoeda), ''), '00')");
+                       "and sc.momoeda = '00'");
     ctb::db::Params valores = condicao.params;
     if (!soMeses.empty()) {
         QStringList nomes;
@@ -91,6 +91,7 @@ void GerarBalanceteAcumulativo(DadosRelatorio& dados, const OpcoesBalancete& opc
     RetornaPeriodo(inicio, fim, mesInicial, meses, ano4);
     const QDate primeiroMes(inicio.year(), inicio.month(), 1);
     const QDate ultimoMes(fim.year(), fim.month(), 1);
+    SaldosEmDia(sel, ultimoMes);
 
     const std::vector<ContaConsulta> contas = ContasDoPeriodo(sel, QStringLiteral("Balancete"), inicio, fim);
     const std::vector<qint64> pais = RetornaSuperioresContas(contas, sel, empresa);

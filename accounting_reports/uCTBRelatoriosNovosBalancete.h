@@ -43,6 +43,10 @@ struct SelecaoEmpresas {
 // warns and aborts.
 SelecaoEmpresas SelecionarEmpresas(int empresa, const QString& listaDigitada, bool consolidado);
 
+// The stored rows of every selected company brought up to date up to `ate`'s
+// month: a statement calls it before it reads them.
+void SaldosEmDia(const SelecaoEmpresas& empresas, const QDate& ate);
+
 // The account query's two balance columns turned into the opening balance stored
 // for the month of `inicio` and the closing balance stored for the month of
 // `fim`, read from the rows the statement joins as `sc` (the same rows its

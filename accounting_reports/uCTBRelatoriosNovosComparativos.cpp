@@ -65,6 +65,7 @@ void gerarBalanco(ClientDataSet& cds, const QString& metodo, const OpcoesCompara
         LimparClientDataSet(cds);
         const SelecaoEmpresas empresas = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
         const int ano = opcoes.rxspExercicio;
+        SaldosEmDia(empresas, QDate(ano, 12, 1));
         MascararOrdenacoes(cds);
         const std::vector<ContaConsulta> contas = ContasDemonstracao(empresas, ClassesContas::Patrimoniais, false);
         const std::vector<qint64> pais = RetornaSuperioresContas(contas, empresas, empresa);
@@ -122,6 +123,7 @@ void gerarDRE(DadosRelatorio& dados, ClientDataSet& dre, const OpcoesComparativo
         if (!ok)
             throw std::invalid_argument(QStringLiteral("Exercício inválido: \"%1\".").arg(exercicio).toStdString());
         const QString ano4 = anoTexto(ano);
+        SaldosEmDia(empresas, QDate(ano, 12, 1));
         MascararOrdenacoes(cds);
         const std::vector<ContaConsulta> contas = ContasDemonstracao(empresas, ClassesContas::Resultado, false);
         const std::vector<qint64> pais = RetornaSuperioresContas(contas, empresas, empresa);
