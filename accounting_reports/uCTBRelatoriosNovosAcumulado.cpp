@@ -39,8 +39,9 @@ SaldosPorConta SaldosDoPeriodo(const SelecaoEmpresas& empresas, const QDate& ini
                        "where ") +
         condicao.sql +
         QStringLiteral(" and sc.scperiodo between :DT_INI and :DT_FIN and pc.pctipo = 'A' "
-                       "and sc.momoeda = '00'");
+                       "and sc.momoeda = :MOEDA");
     ctb::db::Params valores = condicao.params;
+    valores.emplace_back(QStringLiteral("MOEDA"), empresas.moeda);
     if (!soMeses.empty()) {
         QStringList nomes;
         for (std::size_t i = 0; i < soMeses.size(); ++i) {
@@ -81,7 +82,8 @@ void GerarBalanceteAcumulativo(DadosRelatorio& dados, const OpcoesBalancete& opc
     LimparClientDataSet(cds);
     MascararOrdenacoes(cds);
 
-    const SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+    SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+    sel.moeda = opcoes.moeda;
     bool anoValido = false;
     const int ano = exercicio.trimmed().toInt(&anoValido);
     if (!anoValido)

@@ -15,6 +15,8 @@
 #include "uTextos.h"
 #include "uValores.h"
 #include "uCTBRelatoriosNovosRastreio.h"
+#include "uImprOpcoes.h"
+#include "uSaldosEmDia.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,9 +40,6 @@ QString dataTexto(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy
 // Stored periods are the month's first day at midnight.
 Value periodo(const QDate& d) { return Value(QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0))); }
 
-// The statements are in the company's own currency: every account's rows "00",
-// whatever currency the account has of its own.
-const QString MoedaPropria = QStringLiteral("'00'");
 
 // Whole numbers separated by commas, blanks allowed.
 std::optional<std::vector<int>> listaDeEmpresas(const QString& texto)
@@ -109,11 +108,13 @@ void montarContas(Query& q, const SelecaoEmpresas& sel, const QString& tipo, boo
     const ug::Filtro empresas = sel.condicao();
     ug::Filtro instrucao;
     instrucao.sql = QStringLiteral("select ") + colunas + QStringLiteral(" from ACBC15PC pc left join ") + saldos +
-                    QStringLiteral(" on s.pacodigo = pc.pacodigo and s.pccodigo = pc.pccodigo and s.momoeda = ") +
-                    MoedaPropria + QStringLiteral(" where ") + empresas.sql +
+                    QStringLiteral(" on s.pacodigo = pc.pacodigo and s.pccodigo = pc.pccodigo and s.momoeda = :MOEDA "
+                                   "where ") +
+                    empresas.sql +
                     QStringLiteral(" and coalesce(pc.pcordenacao, '') <> '' and coalesce(pc.pcdescricao, '') <> '' ") +
                     grupo + ordem;
     instrucao.params = empresas.params;
+    instrucao.params.emplace_back(QStringLiteral("MOEDA"), sel.moeda);
     instrucao.params.emplace_back(QStringLiteral("DT_INI"), periodo(d1));
     if (!umMes) {
         instrucao.params.emplace_back(QStringLiteral("DT_FIN"), periodo(d2));
@@ -155,7 +156,7 @@ void montarPlano(Query& q, const SelecaoEmpresas& sel, const QString& tipo, bool
         q.setParam(nome, valor);
 }
 
-// A stored row's key in the company's currency.
+// A stored row's key in the statement's currency.
 using ChaveSaldo = QPair<int, qint64>;
 
 struct ValoresSaldo {
@@ -171,8 +172,9 @@ QHash<ChaveSaldo, ValoresSaldo> saldosDoMes(const SelecaoEmpresas& sel, const QD
     Statement s(ug::dmGlobal->Database1,
                 QStringLiteral("select sc.pacodigo, sc.pccodigo, sc.scsaldoanterior, sc.scvalordebito, "
                                "sc.scvalorcredito, sc.scsaldoatual from acbc21sc sc where ") +
-                    empresas.sql + QStringLiteral(" and sc.scperiodo = :DT_INI and sc.momoeda = ") + MoedaPropria);
+                    empresas.sql + QStringLiteral(" and sc.scperiodo = :DT_INI and sc.momoeda = :MOEDA"));
     db::Params valores = empresas.params;
+    valores.emplace_back(QStringLiteral("MOEDA"), sel.moeda);
     valores.emplace_back(QStringLiteral("DT_INI"), periodo(mes));
     ExecutarRastreado(s, QStringLiteral("quSaldos"), valores);
     QHash<ChaveSaldo, ValoresSaldo> r;
@@ -240,8 +242,20 @@ QHash<QString, Currency> previsoes(const QString& documento)
 
 void SaldosEmDia(const SelecaoEmpresas& empresas, const QDate& ate)
 {
-    for (const int e : empresas.empresas)
-        SaldosEmDia(e, ate);
+    for (const int e : empresas.empresas) {
+        if (empresas.moeda == u"00") {
+            SaldosEmDia(e, ate);
+            continue;
+        }
+        if (const auto desde = MesesDesatualizados(e, empresas.moeda, ate))
+            ug::MostraAviso(QStringLiteral("Os saldos da moeda %1 da empresa %2 estão desatualizados de %3 a %4.\r"
+                                           "Atualize os saldos nessa moeda (\"Atualizar Saldos\") antes de emitir "
+                                           "o relatório.")
+                                .arg(empresas.moeda)
+                                .arg(e)
+                                .arg(desde->toString(QStringLiteral("MM/yyyy")), ate.toString(QStringLiteral("MM/yyyy"))),
+                            true);
+    }
 }
 
 ug::Filtro SelecaoEmpresas::condicao(const QString& alias) const
@@ -376,7 +390,8 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
     ClientDataSet& cds = dados.cdsBalancete;
     LimparClientDataSet(cds);
 
-    const SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+    SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+    sel.moeda = opcoes.moeda;
 
     bool anoValido = false;
     int ano = exercicio.trimmed().toInt(&anoValido);
@@ -434,7 +449,8 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
                 const QString ano4 = anoTexto(ano);
                 QDate d1, d2;
                 RetornaPeriodo(d1, d2, mes, 1, ano4);
-                const QString textoPeriodo = dataTexto(d1) + QStringLiteral(" Até ") + dataTexto(d2);
+                const QString textoPeriodo =
+                    dataTexto(d1) + QStringLiteral(" Até ") + dataTexto(d2) + TextoMoeda(sel.moeda);
 
                 if (sel.consolidado) {
                     // The consolidation groups the companies' charts: the statement sums them.
@@ -546,7 +562,7 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
 std::vector<SaldoMes> quSaldos(const SelecaoEmpresas& empresas, int empresa, qint64 conta, const QDate& inicio,
                                const QDate& fim)
 {
-    // The month's row in the company's currency: one per month, whatever
+    // The month's row in the statement's currency: one per month, whatever
     // other currencies the account holds.
     const ug::Filtro condicao =
         empresas.consolidado
@@ -563,12 +579,12 @@ std::vector<SaldoMes> quSaldos(const SelecaoEmpresas& empresas, int empresa, qin
                                        "and pc.pccodigo = sc.pccodigo where ") +
                         condicao.sql +
                         QStringLiteral(" and sc.pccodigo = :PCCODIGO and sc.scperiodo between :DT_INI and :DT_FIN "
-                                       "and pc.pctipo = 'A' and sc.momoeda = ") +
-                        MoedaPropria +
+                                       "and pc.pctipo = 'A' and sc.momoeda = :MOEDA") +
                         (empresas.consolidado ? QStringLiteral(" group by sc.pccodigo, sc.scperiodo, sc.momoeda")
                                               : QString()) +
                         QStringLiteral(" order by 2");
     db::Params valores = condicao.params;
+    valores.emplace_back(QStringLiteral("MOEDA"), empresas.moeda);
     valores.emplace_back(QStringLiteral("PCCODIGO"), conta);
     valores.emplace_back(QStringLiteral("DT_INI"), periodo(inicio));
     valores.emplace_back(QStringLiteral("DT_FIN"), periodo(fim));

@@ -63,7 +63,8 @@ void gerarBalanco(ClientDataSet& cds, const QString& metodo, const OpcoesCompara
     try {
         db::ControlsDisabled semControles(cds);
         LimparClientDataSet(cds);
-        const SelecaoEmpresas empresas = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+        SelecaoEmpresas empresas = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+        empresas.moeda = opcoes.moeda;
         const int ano = opcoes.rxspExercicio;
         SaldosEmDia(empresas, QDate(ano, 12, 1));
         MascararOrdenacoes(cds);
@@ -117,7 +118,8 @@ void gerarDRE(DadosRelatorio& dados, ClientDataSet& dre, const OpcoesComparativo
     ClientDataSet& cds = dados.cdsBalancete;
     try {
         LimparClientDataSet(cds);
-        const SelecaoEmpresas empresas = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+        SelecaoEmpresas empresas = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+        empresas.moeda = opcoes.moeda;
         bool ok = false;
         const int ano = exercicio.trimmed().toInt(&ok);
         if (!ok)

@@ -325,10 +325,11 @@ void atualizarMeses(int empresaSaldos, const QString& moeda, const std::optional
         if (desde && (!inicio || *desde < *inicio))
             inicio = QDate(desde->year(), desde->month(), 1);
         if (inicio && *inicio <= ultimo) {
-            ug::Log(QStringLiteral("[AtualizaSaldoContas]"),
-                    QStringLiteral("Moeda %1: meses de %2 a %3").arg(moeda, dataTexto(*inicio), dataTexto(ultimo)));
             int falhas = 0;
             for (QDate m = *inicio; m <= ultimo; m = m.addMonths(1)) {
+                ug::Log(QStringLiteral("[AtualizaSaldoContas]"),
+                        QStringLiteral("Data Inicial: %1 Data Final: %2 Mês: %3")
+                            .arg(dataTexto(m), dataTexto(m.addDays(m.daysInMonth() - 1)), dataTexto(m)));
                 falhas += escreverMes(empresaSaldos, moeda, l, m);
                 if (aoCalcular)
                     aoCalcular(m);

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Statement.h"
+#include "Transaction.h"
 #include "Udatamod.h"
 #include "uLog.h"
 #include "uMensagens.h"
@@ -101,6 +102,23 @@ void MarcarEmDia(int empresa, const QString& moeda, const QDate& ate)
                      {QStringLiteral("m"), moeda},
                      {QStringLiteral("a"), periodo(ate)},
                      {QStringLiteral("p"), periodo(primeiroDia(ate).addMonths(1))}});
+}
+
+std::optional<QDate> MesesDesatualizados(int empresa, const QString& moeda, const QDate& ate)
+{
+    const QDate ultimo = primeiroDia(ate);
+    if (!SaldosPodemEstarDesatualizados(empresa, moeda, ultimo))
+        return std::nullopt;
+    std::optional<QDate> desde;
+    ComOutroUsuario(empresa, [&] {
+        db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+        desde = RecolherMarcas(empresa, moeda);
+        unidade.commit();
+        ug::dmGlobal->IBTransaction1().commitRetaining();
+    });
+    if (desde && *desde <= ultimo)
+        return desde;
+    return std::nullopt;
 }
 
 void MarcarDesatualizado(int empresa, const QDate& mes)

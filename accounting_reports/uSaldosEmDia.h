@@ -27,6 +27,10 @@ std::optional<QDate> RecolherMarcas(int empresa, const QString& moeda);
 // earlier one) to `ate`'s were rebuilt: the rows are current up to `ate`'s month.
 void MarcarEmDia(int empresa, const QString& moeda, const QDate& ate);
 
+// The first month of the company's rows in `moeda` older than the entries, when
+// it is at or before `ate`'s; gathers the marks first (a unit of its own).
+std::optional<QDate> MesesDesatualizados(int empresa, const QString& moeda, const QDate& ate);
+
 // Marks `mes` and every later month of the company as older than the entries, as
 // a change of an entry does: for a writer that leaves rows a full rebuild would
 // write otherwise.
