@@ -21,18 +21,24 @@ QDate primeiroDia(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 Value periodo(const QDate& d) { return Value(QDateTime(primeiroDia(d), QTime(0, 0))); }
 QDate mesDe(const Value& v) { return v.isNull() ? QDate() : primeiroDia(v.asDateTime().date()); }
 
-// A company or currency without a record has never been rebuilt since the marks
-// began: none of its months is known to hold the entries, from the first.
+// A company without a record of its own currency has none of its months known to
+// hold the entries, from its first entry on; another currency without one, none
+// of the months it has stored rows of (a currency never rebuilt starts where its
+// first rebuild is asked to).
 void criarRegistro(int empresa, const QString& moeda)
 {
-    const Value primeira = banco().scalar(
-        QStringLiteral("select min(LCDATALANCAMENTO) from ACBM19LC where PACODIGO = :e"), {{QStringLiteral("e"), empresa}});
+    const Value primeiro =
+        moeda == u"00"
+            ? banco().scalar(QStringLiteral("select min(LCDATALANCAMENTO) from ACBM19LC where PACODIGO = :e"),
+                             {{QStringLiteral("e"), empresa}})
+            : banco().scalar(QStringLiteral("select min(SCPERIODO) from ACBC21SC where PACODIGO = :e and MOMOEDA = :m"),
+                             {{QStringLiteral("e"), empresa}, {QStringLiteral("m"), moeda}});
     banco().execute(QStringLiteral("insert into ACBC21SE (PACODIGO, MOMOEDA, SEPERIODO) select :e, :m, :p "
                                    "from RDB$DATABASE where not exists (select 1 from ACBC21SE "
                                    "where PACODIGO = :e and MOMOEDA = :m)"),
                     {{QStringLiteral("e"), empresa},
                      {QStringLiteral("m"), moeda},
-                     {QStringLiteral("p"), primeira.isNull() ? Value() : periodo(primeira.asDate())}});
+                     {QStringLiteral("p"), primeiro.isNull() ? Value() : periodo(primeiro.asDateTime().date())}});
 }
 
 }  // namespace

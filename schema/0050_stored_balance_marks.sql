@@ -6,8 +6,8 @@
 -- transaction leaves one mark per company for its earliest month, not one per
 -- entry. The program gathers the marks into ACBC21SE, per company and currency
 -- the first month whose stored rows are not known to hold the entries (null: all
--- current; no row: none known, so from the company's first entry), and clears it
--- as a rebuild brings the months up to date.
+-- current; no row: from the company's first entry, in another currency from its
+-- first stored month), and clears it as a rebuild brings the months up to date.
 create table ACBC21SD (
   SDCODIGO bigint not null,
   PACODIGO smallint not null,

@@ -3,6 +3,7 @@
 #include "DbGrid.h"
 #include "ImportacaoFixture.h"
 #include "ProgressWindow.h"
+#include "SaldosGravados.h"
 #include "PtBr.h"
 #include "Statement.h"
 #include "TestDirs.h"
@@ -40,11 +41,13 @@ protected:
         f.pcRotinas->setActivePage(f.*aba);
         return f;
     }
+    // A stored balance the transfer reads as it is.
     void saldo(int conta, const char* atual, const QString& moeda = "00", const QDate& periodo = QDate(2024, 3, 1))
     {
         exec("insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL, "
              "SCVALORDEBITO, SCVALORCREDITO) values (:c, 1, :m, :p, 0, :a, 0, 0)",
              {{"c", conta}, {"m", moeda}, {"p", periodo}, {"a", valor(atual)}});
+        test::SaldosGravadosEmDia(dm->Database1);
     }
     // An entry of company `empresa` straight into the table.
     void lancamento(int sequencia, int lote, const QDate& data, std::optional<int> grupo = {}, int conta = 9,
@@ -167,6 +170,14 @@ TEST_F(FechamentoTest, OnlyMonthlyClosedAccountsWithApenasMensal)
 
 TEST_F(FechamentoTest, ATargetLotWithEntriesIsAskedAbout)
 {
+    // The pairs close what the entries hold: one for each result account open at
+    // the end of March (the lot's entry is on a balance-sheet account).
+    const qint64 abertas = contar(
+        "select count(*) from (select lc.PCCODIGO from ACBM19LC lc join ACBC15PC pc on pc.PACODIGO = lc.PACODIGO "
+        "and pc.PCCODIGO = lc.PCCODIGO where lc.PACODIGO = 1 and lc.LCDATALANCAMENTO <= '2024-03-31' "
+        "and pc.PCORDENACAO not starting with '1' and pc.PCORDENACAO not starting with '2' group by lc.PCCODIGO "
+        "having sum(coalesce(lc.LCVALORDEBITO, 0) - coalesce(lc.LCVALORCREDITO, 0)) <> 0)");
+    ASSERT_GT(abertas, 0);
     struct Caso {
         const char* nome;
         QStringList respostas;
@@ -174,11 +185,9 @@ TEST_F(FechamentoTest, ATargetLotWithEntriesIsAskedAbout)
     };
     const Caso casos[] = {
         {"Não stops", {"Não"}, 1, 0},
-        {"Sim then Sim empties the lot", {"Sim", "Sim"}, 0, 2},
-        {"Sim then Não keeps it", {"Sim", "Não"}, 1, 2},
+        {"Sim then Sim empties the lot", {"Sim", "Sim"}, 0, 2 * abertas},
+        {"Sim then Não keeps it", {"Sim", "Não"}, 1, 2 * abertas},
     };
-    saldo(38, "500");
-    commit();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         exec("delete from ACBM19LCRE where LCCODIGO = 70001");
