@@ -192,20 +192,20 @@ protected:
                  partida(1, 4, 11, QDate(2024, 2, 20), "75.5");
              }},
             // An account in another currency, the rebuilds in either order, then
-            // March alone.
+            // February, when it moves, alone.
             {"OutraMoedaDepoisDaPropria",
              [this] {
                  bancoEmEuros();
                  ambosOsAnos();
                  atualizar(2024, "02");
-                 AtualizaSaldoContas(OpcoesSaldos(), "00", QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 3, 1));
+                 AtualizaSaldoContas(OpcoesSaldos(), "00", QDate(2024, 2, 1), QDate(2024, 2, 29), QDate(2024, 2, 1));
              }},
             {"PropriaDepoisDaOutraMoeda",
              [this] {
                  bancoEmEuros();
                  atualizar(2024, "02");
                  ambosOsAnos();
-                 AtualizaSaldoContas(OpcoesSaldos(), "02", QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 3, 1));
+                 AtualizaSaldoContas(OpcoesSaldos(), "02", QDate(2024, 2, 1), QDate(2024, 2, 29), QDate(2024, 2, 1));
              }},
         };
         ajustes.at(nome)();
