@@ -8,6 +8,7 @@
 #include "uCTBRelatoriosNovosAcumulado.h"
 #include "uCTBRelatoriosNovosListagens.h"
 
+#include <QElapsedTimer>
 #include <functional>
 #include <map>
 
@@ -225,3 +226,44 @@ INSTANTIATE_TEST_SUITE_P(Ajustes, SaldosEmDiaTest,
                                            "LancadoSemReconstruir", "OutraMoedaDepoisDaPropria",
                                            "PropriaDepoisDaOutraMoeda"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+namespace {
+
+class DoisUsuariosTest : public BalanceteFixture {
+protected:
+    // CAIXA's (3) debits of February 2024 in the trial balance.
+    Currency debitosCaixaFevereiro()
+    {
+        gerar("Balancete", 2, 1);
+        ClientDataSet& d = dados.cdsBalancete;
+        for (d.first(); !d.eof(); d.next())
+            if (d.fieldByName("PCCODIGO").asInteger() == 3 && d.fieldByName("PACODIGO").asInteger() == 1)
+                return d.fieldByName("MVTO_DEBITO").asCurrency();
+        return Currency(-1);
+    }
+};
+
+}  // namespace
+
+// Two clerks post in the same month at once: neither waits on the other's mark,
+// and an entry committed after a statement was read reaches the next one.
+TEST_F(DoisUsuariosTest, PostingAtOnceNeitherWaitsAndEachEntryReachesTheStatements)
+{
+    const Currency antes = debitosCaixaFevereiro();
+    db::ConnectionParams semEspera = params;
+    semEspera.lockTimeoutSeconds = 1;
+    db::Connection outra(semEspera);
+    outra.open();
+    outra.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
+                  "PACODIGO) values (90001, 3, 40, 0, '2024-02-12', 1)");
+
+    QElapsedTimer relogio;
+    relogio.start();
+    partida(1, 3, 11, QDate(2024, 2, 13), "25");
+    dm->IBTransaction1().commitRetaining();
+    EXPECT_LT(relogio.elapsed(), 900) << "the second clerk waited on the first";
+    EXPECT_EQ(T(debitosCaixaFevereiro()), T(antes + R("25")));
+
+    outra.shared().commitRetaining();
+    EXPECT_EQ(T(debitosCaixaFevereiro()), T(antes + R("65")));
+}
