@@ -40,7 +40,6 @@ QString dataTexto(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy
 // Stored periods are the month's first day at midnight.
 Value periodo(const QDate& d) { return Value(QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0))); }
 
-
 // Whole numbers separated by commas, blanks allowed.
 std::optional<std::vector<int>> listaDeEmpresas(const QString& texto)
 {
@@ -66,7 +65,7 @@ void recusarLista()
 }
 
 // The account query of a block: chart rows joined to the block's stored rows in
-// the company's currency, movements summed, balances from the first and last
+// the statement's currency, movements summed, balances from the first and last
 // month. The stored rows are taken (or summed by account) in a derived table, so
 // only the consolidation groups the chart's wide columns. Every value is bound.
 void montarContas(Query& q, const SelecaoEmpresas& sel, const QString& tipo, bool ordemDRE, const QDate& d1,
