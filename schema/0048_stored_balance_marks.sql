@@ -34,8 +34,11 @@ begin
   if (EMPRESA is null or DATA is null) then exit;
   MES = dateadd(1 - extract(day from DATA) day to DATA);
   -- A mark of this transaction already covers the month: it commits with this change.
+  -- Looked up by the transaction alone: the company's index would walk every mark
+  -- not yet gathered, on every entry written.
   if (not exists (select 1 from ACBC21SD where SDTRANSACAO = current_transaction
-                   and PACODIGO = :EMPRESA and SDPERIODO <= :MES)) then
+                   and PACODIGO = :EMPRESA and SDPERIODO <= :MES
+                   plan (ACBC21SD index (IX_ACBC21SD_TRANSACAO)))) then
     insert into ACBC21SD (SDCODIGO, PACODIGO, SDPERIODO, SDTRANSACAO)
       values (next value for GEN_ACBC21SD, :EMPRESA, :MES, current_transaction);
 end^
