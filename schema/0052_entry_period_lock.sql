@@ -70,10 +70,21 @@ begin
     execute procedure P_BLOQUEIO_LANCAMENTO new.PACODIGO, new.LCDATALANCAMENTO;
 end^
 
--- A link row's period is its entry's; a link whose entry is gone moves none.
+-- A link row or a currency value: the period of its entry (any company's when
+-- none is given); a row whose entry is gone moves none.
+create or alter procedure P_BLOQUEIO_DA_ENTRADA (SEQUENCIA integer, EMPRESA integer)
+as
+  declare dono integer;
+  declare data date;
+begin
+  select PACODIGO, LCDATALANCAMENTO from ACBM19LC
+   where LCSEQUENCIA = :sequencia and (:empresa is null or PACODIGO = :empresa)
+    into :dono, :data;
+  execute procedure P_BLOQUEIO_LANCAMENTO :dono, :data;
+end^
+
 create or alter trigger ACBM19LCRE_BLOQUEIO for ACBM19LCRE active before insert or update or delete position 0
 as
-  declare data date;
 begin
   if (updating
       and new.LCRECODIGO is not distinct from old.LCRECODIGO and new.PACODIGO is not distinct from old.PACODIGO
@@ -81,24 +92,13 @@ begin
       and new.LCCONTRAPARTIDASEQ is not distinct from old.LCCONTRAPARTIDASEQ) then
     exit;
   if (not inserting) then
-  begin
-    data = null;
-    select LCDATALANCAMENTO from ACBM19LC where LCSEQUENCIA = old.LCCODIGO and PACODIGO = old.PACODIGO into :data;
-    execute procedure P_BLOQUEIO_LANCAMENTO old.PACODIGO, :data;
-  end
+    execute procedure P_BLOQUEIO_DA_ENTRADA old.LCCODIGO, old.PACODIGO;
   if (not deleting) then
-  begin
-    data = null;
-    select LCDATALANCAMENTO from ACBM19LC where LCSEQUENCIA = new.LCCODIGO and PACODIGO = new.PACODIGO into :data;
-    execute procedure P_BLOQUEIO_LANCAMENTO new.PACODIGO, :data;
-  end
+    execute procedure P_BLOQUEIO_DA_ENTRADA new.LCCODIGO, new.PACODIGO;
 end^
 
--- A value in another currency: its entry's company and period.
 create or alter trigger ACBM19VC_BLOQUEIO for ACBM19VC active before insert or update or delete position 0
 as
-  declare empresa integer;
-  declare data date;
 begin
   if (updating
       and new.DCCODIGO is not distinct from old.DCCODIGO and new.LCSEQUENCIA is not distinct from old.LCSEQUENCIA
@@ -106,19 +106,9 @@ begin
       and new.VCVALORCREDITO is not distinct from old.VCVALORCREDITO) then
     exit;
   if (not inserting) then
-  begin
-    empresa = null;
-    data = null;
-    select PACODIGO, LCDATALANCAMENTO from ACBM19LC where LCSEQUENCIA = old.LCSEQUENCIA into :empresa, :data;
-    execute procedure P_BLOQUEIO_LANCAMENTO :empresa, :data;
-  end
+    execute procedure P_BLOQUEIO_DA_ENTRADA old.LCSEQUENCIA, null;
   if (not deleting) then
-  begin
-    empresa = null;
-    data = null;
-    select PACODIGO, LCDATALANCAMENTO from ACBM19LC where LCSEQUENCIA = new.LCSEQUENCIA into :empresa, :data;
-    execute procedure P_BLOQUEIO_LANCAMENTO :empresa, :data;
-  end
+    execute procedure P_BLOQUEIO_DA_ENTRADA new.LCSEQUENCIA, null;
 end^
 set term ; ^
 commit;

@@ -86,6 +86,47 @@ public:
         driver.expectWarning(mensagem);
         f.bbExecutar->click();
     }
+    // The detailed import configured and a sale of C0001 on the day.
+    void livroDetalhadoCom(const QString& numero, const QDate& dia)
+    {
+        livroComParceiros();
+        livroDetalhadoConfigurado();
+        documento("S", "C0001", "501", numero, "1", dia);
+    }
+    // March's balance, and lot 921 holding an entry of April.
+    void loteComEntradaDeAbril()
+    {
+        saldo(3);
+        entrada(90004, 921, 9, Dia(4));
+    }
+    // March transferred into lot 921: "Sim" to emptying it, then `segunda`; the
+    // lock lands at the first question or at the second.
+    void transferirParaOLote(const QString& segunda, bool naPrimeira)
+    {
+        auto& f = abrirTransferencia(3, "921");
+        driver.expectQuestion("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?", "Sim",
+                              naPrimeira ? enquantoEspera() : std::function<void()>());
+        driver.expectQuestion("Tem certeza de que deseja excluir lançamentos do lote 921 ?", segunda,
+                              naPrimeira ? std::function<void()>() : enquantoEspera());
+        executar(f, kRecusa);
+    }
+    void vendasComBloqueioDoLivro()
+    {
+        vendasDoMes();
+        dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
+    }
+    // The book's "Período" deletion of March; the lock lands at the first question or at the second.
+    void excluirPeriodoDoLivro(bool naPrimeira)
+    {
+        ctb::fiscal_conversion::TfmLFConversao& w = conversao(3);
+        w.PesquisarMovimentoFiscal();
+        driver.expectQuestion("Deseja excluir movimento do livro fiscal: ", "Período",
+                              naPrimeira ? enquantoEspera() : std::function<void()>());
+        driver.expectQuestion("Efetuando a exclusão do período", "Sim",
+                              naPrimeira ? std::function<void()>() : enquantoEspera());
+        driver.expectWarning(kRecusa);
+        EXPECT_THROW(w.ExcluirMovimentoFiscal(), Abort);
+    }
 
     bool m_bloqueado = false;
     QStringList m_noBloqueio;
@@ -115,9 +156,7 @@ std::vector<Interrupcao> BloqueioDuranteTest::Interrupcoes()
      }},
     {"LivroDetalhado",
      [dia20](T& t) {
-         t.livroComParceiros();
-         t.livroDetalhadoConfigurado();
-         t.documento("S", "C0001", "501", "000201", "1", Dia(3));
+         t.livroDetalhadoCom("000201", Dia(3));
          t.documento("S", "C0001", "501", "000202", "1", dia20);
      },
      [](T& t) {
@@ -180,11 +219,7 @@ std::vector<Interrupcao> BloqueioDuranteTest::Interrupcoes()
      },
      [](T& t) {
          t.aposPrimeiraUnidade();
-         auto& f = t.janela(&TfmCtbRotinaMensal::tsTransf);
-         f.mdTraDataInicio->setStoredText("03/24");
-         f.cbTraDRE->setItemIndex(0);
-         f.edTraLote->setText("913");
-         t.executar(f, Lancados(1, 2));
+         t.executar(t.abrirTransferencia(3, "913"), Lancados(1, 2));
      }},
     // Units of twenty rows: the second is refused.
     {"ExclusaoPorLote",
@@ -234,9 +269,7 @@ std::vector<Interrupcao> BloqueioDuranteTest::Interrupcoes()
     // Rerun after a new document: the one imported before asks, and "Sim" goes on.
     {"LivroDetalhadoNaPergunta",
      [dia20](T& t) {
-         t.livroComParceiros();
-         t.livroDetalhadoConfigurado();
-         t.documento("S", "C0001", "501", "000201", "1", Dia(3));
+         t.livroDetalhadoCom("000201", Dia(3));
          t.executar(t.abrirLivroDetalhado("01/03/24", "31/03/24"), "Operação realizada com sucesso");
          t.driver.verify();
          t.documento("S", "C0001", "501", "000202", "1", dia20);
@@ -246,37 +279,10 @@ std::vector<Interrupcao> BloqueioDuranteTest::Interrupcoes()
          t.executar(t.abrirLivroDetalhado("01/03/24", "31/03/24"), Lancados(0, 2));
      },
      false, false},
-    {"TransferenciaEsvaziaLote",
-     [](T& t) {
-         t.saldo(3);
-         t.entrada(90004, 921, 9, Dia(4));
-     },
-     [](T& t) {
-         auto& f = t.janela(&TfmCtbRotinaMensal::tsTransf);
-         f.mdTraDataInicio->setStoredText("03/24");
-         f.cbTraDRE->setItemIndex(0);
-         f.edTraLote->setText("921");
-         t.driver.expectQuestion("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?", "Sim",
-                                 t.enquantoEspera());
-         t.driver.expectQuestion("Tem certeza de que deseja excluir lançamentos do lote 921 ?", "Sim");
-         t.executar(f, kRecusa);
-     },
+    // The lot holds an entry of April; the lock lands at the first question or the second.
+    {"TransferenciaEsvaziaLote", &T::loteComEntradaDeAbril, [](T& t) { t.transferirParaOLote("Sim", true); },
      false, false},
-    {"TransferenciaAcrescentaAoLote",
-     [](T& t) {
-         t.saldo(3);
-         t.entrada(90004, 921, 9, Dia(4));
-     },
-     [](T& t) {
-         auto& f = t.janela(&TfmCtbRotinaMensal::tsTransf);
-         f.mdTraDataInicio->setStoredText("03/24");
-         f.cbTraDRE->setItemIndex(0);
-         f.edTraLote->setText("921");
-         t.driver.expectQuestion("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?", "Sim");
-         t.driver.expectQuestion("Tem certeza de que deseja excluir lançamentos do lote 921 ?", "Não",
-                                 t.enquantoEspera());
-         t.executar(f, kRecusa);
-     },
+    {"TransferenciaAcrescentaAoLote", &T::loteComEntradaDeAbril, [](T& t) { t.transferirParaOLote("Não", false); },
      false, false},
     {"ExclusaoPorLoteNaPergunta", [](T& t) { t.entrada(90003, 653, 9, Dia(3)); },
      [](T& t) {
@@ -300,34 +306,10 @@ std::vector<Interrupcao> BloqueioDuranteTest::Interrupcoes()
          w.bbConverter->click();
      },
      true, false},
-    {"LivroExclusaoDoPeriodoNaPrimeiraPergunta",
-     [](T& t) {
-         t.vendasDoMes();
-         t.dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
-     },
-     [](T& t) {
-         fiscal_conversion::TfmLFConversao& w = t.conversao(3);
-         w.PesquisarMovimentoFiscal();
-         t.driver.expectQuestion("Deseja excluir movimento do livro fiscal: ", "Período", t.enquantoEspera());
-         t.driver.expectQuestion("Efetuando a exclusão do período", "Sim");
-         t.driver.expectWarning(kRecusa);
-         EXPECT_THROW(w.ExcluirMovimentoFiscal(), Abort);
-     },
-     true, false},
-    {"LivroExclusaoDoPeriodoNaSegundaPergunta",
-     [](T& t) {
-         t.vendasDoMes();
-         t.dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
-     },
-     [](T& t) {
-         fiscal_conversion::TfmLFConversao& w = t.conversao(3);
-         w.PesquisarMovimentoFiscal();
-         t.driver.expectQuestion("Deseja excluir movimento do livro fiscal: ", "Período");
-         t.driver.expectQuestion("Efetuando a exclusão do período", "Sim", t.enquantoEspera());
-         t.driver.expectWarning(kRecusa);
-         EXPECT_THROW(w.ExcluirMovimentoFiscal(), Abort);
-     },
-     true, false},
+    {"LivroExclusaoDoPeriodoNaPrimeiraPergunta", &T::vendasComBloqueioDoLivro,
+     [](T& t) { t.excluirPeriodoDoLivro(true); }, true, false},
+    {"LivroExclusaoDoPeriodoNaSegundaPergunta", &T::vendasComBloqueioDoLivro,
+     [](T& t) { t.excluirPeriodoDoLivro(false); }, true, false},
     // The windows: the journal's other leg, a value in another currency, a
     // correlated group, a stored balance, a book line.
     {"EspelhoAlterado", [](T& t) { t.parEspelhado(90001, 90002, QDate(2024, 5, 15), Dia(3)); },

@@ -194,12 +194,17 @@ public:
     }
     // The transfer of the month's result balances into `lote`; "Sim" twice when
     // it asks to empty the lot.
-    void transferir(int mes, const QString& lote, bool bloqueado, bool esvazia)
+    ctb::monthly_routines::TfmCtbRotinaMensal& abrirTransferencia(int mes, const QString& lote)
     {
         auto& f = janela(&ctb::monthly_routines::TfmCtbRotinaMensal::tsTransf);
         f.mdTraDataInicio->setStoredText(bloqueio_teste::Texto(mes, "MM/yy"));
         f.cbTraDRE->setItemIndex(0);
         f.edTraLote->setText(lote);
+        return f;
+    }
+    void transferir(int mes, const QString& lote, bool bloqueado, bool esvazia)
+    {
+        auto& f = abrirTransferencia(mes, lote);
         if (esvazia) {
             driver.expectQuestion("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?", "Sim");
             driver.expectQuestion("Tem certeza de que deseja excluir lançamentos do lote " + lote + " ?", "Sim");
@@ -380,6 +385,17 @@ public:
         if (sequencia)
             ctb::ledger::fmCtbLancamento->CarregaLancamento(sequencia);
         return data().quCtbLanc;
+    }
+    // The journal row typed posted; in a locked month refused with the day and dropped.
+    void postarNaJanela(ctb::db::Query& q, int mes, bool bloqueado)
+    {
+        if (!bloqueado) {
+            q.post();
+            return;
+        }
+        driver.expectWarning(bloqueio_teste::BloqueioDaJanela(mes));
+        EXPECT_THROW(q.post(), ctb::Abort);
+        q.cancel();
     }
     ctb::ledger::TfmCtbLancamentoCorrelacionados& janelaCorrelacionados()
     {

@@ -43,6 +43,27 @@ public:
     void livroDeMarco() { bloquear("LF", QDate(2024, 3, 1), QDate(2024, 3, 31)); }
     QStringList saldos(int m) { return saldosDoMes(m, dm->Database1); }
     QStringList livro(int m) { return livroDoMes(m, dm->Database1); }
+    // Pairs whose rows are in May and whose mirrors stay in March and in April.
+    void paresDeMaio()
+    {
+        parEspelhado(90001, 90002, QDate(2024, 5, 15), Dia(3));
+        parEspelhado(90003, 90004, QDate(2024, 5, 15), Dia(4));
+    }
+    void linhasDoLivro()
+    {
+        livroComParceiros();
+        linhaDoMes(3, "000103");
+        linhaDoMes(4, "000104");
+    }
+    // "&Salvar" on the book line typed; a refused one is dropped.
+    void salvarLinha(int mes, bool bloqueado)
+    {
+        if (bloqueado)
+            driver.expectWarning(BloqueioDaJanela(mes));
+        fiscal_books::fmLFMovimento->bbSalvar->click();
+        if (bloqueado)
+            dm->quLFMov.cancel();
+    }
     int linhaDoLivro(int mes)
     {
         return int(scalar("select CODIGO from ALFM2001 where NUMERO_DOCUMENTO = :n",
@@ -77,13 +98,7 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
          q.fieldByName("LCVALORDEBITO").setValue(Currency(25));
          q.fieldByName("LCLOTE").setValue(640);
          q.fieldByName("CCCODIGO").setValue(1);
-         if (!bloqueado) {
-             q.post();
-             return;
-         }
-         t.driver.expectWarning(BloqueioDaJanela(mes));
-         EXPECT_THROW(q.post(), Abort);
-         q.cancel();
+         t.postarNaJanela(q, mes, bloqueado);
      }},
     {"JanelaLancamentoExcluido",
      [](T& t) {
@@ -297,28 +312,16 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
     // The journal's other leg: a pair whose row is in May and whose mirror stays
     // in the month, the row changed with "Sim", or deleted with "Sim".
     {"EspelhoAlterado",
-     [](T& t) {
-         t.parEspelhado(90001, 90002, QDate(2024, 5, 15), Dia(3));
-         t.parEspelhado(90003, 90004, QDate(2024, 5, 15), Dia(4));
-     },
+     &T::paresDeMaio,
      [](T& t, int mes, bool bloqueado) {
          db::Query& q = t.janelaDeLancamentos(mes == 3 ? 90001 : 90003);
          q.edit();
          q.fieldByName("LCVALORDEBITO").setValue(Currency(40));
          t.driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", "Sim");
-         if (!bloqueado) {
-             q.post();
-             return;
-         }
-         t.driver.expectWarning(BloqueioDaJanela(mes));
-         EXPECT_THROW(q.post(), Abort);
-         q.cancel();
+         t.postarNaJanela(q, mes, bloqueado);
      }},
     {"EspelhoExcluido",
-     [](T& t) {
-         t.parEspelhado(90001, 90002, QDate(2024, 5, 15), Dia(3));
-         t.parEspelhado(90003, 90004, QDate(2024, 5, 15), Dia(4));
-     },
+     &T::paresDeMaio,
      [](T& t, int mes, bool bloqueado) {
          db::Query& q = t.janelaDeLancamentos(mes == 3 ? 90001 : 90003);
          t.driver.expectQuestion("Deseja excluir contra partida?", "Sim");
@@ -403,36 +406,20 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
          q.fieldByName("DATA_DOC_FIS").setValue(Dia(mes));
          q.fieldByName("DATA_MOV_ENT").setValue(Dia(mes));
          q.fieldByName("VALOR_CONTABIL").setValue(Currency(70));
-         if (bloqueado)
-             t.driver.expectWarning(BloqueioDaJanela(mes));
-         fiscal_books::fmLFMovimento->bbSalvar->click();
-         if (bloqueado)
-             q.cancel();
+         t.salvarLinha(mes, bloqueado);
      },
      false, {}, false, livro, livroDeMarco},
     {"LivroLinhaAlterada",
-     [](T& t) {
-         t.livroComParceiros();
-         t.linhaDoMes(3, "000103");
-         t.linhaDoMes(4, "000104");
-     },
+     &T::linhasDoLivro,
      [](T& t, int mes, bool bloqueado) {
          db::Query& q = t.janelaDoLivro(t.linhaDoLivro(mes));
          q.edit();
          q.fieldByName("VALOR_CONTABIL").setValue(Currency(99));
-         if (bloqueado)
-             t.driver.expectWarning(BloqueioDaJanela(mes));
-         fiscal_books::fmLFMovimento->bbSalvar->click();
-         if (bloqueado)
-             q.cancel();
+         t.salvarLinha(mes, bloqueado);
      },
      false, {}, false, livro, livroDeMarco},
     {"LivroLinhaExcluida",
-     [](T& t) {
-         t.livroComParceiros();
-         t.linhaDoMes(3, "000103");
-         t.linhaDoMes(4, "000104");
-     },
+     &T::linhasDoLivro,
      [](T& t, int mes, bool bloqueado) {
          t.janelaDoLivro(t.linhaDoLivro(mes));
          t.driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
