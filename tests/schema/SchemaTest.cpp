@@ -480,10 +480,11 @@ TEST_F(NewDbTest, TypedBookLinesTakeTheBooksFreightCoding)
 
 // Books that took 0043 as it was first shipped (under its first name, then its
 // own; it wrote no description on the column), brought up to date or given 0043
-// again by hand: the version table tells 0043 its earlier run, and it moves
-// nothing (the typed lines 101 and 102 stay the book's "2" and "1"). A book whose
-// version table lists no run of it, and whose column has no description, takes
-// the move.
+// again by hand: a start does not run it again (its first name is one it names),
+// and run by hand the version table tells it its earlier run, so nothing moves
+// (the typed lines 101 and 102 stay the book's "2" and "1") and the run writes
+// the description. A book whose version table lists no run of it, and whose
+// column has no description, takes the move.
 TEST_F(NewDbTest, FreightCodingRunOverABookThatTookItsFirstFormMovesNothing)
 {
     const QString script = applyScriptsBefore("book_line_freight_coding");
@@ -542,9 +543,10 @@ TEST_F(NewDbTest, FreightCodingRunOverABookThatTookItsFirstFormMovesNothing)
                                "where CODIGO in (101, 102) order by CODIGO)")
                       .asString(),
                   QString(c.depois));
-        EXPECT_FALSE(conn->scalar("select RDB$DESCRIPTION from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'ALFM2001' "
-                                  "and RDB$FIELD_NAME = 'FMFRETE'")
-                         .isNull());
+        EXPECT_EQ(conn->scalar("select RDB$DESCRIPTION from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'ALFM2001' "
+                               "and RDB$FIELD_NAME = 'FMFRETE'")
+                      .isNull(),
+                  !c.aMao);
         conn->shared().commit();
     }
 }
