@@ -1,7 +1,10 @@
 #include "uBloqueio.h"
 
+#include "Abort.h"
+#include "DbError.h"
 #include "Statement.h"
 #include "Udatamod.h"
+#include "uLog.h"
 #include "uMensagens.h"
 
 #include <algorithm>
@@ -94,7 +97,7 @@ QStringList BloqueioLancamentos::Periodos() const
     for (int empresa : empresas) {
         const auto datas = m_datas.find(empresa);
         const auto pedidos = m_periodos.find(empresa);
-        for (const PeriodoFechado& p : PeriodosBloqueados(empresa, QStringLiteral("CB"))) {
+        for (const PeriodoFechado& p : PeriodosBloqueados(empresa, m_modulo)) {
             // The first noted date on or after the period's first day, or a period
             // asked for that overlaps it.
             bool encontrado = false;
@@ -120,12 +123,62 @@ QStringList BloqueioLancamentos::Periodos() const
 void BloqueioLancamentos::Verificar() const
 {
     const QStringList periodos = Periodos();
-    if (periodos.isEmpty())
-        return;
-    MostraAviso((periodos.size() == 1 ? QStringLiteral("Período bloqueado para alterações: ")
-                                      : QStringLiteral("Períodos bloqueados para alterações: ")) +
-                    periodos.join(QStringLiteral(", ")) + QStringLiteral(". Nada foi lançado nem excluído."),
+    if (!periodos.isEmpty())
+        MostraAviso(TextoPeriodosBloqueados(periodos) + QStringLiteral(" Nada foi lançado nem excluído."), true);
+}
+
+void BloqueioLancamentos::VerificarDurante(const QString& feito) const
+{
+    const QStringList periodos = Periodos();
+    if (!periodos.isEmpty())
+        PararNoBloqueio(TextoPeriodosBloqueados(periodos), feito);
+}
+
+QString TextoPeriodosBloqueados(const QStringList& periodos)
+{
+    return (periodos.size() == 1 ? QStringLiteral("Período bloqueado para alterações: ")
+                                 : QStringLiteral("Períodos bloqueados para alterações: ")) +
+           periodos.join(QStringLiteral(", ")) + u'.';
+}
+
+std::optional<QString> BloqueioNaGravacao(const std::exception& e)
+{
+    const auto* recusa = dynamic_cast<const ctb::db::RuleRefusal*>(&e);
+    if (!recusa || recusa->ruleName() != u"EX_PERIODO_BLOQUEADO")
+        return std::nullopt;
+    return recusa->userText();
+}
+
+void PararNoBloqueio(const QString& periodo, const QString& feito)
+{
+    MostraAviso(periodo + QStringLiteral(" Bloqueado durante a execução. ") + feito +
+                    QStringLiteral(" Nada mais foi lançado nem excluído."),
                 true);
+    throw ctb::Abort();  // not reached: the warning aborts
+}
+
+namespace {
+
+void MarcarRenomeacao(bool ligada)
+{
+    dmGlobal->Database1.scalar(QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'CTB_RENOMEIA_CONTA', ") +
+                                    (ligada ? QStringLiteral("'S'") : QStringLiteral("null")) +
+                                    QStringLiteral(") from rdb$database"));
+}
+
+}  // namespace
+
+RenomeacaoDeConta::RenomeacaoDeConta() { MarcarRenomeacao(true); }
+
+RenomeacaoDeConta::~RenomeacaoDeConta()
+{
+    // The mark must not outlive the rename, whatever ended it; a connection that
+    // cannot take it off is lost, and its transaction with it.
+    try {
+        MarcarRenomeacao(false);
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("[RenomeacaoDeConta]"), QStringLiteral(" EXCEPTION --> ") + TratarExcecao(e));
+    }
 }
 
 }  // namespace ug

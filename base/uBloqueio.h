@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <map>
 #include <optional>
 #include <set>
@@ -40,8 +41,10 @@ bool PeriodoBloqueado(const QDate& date, const QString& module, int empresa);
 // dates it writes entries on and those of the stored entries it changes or
 // takes out are noted before it writes anything, and a run that meets a period
 // locked for accounting ("CB", or every module) writes and deletes nothing.
+// The fiscal book's runs ask about `modulo` "" (a lock of any module).
 class BloqueioLancamentos {
 public:
+    explicit BloqueioLancamentos(const QString& modulo = QStringLiteral("CB")) : m_modulo(modulo) {}
     // An entry of `empresa` dated `data` that the run writes, changes or removes.
     void Data(int empresa, const QDate& data);
     // The period the run was asked to cover in `empresa` (an end not given is its
@@ -56,12 +59,44 @@ public:
     QStringList Periodos() const;
     // A run that meets a locked period stops before it writes, telling which:
     // "Período bloqueado para alterações: 01/03/2024 a 31/03/2024. Nada foi lançado
-    // nem excluído." ("Períodos bloqueados …" for several).
+    // nem excluído." ("Períodos bloqueados …" for several). Asked again after each
+    // question a run asks before it writes.
     void Verificar() const;
+    // Between the units of a run under way: a lock committed since stops it (see
+    // PararNoBloqueio), `feito` saying what it wrote before.
+    void VerificarDurante(const QString& feito) const;
 
 private:
+    QString m_modulo;
     std::map<int, std::set<QDate>> m_datas;
     std::map<int, std::set<std::pair<QDate, QDate>>> m_periodos;
+};
+
+// The sentence that names locked periods: "Período bloqueado para alterações:
+// 01/03/2024 a 31/03/2024." ("Períodos bloqueados para alterações: …, …." for several).
+QString TextoPeriodosBloqueados(const QStringList& periodos);
+
+// A write the database refused as it ran because its entry's period is locked
+// for accounting (the lock rule of the entry tables, schema 0050): that rule's
+// sentence, "Período bloqueado para alterações: 01/03/2024 a 31/03/2024."; none
+// for any other failure.
+std::optional<QString> BloqueioNaGravacao(const std::exception& e);
+
+// A run that met a lock committed while it was under way stops, writing nothing
+// more: "<periodo> Bloqueado durante a execução. <feito> Nada mais foi lançado
+// nem excluído.", `feito` saying what stays written from before the lock
+// ("Documentos lançados antes do bloqueio: 1 de 3."). Raises the silent abort.
+[[noreturn]] void PararNoBloqueio(const QString& periodo, const QString& feito);
+
+// The chart's code change, while it lives: the shared transaction renames an
+// account on the company's entries of every period, locked ones too, since a
+// rename moves no amount between periods. Nothing else may write meanwhile.
+class RenomeacaoDeConta {
+public:
+    RenomeacaoDeConta();
+    ~RenomeacaoDeConta();
+    RenomeacaoDeConta(const RenomeacaoDeConta&) = delete;
+    RenomeacaoDeConta& operator=(const RenomeacaoDeConta&) = delete;
 };
 
 }  // namespace ug

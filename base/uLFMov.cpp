@@ -7,6 +7,7 @@
 #include "Statement.h"
 #include "TavoCpr70.h"
 #include "Udatamod.h"
+#include "uBloqueio.h"
 #include "uDados.h"
 #include "uFreteLivro.h"
 #include "uModeloLivro.h"
@@ -68,6 +69,29 @@ const Coluna kColunas[] = {
 QString nome(const char* n) { return QString::fromLatin1(n); }
 
 void evento(DataSet& d, const char* e) { HalvDevVerificarEvento(d, QString::fromLatin1(e)); }
+
+// The day a line counts in the book, stored or as typed: the document's for an
+// exit, the movement's otherwise (as the book's period deletion reads it).
+QDate DiaNoLivro(const DataSet& d, bool guardado)
+{
+    auto valor = [&](const char* n) {
+        const Field& f = d.fieldByName(nome(n));
+        return guardado ? f.oldValue() : f.value();
+    };
+    const bool saida = valor("TIPO_MOVIMENTO_ESC").asString().trimmed().toUpper() == u"S";
+    return valor(saida ? "DATA_DOC_FIS" : "DATA_MOV_ENT").asDate();
+}
+
+// A typed line dated in a period locked for the fiscal books (or every module)
+// is neither written, changed, moved out of it nor deleted; the lock tells the day.
+void VerificarBloqueioLinha(const DataSet& d, bool inserindo)
+{
+    const QDate dia = DiaNoLivro(d, false);
+    const QDate guardado = inserindo ? dia : DiaNoLivro(d, true);
+    if (VerificaBloqueioAlteracao(dia, QStringLiteral("LF"))
+        || (guardado != dia && VerificaBloqueioAlteracao(guardado, QStringLiteral("LF"))))
+        throw ctb::Abort();
+}
 
 void registrar(const QString& acao, const QString& detalhe)
 {
@@ -279,6 +303,8 @@ void quLFMovBeforePost(DataSet& d)
         conta.setValue(CarregaNumeroInteiro(QStringLiteral("CTA_CONTABIL"), QStringLiteral("AFVC0901"),
                                             QStringLiteral("where COD_OP = :op"),
                                             {{QStringLiteral("op"), d.fieldByName(QStringLiteral("OPERACAO")).value()}}));
+    // Read with the line's movement as it will be stored.
+    VerificarBloqueioLinha(d, d.state() == DataSetState::Insert);
     evento(d, "BEFOREPOST");
 }
 
@@ -293,7 +319,11 @@ void quLFMovAfterPost(DataSet& d)
     evento(d, "AFTERPOST");
 }
 
-void quLFMovBeforeDelete(DataSet& d) { evento(d, "BEFOREDELETE"); }
+void quLFMovBeforeDelete(DataSet& d)
+{
+    VerificarBloqueioLinha(d, false);
+    evento(d, "BEFOREDELETE");
+}
 
 void quLFMovAfterDelete(DataSet& d)
 {

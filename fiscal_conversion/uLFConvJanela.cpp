@@ -405,6 +405,18 @@ void TfmLFConversao::Pesquisar()
 }
 
 namespace {
+// Under the switch "T": a period typed that holds a day locked for any module is
+// refused before the first document, and a lock committed while the run goes on
+// stops it before the next one.
+std::optional<ug::BloqueioLancamentos> BloqueioDaConversao(const FiltroConversao& filtro)
+{
+    if (!ug::dmGlobal->BloqueioPeriodo())
+        return std::nullopt;
+    ug::BloqueioLancamentos bloqueio = BloqueioDoPeriodo(filtro);
+    bloqueio.Verificar();
+    return bloqueio;
+}
+
 // A document done: the window's count moves on; true when the user cancelled.
 bool documentoConvertido(TfmLFConversao& w, int processados, int total)
 {
@@ -449,11 +461,8 @@ void TfmLFConversao::Converter()
     prProgesso->setMaximum(std::max(total, 1));
     stInfo->setPanelText(0, QStringLiteral("Total de Documentos: %1").arg(total));
 
-    if (ug::dmGlobal->BloqueioPeriodo()) {
-        for (const QString& texto : {filtro.DataInicial, filtro.DataFinal})
-            if (ug::VerificaBloqueioAlteracao(*ptbr::parseDate(texto), QString()))
-                throw ctb::Abort();
-    }
+    // After the question: a lock committed while it waited counts.
+    const std::optional<ug::BloqueioLancamentos> bloqueio = BloqueioDaConversao(filtro);
 
     const QString modo = ug::dmGlobal->ModoLFOperacaoItem();
     bool validarSPED = false;
@@ -485,6 +494,10 @@ void TfmLFConversao::Converter()
     ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
     try {
         for (quMovimento.first(); !quMovimento.eof();) {
+            if (bloqueio)
+                bloqueio->VerificarDurante(QStringLiteral("Documentos convertidos antes do bloqueio: %1 de %2.")
+                                               .arg(quMovimento.recNo() - 1)
+                                               .arg(total));
             if (substituidas.antes(LinhaDataSet(quMovimento))) {
                 PrepararDocumento(quMovimento);
                 ConverterDocumento(*conversor, modo, quMovimento, opcoes, mensagens, validarSPED);
@@ -535,8 +548,13 @@ void TfmLFConversao::ConverterConhecimentos()
     prProgesso->setMaximum(std::max(total, 1));
     stInfo->setPanelText(0, QStringLiteral("Total de Documentos: %1").arg(total));
     mensagens.clear();
+    const std::optional<ug::BloqueioLancamentos> bloqueio = BloqueioDaConversao(Filtro());
     ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
     for (quConhecimentos.first(); !quConhecimentos.eof();) {
+        if (bloqueio)
+            bloqueio->VerificarDurante(QStringLiteral("Documentos convertidos antes do bloqueio: %1 de %2.")
+                                           .arg(quConhecimentos.recNo() - 1)
+                                           .arg(total));
         conversor->ConversaoItensPorOperacaoAliquotasConhecimentos(quConhecimentos, opcoes, mensagens);
         if (!mensagens.join(QString()).trimmed().isEmpty())
             ug::MostraAviso(TituloValidacao + u'\r' + mensagens.join(u'\r'), true);

@@ -139,8 +139,9 @@ void ExcluirPeriodo(const FiltroConversao& f)
     const QString filial = f.Filial.trimmed();
     if (filial.isEmpty())
         ug::MostraAviso(QStringLiteral("Filial inválida!"), true);
-    if (bloqueada(inicio) || bloqueada(fim))
-        throw ctb::Abort();
+    // Read after the questions: a lock committed while they waited counts.
+    if (ug::dmGlobal->BloqueioPeriodo())
+        BloqueioDoPeriodo(f).Verificar();
     ug::dmGlobal->Database1.execute(
         QStringLiteral("delete from ALFM2001 where IAUX2 = :empresa and FILIAL = cast(:f as varchar(%1)) and case "
                        "when TIPO_MOVIMENTO_ESC = 'S' then DATA_DOC_FIS else DATA_MOV_ENT end between :ini and :fim")
@@ -176,6 +177,13 @@ void ExcluirCorrentes(db::DataSet& quLFiscal, const FiltroConversao& f)
         ++excluidas;
     }
     auditar(QStringLiteral("Excluiu registro atual dos livros fiscais"), periodo(f));
+}
+
+ug::BloqueioLancamentos BloqueioDoPeriodo(const FiltroConversao& f)
+{
+    ug::BloqueioLancamentos bloqueio{QString()};
+    bloqueio.Periodo(ug::dmGlobal->iEmpresaAtiva, ptbr::parseDate(f.DataInicial), ptbr::parseDate(f.DataFinal));
+    return bloqueio;
 }
 
 int PrepararDocumento(const db::DataSet& quMovimento)

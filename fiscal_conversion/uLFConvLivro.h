@@ -3,6 +3,7 @@
 // converted that the driver asks about, and the "Livro Fiscal" list.
 
 #include "Query.h"
+#include "uBloqueio.h"
 #include "uLFConv.h"
 
 namespace ctb::fiscal_conversion {
@@ -21,12 +22,19 @@ QString SQLMovimentoFiscal(const frame::Condicoes& condicoes);
 // Reopens quLFiscal on it; stopped by a bad date, the list stays closed.
 void PesquisarMovimentoFiscal(db::Query& quLFiscal, const FiltroConversao& filtro);
 
+// Under the company's BloqueioPeriodo ("T"), the conversion and the "Período"
+// deletion take the period typed whole or not at all: the lock of the active
+// company's periods of any module, the period typed noted (uBloqueio.h).
+ug::BloqueioLancamentos BloqueioDoPeriodo(const FiltroConversao& filtro);
+
 // Deleting book lines from the "Livro Fiscal" list. Each deletion is
 // commit-retained with its audit line (table ALFM2001); with the company's
 // BloqueioPeriodo a locked date stops with the lock routine's message alone.
 // "Período": every line of the active company and the typed branch whose date
 // (exits by their document date, others by their move date) lies in the period,
-// the dates bound. A blank
+// the dates bound; under BloqueioPeriodo a period holding a locked day of any
+// module deletes nothing ("Período bloqueado para alterações: 10/03/2024 a
+// 20/03/2024. Nada foi lançado nem excluído."). A blank
 // branch shows "Filial inválida!" and stops; a date that does not read shows
 // "Data informada inválida." and stops.
 void ExcluirPeriodo(const FiltroConversao& filtro);

@@ -487,8 +487,11 @@ void defineSaldo(Query& q)
     };
     // The four amounts are stored as typed: the current balance is not recomputed.
     q.beforePost = [](DataSet& d) {
-        // The lock shows its own message.
-        if (ug::VerificaBloqueioAlteracao(d.fieldByName("SCPERIODO").asDate(), QStringLiteral("CB")))
+        // A balance moves neither into nor out of a locked month; the lock shows its own message.
+        const Field& periodo = d.fieldByName("SCPERIODO");
+        if (ug::VerificaBloqueioAlteracao(periodo.asDate(), QStringLiteral("CB"))
+            || (d.state() != DataSetState::Insert && periodo.oldValue().asDate() != periodo.asDate()
+                && ug::VerificaBloqueioAlteracao(periodo.oldValue().asDate(), QStringLiteral("CB"))))
             throw ctb::Abort();
         if (d.fieldByName("PCCODIGO").isNull())
             ug::MostraAviso(ContaInvalida, true);
@@ -519,8 +522,12 @@ void defineSaldo(Query& q)
         d.refresh();
         hook(d, "AFTERPOST");
     };
-    // A delete leaves no audit line and is made durable at once.
-    q.beforeDelete = [](DataSet& d) { hook(d, "BEFOREDELETE"); };
+    // A delete leaves no audit line and is made durable at once; a locked month keeps its balances.
+    q.beforeDelete = [](DataSet& d) {
+        if (ug::VerificaBloqueioAlteracao(d.fieldByName("SCPERIODO").asDate(), QStringLiteral("CB")))
+            throw ctb::Abort();
+        hook(d, "BEFOREDELETE");
+    };
     q.afterDelete = [](DataSet& d) {
         commit();
         hook(d, "AFTERDELETE");

@@ -49,6 +49,19 @@ void valorDigitado(Field& f, const QString& text)
     f.setValue(ug::Trunc2Casas(*v));
 }
 
+// The stored posting date of the active company's entry `sequencia` on `conta`
+// (invalid when there is none).
+QDate dataGuardada(const Value& sequencia, const Value& conta)
+{
+    Statement s(ug::dmGlobal->Database1, QStringLiteral("select LCDATALANCAMENTO from ACBM19LC where PACODIGO = :e "
+                                                         "and LCSEQUENCIA = :s and PCCODIGO = :c"));
+    s.setParams({{QStringLiteral("e"), ug::dmGlobal->iEmpresaAtiva},
+                 {QStringLiteral("s"), sequencia},
+                 {QStringLiteral("c"), conta}});
+    s.execute();
+    return s.fetch() ? s.value(0).asDate() : QDate();
+}
+
 }  // namespace
 
 void TdmCtb::defineLancRules()
@@ -278,6 +291,11 @@ int TdmCtb::VerificaLancamentoContraPartida()
         "where PACODIGO = :empresa and LCSEQUENCIA = :contraseq and PCCODIGO = :contraanterior");
     const Value contraAnterior =
         f("LCCONTRAPARTIDA").oldValue().isNull() ? f("LCCONTRAPARTIDA").value() : f("LCCONTRAPARTIDA").oldValue();
+    // The mirror's own period, which may not be this row's: it leaves no locked
+    // one (its new date, this row's, was checked with the row), read after the
+    // answer so that a lock committed while the question waited counts.
+    if (ug::VerificaBloqueioAlteracao(dataGuardada(atual, contraAnterior), QStringLiteral("CB")))
+        throw ctb::Abort();
     Statement s(ug::dmGlobal->Database1, sql);
     s.setParams({{QStringLiteral("contra"), f("LCCONTRAPARTIDA").value()},
                  {QStringLiteral("lote"), f("LCLOTE").value()},
@@ -308,6 +326,11 @@ bool TdmCtb::ExcluirLancamentoContraPartida(const QString& conta, const QString&
 {
     const QString mark = QStringLiteral("[TdmCtb.ExcluirLancamentoContraPartida]");
     ug::Log(mark, QStringLiteral("***INICIO"));
+    // The mirror keeps a locked period of its own, whatever this row's was.
+    if (ug::VerificaBloqueioAlteracao(dataGuardada(sequencia.toLongLong(), conta.toLongLong()), QStringLiteral("CB"))) {
+        ug::Log(mark, QStringLiteral("***FIM"));
+        return false;
+    }
     Query del(ug::dmGlobal->Database1, QStringLiteral("quGeral"));
     del.setSql(QStringLiteral("delete from Acbm19lc where PCCODIGO = :conta and LCSEQUENCIA = :seq and paCodigo = :emp"));
     bool ok = true;

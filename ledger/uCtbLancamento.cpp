@@ -252,14 +252,18 @@ void TfmCtbLancamento::InformarMoeda(int conta)
     } fecha{dm};
     // A value in another currency changes its entry's period: the date shown and
     // the one stored (the lock tells the user itself).
+    // Asked again after each value is typed: a lock committed meanwhile counts.
     const int sequencia = int(q.fieldByName(QStringLiteral("LCSEQUENCIA")).asInteger());
-    const db::Value gravada = ug::dmGlobal->Database1.scalar(
-        QStringLiteral("select LCDATALANCAMENTO from ACBM19LC where PACODIGO = :e and LCSEQUENCIA = :s"),
-        {{QStringLiteral("e"), ug::dmGlobal->iEmpresaAtiva}, {QStringLiteral("s"), sequencia}});
-    for (const QDate& data : {q.fieldByName(QStringLiteral("LCDATALANCAMENTO")).asDate(),
-                              gravada.isNull() ? QDate() : gravada.asDate()})
-        if (ug::VerificaBloqueioAlteracao(data, QStringLiteral("CB")))
-            throw Abort();
+    const auto verificarBloqueio = [&] {
+        const db::Value gravada = ug::dmGlobal->Database1.scalar(
+            QStringLiteral("select LCDATALANCAMENTO from ACBM19LC where PACODIGO = :e and LCSEQUENCIA = :s"),
+            {{QStringLiteral("e"), ug::dmGlobal->iEmpresaAtiva}, {QStringLiteral("s"), sequencia}});
+        for (const QDate& data : {q.fieldByName(QStringLiteral("LCDATALANCAMENTO")).asDate(),
+                                  gravada.isNull() ? QDate() : gravada.asDate()})
+            if (ug::VerificaBloqueioAlteracao(data, QStringLiteral("CB")))
+                throw Abort();
+    };
+    verificarBloqueio();
     if (q.fieldByName(QStringLiteral("LCCONTRAPARTIDA")).asInteger() > 0)
         ug::MostraAviso(QStringLiteral("Lançamento possui contra partida, portanto não é possível lançar valor variável "
                                        "na conta descarga."),
@@ -288,6 +292,7 @@ void TfmCtbLancamento::InformarMoeda(int conta)
                                      + desc.fieldByName(QStringLiteral("DCDESCRICAO")).asString() + u':',
                                  texto))
             continue;
+        verificarBloqueio();
         if (existe)
             var.edit();
         else

@@ -12,6 +12,7 @@
 #include "Transaction.h"
 #include "Udatamod.h"
 #include "uCtbCamposConta.h"
+#include "uBloqueio.h"
 #include "uDados.h"
 #include "uDataCtb.h"
 #include "uRelatorioGrade.h"
@@ -788,7 +789,10 @@ void TfmCtbPlanoContas::TrocaCodigoConta()
     {
         db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
         try {
-            compartilhados = carregarCodigoNovo(antigo, novo);
+            {
+                ug::RenomeacaoDeConta renomeacao;  // the entries of locked periods are renamed too
+                compartilhados = carregarCodigoNovo(antigo, novo);
+            }
             unidade.commit();
             // Done is done for good: no later save of another window commits it.
             ug::dmGlobal->IBTransaction1().commitRetaining();

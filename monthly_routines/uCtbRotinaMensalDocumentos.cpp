@@ -4,6 +4,7 @@
 #include "ProgressWindow.h"
 #include "Transaction.h"
 #include "Udatamod.h"
+#include "uBloqueio.h"
 #include "uJanela.h"
 #include "uCancelamento.h"
 #include "uMensagens.h"
@@ -20,10 +21,18 @@ ExecucaoDocumentos::~ExecucaoDocumentos() { ug::PreparaSplashForm(0, {}, QString
 void ExecucaoDocumentos::Documento(const std::function<void()>& gravar, const QString& texto)
 {
     auto& tx = ug::dmGlobal->IBTransaction1();
-    {
+    try {
         db::UnitOfWork documento(tx);
         gravar();
         documento.commit();
+    } catch (const std::exception& e) {
+        // A lock committed while the run was under way: the document is undone
+        // and the run stops there, those before it posted while the month was open.
+        if (const auto periodo = ug::BloqueioNaGravacao(e))
+            ug::PararNoBloqueio(*periodo, QStringLiteral("Documentos lançados antes do bloqueio: %1 de %2.")
+                                              .arg(m_gravados)
+                                              .arg(m_total));
+        throw;
     }
     tx.commitRetaining();
     ++m_gravados;

@@ -23,7 +23,9 @@ public:
 
     // Writes one document: `gravar` runs inside its unit, which is made durable
     // when it returns. An exception undoes the document's writes and goes on to
-    // the caller, whose routine says what happens next.
+    // the caller, whose routine says what happens next; but a write the period
+    // lock refused (a lock committed since the run began) stops the run, telling
+    // the period and the documents posted before it (ug::PararNoBloqueio).
     void Documento(const std::function<void()>& gravar, const QString& texto = {});
 
     // Between documents: the window's events are processed; after a cancel it shows

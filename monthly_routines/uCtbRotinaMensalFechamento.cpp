@@ -213,10 +213,12 @@ void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QStri
     const DestinoLote destino = DecidirLote(numeroLote);
     if (destino == DestinoLote::Parar)
         return;
-    if (destino == DestinoLote::Esvaziar) {
+    if (destino == DestinoLote::Esvaziar)
         bloqueio.Lancamentos(QStringLiteral("PACODIGO = :e and LCLOTE = :l"),
                              {{QStringLiteral("e"), Empresa()}, {QStringLiteral("l"), numeroLote}});
-        bloqueio.Verificar();
+    // Again after the questions: a lock committed while they waited counts.
+    bloqueio.Verificar();
+    if (destino == DestinoLote::Esvaziar) {
         EsvaziarLote(numeroLote);
         // The lot's entries are gone: the balances to close are what the rest hold.
         PesquisarCtbSaldos(j, mesAno, dre);
@@ -441,6 +443,8 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
     if (ug::MostraPergunta(QStringLiteral("Tem certeza que deseja excluir lançamentos?"),
                            {QStringLiteral("Sim"), QStringLiteral("Não")}, u"Não") != u"Sim")
         return;
+    // Again after the question: a lock committed while it waited counts.
+    bloqueio.Verificar();
 
     struct Barra {
         QProgressBar* b;
@@ -452,6 +456,7 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
     j.PbExclusao->show();
 
     BlocosExclusao blocos;
+    std::size_t excluidas = 0;
     try {
         for (std::size_t inicio = 0; inicio < linhas.size();) {
             const std::size_t fim = FimDaUnidade(linhas, inicio);
@@ -463,7 +468,7 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
             }
             // Retaining: a hard commit would end every other window's datasets.
             Compartilhada().commitRetaining();
-            inicio = fim;
+            inicio = excluidas = fim;
             j.PbExclusao->setValue(int(fim));
             ui::processMessages();
         }
@@ -476,6 +481,13 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
+        // A lock committed while the units ran: those before it stay deleted, the list shows what is left.
+        if (const auto periodo = ug::BloqueioNaGravacao(e)) {
+            PesquisarPelaAba(j);
+            ug::PararNoBloqueio(*periodo, QStringLiteral("Lançamentos excluídos antes do bloqueio: %1 de %2.")
+                                              .arg(excluidas)
+                                              .arg(linhas.size()));
+        }
         ug::TratarExcecaoBanco(QStringLiteral("TfmCtbRotinaMensal.ExclusaoCtbMovimento"), e, blocos.sql());
         ug::MostraAviso(QStringLiteral("Falha ao fazer exclusão de lotes\r") + ug::TratarExcecao(e), false);
         return;

@@ -1,5 +1,6 @@
 #include "uCtbRotinaMensalImportarTexto.h"
 
+#include "Abort.h"
 #include "Controls.h"
 #include "DbGrid.h"
 #include "Form.h"
@@ -362,6 +363,8 @@ void ImportarCtbTexto(TfmCtbRotinaMensal& j, const QString& arquivo, const QStri
                         a = depois;
                         ++a.convertidos;
                         continue;
+                    } catch (const Abort&) {
+                        throw;  // the run stopped (a lock committed meanwhile)
                     } catch (const std::exception& e) {
                         falha = QStringLiteral("Linha %1 do arquivo: %2").arg(posicao).arg(ug::TratarExcecao(e));
                     }

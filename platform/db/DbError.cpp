@@ -6,7 +6,7 @@
 namespace ctb::db {
 
 DbError::DbError(Kind kind, long gdsCode, int sqlCode, QString sqlState, QString engineText, QString context,
-                 std::vector<long> codes, QString ruleMessage)
+                 std::vector<long> codes, QString ruleMessage, QString ruleName)
     : std::runtime_error(engineText.toStdString()),
       m_kind(kind),
       m_gdsCode(gdsCode),
@@ -15,7 +15,8 @@ DbError::DbError(Kind kind, long gdsCode, int sqlCode, QString sqlState, QString
       m_engineText(std::move(engineText)),
       m_context(std::move(context)),
       m_codes(std::move(codes)),
-      m_ruleMessage(std::move(ruleMessage))
+      m_ruleMessage(std::move(ruleMessage)),
+      m_ruleName(std::move(ruleName))
 {
 }
 

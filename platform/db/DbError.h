@@ -24,7 +24,7 @@ public:
     };
 
     DbError(Kind kind, long gdsCode, int sqlCode, QString sqlState, QString engineText, QString context,
-            std::vector<long> codes = {}, QString ruleMessage = {});
+            std::vector<long> codes = {}, QString ruleMessage = {}, QString ruleName = {});
 
     Kind kind() const { return m_kind; }
     long gdsCode() const { return m_gdsCode; }
@@ -40,12 +40,15 @@ public:
     // Every error code of the engine's status, first to last.
     const std::vector<long>& codes() const { return m_codes; }
     bool hasCode(long code) const;
+    // The schema exception that refused (RuleRefusal), by name, as the engine
+    // reports it ("EX_PERIODO_BLOQUEADO"); empty for any other error.
+    const QString& ruleName() const { return m_ruleName; }
 
 private:
     Kind m_kind;
     long m_gdsCode;
     int m_sqlCode;
-    QString m_sqlState, m_engineText, m_context, m_ruleMessage;
+    QString m_sqlState, m_engineText, m_context, m_ruleMessage, m_ruleName;
     std::vector<long> m_codes;
 };
 

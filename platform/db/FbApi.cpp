@@ -28,9 +28,9 @@ std::vector<long> errorCodes(const ISC_STATUS* v)
     return codes;
 }
 
-// The sentence of a schema exception: the engine reports its code, then its name
-// and its message as two strings of their own.
-QString ruleMessage(const ISC_STATUS* v)
+// The name and the sentence of a schema exception: the engine reports its code,
+// then its name and its message as two strings of their own.
+QStringList ruleStrings(const ISC_STATUS* v)
 {
     QStringList strings;
     bool inException = false;
@@ -47,7 +47,7 @@ QString ruleMessage(const ISC_STATUS* v)
         }
         v += arg == isc_arg_cstring ? 3 : 2;
     }
-    return strings.size() >= 2 ? strings[1] : QString();
+    return strings;
 }
 
 DbError::Kind classify(const std::vector<long>& codes, bool readCommitted)
@@ -107,8 +107,11 @@ void raise(Firebird::IStatus* status, const QString& context, bool readCommitted
         CTB_RAISE(ConnectionLost)
         CTB_RAISE(DatabaseInUse)
 #undef CTB_RAISE
-    case K::RuleRefusal:
-        throw RuleRefusal(kind, gds, sqlCode, sqlState, engineText, context, std::move(codes), ruleMessage(v));
+    case K::RuleRefusal: {
+        const QStringList rule = ruleStrings(v);
+        throw RuleRefusal(kind, gds, sqlCode, sqlState, engineText, context, std::move(codes),
+                          rule.size() >= 2 ? rule[1] : QString(), rule.isEmpty() ? QString() : rule[0].trimmed());
+    }
     case K::Other:
         break;
     }

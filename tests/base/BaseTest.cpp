@@ -424,12 +424,13 @@ TEST_F(BaseTest, ThePeriodLock)
 // a run that meets any stops before it writes, naming each period once.
 TEST_F(BaseTest, ARunMeetingALockedPeriodIsRefusedNamingIt)
 {
+    // The entry first: once its period is locked, nothing writes into it.
+    dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
+                          "LCDATALANCAMENTO, PACODIGO) values (99001, 5, 1, 1, 0, '2024-03-05', 1)");
     dm->Database1.execute("insert into AUGC03BP select 1, 'CB', date '2024-01-01', date '2024-01-31' from rdb$database "
                           "union all select 1, '', date '2024-03-01', date '2024-03-10' from rdb$database "
                           "union all select 1, 'LF', date '2024-05-01', date '2024-05-31' from rdb$database "
                           "union all select 2, 'CB', date '2024-02-01', date '2024-02-29' from rdb$database");
-    dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
-                          "LCDATALANCAMENTO, PACODIGO) values (99001, 5, 1, 1, 0, '2024-03-05', 1)");
     const QString nada = QStringLiteral(". Nada foi lançado nem excluído.");
     struct Case {
         const char* name;

@@ -137,13 +137,14 @@ TEST_F(ConversaoJanelaTest, GuardsBeforeTheLoopConvertNothing)
     }
     w.mdDataFinal->setDate(QDate(2024, 3, 31));
 
-    // A locked start or end date: the lock routine's message alone.
+    // A locked start or end date: the period is refused, named.
     dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
     dm->Database1.execute("delete from ALFM2001");
     for (QDate dia : {QDate(2024, 3, 1), QDate(2024, 3, 31)}) {
         dm->Database1.execute("delete from AUGC03BP");
         bloquear(dia);
-        driver.expectWarning("Período bloqueado para alterações: " + dia.toString("dd/MM/yyyy") + ".");
+        const QString d = dia.toString("dd/MM/yyyy");
+        driver.expectWarning("Período bloqueado para alterações: " + d + " a " + d + ". Nada foi lançado nem excluído.");
         w.bbConverter->click();
         EXPECT_TRUE(gravador->chamadas.isEmpty()) << dia.toString().toStdString();
         EXPECT_EQ(driver.pending(), 0u);

@@ -158,7 +158,7 @@ TEST_F(ExclusaoTest, ALockedPeriodDeletesNothingWhenTheSwitchIsOn)
     EXPECT_EQ(restantes().size(), 7);
     dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
     f.Filial = "01";
-    driver.expectWarning("Período bloqueado para alterações: 31/03/2024.");
+    driver.expectWarning("Período bloqueado para alterações: 31/03/2024 a 31/03/2024. Nada foi lançado nem excluído.");
     EXPECT_THROW(ExcluirPeriodo(f), ctb::Abort);
     EXPECT_EQ(restantes().size(), 7);
     EXPECT_EQ(auditoria().size(), 1);

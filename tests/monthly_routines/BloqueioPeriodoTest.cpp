@@ -1,37 +1,16 @@
-// A closed month stays closed on every road that writes entries: with March
-// 2024 locked for accounting, each road run over March (or rerun, where it
-// takes out what an earlier run posted) leaves every row of March as it was,
+// A closed month stays closed on every road that writes entries, balances or
+// book lines: with March 2024 locked, each road run over March (or rerun, where
+// it takes out what an earlier run posted) leaves every row of March as it was,
 // read here by SQL, and says so; the same road over April still moves April.
 
-#include "ArquivoTextoFixture.h"
-#include "CorrelacionadosFixture.h"
-#include "ExportacaoFixture.h"
-#include "FluxoCaixaFixture.h"
-#include "LinhasLidas.h"
-#include "uArquivoDominio.h"
-#include "uCtbLancamento.h"
-#include "uCtbRotinaMensalImportarTexto.h"
+#include "BloqueioFixture.h"
 
-#include <QTest>
-
-namespace {
-
-const QString kRecusa =
-    QStringLiteral("Período bloqueado para alterações: 01/03/2024 a 31/03/2024. Nada foi lançado nem excluído.");
-const QString kSucessoRotina = QStringLiteral("Operação efetuada com sucesso!");
-
-// The 15th of the month, where every road of the test writes.
-QDate Dia(int mes) { return QDate(2024, mes, 15); }
-QString Texto(int mes, const char* formato) { return Dia(mes).toString(QString::fromLatin1(formato)); }
-// The window's own lock message for a date of March.
-QString BloqueioDaJanela(int mes) { return "Período bloqueado para alterações: " + Texto(mes, "dd/MM/yyyy") + "."; }
-
-}  // namespace
+using namespace bloqueio_teste;
 
 class BloqueioPeriodoTest;
 
-// A road that writes entries. `rodar` runs it so that it meets month `mes` (3,
-// locked when `bloqueado`; 4, open), its messages expected.
+// A road that writes. `rodar` runs it so that it meets month `mes` (3, locked
+// when `bloqueado`; 4, open), its messages expected.
 struct Caminho {
     const char* id;
     std::function<void(BloqueioPeriodoTest&)> preparar;
@@ -43,249 +22,70 @@ struct Caminho {
     // A road that reads lines from a file: a line of March is an error of its own
     // and the run goes on with April's.
     bool porLinha = false;
+    // March's rows the road meets: its entries, else its balances or book lines.
+    std::function<QStringList(BloqueioPeriodoTest&, int mes)> doMes;  // none: its entries
+    // The lock: March for accounting, unless the road's own.
+    std::function<void(BloqueioPeriodoTest&)> bloquear;
+    // The locked run still writes outside March (the row whose mirror stays).
+    bool foraDoMes = false;
 };
 
 // A road is named by its id in the test's messages.
 inline void PrintTo(const Caminho& c, std::ostream* os) { *os << c.id; }
 
-class BloqueioPeriodoTest : public FluxoCaixaFixture, public ::testing::WithParamInterface<Caminho> {
+class BloqueioPeriodoTest : public BloqueioFixture, public ::testing::WithParamInterface<Caminho> {
 public:
-    void SetUp() override
-    {
-        FluxoCaixaFixture::SetUp();
-        if (IsSkipped())
-            return;
-        dm->dDataProcessamento = QDate(2024, 3, 1);
-    }
-    void TearDown() override
-    {
-        if (ledger::fmCtbLancamento)
-            ledger::fmCtbLancamento->Close();
-        if (ledger::fmCtbLancamentoCorrelacionados)
-            ledger::fmCtbLancamentoCorrelacionados->Close();
-        FluxoCaixaFixture::TearDown();
-    }
+    static std::vector<Caminho> Caminhos();
 
-    void bloquearMarco()
+    QStringList doMes(const Caminho& c, int m) { return c.doMes ? c.doMes(*this, m) : mes(m); }
+    // Book roads: March 10 to 20 locked for every module, or March for the fiscal books.
+    void diasDeMarco() { bloquear("", QDate(2024, 3, 10), QDate(2024, 3, 20)); }
+    void livroDeMarco() { bloquear("LF", QDate(2024, 3, 1), QDate(2024, 3, 31)); }
+    QStringList saldos(int m) { return saldosDoMes(m, dm->Database1); }
+    QStringList livro(int m) { return livroDoMes(m, dm->Database1); }
+    // Pairs whose rows are in May and whose mirrors stay in March and in April.
+    void paresDeMaio()
     {
-        exec("insert into AUGC03BP (PACODIGO, BPMODULO, BPDATAINICIAL, BPDATAFINAL) values "
-             "(1, 'CB', '2024-03-01', '2024-03-31')");
-        commit();
+        parEspelhado(90001, 90002, QDate(2024, 5, 15), Dia(3));
+        parEspelhado(90003, 90004, QDate(2024, 5, 15), Dia(4));
     }
-    // Every entry of the month, with its group links and its values in other
-    // currencies, column by column.
-    QStringList mes(int m)
-    {
-        const QString doMes = QStringLiteral("extract(year from l.LCDATALANCAMENTO) = 2024 and extract(month from "
-                                             "l.LCDATALANCAMENTO) = %1")
-                                  .arg(m);
-        const QString daEntrada = " and exists (select 1 from ACBM19LC l where l.LCSEQUENCIA = %1.LCCODIGO and "
-                                  "l.PACODIGO = %1.PACODIGO and " + doMes + ")";
-        return lidas("select l.* from ACBM19LC l where " + doMes + " order by l.PACODIGO, l.LCSEQUENCIA, l.PCCODIGO") +
-               lidas("select r.* from ACBM19LCRE r where 1 = 1" + daEntrada.arg("r") +
-                     " order by r.PACODIGO, r.LCRECODIGO, r.LCCODIGO") +
-               lidas("select v.* from ACBM19VC v where exists (select 1 from ACBM19LC l where l.LCSEQUENCIA = "
-                     "v.LCSEQUENCIA and " + doMes + ") order by v.LCSEQUENCIA, v.DCCODIGO, v.MOMOEDA");
-    }
-    // Everything a run writes: every entry, link and currency value, and the
-    // pointers the imports keep on their sources.
-    QStringList tudo()
-    {
-        return lidas("select * from ACBM19LC order by PACODIGO, LCSEQUENCIA, PCCODIGO") +
-               lidas("select * from ACBM19LCRE order by PACODIGO, LCRECODIGO, LCCODIGO") +
-               lidas("select * from ACBM19VC order by LCSEQUENCIA, DCCODIGO, MOMOEDA") +
-               lidas("select CODIGO, LCSEQUENCIA from ALFM2001 order by CODIGO") +
-               lidas("select CONTA, CONTROLE, LCSEQUENCIA from ACXM9201 order by CONTA, CONTROLE") +
-               lidas("select DOCUMENTO, SERIE_DOC, LCRECODIGO from ACEM1401 order by DOCUMENTO, SERIE_DOC") +
-               lidas("select ICCODIGO, ICCONTABILIZAR from ALFM40IC order by ICCODIGO");
-    }
-    QStringList lidas(const QString& sql)
-    {
-        db::Statement s(dm->Database1, sql);
-        s.execute();
-        return LinhasLidas(s);
-    }
-
-    TfmCtbRotinaMensal& janela(ui::TabSheet* TfmCtbRotinaMensal::*aba)
-    {
-        ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
-        f.pcRotinas->setActivePage(f.*aba);
-        return f;
-    }
-    // "&Executar": refused when locked, else ending with `sucesso`.
-    void executar(TfmCtbRotinaMensal& f, bool bloqueado, const QString& sucesso)
-    {
-        driver.expectWarning(bloqueado ? kRecusa : sucesso);
-        f.bbExecutar->click();
-        driver.verify();
-    }
-    // A debit of 10 straight into the table, naming `contra` without a mirror.
-    void entrada(int sequencia, int lote, int conta, const QDate& data, int contra = 0)
-    {
-        exec("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
-             "LCDATAINCLUSAO, PACODIGO, LCHISTORICO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ) "
-             "values (:s, :c, :l, 10, 0, :dt, :dt, 1, 'H', :cp, 0)",
-             {{"s", sequencia}, {"c", conta}, {"l", lote}, {"dt", data}, {"cp", contra}});
-        commit();
-    }
-    // A sale's book line of branch 01 on the month's 15th, account 30, customer C0001.
-    int linhaDoMes(int mes, const QString& numero)
-    {
-        test::LinhaLivro l;
-        l.movimento = "S";
-        l.emitente = "C0001";
-        l.valor = Currency(10 * mes);
-        l.numero = numero;
-        l.operacao = "501";
-        l.serie = "1";
-        l.filial = "01";
-        l.data = l.dataMovimento = Dia(mes);
-        const int codigo = fx->linhaLivro(l);
-        exec("update ALFM2001 set CODIGO_CONTABIL = 30 where CODIGO = :c", {{"c", codigo}});
-        commit();
-        return codigo;
-    }
-    // A sale of March and one of April in the book.
-    void vendasDoMes()
+    void linhasDoLivro()
     {
         livroComParceiros();
-        contasDoLivroFiscal();
         linhaDoMes(3, "000103");
         linhaDoMes(4, "000104");
     }
-    void livroFiscal(const QString& inicio, const QString& fim, const QString& doc, bool bloqueado)
+    // "&Salvar" on the book line typed; a refused one is dropped.
+    void salvarLinha(int mes, bool bloqueado)
     {
-        TfmCtbRotinaMensal& f = abrirLivroFiscal(inicio, fim, "700");
-        f.edLFDocIni->setText(doc);
-        f.edLFDocFim->setText(doc);
-        executar(f, bloqueado, kSucessoRotina);
+        if (bloqueado)
+            driver.expectWarning(BloqueioDaJanela(mes));
+        fiscal_books::fmLFMovimento->bbSalvar->click();
+        if (bloqueado)
+            dm->quLFMov.cancel();
     }
-    // The transfer of the month's result balances into `lote`; "Sim" twice when
-    // it asks to empty the lot.
-    void transferir(int mes, const QString& lote, bool bloqueado, bool esvazia)
+    int linhaDoLivro(int mes)
     {
-        TfmCtbRotinaMensal& f = janela(&TfmCtbRotinaMensal::tsTransf);
-        f.mdTraDataInicio->setStoredText(Texto(mes, "MM/yy"));
-        f.cbTraDRE->setItemIndex(0);
-        f.edTraLote->setText(lote);
-        if (esvazia) {
-            driver.expectQuestion("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?", "Sim");
-            driver.expectQuestion("Tem certeza de que deseja excluir lançamentos do lote " + lote + " ?", "Sim");
-        }
-        executar(f, bloqueado, kSucessoRotina);
+        return int(scalar("select CODIGO from ALFM2001 where NUMERO_DOCUMENTO = :n",
+                          {{"n", QStringLiteral("00010%1").arg(mes)}})
+                       .asInt());
     }
-    void saldo(int mes)
-    {
-        exec("insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL, "
-             "SCVALORDEBITO, SCVALORCREDITO) values (38, 1, '00', :p, 0, 500, 0, 0)",
-             {{"p", QDate(2024, mes, 1)}});
-        commit();
-    }
-    // A Domínio file of company 1 with one batch per month given, each a debit
-    // of 12 against a credit of 24 on the month's 15th.
-    void dominio(const QList<int>& meses, const QString& lista)
-    {
-        const QString caminho = dir.filePath("dominio.txt");
-        QFile f(caminho);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        auto escrever = [&f](const QString& l) { f.write(report::toWindows1252(l) + "\r\n"); };
-        escrever(ug::LinhaDominio(ug::DominioCabecalho{"900", "34567891000184", QDate(2024, 3, 1), QDate(2024, 4, 30),
-                                                       "N", "01", "00000", "1", "17"}));
-        int numero = 0;
-        for (int m : meses) {
-            escrever(ug::LinhaDominio(ug::DominioLote{QString::number(++numero), "C", Dia(m), "GERENTE"}));
-            escrever(ug::LinhaDominio(
-                ug::DominioLancamento{"2", "0000012", "0000024", Currency(m), "0", "Lote do mes", "1"}));
-        }
-        escrever("99" + QString(98, u'0'));
-        f.close();
-        driver.expectWarning("Arquivo aberto com sucesso.");
-        AbreArquivoDominio(caminho);
-        if (!lista.isEmpty())
-            driver.expectLongText(lista);
-        driver.expectWarning("Arquivo importado com sucesso.");
-        ImportaArquivoDominio();
-        driver.verify();
-    }
-    void texto(const QList<int>& meses, int bloqueadas)
-    {
-        TfmCtbRotinaMensal& f = janela(&TfmCtbRotinaMensal::tsCtbImportarTXT);
-        f.pcRotinas->OnChange();
-        test::LayoutTexto(f);
-        QList<test::LinhaTexto> linhas;
-        for (int m : meses) {
-            test::LinhaTexto l;
-            l.data = Texto(m, "ddMMyy");
-            linhas << l;
-        }
-        if (bloqueadas > 0)
-            driver.expectWarning(QStringLiteral("%1 linha(s) em período bloqueado: 15/03/2024").arg(bloqueadas));
-        driver.expectWarning(QStringLiteral("Nº de lançamentos Convertidos: %1").arg(meses.size() - bloqueadas));
-        ImportarCtbTexto(f, test::ArquivoTexto(linhas, dir.filePath("texto.txt")), "800", false);
-        driver.verify();
-    }
-    // A supplier paid from the bank in March and in April.
-    void pagamentosDoMes()
-    {
-        contasDoFluxo();
-        par(1, "000020", "000030", "01", Dia(3), "D3", "150");
-        par(3, "000020", "000030", "01", Dia(4), "D4", "70");
-        commit();
-    }
-    void fluxo(int mes, bool bloqueado, bool dobrar)
-    {
-        TfmCtbRotinaMensal& f = abrir();
-        f.mdImDataIni->setStoredText(Texto(mes, "01/MM/yy"));
-        f.mdImDataFim->setStoredText(QDate(2024, mes, 1).addMonths(1).addDays(-1).toString("dd/MM/yy"));
-        f.edImpLocalDest->setText("50");
-        f.ckCxDobra->setChecked(dobrar);
-        if (bloqueado) {
-            executar(f, true, {});
-            return;
-        }
-        FluxoCaixaFixture::executar(f, dobrar ? 4 : 2);
-    }
-    void titulos(int mes, bool bloqueado, bool semRetencao, int lancados)
-    {
-        if (fmCtbRotinaMensal)
-            fmCtbRotinaMensal->Close();
-        TfmCtbRotinaMensal& f = abrirTitulos(false, semRetencao, "01", QString::number(900 + mes));
-        f.mddCTOInicial->setStoredText(Texto(mes, "01/MM/yy"));
-        f.mddCTOFinal->setStoredText(Texto(mes, "28/MM/yy"));
-        executar(f, bloqueado, ContadorTitulos(lancados));
-    }
-    // The journal-entry window on the entry `sequencia`.
-    db::Query& janelaDeLancamentos(int sequencia = 0)
-    {
-        ShowJanelaCtb("fmCtbLancamento");
-        if (sequencia)
-            ledger::fmCtbLancamento->CarregaLancamento(sequencia);
-        return data().quCtbLanc;
-    }
-    ledger::TfmCtbLancamentoCorrelacionados& janelaCorrelacionados()
-    {
-        data();
-        return *static_cast<ledger::TfmCtbLancamentoCorrelacionados*>(ledger::InstanciaCtbLancamentoCorrelacionados());
-    }
-    // A correlated group on the month's 15th: debit 12 against credit 21; its code.
-    int grupo(int mes)
-    {
-        ledger::TfmCtbLancamentoCorrelacionados& w = janelaCorrelacionados();
-        correlacionados_teste::registrar(w, driver, {{12, "10", "0", Dia(mes)}}, {{21, "0", "10", Dia(mes)}});
-        w.cdsCtbLctosPartida.first();
-        return int(w.cdsCtbLctosPartida.fieldByName("LCRECODIGO").asInteger());
-    }
-
-    // Every road of the list, with what it needs.
-    static std::vector<Caminho> Caminhos();
-
-    std::map<int, int> grupos;
 };
+
+namespace {
+
+const QString kRecusaDias =
+    QStringLiteral("Período bloqueado para alterações: 10/03/2024 a 20/03/2024. Nada foi lançado nem excluído.");
+
+}  // namespace
 
 std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
 {
     using T = BloqueioPeriodoTest;
+    const auto saldos = std::mem_fn(&T::saldos);
+    const auto livro = std::mem_fn(&T::livro);
+    const auto diasDeMarco = std::mem_fn(&T::diasDeMarco);
+    const auto livroDeMarco = std::mem_fn(&T::livroDeMarco);
     return {
     // The journal-entry window: a row posted, a row deleted, a value in another currency.
     {"JanelaLancamentoGravado", [](T&) {},
@@ -298,13 +98,7 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
          q.fieldByName("LCVALORDEBITO").setValue(Currency(25));
          q.fieldByName("LCLOTE").setValue(640);
          q.fieldByName("CCCODIGO").setValue(1);
-         if (!bloqueado) {
-             q.post();
-             return;
-         }
-         t.driver.expectWarning(BloqueioDaJanela(mes));
-         EXPECT_THROW(q.post(), Abort);
-         q.cancel();
+         t.postarNaJanela(q, mes, bloqueado);
      }},
     {"JanelaLancamentoExcluido",
      [](T& t) {
@@ -340,7 +134,7 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
     {"GrupoCorrelacionadoRegistrado", [](T&) {},
      [](T& t, int mes, bool bloqueado) {
          if (!bloqueado) {
-             t.grupo(mes);
+             t.grupo(Dia(mes));
              return;
          }
          ledger::TfmCtbLancamentoCorrelacionados& w = t.janelaCorrelacionados();
@@ -353,7 +147,7 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
     {"GrupoCorrelacionadoExcluido",
      [](T& t) {
          for (int mes : {3, 4})
-             t.grupos[mes] = t.grupo(mes);
+             t.grupos[mes] = t.grupo(Dia(mes));
      },
      [](T& t, int mes, bool bloqueado) {
          ledger::TfmCtbLancamentoCorrelacionados& w = t.janelaCorrelacionados();
@@ -410,48 +204,16 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
          t.commit();
      }},
     {"Faturamento",
-     [](T& t) {
-         t.livroComParceiros();
-         t.contasDoLivroFiscal();
-         t.exec("update AFVC0901 set CTA_CONTABIL = 36 where COD_OP = '501'");
-         for (int mes : {3, 4}) {
-             test::Nota n;
-             n.documento = QStringLiteral("00030%1").arg(mes);
-             n.cliente = "C0001";
-             n.data = n.dataSaida = Dia(mes);
-             t.fx->nota(n);
-         }
-         t.commit();
-     },
+     [](T& t) { t.faturamento({Dia(3), Dia(4)}); },
      [](T& t, int mes, bool bloqueado) {
-         TfmCtbRotinaMensal& f = t.janela(&TfmCtbRotinaMensal::tsImportacaoFaturamento);
-         f.mdFatInicial->setStoredText(Texto(mes, "01/MM/yy"));
-         f.mdFatFinal->setStoredText(Texto(mes, "28/MM/yy"));
-         f.edFatLote->setText("710");
-         f.rgFatTipo->setItemIndex(0);
-         t.executar(f, bloqueado, kSucessoRotina);
+         t.executar(t.abrirFaturamento(Texto(mes, "01/MM/yy"), Texto(mes, "28/MM/yy")), bloqueado, kSucessoRotina);
      }},
     // A period typed over March and April with documents of April alone: the
     // period holds a locked month, so nothing is posted.
     {"FaturamentoPeriodoComMarco",
-     [](T& t) {
-         t.livroComParceiros();
-         t.contasDoLivroFiscal();
-         t.exec("update AFVC0901 set CTA_CONTABIL = 36 where COD_OP = '501'");
-         test::Nota n;
-         n.documento = QStringLiteral("000404");
-         n.cliente = "C0001";
-         n.data = n.dataSaida = Dia(4);
-         t.fx->nota(n);
-         t.commit();
-     },
+     [](T& t) { t.faturamento({Dia(4)}); },
      [](T& t, int mes, bool bloqueado) {
-         TfmCtbRotinaMensal& f = t.janela(&TfmCtbRotinaMensal::tsImportacaoFaturamento);
-         f.mdFatInicial->setStoredText(Texto(mes, "01/MM/yy"));
-         f.mdFatFinal->setStoredText("30/04/24");
-         f.edFatLote->setText("710");
-         f.rgFatTipo->setItemIndex(0);
-         t.executar(f, bloqueado, kSucessoRotina);
+         t.executar(t.abrirFaturamento(Texto(mes, "01/MM/yy"), "30/04/24"), bloqueado, kSucessoRotina);
      }},
     // Both cash-flow passes, rerun over March: each would replace March's entries.
     {"FluxoDeCaixa",
@@ -520,16 +282,7 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
          t.exec("update ACBC15PC set PCRATEIO = 'S' where PACODIGO = 1 and PCCODIGO = 52");
          t.entrada(90001, 600, 52, QDate(2024, 2, 10), 5);
      },
-     [](T& t, int mes, bool bloqueado) {
-         TfmCtbRotinaMensal& f = t.janela(&TfmCtbRotinaMensal::tsRateioDespesas);
-         f.edRatLoteOrigem->setText("600");
-         f.edRatFilialOrigem->setText("1");
-         f.edRatLoteDestino->setText("601");
-         f.edRatFilialDestino->setText("1");
-         f.edRatPercentual->setValue(Currency(50));
-         f.edRatData->setDate(Dia(mes));
-         t.executar(f, bloqueado, kSucessoRotina);
-     }},
+     [](T& t, int mes, bool bloqueado) { t.executar(t.abrirRateio(Dia(mes)), bloqueado, kSucessoRotina); }},
     {"Transferencia",
      [](T& t) {
          t.saldo(3);
@@ -556,37 +309,157 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
              t.driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim");
          t.executar(f, bloqueado, kSucessoRotina);
      }},
+    // The journal's other leg: a pair whose row is in May and whose mirror stays
+    // in the month, the row changed with "Sim", or deleted with "Sim".
+    {"EspelhoAlterado",
+     &T::paresDeMaio,
+     [](T& t, int mes, bool bloqueado) {
+         db::Query& q = t.janelaDeLancamentos(mes == 3 ? 90001 : 90003);
+         q.edit();
+         q.fieldByName("LCVALORDEBITO").setValue(Currency(40));
+         t.driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", "Sim");
+         t.postarNaJanela(q, mes, bloqueado);
+     }},
+    {"EspelhoExcluido",
+     &T::paresDeMaio,
+     [](T& t, int mes, bool bloqueado) {
+         db::Query& q = t.janelaDeLancamentos(mes == 3 ? 90001 : 90003);
+         t.driver.expectQuestion("Deseja excluir contra partida?", "Sim");
+         if (bloqueado)
+             t.driver.expectWarning(BloqueioDaJanela(mes));
+         q.deleteRecord();
+     },
+     false, {}, false, {}, {}, true},
+    // The chart window's stored balances: one deleted, one moved to the next month.
+    {"SaldoExcluido",
+     [](T& t) {
+         t.saldo(3);
+         t.saldo(4);
+     },
+     [](T& t, int mes, bool bloqueado) {
+         t.saldosNaJanela(mes);
+         t.driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
+         if (bloqueado)
+             t.driver.expectWarning(BloqueioDaJanela(QDate(2024, mes, 1)));
+         ledger::fmCtbPlanoContas->bbExcluir->click();
+     },
+     false, {}, false, saldos},
+    {"SaldoMovido",
+     [](T& t) {
+         t.saldo(3);
+         t.saldo(4);
+     },
+     [](T& t, int mes, bool bloqueado) {
+         db::Query& q = t.saldosNaJanela(mes);
+         q.edit();
+         q.fieldByName("SCPERIODO").setText(QStringLiteral("%1/24").arg(mes + 1, 2, 10, QChar(u'0')));
+         if (bloqueado)
+             t.driver.expectWarning(BloqueioDaJanela(QDate(2024, mes, 1)));
+         ledger::fmCtbPlanoContas->bbSalvar->click();
+         if (bloqueado)
+             q.cancel();
+     },
+     false, {}, false, saldos},
+    // The fiscal book under the switch "T", March 10 to 20 locked: the period
+    // deletion and the conversion of the month, whose line and invoice fall on the 15th.
+    {"LivroExclusaoDoPeriodo",
+     [](T& t) {
+         t.vendasDoMes();
+         t.dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
+     },
+     [](T& t, int mes, bool bloqueado) {
+         fiscal_conversion::TfmLFConversao& w = t.conversao(mes);
+         w.PesquisarMovimentoFiscal();
+         t.driver.expectQuestion("Deseja excluir movimento do livro fiscal: ", "Período");
+         t.driver.expectQuestion("Efetuando a exclusão do período", "Sim");
+         t.driver.expectWarning(bloqueado ? kRecusaDias : kSucessoRotina);
+         if (bloqueado)
+             EXPECT_THROW(w.ExcluirMovimentoFiscal(), Abort);
+         else
+             w.ExcluirMovimentoFiscal();
+     },
+     false, {}, false, livro, diasDeMarco},
+    {"LivroConversao",
+     [](T& t) {
+         t.faturamento({Dia(3), Dia(4)});
+         t.dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
+     },
+     [](T& t, int mes, bool bloqueado) {
+         fiscal_conversion::TfmLFConversao& w = t.conversao(mes);
+         w.bbPesquisar->click();
+         t.driver.expectWarning(bloqueado ? kRecusaDias : kSucessoRotina);
+         w.bbConverter->click();
+     },
+     false, {}, false, livro, diasDeMarco},
+    // The book-entry window, March locked for the fiscal books: a line typed,
+    // a line changed, a line deleted.
+    {"LivroLinhaDigitada", [](T& t) { t.livroComParceiros(); },
+     [](T& t, int mes, bool bloqueado) {
+         db::Query& q = t.janelaDoLivro();
+         fiscal_books::fmLFMovimento->bbNovo->click();
+         q.fieldByName("NUMERO_DOCUMENTO").setValue(QStringLiteral("00070%1").arg(mes));
+         q.fieldByName("SERIE").setValue("1");
+         q.fieldByName("FMMODELO").setValue("55");
+         q.fieldByName("ESTADO").setValue("SC");
+         q.fieldByName("OPERACAO").setValue("501");
+         q.fieldByName("EMITENTE").setValue("C0001");
+         q.fieldByName("DATA_DOC_FIS").setValue(Dia(mes));
+         q.fieldByName("DATA_MOV_ENT").setValue(Dia(mes));
+         q.fieldByName("VALOR_CONTABIL").setValue(Currency(70));
+         t.salvarLinha(mes, bloqueado);
+     },
+     false, {}, false, livro, livroDeMarco},
+    {"LivroLinhaAlterada",
+     &T::linhasDoLivro,
+     [](T& t, int mes, bool bloqueado) {
+         db::Query& q = t.janelaDoLivro(t.linhaDoLivro(mes));
+         q.edit();
+         q.fieldByName("VALOR_CONTABIL").setValue(Currency(99));
+         t.salvarLinha(mes, bloqueado);
+     },
+     false, {}, false, livro, livroDeMarco},
+    {"LivroLinhaExcluida",
+     &T::linhasDoLivro,
+     [](T& t, int mes, bool bloqueado) {
+         t.janelaDoLivro(t.linhaDoLivro(mes));
+         t.driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
+         if (bloqueado)
+             t.driver.expectWarning(BloqueioDaJanela(mes));
+         fiscal_books::fmLFMovimento->bbExcluir->click();
+     },
+     false, {}, false, livro, livroDeMarco},
     };
 }
 
 // The road runs over March while it is open where it is a rerun; March is
 // locked; the road meeting March changes no row of March (and, unless it reads
-// a file's lines, writes nothing at all) and says why; over April it still writes.
+// a file's lines or writes a leg of another month, writes nothing at all) and
+// says why; over April it still writes.
 TEST_P(BloqueioPeriodoTest, AClosedMonthDoesNotMove)
 {
     const Caminho& c = GetParam();
     c.preparar(*this);
     if (c.reexecuta) {
         c.rodar(*this, 3, false);
-        ASSERT_FALSE(mes(3).isEmpty());
+        ASSERT_FALSE(doMes(c, 3).isEmpty());
         if (c.depois)
             c.depois(*this);
     }
-    bloquearMarco();
-    const QStringList marco = mes(3), abril = mes(4), antes = tudo();
+    c.bloquear ? c.bloquear(*this) : bloquearMarco();
+    const QStringList marco = doMes(c, 3), abril = doMes(c, 4), antes = tudo();
 
     c.rodar(*this, 3, true);
     driver.verify();
-    EXPECT_EQ(mes(3), marco);
+    EXPECT_EQ(doMes(c, 3), marco);
     if (c.porLinha)
         EXPECT_NE(mes(4), abril);
-    else
+    else if (!c.foraDoMes)
         EXPECT_EQ(tudo(), antes);
 
     c.rodar(*this, 4, false);
     driver.verify();
-    EXPECT_NE(mes(4), abril);
-    EXPECT_EQ(mes(3), marco);
+    EXPECT_NE(doMes(c, 4), abril);
+    EXPECT_EQ(doMes(c, 3), marco);
 }
 
 INSTANTIATE_TEST_SUITE_P(Caminhos, BloqueioPeriodoTest, ::testing::ValuesIn(BloqueioPeriodoTest::Caminhos()),

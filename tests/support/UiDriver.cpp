@@ -84,9 +84,11 @@ UiDriver& UiDriver::expectError(const QString& text) { return expect({DialogKind
 UiDriver& UiDriver::expectPlain(const QString& text) { return expect({DialogKind::Plain}, text, clickOnly); }
 UiDriver& UiDriver::expectLongText(const QString& text) { return expect({DialogKind::LongText}, text, clickOnly); }
 
-UiDriver& UiDriver::expectQuestion(const QString& text, const QString& answer)
+UiDriver& UiDriver::expectQuestion(const QString& text, const QString& answer, std::function<void()> meanwhile)
 {
-    return expect({DialogKind::Question}, text, [answer](QDialog& dialog) {
+    return expect({DialogKind::Question}, text, [answer, meanwhile](QDialog& dialog) {
+        if (meanwhile)
+            meanwhile();
         if (answer.isEmpty()) {
             dialog.close();
             return QString();
@@ -102,9 +104,12 @@ UiDriver& UiDriver::expectQuestion(const QString& text, const QString& answer)
     });
 }
 
-UiDriver& UiDriver::expectInput(const QString& prompt, const std::optional<QString>& answer)
+UiDriver& UiDriver::expectInput(const QString& prompt, const std::optional<QString>& answer,
+                                std::function<void()> meanwhile)
 {
-    return expect({DialogKind::InputBox, DialogKind::InputQuery}, prompt, [answer](QDialog& dialog) {
+    return expect({DialogKind::InputBox, DialogKind::InputQuery}, prompt, [answer, meanwhile](QDialog& dialog) {
+        if (meanwhile)
+            meanwhile();
         auto* input = dynamic_cast<QInputDialog*>(&dialog);
         if (!input || !answer) {
             dialog.reject();

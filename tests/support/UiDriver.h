@@ -33,10 +33,12 @@ public:
     UiDriver& expectError(const QString& text);
     UiDriver& expectPlain(const QString& text);
     UiDriver& expectLongText(const QString& text);
-    // answer "" closes the box without an answer.
-    UiDriver& expectQuestion(const QString& text, const QString& answer);
-    // An input box or input query; nothing cancels it.
-    UiDriver& expectInput(const QString& prompt, const std::optional<QString>& answer);
+    // answer "" closes the box without an answer. `meanwhile` runs while the
+    // question waits, before it is answered (another program acting then).
+    UiDriver& expectQuestion(const QString& text, const QString& answer, std::function<void()> meanwhile = {});
+    // An input box or input query; nothing cancels it. `meanwhile` as for a question.
+    UiDriver& expectInput(const QString& prompt, const std::optional<QString>& answer,
+                          std::function<void()> meanwhile = {});
     // An input box or input query confirmed with the text it offers; its answer
     // in seen() is that text.
     UiDriver& expectInputDefault(const QString& prompt);

@@ -1,0 +1,97 @@
+// The period lock where entries are written: a lock another program committed
+// refuses a write of an entry, its group link or its value in another currency
+// into the locked period, whatever the isolation of the writing transaction (a
+// snapshot taken before the lock included), and names the period; a write that
+// changes nothing, a write of an open month and the chart's rename pass.
+
+#include "BaseFixture.h"
+#include "DbError.h"
+#include "Transaction.h"
+#include "uBloqueio.h"
+
+using namespace ctb;
+
+namespace {
+
+const QString kMarco = QStringLiteral("Período bloqueado para alterações: 01/03/2024 a 31/03/2024.");
+
+}  // namespace
+
+TEST_F(BaseTest, AWriteIntoAPeriodLockedByAnotherProgramIsRefusedWhateverTheIsolation)
+{
+    // A stored entry of March and one of April.
+    dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
+                          "LCDATALANCAMENTO, PACODIGO) values (99003, 5, 1, 10, 0, '2024-03-15', 1)");
+    dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
+                          "LCDATALANCAMENTO, PACODIGO) values (99004, 5, 1, 10, 0, '2024-04-15', 1)");
+    dm->IBTransaction1().commitRetaining();
+    db::Connection outra(params);
+    outra.open();
+
+    struct Caso {
+        const char* nome;
+        const char* sql;
+        bool recusado;
+    } casos[] = {
+        {"an entry of March posted",
+         "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
+         "PACODIGO) values (99005, 5, 1, 10, 0, '2024-03-20', 1)",
+         true},
+        {"an entry of March changed", "update ACBM19LC set LCVALORDEBITO = 20 where LCSEQUENCIA = 99003", true},
+        {"an entry of April moved into March",
+         "update ACBM19LC set LCDATALANCAMENTO = '2024-03-31' where LCSEQUENCIA = 99004", true},
+        {"an entry of March deleted", "delete from ACBM19LC where LCSEQUENCIA = 99003", true},
+        {"a group link of an entry of March", "insert into ACBM19LCRE values (999001, 1, 99003, 0)", true},
+        {"a currency value of an entry of March", "insert into ACBM19VC values (6, 99003, '01', 1, 0)", true},
+        {"a change that changes nothing", "update ACBM19LC set LCVALORDEBITO = 10 where LCSEQUENCIA = 99003", false},
+        {"an entry of April changed", "update ACBM19LC set LCVALORDEBITO = 20 where LCSEQUENCIA = 99004", false},
+        {"another company's entry of March",
+         "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
+         "PACODIGO) values (99006, 5, 1, 10, 0, '2024-03-20', 2)",
+         false},
+    };
+    for (db::Isolation isolamento : {db::Isolation::ReadCommitted, db::Isolation::Snapshot}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + (isolamento == db::Isolation::Snapshot ? ", snapshot" : ""));
+            db::TransactionOptions opcoes;
+            opcoes.isolation = isolamento;
+            auto tx = dm->Database1.beginTransaction(opcoes);
+            // The writer's view is taken before the lock exists.
+            EXPECT_EQ(dm->Database1.scalar("select count(*) from AUGC03BP", {}, tx.get()).asInt(), 0);
+            outra.execute("insert into AUGC03BP values (1, 'CB', '2024-03-01', '2024-03-31')");
+            outra.shared().commitRetaining();
+            try {
+                dm->Database1.execute(QString::fromUtf8(c.sql), {}, tx.get());
+                EXPECT_FALSE(c.recusado);
+            } catch (const db::DbError& e) {
+                EXPECT_TRUE(c.recusado) << e.engineText().toStdString();
+                EXPECT_EQ(ug::BloqueioNaGravacao(e), std::optional<QString>(kMarco));
+            }
+            tx->rollback();
+            outra.execute("delete from AUGC03BP");
+            outra.shared().commitRetaining();
+        }
+    }
+}
+
+// The chart's code change renames an account on the entries of every period:
+// under its mark the rename passes a locked month, and the mark goes with it.
+TEST_F(BaseTest, TheAccountRenamePassesALockedMonthAndOnlyWhileItLasts)
+{
+    dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
+                          "LCDATALANCAMENTO, PACODIGO) values (99003, 5, 1, 10, 0, '2024-03-15', 1)");
+    dm->Database1.execute("insert into AUGC03BP values (1, '', '2024-03-01', '2024-03-31')");
+    dm->IBTransaction1().commitRetaining();
+    const QString renomear = "update ACBM19LC set PCCODIGO = 777 where LCSEQUENCIA = 99003";
+    {
+        ug::RenomeacaoDeConta renomeacao;
+        dm->Database1.execute(renomear);
+    }
+    EXPECT_EQ(scalar("select PCCODIGO from ACBM19LC where LCSEQUENCIA = 99003").asInt(), 777);
+    try {
+        dm->Database1.execute("update ACBM19LC set PCCODIGO = 5 where LCSEQUENCIA = 99003");
+        ADD_FAILURE() << "written into a locked month after the rename";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(ug::BloqueioNaGravacao(e), std::optional<QString>(kMarco));
+    }
+}
