@@ -147,7 +147,11 @@ TEST_F(LFAdjudicacaoICMSTest, EachSaleTakesTheLatestQualifyingPurchase)
                                                  {"2008", "0,50"}};
     EXPECT_EQ(creditos(), esperado);
     // The printed lines add up: 0,20 + 0,40 + 0,40 + 0,35 - 0,10 + 0,99 + 0,50 = 2,74.
-    EXPECT_EQ(linhas().at(linhas().size() - 2), rodape(7, "2,74"));
+    {
+        const QStringList printed = linhas();
+        ASSERT_GE(printed.size(), 2);
+        EXPECT_EQ(printed.at(printed.size() - 2), rodape(7, "2,74"));
+    }
 
     // One full line: the fields at their widths, the description's words that
     // fit its column (a blank left before the next field) and the rest below it.
@@ -195,7 +199,11 @@ TEST_F(LFAdjudicacaoICMSTest, TheBranchNarrowsThePurchasesAndASecondSearchReplac
     dm->sFilial = "  ";
     pesquisar(Relatorio);
     EXPECT_EQ(creditos(), (std::map<QString, QString>{{"2001", "0,20"}, {"2010", "0,60"}}));
-    EXPECT_EQ(linhas().at(linhas().size() - 2), rodape(2, "0,80"));
+    {
+        const QStringList printed = linhas();
+        ASSERT_GE(printed.size(), 2);
+        EXPECT_EQ(printed.at(printed.size() - 2), rodape(2, "0,80"));
+    }
     EXPECT_EQ(adj().recordCount(), 2);
 }
 

@@ -376,7 +376,7 @@ TEST_F(GravacaoSaldosTest, ADifferenceDeclinedKeepsTheRowAndPrintsItsLinesAfterT
         titulo("  Outros Débitos  de ICMS: Gravado [-100,00] - Relatório [-100,00]."),
     };
     const QStringList r = relatorio();
-    ASSERT_GE(r.size(), 6);
+    ASSERT_GE(r.size(), 7);
     EXPECT_EQ(r.mid(r.size() - 6), QStringList{Regua} + dif);
     EXPECT_TRUE(r.at(r.size() - 7).startsWith("02/2024")) << "after the list of stored months";
     EXPECT_EQ(de(frame::dmRelCTB->cdsLFApurIcmsMensDIF), dif);

@@ -8,6 +8,7 @@
 #include "ExportacaoFixture.h"
 #include "FluxoCaixaFixture.h"
 #include "LinhasLidas.h"
+#include "SaldosGravados.h"
 #include "ProgressWindow.h"
 #include "uArquivoDominio.h"
 #include "uCtbLancamento.h"
@@ -217,6 +218,8 @@ public:
         exec("insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL, "
              "SCVALORDEBITO, SCVALORCREDITO) values (:c, 1, '00', :p, 0, 500, 0, 0)",
              {{"c", conta}, {"p", QDate(2024, mes, 1)}});
+        // Written by hand, they are what the transfer reads: no rebuild replaces them.
+        ctb::test::SaldosGravadosEmDia(dm->Database1);
         commit();
     }
     // The chart window's balances of the month, on account 38.

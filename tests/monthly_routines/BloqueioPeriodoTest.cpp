@@ -292,9 +292,9 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
     // The transfer of April into a lot that holds an entry of March, emptied first.
     {"TransferenciaEsvaziaLote",
      [](T& t) {
-         t.saldo(4);
          t.entrada(90003, 920, 9, Dia(3));
          t.entrada(90004, 921, 9, Dia(4));
+         t.saldo(4);
      },
      [](T& t, int mes, bool bloqueado) { t.transferir(4, QString::number(917 + mes), bloqueado, true); }},
     {"ExclusaoPorLote",
