@@ -95,6 +95,8 @@ bool saveTextFile(const QString& text, const QString& path);
 QByteArray toWindows1252Lines(const QString& text);
 QByteArray toWindows1252(const QString& text);
 QString fromWindows1252(const QByteArray& bytes);
+QString codePageText(const QString& text);
+QString fromTextFile(const QByteArray& bytes);
 // The text with each control character (a line break, a tab) as a blank, so it
 // stays on its line of a file or a print and its characters in their columns.
 QString blankControls(const QString& text);
