@@ -116,6 +116,44 @@ TEST(TOFXReader, ReadsEachFormatToTheCentWithKindFromTheSign)
     }
 }
 
+// A statement saved with a UTF-8 mark in front (as some editors and banks save
+// it) reads as the same statement.
+TEST(TOFXReader, AMarkInFrontOfTheFileReadsTheSameStatement)
+{
+    const Formato formatos[] = {
+        {"OFX 1.x", "extrato.ofx", ctb::test::escreverOFX1, true},
+        {"OFX 2", "extrato2.ofx", ctb::test::escreverOFX2, true},
+        {"OFC", "extrato.ofc", ctb::test::escreverOFC, false},
+    };
+    QTemporaryDir dir;
+    for (const auto& f : formatos) {
+        SCOPED_TRACE(f.nome);
+        const QString caminho = dir.filePath(QString::fromLatin1(f.arquivo));
+        f.escrever(caminho, ctb::test::extratoPadrao());
+        auto ler = [&] {
+            ug::TOFXReader leitor;
+            leitor.ParseOFXFile(caminho);
+            ug::TListaTransacaoBancaria lista;
+            leitor.PegaTransacoesBancarias(lista);
+            QStringList out;
+            for (const auto& t : lista)
+                out << t.Tipo + u' ' + QString::fromStdString(t.Valor.toString()) + u' ' + t.Data.toString() + u' ' +
+                           t.FITID + u' ' + t.Memo;
+            return out;
+        };
+        const QStringList semMarca = ler();
+        ASSERT_EQ(semMarca.size(), 2);
+        QFile arquivo(caminho);
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        const QByteArray bytes = arquivo.readAll();
+        arquivo.close();
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arquivo.write("\xEF\xBB\xBF" + bytes);
+        arquivo.close();
+        EXPECT_EQ(ler(), semMarca);
+    }
+}
+
 TEST(TOFXReader, RoundsTheLibrarysFloatOnceToTheCent)
 {
     // 0.1 + 0.2 style values: the float nearest 1234567.89 or 0.29 is not exact.
