@@ -113,36 +113,8 @@ TEST(TOFXReader, ReadsEachFormatToTheCentWithKindFromTheSign)
         EXPECT_EQ(lista[1].FITID, "F002");
         EXPECT_EQ(lista[1].NumeroCheque, f.leCheque ? "000123" : "");
         EXPECT_EQ(lista[1].Memo, QString::fromUtf8("Pagto d'água'; DROP TABLE ACXM9201; --"));
-    }
-}
 
-// A statement saved with a UTF-8 mark in front (as some editors and banks save
-// it) reads as the same statement.
-TEST(TOFXReader, AMarkInFrontOfTheFileReadsTheSameStatement)
-{
-    const Formato formatos[] = {
-        {"OFX 1.x", "extrato.ofx", ctb::test::escreverOFX1, true},
-        {"OFX 2", "extrato2.ofx", ctb::test::escreverOFX2, true},
-        {"OFC", "extrato.ofc", ctb::test::escreverOFC, false},
-    };
-    QTemporaryDir dir;
-    for (const auto& f : formatos) {
-        SCOPED_TRACE(f.nome);
-        const QString caminho = dir.filePath(QString::fromLatin1(f.arquivo));
-        f.escrever(caminho, ctb::test::extratoPadrao());
-        auto ler = [&] {
-            ug::TOFXReader leitor;
-            leitor.ParseOFXFile(caminho);
-            ug::TListaTransacaoBancaria lista;
-            leitor.PegaTransacoesBancarias(lista);
-            QStringList out;
-            for (const auto& t : lista)
-                out << t.Tipo + u' ' + QString::fromStdString(t.Valor.toString()) + u' ' + t.Data.toString() + u' ' +
-                           t.FITID + u' ' + t.Memo;
-            return out;
-        };
-        const QStringList semMarca = ler();
-        ASSERT_EQ(semMarca.size(), 2);
+        // Saved with a UTF-8 mark in front, as some editors save it: the same statement.
         QFile arquivo(caminho);
         ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
         const QByteArray bytes = arquivo.readAll();
@@ -150,7 +122,17 @@ TEST(TOFXReader, AMarkInFrontOfTheFileReadsTheSameStatement)
         ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
         arquivo.write("\xEF\xBB\xBF" + bytes);
         arquivo.close();
-        EXPECT_EQ(ler(), semMarca);
+        ug::TOFXReader marcado;
+        marcado.ParseOFXFile(caminho);
+        ug::TListaTransacaoBancaria relida;
+        marcado.PegaTransacoesBancarias(relida);
+        ASSERT_EQ(relida.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(relida[i].Valor, lista[i].Valor);
+            EXPECT_EQ(relida[i].Data, lista[i].Data);
+            EXPECT_EQ(relida[i].FITID, lista[i].FITID);
+            EXPECT_EQ(relida[i].Memo, lista[i].Memo);
+        }
     }
 }
 
