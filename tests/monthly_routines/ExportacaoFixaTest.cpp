@@ -622,7 +622,7 @@ TEST_F(ExportacaoFixaTest, EveryLayoutKeepsEveryFieldInPlaceWhateverTheTextsHold
         for (qsizetype i = 0; i < plano.size(); ++i) {
             QByteArrayList campos = plano[i].split(t.layout->separador);
             t.trocar(campos, t.layout->separador);
-            EXPECT_EQ(hostil[i], campos.join(t.layout->separador)) << i;
+            EXPECT_EQ(QString::fromLatin1(hostil[i]), QString::fromLatin1(campos.join(t.layout->separador))) << i;
         }
     }
 
