@@ -105,7 +105,9 @@ Escrita escritaDe(const Field& f)
 void escreverTexto(char* p, int largura, const QString& t)
 {
     const QString u = ctb::report::codePageText(t);
-    const QByteArray b = ctb::report::toWindows1252(u);  // a byte for each character of u
+    // A byte for each character of u: Latin-1 ones are their own (most texts).
+    const bool latin1 = std::all_of(u.begin(), u.end(), [](QChar c) { return c.unicode() < 0x100; });
+    const QByteArray b = latin1 ? QByteArray() : ctb::report::toWindows1252(u);
     for (qsizetype i = 0, n = 0; n < largura && i < u.size(); ++n, ++i) {
         const char16_t c = u[i].unicode();
         if (c == u'\r' || c == u'\n') {
@@ -115,7 +117,7 @@ void escreverTexto(char* p, int largura, const QString& t)
         } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
             p[n] = ' ';
         } else {
-            p[n] = b[i];
+            p[n] = latin1 ? char(c) : b[i];
         }
     }
 }

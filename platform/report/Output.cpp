@@ -605,9 +605,12 @@ QByteArray toWindows1252(const QString& text) { return windows1252(text); }
 
 QString blankControls(const QString& text)
 {
+    auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0); };
+    if (std::none_of(text.begin(), text.end(), control))
+        return text;
     QString out = text;
     for (QChar& c : out)
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+        if (control(c))
             c = u' ';
     return out;
 }
@@ -624,7 +627,15 @@ QString fromWindows1252(const QByteArray& bytes)
     return out;
 }
 
-QString codePageText(const QString& text) { return fromWindows1252(windows1252(text)); }
+QString codePageText(const QString& text)
+{
+    // A text already in the code page (the fields of a line built from them) is itself.
+    const bool inCodePage = std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x80 || (u >= 0xA0 && u <= 0xFF) || byteOf(u) != '?';
+    });
+    return inCodePage ? text : fromWindows1252(windows1252(text));
+}
 
 QString fromTextFile(const QByteArray& bytes)
 {
