@@ -160,6 +160,8 @@ private:
     void VerificarDadosGrade(const QString& mensagem) const;
     QString PerguntarTipoImpressao() const;
     OpcoesBalancete OpcoesGeradores() const;
+    // "Moeda:" as two digits, "00" the company's own.
+    QString MoedaJanela() const;
 
     // Presets.
     void LimparCampos();

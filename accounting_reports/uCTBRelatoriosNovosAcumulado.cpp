@@ -39,8 +39,9 @@ SaldosPorConta SaldosDoPeriodo(const SelecaoEmpresas& empresas, const QDate& ini
                        "where ") +
         condicao.sql +
         QStringLiteral(" and sc.scperiodo between :DT_INI and :DT_FIN and pc.pctipo = 'A' "
-                       "and sc.momoeda = coalesce(nullif(trim(pc.momoeda), ''), '00')");
+                       "and sc.momoeda = :MOEDA");
     ctb::db::Params valores = condicao.params;
+    valores.emplace_back(QStringLiteral("MOEDA"), empresas.moeda);
     if (!soMeses.empty()) {
         QStringList nomes;
         for (std::size_t i = 0; i < soMeses.size(); ++i) {
@@ -81,7 +82,8 @@ void GerarBalanceteAcumulativo(DadosRelatorio& dados, const OpcoesBalancete& opc
     LimparClientDataSet(cds);
     MascararOrdenacoes(cds);
 
-    const SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+    SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+    sel.moeda = opcoes.moeda;
     bool anoValido = false;
     const int ano = exercicio.trimmed().toInt(&anoValido);
     if (!anoValido)
@@ -91,6 +93,7 @@ void GerarBalanceteAcumulativo(DadosRelatorio& dados, const OpcoesBalancete& opc
     RetornaPeriodo(inicio, fim, mesInicial, meses, ano4);
     const QDate primeiroMes(inicio.year(), inicio.month(), 1);
     const QDate ultimoMes(fim.year(), fim.month(), 1);
+    SaldosEmDia(sel, ultimoMes);
 
     const std::vector<ContaConsulta> contas = ContasDoPeriodo(sel, QStringLiteral("Balancete"), inicio, fim);
     const std::vector<qint64> pais = RetornaSuperioresContas(contas, sel, empresa);

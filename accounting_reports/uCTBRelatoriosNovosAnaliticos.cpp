@@ -178,6 +178,7 @@ std::vector<LinhaLayout> gerarBlocos(DadosRelatorio& dados, int empresa, const Q
     const SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, false);
     const QDate primeiro(blocos.front().ano, blocos.front().mes, 1);
     const QDate ultimo(blocos.back().ano, blocos.back().mes, 1);
+    SaldosEmDia(sel, ultimo);
     const std::vector<ContaConsulta> contas =
         ContasDoPeriodo(sel, QStringLiteral("Balancete"), primeiro, primeiro.addDays(primeiro.daysInMonth() - 1));
     const std::vector<qint64> pais = RetornaSuperioresContas(contas, sel, empresa);

@@ -15,6 +15,8 @@
 #include "uTextos.h"
 #include "uValores.h"
 #include "uCTBRelatoriosNovosRastreio.h"
+#include "uImprOpcoes.h"
+#include "uSaldosEmDia.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,9 +39,6 @@ QString anoTexto(int ano) { return QStringLiteral("%1").arg(ano, 4, 10, QLatin1C
 QString dataTexto(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 // Stored periods are the month's first day at midnight.
 Value periodo(const QDate& d) { return Value(QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0))); }
-
-// The account's currency, "00" when it has none.
-const QString MoedaConta = QStringLiteral("coalesce(nullif(trim(%1.momoeda), ''), '00')");
 
 // Whole numbers separated by commas, blanks allowed.
 std::optional<std::vector<int>> listaDeEmpresas(const QString& texto)
@@ -66,7 +65,7 @@ void recusarLista()
 }
 
 // The account query of a block: chart rows joined to the block's stored rows in
-// the account's currency, movements summed, balances from the first and last
+// the statement's currency, movements summed, balances from the first and last
 // month. The stored rows are taken (or summed by account) in a derived table, so
 // only the consolidation groups the chart's wide columns. Every value is bound.
 void montarContas(Query& q, const SelecaoEmpresas& sel, const QString& tipo, bool ordemDRE, const QDate& d1,
@@ -108,11 +107,13 @@ void montarContas(Query& q, const SelecaoEmpresas& sel, const QString& tipo, boo
     const ug::Filtro empresas = sel.condicao();
     ug::Filtro instrucao;
     instrucao.sql = QStringLiteral("select ") + colunas + QStringLiteral(" from ACBC15PC pc left join ") + saldos +
-                    QStringLiteral(" on s.pacodigo = pc.pacodigo and s.pccodigo = pc.pccodigo and s.momoeda = ") +
-                    MoedaConta.arg(QStringLiteral("pc")) + QStringLiteral(" where ") + empresas.sql +
+                    QStringLiteral(" on s.pacodigo = pc.pacodigo and s.pccodigo = pc.pccodigo and s.momoeda = :MOEDA "
+                                   "where ") +
+                    empresas.sql +
                     QStringLiteral(" and coalesce(pc.pcordenacao, '') <> '' and coalesce(pc.pcdescricao, '') <> '' ") +
                     grupo + ordem;
     instrucao.params = empresas.params;
+    instrucao.params.emplace_back(QStringLiteral("MOEDA"), sel.moeda);
     instrucao.params.emplace_back(QStringLiteral("DT_INI"), periodo(d1));
     if (!umMes) {
         instrucao.params.emplace_back(QStringLiteral("DT_FIN"), periodo(d2));
@@ -131,7 +132,7 @@ void montarContas(Query& q, const SelecaoEmpresas& sel, const QString& tipo, boo
 }
 
 // The chart of the trial balance without its balances, in the order of the
-// account query, each account with its own currency ("00" when it has none).
+// account query.
 void montarPlano(Query& q, const SelecaoEmpresas& sel, const QString& tipo, bool ordemDRE)
 {
     const QString ordem = (sel.lista ? QStringLiteral(" order by pc.pacodigo, ") : QStringLiteral(" order by ")) +
@@ -141,8 +142,8 @@ void montarPlano(Query& q, const SelecaoEmpresas& sel, const QString& tipo, bool
     q.close();
     q.baseSql.clear();
     q.setSql(QStringLiteral("select pc.pacodigo, pc.pccodigo, pc.pcdescricao, pc.pcordenacao, pc.pcordenacaodre, "
-                            "pc.pctipo, pc.pcnivel, pc.pcletra, pc.pcletraconta, pc.cccodigo, ") +
-             MoedaConta.arg(QStringLiteral("pc")) + QStringLiteral(" as MOEDA from ACBC15PC pc where ") +
+                            "pc.pctipo, pc.pcnivel, pc.pcletra, pc.pcletraconta, pc.cccodigo "
+                            "from ACBC15PC pc where ") +
              empresas.sql +
              QStringLiteral(" and coalesce(pc.pcordenacao, '') <> '' and coalesce(pc.pcdescricao, '') <> '' ") +
              ordem);
@@ -154,24 +155,8 @@ void montarPlano(Query& q, const SelecaoEmpresas& sel, const QString& tipo, bool
         q.setParam(nome, valor);
 }
 
-// A stored row's key: the currency as the database compares it, trailing
-// blanks dropped.
-struct ChaveSaldo {
-    int empresa = 0;
-    qint64 codigo = 0;
-    QString moeda;
-    bool operator==(const ChaveSaldo&) const = default;
-};
-size_t qHash(const ChaveSaldo& k, size_t seed = 0) { return qHashMulti(seed, k.empresa, k.codigo, k.moeda); }
-
-QString semBrancosFinais(QString s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == u' ')
-        --n;
-    s.truncate(n);
-    return s;
-}
+// A stored row's key in the statement's currency.
+using ChaveSaldo = QPair<int, qint64>;
 
 struct ValoresSaldo {
     Currency anterior, debito, credito, atual;
@@ -184,23 +169,23 @@ QHash<ChaveSaldo, ValoresSaldo> saldosDoMes(const SelecaoEmpresas& sel, const QD
 {
     const ug::Filtro empresas = sel.condicao(QStringLiteral("sc"));
     Statement s(ug::dmGlobal->Database1,
-                QStringLiteral("select sc.pacodigo, sc.pccodigo, sc.momoeda, sc.scsaldoanterior, sc.scvalordebito, "
+                QStringLiteral("select sc.pacodigo, sc.pccodigo, sc.scsaldoanterior, sc.scvalordebito, "
                                "sc.scvalorcredito, sc.scsaldoatual from acbc21sc sc where ") +
-                    empresas.sql + QStringLiteral(" and sc.scperiodo = :DT_INI"));
+                    empresas.sql + QStringLiteral(" and sc.scperiodo = :DT_INI and sc.momoeda = :MOEDA"));
     db::Params valores = empresas.params;
+    valores.emplace_back(QStringLiteral("MOEDA"), sel.moeda);
     valores.emplace_back(QStringLiteral("DT_INI"), periodo(mes));
     ExecutarRastreado(s, QStringLiteral("quSaldos"), valores);
     QHash<ChaveSaldo, ValoresSaldo> r;
     while (s.fetch())
-        r.insert({int(s.value(0).asInt()), s.value(1).asInt(), semBrancosFinais(s.value(2).asString())},
-                 {s.value(3).asCurrency(), s.value(4).asCurrency(), s.value(5).asCurrency(),
-                  s.value(6).asCurrency()});
+        r.insert({int(s.value(0).asInt()), s.value(1).asInt()},
+                 {s.value(2).asCurrency(), s.value(3).asCurrency(), s.value(4).asCurrency(),
+                  s.value(5).asCurrency()});
     return r;
 }
 
-// The rows of the account query, or of the chart alone with each account's
-// currency into `moedas`.
-std::vector<ContaConsulta> lerContas(Query& q, std::vector<QString>* moedas = nullptr)
+// The rows of the account query, or of the chart alone (`semSaldos`).
+std::vector<ContaConsulta> lerContas(Query& q, bool semSaldos = false)
 {
     if (ug::dmGlobal->bDetectarErroSQL)
         ug::MostraAvisoExtenso(QStringLiteral("Contas: "), ug::GetSQLtextComParametros(q), false);
@@ -216,14 +201,11 @@ std::vector<ContaConsulta> lerContas(Query& q, std::vector<QString>* moedas = nu
     const Field& le = q.fieldByName(QStringLiteral("PCLETRA"));
     const Field& lc = q.fieldByName(QStringLiteral("PCLETRACONTA"));
     const Field& cc = q.fieldByName(QStringLiteral("CCCODIGO"));
-    if (moedas) {
-        const Field& mo = q.fieldByName(QStringLiteral("MOEDA"));
-        for (q.first(); !q.eof(); q.next()) {
+    if (semSaldos) {
+        for (q.first(); !q.eof(); q.next())
             contas.push_back({int(pa.asInteger()), pc.asInteger(), de.asString(), ord.asString(), dre.asString(),
                               ti.asString(), ni.asString(), le.asString(), lc.asString(), cc.asInteger(), {}, {},
                               {}, {}});
-            moedas->push_back(semBrancosFinais(mo.asString()));
-        }
         return contas;
     }
     const Field& ant = q.fieldByName(QStringLiteral("SLDANTERIOR"));
@@ -256,6 +238,24 @@ QHash<QString, Currency> previsoes(const QString& documento)
 }  // namespace
 
 // ---------------------------------------------------------------- companies
+
+void SaldosEmDia(const SelecaoEmpresas& empresas, const QDate& ate)
+{
+    for (const int e : empresas.empresas) {
+        if (empresas.moeda == u"00") {
+            SaldosEmDia(e, ate);
+            continue;
+        }
+        if (const auto desde = MesesDesatualizados(e, empresas.moeda, ate))
+            ug::MostraAviso(QStringLiteral("Os saldos da moeda %1 da empresa %2 estão desatualizados de %3 a %4.\r"
+                                           "Atualize os saldos nessa moeda (\"Atualizar Saldos\") antes de emitir "
+                                           "o relatório.")
+                                .arg(empresas.moeda)
+                                .arg(e)
+                                .arg(desde->toString(QStringLiteral("MM/yyyy")), ate.toString(QStringLiteral("MM/yyyy"))),
+                            true);
+    }
+}
 
 ug::Filtro SelecaoEmpresas::condicao(const QString& alias) const
 {
@@ -389,7 +389,8 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
     ClientDataSet& cds = dados.cdsBalancete;
     LimparClientDataSet(cds);
 
-    const SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+    SelecaoEmpresas sel = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+    sel.moeda = opcoes.moeda;
 
     bool anoValido = false;
     int ano = exercicio.trimmed().toInt(&anoValido);
@@ -397,6 +398,7 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
         ug::MostraAviso(QStringLiteral("Erro: Exercício informado inválido!"), true);
     QDate inicio, fim;
     RetornaPeriodo(inicio, fim, mesInicial, meses, anoTexto(ano));
+    SaldosEmDia(sel, fim);
     // The income statements of a month or of a period have blocks of their own.
     if (GerarDRE(dados, opcoes, sel, empresa, mesInicial, meses, ano, tipoRelatorio,
                  {nivel, tipoCodigo, codResumidoIni, codResumidoFin, ordenacaoIni, ordenacaoFin, movimento, tipoConta},
@@ -435,7 +437,6 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
     std::vector<std::pair<int, qint64>> chavesAnteriores;
     std::vector<qint64> pais;
     std::vector<ContaConsulta> contas;
-    std::vector<QString> moedas;
     QElapsedTimer eventos;
     eventos.start();
     bool progresso = false;
@@ -447,7 +448,8 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
                 const QString ano4 = anoTexto(ano);
                 QDate d1, d2;
                 RetornaPeriodo(d1, d2, mes, 1, ano4);
-                const QString textoPeriodo = dataTexto(d1) + QStringLiteral(" Até ") + dataTexto(d2);
+                const QString textoPeriodo =
+                    dataTexto(d1) + QStringLiteral(" Até ") + dataTexto(d2) + TextoMoeda(sel.moeda);
 
                 if (sel.consolidado) {
                     // The consolidation groups the companies' charts: the statement sums them.
@@ -458,12 +460,12 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
                     // rows, zeros for an account without one.
                     if (n == 0) {
                         montarPlano(*quContas, sel, tipoRelatorio, opcoes.ckBalanceteComOrdeDRE);
-                        contas = lerContas(*quContas, &moedas);
+                        contas = lerContas(*quContas, true);
                     }
                     const QHash<ChaveSaldo, ValoresSaldo> saldos = saldosDoMes(sel, d1);
                     for (std::size_t i = 0; i < contas.size(); ++i) {
                         ContaConsulta& c = contas[i];
-                        const ValoresSaldo v = saldos.value({c.empresa, c.codigo, moedas[i]});
+                        const ValoresSaldo v = saldos.value({c.empresa, c.codigo});
                         c.sldAnterior = v.anterior;
                         c.movDebitos = v.debito;
                         c.movCreditos = v.credito;
@@ -559,7 +561,7 @@ void GerarBalancete(DadosRelatorio& dados, const OpcoesBalancete& opcoes, int em
 std::vector<SaldoMes> quSaldos(const SelecaoEmpresas& empresas, int empresa, qint64 conta, const QDate& inicio,
                                const QDate& fim)
 {
-    // The month's row in the account's own currency: one per month, whatever
+    // The month's row in the statement's currency: one per month, whatever
     // other currencies the account holds.
     const ug::Filtro condicao =
         empresas.consolidado
@@ -576,12 +578,12 @@ std::vector<SaldoMes> quSaldos(const SelecaoEmpresas& empresas, int empresa, qin
                                        "and pc.pccodigo = sc.pccodigo where ") +
                         condicao.sql +
                         QStringLiteral(" and sc.pccodigo = :PCCODIGO and sc.scperiodo between :DT_INI and :DT_FIN "
-                                       "and pc.pctipo = 'A' and sc.momoeda = ") +
-                        MoedaConta.arg(QStringLiteral("pc")) +
+                                       "and pc.pctipo = 'A' and sc.momoeda = :MOEDA") +
                         (empresas.consolidado ? QStringLiteral(" group by sc.pccodigo, sc.scperiodo, sc.momoeda")
                                               : QString()) +
                         QStringLiteral(" order by 2");
     db::Params valores = condicao.params;
+    valores.emplace_back(QStringLiteral("MOEDA"), empresas.moeda);
     valores.emplace_back(QStringLiteral("PCCODIGO"), conta);
     valores.emplace_back(QStringLiteral("DT_INI"), periodo(inicio));
     valores.emplace_back(QStringLiteral("DT_FIN"), periodo(fim));

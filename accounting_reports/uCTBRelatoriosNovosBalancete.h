@@ -24,6 +24,9 @@ struct OpcoesBalancete {
     bool ckComOrdeDRE = false;           // "Somente c/ Ordenação DRE"
     QString cbTipoConta = QStringLiteral("Todas as Contas");
     QString cbLancamentos = QStringLiteral("Todos Lançamentos");
+    // The statement's currency ("Moeda:", two digits): "00" the company's own,
+    // every account in it whatever currency it has of its own.
+    QString moeda = QStringLiteral("00");
 };
 
 // The companies a statement reads: one company, a list of companies each with its
@@ -32,6 +35,7 @@ struct SelecaoEmpresas {
     std::vector<int> empresas;
     bool consolidado = false;
     bool lista = false;  // company-list mode: rows per company
+    QString moeda = QStringLiteral("00");  // the currency of the stored rows read
 
     // "pc.pacodigo = :E0" or "pc.pacodigo in (:E0, :E1, ...)", codes bound.
     ug::Filtro condicao(const QString& alias = QStringLiteral("pc")) const;
@@ -42,6 +46,12 @@ struct SelecaoEmpresas {
 // else the company alone. A list that is not whole numbers separated by commas
 // warns and aborts.
 SelecaoEmpresas SelecionarEmpresas(int empresa, const QString& listaDigitada, bool consolidado);
+
+// The stored rows of every selected company brought up to date up to `ate`'s
+// month: a statement calls it before it reads them. In another currency the
+// rows are rebuilt on the user's request only ("Atualizar Saldos", which needs
+// the rates): rows older than the entries stop the statement, naming the months.
+void SaldosEmDia(const SelecaoEmpresas& empresas, const QDate& ate);
 
 // The account query's two balance columns turned into the opening balance stored
 // for the month of `inicio` and the closing balance stored for the month of

@@ -63,8 +63,10 @@ void gerarBalanco(ClientDataSet& cds, const QString& metodo, const OpcoesCompara
     try {
         db::ControlsDisabled semControles(cds);
         LimparClientDataSet(cds);
-        const SelecaoEmpresas empresas = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+        SelecaoEmpresas empresas = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+        empresas.moeda = opcoes.moeda;
         const int ano = opcoes.rxspExercicio;
+        SaldosEmDia(empresas, QDate(ano, 12, 1));
         MascararOrdenacoes(cds);
         const std::vector<ContaConsulta> contas = ContasDemonstracao(empresas, ClassesContas::Patrimoniais, false);
         const std::vector<qint64> pais = RetornaSuperioresContas(contas, empresas, empresa);
@@ -116,12 +118,14 @@ void gerarDRE(DadosRelatorio& dados, ClientDataSet& dre, const OpcoesComparativo
     ClientDataSet& cds = dados.cdsBalancete;
     try {
         LimparClientDataSet(cds);
-        const SelecaoEmpresas empresas = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+        SelecaoEmpresas empresas = SelecionarEmpresas(empresa, listaEmpresas, opcoes.ckEmiteConsolidados);
+        empresas.moeda = opcoes.moeda;
         bool ok = false;
         const int ano = exercicio.trimmed().toInt(&ok);
         if (!ok)
             throw std::invalid_argument(QStringLiteral("Exercício inválido: \"%1\".").arg(exercicio).toStdString());
         const QString ano4 = anoTexto(ano);
+        SaldosEmDia(empresas, QDate(ano, 12, 1));
         MascararOrdenacoes(cds);
         const std::vector<ContaConsulta> contas = ContasDemonstracao(empresas, ClassesContas::Resultado, false);
         const std::vector<qint64> pais = RetornaSuperioresContas(contas, empresas, empresa);

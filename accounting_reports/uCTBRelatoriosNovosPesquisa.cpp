@@ -86,7 +86,13 @@ OpcoesBalancete TfmCTBRelatoriosNovos::OpcoesGeradores() const
     o.ckComOrdeDRE = ckComOrdeDRE->isChecked();
     o.cbTipoConta = cbTipoConta->text();
     o.cbLancamentos = cbLancamentos->text();
+    o.moeda = MoedaJanela();
     return o;
+}
+
+QString TfmCTBRelatoriosNovos::MoedaJanela() const
+{
+    return QStringLiteral("%1").arg(rxspMoeda->value(), 2, 10, QChar(u'0'));
 }
 
 void TfmCTBRelatoriosNovos::btPesquisarClick()
@@ -175,7 +181,7 @@ bool TfmCTBRelatoriosNovos::PesquisarDados()
         o.edCodResumidoFin = edCodResumidoFin->text();
         o.edOrdenacaoIni = edOrdenacaoIni->text();
         o.edOrdenacaoFin = edOrdenacaoFin->text();
-        CtbVerificarSaldosPeriodo(o, mes, quatroDigitos(ano), QStringLiteral("%1").arg(rxspMoeda->value(), 2, 10, QChar(u'0')));
+        CtbVerificarSaldosPeriodo(o, mes, quatroDigitos(ano), MoedaJanela());
     }
 
     const QString nome = NomeRelatorioNovo(tipo);
@@ -493,6 +499,10 @@ OpcoesImpressao TfmCTBRelatoriosNovos::OpcoesImpressaoJanela() const
     o.ckIdentaCtaDRE = ckIdentaCtaDRE->isChecked();
     o.ckIdentaVertDRE = ckIdentaVertDRE->isChecked();
     o.ckRazaoSimples = ckRazaoSimples->isChecked();
+    // The listings are the entries', in the company's currency.
+    const int tipo = cbTipoRelatorio->itemIndex();
+    if (tipo != trRazao && tipo != trDiario && tipo != trMvtoCentroCusto && tipo != trPlanoContas)
+        o.moeda = MoedaJanela();
     return o;
 }
 

@@ -20,8 +20,8 @@ namespace {
 
 Value periodo(const QDate& d) { return Value(QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0))); }
 
-// The account's currency, "00" when it has none.
-const QString MoedaConta = QStringLiteral("coalesce(nullif(trim(pc.momoeda), ''), '00')");
+// The ledger is in the company's currency, as its entries are.
+const QString MoedaPropria = QStringLiteral("'00'");
 
 // One analytic account of the run, with what its stored rows say: the start
 // month's opening and whether a month of the period (the start day's month
@@ -46,7 +46,7 @@ QString ordemContas(const SelecaoEmpresas& sel)
 
 // The account query: analytic accounts of the run's companies (999 when
 // consolidated) with the start month's stored opening and the closing check,
-// from their rows in the account's own currency.
+// from their rows in the company's currency.
 std::vector<ContaRazao> lerContas(Query& q, const SelecaoEmpresas& sel, const Filtros& f)
 {
     const QString colunas = sel.consolidado
@@ -68,7 +68,7 @@ std::vector<ContaRazao> lerContas(Query& q, const SelecaoEmpresas& sel, const Fi
                        "max(case when sc.scsaldoatual <> 0 then 1 else 0 end) as ComSaldo "
                        "from ACBC15PC pc left join acbc21sc sc on sc.pacodigo = pc.pacodigo "
                        "and sc.pccodigo = pc.pccodigo and sc.momoeda = ") +
-        MoedaConta + QStringLiteral(" and sc.scperiodo between :DT_INI and :DT_FIN where 1 = 1") + c.sql + grupo +
+        MoedaPropria + QStringLiteral(" and sc.scperiodo between :DT_INI and :DT_FIN where 1 = 1") + c.sql + grupo +
         QStringLiteral(" order by ") + ordemContas(sel);
     instrucao.params = c.params;
     instrucao.params.emplace_back(QStringLiteral("DT_INI"), periodo(f.dataInicial));
@@ -171,6 +171,7 @@ void GerarRazao(DadosRelatorio& dados, const OpcoesListagens& opcoes, int empres
     cds.fieldByName(QStringLiteral("PCORDENACAO"))
         .setEditMask(ug::dmGlobal->sMascaraConta.trimmed() + QStringLiteral(";0;_"));
 
+    SaldosEmDia(sel, dataFinal);
     const auto quContas = ug::CriarIbQuery();
     RastrearConsulta(*quContas, QStringLiteral("quContas"));
     const std::vector<ContaRazao> contas = lerContas(*quContas, sel, f);

@@ -13,9 +13,12 @@
 #include "uMensagens.h"
 #include "uTextos.h"
 #include "uCTBRelatoriosNovosRastreio.h"
+#include "uSaldosEmDia.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -126,45 +129,55 @@ Limites lerLimites(const OpcoesSaldos& o)
     return l;
 }
 
-// Currency "00": the month written from one grouped pass over its entries, as one
-// unit. Rows of the month within the bounds that are not an analytic account's row
-// in its own currency go (whatever their currency); the others are merged, and a
-// row whose figures did not change is not written, so a rebuild over unchanged
-// entries writes nothing.
-void reconstruirMoedaPropria(const Limites& l, const QDate& primeiroDia, const QDate& ultimoDia, const QDate& mes)
+bool outroUsuario(const std::exception& e)
+{
+    const auto* db = dynamic_cast<const db::DbError*>(&e);
+    return db && (db->kind() == db::DbError::Kind::LockConflict || db->kind() == db::DbError::Kind::UpdateConflict ||
+                  db->kind() == db::DbError::Kind::KeyViolation);
+}
+
+// Currency "00": the month written from one grouped pass over its entries, every
+// analytic account under "00" whatever its own currency, so a row holds amounts in
+// one currency and no rebuild in another currency touches it. Rows "00" of the
+// month within the bounds that are not an analytic account's go; the others are
+// merged, and a row whose figures did not change is not written, so a rebuild over
+// unchanged entries writes nothing. The caller's unit makes it durable; a failure
+// says which month and stops.
+void escreverMesMoedaPropria(int empresaSaldos, const Limites& l, const QDate& mes)
 {
     const QString marca = QStringLiteral("[AtualizaSaldoContas]");
+    const QDate primeiroDia = mes, ultimoDia = mes.addDays(mes.daysInMonth() - 1);
     const QString texto = textoProgresso(mes);
     ug::PreparaSplashForm(1, texto, QStringLiteral("Mostrar"));
     QCoreApplication::processEvents();
     ug::PreparaSplashForm(0, texto, QStringLiteral("Inc"));
 
-    const QString moeda = QStringLiteral("coalesce(nullif(trim(pc.MOMOEDA), ''), '00')");
     const QString sqlExcluir =
-        QStringLiteral("delete from ACBC21SC s where s.PACODIGO = :pEmpresa and s.SCPERIODO = :pMes%1 "
+        QStringLiteral("delete from ACBC21SC s where s.PACODIGO = :pEmpresa and s.SCPERIODO = :pMes "
+                       "and s.MOMOEDA = '00'%1 "
                        "and not exists (select 1 from ACBC15PC pc where pc.PACODIGO = s.PACODIGO "
-                       "and pc.PCCODIGO = s.PCCODIGO and pc.PCTIPO = 'A' and %2 = s.MOMOEDA)")
-            .arg(l.condicao(QStringLiteral("s.PCCODIGO")), moeda);
+                       "and pc.PCCODIGO = s.PCCODIGO and pc.PCTIPO = 'A')")
+            .arg(l.condicao(QStringLiteral("s.PCCODIGO")));
     // Accounts without entries come in through the chart's zero rows; the sums take
     // the month's entries by the company-and-date index in one pass.
     const QString sqlIncluir =
         QStringLiteral(
             "merge into ACBC21SC t using ("
-            "select pc.PCCODIGO, pc.PACODIGO, %1 MOMOEDA, coalesce(ant.SCSALDOATUAL, 0) ANTERIOR, "
+            "select pc.PCCODIGO, pc.PACODIGO, coalesce(ant.SCSALDOATUAL, 0) ANTERIOR, "
             "coalesce(ant.SCSALDOATUAL, 0) + m.DEBITO - m.CREDITO ATUAL, m.DEBITO, m.CREDITO "
             "from (select x.PCCODIGO, sum(x.DEBITO) DEBITO, sum(x.CREDITO) CREDITO from ("
             "select pc.PCCODIGO, cast(0 as numeric(18,4)) DEBITO, cast(0 as numeric(18,4)) CREDITO "
-            "from ACBC15PC pc where pc.PACODIGO = :pEmpresa and pc.PCTIPO = 'A'%2 "
+            "from ACBC15PC pc where pc.PACODIGO = :pEmpresa and pc.PCTIPO = 'A'%1 "
             "union all "
             "select lc.PCCODIGO, coalesce(lc.LCVALORDEBITO, 0), coalesce(lc.LCVALORCREDITO, 0) "
             "from ACBM19LC lc where lc.PACODIGO = :pEmpresa "
-            "and lc.LCDATALANCAMENTO between :pPrimeiroDia and :pUltimoDia%3"
+            "and lc.LCDATALANCAMENTO between :pPrimeiroDia and :pUltimoDia%2"
             ") x group by x.PCCODIGO) m "
             "join ACBC15PC pc on pc.PACODIGO = :pEmpresa and pc.PCCODIGO = m.PCCODIGO "
             "left join ACBC21SC ant on ant.PCCODIGO = pc.PCCODIGO and ant.PACODIGO = pc.PACODIGO "
-            "and ant.MOMOEDA = %1 and ant.SCPERIODO = :pMesAnterior "
-            "where pc.PCTIPO = 'A'%4) s "
-            "on t.PCCODIGO = s.PCCODIGO and t.PACODIGO = s.PACODIGO and t.MOMOEDA = s.MOMOEDA "
+            "and ant.MOMOEDA = '00' and ant.SCPERIODO = :pMesAnterior "
+            "where pc.PCTIPO = 'A'%3) s "
+            "on t.PCCODIGO = s.PCCODIGO and t.PACODIGO = s.PACODIGO and t.MOMOEDA = '00' "
             "and t.SCPERIODO = :pMes "
             "when matched and (t.SCSALDOANTERIOR is distinct from s.ANTERIOR "
             "or t.SCSALDOATUAL is distinct from s.ATUAL or t.SCVALORDEBITO is distinct from s.DEBITO "
@@ -173,37 +186,36 @@ void reconstruirMoedaPropria(const Limites& l, const QDate& primeiroDia, const Q
             "UGMODIFICADO = current_timestamp "
             "when not matched then insert (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, "
             "SCSALDOATUAL, SCVALORDEBITO, SCVALORCREDITO, UGMODIFICADO) values (s.PCCODIGO, s.PACODIGO, "
-            "s.MOMOEDA, :pMes, s.ANTERIOR, s.ATUAL, s.DEBITO, s.CREDITO, current_timestamp)")
-            .arg(moeda, l.condicao(QStringLiteral("pc.PCCODIGO")), l.condicao(QStringLiteral("lc.PCCODIGO")),
+            "'00', :pMes, s.ANTERIOR, s.ATUAL, s.DEBITO, s.CREDITO, current_timestamp)")
+            .arg(l.condicao(QStringLiteral("pc.PCCODIGO")), l.condicao(QStringLiteral("lc.PCCODIGO")),
                  l.condicao(QStringLiteral("pc.PCCODIGO")));
 
-    Params pExcluir{{QStringLiteral("pEmpresa"), empresa()}, {QStringLiteral("pMes"), periodo(mes)}};
+    Params pExcluir{{QStringLiteral("pEmpresa"), empresaSaldos}, {QStringLiteral("pMes"), periodo(mes)}};
     l.ligar(pExcluir);
-    Params pIncluir{{QStringLiteral("pEmpresa"), empresa()},
+    Params pIncluir{{QStringLiteral("pEmpresa"), empresaSaldos},
                     {QStringLiteral("pMes"), periodo(mes)},
                     {QStringLiteral("pMesAnterior"), periodo(mes.addMonths(-1))},
                     {QStringLiteral("pPrimeiroDia"), primeiroDia},
                     {QStringLiteral("pUltimoDia"), ultimoDia}};
     l.ligar(pIncluir);
 
-    // Delete and insert stand or fall together: a failed insert keeps the old rows.
     bool excluindo = true;
     try {
-        db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
         ug::Log(marca, QStringLiteral("Excluindo saldos"), sqlExcluir);
         banco().execute(sqlExcluir, pExcluir);
         excluindo = false;
         ug::Log(marca, QStringLiteral("Incluindo saldos"), sqlIncluir);
         banco().execute(sqlIncluir, pIncluir);
-        unidade.commit();
-        commit();
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
+        ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
+        // Another user's rebuild holds the rows: the caller tries again.
+        if (outroUsuario(e))
+            throw;
         ug::TratarExcecaoBanco(QStringLiteral("AtualizaSaldoContas"), e,
                                sqlDoErro(e, excluindo ? sqlExcluir : sqlIncluir));
         ug::Log(marca, QStringLiteral("***FIM"));
-        ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
         if (excluindo)
             ug::MostraErro(QStringLiteral("Falha ao Excluir os Saldos de ") + dataTexto(primeiroDia) + u'\r' +
                            QStringLiteral("Cálculo de Saldos Cancelado.") + u'\r' + ug::TratarExcecao(e));
@@ -219,10 +231,17 @@ struct ContaMoeda {
     Currency debitos, creditos;
 };
 
+bool inverteResultado();
+void gravarMesConta(int conta, const QDate& mes, const QString& moeda, Currency creditos, Currency debitos,
+                    const QString& classificacao, bool inverterResultado);
+
 // Other currencies: every analytic account with its converted sums of the month,
-// written one by one with its carry.
-void reconstruirOutraMoeda(const QString& moeda, const QDate& primeiroDia, const QDate& ultimoDia, const QDate& mes)
+// written one by one with its carry, in the caller's unit. Returns how many
+// accounts could not be written (each reported).
+int escreverMesOutraMoeda(const QString& moeda, const QDate& mes)
 {
+    const QDate primeiroDia = mes, ultimoDia = mes.addDays(mes.daysInMonth() - 1);
+    InserirLancamentosEmMoedaTmp(primeiroDia, ultimoDia, moeda);
     std::vector<ContaMoeda> contas;
     {
         const QString sql = QStringLiteral(
@@ -244,14 +263,20 @@ void reconstruirOutraMoeda(const QString& moeda, const QDate& primeiroDia, const
 
     const QString texto = textoProgresso(mes);
     ug::PreparaSplashForm(int(contas.size()), texto, QStringLiteral("Mostrar"));
+    int falhas = 0;
     for (const auto& c : contas) {
         if (c.tipo == u"A") {
             try {
-                VerificaSaldoAnterior(c.conta, mes, moeda, c.creditos, c.debitos, c.ordenacao);
+                gravarMesConta(c.conta, mes, moeda, c.creditos, c.debitos, c.ordenacao, inverteResultado());
             } catch (const Abort&) {
                 throw;
             } catch (const std::exception& e) {
+                if (outroUsuario(e)) {
+                    ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
+                    throw;
+                }
                 // One account's failure is reported; the others are still written.
+                ++falhas;
                 ug::TratarExcecaoBanco(QStringLiteral("AtualizaSaldoContas"), e, sqlDoErro(e, QString()));
             }
         }
@@ -259,6 +284,7 @@ void reconstruirOutraMoeda(const QString& moeda, const QDate& primeiroDia, const
         ug::PreparaSplashForm(0, QString(), QStringLiteral("Inc"));
     }
     ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
+    return falhas;
 }
 
 // The active company's result-inversion flag: the EA row of its CNPJ with the highest code.
@@ -270,6 +296,51 @@ bool inverteResultado()
                        "order by e.CODIGO desc"),
         {{QStringLiteral("pEmpresa"), empresa()}});
     return !v.isNull() && v.asString().trimmed() == u"S";
+}
+
+bool semLimites(const Limites& l) { return l.codIni == 0 && l.codFin == 0 && l.ordIni == 0 && l.ordFin == 0; }
+
+// One month in one currency, in the caller's unit; returns the accounts not written.
+int escreverMes(int empresaSaldos, const QString& moeda, const Limites& l, const QDate& mes)
+{
+    if (moeda == u"00") {
+        escreverMesMoedaPropria(empresaSaldos, l, mes);
+        return 0;
+    }
+    return escreverMesOutraMoeda(moeda, mes);
+}
+
+// The company's rows in `moeda` rebuilt from the first month not known to hold the
+// entries (or `desde`, when earlier) to `ate`'s, in calendar order, each month
+// from the one before, as one unit that records them current. Another user
+// gathering or rebuilding the company's balances is waited for. `aoCalcular`
+// runs after each month.
+void atualizarMeses(int empresaSaldos, const QString& moeda, const std::optional<QDate>& desde, const QDate& ate,
+                    const Limites& l, const std::function<void(const QDate&)>& aoCalcular = {})
+{
+    const QDate ultimo(ate.year(), ate.month(), 1);
+    ComOutroUsuario(empresaSaldos, [&] {
+        db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+        std::optional<QDate> inicio = RecolherMarcas(empresaSaldos, moeda);
+        if (desde && (!inicio || *desde < *inicio))
+            inicio = QDate(desde->year(), desde->month(), 1);
+        if (inicio && *inicio <= ultimo) {
+            int falhas = 0;
+            for (QDate m = *inicio; m <= ultimo; m = m.addMonths(1)) {
+                ug::Log(QStringLiteral("[AtualizaSaldoContas]"),
+                        QStringLiteral("Data Inicial: %1 Data Final: %2 Mês: %3")
+                            .arg(dataTexto(m), dataTexto(m.addDays(m.daysInMonth() - 1)), dataTexto(m)));
+                falhas += escreverMes(empresaSaldos, moeda, l, m);
+                if (aoCalcular)
+                    aoCalcular(m);
+            }
+            // Within account bounds, or with accounts left out, the months stay open.
+            if (falhas == 0 && semLimites(l))
+                MarcarEmDia(empresaSaldos, moeda, ultimo);
+        }
+        unidade.commit();
+        commit();
+    });
 }
 
 }  // namespace
@@ -335,23 +406,18 @@ void CtbVerificarSaldosPeriodo(const OpcoesSaldos& opcoes, int mes, const QStrin
     }
 
     const int iAno = ano.trimmed().toInt();  // not a number: the month dates below are invalid
-    auto atualizarMes = [&](int a, int m, bool primeiraPassagem) {
-        const QDate d(a, m, 1);
-        if (!d.isValid())
-            ug::MostraAviso(primeiraPassagem ? QStringLiteral("Data de Atualização Saldo das Contas Inválida!")
-                                             : QStringLiteral("Erro: \rData de Atualização Saldo das Contas Inválida!"),
-                            true);
-        AtualizaSaldoContas(opcoes, moeda, d, d.addDays(d.daysInMonth() - 1), d);
-        if (ug::dmGlobal->bDetectarErroSQL)
-            ug::MostraAviso(QStringLiteral("Calculado: ") + dataTexto(d), false);
-    };
+    QDate ultimo(iAno, mes, 1);
+    if (!ultimo.isValid())
+        ug::MostraAviso(QStringLiteral("Erro: \rData de Atualização Saldo das Contas Inválida!"), true);
 
-    int primeiroMes = 1;
+    // From January, or the processing month; months older than the entries are
+    // rebuilt first whenever they are, the year before included.
+    QDate desde(iAno, 1, 1);
     if (opcoes.ckDataProc) {
         const QDate proc = ug::dmGlobal->dDataProcessamento;
         const QString aspas = QStringLiteral("\"");
         if (proc.year() == iAno) {
-            primeiroMes = proc.month();
+            desde = QDate(iAno, proc.month(), 1);
         } else if (proc.year() + 1 == iAno) {
             if (ug::MostraPergunta(
                     QStringLiteral("Aviso: Atualização de Saldos das Contas pode distorcer saldo entre exercícios.\r"
@@ -360,12 +426,11 @@ void CtbVerificarSaldosPeriodo(const OpcoesSaldos& opcoes, int mes, const QStrin
                         aspas + ano + aspas + u'.' + u'\r' + QStringLiteral("Tem certeza de que deseja continuar?"),
                     SimNao, u"Não") == u"Não")
                 throw Abort();
-            primeiroMes = proc.month();
             // The rest of the processing year, then the new year up to the month shown.
-            for (int m = proc.month(); m <= 12; ++m)
-                atualizarMes(proc.year(), m, true);
-            for (int m = 1; m <= opcoes.cbMes; ++m)
-                atualizarMes(iAno, m, true);
+            desde = QDate(proc.year(), proc.month(), 1);
+            const QDate mostrado(iAno, opcoes.cbMes, 1);
+            if (mostrado.isValid() && mostrado > ultimo)
+                ultimo = mostrado;
         } else {
             ug::MostraAviso(QStringLiteral("Aviso: atualização de Saldos das Contas abortada.\r"
                                            "Data de Processamento: ") +
@@ -375,8 +440,10 @@ void CtbVerificarSaldosPeriodo(const OpcoesSaldos& opcoes, int mes, const QStrin
                             true);
         }
     }
-    for (int m = primeiroMes; m <= mes; ++m)
-        atualizarMes(iAno, m, false);
+    atualizarMeses(empresa(), moeda, desde, ultimo, lerLimites(opcoes), [](const QDate& m) {
+        if (ug::dmGlobal->bDetectarErroSQL)
+            ug::MostraAviso(QStringLiteral("Calculado: ") + dataTexto(m), false);
+    });
     ug::Log(marca, QStringLiteral("***FIM"));
 }
 
@@ -389,10 +456,6 @@ void AtualizaSaldoContas(const OpcoesSaldos& opcoes, const QString& moeda, const
                        .arg(dataTexto(primeiroDia), dataTexto(ultimoDia), dataTexto(mesData)));
     const Limites limites = lerLimites(opcoes);
 
-    const bool moedaPropria = moeda == u"00";
-    if (!moedaPropria)
-        InserirLancamentosEmMoedaTmp(primeiroDia, ultimoDia, moeda);
-
     const QDate mes(mesData.year(), mesData.month(), 1);
     if (!mes.isValid() || primeiroDia != mes || ultimoDia != mes.addDays(mes.daysInMonth() - 1)) {
         ug::Log(marca, QStringLiteral("Não vai atualizar o saldo pois a data de processamento não é do mês corrente"));
@@ -401,11 +464,22 @@ void AtualizaSaldoContas(const OpcoesSaldos& opcoes, const QString& moeda, const
     }
     ug::Log(marca, QStringLiteral("efetua atualização do saldo pois a data de processamento é do mês corrente"));
 
-    if (moedaPropria)
-        reconstruirMoedaPropria(limites, primeiroDia, ultimoDia, mes);
-    else
-        reconstruirOutraMoeda(moeda, primeiroDia, ultimoDia, mes);
+    // The month alone, from the stored month before it: the record of months
+    // current is left as it stands.
+    ComOutroUsuario(empresa(), [&] {
+        db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+        escreverMes(empresa(), moeda, limites, mes);
+        unidade.commit();
+        commit();
+    });
     ug::Log(marca, QStringLiteral("***FIM"));
+}
+
+void SaldosEmDia(int empresaSaldos, const QDate& ate)
+{
+    if (!SaldosPodemEstarDesatualizados(empresaSaldos, QStringLiteral("00"), QDate(ate.year(), ate.month(), 1)))
+        return;
+    atualizarMeses(empresaSaldos, QStringLiteral("00"), std::nullopt, ate, Limites{});
 }
 
 void InserirLancamentosEmMoedaTmp(const QDate& primeiroDia, const QDate& ultimoDia, const QString& moeda,
@@ -413,9 +487,9 @@ void InserirLancamentosEmMoedaTmp(const QDate& primeiroDia, const QDate& ultimoD
 {
     const QString marca = QStringLiteral("[InserirLancamentosEmMoedaTmp]");
     ug::Log(marca, QStringLiteral("***INICIO"));
-    // A temporary table of the attachment: this empties only this run's rows.
+    // A temporary table of the attachment: this empties only this run's rows,
+    // inside the caller's unit.
     banco().execute(QStringLiteral("delete from ACBM19TM"));
-    commit();
 
     Params dias{{QStringLiteral("pEmpresa"), empresa()},
                 {QStringLiteral("pPrimeiroDia"), primeiroDia},
@@ -512,6 +586,15 @@ void VerificaSaldoAnterior(int conta, const QDate& mes, const QString& moeda, Cu
 void VerificaSaldoAnterior(int conta, const QDate& mes, const QString& moeda, Currency creditos, Currency debitos,
                            const QString& classificacao, bool inverterResultado)
 {
+    gravarMesConta(conta, mes, moeda, creditos, debitos, classificacao, inverterResultado);
+    commit();
+}
+
+namespace {
+
+void gravarMesConta(int conta, const QDate& mes, const QString& moeda, Currency creditos, Currency debitos,
+                    const QString& classificacao, bool inverterResultado)
+{
     const QDate inicio(mes.year(), mes.month(), 1);
     const Params chave{{QStringLiteral("pConta"), conta},
                        {QStringLiteral("pEmpresa"), empresa()},
@@ -525,8 +608,16 @@ void VerificaSaldoAnterior(int conta, const QDate& mes, const QString& moeda, Cu
     linha.setParams(chave);
     linha.execute();
     const bool existe = linha.fetch();
-    const Currency anterior = existe ? linha.value(0).asCurrency() : Currency();
+    Currency anterior = existe ? linha.value(0).asCurrency() : Currency();
     linha.close();
+    // The month opens with the stored month before it, in this currency, where
+    // there is one: a month rebuilt alone continues the months before it.
+    Params chaveAnterior = chave;
+    chaveAnterior.back().second = periodo(inicio.addMonths(-1));
+    const Value fechamento = banco().scalar(QStringLiteral("select SCSALDOATUAL from ACBC21SC") + condicao,
+                                            chaveAnterior);
+    if (!fechamento.isNull())
+        anterior = fechamento.asCurrency();
 
     // Result accounts of a company that inverts them take the movement reversed.
     const bool inverte = inverterResultado && classificacao.left(1) >= QStringLiteral("3");
@@ -537,15 +628,16 @@ void VerificaSaldoAnterior(int conta, const QDate& mes, const QString& moeda, Cu
     valores.emplace_back(QStringLiteral("pDebito"), debitos);
     valores.emplace_back(QStringLiteral("pCredito"), creditos);
     valores.emplace_back(QStringLiteral("pAtual"), atual);
+    valores.emplace_back(QStringLiteral("pAnterior"), anterior);
     if (existe)
-        banco().execute(QStringLiteral("update ACBC21SC set SCVALORDEBITO = :pDebito, SCVALORCREDITO = :pCredito, "
-                                       "SCSALDOATUAL = :pAtual") +
+        banco().execute(QStringLiteral("update ACBC21SC set SCSALDOANTERIOR = :pAnterior, SCVALORDEBITO = :pDebito, "
+                                       "SCVALORCREDITO = :pCredito, SCSALDOATUAL = :pAtual") +
                             condicao,
                         valores);
     else
         banco().execute(QStringLiteral("insert into ACBC21SC (PCCODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, "
                                        "SCSALDOATUAL, SCVALORDEBITO, SCVALORCREDITO, PACODIGO) values (:pConta, "
-                                       ":pMoeda, :pPeriodo, 0, :pAtual, :pDebito, :pCredito, :pEmpresa)"),
+                                       ":pMoeda, :pPeriodo, :pAnterior, :pAtual, :pDebito, :pCredito, :pEmpresa)"),
                         valores);
 
     // The carry: the next month opens with this closing balance.
@@ -560,7 +652,8 @@ void VerificaSaldoAnterior(int conta, const QDate& mes, const QString& moeda, Cu
                                        ":pMoeda, :pPeriodo, :pAtual, 0, 0, 0, :pEmpresa)"),
                         seguinte);
     unidade.commit();
-    commit();
 }
+
+}  // namespace
 
 }  // namespace ctb::reports

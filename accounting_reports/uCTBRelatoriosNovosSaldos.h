@@ -31,13 +31,22 @@ void RetornaPeriodo(QDate& inicio, QDate& fim, int mes, int meses, const QString
 
 // Asks, then rebuilds month by month up to `mes` of `ano` in currency `moeda`
 // ("00" is the company's own): from January, or with ckDataProc from the
-// processing month (a year later, the rest of the processing year first).
+// processing month (a year later, the rest of the processing year first), or
+// from the first month older than the entries when that is earlier, the year
+// before included. Without account bounds the months rebuilt are recorded current.
 void CtbVerificarSaldosPeriodo(const OpcoesSaldos& opcoes, int mes, const QString& ano, const QString& moeda);
 
+// Brings the company's stored rows in its own currency ("00") up to date up to
+// `ate`'s month: from the first month a change of the entries left older than
+// them, last year's included; nothing when none is. Every statement and the
+// month-end transfer call it before they read the rows.
+void SaldosEmDia(int empresa, const QDate& ate);
+
 // Rebuilds one whole month (first to last day of `mesData`'s month) in one
-// currency for the active company; a part month rebuilds nothing. "00" rebuilds
-// the month set-based within the account bounds; other currencies account by
-// account from the entries converted into the work table.
+// currency for the active company, from the stored month before it; a part month
+// rebuilds nothing. "00" rebuilds the month set-based within the account bounds,
+// every analytic account under "00"; other currencies account by account from the
+// entries converted into the work table, under that currency.
 void AtualizaSaldoContas(const OpcoesSaldos& opcoes, const QString& moeda, const QDate& primeiroDia,
                          const QDate& ultimoDia, const QDate& mesData);
 

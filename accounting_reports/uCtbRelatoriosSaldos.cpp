@@ -8,6 +8,7 @@
 #include "PtBr.h"
 #include "Udatamod.h"
 #include "uCTBRelatoriosNovosSaldos.h"
+#include "uSaldosEmDia.h"
 #include "uDados.h"
 #include "uJanela.h"
 #include "uLog.h"
@@ -95,6 +96,11 @@ int TfmCtbRelatorios::AtualizaSaldoContas(const QDate& primeiroDia, const QDate&
             ug::Log(marca, QStringLiteral(" EXCEPTION --> conta %1: ").arg(c.conta) + ug::TratarExcecao(e));
         }
     }
+    // Written account by account over this window's range, inverted for its
+    // program: the month and those after it are rebuilt whole before any
+    // statement reads them.
+    MarcarDesatualizado(ug::dmGlobal->iEmpresaAtiva, mes);
+    ug::dmGlobal->IBTransaction1().commitRetaining();
     // The files read the balances as written.
     AbrirContas(primeiroDia, ultimoDia, moeda);
     ug::Log(marca, QStringLiteral("***FIM"));

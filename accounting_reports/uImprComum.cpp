@@ -125,8 +125,10 @@ FormImpressao::FormImpressao(const DesenhoForm& desenho, const OpcoesImpressao& 
       m_relatorio(std::make_unique<Report>(desenho.nome)),
       m_periodo(std::make_shared<std::function<QString(BandPrint&)>>())
 {
+    // A statement in another currency says which after its title.
+    m_desenho.titulo = m_desenho.titulo.trimmed() + TextoMoeda(opcoes.moeda);
     Report& r = *m_relatorio;
-    r.setTitle(desenho.titulo.trimmed());
+    r.setTitle(m_desenho.titulo);
     r.setFont(Font{QStringLiteral("Arial"), 8});
     const PageSetup papel =
         PageSetup::custom(desenho.larguraPapel, desenho.alturaPapel).margins(5, 5, desenho.margemDireita, 5);
@@ -142,7 +144,7 @@ FormImpressao::FormImpressao(const DesenhoForm& desenho, const OpcoesImpressao& 
         .dataSet(empresa)
         .bold();
     b.field(objimpr::CNPJ, {0, LinhaCNPJ, w * 0.6, AlturaTexto}, QStringLiteral("PAEMPCNPJ")).dataSet(empresa);
-    b.text(objimpr::Titulo, {0, LinhaTitulo, w, AlturaTexto + 0.5}, desenho.titulo.trimmed()).center().bold().size(10);
+    b.text(objimpr::Titulo, {0, LinhaTitulo, w, AlturaTexto + 0.5}, m_desenho.titulo).center().bold().size(10);
     b.text(objimpr::Periodo, {0, LinhaPeriodo, w * 0.6, AlturaTexto}, QStringLiteral("Período:"));
     b.system(objimpr::Emissao, {w - 60, LinhaPeriodo, 60, AlturaTexto}, SystemInfo::DateTime,
              QStringLiteral("dd/mm/yyyy hh:mm"))

@@ -7,6 +7,13 @@
 
 namespace ctb::reports {
 
+// " - Moeda 02" after a statement's title and period in another currency; empty
+// in the company's own ("00").
+inline QString TextoMoeda(const QString& moeda)
+{
+    return moeda == u"00" ? QString() : QStringLiteral(" - Moeda ") + moeda;
+}
+
 struct OpcoesImpressao {
     int tipoRelatorio = -1;  // cbTipoRelatorio index, 0 to 11
 
@@ -21,6 +28,7 @@ struct OpcoesImpressao {
     QDate dDataInicial, dDataFinal;
     int iMeses = 1;
     QString cbPeriodo;       // "Mensal" ... "Intervalo de Meses"
+    QString moeda = QStringLiteral("00");  // a statement's currency: another one follows the title
     QString cbMes, cbMesFinal;  // month names as shown ("Janeiro")
     int rxspExercicio = 0;
     QString cbLancamentos;   // "Todos Lançamentos", "Com Movimento", "Sem Movimento"

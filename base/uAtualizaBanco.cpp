@@ -55,6 +55,13 @@ ctb::ui::ErrorText FalhaAtualizacao(const std::exception& e)
                                "versão do programa que a começou.")
                     .arg(mudado->script()),
                 detalhe};
+    if (auto* forma = dynamic_cast<const ctb::db::ShapeDiffers*>(&e))
+        return {QStringLiteral("O banco de dados tem %1 %2 como %3, e o script %4 %5 faz como %6: acerte-%5; a "
+                               "atualização continua na próxima abertura.")
+                    .arg(forma->column() ? QStringLiteral("a coluna") : QStringLiteral("o índice"), forma->object(),
+                         forma->found(), forma->script(), forma->column() ? QStringLiteral("a") : QStringLiteral("o"),
+                         forma->expected()),
+                detalhe};
     const auto* script = dynamic_cast<const ctb::db::ScriptError*>(&e);
     const ctb::db::DbError* banco = script ? script->engineError() : dynamic_cast<const ctb::db::DbError*>(&e);
     if (banco && emUsoPorOutro(*banco))

@@ -43,8 +43,10 @@ QStringList AtualizarBanco(ctb::db::Connection& banco, const QString& pastaEsque
 // What a failed update tells the user, in Portuguese, and its detail (the
 // runner's place and the engine's words): another program using the database,
 // the sentence of a script's own refusal, a script changed since an update
-// stopped in it, an update a signal interrupted, or the script and statement
-// that failed. Each but the last says the update goes on at the next start.
+// stopped in it, an object of a script's name in another shape than the script
+// makes it (named, with both shapes), an update a signal interrupted, or the
+// script and statement that failed. Each but the last says the update goes on
+// at the next start.
 ctb::ui::ErrorText FalhaAtualizacao(const std::exception& e);
 
 }  // namespace ug

@@ -1,7 +1,8 @@
 // The twelve-month rebuild of the stored balances in the company's currency, as
-// the report window runs it, whole process: start, attach, rebuild January to
-// December of YEAR for company 1, commit, exit. Prints the time the twelve months
-// took inside the process.
+// a statement runs it over a year whose balances were never built, whole
+// process: start, attach, rebuild January to December of YEAR for company 1 and
+// record them current, exit. Prints the time the twelve months took inside the
+// process.
 //
 //   bench_balances DATABASE YEAR
 #include "InicioBench.h"
@@ -16,12 +17,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
-    const ctb::reports::OpcoesSaldos opcoes;
-    for (int m = 1; m <= 12; ++m) {
-        const QDate primeiro(inicio.ano(), m, 1);
-        ctb::reports::AtualizaSaldoContas(opcoes, QStringLiteral("00"), primeiro,
-                                          primeiro.addDays(primeiro.daysInMonth() - 1), primeiro);
-    }
+    ctb::reports::SaldosEmDia(1, QDate(inicio.ano(), 12, 1));
     inicio.dm().IBTransaction1().commit();
     std::printf("twelve months %.0f ms\n", clock.nsecsElapsed() / 1e6);
     return 0;

@@ -9,6 +9,7 @@
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalDocumentos.h"
 #include "uCtbRotinaMensalImportacao.h"
+#include "uCTBRelatoriosNovosSaldos.h"
 #include "uBloqueio.h"
 #include "uDados.h"
 #include "uLancamento.h"
@@ -109,6 +110,9 @@ void PesquisarCtbSaldos(TfmCtbRotinaMensal& j, const QString& mesAno, int dre)
     const auto inicio = TfmCtbRotinaMensal::DataDoTexto(QStringLiteral("01/") + mesAno.trimmed());
     if (!inicio)
         ug::MostraAviso(QStringLiteral("Período informado Inválido."), true);
+    // The balances shown and transferred are the entries': months the stored rows
+    // lag behind are rebuilt first.
+    reports::SaldosEmDia(Empresa(), *inicio);
     Consulta c;
     c << "select Saldo.PCCODIGO, Conta.PCDESCRICAO, Saldo.MOMOEDA, Saldo.SCSALDOANTERIOR, Saldo.SCSALDOATUAL, "
          "Saldo.SCPERIODO from ACBC21SC Saldo join ACBC15PC Conta on Conta.PCCODIGO = Saldo.PCCODIGO "
@@ -214,6 +218,8 @@ void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QStri
                              {{QStringLiteral("e"), Empresa()}, {QStringLiteral("l"), numeroLote}});
         bloqueio.Verificar();
         EsvaziarLote(numeroLote);
+        // The lot's entries are gone: the balances to close are what the rest hold.
+        PesquisarCtbSaldos(j, mesAno, dre);
     }
 
     ug::Log(kMarcaTransf, QStringLiteral("Obtendo código e nome da DRE (para historico)"));

@@ -1,4 +1,8 @@
 -- Withholding codes come from a generator, seeded past the highest code stored.
+-- A generator already further on (codes handed out since) is left where it is,
+-- so the script run again over a book holding its work moves nothing.
+-- Earlier name: 0025_withholding_titles.sql
+-- Earlier form: 36be52aad3567e62d120965a66a873e0c23fa072
 create generator GEN_ICCODIGO;
 commit;
 set term ^ ;
@@ -6,7 +10,8 @@ execute block as
   declare m integer;
 begin
   select coalesce(max(ICCODIGO), 0) from ALFM40IC into :m;
-  execute statement 'alter sequence GEN_ICCODIGO restart with ' || :m;
+  if (m > gen_id(GEN_ICCODIGO, 0)) then
+    execute statement 'alter sequence GEN_ICCODIGO restart with ' || :m;
 end^
 set term ; ^
 commit;

@@ -17,6 +17,7 @@
 -- description and moves nothing. The script as first shipped wrote no
 -- description: a book whose version table lists it done, under this name or its
 -- first one (0044_book_line_freight_coding.sql), took the move already.
+-- Earlier name: 0044_book_line_freight_coding.sql
 set term ^ ;
 execute block as
   declare feita integer = 0;

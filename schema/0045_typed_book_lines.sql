@@ -29,12 +29,17 @@
 -- higher code (so a line whose earlier audit lines were deleted still counts as
 -- older). Nothing tells when the items dialog made a header (it keeps the time
 -- of day only), so a line typed before 0043 whose items were first typed after
--- it is moved again.
+-- it is moved again. 0043 ran when it was first recorded done, under any of its
+-- names (0044_book_line_freight_coding.sql was its first).
 --
 -- Every line this script moves is listed in ALFM2001CORRECAO with its code
 -- before and after, in the same statement that moves it, and a listed line is
 -- never moved again: run a second time, or again after a start killed between
--- the two steps, the script changes nothing.
+-- the two steps, the script changes nothing. Its last step describes the table,
+-- in the commit that ends the script: a book whose table has the description
+-- took the whole script, and a run over it (a book built by hand, then opened
+-- by the program) moves nothing, whatever lines were typed since.
+-- Earlier form: 9149e57933c44040eac1b7efa65c16236c5fc481
 
 set term ^ ;
 execute block as
@@ -73,11 +78,15 @@ execute block as
   declare ultima_antes integer;
   declare digitada_depois smallint;
 begin
+  if (exists (select 1 from rdb$relations
+               where rdb$relation_name = 'ALFM2001CORRECAO' and rdb$description is not null)) then
+    exit;
   -- When 0043 was recorded applied (a database built by hand, without the
   -- version table, has no such moment), and the highest line code the window
   -- posted before it.
   if (exists (select 1 from rdb$relations where rdb$relation_name = 'SCHEMA_SCRIPTS')) then
-    execute statement 'select APPLIED_AT from SCHEMA_SCRIPTS where NAME = ''0043_book_line_freight_coding.sql'''
+    execute statement 'select min(APPLIED_AT) from SCHEMA_SCRIPTS where NAME in '
+                      || '(''0043_book_line_freight_coding.sql'', ''0044_book_line_freight_coding.sql'')'
       into :aplicada_0043;
   if (aplicada_0043 is not null) then
     select max(cast(substring(G.LGACAO from 25) as integer))
@@ -183,4 +192,5 @@ begin
   end
 end^
 set term ; ^
+comment on table ALFM2001CORRECAO is 'Linhas do livro fiscal movidas pelos scripts de esquema: script, linha (CODIGO), coluna, código antes e depois';
 commit;

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "DdlTarget.h"
 #include "Statement.h"
+#include "Value.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -123,6 +124,29 @@ ScriptError::ScriptError(QString script, int statementNumber, int line, QString 
 {
 }
 
+ShapeDiffers::ShapeDiffers(QString script, int statementNumber, int line, QString statement, bool column,
+                           QString object, QString expected, QString found)
+    : ScriptError(std::move(script), statementNumber, line, std::move(statement),
+                  QStringLiteral("%1 is %2, not %3 as the statement makes it").arg(object, found, expected)),
+      m_column(column),
+      m_object(std::move(object)),
+      m_expected(std::move(expected)),
+      m_found(std::move(found))
+{
+}
+
+ScriptPast scriptPast(const QString& text)
+{
+    static const QRegularExpression line(QStringLiteral("^--\\s*Earlier (name|form):\\s*(\\S+)\\s*$"),
+                                         QRegularExpression::MultilineOption);
+    ScriptPast past;
+    for (auto it = line.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        (m.captured(1) == u"name" ? past.names : past.forms) << m.captured(2);
+    }
+    return past;
+}
+
 ScriptChanged::ScriptChanged(QString script, int statementsDone)
     : std::runtime_error(QStringLiteral("%1: its statements changed since an update stopped after %2 of them")
                              .arg(script)
@@ -177,11 +201,21 @@ void runStatements(Connection& conn, Transaction& tx, const QList<ScriptStatemen
                     commitPoint(i + 1);
                 continue;
             }
-            // Made (or dropped) by a start stopped in the middle of the script.
-            if (const auto target = ddlTarget(s.text); target && ddlDone(conn, tx, *target)) {
-                if (i < lastSql)
-                    commitPoint(i + 1);
-                continue;
+            // Made (or dropped) by a start stopped in the middle of the script, or
+            // before the book recorded it; made in another shape, it is not done.
+            if (const auto target = ddlTarget(s.text)) {
+                const std::optional<QString> found = ddlFound(conn, tx, *target);
+                if (found.has_value() == target->makes) {
+                    if (target->makes && *found != target->shape)
+                        throw ShapeDiffers(scriptName, i + 1, s.line, s.text, target->kind == DdlTarget::Kind::Column,
+                                           target->kind == DdlTarget::Kind::Column
+                                               ? target->table + u'.' + target->name
+                                               : target->name,
+                                           target->shape, *found);
+                    if (i < lastSql)
+                        commitPoint(i + 1);
+                    continue;
+                }
             }
             Statement stmt(conn, s.text, &tx, false);
             stmt.execute();
@@ -273,17 +307,19 @@ void ensureVersionTable(Connection& conn)
 struct Recorded {
     int done = 0;  // the statements committed; -1: the script is done
     QString checksum;
+    Value at;      // APPLIED_AT
 };
 
 Recorded fromRow(Statement& s)
 {
-    return {s.value(1).isNull() ? -1 : int(s.value(1).asInt()), s.value(2).isNull() ? QString() : s.value(2).asString()};
+    return {s.value(1).isNull() ? -1 : int(s.value(1).asInt()), s.value(2).isNull() ? QString() : s.value(2).asString(),
+            s.value(3)};
 }
 
 QHash<QString, Recorded> recordedScripts(Connection& conn)
 {
     QHash<QString, Recorded> out;
-    Statement s(conn, QStringLiteral("select NAME, STATEMENTS_DONE, CHECKSUM from %1").arg(versionTable()));
+    Statement s(conn, QStringLiteral("select NAME, STATEMENTS_DONE, CHECKSUM, APPLIED_AT from %1").arg(versionTable()));
     s.execute();
     while (s.fetch())
         out.insert(s.value(0).asString(), fromRow(s));
@@ -293,7 +329,9 @@ QHash<QString, Recorded> recordedScripts(Connection& conn)
 // What the version table holds of one script as `tx` reads it; nothing: not begun.
 Recorded recordOf(Connection& conn, Transaction& tx, const QString& name)
 {
-    Statement s(conn, QStringLiteral("select NAME, STATEMENTS_DONE, CHECKSUM from %1 where NAME = :n").arg(versionTable()),
+    Statement s(conn,
+                QStringLiteral("select NAME, STATEMENTS_DONE, CHECKSUM, APPLIED_AT from %1 where NAME = :n")
+                    .arg(versionTable()),
                 &tx);
     s.setParam(QStringLiteral("n"), name);
     s.execute();
@@ -302,16 +340,29 @@ Recorded recordOf(Connection& conn, Transaction& tx, const QString& name)
 
 // Where a script not done resumes: after the statements its record counts, when
 // they are still the ones counted. A count kept without a checksum may be of
-// another text: the script runs again from the start, each step finding its work
-// done.
+// another text, and one of an earlier form the script names is: the script runs
+// again from the start, each step finding its work done.
 int resumeAt(const QString& name, const QList<ScriptStatement>& statements, const QString& checksum,
-             const Recorded& r)
+             const QStringList& earlierForms, const Recorded& r)
 {
-    if (r.checksum.isEmpty())
+    if (r.checksum.isEmpty() || earlierForms.contains(r.checksum))
         return 0;
     if (r.done > 0 && r.checksum != checksum)
         throw ScriptChanged(name, r.done);
     return std::min(r.done, int(statements.size()));
+}
+
+// The moment of the earliest record of a script done under one of its earlier
+// names; null when none is.
+Value doneUnder(const QHash<QString, Recorded>& recorded, const QStringList& names)
+{
+    Value earliest;
+    for (const QString& n : names) {
+        const auto it = recorded.find(n);
+        if (it != recorded.end() && it->done < 0 && (earliest.isNull() || it->at.asDateTime() < earliest.asDateTime()))
+            earliest = it->at;
+    }
+    return earliest;
 }
 
 }  // namespace
@@ -347,6 +398,8 @@ QStringList applyScripts(Connection& conn, const QString& folder, const ScriptPr
         QList<ScriptStatement> statements;
         int from;
         QString checksum;
+        QStringList earlierForms;
+        Value doneBefore;  // when it was done under an earlier name; null: not
     };
     std::vector<Pending> pending;
     int total = 0;
@@ -358,16 +411,23 @@ QStringList applyScripts(Connection& conn, const QString& folder, const ScriptPr
         QFile f(dir.filePath(name));
         if (!f.open(QIODevice::ReadOnly))
             throw ScriptError(name, 0, 0, QString(), QStringLiteral("cannot read the file"));
-        Pending p{name, splitScript(QString::fromUtf8(f.readAll())), 0, QString()};
+        const QString text = QString::fromUtf8(f.readAll());
+        const ScriptPast past = scriptPast(text);
+        Pending p{name, splitScript(text), 0, QString(), past.forms, doneUnder(recorded, past.names)};
         p.checksum = scriptChecksum(p.statements);
-        p.from = resumeAt(name, p.statements, p.checksum, r);
-        total += int(p.statements.size()) - p.from;
+        if (p.doneBefore.isNull()) {
+            p.from = resumeAt(name, p.statements, p.checksum, p.earlierForms, r);
+            total += int(p.statements.size()) - p.from;
+        }
         pending.push_back(std::move(p));
     }
 
     const QString record = QStringLiteral("update or insert into %1 (NAME, STATEMENTS_DONE, CHECKSUM, APPLIED_AT) "
                                           "values (:name, :done, :checksum, current_timestamp) matching (NAME)")
                                .arg(versionTable());
+    const QString recordDone = QStringLiteral("update or insert into %1 (NAME, STATEMENTS_DONE, CHECKSUM, APPLIED_AT) "
+                                              "values (:name, null, :checksum, :at) matching (NAME)")
+                                   .arg(versionTable());
     QStringList applied;
     int done = 0;
     for (const Pending& p : pending) {
@@ -379,8 +439,18 @@ QStringList applyScripts(Connection& conn, const QString& folder, const ScriptPr
             tx->commit();
             continue;
         }
+        // Done under an earlier name: recorded under this one, as of then.
+        if (!p.doneBefore.isNull()) {
+            conn.execute(recordDone,
+                         {{QStringLiteral("name"), p.name},
+                          {QStringLiteral("checksum"), p.checksum},
+                          {QStringLiteral("at"), p.doneBefore}},
+                         tx.get());
+            tx->commit();
+            continue;
+        }
         runStatements(
-            conn, *tx, p.statements, p.name, resumeAt(p.name, p.statements, p.checksum, now),
+            conn, *tx, p.statements, p.name, resumeAt(p.name, p.statements, p.checksum, p.earlierForms, now),
             [&](int through, bool last) {
                 conn.execute(record,
                              {{QStringLiteral("name"), p.name},

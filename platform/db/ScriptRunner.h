@@ -45,6 +45,26 @@ private:
     std::shared_ptr<const DbError> m_engine;
 };
 
+// A DDL statement whose object the database has in another shape than the one
+// the statement makes (a column's type and size, an index's table, columns and
+// kind): the work is not done, and doing it would fail or do something else, so
+// the update stops there. `object` is "TABLE.COLUMN" or the index's name;
+// `expected` and `found` are the shapes in SQL words ("varchar(9)", "unique
+// index on T (A, B)").
+class ShapeDiffers : public ScriptError {
+public:
+    ShapeDiffers(QString script, int statementNumber, int line, QString statement, bool column, QString object,
+                 QString expected, QString found);
+    bool column() const { return m_column; }
+    const QString& object() const { return m_object; }
+    const QString& expected() const { return m_expected; }
+    const QString& found() const { return m_found; }
+
+private:
+    bool m_column;
+    QString m_object, m_expected, m_found;
+};
+
 // A script the version table counts as stopped halfway whose statements are no
 // longer the ones counted: going on from its count would run another script's
 // statements from the middle, so the update stops before anything runs.
@@ -59,23 +79,38 @@ private:
     int m_done;
 };
 
+// What a script's opening comment says of its past, a line each: the names it
+// was shipped under before ("-- Earlier name: 0044_book_line_freight_coding.sql")
+// and the checksums of its earlier forms ("-- Earlier form: <checksum>"), each
+// of which it resumes over from its first statement. Comments before a
+// statement are no part of its checksum, so these lines change none.
+struct ScriptPast {
+    QStringList names;
+    QStringList forms;
+};
+ScriptPast scriptPast(const QString& text);
+
 // Runs a whole script in a transaction of its own: DDL is commit-retained as it
 // runs, COMMIT commits what came before, and the rest commits at the end. A DDL
 // statement that would make what the database has (a table, an index, a
-// generator, an exception, a column, a constraint) or drop what it lacks is
-// passed over, its work found done (DdlTarget.h). On the first failure the work
-// since the last commit is rolled back and ScriptError names the script, the
-// statement and its line.
+// generator, an exception, a column, a constraint) in the shape it makes, or
+// drop what it lacks, is passed over, its work found done (DdlTarget.h); one
+// whose object has another shape fails with ShapeDiffers. On the first failure
+// the work since the last commit is rolled back and ScriptError names the
+// script, the statement and its line.
 void runScript(Connection& conn, const QString& text, const QString& scriptName);
 
 // The version table: the name of every script applied, with when. A script
+// listed done under one of its earlier names (ScriptPast) is done: it is
+// recorded under its name too, with the moment of the earliest such record. A script
 // whose work commits in steps is recorded at each step, with the number of its
 // statements committed (STATEMENTS_DONE) and a checksum of its statements
 // (CHECKSUM), in the same commit as that step; the commit of its last step
 // records it done (STATEMENTS_DONE null). An update stopped halfway, by a failure
 // or a kill, resumes at the next start from the statement after the last step
-// committed, when the script's statements are still the ones counted
-// (ScriptChanged otherwise). A count without a checksum, made before checksums
+// committed, when the script's statements are still the ones counted (from its
+// first statement when they are an earlier form it names; ScriptChanged
+// otherwise). A count without a checksum, made before checksums
 // were kept, resumes from the script's first statement: every step of every
 // script finds its own work done.
 inline constexpr const char* VersionTable = "SCHEMA_SCRIPTS";

@@ -1,6 +1,7 @@
 // The analytic layouts over the trial balance fixture's chart, with stored
 // balances of several years written for each case.
 #include "Abort.h"
+#include "SaldosGravados.h"
 #include "BalanceteFixture.h"
 #include "uCTBRelatoriosNovosAnaliticos.h"
 
@@ -24,6 +25,8 @@ protected:
                                {"e", empresa},
                                {"p", QDateTime(QDate(ano, mes, 1), QTime(0, 0))},
                                {"a", R(atual)}});
+        // The statements read these rows as they are.
+        test::SaldosGravadosEmDia(dm->Database1);
     }
     // "CONTA|TIPO|column|column..." of every layout row; "-" for an empty column.
     QStringList layout()

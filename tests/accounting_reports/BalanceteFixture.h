@@ -120,15 +120,8 @@ protected:
         partida(1, 3, 14, QDate(2024, 1, 25), "60");
         reconstruir(1);
     }
-    // November 2023 to March 2024 through the balance rebuild of the company.
-    void reconstruir(int empresa)
-    {
-        dm->iEmpresaAtiva = empresa;
-        OpcoesSaldos o;
-        for (QDate m(2023, 11, 1); m <= QDate(2024, 3, 1); m = m.addMonths(1))
-            AtualizaSaldoContas(o, "00", m, m.addDays(m.daysInMonth() - 1), m);
-        dm->iEmpresaAtiva = 1;
-    }
+    // The company's balances up to March 2024, as a statement brings them.
+    void reconstruir(int empresa) { SaldosEmDia(empresa, QDate(2024, 3, 1)); }
 
     void gerar(const QString& tipo, int mes, int meses, const QString& exercicio = "2024",
                const QString& lista = {})

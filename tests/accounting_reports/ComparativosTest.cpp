@@ -2,6 +2,7 @@
 // year before, for the balance sheet and the income statement, plain and in the
 // ITG 1000 datasets; closed years rebuilt from their closing entries.
 #include "Abort.h"
+#include "SaldosGravados.h"
 #include "DREFixture.h"
 #include "uCTBRelatoriosNovosComparativos.h"
 
@@ -36,6 +37,8 @@ protected:
                                {"e", empresa},
                                {"p", QDateTime(QDate(ano, 12, 1), QTime(0, 0))},
                                {"v", R(atual)}});
+        // The statements read these rows as they are.
+        test::SaldosGravadosEmDia(dm->Database1);
     }
 
     void balanco(bool itg, int mes = 1, int meses = 1)
@@ -128,6 +131,8 @@ TEST_F(ComparativosTest, ConsolidatedComparativesTestEachDecemberOverTheListedCo
     comparativos.ckEmiteConsolidados = true;
     // Only company 3 closed 2024; company 1 closed 2023.
     partida(3, 10, 7, QDate(2024, 12, 31), "100", 0, "E");
+    // The Decembers stay the rows written above.
+    test::SaldosGravadosEmDia(dm->Database1);
 
     balanco(false);
     const QStringList contas = anos(dados.cdsBalanco);

@@ -82,6 +82,30 @@ TEST_F(ImpBalanceteTest, ThreeMonthsEachMonthAndEachClassFromANewPageUnderItsMon
     EXPECT_EQ(d.pages[4].textsOf("rldbIDSldAtual"), QStringList({"C", "C", "C"}));
 }
 
+TEST_F(ImpBalanceteTest, AStatementInAnotherCurrencySaysWhichInItsTitleAndPeriod)
+{
+    dm->Database1.execute("delete from AUGC05CM where MOEDA = '02'");
+    dm->Database1.execute("insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values ('02', '2023-01-01', 5)");
+    OpcoesSaldos emEuros;
+    emEuros.ckAtualizaSaldos = true;
+    driver.expectQuestion("Deseja Realmente Atualizar os Saldos das Contas?", "Sim");
+    CtbVerificarSaldosPeriodo(emEuros, 3, "2024", "02");
+    opcoes.moeda = "02";
+    gerar("Balancete", 3, 1);
+    o.moeda = "02";
+    const Document d = imprimir();
+    ASSERT_GT(d.pageCount(), 0);
+    for (const Page& p : d.pages) {
+        ASSERT_EQ(p.textsOf(objimpr::Titulo).size(), 1);
+        EXPECT_TRUE(p.textsOf(objimpr::Titulo).front().endsWith(" - Moeda 02"))
+            << p.textsOf(objimpr::Titulo).front().toStdString();
+        EXPECT_EQ(p.textsOf(objimpr::Periodo), QStringList{"Período: 01/03/2024 Até 31/03/2024 - Moeda 02"});
+    }
+    // CAIXA's March debits in euros: 150,00 and 40,00 at 5.
+    ASSERT_TRUE(dados.cdsBalancete.locate("PCCODIGO", {3}));
+    EXPECT_EQ(dados.cdsBalancete.fieldByName("MVTO_DEBITO").asCurrency(), R("38"));
+}
+
 TEST_F(ImpBalanceteTest, AccumulatedTrialBalanceStartsItsPeriodAtTheWindowsFirstMonth)
 {
     GerarBalanceteAcumulativo(dados, opcoes, 1, 2, 2, {}, "2024", {}, {}, "Reduzido", "Todos Lançamentos",

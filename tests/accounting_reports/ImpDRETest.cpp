@@ -88,7 +88,8 @@ TEST_F(ImpDRETest, ComparativeTitlesEachYearAndPutsTheCurrentYearFirstWithITG100
         EXPECT_EQ(tituloAtual->text, "Saldo 2024");
         EXPECT_EQ(tituloAnterior->text, "Saldo 2023");
         EXPECT_EQ(tituloAtual->align, Align::Right);
-        // 2023 was closed: 3101 shows its 500,00 under 2023; 2024 has no December.
+        // 2023 was closed: 3101 shows its 500,00 under 2023; 2024's December holds
+        // what its entries give, the sales of January to March, not closed.
         const std::vector<const Item*> atual = itens(p, "rldbSldAcumulado"), anterior = itens(p, "rldbSldAnterior");
         ASSERT_EQ(atual.size(), 6u);
         ASSERT_EQ(anterior.size(), 6u);
@@ -98,7 +99,7 @@ TEST_F(ImpDRETest, ComparativeTitlesEachYearAndPutsTheCurrentYearFirstWithITG100
         ASSERT_LT(vendas, 6);
         EXPECT_EQ(anterior[vendas]->text, "500,00");
         EXPECT_EQ(p.textsOf("rldbIDSldAnterior")[vendas], "C");
-        EXPECT_EQ(atual[vendas]->text, "0,00");
+        EXPECT_EQ(atual[vendas]->text, "1.190,00");
         EXPECT_NEAR(atual[0]->rect.right(), tituloAtual->rect.right(), 1e-6);
         EXPECT_NEAR(anterior[0]->rect.right(), tituloAnterior->rect.right(), 1e-6);
         EXPECT_EQ(atual[0]->rect.left() < anterior[0]->rect.left(), itg) << itg;

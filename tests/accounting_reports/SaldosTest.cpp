@@ -152,7 +152,7 @@ TEST_F(SaldosTest, OwnCurrencyMonthOpensFromThePreviousMonthAndKeepsAccountsWith
     EXPECT_EQ(traceOf("[AtualizaSaldoContas]").filter("efetua atualização").size(), 2);
 }
 
-TEST_F(SaldosTest, OwnCurrencyRemovesTheMonthsRowsOfEveryCurrencyWithinTheBounds)
+TEST_F(SaldosTest, OwnCurrencyRebuildsItsRowsWithinTheBoundsAndLeavesOtherCurrencies)
 {
     const struct Case {
         const char *codIni, *codFin, *ordIni, *ordFin;
@@ -176,7 +176,10 @@ TEST_F(SaldosTest, OwnCurrencyRemovesTheMonthsRowsOfEveryCurrencyWithinTheBounds
         mes(opcoes, "00", Marco);
         for (int conta : {5, 9, 24, 30, 52}) {
             const bool dentro = conta >= c.primeira && conta <= c.ultima;
-            EXPECT_EQ(saldo(conta, "02", Marco).existe, !dentro) << c.codIni << c.ordIni << " " << conta;
+            // A row in another currency is that currency's rebuild's alone.
+            const Saldo outra = saldo(conta, "02", Marco);
+            EXPECT_TRUE(outra.existe && outra.anterior == valor("1") && outra.atual == valor("2"))
+                << c.codIni << c.ordIni << " " << conta;
             EXPECT_EQ(saldo(conta, "00", Marco).modificado, dentro) << c.codIni << c.ordIni << " " << conta;
         }
         EXPECT_EQ(linhas("MOMOEDA = '00' and SCPERIODO = '2024-03-01' and UGMODIFICADO is not null "
@@ -398,8 +401,19 @@ TEST_F(SaldosTest, AStatementInAnotherCurrencyFoots)
     lancar(21, dia("05/02/2024"), "0", "67.1568");
     lancar(12, dia("20/02/2024"), "1000", "0");
     lancar(21, dia("20/02/2024"), "0", "1000");
-    mes(opcoes, "02", fevereiro);
-    mes(opcoes, "02", Marco);
+    // A statement in another currency reads rows the rebuild in that currency
+    // recorded current.
+    OpcoesBalancete emEuros;
+    emEuros.moeda = "02";
+    reports::DadosRelatorio dados;
+    driver.expectWarning("Os saldos da moeda 02 da empresa 1 estão desatualizados de 02/2024 a 03/2024.\r"
+                         "Atualize os saldos nessa moeda (\"Atualizar Saldos\") antes de emitir o relatório.");
+    EXPECT_THROW(GerarBalancete(dados, emEuros, 1, 2, 2, {}, "2024", "Balancete", 0, 0, 0, {}, {}, "Reduzido",
+                                "Todos Lançamentos", "Todas as Contas", false),
+                 Abort);
+    opcoes.ckAtualizaSaldos = true;
+    driver.expectQuestion("Deseja Realmente Atualizar os Saldos das Contas?", "Sim");
+    CtbVerificarSaldosPeriodo(opcoes, 3, "2024", "02");
 
     // Each entry converted at the rate of its date and rounded to the cent.
     auto convertidos = [&](const QDate& primeiro) {
@@ -422,9 +436,10 @@ TEST_F(SaldosTest, AStatementInAnotherCurrencyFoots)
     ASSERT_EQ(emFevereiro.at(5).first, valor("12.35"));
     ASSERT_GT(emMarco.size(), 5u);
 
-    reports::DadosRelatorio dados;
-    GerarBalancete(dados, OpcoesBalancete(), 1, 2, 2, {}, "2024", "Balancete", 0, 0, 0, {}, {}, "Reduzido",
+    GerarBalancete(dados, emEuros, 1, 2, 2, {}, "2024", "Balancete", 0, 0, 0, {}, {}, "Reduzido",
                    "Todos Lançamentos", "Todas as Contas", false);
+    dados.cdsBalancete.first();
+    EXPECT_EQ(dados.cdsBalancete.fieldByName("Periodo").asString(), "01/02/2024 Até 29/02/2024 - Moeda 02");
     auto txt = [](Currency c) { return c.toString(); };
     struct Linha {
         QString tipo;
@@ -567,13 +582,14 @@ TEST_F(SaldosTest, TheProcessingMonthStartsTheYearAndTheSqlSwitchShowsEachMonth)
     EXPECT_TRUE(saldo(9, "02", dia("01/04/2024")).existe);
 }
 
-TEST_F(SaldosTest, AnInvalidMonthStopsTheSecondPass)
+TEST_F(SaldosTest, AnInvalidMonthStopsBeforeAnyMonthIsRebuilt)
 {
     opcoes.ckAtualizaSaldos = true;
     driver.expectQuestion("Deseja Realmente Atualizar os Saldos das Contas?", "Sim");
     driver.expectWarning("Erro: \rData de Atualização Saldo das Contas Inválida!");
     EXPECT_THROW(CtbVerificarSaldosPeriodo(opcoes, 13, "2024", "00"), Abort);
-    EXPECT_EQ(mesesAtualizados().size(), 12);
+    EXPECT_TRUE(mesesAtualizados().isEmpty());
+    EXPECT_EQ(linhas("1 = 1"), 0);
     EXPECT_FALSE(ug::SplashForm().isVisible());
 }
 

@@ -97,7 +97,8 @@ TEST_F(BaseTest, AFailingUpdateHidesTheWindowAndRaisesItsError)
 // A failed update says why in Portuguese, and only its detail has the runner's
 // place (script, statement, line) and the engine's words: another program holds
 // what it needs (the update goes on at the next start), a script refuses with
-// its own sentence, a script changed since an update stopped in it, or any other
+// its own sentence, a script changed since an update stopped in it, an object
+// of the script's name in another shape (named, with both shapes), or any other
 // failure, named by script, statement and line.
 TEST_F(BaseTest, AFailedUpdateSaysWhyInPortugueseWithTheEnginesWordsAsDetail)
 {
@@ -124,6 +125,14 @@ TEST_F(BaseTest, AFailedUpdateSaysWhyInPortugueseWithTheEnginesWordsAsDetail)
          "O script 9004_mudou.sql mudou desde que a atualização do banco de dados parou nele: termine-a com a versão do "
          "programa que a começou.",
          "9004_mudou.sql", false, true},
+        {"9005_coluna.sql", "alter table ACBC16HC add HCDESCRICAO integer;\n",
+         "O banco de dados tem a coluna ACBC16HC.HCDESCRICAO como varchar(100), e o script 9005_coluna.sql a faz como "
+         "integer: acerte-a; a atualização continua na próxima abertura.",
+         "9005_coluna.sql, statement 1 (line 1)"},
+        {"9006_indice.sql", "create index IX_AUGC04LG_TABELA on AUGC04LG (LGDATA);\n",
+         "O banco de dados tem o índice IX_AUGC04LG_TABELA como index on AUGC04LG (LGTABELA, LGDATA), e o script "
+         "9006_indice.sql o faz como index on AUGC04LG (LGDATA): acerte-o; a atualização continua na próxima abertura.",
+         "9006_indice.sql, statement 1 (line 1)"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);

@@ -7,6 +7,7 @@
 // and the program closes.
 #include "Connection.h"
 #include "Programa.h"
+#include "SaldosGravados.h"
 #include "SampleDatabase.h"
 #include "ServidorProprio.h"
 
@@ -30,6 +31,8 @@ void contasDeResultado(ctb::db::Connection& c)
                   "SCVALORDEBITO, SCVALORCREDITO) values (:c, 1, '00', '2024-03-01', 0, :s, 0, 0)",
                   {{"c", 1000 + i}, {"s", -(i + 1) * 10}});
     }
+    // The transfer reads these balances as they are.
+    ctb::test::SaldosGravadosEmDia(c);
 }
 
 // The program's data folder, its database on the server.

@@ -7,6 +7,7 @@
 #include "FiscalFixture.h"
 #include "LFDocumentosApuracao.h"
 #include "Programa.h"
+#include "SaldosGravados.h"
 #include "SampleDatabase.h"
 #include "TabelasLidas.h"
 
@@ -143,6 +144,8 @@ void loteComLancamento(ctb::db::Connection& c)
     c.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
               "LCHISTORICO, LCDATALANCAMENTO, LCDATAINCLUSAO, PACODIGO, LCTIPO) values (gen_id(GEN_LCSEQUENCIA, 1), 5, 0, "
               "900, 10, 0, 'Digitado no lote', '2024-03-05', '2024-03-05', 1, 'P')");
+    // The transfer reads March's balances as they are: nothing is rebuilt before its questions.
+    ctb::test::SaldosGravadosEmDia(c);
 }
 
 // Cash accounts 000030 (its ledger account 21) and 000060 (none), linked for
@@ -214,10 +217,12 @@ TEST(Sinais, UnansweredEveryQuestionAndPromptTakesTheAnswerThatWritesNothing)
         std::function<void(ctb::db::Connection&)> dados;
         std::function<void(TabelasLidas&)> mudanca;  // what the user's answers before the signal changed
         const char* arquivos = nullptr;              // a folder of the system folder the answer would write into
+        // The answers emptied entries: the stored balances read again are the entries'.
+        bool saldosReconstruidos = false;
     } casos[] = {
         {"lote", loteComLancamento, {}},
         {"lote_certeza", loteComLancamento, {}},
-        {"transferencia", loteComLancamento, semLancamentoDigitado},
+        {"transferencia", loteComLancamento, semLancamentoDigitado, nullptr, true},
         {"fluxo", fluxoSemContaContabil, {}},
         {"saldos_exercicio", {}, {}},
         {"plano_fluxo", planoNoFluxo, {}},
@@ -253,7 +258,21 @@ TEST(Sinais, UnansweredEveryQuestionAndPromptTakesTheAnswerThatWritesNothing)
         {
             ctb::db::Connection conn(copia.params());
             conn.open();
-            const QStringList diferencas = DiferencasEntre(esperadas, LerTabelas(conn));
+            TabelasLidas lidas = LerTabelas(conn);
+            if (c.saldosReconstruidos) {
+                for (const char* t : {"ACBC21SC", "ACBC21SD", "ACBC21SE"}) {
+                    esperadas.erase(t);
+                    lidas.erase(t);
+                }
+                EXPECT_EQ(conn.scalar("select count(*) from ACBC21SC s where s.PACODIGO = 1 and s.MOMOEDA = '00' "
+                                      "and s.SCPERIODO = '2024-03-01' and s.SCSALDOATUAL <> (select "
+                                      "coalesce(sum(coalesce(l.LCVALORDEBITO, 0) - coalesce(l.LCVALORCREDITO, 0)), 0) "
+                                      "from ACBM19LC l where l.PACODIGO = 1 and l.PCCODIGO = s.PCCODIGO "
+                                      "and l.LCDATALANCAMENTO <= '2024-03-31')")
+                              .asInt(),
+                          0);
+            }
+            const QStringList diferencas = DiferencasEntre(esperadas, lidas);
             EXPECT_TRUE(diferencas.isEmpty()) << diferencas.join(u'\n').toStdString();
             EXPECT_EQ(conn.scalar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'TS'").asInt(), 0);
         }

@@ -3,18 +3,21 @@
 #include "DbGrid.h"
 #include "ImportacaoFixture.h"
 #include "ProgressWindow.h"
+#include "SaldosGravados.h"
 #include "PtBr.h"
 #include "Statement.h"
 #include "TestDirs.h"
 #include "UiDriver.h"
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalFechamento.h"
+#include "uCTBRelatoriosNovosSaldos.h"
 #include "uJanela.h"
 #include "uLog.h"
 
 #include <QDir>
 #include <QProgressBar>
 #include <QTest>
+#include <map>
 
 using namespace ctb;
 using namespace ctb::monthly_routines;
@@ -40,11 +43,13 @@ protected:
         f.pcRotinas->setActivePage(f.*aba);
         return f;
     }
+    // A stored balance the transfer reads as it is.
     void saldo(int conta, const char* atual, const QString& moeda = "00", const QDate& periodo = QDate(2024, 3, 1))
     {
         exec("insert into ACBC21SC (PCCODIGO, PACODIGO, MOMOEDA, SCPERIODO, SCSALDOANTERIOR, SCSALDOATUAL, "
              "SCVALORDEBITO, SCVALORCREDITO) values (:c, 1, :m, :p, 0, :a, 0, 0)",
              {{"c", conta}, {"m", moeda}, {"p", periodo}, {"a", valor(atual)}});
+        test::SaldosGravadosEmDia(dm->Database1);
     }
     // An entry of company `empresa` straight into the table.
     void lancamento(int sequencia, int lote, const QDate& data, std::optional<int> grupo = {}, int conta = 9,
@@ -152,6 +157,54 @@ TEST_F(FechamentoTest, EachResultBalanceBecomesAClosingPairOnTheDREAccount)
               QStringList{"Encerramento de março"});
 }
 
+// The balances rebuilt, then a sale of 500,00 the stored balances do not hold:
+// the tab lists what the entries give and the transfer leaves every result
+// account of March at zero by the entries.
+TEST_F(FechamentoTest, TheTransferClosesWhatTheEntriesHold)
+{
+    reports::OpcoesSaldos o;
+    o.ckAtualizaSaldos = true;
+    driver.expectQuestion("Deseja Realmente Atualizar os Saldos das Contas?", "Sim");
+    reports::CtbVerificarSaldosPeriodo(o, 12, "2024", "00");
+    lancamento(70001, 5, QDate(2024, 3, 20), {}, 9);
+    exec("update ACBM19LC set LCVALORDEBITO = 500 where LCSEQUENCIA = 70001");
+    lancamento(70002, 5, QDate(2024, 3, 20), {}, 38);
+    exec("update ACBM19LC set LCVALORDEBITO = 0, LCVALORCREDITO = 500 where LCSEQUENCIA = 70002");
+    commit();
+    // Each result account's balance at the end of March by the entries, when not zero.
+    const auto abertas = [this] {
+        db::Statement q(dm->Database1,
+                        "select lc.PCCODIGO, sum(coalesce(lc.LCVALORDEBITO, 0) - coalesce(lc.LCVALORCREDITO, 0)) "
+                        "from ACBM19LC lc join ACBC15PC pc on pc.PACODIGO = lc.PACODIGO and pc.PCCODIGO = lc.PCCODIGO "
+                        "where lc.PACODIGO = 1 and lc.LCDATALANCAMENTO <= '2024-03-31' "
+                        "and pc.PCORDENACAO not starting with '1' and pc.PCORDENACAO not starting with '2' "
+                        "group by lc.PCCODIGO order by lc.PCCODIGO");
+        q.execute();
+        std::map<qint64, Currency> r;
+        while (q.fetch())
+            if (!q.value(1).asCurrency().isZero())
+                r[q.value(0).asInt()] = q.value(1).asCurrency();
+        return r;
+    };
+    const auto antes = abertas();
+    ASSERT_EQ(antes.at(38), valor("-15200,00"));
+
+    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsTransf);
+    f.mdTraDataInicio->setStoredText("03/24");
+    f.bbPesquisar->click();
+    driver.verify();
+    std::map<qint64, Currency> listados;
+    for (f.quPesquisa.first(); !f.quPesquisa.eof(); f.quPesquisa.next())
+        if (!f.quPesquisa.fieldByName("SCSALDOATUAL").asCurrency().isZero())
+            listados[f.quPesquisa.fieldByName("PCCODIGO").asInteger()] =
+                f.quPesquisa.fieldByName("SCSALDOATUAL").asCurrency();
+    EXPECT_EQ(listados, antes);
+
+    driver.expectWarning(kSucesso);
+    transferir(f, "900");
+    EXPECT_EQ(abertas(), (std::map<qint64, Currency>{}));
+}
+
 TEST_F(FechamentoTest, OnlyMonthlyClosedAccountsWithApenasMensal)
 {
     saldo(38, "500");
@@ -167,6 +220,14 @@ TEST_F(FechamentoTest, OnlyMonthlyClosedAccountsWithApenasMensal)
 
 TEST_F(FechamentoTest, ATargetLotWithEntriesIsAskedAbout)
 {
+    // The pairs close what the entries hold: one for each result account open at
+    // the end of March (the lot's entry is on a balance-sheet account).
+    const qint64 abertas = contar(
+        "select count(*) from (select lc.PCCODIGO from ACBM19LC lc join ACBC15PC pc on pc.PACODIGO = lc.PACODIGO "
+        "and pc.PCCODIGO = lc.PCCODIGO where lc.PACODIGO = 1 and lc.LCDATALANCAMENTO <= '2024-03-31' "
+        "and pc.PCORDENACAO not starting with '1' and pc.PCORDENACAO not starting with '2' group by lc.PCCODIGO "
+        "having sum(coalesce(lc.LCVALORDEBITO, 0) - coalesce(lc.LCVALORCREDITO, 0)) <> 0)");
+    ASSERT_GT(abertas, 0);
     struct Caso {
         const char* nome;
         QStringList respostas;
@@ -174,11 +235,9 @@ TEST_F(FechamentoTest, ATargetLotWithEntriesIsAskedAbout)
     };
     const Caso casos[] = {
         {"Não stops", {"Não"}, 1, 0},
-        {"Sim then Sim empties the lot", {"Sim", "Sim"}, 0, 2},
-        {"Sim then Não keeps it", {"Sim", "Não"}, 1, 2},
+        {"Sim then Sim empties the lot", {"Sim", "Sim"}, 0, 2 * abertas},
+        {"Sim then Não keeps it", {"Sim", "Não"}, 1, 2 * abertas},
     };
-    saldo(38, "500");
-    commit();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         exec("delete from ACBM19LCRE where LCCODIGO = 70001");

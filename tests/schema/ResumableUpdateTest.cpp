@@ -9,8 +9,10 @@
 #include "SemEscritaForcada.h"
 #include "Statement.h"
 #include "TestDatabase.h"
+#include "UserEdits.h"
 
 #include <QDir>
+#include <QProcess>
 #include <future>
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,7 +29,8 @@ namespace {
 // Rows the program wrote before the scripts that move stored rows (0042 on):
 // carried balances without a company, book lines typed with the book-entry
 // window's old freight codes, lines converted from invoices (through their
-// items, or by key), one with a book document, and lines of denied invoices.
+// items, or by key), one with a book document, and lines of denied invoices,
+// their codes drawn from the generator.
 const char* const OldBook = R"(
 insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPLOCAL) values (3, 'Norte', '05');
 insert into AUGC80SPSLTR (SLTRCODIGO, SLTRPERIODO, SLTRLOCAL, SLTRICMSSALDO) values (1, '022024', '01', 120.5);
@@ -53,8 +56,54 @@ insert into ACEM14IT (DOCUMENTO, COD_CLI, SERIE, COD_OP, MELOCAL, SEQUENCIA, FMC
   values ('990906', '00001', '1', '00501', '01', 1, 9006);
 insert into ACEM1401 (DOCUMENTO, COD_CLI, SERIE_DOC, OPERACAO_DOC, LOCAL_DOC, MEDENEGADO)
   values ('000907', '00001', '1', '00501', '01', 's');
+set generator GEN_FMCODIGO to 9007;
 )";
 const char* const OldBookBefore = "0042_";
+
+// A user's day once the book took the freight coding and more (the scripts ran
+// two days before, the lines were typed the day before): a CT-e and a goods line typed in the book-entry window in the
+// book's coding ("1" the issuer, "2" the recipient), each with the header the
+// items dialog made (no FRETE1_2) and its audit line; the sample's first
+// supplier back to kind "J"; Florianópolis's official code typed over; and codes
+// handed out of every generator the scripts seed.
+const char* const UsersDay = R"(
+update SCHEMA_SCRIPTS set APPLIED_AT = APPLIED_AT - 2;
+insert into ALFM2001 (CODIGO, IAUX2, FILIAL, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, SERIE, FMMODELO, FMFRETE, DATA_MOV_ENT, DATA_DOC_FIS)
+  values (301, 1, '01', '000301', '00002', '01353', 'U', '57', '1', '2024-03-20', '2024-03-20');
+insert into ALFM2001 (CODIGO, IAUX2, FILIAL, NUMERO_DOCUMENTO, EMITENTE, OPERACAO, SERIE, FMMODELO, FMFRETE, DATA_MOV_ENT, DATA_DOC_FIS)
+  values (302, 1, '01', '000302', '00001', '01102', '1', '01', '2', '2024-03-21', '2024-03-21');
+insert into ACEM1401 (DOCUMENTO, COD_CLI, SERIE_DOC, OPERACAO_DOC, LOCAL_DOC, DATA) values ('000301', '00002', 'U', '01353', '01', '2024-03-20');
+insert into ACEM1401 (DOCUMENTO, COD_CLI, SERIE_DOC, OPERACAO_DOC, LOCAL_DOC, DATA) values ('000302', '00001', '1', '01102', '01', '2024-03-21');
+insert into AUGC04LG (LGCODIGO, LGUSUARIO, LGACAO, LGTABELA, LGDATA, LGHORA)
+  values (gen_id(GEN_LGCODIGO, 1), 'ANA', 'Alterou Movimento do LF:301', 'ALFM2001', current_date - 1, '12:00');
+insert into AUGC04LG (LGCODIGO, LGUSUARIO, LGACAO, LGTABELA, LGDATA, LGHORA)
+  values (gen_id(GEN_LGCODIGO, 1), 'ANA', 'Alterou Movimento do LF:302', 'ALFM2001', current_date - 1, '12:01');
+update AUGC0501 set FTIPO = 'J' where FCOD = '00001';
+update AUGC1601 set CODIGO_IBGE = 4205408 where CODIGO = '0001';
+set generator GEN_EDCODIGO to 50000;
+set generator GEN_LACODIGO to 50000;
+set generator GEN_GNRERECODIGO to 50000;
+set generator GEN_EGCODIGO to 50000;
+set generator GEN_ICCODIGO to 50000;
+set generator GEN_LCRECODIGO to 50000;
+set generator GEN_XMCONTROLE to 50000;
+set generator GEN_SLTRCODIGO to 50000;
+set generator GEN_IBPTCODIGO to 50000;
+)";
+
+// The names scripts were shipped under before they took today's.
+const struct {
+    const char* today;
+    const char* earlier;
+} EarlierNames[] = {
+    {"0017_withholding_titles.sql", "0025_withholding_titles.sql"},
+    {"0021_correlated_group_codes.sql", "0040_correlated_group_codes.sql"},
+    {"0029_invoice_header_time.sql", "0028_invoice_header_time.sql"},
+    {"0030_sample_supplier_kinds.sql", "0028_sample_supplier_kinds.sql"},
+    {"0041_ibpt_rate_codes.sql", "0040_ibpt_rate_codes.sql"},
+    {"0043_book_line_freight_coding.sql", "0044_book_line_freight_coding.sql"},
+    {"0044_book_line_situation.sql", "0045_book_line_situation.sql"},
+};
 
 QStringList scriptNames()
 {
@@ -89,6 +138,22 @@ public:
         ASSERT_TRUE(QFile::copy(QDir(test::schemaFolder()).filePath(name), QDir(m_folder.path()).filePath(name)));
     }
     QStringList update(const ScriptProgressFn& progress = {}) { return applyScripts(*m_conn, folder(), progress); }
+    // The scripts through `last` the folder lacks join it, a start each.
+    void updateThrough(const QString& last)
+    {
+        const QStringList names = scriptNames();
+        for (qsizetype i = 0; i <= names.indexOf(last); ++i)
+            if (!QFile::exists(QDir(folder()).filePath(names[i]))) {
+                ASSERT_NO_FATAL_FAILURE(add(names[i]));
+                update();
+            }
+        m_conn->shared().commit();
+    }
+    void run(const char* sql)
+    {
+        runScript(*m_conn, QString::fromUtf8(sql), QStringLiteral("test"));
+        m_conn->shared().commit();
+    }
 private:
     ConnectionParams m_params;
     std::unique_ptr<Connection> m_conn;
@@ -149,21 +214,29 @@ protected:
 
 }  // namespace
 
-// A script run again, as by hand after the program has run it, finds its work
-// done: whether it fails (a table that exists) or runs, the book stays as it was.
+// A script run again, as by hand after the program has run it or by a start over
+// a book whose version table lacks it, over a book where a user has since typed
+// over every value it wrote and handed out codes of every generator: it fails in
+// nothing and changes nothing.
 TEST_F(ResumableUpdate, EveryScriptRunASecondTimeChangesNothing)
 {
     Book book(testName());
     for (const QString& name : scriptNames()) {
         ASSERT_NO_FATAL_FAILURE(book.add(name));
+        test::UserEdits user(book.conn());
         ASSERT_EQ(book.update(), QStringList{name});
         const test::DatabaseChecksum once = test::databaseChecksum(book.conn());
+        user.typeOver();
+        const test::DatabaseChecksum typed = test::databaseChecksum(book.conn());
         try {
             runScript(book.conn(), scriptText(name), name);
-        } catch (const ScriptError&) {
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
         }
-        EXPECT_EQ(test::checksumDifferences(once, test::databaseChecksum(book.conn())), QString())
+        EXPECT_EQ(test::checksumDifferences(typed, test::databaseChecksum(book.conn())), QString())
             << name.toStdString() << " changed the book when run again";
+        user.undo();
+        ASSERT_EQ(test::checksumDifferences(once, test::databaseChecksum(book.conn())), QString()) << name.toStdString();
     }
 }
 
@@ -270,4 +343,167 @@ TEST_F(ResumableUpdate, AVersionTableWithoutStepsListsEveryScriptDone)
     ASSERT_NO_FATAL_FAILURE(book.add(names[3]));
     EXPECT_EQ(book.update(), QStringList{names[3]});
     EXPECT_EQ(appliedScripts(book.conn()), names.mid(0, 4));
+}
+
+namespace {
+
+// Two books' every table, structure and generator, but the sections named.
+QString differences(Connection& expected, Connection& actual, const QStringList& apart = {})
+{
+    test::DatabaseChecksum e = test::databaseChecksum(expected), a = test::databaseChecksum(actual);
+    for (const QString& section : apart) {
+        e.erase(section);
+        a.erase(section);
+    }
+    return test::checksumDifferences(e, a);
+}
+
+QString freight(Connection& conn)
+{
+    return conn.scalar(QStringLiteral("select list(CODIGO || ':' || FMFRETE) from "
+                                      "(select CODIGO, FMFRETE from ALFM2001 where CODIGO in (301, 302) order by CODIGO)"))
+        .asString();
+}
+
+}  // namespace
+
+// A book whose version table lists scripts under the names they were shipped
+// under before (each names them in its opening comment): one start runs none of
+// them again and leaves the book as a book that listed today's names, the user's
+// work of the day after the freight coding kept (its lines' payers, the
+// supplier's kind, the city's code, the generators).
+TEST_F(ResumableUpdate, ABookListingScriptsUnderEarlierNamesEndsAsOneUnderTodaysNames)
+{
+    Book today(testName() + QStringLiteral("-today")), earlier(testName() + QStringLiteral("-earlier"));
+    const QString last = QStringLiteral("0044_book_line_situation.sql");
+    ASSERT_NO_FATAL_FAILURE(today.updateThrough(last));
+    ASSERT_NO_FATAL_FAILURE(earlier.updateThrough(last));
+    for (const auto& n : EarlierNames) {
+        EXPECT_TRUE(scriptPast(scriptText(QString::fromUtf8(n.today))).names.contains(QString::fromUtf8(n.earlier)))
+            << n.today << " does not name " << n.earlier;
+        earlier.conn().execute(QStringLiteral("update SCHEMA_SCRIPTS set NAME = :e where NAME = :t"),
+                               {{QStringLiteral("e"), QString::fromUtf8(n.earlier)},
+                                {QStringLiteral("t"), QString::fromUtf8(n.today)}});
+    }
+    earlier.conn().shared().commit();
+    today.run(UsersDay);
+    earlier.run(UsersDay);
+    const QString end = scriptNames().last();
+    ASSERT_NO_FATAL_FAILURE(today.updateThrough(end));
+    ASSERT_NO_FATAL_FAILURE(earlier.updateThrough(end));
+    EXPECT_EQ(freight(earlier.conn()), "301:1,302:2");
+    EXPECT_EQ(differences(today.conn(), earlier.conn(), {QStringLiteral("rows of SCHEMA_SCRIPTS")}), QString());
+    EXPECT_EQ(appliedScripts(earlier.conn()).size(), scriptNames().size() + int(std::size(EarlierNames)));
+}
+
+// A book the first form of 0045 updated: it also moved the lines typed after the
+// freight coding (301 "1" -> "2", 302 "2" -> "3"), listing them. One start gives
+// them back, listing each line it gives back, and the book ends as one that
+// took today's 0045.
+TEST_F(ResumableUpdate, ABookAfterTheFirstFormOf0045GetsBackTheLinesTypedAfterTheFreightCoding)
+{
+    Book today(testName() + QStringLiteral("-today")), first(testName() + QStringLiteral("-first"));
+    const QString before = QStringLiteral("0044_book_line_situation.sql"), typed = QStringLiteral("0045_typed_book_lines.sql");
+    for (Book* b : {&today, &first}) {
+        ASSERT_NO_FATAL_FAILURE(b->updateThrough(before));
+        b->run(UsersDay);
+        ASSERT_NO_FATAL_FAILURE(b->updateThrough(typed));
+    }
+    EXPECT_EQ(freight(today.conn()), "301:1,302:2");
+    first.run(R"(
+update ALFM2001 set FMFRETE = '2' where CODIGO = 301;
+update ALFM2001 set FMFRETE = '3' where CODIGO = 302;
+insert into ALFM2001CORRECAO (SCRIPT, CODIGO, COLUNA, ANTES, DEPOIS) values ('0045_typed_book_lines.sql', 301, 'FMFRETE', '1', '2');
+insert into ALFM2001CORRECAO (SCRIPT, CODIGO, COLUNA, ANTES, DEPOIS) values ('0045_typed_book_lines.sql', 302, 'FMFRETE', '2', '3');
+)");
+    const QString end = scriptNames().last();
+    ASSERT_NO_FATAL_FAILURE(today.updateThrough(end));
+    ASSERT_NO_FATAL_FAILURE(first.updateThrough(end));
+    EXPECT_EQ(freight(first.conn()), "301:1,302:2");
+    EXPECT_EQ(first.conn()
+                  .scalar(QStringLiteral("select list(CODIGO || ' ' || COLUNA || ' ' || ANTES || '>' || DEPOIS, '; ') from "
+                                         "(select * from ALFM2001CORRECAO where SCRIPT = '0047_lines_typed_after_freight_coding.sql' "
+                                         "order by CODIGO)"))
+                  .asString(),
+              "301 FMFRETE 2>1; 302 FMFRETE 3>2");
+    EXPECT_EQ(differences(today.conn(), first.conn(), {QStringLiteral("rows of ALFM2001CORRECAO")}), QString());
+}
+
+// A book built by hand, every script run by isql-fb as docs/schema.md says, then
+// a user's day, then the program: one start runs every script over it (its
+// version table lists none), and the book ends as the same book updated by the
+// program before the same day.
+TEST_F(ResumableUpdate, ABookBuiltByHandAndChangedByAUserEndsAsOneTheProgramUpdated)
+{
+    if (test::serverRun())
+        GTEST_SKIP() << "NOTICE: isql-fb builds the book on an embedded file";
+    Book program(testName() + QStringLiteral("-program"));
+    ASSERT_NO_FATAL_FAILURE(program.updateThrough(scriptNames().last()));
+    program.run(UsersDay);
+
+    const ConnectionParams params = test::newDatabase(testName() + QStringLiteral("-hand"));
+    Connection(params).create();
+    for (const QString& name : scriptNames()) {
+        if (name.startsWith(QLatin1String(OldBookBefore))) {
+            Connection c(params);
+            c.open();
+            runScript(c, QString::fromUtf8(OldBook), QStringLiteral("old book"));
+            c.shared().commit();
+        }
+        QProcess isql;
+        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
+                                               QStringLiteral("UTF8"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                               QStringLiteral("-i"), QDir(test::schemaFolder()).filePath(name),
+                                               test::databaseFile(params)});
+        ASSERT_TRUE(isql.waitForFinished(120000)) << name.toStdString();
+        ASSERT_EQ(isql.exitCode(), 0) << name.toStdString() << isql.readAllStandardError().toStdString();
+    }
+    Connection hand(params);
+    hand.open();
+    runScript(hand, QString::fromUtf8(UsersDay).remove(QStringLiteral("update SCHEMA_SCRIPTS set APPLIED_AT = APPLIED_AT - 2;")),
+              QStringLiteral("user"));
+    hand.shared().commit();
+    EXPECT_EQ(applyScripts(hand, test::schemaFolder()), scriptNames());
+    EXPECT_EQ(freight(hand), "301:1,302:2");
+    EXPECT_EQ(differences(program.conn(), hand), QString());
+}
+
+// An object of a script's name already in the book in another shape (an index
+// on other columns, a column of another type, made by hand or by another
+// program): the start stops at its statement naming it, records nothing of its
+// script, and goes on once the object is mended.
+TEST_F(ResumableUpdate, AnObjectOfAnotherShapeBeforeItsScriptStopsTheStartNamingIt)
+{
+    Book book(testName());
+    ASSERT_NO_FATAL_FAILURE(book.updateThrough(QStringLiteral("0035_entry_document_index.sql")));
+    book.run("create index IX_ACBM19LC_LCLOTE on ACBM19LC (LCDATALANCAMENTO);\n"
+             "alter table EA add CEP integer;\n");
+    const struct {
+        const char* script;
+        const char* object;
+        const char* expected;
+        const char* found;
+        const char* mend;
+    } stops[] = {
+        {"0036_entry_book_link_index.sql", "IX_ACBM19LC_LCLOTE", "index on ACBM19LC (LCLOTE)",
+         "index on ACBM19LC (LCDATALANCAMENTO)", "drop index IX_ACBM19LC_LCLOTE;"},
+        {"0037_branch_postal_code.sql", "EA.CEP", "varchar(9)", "integer", "alter table EA drop CEP;"},
+    };
+    for (const auto& stop : stops) {
+        try {
+            book.updateThrough(scriptNames().last());
+            book.update();
+            ADD_FAILURE() << "the start passed over " << stop.object;
+        } catch (const ShapeDiffers& e) {
+            EXPECT_EQ(e.script(), stop.script);
+            EXPECT_EQ(e.object(), stop.object);
+            EXPECT_EQ(e.expected(), stop.expected);
+            EXPECT_EQ(e.found(), stop.found);
+        }
+        book.conn().shared().commit();
+        EXPECT_FALSE(appliedScripts(book.conn()).contains(QString::fromUtf8(stop.script)));
+        book.run(stop.mend);
+    }
+    ASSERT_NO_FATAL_FAILURE(book.updateThrough(scriptNames().last()));
+    EXPECT_EQ(appliedScripts(book.conn()), scriptNames());
 }

@@ -20,7 +20,7 @@ using ctb::test::columnsOf;
 namespace {
 
 const QStringList ModuleTables = {
-    "ACBC01DLPA", "ACBC15DC", "ACBC15PC", "ACBC16HC", "ACBC21SC", "ACBC22FC", "ACBM01DLPA", "ACBM19LC",
+    "ACBC01DLPA", "ACBC15DC", "ACBC15PC", "ACBC16HC", "ACBC21SC", "ACBC21SD", "ACBC21SE", "ACBC22FC", "ACBM01DLPA", "ACBM19LC",
     "ACBM19LCRE", "ACBM19TM", "ACBM19VC", "ACBM30LA", "ACBMITDLPA", "ALFC2101", "ALFC2601", "ALFC26EG",
     "ALFC29EF", "ALFC30IM", "ALFM2001", "ALFM2001CORRECAO", "ALFM20AP", "ALFM20APIT", "ALFM20IT", "ALFM20NF", "ALFM22ED",
     "ALFM40IC", "AUGC39CI", "AUGC80SPSLTR"};
@@ -35,7 +35,8 @@ const QStringList OtherModuleTables = {
 // The base module's own: company settings, locked periods, audit log, currency rates,
 // holidays, cash forecasts.
 const QStringList BaseModuleTables = {"AUGC02CF", "AUGC03BP", "AUGC04LG", "AUGC05CM", "AUGC06FE", "AUGM10PX"};
-const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA",  "GEN_EDCODIGO",
+const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA",  "GEN_ACBC21SD",
+                                "GEN_EDCODIGO",
                                 "GEN_EGCODIGO",     "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_GNRERECODIGO",
                                 "GEN_IBPTCODIGO",
                                 "GEN_ICCODIGO",     "GEN_LACODIGO",     "GEN_LCRECODIGO",   "GEN_LCSEQUENCIA",
@@ -133,7 +134,7 @@ TEST_F(NewDbTest, TheScriptsBuildEveryTableAndGeneratorAndRecordThemselves)
     EXPECT_EQ(applyScripts(*conn, test::schemaFolder()), files);
     EXPECT_EQ(appliedScripts(*conn), files);
 
-    ASSERT_EQ(ModuleTables.size() + OtherModuleTables.size(), 78);
+    ASSERT_EQ(ModuleTables.size() + OtherModuleTables.size(), 80);
     EXPECT_EQ(test::userTables(*conn), sorted(ModuleTables + OtherModuleTables + BaseModuleTables + QStringList{VersionTable}));
     EXPECT_EQ(test::userGenerators(*conn), Generators);
     EXPECT_EQ(conn->scalar("select PAEMPRAZAO from AUGC01PA where PACODIGO = 1").asString(),
@@ -480,10 +481,11 @@ TEST_F(NewDbTest, TypedBookLinesTakeTheBooksFreightCoding)
 
 // Books that took 0043 as it was first shipped (under its first name, then its
 // own; it wrote no description on the column), brought up to date or given 0043
-// again by hand: the version table tells 0043 its earlier run, and it moves
-// nothing (the typed lines 101 and 102 stay the book's "2" and "1"). A book whose
-// version table lists no run of it, and whose column has no description, takes
-// the move.
+// again by hand: a start does not run it again (its first name is one it names),
+// and run by hand the version table tells it its earlier run, so nothing moves
+// (the typed lines 101 and 102 stay the book's "2" and "1") and the run writes
+// the description. A book whose version table lists no run of it, and whose
+// column has no description, takes the move.
 TEST_F(NewDbTest, FreightCodingRunOverABookThatTookItsFirstFormMovesNothing)
 {
     const QString script = applyScriptsBefore("book_line_freight_coding");
@@ -542,9 +544,10 @@ TEST_F(NewDbTest, FreightCodingRunOverABookThatTookItsFirstFormMovesNothing)
                                "where CODIGO in (101, 102) order by CODIGO)")
                       .asString(),
                   QString(c.depois));
-        EXPECT_FALSE(conn->scalar("select RDB$DESCRIPTION from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'ALFM2001' "
-                                  "and RDB$FIELD_NAME = 'FMFRETE'")
-                         .isNull());
+        EXPECT_EQ(conn->scalar("select RDB$DESCRIPTION from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'ALFM2001' "
+                               "and RDB$FIELD_NAME = 'FMFRETE'")
+                      .isNull(),
+                  !c.aMao);
         conn->shared().commit();
     }
 }
@@ -917,7 +920,8 @@ TEST_P(LinhasDigitadasTest, ABookAsTheEarlierScriptsLeftItIsMendedAndNothingElse
     depoisDe0043();
     conn->execute("delete from ACEM1401 where DOCUMENTO = '000012'");
     conn->shared().commit();
-    const QStringList semTabelas = {VersionTable, "ALFM2001CORRECAO"};
+    // The stored balances' marks and record are tables later scripts make.
+    const QStringList semTabelas = {VersionTable, "ALFM2001CORRECAO", "ACBC21SD", "ACBC21SE"};
     const QStringList semColunas = {"FMFRETE", "FMCODSITUACAO"};
     const auto antes = conteudo(*conn, semTabelas, semColunas);
 

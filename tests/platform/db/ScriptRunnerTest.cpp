@@ -9,6 +9,17 @@
 
 using namespace ctb::db;
 
+namespace {
+
+void writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
+{
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+}  // namespace
+
 TEST(ScriptSplit, ReadsWhatIsqlReads)
 {
     const QString script = QStringLiteral(
@@ -79,11 +90,7 @@ TEST_F(DbTest, AScriptRunsDdlAndProceduresAndStopsAtTheFirstFailure)
 TEST_F(DbTest, TheVersionTableAppliesOnlyNewScripts)
 {
     QTemporaryDir dir;
-    auto write = [&](const QString& name, const QByteArray& text) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    };
+    auto write = [&](const QString& name, const QByteArray& text) { writeFile(dir, name, text); };
     write("002_rows.sql", "insert into A values (1);\n");
     write("001_table.sql", "create table A (ID integer not null primary key);\n");
     write("readme.txt", "not a script");
@@ -251,6 +258,9 @@ TEST_F(DbTest, AScriptChangedAfterAStopIsRefusedAndACountWithoutChecksumStartsOv
                                "update A set ID = 3 where ID = 1;\ncommit;\n";
     const QByteArray commented = "create table A (ID integer not null primary key);\n-- the first row\n" + insert(1) +
                                  "commit;\nupdate A set ID = 2 where ID = 1;\ncommit;\n";
+    // Changed, naming the form counted as one it had: every step finds its work done.
+    const QByteArray mended = "-- Earlier form: " + scriptChecksum(splitScript(QString::fromUtf8(steps))).toLatin1() +
+                              "\n" + changed;
     const struct Case {
         QByteArray then;  // the script at the next start
         bool checksumKept;
@@ -258,16 +268,13 @@ TEST_F(DbTest, AScriptChangedAfterAStopIsRefusedAndACountWithoutChecksumStartsOv
     } cases[] = {
         {changed, true, "refused"},
         {commented, true, "4 5"},
+        {mended, true, "1 2 3 4 5"},
         {steps, false, "1 2 3 4 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ran);
         QTemporaryDir dir;
-        auto write = [&](const QByteArray& text) {
-            QFile f(dir.filePath("001_steps.sql"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(text);
-        };
+        auto write = [&](const QByteArray& text) { writeFile(dir, "001_steps.sql", text); };
         ASSERT_NO_FATAL_FAILURE(write(steps));
         auto db = std::make_unique<Connection>(ctb::test::newDatabase("changed"));
         db->create();
@@ -300,7 +307,89 @@ TEST_F(DbTest, AScriptChangedAfterAStopIsRefusedAndACountWithoutChecksumStartsOv
         }
         EXPECT_EQ(applyScripts(*db, dir.path(), progress), QStringList{"001_steps.sql"});
         EXPECT_EQ(ran.join(' '), c.ran);
-        EXPECT_EQ(db->scalar("select list(ID) from A").asString(), "2");
+        EXPECT_EQ(db->scalar("select list(ID) from A").asString(), c.then == mended ? "3" : "2");
+    }
+}
+
+// A script renamed names its earlier names in its opening comment: a version
+// table that lists it done under one of them has it done. It does not run again,
+// and is recorded under its name with the moment of the earliest such record,
+// which a script that reads when it ran reads. A row of an earlier name not done
+// is no record of it.
+TEST_F(DbTest, AScriptDoneUnderAnEarlierNameIsNotRunAgain)
+{
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& text) { writeFile(dir, name, text); };
+    write("001_table.sql", "create table A (ID integer not null primary key);\n");
+    ASSERT_EQ(applyScripts(*conn, dir.path()), QStringList{"001_table.sql"});
+    conn->execute("insert into SCHEMA_SCRIPTS (NAME, APPLIED_AT) values ('009_rows.sql', '2024-02-03 10:00')");
+    conn->execute("insert into SCHEMA_SCRIPTS (NAME, APPLIED_AT) values ('005_rows.sql', '2024-01-02 09:30')");
+    conn->execute("insert into SCHEMA_SCRIPTS (NAME, APPLIED_AT, STATEMENTS_DONE) values ('004_more.sql', '2024-01-02 09:30', 1)");
+    conn->shared().commit();
+    write("002_rows.sql", "-- Rows.\n-- Earlier name: 005_rows.sql\n-- Earlier name: 009_rows.sql\ninsert into A values (2);\n");
+    write("003_more.sql", "-- Earlier name: 004_more.sql\ninsert into A values (3);\n");
+
+    EXPECT_EQ(applyScripts(*conn, dir.path()), QStringList{"003_more.sql"});
+    EXPECT_EQ(conn->scalar("select list(ID) from A").asString(), "3");
+    EXPECT_EQ(conn->scalar("select cast(APPLIED_AT as varchar(24)) from SCHEMA_SCRIPTS where NAME = '002_rows.sql' "
+                           "and STATEMENTS_DONE is null")
+                  .asString(),
+              "2024-01-02 09:30:00.0000");
+    EXPECT_EQ(applyScripts(*conn, dir.path()), QStringList{});
+}
+
+// A DDL statement whose object the database has in another shape (a column of
+// another type or size, an index on other columns or of another kind) finds no
+// work done: the script stops there, naming the object, the shape the statement
+// makes and the one found, and nothing after it runs. The same shape, however
+// written, is passed over.
+TEST_F(DbTest, ADdlStatementWhoseObjectHasAnotherShapeStopsTheScriptNamingIt)
+{
+    runScript(*conn,
+              "create table T (ID integer not null primary key, A integer, B varchar(5), C numeric(18,4), D varchar(9));\n"
+              "create index IX_T on T (A);\n"
+              "create unique descending index UX_T on T (A, B);\n"
+              "create index IX_TB on T computed by (upper(B));\n",
+              "000_table.sql");
+    const struct Case {
+        const char* statement;
+        const char* object;  // null: passed over
+        const char* expected;
+        const char* found;
+    } cases[] = {
+        {"alter table T add A varchar(9)", "T.A", "varchar(9)", "integer"},
+        {"alter table T add B varchar(9)", "T.B", "varchar(9)", "varchar(5)"},
+        {"alter table T add C numeric(18,2)", "T.C", "numeric(18,2)", "numeric(18,4)"},
+        {"create index IX_T on T (B)", "IX_T", "index on T (B)", "index on T (A)"},
+        {"create index UX_T on T (A, B)", "UX_T", "index on T (A, B)", "unique descending index on T (A, B)"},
+        {"create index IX_TB on T computed by (upper(A))", "IX_TB", "index on T computed by (UPPER(A))",
+         "index on T computed by (UPPER(B))"},
+        {"alter table T add D varchar(9) character set UTF8", nullptr, nullptr, nullptr},
+        {"alter table T add ID int not null", nullptr, nullptr, nullptr},
+        {"alter table T add C numeric(18, 4)", nullptr, nullptr, nullptr},
+        {"create unique desc index UX_T on T (a,b)", nullptr, nullptr, nullptr},
+        {"create index IX_TB on T computed by ( UPPER(B) )", nullptr, nullptr, nullptr},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const QString script = QStringLiteral("%1;\ninsert into T (ID) values (%2);\n").arg(c.statement).arg(++id);
+        if (!c.object) {
+            EXPECT_NO_THROW(runScript(*conn, script, "001_shape.sql"));
+            EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from T where ID = %1").arg(id)).asInt(), 1);
+            continue;
+        }
+        try {
+            runScript(*conn, script, "001_shape.sql");
+            ADD_FAILURE() << "passed over";
+        } catch (const ShapeDiffers& e) {
+            EXPECT_EQ(e.script(), "001_shape.sql");
+            EXPECT_EQ(e.statementNumber(), 1);
+            EXPECT_EQ(e.object(), c.object);
+            EXPECT_EQ(e.expected(), c.expected);
+            EXPECT_EQ(e.found(), c.found);
+        }
+        EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from T where ID = %1").arg(id)).asInt(), 0);
     }
 }
 
