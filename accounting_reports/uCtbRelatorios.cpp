@@ -292,7 +292,7 @@ void TfmCtbRelatorios::MostraExemploRelatorioContabil(int indice)
         meExemplo->setText(QStringLiteral("Não foi possível encontrar exemplo."));
         return;
     }
-    QString t = report::fromWindows1252(f.readAll());
+    QString t = report::fromTextFile(f.readAll());
     meExemplo->setText(t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
@@ -305,7 +305,7 @@ void TfmCtbRelatorios::SalvarNumeroLinhas(bool salvar)
     }
     QFile f(caminho);
     if (f.open(QIODevice::ReadOnly))
-        edLinhaPagina->setText(report::fromWindows1252(f.readLine()).trimmed());
+        edLinhaPagina->setText(report::fromTextFile(f.readLine()).trimmed());
 }
 
 void TfmCtbRelatorios::VerificarMoeda()

@@ -153,7 +153,7 @@ std::optional<RegistroDominio> LerLinhaDominio(const QString& linha, int numero)
 
 QStringList LinhasArquivoDominio(const QByteArray& conteudo)
 {
-    QStringList linhas = ctb::report::fromWindows1252(conteudo).split(u'\n');
+    QStringList linhas = ctb::report::fromTextFile(conteudo).split(u'\n');
     for (QString& l : linhas)
         if (l.endsWith(u'\r'))
             l.chop(1);

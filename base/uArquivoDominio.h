@@ -101,11 +101,12 @@ QString LinhaDominio(const RegistroDominio& registro);
 // any other type; ErroDominio for a date or an amount that does not read.
 std::optional<RegistroDominio> LerLinhaDominio(const QString& linha, int numero);
 
-// The lines of a file's bytes (Windows-1252, lines ended by LF or CR LF), line n
+// The lines of a file's bytes (read as written, ctb::report::fromTextFile:
+// Windows-1252, or UTF-8 with or without its mark; lines ended by LF or CR LF), line n
 // of the file at n - 1.
 QStringList LinhasArquivoDominio(const QByteArray& conteudo);
 
-// The records of a file's bytes (Windows-1252, lines ended by LF or CR LF), in
+// The records of a file's bytes (read as LinhasArquivoDominio reads them), in
 // file order, lines of other types left out.
 QList<RegistroDominio> LerArquivoDominio(const QByteArray& conteudo);
 

@@ -37,7 +37,7 @@ QString LerArquivoTexto(const QString& arquivo)
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QStringLiteral("Relatório não encontrado: %1.").arg(QFileInfo(arquivo).fileName()).toStdString());
-    QString t = ctb::report::fromWindows1252(f.readAll());
+    QString t = ctb::report::fromTextFile(f.readAll());
     return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 }
 

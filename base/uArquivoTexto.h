@@ -8,7 +8,8 @@ class QPrinter;
 
 namespace ug {
 
-// The file's text decoded from Windows-1252, line breaks as "\n"; raises
+// The file's text as it was written (ctb::report::fromTextFile: Windows-1252, or
+// UTF-8 with or without its mark), line breaks as "\n"; raises
 // "Relatório não encontrado: <name>." when it cannot be read.
 QString LerArquivoTexto(const QString& arquivo);
 

@@ -9,7 +9,6 @@
 #include "uDados.h"
 #include "uMensagens.h"
 
-#include <QStringDecoder>
 
 namespace ug {
 
@@ -141,15 +140,6 @@ QString CitadoNaMensagem(const QString& texto)
     return u'"' + (texto.size() > 20 ? texto.left(20) + QStringLiteral("...") : texto) + u'"';
 }
 
-QString TextoTabelaSPED(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString texto = utf8(bytes);
-    if (!utf8.hasError())
-        return texto;
-    return ctb::report::fromWindows1252(bytes);
-}
-
 bool AliquotaTabelaSPED(const QString& texto, ctb::Scaled& aliquota)
 {
     QString t = texto.trimmed();
@@ -171,7 +161,7 @@ bool AliquotaTabelaSPED(const QString& texto, ctb::Scaled& aliquota)
 
 std::vector<LinhaTabelaSPED> LerTabelaSPED(const QByteArray& conteudo)
 {
-    const QString texto = TextoTabelaSPED(conteudo);
+    const QString texto = ctb::report::fromTextFile(conteudo);
     std::vector<LinhaTabelaSPED> linhas;
     QStringList campos;
     int numero = 0;

@@ -78,9 +78,6 @@ QString CitadoNaMensagem(const QString& texto);
 
 // The lines of a text, each ending at CR LF, LF or a lone CR.
 QStringList LinhasTexto(const QString& texto);
-// The file's text: UTF-8 when the bytes are valid UTF-8 (a byte-order mark
-// dropped), else Windows-1252.
-QString TextoTabelaSPED(const QByteArray& bytes);
 // A rate as the tables write it: a pt-BR number ("1,65", "1.234,5"), or with "."
 // as the decimal separator when there is no ",". Not negative, at most four
 // places; nothing otherwise.

@@ -97,37 +97,27 @@ Escrita escritaDe(const Field& f)
     }
 }
 
-// One character as its byte in the code page: ASCII and Latin-1 letters are
-// their own; the rest as the platform's conversion writes it, '?' when that is
-// not one byte, so every field keeps its width.
-char byteDe(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return char(c);
-    const QByteArray b = ctb::report::toWindows1252(QString::fromUcs4(&c, 1));
-    return b.size() == 1 ? b[0] : '?';
-}
-
-// A text from the start of its slot, cut at its width; a line break (CR LF, a
-// lone CR or LF) as one blank and any other control character (a tab) as a
-// blank, so one row stays one line and each field where it starts.
+// A text from the start of its slot, cut at its width, in the code page first
+// (ctb::report::codePageText: a character a byte, "?" for what it lacks); a
+// line break (CR LF, a lone CR or LF) as one blank and any other control
+// character (a tab) as a blank, so one row stays one line and each field where
+// it starts.
 void escreverTexto(char* p, int largura, const QString& t)
 {
-    const QChar* c = t.constData();
-    const QChar* const fim = c + t.size();
-    for (int n = 0; n < largura && c < fim; ++n, ++c) {
-        const char16_t u = c->unicode();
-        if (u == u'\r' || u == u'\n') {
-            if (u == u'\r' && c + 1 < fim && c[1] == u'\n')
-                ++c;
+    const QString u = ctb::report::codePageText(t);
+    // A byte for each character of u: Latin-1 ones are their own (most texts).
+    const bool latin1 = std::all_of(u.begin(), u.end(), [](QChar c) { return c.unicode() < 0x100; });
+    const QByteArray b = latin1 ? QByteArray() : ctb::report::toWindows1252(u);
+    for (qsizetype i = 0, n = 0; n < largura && i < u.size(); ++n, ++i) {
+        const char16_t c = u[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < u.size() && u[i + 1] == u'\n')
+                ++i;
             p[n] = ' ';
-        } else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
+        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
             p[n] = ' ';
-        } else if (c->isHighSurrogate() && c + 1 < fim && c[1].isLowSurrogate()) {
-            p[n] = byteDe(QChar::surrogateToUcs4(c[0], c[1]));
-            ++c;
         } else {
-            p[n] = byteDe(u);
+            p[n] = latin1 ? char(c) : b[i];
         }
     }
 }

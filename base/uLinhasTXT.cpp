@@ -63,7 +63,7 @@ void CarregarLinhasTXT(const QString& arquivo, QWidget& form)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QStringList linhas = ctb::report::fromWindows1252(f.readAll()).split(u'\n');
+    const QStringList linhas = ctb::report::fromTextFile(f.readAll()).split(u'\n');
     for (QString linha : linhas) {
         semFimDeLinha(linha);
         const int igual = linha.indexOf(u'=');
@@ -103,7 +103,7 @@ void SalvarLinhasTXTValores(const QString& arquivo, const QList<QWidget*>& contr
 
 QStringList LinhasDoArquivoTXT(const QByteArray& bytes)
 {
-    QStringList linhas = ctb::report::fromWindows1252(bytes).split(u'\n');
+    QStringList linhas = ctb::report::fromTextFile(bytes).split(u'\n');
     for (QString& l : linhas)
         semFimDeLinha(l);
     if (!linhas.isEmpty() && linhas.last().isEmpty())

@@ -28,7 +28,8 @@ void CarregarLinhasTXT(const QString& arquivo, QWidget& form);
 // edit or number edit as its text); written whole through GravaTexto.
 void SalvarLinhasTXTValores(const QString& arquivo, const QList<QWidget*>& controles);
 
-// The lines of such a file's bytes (Windows-1252; CR LF or LF; no last empty line).
+// The lines of such a file's bytes, read as it was written (ctb::report::fromTextFile:
+// Windows-1252, or UTF-8 with or without its mark); CR LF or LF; no last empty line.
 QStringList LinhasDoArquivoTXT(const QByteArray& bytes);
 
 // Line `n` (from 1) of the file; empty when the file or the line is missing.

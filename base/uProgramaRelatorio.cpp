@@ -66,7 +66,7 @@ void MostraExemploRelatorioMemo(ctb::ui::Memo& memo, const QString& prefixo, int
     QFile f(NoCaminhoSistema(prefixo + QStringLiteral("%1.lst").arg(indice, 2, 10, QLatin1Char('0'))));
     if (!f.open(QIODevice::ReadOnly))
         return;
-    QString t = ctb::report::fromWindows1252(f.readAll());
+    QString t = ctb::report::fromTextFile(f.readAll());
     memo.setText(t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 

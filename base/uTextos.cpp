@@ -2,7 +2,6 @@
 
 #include "Output.h"
 
-#include <QSet>
 
 namespace ug {
 
@@ -158,43 +157,9 @@ const QStringList& Impostos()
   return nomes;
 }
 
-namespace {
-
-// The characters Windows-1252 gives a byte of its own (its five holes read as
-// control characters, which the files do not take either).
-const QSet<char32_t>& caracteres1252()
-{
-  static const QSet<char32_t> conjunto = [] {
-    QSet<char32_t> s;
-    for (int b = 0x20; b < 0x100; ++b) {
-      if (b == 0x7F)
-        continue;
-      const QString c = ctb::report::fromWindows1252(QByteArray(1, char(b)));
-      const char32_t u = c.front().unicode();
-      if (u >= 0x80 && u < 0xA0)
-        continue;
-      s.insert(u);
-    }
-    return s;
-  }();
-  return conjunto;
-}
-
-}  // namespace
-
 QString TextoUmByte(const QString& texto)
 {
-  QString out;
-  out.reserve(texto.size());
-  for (const char32_t c : texto.toUcs4()) {
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
-      out += u' ';
-    else if (caracteres1252().contains(c))
-      out += QChar(char16_t(c));
-    else
-      out += u'?';
-  }
-  return out;
+  return ctb::report::blankControls(ctb::report::codePageText(texto));
 }
 
 }  // namespace ug

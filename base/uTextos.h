@@ -55,9 +55,11 @@ const QStringList& Impostos();
 // last one.
 QString PegaValorColuna(const QString& linha, const QString& separador, int coluna);
 
-// The text as a single-byte file can hold it: control characters as blanks, a
-// character Windows-1252 lacks as "?", so each character is one byte and the
-// widths of fixed fields hold.
+// The text as a single-byte file can hold it: in the code page first
+// (ctb::report::codePageText: composed, a character Windows-1252 lacks as "?",
+// nothing transliterated), then control characters as blanks, so each
+// character is one byte, the widths of fields hold and no look-alike becomes a
+// separator.
 QString TextoUmByte(const QString& texto);
 
 }  // namespace ug

@@ -2,6 +2,7 @@
 
 #include "Abort.h"
 #include "DbError.h"
+#include "Output.h"
 #include "Statement.h"
 #include "Udatamod.h"
 #include "uCancelamento.h"
@@ -75,7 +76,7 @@ bool AliquotaIBPT(const QString& texto, Scaled& aliquota)
 
 ArquivoIBPT LerArquivoIBPT(const QByteArray& conteudo)
 {
-    const QString texto = ug::TextoTabelaSPED(conteudo);
+    const QString texto = ctb::report::fromTextFile(conteudo);
     ArquivoIBPT arquivo;
     int numero = 0;
     for (const QString& linha : ug::LinhasTexto(texto)) {

@@ -1,8 +1,6 @@
 #include "uArquivoExportacao.h"
 
-#include "Output.h"
 #include "PtBr.h"
-#include "SintegraCampos.h"
 #include "Udatamod.h"
 #include "uArquivoTexto.h"
 #include "uGeraTexto.h"
@@ -51,10 +49,9 @@ QString SemQuebras(const QString& texto)
     return t;
 }
 
-QString CampoSeparado(const QString& texto, QChar separador)
-{
-    return report::blankControls(SemQuebras(texto)).replace(separador, u'-');
-}
+QString TextoCampo(const QString& texto) { return ug::TextoUmByte(SemQuebras(texto)); }
+
+QString CampoSeparado(const QString& texto, QChar separador) { return TextoCampo(texto).replace(separador, u'-'); }
 
 QString LinhaSeparada(const QStringList& campos, QChar separador)
 {
@@ -116,8 +113,7 @@ void RegistroFixo::colocar(int posicao, int largura, const QString& campo)
 RegistroFixo& RegistroFixo::texto(int posicao, int largura, const QString& valor, QChar preenchimento, bool direita)
 {
     // One byte per character in the file, so the widths hold once it is written.
-    const QString t = fiscal_books::TextoArquivo(SemQuebras(valor));
-    colocar(posicao, largura, ug::RetornaCampoTamanho(t, QString(preenchimento), largura, direita));
+    colocar(posicao, largura, ug::RetornaCampoTamanho(TextoCampo(valor), QString(preenchimento), largura, direita));
     return *this;
 }
 
@@ -142,7 +138,7 @@ RegistroFixo& RegistroFixo::valor(const QString& campo, int posicao, int largura
 RegistroFixo& RegistroFixo::codigoTexto(const QString& campo, int posicao, int largura, const QString& valor,
                                         QChar preenchimento, bool direita)
 {
-    if (SemQuebras(valor).size() > largura)
+    if (TextoCampo(valor).size() > largura)
         throw CampoNaoCabe(campo, valor);
     return texto(posicao, largura, valor, preenchimento, direita);
 }

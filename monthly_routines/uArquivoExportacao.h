@@ -32,11 +32,19 @@ public:
 // The text without its line breaks (CR and LF), the lines joined with nothing.
 QString SemQuebras(const QString& texto);
 
-// A text as one field of a line whose fields `separador` parts: its line breaks
-// removed (SemQuebras), any other control character (a tab) as a blank and the
-// separator as "-", so the receiving system finds every field where its layout
-// puts it and every line whole, whatever a history or name holds. No layout
-// quotes its fields, so a quote is written as it is.
+// A text as a field of an export file holds it: its line breaks removed
+// (SemQuebras), then in the file's code page (ug::TextoUmByte: composed, a
+// character Windows-1252 lacks as "?", nothing transliterated, any other
+// control character a blank). Each character is then one byte of the file, so a
+// width counted on it, cut or filled, is counted in the file's bytes.
+QString TextoCampo(const QString& texto);
+
+// A text as one field of a line whose fields `separador` parts: TextoCampo
+// first, then the separator as "-", so the receiving system finds every field
+// where its layout puts it and every line whole, whatever a history or name
+// holds (a look-alike of the separator is a "?", never the separator). No
+// layout quotes its fields, so a quote is written as it is. A field with a
+// width is cut or filled after this, on its result.
 QString CampoSeparado(const QString& texto, QChar separador);
 // The fields, each through CampoSeparado, joined by the separator.
 QString LinhaSeparada(const QStringList& campos, QChar separador);

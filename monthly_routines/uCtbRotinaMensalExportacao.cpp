@@ -432,7 +432,7 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout03_SCI(const QDate& inicio, const QDat
                            QString::number(o.credito),
                            v,
                            textoOuVazio(r.at(1)),
-                           SemQuebras(textoOuVazio(r.at(2))).left(200).trimmed(),
+                           CampoSeparado(textoOuVazio(r.at(2)), u',').left(200).trimmed(),
                            QStringLiteral("DCTO") + textoOuVazio(r.at(3)),
                            textoOuVazio(r.at(4))};
         const QString ccDebito = textoOuVazio(r.at(5)).trimmed(), ccCredito = textoOuVazio(r.at(6)).trimmed();
@@ -471,7 +471,7 @@ void TfmCtbRotinaMensal::ExportaCTB_Layout05_Questor(const QDate& inicio, const 
                                      r.at(0).asDate().toString(QStringLiteral("dd/MM/yyyy")),
                                      QString::number(o.debito), QString::number(o.credito),
                                      QString::number(inteiro(r.at(1))),
-                                     SemQuebras(textoOuVazio(r.at(2))).left(300).trimmed(), ValorPonto(o.valor),
+                                     CampoSeparado(textoOuVazio(r.at(2)), u';').left(300).trimmed(), ValorPonto(o.valor),
                                      QStringLiteral("#13")},
                                     u';')
                           .trimmed());
@@ -487,7 +487,7 @@ struct LinhaPorData {
     QDate data;
     qint64 conta, contrapartida, historicoPadrao;
     Currency valor;
-    QString historico, documento, lote;
+    QString historico, documento, lote;  // as fields hold them (TextoCampo): filled to their widths in bytes
 };
 
 // Layouts 6 and 7: the dates of the period, then each date's rows of both sides.
@@ -519,8 +519,8 @@ void linhasPorData(const QDate& inicio, const QDate& fim, const QString& lote, c
         while (s.fetch()) {
             const Currency debito = moeda(s.value(2));
             escrever(linha({++contador, dia, inteiro(s.value(0)), inteiro(s.value(1)), inteiro(s.value(4)),
-                             !debito.isZero() ? debito : moeda(s.value(3)), SemQuebras(textoOuVazio(s.value(5))),
-                             textoOuVazio(s.value(6)), textoOuVazio(s.value(7))}));
+                             !debito.isZero() ? debito : moeda(s.value(3)), TextoCampo(textoOuVazio(s.value(5))),
+                             TextoCampo(textoOuVazio(s.value(6))), TextoCampo(textoOuVazio(s.value(7)))}));
         }
         s.close();
     }

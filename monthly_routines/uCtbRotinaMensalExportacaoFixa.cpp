@@ -32,9 +32,10 @@ const QString kPastaExportacao = QStringLiteral("ctb_exportacao");
 
 QString emBranco(int n) { return QString(n, u' '); }
 
-// The history as every layout writes it: its line breaks removed before it is
-// cut, so a break never shortens a line nor splits a record.
-QString historico(const db::Value& v) { return SemQuebras(textoOuVazio(v)); }
+// The history as every layout writes it: its line breaks removed and in the
+// file's code page (TextoCampo) before it is cut, so a break never shortens a
+// line nor splits a record and its parts are counted in the file's bytes.
+QString historico(const db::Value& v) { return TextoCampo(textoOuVazio(v)); }
 
 QString numeroOuVazio(const db::Value& v) { return v.isNull() ? QString() : QString::number(v.asInt()); }
 

@@ -222,10 +222,22 @@ QString HistoricoComPadrao(const LinhaTexto& l)
     return descricao.isEmpty() ? l.historico : descricao + u' ' + l.historico;
 }
 
+// Every leg is posted on its account: a line whose account or, in pair mode,
+// contra-account is missing or below 1 is refused, whatever the checks switch says.
+void ContaDaPerna(int conta, bool contrapartida)
+{
+    if (conta == 0 && contrapartida)
+        throw std::runtime_error("linha sem conta de contrapartida.");
+    if (conta <= 0)
+        throw std::runtime_error(QStringLiteral("conta %1 inválida.").arg(conta).toStdString());
+}
+
 void Postar(const LinhaTexto& l, int empresa, bool umaLinha, bool validar, Apuracao& a)
 {
     const QString historico = HistoricoComPadrao(l);
+    ContaDaPerna(l.conta, false);
     if (umaLinha) {
+        ContaDaPerna(l.contraPartida, true);
         DadosPar p;
         p.contaDebito = l.conta;
         p.contaCredito = l.contraPartida;
@@ -329,6 +341,7 @@ void ImportarCtbTexto(TfmCtbRotinaMensal& j, const QString& arquivo, const QStri
     const QString texto = QStringLiteral("Aguarde. Convertendo lançamentos contábeis.. ");
     Apuracao a;
     QStringList semConta;  // positions of the lines without an account
+    QStringList recusadas;  // each refused line with its reason, told at the end
     {
         ui::WaitCursor ampulheta;
         ExecucaoDocumentos execucao(int(linhas.size()), texto);
@@ -373,6 +386,8 @@ void ImportarCtbTexto(TfmCtbRotinaMensal& j, const QString& arquivo, const QStri
             ++a.erros;
             if (ug::dmGlobal->bDetectarErroSQL)
                 ug::MostraAviso(falha, false);
+            else
+                recusadas << (empresaValida ? falha : QStringLiteral("Linha %1 do arquivo: %2").arg(posicao).arg(falha));
             ug::PreparaSplashForm(0, texto, QStringLiteral("Incrementar"));
         }
         // Header, blank or unmapped lines told once, not one box per line.
@@ -385,6 +400,11 @@ void ImportarCtbTexto(TfmCtbRotinaMensal& j, const QString& arquivo, const QStri
                             false);
     }
     Listar(j, lote.isEmpty() ? std::nullopt : InteiroDoCampo(lote), a);
+    if (!recusadas.isEmpty())
+        ug::MostraAvisoExtenso(QStringLiteral("Linhas do arquivo não importadas"),
+                               QStringLiteral("Linhas do arquivo não importadas (%1):\n").arg(recusadas.size()) +
+                                   recusadas.join(u'\n'),
+                               false);
     if (a.bloqueadas > 0)
         ug::MostraAviso(QStringLiteral("%1 linha(s) em período bloqueado: %2").arg(a.bloqueadas).arg(a.datasBloqueadas.join(QStringLiteral(", "))),
                         false);

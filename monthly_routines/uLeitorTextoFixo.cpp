@@ -11,6 +11,19 @@
 
 namespace ctb::monthly_routines {
 
+namespace {
+// Where character `n` (from 0) of the line starts: an emoji is one character of
+// the file, two units of the text.
+qsizetype unidade(const QString& linha, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i < linha.size() && n > 0; ++i, --n)
+        if (linha[i].isHighSurrogate() && i + 1 < linha.size() && linha[i + 1].isLowSurrogate())
+            ++i;
+    return i;
+}
+}  // namespace
+
 QString CampoFixo::de(const QString& linha) const
 {
     if (tamanho <= 0)
@@ -18,9 +31,10 @@ QString CampoFixo::de(const QString& linha) const
     // As the other system counts: from column 1, whatever comes before it.
     const qsizetype inicio = coluna < 1 ? 0 : qsizetype(coluna) - 1;
     const qsizetype largura = coluna < 1 ? qsizetype(tamanho) + coluna - 1 : tamanho;
-    if (largura <= 0 || inicio >= linha.size())
+    if (largura <= 0)
         return {};
-    return linha.mid(inicio, largura);
+    const qsizetype de = unidade(linha, inicio);
+    return linha.sliced(de, unidade(linha.sliced(de), largura));
 }
 
 QStringList LayoutTexto::linhas() const

@@ -16,8 +16,9 @@ namespace ctb::monthly_routines {
 struct CampoFixo {
     int coluna = 0;
     int tamanho = 0;
-    // The field's text within the line; a column before the first counts from
-    // the first, a width of 0 or less gives nothing.
+    // The field's text within the line, columns counted in characters (an emoji
+    // one); a column before the first counts from the first, a width of 0 or
+    // less gives nothing.
     QString de(const QString& linha) const;
 };
 

@@ -12,10 +12,10 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iconv.h>
 #include <climits>
 #include <functional>
 #include <map>
@@ -425,6 +425,8 @@ QString toText(const Document& doc, const TextGrid& grid)
         auto lineOf = [&](double y) { return int(std::floor((y - top) / grid.lineMm + 0.5)); };
         // A text's control characters (a line break in a text that does not
         // wrap, a tab) as blanks: each text line stays one line in its columns.
+        // Its lines come in the code page (codePageText), a character a byte, so
+        // the columns counted here are the printer's.
         auto block = [&](const Item& it, const QStringList& lines) {
             TextBlock b;
             b.row = lineOf(it.rect.top());
@@ -457,7 +459,7 @@ QString toText(const Document& doc, const TextGrid& grid)
                 if (!wrapped)
                     return;
                 const int width = column(wrapped->rect.right()) - column(wrapped->rect.left());
-                texts.push_back(block(*wrapped, wrapColumns(source, width)));
+                texts.push_back(block(*wrapped, wrapColumns(codePageText(source), width)));
                 wrapped = nullptr;
             };
             for (const Item& it : page.items) {
@@ -479,6 +481,7 @@ QString toText(const Document& doc, const TextGrid& grid)
                 QString text = it.text;
                 if (it.pageNumber && add != 0 && it.value.kind == Printed::Kind::Number)
                     text = it.value.caption + ptbr::formatNumber(it.value.value.asInt() + add, it.value.format);
+                text = codePageText(text);
                 const int width = column(it.rect.right()) - column(it.rect.left());
                 if (it.cut && text.size() > width)
                     text = wrapColumns(text, width).value(0);
@@ -516,92 +519,63 @@ QString toText(const Document& doc, const TextGrid& grid)
 }
 
 namespace {
-QByteArray iconvWindows1252(QStringView text)
+// The 32 bytes from 0x80: what Windows-1252 has there (its five holes read as
+// Latin-1, so that a file read is written back byte for byte).
+constexpr char16_t kAlto1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                    0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+// The byte of a character in the code page; '?' where it has none. Nothing is
+// transliterated: a look-alike of a separator never becomes one, and every
+// character stays one byte.
+char byteOf(char32_t c)
 {
-    const QByteArray in = text.toUtf8();
-    iconv_t cd = iconv_open("WINDOWS-1252//TRANSLIT", "UTF-8");
-    if (cd == iconv_t(-1))
-        return text.toLatin1();
-    QByteArray out(in.size() * 2 + 16, '\0');
-    char* src = const_cast<char*>(in.constData());
-    size_t srcLeft = size_t(in.size());
-    char* dst = out.data();
-    size_t dstLeft = size_t(out.size());
-    while (srcLeft > 0 && iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1)) {
-        if (errno == EILSEQ && srcLeft > 0 && dstLeft > 0) {  // not representable: '?' and go on
-            ++src, --srcLeft;
-            while (srcLeft > 0 && (static_cast<unsigned char>(*src) & 0xC0) == 0x80)
-                ++src, --srcLeft;
-            *dst++ = '?', --dstLeft;
-        } else {
-            break;
-        }
-    }
-    iconv_close(cd);
-    out.truncate(int(dst - out.data()));
-    return out;
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    for (int i = 0; i < 32; ++i)
+        if (kAlto1252[i] == c)
+            return char(0x80 + i);
+    return '?';
 }
 
-// The five bytes the code page leaves undefined are read as Latin-1
-// (fromWindows1252); they are written back as the same bytes, not as '?'.
-bool semLetra(QChar c)
+// Below U+0300 no character composes with another: the composed form of such a
+// text is the text.
+bool alreadyComposed(const QString& text)
 {
-    const char16_t u = c.unicode();
-    return u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x300)
+            return false;
+    return true;
 }
 
-// ASCII and Latin-1 letters are their own bytes in the code page: only the rest
-// goes through iconv, which is slow on long files.
-bool mesmoByte(QChar c)
+QString composed(const QString& text)
 {
-    const char16_t u = c.unicode();
-    return u < 0x80 || (u >= 0xA0 && u <= 0xFF) || semLetra(c);
+    return alreadyComposed(text) ? text : text.normalized(QString::NormalizationForm_C);
 }
 
 // The text in the code page, in one pass; with `crlf` every line break (CR LF,
 // a lone CR or LF) is written CR LF.
-QByteArray windows1252(const QString& text, bool crlf = false)
+QByteArray windows1252(const QString& original, bool crlf = false)
 {
+    const QString text = composed(original);
     const qsizetype n = text.size();
-    QByteArray out(n * 2 + 16, Qt::Uninitialized);
-    qsizetype fim = 0;
-    auto por = [&](const char* bytes, qsizetype tamanho, qsizetype restantes) {
-        if (fim + tamanho + restantes * 2 > out.size())
-            out.resize((fim + tamanho + restantes * 2) * 3 / 2 + 16);
-        std::memcpy(out.data() + fim, bytes, size_t(tamanho));
-        fim += tamanho;
-    };
-    qsizetype inicio = -1;  // a run that iconv converts
-    auto converter = [&](qsizetype ate) {
-        if (inicio < 0)
-            return;
-        const QByteArray c = iconvWindows1252(QStringView(text).sliced(inicio, ate - inicio));
-        por(c.constData(), c.size(), n - ate);
-        inicio = -1;
-    };
-    char* p = nullptr;
+    QByteArray out(crlf ? n * 2 : n, Qt::Uninitialized);
+    char* p = out.data();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        if (!mesmoByte(c)) {
-            if (inicio < 0)
-                inicio = i;
-            continue;
-        }
-        converter(i);
-        p = out.data() + fim;
         if (crlf && (c == u'\r' || c == u'\n')) {
             *p++ = '\r';
             *p++ = '\n';
-            fim += 2;
             if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
                 ++i;
+        } else if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            *p++ = byteOf(QChar::surrogateToUcs4(c, text[++i]));
         } else {
-            *p = char(c.unicode());
-            ++fim;
+            *p++ = byteOf(c.unicode());
         }
     }
-    converter(n);
-    out.truncate(fim);
+    out.truncate(p - out.data());
     return out;
 }
 }  // namespace
@@ -631,9 +605,12 @@ QByteArray toWindows1252(const QString& text) { return windows1252(text); }
 
 QString blankControls(const QString& text)
 {
+    auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0); };
+    if (std::none_of(text.begin(), text.end(), control))
+        return text;
     QString out = text;
     for (QChar& c : out)
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+        if (control(c))
             c = u' ';
     return out;
 }
@@ -641,17 +618,39 @@ QString blankControls(const QString& text)
 QString fromWindows1252(const QByteArray& bytes)
 {
     // Every byte has its character (the five holes of the code page read as Latin-1).
-    static const char16_t alto[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    QString out;
-    out.reserve(bytes.size());
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* p = out.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        out += (b >= 0x80 && b < 0xA0) ? QChar(alto[b - 0x80]) : QChar(b);
+        *p++ = (b >= 0x80 && b < 0xA0) ? QChar(kAlto1252[b - 0x80]) : QChar(b);
     }
     return out;
+}
+
+QString codePageText(const QString& text)
+{
+    // A text already in the code page (the fields of a line built from them) is itself.
+    const bool inCodePage = std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x80 || (u >= 0xA0 && u <= 0xFF) || byteOf(u) != '?';
+    });
+    return inCodePage ? text : fromWindows1252(windows1252(text));
+}
+
+QString fromTextFile(const QByteArray& bytes)
+{
+    static const QByteArray mark("\xEF\xBB\xBF");
+    if (bytes.startsWith(mark))
+        return QString::fromUtf8(bytes.sliced(mark.size()));
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii) {
+        // Stateless: a sequence cut short at the end is an error, not a letter lost.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
+    return fromWindows1252(bytes);
 }
 
 }  // namespace ctb::report

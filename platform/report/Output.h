@@ -87,14 +87,26 @@ void sendText(const QByteArray& bytes, const TextTarget& target, const QString& 
 // each argument replaced by the whole name. It runs without a shell, so the name
 // reaches no shell unless the setting hands it to one. Empty for an empty setting.
 QStringList printCommand(const QString& command, const QString& printerName);
-// The same for any text (files other programs read): Windows-1252 ('?' for a
-// character it lacks), every line break as CR LF, written whole and moved into place.
+// The same for any text (files other programs read): Windows-1252 as
+// codePageText gives it, every line break as CR LF, written whole and moved into place.
 bool saveTextFile(const QString& text, const QString& path);
-// The bytes saveTextFile writes for the text (line breaks as CR LF), for
-// writers that save a long file a piece at a time.
-QByteArray toWindows1252Lines(const QString& text);
+// The one conversion of every file written in the code page and every text
+// print: the text as Windows-1252 holds it, a character for each byte. Its
+// composed form first (NFC: "e" and a combining acute are one "é"); each
+// character the code page has as itself (its five undefined bytes, read as
+// Latin-1 by fromWindows1252, as themselves), any other as '?'. Nothing is
+// transliterated: a look-alike of a separator ("，", "；", "｜") never becomes
+// one, and a width counted on the result is the width in bytes.
+QString codePageText(const QString& text);
+// Its bytes; with line breaks as CR LF (what saveTextFile writes), for writers
+// that save a long file a piece at a time.
 QByteArray toWindows1252(const QString& text);
+QByteArray toWindows1252Lines(const QString& text);
 QString fromWindows1252(const QByteArray& bytes);
+// A file another program or a person wrote, read as it was written: a leading
+// UTF-8 mark dropped and the rest read as UTF-8; a file that is valid UTF-8 and
+// holds a character beyond ASCII as UTF-8; any other as Windows-1252.
+QString fromTextFile(const QByteArray& bytes);
 // The text with each control character (a line break, a tab) as a blank, so it
 // stays on its line of a file or a print and its characters in their columns.
 QString blankControls(const QString& text);

@@ -3,6 +3,7 @@
 // print's text handed to the machine's print command, the graphic print read
 // back from a PDF, cancelled dialogs, and a type without a form.
 #include "ListagensFixture.h"
+#include "TextoHostil.h"
 #include "Controls.h"
 #include "Preview.h"
 #include "Report.h"
@@ -195,6 +196,62 @@ TEST_F(ImprRelatorioTest, TheStatementsPrintTheirCharacterPrinterLayoutFastAndFr
         VisualizarRelatorio(demonstrativos, impressao, QString(), QString());
         EXPECT_EQ(semEmissao(impresso()), esperado);
         QFile::remove(dir.filePath("bytes"));
+    }
+}
+
+// Every fast print, with the hostile text in the entries' histories and the
+// accounts' names: every amount and date printed with plain texts is printed in
+// the same column (a history may take more lines), and the printer gets the
+// texts a byte a character, "?" for what the code page lacks.
+TEST_F(ImprRelatorioTest, EveryFastPrintKeepsItsColumnsWhateverTheTextsHold)
+{
+    const struct {
+        int tipo;
+        const char* gerar;  // the statement generated; none: the three listings
+    } casos[] = {{4, nullptr}, {8, nullptr}, {9, nullptr}, {0, "Balancete"}, {2, "Balanço"}, {7, "DRE Gerencial"}};
+    // Amounts and dates, each with the column it ends at, in print order.
+    static const QRegularExpression numeros(QStringLiteral("-?\\d[\\d.]*,\\d\\d|\\d\\d/\\d\\d/\\d{4}"));
+    static const QRegularExpression emissao(QStringLiteral("Emiss.o: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
+    auto imprimir = [&](const auto& c, QByteArray& bytes) {
+        DadosRelatorio& d = c.gerar ? BalanceteFixture::dados : dados;
+        if (c.gerar)
+            gerar(QString::fromUtf8(c.gerar), 3, 1);
+        else {
+            razao(3, QDate(2024, 3, 1), QDate(2024, 3, 31));
+            diario(QDate(2024, 3, 1), QDate(2024, 3, 31));
+            centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        }
+        impressao.tipoRelatorio = c.tipo;
+        QFile::remove(dir.filePath("bytes"));
+        driver.expectPrintToPdf(dir.filePath("bytes"));
+        VisualizarRelatorio(d, impressao, QStringLiteral("Rápida"), QString());
+        driver.verify();
+        bytes = impresso();
+        QStringList colunas;
+        for (const QByteArray& l : bytes.split('\n')) {
+            // The emission's minute is the print's own.
+            const QString linha = QString::fromLatin1(l).replace(emissao, QStringLiteral("Emissão:"));
+            for (auto m = numeros.globalMatch(linha); m.hasNext();) {
+                const auto n = m.next();
+                colunas << n.captured() + u'@' + QString::number(n.capturedEnd());
+            }
+        }
+        return colunas;
+    };
+    std::vector<QStringList> simples;
+    QByteArray bytes;
+    for (const auto& c : casos)
+        simples.push_back(imprimir(c, bytes));
+    test::GravarTextoHostil(dm->Database1, {{"ACBM19LC", "LCHISTORICO", "PACODIGO = 1"},
+                                            {"ACBC15PC", "PCDESCRICAO", "PACODIGO = 1"}});
+    dm->IBTransaction1().commitRetaining();
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(casos[i].tipo);
+        const QStringList hostis = imprimir(casos[i], bytes);
+        ASSERT_GT(simples[i].size(), 3);
+        EXPECT_EQ(hostis, simples[i]) << bytes.constData();
+        // The texts as the printer gets them: the look-alike a "?", the accent composed.
+        EXPECT_TRUE(bytes.contains("\"a;b,c|d;?\xE9")) << bytes.constData();
     }
 }
 

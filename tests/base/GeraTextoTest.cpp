@@ -95,9 +95,10 @@ TEST(GeraTexto, FieldsAtTheirWidthsNumbersRightAlignedWithTheirPlaces)
     EXPECT_THROW(ug::GeraTexto(d, dir.filePath("nada/saida.txt"), 4, 8, true, false), std::runtime_error);
 }
 
-// Each field keeps its width in bytes of the code page whatever its text: a
-// character the code page lacks is one "?", a line break or another control
-// character (a tab) one blank; dates and times in full, a flag "S" or "N", a
+// Each field keeps its width in bytes of the code page whatever its text: in
+// its composed form, a character the code page lacks is one "?" (never a
+// look-alike's separator), a line break or another control character (a tab)
+// one blank; dates and times in full, a flag "S" or "N", a
 // number rounded to its places (a negative that rounds to nothing without its
 // sign) and cut to its first 21 characters.
 TEST(GeraTexto, EveryFieldIsItsWidthInBytesOfTheCodePage)
@@ -120,6 +121,9 @@ TEST(GeraTexto, EveryFieldIsItsWidthInBytesOfTheCodePage)
         {"a\rb\nc", "a b c "},
         {"a\tb\x01" "c", "a b c "},
         {"中😀ab", "??ab  "},
+        // Composed first, nothing transliterated: a look-alike is no separator.
+        {"a\uFF0Cb\u037E|", "a?b;| "},
+        {"e\u0301\U0001F600x\u200B", "\xE9?x?  "},
         {"longo demais", "longo "},
     };
     for (const Caso& c : casos) {

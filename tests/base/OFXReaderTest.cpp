@@ -113,6 +113,26 @@ TEST(TOFXReader, ReadsEachFormatToTheCentWithKindFromTheSign)
         EXPECT_EQ(lista[1].FITID, "F002");
         EXPECT_EQ(lista[1].NumeroCheque, f.leCheque ? "000123" : "");
         EXPECT_EQ(lista[1].Memo, QString::fromUtf8("Pagto d'água'; DROP TABLE ACXM9201; --"));
+
+        // Saved with a UTF-8 mark in front, as some editors save it: the same statement.
+        QFile arquivo(caminho);
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        const QByteArray bytes = arquivo.readAll();
+        arquivo.close();
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arquivo.write("\xEF\xBB\xBF" + bytes);
+        arquivo.close();
+        ug::TOFXReader marcado;
+        marcado.ParseOFXFile(caminho);
+        ug::TListaTransacaoBancaria relida;
+        marcado.PegaTransacoesBancarias(relida);
+        ASSERT_EQ(relida.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(relida[i].Valor, lista[i].Valor);
+            EXPECT_EQ(relida[i].Data, lista[i].Data);
+            EXPECT_EQ(relida[i].FITID, lista[i].FITID);
+            EXPECT_EQ(relida[i].Memo, lista[i].Memo);
+        }
     }
 }
 

@@ -144,7 +144,7 @@ TEST(TabelaSPED, UTF8WhenValidElseWindows1252)
         ASSERT_EQ(linhas.size(), 1u) << c.nome;
         EXPECT_EQ(linhas[0].descricao, descricao) << c.nome;
     }
-    EXPECT_EQ(ug::TextoTabelaSPED("\xEF\xBB\xBF" "abc"), "abc");
+    EXPECT_EQ(ctb::report::fromTextFile("\xEF\xBB\xBF" "abc"), "abc");
     // A byte no UTF-8 text holds: the whole file is read as Windows-1252.
-    EXPECT_EQ(ug::TextoTabelaSPED("a\xE7\xE3o \xC3\xA9"), QStringLiteral("ação Ã©"));
+    EXPECT_EQ(ctb::report::fromTextFile("a\xE7\xE3o \xC3\xA9"), QStringLiteral("ação Ã©"));
 }

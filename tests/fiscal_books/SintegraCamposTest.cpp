@@ -90,8 +90,10 @@ TEST(SintegraCampos, EveryCharacterIsOneByteOfTheCodePage)
         {QString::fromUtf8("a😀b"), "a?b"},         // one character outside the basic plane
         {QString::fromUtf8("Ω"), "?"},
         {"linha\r\nnova\tx", "linha  nova x"},
+        {QStringLiteral("Jose\u0301 \uFF0C\uFF1B\u037E"), QStringLiteral("José ??;")},  // composed first; no transliteration
     };
     for (const auto& c : casos)
         EXPECT_EQ(TextoArquivo(c.texto), c.esperado) << c.esperado.toStdString();
     EXPECT_EQ(CampoTexto(QString::fromUtf8("a😀bc"), 3), "a?b");
+    EXPECT_EQ(CampoTexto(QStringLiteral("Jose\u0301 S"), 6), QStringLiteral("José S"));
 }

@@ -885,11 +885,13 @@ TEST_F(SintegraTest, TheRecordsEightyEightDialogTakesAnyTextCutToItsWidthAndAsks
     EXPECT_EQ(dm->Registro88Sintegra().Email, "novo@empresa.com.br");
 }
 
-// A text holding line breaks, tabs, a quote and separators in every text the
-// file carries (the company's name, city, address, district, complement and
+// A text holding line breaks, tabs, a quote, separators and what people paste
+// (look-alikes, a decomposed accent, an emoji, CJK) in every text the file
+// carries (the company's name, city, address, district, complement and
 // contact, the partners' names, the products' descriptions and units, the texts
 // of the records 88) leaves the file its records: the same records as with
-// plain texts, each one line of the record's width.
+// plain texts, each one line of the record's width in bytes, the texts as the
+// code page holds them.
 TEST_F(SintegraTest, TextsHoldingLineBreaksLeaveEveryRecordOneLineOfItsWidth)
 {
     marcoCompleto();
@@ -921,4 +923,15 @@ TEST_F(SintegraTest, TextsHoldingLineBreaksLeaveEveryRecordOneLineOfItsWidth)
     dm->IBTransaction1().commitRetaining();
     dm->AtivarEmpresa(1);
     EXPECT_EQ(registros(), simples);
+    // The texts read back by their positions, as the file holds them: a byte a
+    // character, "?" for what the code page lacks, the fields after them in place.
+    const QStringList linhas = linhasDe(gerar({2024, 3, 1}, {2024, 3, 31}));
+    const QString hostil = QString::fromLatin1(ctb::test::kHostilComBrancos);
+    const QString r10 = doTipo(linhas, "10").value(0), r11 = doTipo(linhas, "11").value(0);
+    EXPECT_EQ(posicoes(r10, 31, 65), hostil.leftJustified(35));
+    EXPECT_EQ(posicoes(r10, 66, 95), hostil.left(30));
+    EXPECT_EQ(posicoes(r10, 108, 126), "2024030120240331331");
+    EXPECT_EQ(posicoes(r11, 3, 36), hostil.left(34));
+    EXPECT_EQ(r10.size(), 126);
+    EXPECT_EQ(r11.size(), 126);
 }

@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 
 using namespace ctb;
 using namespace ctb::fiscal_reports;
@@ -136,7 +135,9 @@ TEST_F(LFExportaGIATest, FieldsAndNumberingFollowTheRowsAndTheCompany)
              // Each control character a blank: the record stays one line of its width.
              ASSERT_EQ(l.size(), 6);
              EXPECT_EQ(posicoes(l[2], 27, 34), "0003XDC ");
-             EXPECT_EQ(posicoes(l[2], 49, 98), QString(kTextoHostil).replace(QRegularExpression("[\\r\\n\\t]"), " ").leftJustified(50));
+             // A byte a character, "?" for what the code page lacks, the accent composed.
+             EXPECT_EQ(posicoes(l[2], 49, 98), QString::fromLatin1(kHostilComBrancos).leftJustified(50));
+             EXPECT_EQ(posicoes(l[2], 99, 110), "11333344440N");
              EXPECT_EQ(l[2].size(), 116);
          }},
         {"credit month", {MovGIA{.icms = "300"}, MovGIA{SaidaGIA.mov, "05102", "501", "1666.67", "1666.67", "180"}},

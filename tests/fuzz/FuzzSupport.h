@@ -33,6 +33,12 @@ inline void gravar(const QString& arquivo, const QByteArray& dados)
     }
 }
 
+inline QByteArray ler(const QString& arquivo)
+{
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The application widgets need, offscreen; `App` is QApplication, named by the
 // targets that have widgets.
 template <class App>

@@ -1,5 +1,6 @@
-// Entry files of other systems at fixed columns (the text import): every line is
-// read or refused by its position, never a crash or a hang. A line read names an
+// Entry files of other systems at fixed columns (the text import), read as
+// written (Windows-1252, or UTF-8 with or without its mark): every line is read
+// or refused by its position, never a crash or a hang. A line read names an
 // account, a real date and amounts of whole cents; a refusal names its line.
 #include "FuzzSupport.h"
 #include "uLeitorTextoFixo.h"
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(r.linha.data.isValid(), "a line read without a date: " + linhas[i]);
         for (const ctb::Currency v : {r.linha.debito, r.linha.credito})
             FUZZ_CHECK(v.toScaled().units() % 100 == 0, "an amount finer than cents: " + linhas[i]);
-        FUZZ_CHECK(r.linha.historico.size() <= 30 && r.linha.documento.size() <= 8,
+        // Widths in characters of the file (an emoji one).
+        FUZZ_CHECK(r.linha.historico.toUcs4().size() <= 30 && r.linha.documento.toUcs4().size() <= 8,
                    "a field wider than its layout: " + linhas[i]);
     }
     return 0;

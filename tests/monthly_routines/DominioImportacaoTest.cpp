@@ -212,6 +212,52 @@ TEST_F(DominioImportacaoTest, SharesLinesWithoutSharesAndPairs)
     EXPECT_EQ(l[6].contraSeq, l[3].seq);
 }
 
+// The same file saved in Windows-1252, as UTF-8 and as UTF-8 with its mark:
+// read whole (the mark is no part of the header), the same entries, every field
+// where its record puts it whatever the accents of the history before it.
+TEST_F(DominioImportacaoTest, TheSameFileInAnyEncodingPostsTheSameEntries)
+{
+    const QString historico = QString::fromUtf8("Devolução nº 7 – açaí");
+    const QStringList linhas{cab(), lote("X"), lanc("0000123", "0000456", "80,00", historico),
+                             "99" + QString(98, u'0')};
+    const QString texto = linhas.join("\r\n") + "\r\n";
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+    } arquivos[] = {
+        {"Windows-1252", report::toWindows1252(texto)},
+        {"UTF-8", texto.toUtf8()},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + texto.toUtf8()},
+    };
+    for (const auto& a : arquivos) {
+        SCOPED_TRACE(a.nome);
+        dm->Database1.execute("delete from ACBM19LCRE where LCCODIGO > :b", {{"b", base}});
+        dm->Database1.execute("delete from ACBM19LC where LCSEQUENCIA > :b", {{"b", base}});
+        dm->IBTransaction1().commitRetaining();
+        const QString caminho = dir.filePath("dominio.txt");
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(a.bytes);
+        f.close();
+        driver.expectWarning("Arquivo aberto com sucesso.");
+        AbreArquivoDominio(caminho);
+        driver.verify();
+        EXPECT_EQ(d().mtDominioReg01.fieldByName("CNPJ_EMPRESA").asString(), "34.567.891/0001-84");
+        importar();
+        const auto l = postadas();
+        ASSERT_EQ(l.size(), 2u);
+        for (const auto& [linha, conta, debito, credito, contra] :
+             {std::tuple{l[0], 5, "80,00", "0,00", 38}, std::tuple{l[1], 38, "0,00", "80,00", 5}}) {
+            EXPECT_EQ(linha.conta, conta);
+            EXPECT_EQ(linha.debito, debito);
+            EXPECT_EQ(linha.credito, credito);
+            EXPECT_EQ(linha.historico, historico);
+            EXPECT_EQ(linha.contra, contra);
+            EXPECT_EQ(linha.cc, "nulo");
+        }
+    }
+}
+
 // What keeps a file from being posted: unmapped codes (listed once each), an
 // unknown CNPJ, an amount that is no number (its line named), no header at all.
 TEST_F(DominioImportacaoTest, WhatIsNotMappedOrDoesNotReadIsNotPosted)

@@ -120,9 +120,8 @@ protected:
     // Layouts 6 and 7 write the row's own account first and its contra-account second.
     static constexpr Separado kLayout6{&TfmCtbRotinaMensal::opLayout06, "ExpLanc", ',', 2, 3, 4, 6};
     static constexpr Separado kLayout7{&TfmCtbRotinaMensal::opLayout07, "ExpLanc_Contabil_", ';', 0, 1, 3, 4};
-    // The layout's lines over the period, each as those four fields joined by
-    // "|", the history trimmed.
-    QStringList ler(const Separado& l, const QString& inicio, const QString& fim)
+    // The layout's file over the period, its lines as written.
+    QList<QByteArray> separadas(const Separado& l, const QString& inicio, const QString& fim)
     {
         TfmCtbRotinaMensal& f = abrir();
         const QString arquivo = caminho(l.base);
@@ -132,8 +131,14 @@ protected:
         sucesso(arquivo, l.botao == &TfmCtbRotinaMensal::opLayout07);
         gerar(f, f.*l.botao, {}, {}, inicio, fim);
         driver.verify();
+        return linhas(arquivo);
+    }
+    // The layout's lines over the period, each as those four fields joined by
+    // "|", the history trimmed.
+    QStringList ler(const Separado& l, const QString& inicio, const QString& fim)
+    {
         QStringList out;
-        for (const QByteArray& x : linhas(arquivo)) {
+        for (const QByteArray& x : separadas(l, inicio, fim)) {
             const QByteArrayList c = x.split(l.separador);
             if (c.size() <= std::max({l.debito, l.credito, l.valor, l.historico})) {
                 ADD_FAILURE() << x.constData();
@@ -159,6 +164,18 @@ protected:
     // reader: "debit credit value history".
     QStringList dominio(const QString& inicio, const QString& fim, const QString& lote = {})
     {
+        QStringList postados;
+        int numero = 0;
+        for (const QByteArray& l : linhasDominio(inicio, fim, lote))
+            if (const auto r = ug::LerLinhaDominio(QString::fromLatin1(l), ++numero))
+                if (const auto* e = std::get_if<ug::DominioLancamento>(&*r))
+                    postados << e->contaDebito.trimmed() + u' ' + e->contaCredito.trimmed() + u' ' +
+                                    QString::fromStdString(e->valor.toString()) + u' ' + e->historico.trimmed();
+        return postados;
+    }
+    // Layout 2's file over the period and lot, its lines as written.
+    QList<QByteArray> linhasDominio(const QString& inicio, const QString& fim, const QString& lote)
+    {
         TfmCtbRotinaMensal& f = abrir();
         const QString arquivo = caminho("ExpLanc");
         QFile::remove(arquivo);
@@ -170,14 +187,7 @@ protected:
         sucesso(arquivo);
         gerar(f, f.opLayout02, lote, {}, inicio, fim);
         driver.verify();
-        QStringList postados;
-        int numero = 0;
-        for (const QByteArray& l : linhas(arquivo))
-            if (const auto r = ug::LerLinhaDominio(QString::fromLatin1(l), ++numero))
-                if (const auto* e = std::get_if<ug::DominioLancamento>(&*r))
-                    postados << e->contaDebito.trimmed() + u' ' + e->contaCredito.trimmed() + u' ' +
-                                    QString::fromStdString(e->valor.toString()) + u' ' + e->historico.trimmed();
-        return postados;
+        return linhas(arquivo);
     }
     // Layout 2 over the period and lot refused for its legs, after the user is
     // asked: the rows of the list shown under "Validação de contas.", the columns
@@ -541,6 +551,128 @@ TEST_F(ExportacaoFixaTest, EveryFixedWidthFileKeepsItsRecordsWhateverTheTextsHol
     });
     dm->IBTransaction1().commitRetaining();
     EXPECT_EQ(larguras(true), simples);
+}
+
+// Every layout, with the hostile text in the histories and documents of the
+// period's entries and in the names of the accounts and standard histories,
+// read back by its separators or byte positions: every line keeps its fields,
+// each as with plain texts but those texts, and each of those as a Windows-1252
+// file holds it (a byte a character, "?" for what the code page lacks, a
+// look-alike never the separator it resembles, the layout's own separator
+// "-"), cut or filled to its width in bytes.
+TEST_F(ExportacaoFixaTest, EveryLayoutKeepsEveryFieldInPlaceWhateverTheTextsHold)
+{
+    auto& db = dm->Database1;
+    // Layout 2 writes lot 15, whose postings all have export codes.
+    db.execute("update ACBC15PC set PCCODIGOEXPORTACAO = PCCODIGO where PACODIGO = 1 and PCCODIGO in (24, 41)");
+    dm->IBTransaction1().commitRetaining();
+    const Separado* separados[] = {&kLayout1, &kSCI, &kQuestor, &kLayout6, &kLayout7};
+    // Each layout's files, by layout and file, their lines as written.
+    auto arquivos = [&] {
+        std::map<QString, QList<QByteArray>> out;
+        for (const Separado* l : separados)
+            out[QString::fromLatin1(l->base) + QChar(l->separador)] = separadas(*l, "05/03/12", "06/03/12");
+        rodar(&TfmCtbRotinaMensal::opLayout04, {cw("CWPlanoCtas"), cw("CWLANC")});
+        rodar(&TfmCtbRotinaMensal::opLayout09, contimatic());
+        rodar(&TfmCtbRotinaMensal::opLayout10, telecont());
+        for (const QString& a : QStringList{cw("CWPlanoCtas"), cw("CWLANC")} + contimatic() + telecont())
+            out[QFileInfo(a).fileName()] = linhas(a);
+        out["Dominio"] = linhasDominio("05/03/12", "06/03/12", "15");
+        return out;
+    };
+    const auto simples = arquivos();
+    test::GravarTextoHostil(db, {
+        {"ACBM19LC", "LCHISTORICO", "PACODIGO = 1"},
+        {"ACBM19LC", "LCDOCUMENTO", "PACODIGO = 1"},
+        {"ACBC15PC", "PCDESCRICAO", "PACODIGO = 1"},
+        {"ACBC16HC", "HCDESCRICAO", "1 = 1"},
+    });
+    dm->IBTransaction1().commitRetaining();
+    const auto hostis = arquivos();
+
+    const QByteArray h = test::kHostilSemQuebras;
+    // The document column's eight characters: "，", CR LF, "；", a tab, a quote, "a;".
+    const QByteArray documento = h.left(6);
+    ASSERT_EQ(documento, QByteArray("?? \"a;"));
+    auto separado = [](QByteArray t, char separador) { return t.replace(separador, '-'); };
+
+    // A delimited layout: the plain file's lines with the text fields replaced
+    // by what the file holds of the hostile text.
+    struct Textos {
+        const Separado* layout;
+        std::function<void(QByteArrayList&, char)> trocar;
+    };
+    const Textos delimitados[] = {
+        {&kLayout1, [&](QByteArrayList& c, char s) { c[6] = separado(h, s); }},
+        {&kSCI, [&](QByteArrayList& c, char s) { c[6] = separado(h, s), c[7] = "DCTO" + separado(documento, s); }},
+        {&kQuestor, [&](QByteArrayList& c, char s) { c[7] = separado(h, s); }},
+        {&kLayout6,
+         [&](QByteArrayList& c, char s) {
+             c[6] = separado(h, s).leftJustified(200), c[7] = separado(documento, s).leftJustified(15);
+         }},
+        {&kLayout7, [&](QByteArrayList& c, char s) { c[4] = separado(h, s).leftJustified(400); }},
+    };
+    for (const Textos& t : delimitados) {
+        const QString nome = QString::fromLatin1(t.layout->base) + QChar(t.layout->separador);
+        SCOPED_TRACE(nome.toStdString());
+        const QList<QByteArray>& plano = simples.at(nome);
+        const QList<QByteArray>& hostil = hostis.at(nome);
+        ASSERT_FALSE(plano.isEmpty());
+        ASSERT_EQ(hostil.size(), plano.size());
+        for (qsizetype i = 0; i < plano.size(); ++i) {
+            QByteArrayList campos = plano[i].split(t.layout->separador);
+            t.trocar(campos, t.layout->separador);
+            EXPECT_EQ(QString::fromLatin1(hostil[i]), QString::fromLatin1(campos.join(t.layout->separador))) << i;
+        }
+    }
+
+    // A fixed-width file: the plain file's lines with the text fields (1-based
+    // position, width) filled with what the file holds of the hostile text, in
+    // any order (a chart by name is in another order).
+    struct Campo {
+        int posicao, largura;
+        QByteArray texto;
+    };
+    const auto historico = [&](int posicao, int largura) { return Campo{posicao, largura, h.leftJustified(largura)}; };
+    const struct {
+        QString arquivo;
+        std::function<QList<Campo>(const QByteArray&)> campos;
+    } fixos[] = {
+        {QFileInfo(cw("CWPlanoCtas")).fileName(),
+         [&](const QByteArray& l) {
+             return l.startsWith("02") ? QList<Campo>{historico(63, 50)}
+                    : l.startsWith("08") ? QList<Campo>{historico(8, 100)}
+                                         : QList<Campo>{};
+         }},
+        {QFileInfo(cw("CWLANC")).fileName(),
+         [&](const QByteArray&) {
+             return QList<Campo>{{22, 15, documento.leftJustified(15)}, historico(67, 150), historico(217, 150),
+                                 {1121, 500, QByteArray(500, ' ')}};
+         }},
+        {"Plcontas.txt", [&](const QByteArray&) { return QList<Campo>{historico(57, 40)}; }},
+        {"HPadrao.txt", [&](const QByteArray&) { return QList<Campo>{historico(6, 40)}; }},
+        {"Empresas.txt", [&](const QByteArray&) { return QList<Campo>{}; }},
+        {"001M13.txt", [&](const QByteArray&) { return QList<Campo>{historico(49, 200)}; }},
+        {kTelecontLF, [&](const QByteArray&) { return QList<Campo>{historico(75, 143)}; }},
+        {kTelecontFC, [&](const QByteArray&) { return QList<Campo>{historico(75, 143)}; }},
+        {"Dominio",
+         [&](const QByteArray& l) { return l.startsWith("03") ? QList<Campo>{historico(46, 512)} : QList<Campo>{}; }},
+    };
+    for (const auto& f : fixos) {
+        SCOPED_TRACE(f.arquivo.toStdString());
+        QList<QByteArray> esperado = simples.at(f.arquivo);
+        ASSERT_FALSE(esperado.isEmpty());
+        for (QByteArray& l : esperado)
+            for (const Campo& c : f.campos(l)) {
+                ASSERT_GE(l.size(), c.posicao - 1 + c.largura) << l.constData();
+                l.replace(c.posicao - 1, c.largura, c.texto);
+            }
+        QList<QByteArray> hostil = hostis.at(f.arquivo);
+        std::sort(esperado.begin(), esperado.end());
+        std::sort(hostil.begin(), hostil.end());
+        EXPECT_EQ(hostil, esperado);
+    }
+    EXPECT_EQ(simples.size(), std::size(delimitados) + std::size(fixos));
 }
 
 // Every layout over one day holding the apportioned copies of two equal bills

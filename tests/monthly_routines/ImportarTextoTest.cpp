@@ -82,6 +82,12 @@ protected:
         ImportarCtbTexto(f, caminho, lote, validar);
         driver.verify();
     }
+    // The list of the lines refused, each with its reason, that the run shows at its end.
+    void recusadas(const QStringList& motivos)
+    {
+        driver.expectLongText(QString::fromUtf8("Linhas do arquivo não importadas (%1):\n").arg(motivos.size()) +
+                              motivos.join(u'\n'));
+    }
     // The rows of origin "AT": "side account debit credit contra cc lot date document|history".
     QStringList postados()
     {
@@ -141,10 +147,11 @@ TEST_F(ImportarTextoTest, DatesAreReadByTheChosenFormat)
         EXPECT_EQ(scalar("select LCDATALANCAMENTO from ACBM19LC where LCMOVIMENTOTIPO = 'AT'").asString(), c.data);
         limpar();
     }
-    // A date that is none fails its line.
+    // A date that is none fails its line, named.
     Linha l;
     l.data = "310224";
     layout(f);
+    recusadas({QString::fromUtf8("Linha 0 do arquivo: data \"310224\" inválida.")});
     importar(f, arquivo({l}), 0, 1);
 }
 
@@ -157,11 +164,17 @@ TEST_F(ImportarTextoTest, AmountsTakeTheirImpliedDecimals)
     struct Caso {
         const char* campo;
         int casas;
-        const char* debito;  // empty: the line fails
+        const char* debito;  // empty: the line fails, for this reason
+        const char* motivo;
     } casos[] = {
-        {" 12345", 2, "123.4500"},  {" 12345", 0, "12345.0000"}, {"123456789", 9, "0.1200"},
-        {"1 234,5", 1, "123.4500"}, {"-1.234", 0, "-1234.0000"}, {"12345", 10, ""},
-        {"12a", 2, ""},             {"", 2, ""},
+        {" 12345", 2, "123.4500"},
+        {" 12345", 0, "12345.0000"},
+        {"123456789", 9, "0.1200"},
+        {"1 234,5", 1, "123.4500"},
+        {"-1.234", 0, "-1234.0000"},
+        {"12345", 10, "", "casas decimais do valor débito (10) fora de 0 a 9."},
+        {"12a", 2, "", "valor débito \"         12a\" não é um número."},
+        {"", 2, "", "valor débito \"            \" não é um número."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE((c.campo + QString(" / ") + QString::number(c.casas)).toStdString());
@@ -171,6 +184,9 @@ TEST_F(ImportarTextoTest, AmountsTakeTheirImpliedDecimals)
         Linha outra = l;
         outra.historico = "Outra";
         const bool lido = *c.debito;
+        if (!lido)
+            recusadas({QString::fromUtf8("Linha 0 do arquivo: %1").arg(QString::fromUtf8(c.motivo)),
+                       QString::fromUtf8("Linha 1 do arquivo: %1").arg(QString::fromUtf8(c.motivo))});
         importar(f, arquivo({l, outra}), lido ? 2 : 0, lido ? 0 : 2);
         if (lido)
             EXPECT_EQ(scalar("select list(distinct LCVALORDEBITO) from ACBM19LC where LCMOVIMENTOTIPO = 'AT'")
@@ -199,6 +215,7 @@ TEST_F(ImportarTextoTest, ALineWithoutAnAccountIsSkippedWithAWarning)
     int posicao = -1;
     AoMostrar medir(driver, "Não foi encontrada conta", [&] { posicao = ug::SplashForm().position(); });
     driver.expectWarning("Não foi encontrada conta nas linhas 2, 3 do arquivo!");
+    recusadas({QString::fromUtf8("Linha 0 do arquivo: data \"xx    \" inválida.")});
     importar(f, arquivo({semData, Linha{}, semConta, semConta, Linha{}}), 2, 1);
     EXPECT_EQ(posicao, 3);
 
@@ -296,10 +313,12 @@ TEST_F(ImportarTextoTest, PairModePostsABalancedPair)
     // A credit that is no number still fails the line.
     limpar();
     l.credito = "x";
+    recusadas({QString::fromUtf8("Linha 0 do arquivo: valor crédito \"           x\" não é um número.")});
     importar(f, arquivo({l}), 0, 1);
     l.credito = "0";
     Linha desconhecida = l;
     desconhecida.contra = "999";
+    recusadas({QString::fromUtf8("Linha 0 do arquivo: conta 999 não cadastrada no plano de contas.")});
     importar(f, arquivo({desconhecida}), 0, 1, "", true);
     EXPECT_EQ(postados(), QStringList{});
     dm->bDetectarErroSQL = true;
@@ -400,6 +419,104 @@ TEST_F(ImportarTextoTest, BadLinesAreCountedAndTheRunGoesOn)
     }
 }
 
+// The same lines saved as Windows-1252, as UTF-8 with and without its mark,
+// with CR LF and with LF: the same entries, in row mode and in pair mode, every
+// field where the layout puts it whatever the accents before it.
+TEST_F(ImportarTextoTest, TheSameLinesInAnyEncodingPostTheSameEntries)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    layout(f);
+    Linha venda;
+    Linha devolucao;
+    devolucao.conta = "9";
+    devolucao.contra = "5";
+    devolucao.debito = "0";
+    devolucao.credito = "4550";
+    devolucao.historico = QString::fromUtf8("Devolução nº 7 – açaí");
+    devolucao.documento = QString::fromUtf8("NFé9");
+    const QString texto = venda.texto() + u'\n' + devolucao.texto() + u'\n';
+    const QString crlf = QString(texto).replace("\n", "\r\n");
+    const QByteArray marca = "\xEF\xBB\xBF";
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+    } arquivos[] = {
+        {"Windows-1252, CR LF", report::toWindows1252(crlf)}, {"Windows-1252, LF", report::toWindows1252(texto)},
+        {"UTF-8, CR LF", crlf.toUtf8()},                      {"UTF-8, LF", texto.toUtf8()},
+        {"UTF-8 with its mark, CR LF", marca + crlf.toUtf8()}, {"UTF-8 with its mark, LF", marca + texto.toUtf8()},
+    };
+    auto h = [](const char* t) { return QString::fromUtf8(t).leftJustified(30); };
+    const struct {
+        bool umaLinha;
+        QStringList esperado;
+    } modos[] = {
+        {false,
+         {"P 5 10.0000 0.0000 9 -1 800 2024-03-15 NF1     |" + h("Venda à vista"),
+          QString::fromUtf8("P 9 0.0000 45.5000 5 -1 800 2024-03-15 NFé9    |") + h("Devolução nº 7 – açaí")}},
+        {true,
+         {"P 5 10.0000 0.0000 9 -1 800 2024-03-15 |" + h("Venda à vista"),
+          "C 9 0.0000 10.0000 5 -1 800 2024-03-15 |" + h("Venda à vista"),
+          "P 9 0.0000 45.5000 5 -1 800 2024-03-15 |" + h("Devolução nº 7 – açaí"),
+          "C 5 45.5000 0.0000 9 -1 800 2024-03-15 |" + h("Devolução nº 7 – açaí")}},
+    };
+    for (const auto& m : modos) {
+        AbaTexto(f).CkLancamentoUmaLinha->setChecked(m.umaLinha);
+        for (const auto& a : arquivos) {
+            SCOPED_TRACE(std::string(a.nome) + (m.umaLinha ? ", pair mode" : ", row mode"));
+            limpar();
+            QFile arquivo(dir.filePath("lancamentos.txt"));
+            ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            arquivo.write(a.bytes);
+            arquivo.close();
+            importar(f, arquivo.fileName(), 2, 0, "800");
+            EXPECT_EQ(postados(), m.esperado);
+        }
+    }
+
+    // What people paste, in a UTF-8 file: a look-alike, an emoji, a decomposed
+    // accent, CJK. The history is its thirty characters as typed, the fields
+    // after it where the layout puts them.
+    AbaTexto(f).CkLancamentoUmaLinha->setChecked(false);
+    limpar();
+    const QString colado = QStringLiteral("Pedido 12\uFF1B parc 1 \U0001F600 e\u0301 \u4E2D");
+    const QString historico = colado + QString(30 - colado.toUcs4().size(), u' ');
+    const QString linha = venda.texto().replace(36, 30, historico);
+    QFile arquivo(dir.filePath("colado.txt"));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arquivo.write((linha + "\r\n").toUtf8());
+    arquivo.close();
+    importar(f, arquivo.fileName(), 1, 0, "800");
+    EXPECT_EQ(postados(), QStringList{"P 5 10.0000 0.0000 9 -1 800 2024-03-15 NF1     |" + historico});
+}
+
+// Every line the import refuses is named with its reason once the run ends; a
+// pair never posts a leg without its account, whatever the checks switch says.
+TEST_F(ImportarTextoTest, ARefusedLineIsNamedWithItsReasonAndNoLegGoesToAccountZero)
+{
+    TfmCtbRotinaMensal& f = abrir();
+    layout(f);
+    QList<Linha> linhas(4);
+    linhas[1].data = "991324";
+    linhas[2].contra = "";
+    linhas[3].contra = "-9";
+    for (bool validar : {false, true}) {
+        SCOPED_TRACE(validar ? "checks on" : "checks off");
+        for (bool umaLinha : {false, true}) {
+            SCOPED_TRACE(umaLinha ? "pair mode" : "row mode");
+            limpar();
+            AbaTexto(f).CkLancamentoUmaLinha->setChecked(umaLinha);
+            QStringList motivos{QString::fromUtf8("Linha 1 do arquivo: data \"991324\" inválida.")};
+            if (umaLinha)
+                motivos << QString::fromUtf8("Linha 2 do arquivo: linha sem conta de contrapartida.")
+                        << QString::fromUtf8("Linha 3 do arquivo: conta -9 inválida.");
+            recusadas(motivos);
+            importar(f, arquivo(linhas), 4 - int(motivos.size()), int(motivos.size()), "800", validar);
+            EXPECT_EQ(contar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'AT' and PCCODIGO <= 0"), 0);
+            EXPECT_EQ(contar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'AT'"), umaLinha ? 2 : 3);
+        }
+    }
+}
+
 // A line is one unit: the credit row of line 4 refused, neither of its rows
 // stays; the other lines post.
 TEST_F(ImportarTextoTest, AFailedPostUndoesTheWholeLine)
@@ -411,6 +528,7 @@ TEST_F(ImportarTextoTest, AFailedPostUndoesTheWholeLine)
     for (int i = 0; i < 5; ++i)
         linhas[i].historico = QString("linha %1").arg(i + 1);
     recusarEscrita("ACBM19LC", "before insert", "new.LCTIPO = 'C' and new.LCHISTORICO starting with 'linha 4'");
+    recusadas({QString::fromUtf8("Linha 3 do arquivo: falha forçada")});
     importar(f, arquivo(linhas), 4, 1);
     aceitarEscritas();
     EXPECT_EQ(postados().size(), 8);

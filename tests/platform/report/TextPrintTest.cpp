@@ -2,6 +2,7 @@
 // dialog before it, the print command that takes them, and the preview printing
 // through it.
 #include "SampleRegister.h"
+#include "TextoHostil.h"
 
 #include "Controls.h"
 #include "Output.h"
@@ -179,4 +180,85 @@ TEST(Windows1252, EveryByteReadIsWrittenBackAsItWas)
         bytes += char(b);
     EXPECT_EQ(toWindows1252(fromWindows1252(bytes)), bytes);
     EXPECT_EQ(toWindows1252(QStringLiteral("ação € \u0081\u009d 中")), QByteArray("a\xe7\xe3o \x80 \x81\x9d ?"));
+}
+
+// Every character one byte of the file, in its composed form, "?" where the code
+// page has none: a look-alike never becomes the separator it resembles, and a
+// width counted in characters is the width in bytes.
+TEST(Windows1252, EachCharacterIsOneByteAndNoLookAlikeBecomesASeparator)
+{
+    const struct {
+        QString texto;
+        QByteArray bytes;
+    } casos[] = {
+        {QStringLiteral("a\uFF0Cb\uFF1Bc\uFE54d\uFF5Ce\u2223f"), "a?b?c?d?e?f"},
+        {QStringLiteral("Pedido 12\uFF1B parc 1"), "Pedido 12? parc 1"},
+        {QStringLiteral("e\u0301 \u00E9 E\u0301"), "\xE9 \xE9 \xC9"},
+        {QStringLiteral("Compra \u2153 \uFB01m \U0001F600 x\u200By"), "Compra ? ?m ? x?y"},
+        {QStringLiteral("\u4E2D\u6587 \u20AC \u0301"), "?? \x80 ?"},
+        {test::kTextoHostil, "?\r\n?\t\"a;b,c|d;?\xE9\re\nf??\tg ?h\r\n??x?yi"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(toWindows1252(c.texto), c.bytes) << c.texto.toStdString();
+        EXPECT_EQ(codePageText(c.texto), fromWindows1252(c.bytes)) << c.texto.toStdString();
+    }
+    EXPECT_EQ(toWindows1252Lines(QStringLiteral("e\u0301\nx\uFF0C")), QByteArray("\xE9\r\nx?"));
+}
+
+// A file another program or a person wrote, read as it was written: a UTF-8
+// mark dropped and the rest UTF-8; a file that is UTF-8 and holds a character
+// beyond ASCII as UTF-8; any other as Windows-1252.
+TEST(TextFile, IsReadInTheEncodingItWasWrittenIn)
+{
+    const QString acao = QStringLiteral("Venda à vista; ação");
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+        QString texto;
+    } casos[] = {
+        {"Windows-1252", toWindows1252(acao), acao},
+        {"UTF-8", acao.toUtf8(), acao},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + acao.toUtf8(), acao},
+        {"ASCII with a UTF-8 mark", "\xEF\xBB\xBF" "abc\r\n", QStringLiteral("abc\r\n")},
+        {"ASCII", "abc", QStringLiteral("abc")},
+        {"only the mark", "\xEF\xBB\xBF", QString()},
+        {"Windows-1252 ending in a letter UTF-8 would start a sequence with", "pre\xE7", QStringLiteral("preç")},
+        {"Windows-1252 that starts like a mark", "\xEF\xBB", QStringLiteral("ï»")},
+        {"UTF-8 outside the code page", QStringLiteral("\u4E2D \U0001F600").toUtf8(), QStringLiteral("\u4E2D \U0001F600")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(fromTextFile(c.bytes), c.texto) << c.nome;
+}
+
+// A text print counts its columns as the printer gets them: a history holding
+// what the code page lacks, a decomposed accent and an emoji leaves the amount
+// in the column where a plain history leaves it.
+TEST(TextPrintColumns, AHistoryOfAnyCharactersLeavesTheAmountInItsColumn)
+{
+    auto detalhes = [](const QString& historico) {
+        std::vector<sample::Entry> linhas = sample::entries(3, 1);
+        for (sample::Entry& e : linhas)
+            e.history = historico;
+        db::ClientDataSet cds(QStringLiteral("cdsDiario"));
+        sample::load(cds, linhas);
+        Report r(QStringLiteral("rlDiario"));
+        sample::buildRegister(r, cds, 1);
+        QList<QByteArray> out;
+        for (const QByteArray& l : textForPrinter(r.prepare()).split('\n'))
+            if (l.size() > 2 && l.at(2) == '/')
+                out << l;
+        return out;
+    };
+    const QList<QByteArray> simples = detalhes(QStringLiteral("Compra a prazo"));
+    const QList<QByteArray> hostis = detalhes(QStringLiteral("Compra \u2153 \uFB01m \U0001F600 x\u200By e\u0301") +
+                                              test::TextoHostilAte(25));
+    ASSERT_EQ(hostis.size(), 3);
+    ASSERT_EQ(hostis.size(), simples.size());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(hostis[i].size(), simples[i].size()) << hostis[i].constData();
+        EXPECT_EQ(hostis[i].right(20), simples[i].right(20));
+        const qsizetype historico = simples[i].indexOf("Compra");
+        EXPECT_EQ(hostis[i].mid(historico, 43), QByteArray("Compra ? ?m ? x?y \xE9?  ? \"a;b,c|d;?\xE9 e f?? g"))
+            << QString::fromLatin1(hostis[i].mid(historico, 43)).toStdString();
+    }
 }
