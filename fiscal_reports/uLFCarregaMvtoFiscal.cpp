@@ -34,9 +34,14 @@ const QString JoinOperacaoLinha =
 
 const QString DocumentoConta = frame::DocumentoConta(QStringLiteral("nf"));
 const QString LinhaNaoCancelada = frame::LinhaNaoCancelada(QStringLiteral("alf"));
-const QString LinhaConta =
-    LinhaNaoCancelada
-    + QStringLiteral(" and exists (select 1 from ALFM20NF nf where nf.FMNFCODIGO = alf.FMNFCODIGO and %1)").arg(DocumentoConta);
+const QString LinhaConta = frame::LinhaConta(QStringLiteral("alf"), QStringLiteral("nf"));
+const QString DocumentoDaLinha = QStringLiteral("  left join ALFM20NF nf on (nf.FMNFCODIGO = alf.FMNFCODIGO)\n");
+
+QString documentosEItens()
+{
+    return QStringLiteral("from %1 nf\n  join %2 it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n")
+        .arg(frame::DocumentosDoLivro(), frame::ItensDoLivro());
+}
 const QString LinhaCancelada = frame::LinhaOuDocumentoCancelado(QStringLiteral("alf"), QStringLiteral("nf"));
 const QString ColunasLinhaCancelada = QStringLiteral("alf.FMCANCELADO, alf.TIPO_MOVIMENTO_ESC, nf.FMNFCANCELADO");
 const QString SituacaoLinha = frame::SituacaoDaLinha(QStringLiteral("alf"), QStringLiteral("nf"));
@@ -216,17 +221,15 @@ const QString Municipio =
 
 Texto texto(InstrucaoMvto instrucao)
 {
-    const QString livro = QStringLiteral("from ALFM2001 alf\n") + JoinOperacaoLinha;
+    const QString livro = QStringLiteral("from ALFM2001 alf\n") + DocumentoDaLinha + JoinOperacaoLinha;
     const QString linhaExiste = QStringLiteral("alf.CODIGO is not null");
     const QString difLivro = diferenca(QStringLiteral("alf."), true);
     const QString parceiros = QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = alf.EMITENTE)\n"
                                              "  left join AUGC0501 forn on (forn.FCOD = alf.EMITENTE)\n");
     switch (instrucao) {
     case InstrucaoMvto::PorCFOPAliquota:
-        return {QStringLiteral("select\n") + conjuntoAliquota() + CamposLinha
-                    + QStringLiteral("from ALFM20NF nf\n"
-                                     "  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
-                                     "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
+        return {QStringLiteral("select\n") + conjuntoAliquota() + CamposLinha + documentosEItens()
+                    + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {QStringLiteral("nf.FMNFAPURACAO in ('A', 'P')"), itemConta()},
                 QStringLiteral("group by 1, 2, 3\norder by 1")};
     case InstrucaoMvto::PorUF:
@@ -258,9 +261,8 @@ Texto texto(InstrucaoMvto instrucao)
     case InstrucaoMvto::PorNatureza:
         return {selecaoNatureza()
                     // Documents first: the period, always there, needs the document.
-                    + QStringLiteral("from ALFM20NF nf\n"
-                                     "  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
-                                     "  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = nf.MEEMITENTE)\n"
+                    + documentosEItens()
+                    + QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = nf.MEEMITENTE)\n"
                                      "  left join AUGC0501 forn on (forn.FCOD = nf.MEEMITENTE)\n"
                                      "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {QStringLiteral("op.COD_NATUREZA is not null"), itemConta()},
@@ -274,9 +276,7 @@ Texto texto(InstrucaoMvto instrucao)
     case InstrucaoMvto::Detalhe:
         break;
     }
-    return {QStringLiteral("select\n") + conjuntoDetalhe() + CamposLinha + livro
-                + QStringLiteral("  left join ALFM20NF nf on (nf.FMNFCODIGO = alf.FMNFCODIGO)") + JoinFast
-                + u'\n',
+    return {QStringLiteral("select\n") + conjuntoDetalhe() + CamposLinha + livro.chopped(1) + JoinFast + u'\n',
             {linhaExiste},
             QStringLiteral("group by alf.DATA_MOV_ENT, alf.ESPECIE, alf.SERIE, alf.DATA_DOC_FIS, alf.EMITENTE, "
                            "alf.ESTADO, alf.CODIGO_FISCAL, alf.ALIQ_ICMS, alf.FMOBSERVACAO, alf.ALIQ_IPI, ")
@@ -329,6 +329,12 @@ void Condicoes::empresa(bool naLinha, bool linhaSondada)
     sql << (naLinha ? linha
                     : QStringLiteral("exists (select 1 from ALFM2001 doc where doc.FMNFCODIGO = "
                                      "nf.FMNFCODIGO and doc.IAUX2 + 0 = :empresa)"));
+    valor(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
+}
+
+void Condicoes::empresaDoLivro()
+{
+    sql << frame::DocumentoDaEmpresa(QStringLiteral("nf"), QStringLiteral("empresa"));
     valor(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
 }
 
@@ -463,7 +469,10 @@ std::unique_ptr<db::Query> CarregaMvtoFiscal(const ContextoRelatorio& ctx, const
     Texto t = texto(escolha.instrucao);
     Condicoes c;
     c.sql = t.base;
-    c.empresa(!escolha.nivelItem);
+    if (escolha.nivelItem)
+        c.empresaDoLivro();
+    else
+        c.empresa(true);
     c.serieCupom(ctx, n.serie);
     c.semServicos(ctx);
     c.grupos(flags, grupoCFOP(n.cfop));

@@ -23,9 +23,10 @@ const QString NaturezaExiste = QStringLiteral("op.COD_NATUREZA is not null");
 const QString FiltraServicos = QStringLiteral("/***FILTRA_SERVICOS***/");
 const QString Parceiros = QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = %1.%2)\n"
                                          "  left join AUGC0501 forn on (forn.FCOD = %1.%2)\n");
-// An item meets the one book line of its group, never the document's others.
-const QString LinhaDoItem =
-    QStringLiteral("  join ALFM2001 alf on (alf.FMNFCODIGO = %1.FMNFCODIGO and alf.FMAGRUPA = %1.FMAGRUPA)\n");
+// An item meets the one book line of its group, never the document's others;
+// a line without a document is its own item.
+const QString LinhaDoItem = QStringLiteral(
+    "  join ALFM2001 alf on (alf.CODIGO = %1.LINHA or (alf.FMNFCODIGO = %1.FMNFCODIGO and alf.FMAGRUPA = %1.FMAGRUPA))\n");
 
 // The first true flag picks; none, the detail.
 I primeira(const FlagsLF& f, std::initializer_list<std::pair<bool FlagsLF::*, I>> ordem)
@@ -111,18 +112,15 @@ Texto textoPisCofins(I instrucao)
                                {soma("it.FMITPISVALOR"), "PIS"},
                                {soma("it.FMITCOFINSBASE"), "COFINS_BC"},
                                {soma("it.FMITCOFINSVALOR"), "COFINS"}})
-                    + CamposLinha + QStringLiteral("from ALFM20NF nf\n")
+                    + CamposLinha + documentosEItens()
                     + Parceiros.arg(QStringLiteral("nf"), QStringLiteral("MEEMITENTE"))
-                    + QStringLiteral("  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
-                                     "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
+                    + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {QStringLiteral("nf.FMNFAPURACAO in ('A', 'P')"), itemConta()},
                 QStringLiteral("group by it.FMITCFOP, it.FMITCOFINSALIQUOTA, it.FMITPISALIQUOTA") + CampoGroup
                     + QStringLiteral("\norder by it.FMITCFOP")};
     case I::PorUF:
         return {QStringLiteral("select\n") + marcado("alf.ESTADO", difItens, "0", "UF")
-                    + colunas(colunasItens(QStringLiteral("it"))) + CamposLinha
-                    + QStringLiteral("from ALFM20IT it\n"
-                                     "  join ALFM20NF nf on (nf.FMNFCODIGO = it.FMNFCODIGO)\n")
+                    + colunas(colunasItens(QStringLiteral("it"))) + CamposLinha + documentosEItens()
                     + LinhaDoItem.arg(QStringLiteral("it"))
                     + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {NaturezaExiste, LinhaNaoCancelada, DocumentoConta},
@@ -142,8 +140,7 @@ Texto textoPisCofins(I instrucao)
         return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF")
                     + marcado("alf.CODIGO_FISCAL", difLivro, "0", "CFOP")
                     + QStringLiteral("  op.DESC_OP_NF as CFOP_DESC,\n") + colunas(livro) + CamposLinha
-                    + QStringLiteral("from ALFM2001 alf\n"
-                                     "  left join ALFM20NF nf on (nf.FMNFCODIGO = alf.FMNFCODIGO)\n")
+                    + QStringLiteral("from ALFM2001 alf\n") + DocumentoDaLinha
                     + Parceiros.arg(QStringLiteral("alf"), QStringLiteral("EMITENTE")) + JoinOperacaoLinha,
                 {LinhaExiste, LinhaConta},
                 QStringLiteral("group by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF") + CampoGroup
@@ -155,8 +152,7 @@ Texto textoPisCofins(I instrucao)
         break;
     }
     return {QStringLiteral("select\n") + colunas(colunasDetalhe(MontantesLinha)) + CamposLinha
-                + QStringLiteral("from ALFM2001 alf\n"
-                                 "  left join ALFM20NF nf on (nf.FMNFCODIGO = alf.FMNFCODIGO)\n")
+                + QStringLiteral("from ALFM2001 alf\n") + DocumentoDaLinha
                 + Parceiros.arg(QStringLiteral("alf"), QStringLiteral("EMITENTE")),
             {LinhaExiste},
             grupoDetalhe()};
@@ -270,7 +266,10 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalPIS_COFINS_porItem(const ContextoRel
     Texto t = textoPisCofins(escolha.instrucao);
     Condicoes c;
     c.sql = t.base;
-    c.empresa(temLinha, escolha.instrucao == I::PorUF);
+    if (temLinha)
+        c.empresa(true, escolha.instrucao == I::PorUF);
+    else
+        c.empresaDoLivro();
     c.serieCupom(ctx, n.serie);
     c.grupos(flags, grupoCFOP(cfopDoItem ? NivelItem.cfop : NivelLinha.cfop));
     c.filtros(n, filtro);
@@ -302,9 +301,7 @@ std::unique_ptr<db::Query> CarregaMvtoFiscal_CFOP_porItem(const ContextoRelatori
                                                           const FlagsLF& flags)
 {
     const Texto t{selecaoNatureza()
-                      + QStringLiteral("from ALFM20IT it\n"
-                                       "  join ALFM20NF nf on (nf.FMNFCODIGO = it.FMNFCODIGO)\n"
-                                       "  join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
+                      + documentosEItens() + QStringLiteral("  join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
                       + Parceiros.arg(QStringLiteral("nf"), QStringLiteral("MEEMITENTE")),
                   {NaturezaExiste, itemConta()},
                   QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
@@ -314,7 +311,7 @@ std::unique_ptr<db::Query> CarregaMvtoFiscal_CFOP_porItem(const ContextoRelatori
     n.cfop = "op.COD_NATUREZA";
     Condicoes c;
     c.sql = t.base;
-    c.empresa(false);
+    c.empresaDoLivro();
     c.serieCupom(ctx, n.serie);
     c.semServicos(ctx);
     c.grupos(flags, grupoCFOP(n.cfop));

@@ -36,8 +36,13 @@ extern const QString JoinOperacaoLinha;
 // CANCELADO and COD_SIT.
 // The statement's document "nf" counts.
 extern const QString DocumentoConta;
-// The statement's line "alf" counts, under a document that exists and counts.
+// The statement's line "alf" counts, its document "nf" left joined.
 extern const QString LinhaConta;
+// The left join of the line's document "nf".
+extern const QString DocumentoDaLinha;
+// "from" the book's documents "nf" and their items "it", each line without a
+// document one of both (frame/uLFContaNosTotais.h).
+QString documentosEItens();
 // The statement's line "alf" is not flagged cancelled (its document "nf"
 // joined and judged apart).
 extern const QString LinhaNaoCancelada;
@@ -109,6 +114,8 @@ struct Condicoes {
     // The active company's lines: on the line itself, or the document's lines.
     // `linhaSondada`: the line is looked up by its document, so no index on the company.
     void empresa(bool naLinha, bool linhaSondada = false);
+    // The active company's documents of `documentosEItens`.
+    void empresaDoLivro();
     // The coupon series the window's radio buttons leave out.
     void serieCupom(const ContextoRelatorio& ctx, const char* coluna);
     // Operations that are neither services nor outside ICMS and IPI.
