@@ -15,14 +15,17 @@
 #include <QTest>
 #include <algorithm>
 
-class LFRelatoriosJanelaTest : public FrameTest {
+// Over any window fixture `Base`, so a test of another window's fixture can
+// search the reports too.
+template <class Base>
+class JanelaRelatoriosTest : public Base {
 protected:
     void TearDown() override
     {
         if (ctb::frame::fmLFRelatorios64)
             ctb::frame::fmLFRelatorios64->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FrameTest::TearDown();
+        Base::TearDown();
     }
 
     ctb::fiscal_reports::TfmLFRelatorios64& fm()
@@ -58,6 +61,7 @@ protected:
         tv.setCurrentItem(no);
     }
 };
+using LFRelatoriosJanelaTest = JanelaRelatoriosTest<FrameTest>;
 
 // The window's loaders over book records each test writes with the fixture.
 class LFLivrosJanelaTest : public LFRelatoriosJanelaTest {
