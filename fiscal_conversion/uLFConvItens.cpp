@@ -1249,8 +1249,10 @@ bool ConversaoItensPorOperacaoAliquotasConhecimentos(ConversaoNotaItens& c, cons
         ValidaCamposObrigatoriosSPEDConhecimentos(cte, mensagens);
         if (mensagens.size() != antes)
             return false;
-        // The deletion and the new rows are one unit, as an invoice is.
+        // The deletion and the new rows are one unit, as an invoice is; the lines
+        // typed for the CT-e give way to it as an invoice's do.
         db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+        SubstituirLinhasDaNota(NotaDoConhecimento(cte));
         for (const int anterior : ConversoesAnteriores(cte)) {
             log(QStringLiteral("Excluindo conversão anterior %1").arg(anterior));
             const db::Params codigo = {{QStringLiteral("c"), anterior}};

@@ -380,6 +380,12 @@ OpcoesConversao TfmLFConversao::Opcoes() const
 }
 
 namespace {
+// The dates the window converts; one that does not read bounds nothing (the run refuses it first).
+PeriodoConvertido PeriodoDaJanela(const FiltroConversao& f)
+{
+    return {ptbr::parseDate(f.DataInicial).value_or(QDate()), ptbr::parseDate(f.DataFinal).value_or(QDate())};
+}
+
 bool conhecimentosAtivos(const TfmLFConversao& w)
 {
     return w.pcConversao->currentWidget() == w.tsConhecimento && ug::dmGlobal->ConverterCTe();
@@ -477,7 +483,7 @@ void TfmLFConversao::Converter()
     // "&Cancelar" is taken between documents; those converted stay converted.
     // The book lines the conversions replaced, and the documents refused for a
     // line of uncertain document, are told however the run ends.
-    LinhasSubstituidas substituidas;
+    LinhasSubstituidas substituidas(PeriodoDaJanela(filtro));
     const auto contar = [&substituidas] {
         if (const QString texto = substituidas.texto(); !texto.isEmpty())
             ug::MostraAviso(texto, false);
@@ -535,18 +541,35 @@ void TfmLFConversao::ConverterConhecimentos()
     prProgesso->setMaximum(std::max(total, 1));
     stInfo->setPanelText(0, QStringLiteral("Total de Documentos: %1").arg(total));
     mensagens.clear();
+    // The lines typed for a CT-e give way to it as an invoice's do, told however the run ends.
+    LinhasSubstituidas substituidas(PeriodoDaJanela(Filtro()));
+    const auto contar = [&substituidas] {
+        if (const QString texto = substituidas.texto(); !texto.isEmpty())
+            ug::MostraAviso(texto, false);
+    };
     ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
-    for (quConhecimentos.first(); !quConhecimentos.eof();) {
-        conversor->ConversaoItensPorOperacaoAliquotasConhecimentos(quConhecimentos, opcoes, mensagens);
-        if (!mensagens.join(QString()).trimmed().isEmpty())
-            ug::MostraAviso(TituloValidacao + u'\r' + mensagens.join(u'\r'), true);
-        const int processados = quConhecimentos.recNo();
-        quConhecimentos.next();
-        ug::dmGlobal->IBTransaction1().commitRetaining();
-        if (documentoConvertido(*this, processados, total))
-            return;
+    try {
+        for (quConhecimentos.first(); !quConhecimentos.eof();) {
+            if (substituidas.antes(NotaDoConhecimento(LinhaDataSet(quConhecimentos)))) {
+                conversor->ConversaoItensPorOperacaoAliquotasConhecimentos(quConhecimentos, opcoes, mensagens);
+                if (!mensagens.join(QString()).trimmed().isEmpty())
+                    ug::MostraAviso(TituloValidacao + u'\r' + mensagens.join(u'\r'), true);
+                substituidas.depois();
+            }
+            const int processados = quConhecimentos.recNo();
+            quConhecimentos.next();
+            ug::dmGlobal->IBTransaction1().commitRetaining();
+            if (documentoConvertido(*this, processados, total)) {
+                contar();
+                return;
+            }
+        }
+    } catch (...) {
+        contar();
+        throw;
     }
     ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
+    contar();
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
     ug::Log(marca, QStringLiteral("***FIM"));
 }

@@ -5,6 +5,8 @@
 #include "PtBr.h"
 #include "Statement.h"
 #include "Udatamod.h"
+#include "uBloqueio.h"
+#include "uLog.h"
 
 #include <algorithm>
 
@@ -54,9 +56,32 @@ QString nomeNota(const ChaveNota& c, const QString& serie)
     return QStringLiteral("%1 série %2").arg(c.documento, serie);
 }
 
+// The fiscal books' module in the period lock.
+const QString ModuloLivros = QStringLiteral("LF");
+
+// A line the run may not replace: in a period locked for the fiscal books, or
+// dated outside the period converted.
+bool foraDoPeriodo(const QDate& data, const PeriodoConvertido& p)
+{
+    if (ug::dmGlobal->BloqueioPeriodo() && ug::PeriodoBloqueado(data, ModuloLivros))
+        return true;
+    return (p.de.isValid() && data < p.de) || (p.ate.isValid() && data > p.ate);
+}
+
 }  // namespace
 
-LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota)
+LinhaValores NotaDoConhecimento(const LinhaConversao& cte)
+{
+    // The conversion books the CT-e under its sender, its series or the book's for model 57.
+    return {{QStringLiteral("DOCUMENTO"), cte.valor(QStringLiteral("TCNUMERO"))},
+            {QStringLiteral("COD_CLI"), cte.valor(QStringLiteral("CLCODIGOREMETENTE"))},
+            {QStringLiteral("SERIE_DOC"), cte.valor(QStringLiteral("TCSERIE"))},
+            {QStringLiteral("OPERACAO_DOC"), cte.valor(QStringLiteral("OFCODIGO"))},
+            {QStringLiteral("LOCAL_DOC"), cte.valor(QStringLiteral("TCFILIAL"))},
+            {QStringLiteral("MEMODELO"), cte.valor(QStringLiteral("TCMODELO"))}};
+}
+
+LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota, const PeriodoConvertido& periodo)
 {
     const ChaveNota chave = ChaveDaNota(nota);
     const SerieLivro livro = SerieDoLivro(nota);
@@ -74,7 +99,10 @@ LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota)
                         "  L.FMCODSITUACAO,\n"
                         "  (select count(*) from ACEM14IT I where I.FMCODIGO = L.CODIGO and I.DOCUMENTO = :documento\n"
                         "    and I.SERIE = :serie and I.COD_CLI = :emitente and I.COD_OP = :operacao and I.MELOCAL = :local),\n"
-                        "  (select count(*) from ACEM14IT I where I.FMCODIGO = L.CODIGO)\n"
+                        "  (select count(*) from ACEM14IT I where I.FMCODIGO = L.CODIGO),\n"
+                        // The date the registers place it by: an exit's document date, else its movement's.
+                        "  case when L.TIPO_MOVIMENTO_ESC = 'S' then L.DATA_DOC_FIS else L.DATA_MOV_ENT end,\n"
+                        "  coalesce(trim(L.CRCODIGO), '')\n"
                         "from ALFM2001 L\n"
                         "where L.IAUX2 = :empresa and L.NUMERO_DOCUMENTO = :documento\n"
                         "  and L.EMITENTE = :emitente and L.OPERACAO = :operacao and L.FILIAL = :local\n"
@@ -106,6 +134,11 @@ LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota)
                      .arg(l.codigo);
         // The conversions give their lines the invoice's situation; a typed line has none.
         l.digitada = itensDaNota == 0 && s.value(5).isNull();
+        l.titulos = s.value(9).asString();
+        if (foraDoPeriodo(s.value(8).asDate(), periodo)) {
+            out.fora.push_back(l);
+            continue;
+        }
         QStringList tambem;
         if (itensDaNota == 0)
             for (const NotaDaChave& n : outras)
@@ -125,16 +158,37 @@ LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota)
 
 void SubstituirLinhasDaNota(const LinhaConversao& nota, const std::set<int>& manter)
 {
-    for (const LinhaDaNota& l : LinhasDaNotaNoLivro(nota).daNota)
-        if (!manter.count(l.codigo))
+    const ChaveNota chave = ChaveDaNota(nota);
+    for (const LinhaDaNota& l : LinhasDaNotaNoLivro(nota).daNota) {
+        const bool editada = manter.count(l.codigo) > 0;
+        // Edited in place, a line of the invoice's own conversion stays what it was.
+        if (editada && !l.digitada)
+            continue;
+        if (!editada)
             ug::dmGlobal->Database1.execute(QStringLiteral("delete from ALFM2001 where CODIGO = :c"),
                                             {{QStringLiteral("c"), l.codigo}});
+        ug::GravaLog(ug::dmGlobal->IbUserName, QStringLiteral("Excluiu registro atual dos livros fiscais"),
+                     QStringLiteral("Registro: %1, substituído pela conversão do documento %2")
+                         .arg(l.codigo)
+                         .arg(nomeNota(chave, chave.serie)),
+                     QStringLiteral("ALFM2001"));
+    }
 }
 
 bool LinhasSubstituidas::antes(const LinhaConversao& nota)
 {
-    const LinhasDaNota linhas = LinhasDaNotaNoLivro(nota);
+    const LinhasDaNota linhas = LinhasDaNotaNoLivro(nota, m_periodo);
     m_digitadas.clear();
+    m_chave = ChaveDaNota(nota);
+    m_serieLivro = SerieDoLivro(nota).serie;
+    if (!linhas.fora.empty()) {
+        QStringList nomes;
+        for (const LinhaDaNota& l : linhas.fora)
+            nomes << l.nome;
+        m_foraDoPeriodo << QStringLiteral("nota %1: %2").arg(nomeNota(*m_chave, m_chave->serie),
+                                                              nomes.join(QStringLiteral(", ")));
+        return false;
+    }
     if (!linhas.incertas.empty()) {
         QStringList nomes;
         for (const LinhaDaNota& l : linhas.incertas)
@@ -153,15 +207,33 @@ bool LinhasSubstituidas::antes(const LinhaConversao& nota)
 void LinhasSubstituidas::depois()
 {
     db::Statement s(ug::dmGlobal->Database1, QStringLiteral("select FMCODSITUACAO from ALFM2001 where CODIGO = :c"));
+    QString titulos;
     for (const LinhaDaNota& l : m_digitadas) {
         s.setParam(QStringLiteral("c"), l.codigo);
         s.execute();
         // Gone, or edited in place by the classic mode, which gives it the invoice's situation.
-        if (!s.fetch() || !s.value(0).isNull())
+        if (!s.fetch() || !s.value(0).isNull()) {
             m_substituidas << l.nome;
+            if (titulos.isEmpty())
+                titulos = l.titulos;
+        }
         s.close();
     }
     m_digitadas.clear();
+    // The titles made from a replaced line stay linked to the lines that replace it.
+    if (!titulos.isEmpty() && m_chave)
+        ug::dmGlobal->Database1.execute(
+            QStringLiteral("update ALFM2001 set CRCODIGO = :cr where IAUX2 = :empresa and NUMERO_DOCUMENTO = "
+                           ":documento and EMITENTE = :emitente and OPERACAO = :operacao and FILIAL = :local and "
+                           "(SERIE = :serie or SERIE = :serie_livro) and coalesce(trim(CRCODIGO), '') = ''"),
+            {{QStringLiteral("cr"), titulos},
+             {QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
+             {QStringLiteral("documento"), m_chave->documento},
+             {QStringLiteral("emitente"), m_chave->emitente},
+             {QStringLiteral("operacao"), m_chave->operacao},
+             {QStringLiteral("local"), m_chave->local},
+             {QStringLiteral("serie"), m_chave->serie},
+             {QStringLiteral("serie_livro"), m_serieLivro}});
 }
 
 QString LinhasSubstituidas::texto() const
@@ -171,6 +243,12 @@ QString LinhasSubstituidas::texto() const
         partes << QStringLiteral("Lançamento(s) digitado(s) no livro fiscal substituído(s) pelo documento convertido: "
                                  "%1.")
                       .arg(m_substituidas.join(QStringLiteral("; ")));
+    if (!m_foraDoPeriodo.isEmpty())
+        partes << QStringLiteral("Documento(s) não convertido(s), por haver no livro fiscal lançamento(s) do mesmo "
+                                 "documento fora do período convertido ou em período bloqueado, que a conversão não "
+                                 "substitui: %1. Converta o documento no período do lançamento, ou exclua o lançamento "
+                                 "e converta o documento de novo.")
+                      .arg(m_foraDoPeriodo.join(QStringLiteral("; ")));
     if (!m_recusadas.isEmpty())
         partes << QStringLiteral("Documento(s) não convertido(s), por haver no livro fiscal lançamento(s) do mesmo "
                                  "número, emitente, operação e filial de mais de uma nota: %1. Informe no lançamento "

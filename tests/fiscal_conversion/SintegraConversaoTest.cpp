@@ -417,6 +417,110 @@ TEST_F(SintegraConversaoTest, ALineOfUncertainDocumentIsNamedAndItsInvoicesAreNo
     }
 }
 
+// A line typed for a CT-e (its number, sender, operation, series and model 57)
+// gives way to the CT-e converted through the tab, as a typed line gives way to
+// its invoice: one book line, one record 70, the balance of the records 88 its
+// value once, the line named and its deletion in the audit log.
+TEST_F(SintegraConversaoTest, TheCteTabReplacesTheLineTypedForTheCte)
+{
+    dm->AbreEmpresa();
+    dm->GravarConfigEmpresa("CONVERTER_CTE", "S");
+    fx->conhecimento({.numero = "000071", .filial = dm->sFilial, .valor = v("350")});
+    const int digitada = fx->linhaLivro({.cfop = "05102", .valor = v("350"), .data = QDate(2024, 3, 10),
+                                         .numero = "000071", .emitente = "00001", .operacao = "501",
+                                         .dataMovimento = QDate(2024, 3, 10), .serie = "1", .filial = dm->sFilial,
+                                         .colunas = {{"FMMODELO", "57"}, {"ESTADO", "SC"}}});
+    TfmLFConversao& w = janela();
+    w.pcConversao->setActivePage(w.tsConhecimento);
+    w.bbPesquisar->click();
+    driver.expectWarning(QString("Lançamento(s) digitado(s) no livro fiscal substituído(s) pelo documento convertido: "
+                                 "000071 série 1 de 10/03/2024 (lançamento %1).")
+                             .arg(digitada));
+    driver.expectWarning(Sucesso);
+    w.bbConverter->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    w.Close();
+
+    EXPECT_EQ(contar("select count(*) from ALFM2001"), 1);
+    EXPECT_EQ(contar("select count(*) from ALFM2001 L join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO "
+                     "where L.NUMERO_DOCUMENTO = '000071'"),
+              1);
+    EXPECT_EQ(contar(QString("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001' and LGACAO = 'Excluiu "
+                             "registro atual dos livros fiscais' and LGDETALHE starting with 'Registro: %1,'")
+                         .arg(digitada)),
+              1);
+    const QStringList linhas = gerar();
+    QStringList r70, saldo;
+    for (const QString& l : doTipo(linhas, "70"))
+        r70 << posicoes(l, 46, 51) + " " + centavos(posicoes(l, 56, 68));
+    for (const QString& l : doTipo(linhas, "88"))
+        if (posicoes(l, 12, 15) == "1500")
+            saldo << centavos(posicoes(l, 30, 42));
+    EXPECT_EQ(r70, QStringList{"000071 35000"});
+    EXPECT_EQ(saldo, QStringList{"35000"});
+}
+
+// The conversion of March 2024 replaces only lines of March 2024: an invoice
+// whose typed line is of February (locked for the fiscal books) or of March 2023
+// is named and not converted, its line kept as it was; the typed line of March
+// gives way, its deletion audited, and the titles made from it (CRCODIGO) stay
+// linked to the invoice's line; in every mode.
+TEST_F(SintegraConversaoTest, AConversionReplacesOnlyLinesOfItsPeriodThatAreNotLocked)
+{
+    for (const char* modo : {"O", "", "S"}) {
+        SCOPED_TRACE(std::string("mode \"") + modo + "\"");
+        limpar();
+        dm->Database1.execute("delete from AUGC03BP");
+        dm->Database1.execute("delete from AUGC04LG");
+        for (const char* numero : {"000401", "000402", "000403"})
+            nota({.documento = numero, .cliente = "00001", .total = v("80"), .itens = {item("1001", "80", "17")}},
+                 {{"MEMODELO", "55"}, {"BCI", v("80")}, {"TOTAL_ICMS", v("13.60")}});
+        auto digitada = [&](const char* numero, QDate dia) {
+            return fx->linhaLivro({.cfop = "05102", .valor = v("80"), .data = dia, .numero = numero,
+                                   .emitente = "00001", .operacao = "501", .dataMovimento = dia, .serie = "1",
+                                   .filial = "01", .colunas = {{"FMMODELO", "55"}, {"CRCODIGO", numero}}});
+        };
+        const int fevereiro = digitada("000401", QDate(2024, 2, 15));
+        const int outroAno = digitada("000402", QDate(2023, 3, 15));
+        const int marco = digitada("000403", QDate(2024, 3, 15));
+        dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
+        dm->Database1.execute("insert into AUGC03BP values (1, 'LF', '2024-02-01', '2024-02-29')");
+        converterNoModo(
+            modo,
+            {QString("Lançamento(s) digitado(s) no livro fiscal substituído(s) pelo documento convertido: 000403 série 1 "
+                     "de 15/03/2024 (lançamento %3).\r"
+                     "Documento(s) não convertido(s), por haver no livro fiscal lançamento(s) do mesmo documento fora "
+                     "do período convertido ou em período bloqueado, que a conversão não substitui: nota 000401 série "
+                     "1: 000401 série 1 de 15/02/2024 (lançamento %1); nota 000402 série 1: 000402 série 1 de "
+                     "15/03/2023 (lançamento %2). Converta o documento no período do lançamento, ou exclua o lançamento "
+                     "e converta o documento de novo.")
+                 .arg(fevereiro)
+                 .arg(outroAno)
+                 .arg(marco)});
+        // The two lines as they were, alone for their invoices; the March invoice's line carries the titles.
+        QStringList livro;
+        db::Statement l(dm->Database1, "select NUMERO_DOCUMENTO, CODIGO, extract(year from DATA_DOC_FIS), "
+                                       "extract(month from DATA_DOC_FIS), CRCODIGO from ALFM2001 "
+                                       "order by NUMERO_DOCUMENTO, CODIGO");
+        l.execute();
+        while (l.fetch())
+            livro << QStringList{l.value(0).asString(), l.value(1).asString(), l.value(2).asString(),
+                                 l.value(3).asString(), l.value(4).asString().trimmed()}
+                         .join(' ');
+        ASSERT_EQ(livro.size(), 3);
+        EXPECT_EQ(livro.mid(0, 2), (QStringList{QString("000401 %1 2024 2 000401").arg(fevereiro),
+                                                QString("000402 %1 2023 3 000402").arg(outroAno)}));
+        EXPECT_TRUE(livro[2].startsWith("000403 ") && livro[2].endsWith(" 2024 3 000403")) << livro[2].toStdString();
+        EXPECT_EQ(contar("select count(*) from ALFM20NF where MEDOCUMENTO in ('000401', '000402')"), 0);
+        EXPECT_EQ(contar(QString("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001' and LGDETALHE starting "
+                                 "with 'Registro: %1,'")
+                             .arg(marco)),
+                  1);
+        EXPECT_EQ(contar("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001'"), 1);
+        dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "N");
+    }
+}
+
 // Transport documents converted through the window's CT-e tab: records 70 with the
 // book's sums, never records 50 or 54; the box "70" off leaves them out, and
 // their partners out of the records 88. One of a model the layout has no code
