@@ -23,10 +23,9 @@ const QString NaturezaExiste = QStringLiteral("op.COD_NATUREZA is not null");
 const QString FiltraServicos = QStringLiteral("/***FILTRA_SERVICOS***/");
 const QString Parceiros = QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = %1.%2)\n"
                                          "  left join AUGC0501 forn on (forn.FCOD = %1.%2)\n");
-// An item meets the one book line of its group, never the document's others;
-// a line without a document is its own item.
-const QString LinhaDoItem = QStringLiteral(
-    "  join ALFM2001 alf on (alf.CODIGO = %1.LINHA or (alf.FMNFCODIGO = %1.FMNFCODIGO and alf.FMAGRUPA = %1.FMAGRUPA))\n");
+// An item meets the one book line of its group, never the document's others.
+const QString LinhaDoItem =
+    QStringLiteral("  join ALFM2001 alf on (alf.FMNFCODIGO = %1.FMNFCODIGO and alf.FMAGRUPA = %1.FMAGRUPA)\n");
 
 // The first true flag picks; none, the detail.
 I primeira(const FlagsLF& f, std::initializer_list<std::pair<bool FlagsLF::*, I>> ordem)
@@ -41,8 +40,12 @@ I primeira(const FlagsLF& f, std::initializer_list<std::pair<bool FlagsLF::*, I>
 Colunas colunasItens(const QString& alias)
 {
     Colunas out = colunasNatureza().first(18);
-    for (auto& [valor, nome] : out)
+    for (auto& [valor, nome] : out) {
         valor.replace(QStringLiteral("it."), alias + u'.');
+        // Items of the documents themselves here: the document's own flag.
+        if (nome == QLatin1String("CANCELADO"))
+            valor = QStringLiteral("max(nf.FMNFCANCELADO)");
+    }
     return out;
 }
 
@@ -112,15 +115,18 @@ Texto textoPisCofins(I instrucao)
                                {soma("it.FMITPISVALOR"), "PIS"},
                                {soma("it.FMITCOFINSBASE"), "COFINS_BC"},
                                {soma("it.FMITCOFINSVALOR"), "COFINS"}})
-                    + CamposLinha + documentosEItens()
-                    + Parceiros.arg(QStringLiteral("nf"), QStringLiteral("MEEMITENTE"))
+                    + CamposLinha + QStringLiteral("from ") + ItensDoLivro
+                    + Parceiros.arg(QStringLiteral("it"), QStringLiteral("MEEMITENTE"))
                     + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {QStringLiteral("nf.FMNFAPURACAO in ('A', 'P')"), itemConta()},
                 QStringLiteral("group by it.FMITCFOP, it.FMITCOFINSALIQUOTA, it.FMITPISALIQUOTA") + CampoGroup
-                    + QStringLiteral("\norder by it.FMITCFOP")};
+                    + QStringLiteral("\norder by it.FMITCFOP"),
+                {ApuracaoDaLinha}};
     case I::PorUF:
         return {QStringLiteral("select\n") + marcado("alf.ESTADO", difItens, "0", "UF")
-                    + colunas(colunasItens(QStringLiteral("it"))) + CamposLinha + documentosEItens()
+                    + colunas(colunasItens(QStringLiteral("it"))) + CamposLinha
+                    + QStringLiteral("from ALFM20IT it\n"
+                                     "  join ALFM20NF nf on (nf.FMNFCODIGO = it.FMNFCODIGO)\n")
                     + LinhaDoItem.arg(QStringLiteral("it"))
                     + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {NaturezaExiste, LinhaNaoCancelada, DocumentoConta},
@@ -223,9 +229,8 @@ Texto textoISSQN(I instrucao)
                 + ordemDetalhe(false)};
 }
 
-std::unique_ptr<db::Query> abrir(const Texto& t, const Condicoes& c, const QString& resto)
+std::unique_ptr<db::Query> abrir(std::unique_ptr<db::Query> q)
 {
-    std::unique_ptr<db::Query> q = montar(t, c, resto);
     if (ug::dmGlobal->bDetectarErroSQL)
         ug::MostraAviso(ug::GetSQLtextComParametros(*q), false);
     q->open();
@@ -260,16 +265,23 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalPIS_COFINS_porItem(const ContextoRel
     if (escolha.instrucao == I::PorUFCFOP && escolha.nivelItem)
         throw db::UsageError("CarregaMvtoFiscalPIS_COFINS_porItem: the book-line statement cannot take item-level "
                              "filters");
-    const bool temLinha =
-        escolha.instrucao == I::PorUF || escolha.instrucao == I::PorUFCFOP || escolha.instrucao == I::Detalhe;
+    const Texto t = textoPisCofins(escolha.instrucao);
+    if (escolha.instrucao == I::PorCFOPAliquota || escolha.instrucao == I::PorOperacao)
+        return abrir(montarItens(
+            t,
+            [&](Condicoes& c, const Nivel& n, bool item) {
+                c.empresa(!item);
+                c.serieCupom(ctx, n.serie);
+                c.grupos(flags, grupoCFOP(n.cfop));
+                c.filtros(n, filtro);
+                c.apenasDiferenca(ctx, item);
+            },
+            u'\n' + t.resto));
     const Nivel& n = escolha.nivelItem ? NivelItem : NivelLinha;
-    Texto t = textoPisCofins(escolha.instrucao);
     Condicoes c;
     c.sql = t.base;
-    if (temLinha)
-        c.empresa(true, escolha.instrucao == I::PorUF);
-    else
-        c.empresaDoLivro();
+    // Items by state meet their own line, looked up by its document.
+    c.empresa(true, escolha.instrucao == I::PorUF);
     c.serieCupom(ctx, n.serie);
     c.grupos(flags, grupoCFOP(cfopDoItem ? NivelItem.cfop : NivelLinha.cfop));
     c.filtros(n, filtro);
@@ -278,7 +290,7 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalPIS_COFINS_porItem(const ContextoRel
     QString resto = t.resto;
     if (escolha.instrucao == I::Detalhe)
         resto += ordemDetalhe(ctx.relatorio == LivroEntradaPisCofins && ctx.opcao(0));
-    return abrir(t, c, resto);
+    return abrir(montar(t, c, resto));
 }
 
 std::unique_ptr<db::Query> CarregaMvtoFiscalISSQN(const ContextoRelatorio& ctx, const FiltroLF& filtro,
@@ -294,29 +306,32 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalISSQN(const ContextoRelatorio& ctx, 
     c.grupos(flags, grupoCFOP(NivelLinha.cfop));
     c.filtros(NivelLinha, filtro);
     c.apenasDiferenca(ctx, false);
-    return abrir(t, c, t.resto);
+    return abrir(montar(t, c, t.resto));
 }
 
 std::unique_ptr<db::Query> CarregaMvtoFiscal_CFOP_porItem(const ContextoRelatorio& ctx, const FiltroLF& filtro,
                                                           const FlagsLF& flags)
 {
-    const Texto t{selecaoNatureza()
-                      + documentosEItens() + QStringLiteral("  join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
-                      + Parceiros.arg(QStringLiteral("nf"), QStringLiteral("MEEMITENTE")),
+    const Texto t{selecaoNatureza() + QStringLiteral("from ") + ItensDoLivro
+                      + QStringLiteral("  join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
+                      + Parceiros.arg(QStringLiteral("it"), QStringLiteral("MEEMITENTE")),
                   {NaturezaExiste, itemConta()},
                   QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
-                      + QStringLiteral("\norder by op.COD_NATUREZA")};
-    // Documents throughout; the CFOP is the operation's nature.
-    Nivel n = NivelItem;
-    n.cfop = "op.COD_NATUREZA";
-    Condicoes c;
-    c.sql = t.base;
-    c.empresaDoLivro();
-    c.serieCupom(ctx, n.serie);
-    c.semServicos(ctx);
-    c.grupos(flags, grupoCFOP(n.cfop));
-    c.filtros(n, filtro);
-    return abrir(t, c, t.resto);
+                      + QStringLiteral("\norder by op.COD_NATUREZA"),
+                  {NaturezaExiste}};
+    // Documents throughout (a line without one by its own columns); the CFOP is the operation's nature.
+    return abrir(montarItens(
+        t,
+        [&](Condicoes& c, const Nivel& nivel, bool item) {
+            Nivel n = nivel;
+            n.cfop = "op.COD_NATUREZA";
+            c.empresa(!item);
+            c.serieCupom(ctx, n.serie);
+            c.semServicos(ctx);
+            c.grupos(flags, grupoCFOP(n.cfop));
+            c.filtros(n, filtro);
+        },
+        u'\n' + t.resto));
 }
 
 void RegistrarCarregaMvtoFiscalPorItem()

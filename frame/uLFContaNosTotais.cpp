@@ -1,5 +1,7 @@
 #include "uLFContaNosTotais.h"
 
+#include <stdexcept>
+
 namespace ctb::frame {
 
 QString DocumentoNaoCancelado(const QString& nf)
@@ -40,57 +42,57 @@ QString GrupoDoItemNaoCancelado(const QString& it)
         .arg(it, LinhaNaoCancelada(QStringLiteral("lc")));
 }
 
-namespace {
-
-// A line without a book document.
-const char* const SemDocumento =
-    "from ALFM2001 alf where not exists (select 1 from ALFM20NF d where d.FMNFCODIGO = alf.FMNFCODIGO)";
-
-}  // namespace
-
-QString DocumentosDoLivro()
+const std::vector<ColunaItemDoLivro>& ColunasItemDoLivro()
 {
-    // A line says its PIS/COFINS are assessed by carrying them.
-    return QStringLiteral(
-               "(select FMNFCODIGO, FMNFAPURACAO, MEDOCUMENTO, MENFEDOCUMENTO, MEEMITENTE, MESERIE, MEOPERACAO, "
-               "MELOCAL, FMNFINDOPERACAO, FMNFDATADOCUMENTO, FMNFDATAMOVIMENTO, FMNFCANCELADO, FMNFCODSITUACAO, "
-               "cast(null as integer) as IAUX2 from ALFM20NF\n"
-               "  union all\n"
-               "  select -alf.CODIGO, case when coalesce(alf.FMPISBC, 0) <> 0 or coalesce(alf.FMPISVLR, 0) <> 0 or "
-               "coalesce(alf.FMCOFINSBC, 0) <> 0 or coalesce(alf.FMCOFINSVLR, 0) <> 0 then 'P' else 'N' end, "
-               "alf.NUMERO_DOCUMENTO, alf.FMNFEDOCUMENTO, alf.EMITENTE, alf.SERIE, alf.OPERACAO, alf.FILIAL, "
-               "alf.TIPO_MOVIMENTO_ESC, alf.DATA_DOC_FIS, alf.DATA_MOV_ENT, case when %1 then 'N' else 'S' end, "
-               "alf.FMCODSITUACAO, alf.IAUX2\n  %2)")
-        .arg(LinhaNaoCancelada(QStringLiteral("alf")), QLatin1String(SemDocumento));
+    static const std::vector<ColunaItemDoLivro> colunas = {
+        {"FMNFCODIGO", "it.FMNFCODIGO", "-alf.CODIGO"},
+        {"FMAGRUPA", "it.FMAGRUPA", "alf.FMAGRUPA"},
+        {"MEITCFOP", "it.MEITCFOP", "coalesce(nullif(alf.OFCODIGOITEM, ''), alf.OPERACAO)"},
+        {"FMITCFOP", "it.FMITCFOP", "alf.CODIGO_FISCAL"},
+        {"FMITVALORCONTABIL", "it.FMITVALORCONTABIL", "alf.VALOR_CONTABIL"},
+        {"FMITICMSBASE", "it.FMITICMSBASE", "alf.BASE_CALCULO"},
+        {"FMITICMSVALOR", "it.FMITICMSVALOR", "alf.VL_ICMS"},
+        {"FMITICMSISENTO", "it.FMITICMSISENTO", "alf.VL_ISENTO"},
+        {"FMITICMSOUTRAS", "it.FMITICMSOUTRAS", "alf.VL_OUTRAS"},
+        {"FMITICMSSTBASE", "it.FMITICMSSTBASE", "alf.RBASE_SUBSTITUICAO"},
+        {"FMITICMSSTVALOR", "it.FMITICMSSTVALOR", "alf.RICMS_SUBSTITUICAO"},
+        {"FMITIPIBASE", "it.FMITIPIBASE", "alf.BASE_CALCULO_IPI"},
+        {"FMITIPIVALOR", "it.FMITIPIVALOR", "alf.VALOR_IPI"},
+        {"FMITIPIISENTO", "it.FMITIPIISENTO", "alf.ISENTO_IPI"},
+        {"FMITIPIOUTRAS", "it.FMITIPIOUTRAS", "alf.OUTRAS_IPI"},
+        {"FMITIPIVALOROBS", "it.FMITIPIVALOROBS", "alf.FMIPIVALOROBS"},
+        {"FMITPISBASE", "it.FMITPISBASE", "alf.FMPISBC"},
+        {"FMITPISVALOR", "it.FMITPISVALOR", "alf.FMPISVLR"},
+        {"FMITPISALIQUOTA", "it.FMITPISALIQUOTA", "alf.FMPISALIQ"},
+        {"FMITCOFINSBASE", "it.FMITCOFINSBASE", "alf.FMCOFINSBC"},
+        {"FMITCOFINSVALOR", "it.FMITCOFINSVALOR", "alf.FMCOFINSVLR"},
+        {"FMITCOFINSALIQUOTA", "it.FMITCOFINSALIQUOTA", "alf.FMCOFINSALIQ"},
+        {"FMITIRBASE", "it.FMITIRBASE", "0"},
+        {"FMITIRALIQUOTA", "it.FMITIRALIQUOTA", "0"},
+        {"FMITIRVALOR", "it.FMITIRVALOR", "0"},
+        {"FMITCSLLBASE", "it.FMITCSLLBASE", "0"},
+        {"FMITCSLLALIQUOTA", "it.FMITCSLLALIQUOTA", "0"},
+        {"FMITCSLLVALOR", "it.FMITCSLLVALOR", "0"},
+        {"FMITVALORICMSUFDEST", "it.FMITVALORICMSUFDEST", "alf.FMVALORICMSUFDEST"},
+        {"FMITVALORICMSUFREMET", "it.FMITVALORICMSUFREMET", "alf.FMVALORICMSUFREMET"},
+        {"FMITVALORICMSFCPDEST", "it.FMITVALORICMSFCPDEST", "alf.FMVALORFCPICMS"},
+        {"MEEMITENTE", "nf.MEEMITENTE", "alf.EMITENTE"},
+        {"FMNFCANCELADO", "nf.FMNFCANCELADO",
+         QStringLiteral("case when %1 then 'N' else 'S' end").arg(LinhaNaoCancelada(QStringLiteral("alf")))},
+        {"FMNFCODSITUACAO", "nf.FMNFCODSITUACAO", "alf.FMCODSITUACAO"},
+        {"FMNFAPURACAO", "nf.FMNFAPURACAO",
+         "case when coalesce(alf.FMPISBC, 0) <> 0 or coalesce(alf.FMPISVLR, 0) <> 0 or coalesce(alf.FMCOFINSBC, 0) <> 0 "
+         "or coalesce(alf.FMCOFINSVLR, 0) <> 0 then 'P' else 'N' end"},
+    };
+    return colunas;
 }
 
-QString ItensDoLivro()
+QString ColunaDaLinhaSemDocumento(const QString& nome)
 {
-    return QStringLiteral(
-               "(select FMNFCODIGO, FMAGRUPA, MEITCFOP, FMITCFOP, FMITVALORCONTABIL, FMITICMSBASE, FMITICMSVALOR, "
-               "FMITICMSISENTO, FMITICMSOUTRAS, FMITICMSSTBASE, FMITICMSSTVALOR, FMITIPIBASE, FMITIPIVALOR, "
-               "FMITIPIISENTO, FMITIPIOUTRAS, FMITIPIVALOROBS, FMITPISBASE, FMITPISVALOR, FMITPISALIQUOTA, "
-               "FMITCOFINSBASE, FMITCOFINSVALOR, FMITCOFINSALIQUOTA, FMITIRBASE, FMITIRALIQUOTA, FMITIRVALOR, "
-               "FMITCSLLBASE, FMITCSLLALIQUOTA, FMITCSLLVALOR, FMITVALORICMSUFDEST, FMITVALORICMSUFREMET, "
-               "FMITVALORICMSFCPDEST, cast(null as integer) as LINHA from ALFM20IT\n"
-               "  union all\n"
-               "  select -alf.CODIGO, alf.FMAGRUPA, coalesce(nullif(alf.OFCODIGOITEM, ''), alf.OPERACAO), "
-               "alf.CODIGO_FISCAL, alf.VALOR_CONTABIL, alf.BASE_CALCULO, alf.VL_ICMS, alf.VL_ISENTO, alf.VL_OUTRAS, "
-               "alf.RBASE_SUBSTITUICAO, alf.RICMS_SUBSTITUICAO, alf.BASE_CALCULO_IPI, alf.VALOR_IPI, alf.ISENTO_IPI, "
-               "alf.OUTRAS_IPI, alf.FMIPIVALOROBS, alf.FMPISBC, alf.FMPISVLR, alf.FMPISALIQ, alf.FMCOFINSBC, "
-               "alf.FMCOFINSVLR, alf.FMCOFINSALIQ, 0, 0, 0, 0, 0, 0, alf.FMVALORICMSUFDEST, alf.FMVALORICMSUFREMET, "
-               "alf.FMVALORFCPICMS, alf.CODIGO\n  %1)")
-        .arg(QLatin1String(SemDocumento));
-}
-
-QString DocumentoDaEmpresa(const QString& nf, const QString& parametro)
-{
-    // A real document is its company's by its lines; the lookup must not take
-    // the (IAUX2, date) index, ANDed with the document's it read every line of
-    // the company per document.
-    return QStringLiteral("(%1.IAUX2 = :%2 or exists (select 1 from ALFM2001 doc where doc.FMNFCODIGO = %1.FMNFCODIGO "
-                          "and doc.IAUX2 + 0 = :%2))")
-        .arg(nf, parametro);
+    for (const ColunaItemDoLivro& c : ColunasItemDoLivro())
+        if (c.nome == nome)
+            return c.daLinha;
+    throw std::logic_error("ColunaDaLinhaSemDocumento: " + nome.toStdString());
 }
 
 QString Centavos(const QString& coluna) { return QStringLiteral("trunc(%1, 2)").arg(coluna); }

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace ctb::frame {
 
 // The situation code of a denied document; a constant, so the statements other
@@ -34,19 +36,19 @@ QString LinhaOuDocumentoCancelado(const QString& alf, const QString& nf);
 // No book line of the group of the item `it` is flagged cancelled.
 QString GrupoDoItemNaoCancelado(const QString& it);
 
-// The book's documents and items as the statements over items read them, as
-// derived tables to alias as the ALFM20NF and ALFM20IT they stand for: their
-// rows, and each line without a book document (a classic or per-CFOP
-// conversion's, a typed one) standing as a document of one item, coded by the
-// line's code negated, that carries the line's amounts, its own cancelled
-// mark and situation, its company (`IAUX2`, null for a real document) and its
-// code (`LINHA`, null for a real item). So what sums items counts what the
-// registers' detail counts, in every conversion mode.
-QString DocumentosDoLivro();
-QString ItensDoLivro();
-// The active company's documents of such a derived table `nf`, its company
-// bound as `:parametro`.
-QString DocumentoDaEmpresa(const QString& nf, const QString& parametro);
+// A line without a book document (a classic or per-CFOP conversion's, a typed
+// one) read as an item of its own, so what sums items counts what the
+// registers' detail counts in every conversion mode: each column of the book's
+// items and documents the statements over items read, as the item `it` and its
+// document `nf` give it, and as such a line `alf` gives it (its code negated as
+// the document's, its own amounts, marks and situation; its PIS/COFINS assessed
+// when it carries them).
+struct ColunaItemDoLivro {
+    QString nome, doItem, daLinha;
+};
+const std::vector<ColunaItemDoLivro>& ColunasItemDoLivro();
+// The column `nome` of that list as such a line gives it.
+QString ColunaDaLinhaSemDocumento(const QString& nome);
 
 // A stored amount as paper and files carry it: brought to the cent by
 // truncation (toward zero: 10,0050 is 10,00, -5,0040 is -5,00), each row once,
