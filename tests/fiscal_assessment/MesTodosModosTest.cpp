@@ -330,3 +330,25 @@ TEST_F(MesTodosModosTest, TheFilesTheAssessmentsAndTheRegistersGiveTheSameFigure
         }
     }
 }
+
+// A document in the book twice (its book document, and a line typed for it
+// after): the SINTEGRA file, whose records of it would be repeated, is refused
+// naming it, and the book registers name it before they are written.
+TEST_F(MesTodosModosTest, ADocumentInTheBookTwiceIsNamedBeforeTheFileAndTheRegisters)
+{
+    documento("000601", "00001", "S", "05102", "55", {{"40", "6.8"}});
+    digitada("000601", "00001", "S", "05102", "55", "40", "6.8");
+    const QString emDobro = "Documento(s) duas vezes no livro fiscal (convertido e também lançado, ou convertido em "
+                            "dois modos), contado(s) duas vezes nos totais: 000601 série 1, modelo 55, emitente 00001, "
+                            "operação 501. Exclua o lançamento a mais e gere de novo.";
+    TfmLFSintegra64& w = sintegra();
+    driver.expectError(emDobro + " Arquivo não gerado.");
+    w.btnExpTXT->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_FALSE(QFile::exists(caminho()));
+    for (const char* livro : {"Livros > Saída > ICMS/IPI", "Livros > Entrada > ICMS/IPI"}) {
+        driver.expectWarning(emDobro);
+        relatorio(livro);
+        EXPECT_EQ(driver.pending(), 0u) << livro;
+    }
+}
