@@ -484,10 +484,6 @@ void TfmLFConversao::Converter()
     // The book lines the conversions replaced, and the documents refused for a
     // line of uncertain document, are told however the run ends.
     LinhasSubstituidas substituidas(PeriodoDaJanela(filtro));
-    const auto contar = [&substituidas] {
-        if (const QString texto = substituidas.texto(); !texto.isEmpty())
-            ug::MostraAviso(texto, false);
-    };
     ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
     try {
         for (quMovimento.first(); !quMovimento.eof();) {
@@ -501,18 +497,18 @@ void TfmLFConversao::Converter()
             quMovimento.next();
             ug::dmGlobal->IBTransaction1().commitRetaining();
             if (documentoConvertido(*this, processados, total)) {
-                contar();
+                substituidas.dizer();
                 return;
             }
             ug::TrimAppMemorySize();
         }
     } catch (...) {
-        contar();
+        substituidas.dizer();
         throw;
     }
 
     ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
-    contar();
+    substituidas.dizer();
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
     ug::Log(MarcaConverter, QStringLiteral("***FIM"));
 }
@@ -543,10 +539,6 @@ void TfmLFConversao::ConverterConhecimentos()
     mensagens.clear();
     // The lines typed for a CT-e give way to it as an invoice's do, told however the run ends.
     LinhasSubstituidas substituidas(PeriodoDaJanela(Filtro()));
-    const auto contar = [&substituidas] {
-        if (const QString texto = substituidas.texto(); !texto.isEmpty())
-            ug::MostraAviso(texto, false);
-    };
     ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
     try {
         for (quConhecimentos.first(); !quConhecimentos.eof();) {
@@ -560,16 +552,16 @@ void TfmLFConversao::ConverterConhecimentos()
             quConhecimentos.next();
             ug::dmGlobal->IBTransaction1().commitRetaining();
             if (documentoConvertido(*this, processados, total)) {
-                contar();
+                substituidas.dizer();
                 return;
             }
         }
     } catch (...) {
-        contar();
+        substituidas.dizer();
         throw;
     }
     ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
-    contar();
+    substituidas.dizer();
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
     ug::Log(marca, QStringLiteral("***FIM"));
 }

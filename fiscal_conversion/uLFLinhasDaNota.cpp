@@ -6,6 +6,7 @@
 #include "Statement.h"
 #include "Udatamod.h"
 #include "uBloqueio.h"
+#include "uMensagens.h"
 #include "uLog.h"
 
 #include <algorithm>
@@ -256,6 +257,12 @@ QString LinhasSubstituidas::texto() const
                                  "converta o documento de novo.")
                       .arg(m_recusadas.join(QStringLiteral("; ")));
     return partes.join(u'\r');
+}
+
+void LinhasSubstituidas::dizer() const
+{
+    if (const QString t = texto(); !t.isEmpty())
+        ug::MostraAviso(t, false);
 }
 
 }  // namespace ctb::fiscal_conversion

@@ -76,6 +76,8 @@ public:
     void depois();
     // One text, each kind on its own line; empty when there is nothing to tell.
     QString texto() const;
+    // Shows it, when there is something to tell.
+    void dizer() const;
 
 private:
     PeriodoConvertido m_periodo;

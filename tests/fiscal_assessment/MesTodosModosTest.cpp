@@ -167,14 +167,8 @@ protected:
     // A report of March through the window, its lines blanks collapsed.
     QStringList relatorio(const QString& chave, std::initializer_list<int> opcoes = {})
     {
-        selecionar(chave);
-        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i)
-            fm().cklsOpcoesRel->setChecked(i, std::find(opcoes.begin(), opcoes.end(), i) != opcoes.end());
-        fm().deDataDe->setDate(QDate(2024, 3, 1));
-        fm().deDataAte->setDate(QDate(2024, 3, 31));
-        fm().btPesquisar->click();
         QStringList out;
-        for (const QString& l : linhasDe(fm().cdsVertical))
+        for (const QString& l : pesquisar(chave, opcoes))
             out << l.simplified();
         return out;
     }

@@ -60,6 +60,18 @@ protected:
         ASSERT_NE(no, nullptr) << caminho.toStdString();
         tv.setCurrentItem(no);
     }
+    // "&Pesquisar" of a register over March 2024 with the options at those
+    // positions ticked and the others not; the grid's lines.
+    QStringList pesquisar(const QString& relatorio, std::initializer_list<int> opcoes = {})
+    {
+        selecionar(relatorio);
+        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i)
+            fm().cklsOpcoesRel->setChecked(i, std::find(opcoes.begin(), opcoes.end(), i) != opcoes.end());
+        fm().deDataDe->setDate(QDate(2024, 3, 1));
+        fm().deDataAte->setDate(QDate(2024, 3, 31));
+        fm().btPesquisar->click();
+        return linhasDe(fm().cdsVertical);
+    }
 };
 using LFRelatoriosJanelaTest = JanelaRelatoriosTest<FrameTest>;
 
@@ -79,18 +91,6 @@ protected:
     static QStringList corpoDe(const QStringList& l) { return l.mid(0, l.indexOf(QString(300, u'-'))); }
     static QStringList totaisDe(const QStringList& l, int n) { return l.mid(l.indexOf(QString(300, u'-')) + 1, n); }
 
-    // "&Pesquisar" of a register over March 2024 with the options at those
-    // positions ticked and the others not; the grid's lines.
-    QStringList pesquisar(const QString& relatorio, std::initializer_list<int> opcoes = {})
-    {
-        selecionar(relatorio);
-        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i)
-            fm().cklsOpcoesRel->setChecked(i, std::find(opcoes.begin(), opcoes.end(), i) != opcoes.end());
-        fm().deDataDe->setDate(QDate(2024, 3, 1));
-        fm().deDataAte->setDate(QDate(2024, 3, 31));
-        fm().btPesquisar->click();
-        return linhasDe(fm().cdsVertical);
-    }
     // "&Visualizar", the preview saved as PDF, and the PDF's text.
     QString textoDoPdf()
     {
