@@ -21,7 +21,10 @@ QStringList DocumentosEmDobro(const QDate& de, const QDate& ate)
                        "       (L.TIPO_MOVIMENTO_ESC is distinct from 'S' and L.DATA_MOV_ENT >= :de and "
                        "L.DATA_MOV_ENT < :depois))\n"
                        "group by 1, 2, 3, 4, 5\n"
-                       "having count(distinct coalesce(D.FMNFCODIGO, -1)) > 1\n"
+                       // Its book document, a conversion without one (which gives the line the invoice's
+                       // situation), a line typed in the book.
+                       "having count(distinct case when D.FMNFCODIGO is not null then 1 "
+                       "when L.FMCODSITUACAO is not null then 2 else 3 end) > 1\n"
                        "order by 1, 2, 3, 4, 5")
             .arg(LinhaConta(QStringLiteral("L"), QStringLiteral("D"))));
     s.setParams({{QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
@@ -42,8 +45,9 @@ QString AvisoDocumentosEmDobro(const QDate& de, const QDate& ate)
     const QStringList documentos = DocumentosEmDobro(de, ate);
     if (documentos.isEmpty())
         return {};
-    return QStringLiteral("Documento(s) duas vezes no livro fiscal (convertido e também lançado, ou convertido em dois "
-                          "modos), contado(s) duas vezes nos totais: %1. Exclua o lançamento a mais e gere de novo.")
+    return QStringLiteral("Documento(s) duas vezes no livro fiscal (convertido e também lançado no livro, ou convertido "
+                          "em dois modos), contado(s) duas vezes nos totais: %1. Exclua o lançamento a mais e gere de "
+                          "novo.")
         .arg(documentos.join(QStringLiteral("; ")));
 }
 

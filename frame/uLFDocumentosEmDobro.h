@@ -1,8 +1,8 @@
 #pragma once
 // A document in the fiscal book twice: lines that count of one model, series,
-// number, partner and operation from more than one source (its book document,
-// another one, or none: a conversion's and a line typed for it, or two modes'
-// conversions). The totals would count it twice, so the registers and the
+// number, partner and operation from more than one source (a book document, a
+// conversion without one, a line typed in the book: a conversion and a line
+// typed for it, or two modes' conversions). The totals would count it twice, so the registers and the
 // SINTEGRA file name them before they are written.
 
 #include <QDate>

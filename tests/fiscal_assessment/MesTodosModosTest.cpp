@@ -332,9 +332,9 @@ TEST_F(MesTodosModosTest, ADocumentInTheBookTwiceIsNamedBeforeTheFileAndTheRegis
 {
     documento("000601", "00001", "S", "05102", "55", {{"40", "6.8"}});
     digitada("000601", "00001", "S", "05102", "55", "40", "6.8");
-    const QString emDobro = "Documento(s) duas vezes no livro fiscal (convertido e também lançado, ou convertido em "
-                            "dois modos), contado(s) duas vezes nos totais: 000601 série 1, modelo 55, emitente 00001, "
-                            "operação 501. Exclua o lançamento a mais e gere de novo.";
+    const QString emDobro = "Documento(s) duas vezes no livro fiscal (convertido e também lançado no livro, ou "
+                            "convertido em dois modos), contado(s) duas vezes nos totais: 000601 série 1, modelo 55, "
+                            "emitente 00001, operação 501. Exclua o lançamento a mais e gere de novo.";
     TfmLFSintegra64& w = sintegra();
     driver.expectError(emDobro + " Arquivo não gerado.");
     w.btnExpTXT->click();
