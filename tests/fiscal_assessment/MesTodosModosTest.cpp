@@ -2,9 +2,9 @@
 // items, a cancelled one, a denied one and a return), lines typed in the book
 // (an exit of two lines, an entry, a transport document) and book documents (an
 // exit to another state, a transport entry). Its SINTEGRA file, its GIA file,
-// the ICMS and IPI assessments and the two ICMS/IPI registers (detail, CFOP and
-// state summaries) all give the figures of the test's own SQL over the book
-// lines that count: each row's amount to the cent, then summed.
+// the ICMS, IPI and PIS/COFINS assessments and the two ICMS/IPI registers
+// (detail, CFOP and state summaries) all give the figures of the test's own SQL
+// over the book lines that count: each row's amount to the cent, then summed.
 #include "ArquivoSintegraFixture.h"
 #include "ArquivosEntrega.h"
 #include "LFExportaGIAFixture.h"
@@ -86,7 +86,9 @@ protected:
                                        {"FMITICMSOUTRAS", v(valor)}, {"FMITIPIBASE", v(valor)},
                                        {"FMITIPIVALOR", v(icms)}, {"FMITIPIISENTO", v(valor)},
                                        {"FMITIPIOUTRAS", v(valor)}, {"FMITVALORMERCADORIAS", v(valor)},
-                                       {"FMITVALORSERVICOS", Currency()}}});
+                                       {"FMITVALORSERVICOS", Currency()}, {"FMITPISBASE", v(valor)},
+                                       {"FMITPISVALOR", v(icms)}, {"FMITCOFINSBASE", v(valor)},
+                                       {"FMITCOFINSVALOR", v(icms)}}});
         }
     }
     // The month's operation of each CFOP.
@@ -98,6 +100,11 @@ protected:
                             const char* valor, const char* icms, int documento, Colunas colunas = {})
     {
         colunas.emplace_back("ESTADO", QString(cfop).startsWith("06") ? "PR" : "SC");
+        // PIS and COFINS: the value as base, the ICMS as tax.
+        for (const char* base : {"FMPISBC", "FMCOFINSBC"})
+            colunas.emplace_back(base, v(valor));
+        for (const char* imposto : {"FMPISVLR", "FMCOFINSVLR"})
+            colunas.emplace_back(imposto, v(icms));
         return {.documento = documento, .cfop = cfop, .movimento = movimento, .valor = v(valor),
                 .data = QDate(2024, 3, 12), .base = v(valor), .icms = v(icms), .outras = v(valor),
                 .numero = numero, .emitente = emitente, .operacao = operacaoDe(cfop),
@@ -308,6 +315,18 @@ TEST_F(MesTodosModosTest, TheFilesTheAssessmentsAndTheRegistersGiveTheSameFigure
             EXPECT_EQ(valores(apuracao, "Débitos Por Saídas:").value(0), textoValor(debito));
             EXPECT_EQ(valores(apuracao, "Saldo Devedor a Recolher do Mês:").value(0), textoValor(credito - debito));
         }
+
+        // The PIS/COFINS assessment: each tax's credits, debits and balance due.
+        const QStringList pisCofins = relatorio("Apuração > PIS/COFINS");
+        for (const auto& [rotulo, figuras] :
+             {std::pair{"Créditos Por Entradas:", std::pair{figura("FMPISVLR", entradas), figura("FMCOFINSVLR", entradas)}},
+              {"Débitos Por Saídas:", {figura("FMPISVLR", saidas), figura("FMCOFINSVLR", saidas)}},
+              {"Saldo Devedor a Recolher:",
+               {figura("FMPISVLR", entradas) - figura("FMPISVLR", saidas),
+                figura("FMCOFINSVLR", entradas) - figura("FMCOFINSVLR", saidas)}}})
+            EXPECT_EQ(valores(pisCofins, rotulo).mid(0, 2),
+                      (QStringList{textoValor(figuras.first), textoValor(figuras.second)}))
+                << rotulo;
 
         // The registers: the exits' totals, and both registers' summaries by
         // CFOP and by state (accounting value, base, ICMS).
