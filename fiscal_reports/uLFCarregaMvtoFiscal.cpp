@@ -319,14 +319,11 @@ void Condicoes::lista(const char* coluna, const QString& nome, const QString& te
 
 // One database holds every company's books: the active company's lines only,
 // and the documents and items under them.
-void Condicoes::empresa(bool naLinha, bool linhaSondada)
+void Condicoes::empresa(bool naLinha)
 {
     // In the document's probe the company must not take the (IAUX2, date) index:
     // ANDed with the document's, it read every line of the company per document.
-    // Nor when the line is looked up from its document.
-    const QString linha =
-        linhaSondada ? QStringLiteral("alf.IAUX2 + 0 = :empresa") : QStringLiteral("alf.IAUX2 = :empresa");
-    sql << (naLinha ? linha
+    sql << (naLinha ? QStringLiteral("alf.IAUX2 = :empresa")
                     : QStringLiteral("exists (select 1 from ALFM2001 doc where doc.FMNFCODIGO = "
                                      "nf.FMNFCODIGO and doc.IAUX2 + 0 = :empresa)"));
     valor(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
@@ -407,10 +404,10 @@ QString ordemDetalhe(bool porEntrada)
 
 namespace {
 
-QString ramo(bool item, const QStringList& condicoes)
+QString ramo(bool item, const QStringList& condicoes, bool estado)
 {
     QStringList colunas;
-    for (const frame::ColunaItemDoLivro& c : frame::ColunasItemDoLivro())
+    for (const frame::ColunaItemDoLivro& c : frame::ColunasItemDoLivro(estado))
         colunas << QStringLiteral("%1 as %2").arg(item ? c.doItem : c.daLinha, c.nome);
     const QString de = item ? QStringLiteral("from ALFM20NF nf\n    join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
                                              "    left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
@@ -429,7 +426,8 @@ std::unique_ptr<db::Query> montarItens(const Texto& t, const Condicionar& condic
     daLinha.sql = QStringList{QStringLiteral("nf.FMNFCODIGO is null"), LinhaConta} + t.baseLinha;
     condicionar(doItem, NivelItem, true);
     condicionar(daLinha, NivelLinha, false);
-    const QString itens = QStringLiteral("(\n%1  union all\n%2) it\n").arg(ramo(true, doItem.sql), ramo(false, daLinha.sql));
+    const QString itens = QStringLiteral("(\n%1  union all\n%2) it\n")
+                              .arg(ramo(true, doItem.sql, t.porEstado), ramo(false, daLinha.sql, t.porEstado));
     std::unique_ptr<db::Query> q = ug::CriarIbQuery();
     q->setSql(QString(t.selecao).replace(ItensDoLivro, itens) + resto);
     for (const Condicoes* c : {&doItem, &daLinha})

@@ -23,9 +23,6 @@ const QString NaturezaExiste = QStringLiteral("op.COD_NATUREZA is not null");
 const QString FiltraServicos = QStringLiteral("/***FILTRA_SERVICOS***/");
 const QString Parceiros = QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = %1.%2)\n"
                                          "  left join AUGC0501 forn on (forn.FCOD = %1.%2)\n");
-// An item meets the one book line of its group, never the document's others.
-const QString LinhaDoItem =
-    QStringLiteral("  join ALFM2001 alf on (alf.FMNFCODIGO = %1.FMNFCODIGO and alf.FMAGRUPA = %1.FMAGRUPA)\n");
 
 // The first true flag picks; none, the detail.
 I primeira(const FlagsLF& f, std::initializer_list<std::pair<bool FlagsLF::*, I>> ordem)
@@ -36,18 +33,6 @@ I primeira(const FlagsLF& f, std::initializer_list<std::pair<bool FlagsLF::*, I>
     return I::Detalhe;
 }
 
-// The nature columns up to CANCELADO, read from items under another alias.
-Colunas colunasItens(const QString& alias)
-{
-    Colunas out = colunasNatureza().first(18);
-    for (auto& [valor, nome] : out) {
-        valor.replace(QStringLiteral("it."), alias + u'.');
-        // Items of the documents themselves here: the document's own flag.
-        if (nome == QLatin1String("CANCELADO"))
-            valor = QStringLiteral("max(nf.FMNFCANCELADO)");
-    }
-    return out;
-}
 
 // The amounts the detail sums, from the lines or from the items.
 struct Montantes {
@@ -123,14 +108,13 @@ Texto textoPisCofins(I instrucao)
                     + QStringLiteral("\norder by it.FMITCFOP"),
                 {ApuracaoDaLinha}};
     case I::PorUF:
-        return {QStringLiteral("select\n") + marcado("alf.ESTADO", difItens, "0", "UF")
-                    + colunas(colunasItens(QStringLiteral("it"))) + CamposLinha
-                    + QStringLiteral("from ALFM20IT it\n"
-                                     "  join ALFM20NF nf on (nf.FMNFCODIGO = it.FMNFCODIGO)\n")
-                    + LinhaDoItem.arg(QStringLiteral("it"))
-                    + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
-                {NaturezaExiste, LinhaNaoCancelada, DocumentoConta},
-                QStringLiteral("group by alf.ESTADO") + CampoGroup + QStringLiteral("\norder by 1")};
+        // What the summary by operation counts, by the state of each item's line.
+        return {QStringLiteral("select\n") + marcado("it.ESTADO", difItens, "0", "UF")
+                    + colunas(colunasNatureza().first(18)) + CamposLinha + QStringLiteral("from ") + ItensDoLivro,
+                {NaturezaExiste, itemConta()},
+                QStringLiteral("group by it.ESTADO") + CampoGroup + QStringLiteral("\norder by 1"),
+                {NaturezaExiste},
+                true};
     case I::PorUFCFOP: {
         const QString difLivro = diferenca(QStringLiteral("alf."), true);
         // Each line's amounts to the cent: the registers total these by state themselves.
@@ -174,8 +158,10 @@ Texto textoISSQN(I instrucao)
                                            "ite.FMAGRUPA = alf.FMAGRUPA)\n"
                                            "  left join ALFM20NF nf on (nf.FMNFCODIGO = ite.FMNFCODIGO)\n")
                             + JoinOperacaoLinha;
-    Colunas itens = colunasItens(QStringLiteral("ite"));
+    // The nature columns up to CANCELADO, of the items "ite".
+    Colunas itens = colunasNatureza().first(18);
     for (auto& [valor, nome] : itens) {
+        valor.replace(QStringLiteral("it."), QStringLiteral("ite."));
         if (nome == QLatin1String("PIS_ALIQ"))
             valor = QStringLiteral("max(alf.FMPISALIQ)");
         else if (nome == QLatin1String("COFINS_ALIQ"))
@@ -260,13 +246,12 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalPIS_COFINS_porItem(const ContextoRel
                                                                const FlagsLF& flags)
 {
     const EscolhaPorItem escolha = EscolherInstrucaoPIS_COFINS(flags);
-    const bool cfopDoItem = flags.bAgruparItemAliquota || flags.bAgruparCFOPItem;
     // The by-state-and-CFOP statement reads book lines and their documents only.
     if (escolha.instrucao == I::PorUFCFOP && escolha.nivelItem)
         throw db::UsageError("CarregaMvtoFiscalPIS_COFINS_porItem: the book-line statement cannot take item-level "
                              "filters");
     const Texto t = textoPisCofins(escolha.instrucao);
-    if (escolha.instrucao == I::PorCFOPAliquota || escolha.instrucao == I::PorOperacao)
+    if (escolha.instrucao == I::PorCFOPAliquota || escolha.instrucao == I::PorUF || escolha.instrucao == I::PorOperacao)
         return abrir(montarItens(
             t,
             [&](Condicoes& c, const Nivel& n, bool item) {
@@ -277,15 +262,14 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalPIS_COFINS_porItem(const ContextoRel
                 c.apenasDiferenca(ctx, item);
             },
             u'\n' + t.resto));
-    const Nivel& n = escolha.nivelItem ? NivelItem : NivelLinha;
+    // The book lines.
     Condicoes c;
     c.sql = t.base;
-    // Items by state meet their own line, looked up by its document.
-    c.empresa(true, escolha.instrucao == I::PorUF);
-    c.serieCupom(ctx, n.serie);
-    c.grupos(flags, grupoCFOP(cfopDoItem ? NivelItem.cfop : NivelLinha.cfop));
-    c.filtros(n, filtro);
-    c.apenasDiferenca(ctx, escolha.nivelItem);
+    c.empresa(true);
+    c.serieCupom(ctx, NivelLinha.serie);
+    c.grupos(flags, grupoCFOP(NivelLinha.cfop));
+    c.filtros(NivelLinha, filtro);
+    c.apenasDiferenca(ctx, false);
 
     QString resto = t.resto;
     if (escolha.instrucao == I::Detalhe)

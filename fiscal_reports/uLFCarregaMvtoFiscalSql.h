@@ -81,12 +81,14 @@ QString selecaoNatureza();
 
 // A statement before its conditions: the WHERE goes between `selecao` and `resto`.
 // Over the book's items (ItensDoLivro in `selecao`), `base` are the conditions
-// of the items of the documents and `baseLinha` those of the lines without one.
+// of the items of the documents and `baseLinha` those of the lines without one;
+// `porEstado` the statement reads the items' state.
 struct Texto {
     QString selecao;   // "select" to the end of the joins
     QStringList base;  // its own conditions
     QString resto;     // grouping and ordering
     QStringList baseLinha = {};
+    bool porEstado = false;
 };
 Texto texto(InstrucaoMvto instrucao);
 
@@ -118,8 +120,7 @@ struct Condicoes {
     void lista(const char* coluna, const QString& nome, const QString& texto, const QString& rotulo);
 
     // The active company's lines: on the line itself, or the document's lines.
-    // `linhaSondada`: the line is looked up by its document, so no index on the company.
-    void empresa(bool naLinha, bool linhaSondada = false);
+    void empresa(bool naLinha);
     // The coupon series the window's radio buttons leave out.
     void serieCupom(const ContextoRelatorio& ctx, const char* coluna);
     // Operations that are neither services nor outside ICMS and IPI.

@@ -42,7 +42,7 @@ QString GrupoDoItemNaoCancelado(const QString& it)
         .arg(it, LinhaNaoCancelada(QStringLiteral("lc")));
 }
 
-const std::vector<ColunaItemDoLivro>& ColunasItemDoLivro()
+const std::vector<ColunaItemDoLivro>& ColunasItemDoLivro(bool estado)
 {
     static const std::vector<ColunaItemDoLivro> colunas = {
         {"FMNFCODIGO", "it.FMNFCODIGO", "-alf.CODIGO"},
@@ -84,12 +84,21 @@ const std::vector<ColunaItemDoLivro>& ColunasItemDoLivro()
          "case when coalesce(alf.FMPISBC, 0) <> 0 or coalesce(alf.FMPISVLR, 0) <> 0 or coalesce(alf.FMCOFINSBC, 0) <> 0 "
          "or coalesce(alf.FMCOFINSVLR, 0) <> 0 then 'P' else 'N' end"},
     };
-    return colunas;
+    // A document keeps no state: its partner's is on the item's book line.
+    static const std::vector<ColunaItemDoLivro> comEstado = [] {
+        std::vector<ColunaItemDoLivro> c = colunas;
+        c.push_back({"ESTADO",
+                     "(select max(lg.ESTADO) from ALFM2001 lg where lg.FMNFCODIGO = it.FMNFCODIGO and "
+                     "lg.FMAGRUPA = it.FMAGRUPA)",
+                     "alf.ESTADO"});
+        return c;
+    }();
+    return estado ? comEstado : colunas;
 }
 
 QString ColunaDaLinhaSemDocumento(const QString& nome)
 {
-    for (const ColunaItemDoLivro& c : ColunasItemDoLivro())
+    for (const ColunaItemDoLivro& c : ColunasItemDoLivro(true))
         if (c.nome == nome)
             return c.daLinha;
     throw std::logic_error("ColunaDaLinhaSemDocumento: " + nome.toStdString());

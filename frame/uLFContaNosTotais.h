@@ -42,11 +42,13 @@ QString GrupoDoItemNaoCancelado(const QString& it);
 // items and documents the statements over items read, as the item `it` and its
 // document `nf` give it, and as such a line `alf` gives it (its code negated as
 // the document's, its own amounts, marks and situation; its PIS/COFINS assessed
-// when it carries them).
+// when it carries them). With `estado`, the partner's state too (ESTADO), which
+// an item reads from its book line: a look-up per item only the statements by
+// state pay.
 struct ColunaItemDoLivro {
     QString nome, doItem, daLinha;
 };
-const std::vector<ColunaItemDoLivro>& ColunasItemDoLivro();
+const std::vector<ColunaItemDoLivro>& ColunasItemDoLivro(bool estado = false);
 // The column `nome` of that list as such a line gives it.
 QString ColunaDaLinhaSemDocumento(const QString& nome);
 

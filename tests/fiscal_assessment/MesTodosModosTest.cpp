@@ -2,9 +2,10 @@
 // items, a cancelled one, a denied one and a return), lines typed in the book
 // (an exit of two lines, an entry, a transport document) and book documents (an
 // exit to another state, a transport entry). Its SINTEGRA file, its GIA file,
-// the ICMS, IPI and PIS/COFINS assessments and the two ICMS/IPI registers
-// (detail, CFOP and state summaries) all give the figures of the test's own SQL
-// over the book lines that count: each row's amount to the cent, then summed.
+// the ICMS, IPI and PIS/COFINS assessments, the two ICMS/IPI registers and the
+// two PIS/COFINS registers (totals, CFOP and state summaries) all give the
+// figures of the test's own SQL over the book lines that count: each row's
+// amount to the cent, then summed.
 #include "ArquivoSintegraFixture.h"
 #include "ArquivosEntrega.h"
 #include "LFExportaGIAFixture.h"
@@ -187,6 +188,18 @@ protected:
         ADD_FAILURE() << "no line " << rotulo.toStdString();
         return {};
     }
+    // The totals by state a list by state and CFOP ends with: a line of a
+    // state and its amounts alone ("SC 22,34 10,00 1,20 10,00 1,20").
+    static std::map<QString, QStringList> totaisPorUF(const QStringList& linhas)
+    {
+        std::map<QString, QStringList> out;
+        for (const QString& l : linhas) {
+            const QStringList campos = l.split(' ');
+            if (campos.size() > 1 && campos[0].size() == 2 && valoresImpressos(l) == campos.mid(1))
+                out[campos[0]] = campos.mid(1);
+        }
+        return out;
+    }
     // A summary's subtotals ("CFOP: 05102 …", "UF: SC …"): their first `n` amounts by key.
     static std::map<QString, QStringList> subtotais(const QStringList& linhas, const QString& rotulo, int n)
     {
@@ -340,6 +353,35 @@ TEST_F(MesTodosModosTest, TheFilesTheAssessmentsAndTheRegistersGiveTheSameFigure
                       figuras("L.CODIGO_FISCAL", {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS"}, lado));
             EXPECT_EQ(subtotais(*livro, "UF: ", 3),
                       figuras("L.ESTADO", {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS"}, lado));
+        }
+        // The entries' totals lines (every amount of the month is positive, so
+        // each counts as a whole).
+        for (const auto& [rotulo, coluna] :
+             {std::pair{"Geral R$", "VALOR_CONTABIL"}, {"Total ICMS: 1 R$", "VL_ICMS"}, {"Total ICMS: 2 R$", "VL_ISENTO"},
+              {"Total ICMS: 3 R$", "VL_OUTRAS"}, {"Total IPI: 1 R$", "VALOR_IPI"}, {"Total IPI: 2 R$", "ISENTO_IPI"},
+              {"Total IPI: 3 R$", "OUTRAS_IPI"}})
+            EXPECT_EQ(valores(livroEntradas, rotulo).value(0), textoValor(figura(coluna, entradas))) << rotulo;
+
+        // The PIS/COFINS registers: their totals lines, their summaries by CFOP
+        // and, with "Resumo por UF/CFOP", their totals by state.
+        const QStringList pisCofinsColunas = {"VALOR_CONTABIL", "FMPISBC", "FMPISVLR", "FMCOFINSBC", "FMCOFINSVLR"};
+        for (const bool entrada : {true, false}) {
+            const QString chave = entrada ? "Livros > Entrada > PIS/COFINS" : "Livros > Saída > PIS/COFINS";
+            const QString& lado = entrada ? entradas : saidas;
+            SCOPED_TRACE(chave.toStdString());
+            const QStringList porCFOP = relatorio(chave), porUF = relatorio(chave, {entrada ? 1 : 0});
+            if (entrada) {
+                EXPECT_EQ(valores(porCFOP, "Geral R$").value(0), textoValor(figura("VALOR_CONTABIL", lado)));
+                EXPECT_EQ(valores(porCFOP, "Total PIS: R$").value(0), textoValor(figura("FMPISVLR", lado)));
+                EXPECT_EQ(valores(porCFOP, "Total COFINS: R$").value(0), textoValor(figura("FMCOFINSVLR", lado)));
+            } else {
+                EXPECT_EQ(valores(porCFOP, "Total PIS R$"),
+                          (QStringList{textoValor(figura("FMPISBC", lado)), textoValor(figura("FMPISVLR", lado))}));
+                EXPECT_EQ(valores(porCFOP, "Total COFINS R$"),
+                          (QStringList{textoValor(figura("FMCOFINSBC", lado)), textoValor(figura("FMCOFINSVLR", lado))}));
+            }
+            EXPECT_EQ(subtotais(porCFOP, "CFOP: ", 5), figuras("L.CODIGO_FISCAL", pisCofinsColunas, lado));
+            EXPECT_EQ(totaisPorUF(porUF), figuras("L.ESTADO", pisCofinsColunas, lado));
         }
     }
 }
