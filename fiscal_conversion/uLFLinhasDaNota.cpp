@@ -157,9 +157,10 @@ LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota, const PeriodoConver
     return out;
 }
 
-void SubstituirLinhasDaNota(const LinhaConversao& nota, const std::set<int>& manter)
+QString SubstituirLinhasDaNota(const LinhaConversao& nota, const std::set<int>& manter)
 {
     const ChaveNota chave = ChaveDaNota(nota);
+    QString titulos;
     for (const LinhaDaNota& l : LinhasDaNotaNoLivro(nota).daNota) {
         const bool editada = manter.count(l.codigo) > 0;
         // Edited in place, a line of the invoice's own conversion stays what it was.
@@ -168,25 +169,46 @@ void SubstituirLinhasDaNota(const LinhaConversao& nota, const std::set<int>& man
         if (!editada)
             ug::dmGlobal->Database1.execute(QStringLiteral("delete from ALFM2001 where CODIGO = :c"),
                                             {{QStringLiteral("c"), l.codigo}});
+        if (titulos.isEmpty())
+            titulos = l.titulos;
         ug::GravaLog(ug::dmGlobal->IbUserName, QStringLiteral("Excluiu registro atual dos livros fiscais"),
                      QStringLiteral("Registro: %1, substituído pela conversão do documento %2")
                          .arg(l.codigo)
                          .arg(nomeNota(chave, chave.serie)),
                      QStringLiteral("ALFM2001"));
     }
+    return titulos;
+}
+
+void VincularTitulos(const LinhaConversao& nota, const QString& titulos)
+{
+    if (titulos.isEmpty())
+        return;
+    const ChaveNota chave = ChaveDaNota(nota);
+    ug::dmGlobal->Database1.execute(
+        QStringLiteral("update ALFM2001 set CRCODIGO = :cr where IAUX2 = :empresa and NUMERO_DOCUMENTO = :documento "
+                       "and EMITENTE = :emitente and OPERACAO = :operacao and FILIAL = :local and (SERIE = :serie or "
+                       "SERIE = :serie_livro) and coalesce(trim(CRCODIGO), '') = ''"),
+        {{QStringLiteral("cr"), titulos},
+         {QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
+         {QStringLiteral("documento"), chave.documento},
+         {QStringLiteral("emitente"), chave.emitente},
+         {QStringLiteral("operacao"), chave.operacao},
+         {QStringLiteral("local"), chave.local},
+         {QStringLiteral("serie"), chave.serie},
+         {QStringLiteral("serie_livro"), SerieDoLivro(nota).serie}});
 }
 
 bool LinhasSubstituidas::antes(const LinhaConversao& nota)
 {
     const LinhasDaNota linhas = LinhasDaNotaNoLivro(nota, m_periodo);
     m_digitadas.clear();
-    m_chave = ChaveDaNota(nota);
-    m_serieLivro = SerieDoLivro(nota).serie;
+    const ChaveNota chave = ChaveDaNota(nota);
     if (!linhas.fora.empty()) {
         QStringList nomes;
         for (const LinhaDaNota& l : linhas.fora)
             nomes << l.nome;
-        m_foraDoPeriodo << QStringLiteral("nota %1: %2").arg(nomeNota(*m_chave, m_chave->serie),
+        m_foraDoPeriodo << QStringLiteral("nota %1: %2").arg(nomeNota(chave, chave.serie),
                                                               nomes.join(QStringLiteral(", ")));
         return false;
     }
@@ -194,7 +216,6 @@ bool LinhasSubstituidas::antes(const LinhaConversao& nota)
         QStringList nomes;
         for (const LinhaDaNota& l : linhas.incertas)
             nomes << l.nome;
-        const ChaveNota chave = ChaveDaNota(nota);
         m_recusadas << QStringLiteral("nota %1: %2, que pode(m) ser também da(s) nota(s) %3")
                            .arg(nomeNota(chave, chave.serie), nomes.join(QStringLiteral(", ")),
                                 linhas.outrasNotas.join(QStringLiteral(", ")));
@@ -208,33 +229,15 @@ bool LinhasSubstituidas::antes(const LinhaConversao& nota)
 void LinhasSubstituidas::depois()
 {
     db::Statement s(ug::dmGlobal->Database1, QStringLiteral("select FMCODSITUACAO from ALFM2001 where CODIGO = :c"));
-    QString titulos;
     for (const LinhaDaNota& l : m_digitadas) {
         s.setParam(QStringLiteral("c"), l.codigo);
         s.execute();
         // Gone, or edited in place by the classic mode, which gives it the invoice's situation.
-        if (!s.fetch() || !s.value(0).isNull()) {
+        if (!s.fetch() || !s.value(0).isNull())
             m_substituidas << l.nome;
-            if (titulos.isEmpty())
-                titulos = l.titulos;
-        }
         s.close();
     }
     m_digitadas.clear();
-    // The titles made from a replaced line stay linked to the lines that replace it.
-    if (!titulos.isEmpty() && m_chave)
-        ug::dmGlobal->Database1.execute(
-            QStringLiteral("update ALFM2001 set CRCODIGO = :cr where IAUX2 = :empresa and NUMERO_DOCUMENTO = "
-                           ":documento and EMITENTE = :emitente and OPERACAO = :operacao and FILIAL = :local and "
-                           "(SERIE = :serie or SERIE = :serie_livro) and coalesce(trim(CRCODIGO), '') = ''"),
-            {{QStringLiteral("cr"), titulos},
-             {QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
-             {QStringLiteral("documento"), m_chave->documento},
-             {QStringLiteral("emitente"), m_chave->emitente},
-             {QStringLiteral("operacao"), m_chave->operacao},
-             {QStringLiteral("local"), m_chave->local},
-             {QStringLiteral("serie"), m_chave->serie},
-             {QStringLiteral("serie_livro"), m_serieLivro}});
 }
 
 QString LinhasSubstituidas::texto() const

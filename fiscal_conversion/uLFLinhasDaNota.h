@@ -20,7 +20,6 @@
 
 #include <QDate>
 #include <QStringList>
-#include <optional>
 #include <set>
 #include <vector>
 
@@ -57,8 +56,15 @@ LinhaValores NotaDoConhecimento(const LinhaConversao& cte);
 // Deletes the invoice's certain lines but those in `manter` (the lines the
 // classic mode edits in place), each with its audit line as the book tab's
 // deletions have, on the shared transaction inside the caller's unit of work,
-// so they come back if the conversion stops.
-void SubstituirLinhasDaNota(const LinhaConversao& nota, const std::set<int>& manter = {});
+// so they come back if the conversion stops. The titles (CRCODIGO) made from
+// the lines it replaced (deleted, or typed and edited in place), the first that
+// had any, for VincularTitulos.
+[[nodiscard]] QString SubstituirLinhasDaNota(const LinhaConversao& nota, const std::set<int>& manter = {});
+
+// The invoice's lines without titles take `titulos`, in the unit of work that
+// replaced its lines, once its own lines are written and before the unit
+// commits, so the replacement and the link are whole or absent together.
+void VincularTitulos(const LinhaConversao& nota, const QString& titulos);
 
 // What a run tells of the lines its conversions replaced and of the invoices it
 // refused for an uncertain line or one outside the period, gathered document by
@@ -71,8 +77,7 @@ public:
     // and not converted.
     bool antes(const LinhaConversao& nota);
     // After its conversion: the typed lines it replaced (deleted, or edited in
-    // place by the classic mode, which gives them its situation), whose titles
-    // (CRCODIGO) the invoice's lines then carry.
+    // place by the classic mode, which gives them its situation).
     void depois();
     // One text, each kind on its own line; empty when there is nothing to tell.
     QString texto() const;
@@ -81,8 +86,6 @@ public:
 
 private:
     PeriodoConvertido m_periodo;
-    std::optional<ChaveNota> m_chave;
-    QString m_serieLivro;
     std::vector<LinhaDaNota> m_digitadas;
     QStringList m_substituidas, m_recusadas, m_foraDoPeriodo;
 };

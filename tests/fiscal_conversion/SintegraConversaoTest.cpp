@@ -419,8 +419,9 @@ TEST_F(SintegraConversaoTest, ALineOfUncertainDocumentIsNamedAndItsInvoicesAreNo
 
 // A line typed for a CT-e (its number, sender, operation, series and model 57)
 // gives way to the CT-e converted through the tab, as a typed line gives way to
-// its invoice: one book line, one record 70, the balance of the records 88 its
-// value once, the line named and its deletion in the audit log.
+// its invoice: one book line, carrying the titles made from the typed one, one
+// record 70, the balance of the records 88 its value once, the line named and
+// its deletion in the audit log.
 TEST_F(SintegraConversaoTest, TheCteTabReplacesTheLineTypedForTheCte)
 {
     dm->AbreEmpresa();
@@ -429,7 +430,7 @@ TEST_F(SintegraConversaoTest, TheCteTabReplacesTheLineTypedForTheCte)
     const int digitada = fx->linhaLivro({.cfop = "05102", .valor = v("350"), .data = QDate(2024, 3, 10),
                                          .numero = "000071", .emitente = "00001", .operacao = "501",
                                          .dataMovimento = QDate(2024, 3, 10), .serie = "1", .filial = dm->sFilial,
-                                         .colunas = {{"FMMODELO", "57"}, {"ESTADO", "SC"}}});
+                                         .colunas = {{"FMMODELO", "57"}, {"ESTADO", "SC"}, {"CRCODIGO", "C00071"}}});
     TfmLFConversao& w = janela();
     w.pcConversao->setActivePage(w.tsConhecimento);
     w.bbPesquisar->click();
@@ -443,7 +444,7 @@ TEST_F(SintegraConversaoTest, TheCteTabReplacesTheLineTypedForTheCte)
 
     EXPECT_EQ(contar("select count(*) from ALFM2001"), 1);
     EXPECT_EQ(contar("select count(*) from ALFM2001 L join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO "
-                     "where L.NUMERO_DOCUMENTO = '000071'"),
+                     "where L.NUMERO_DOCUMENTO = '000071' and L.CRCODIGO = 'C00071'"),
               1);
     EXPECT_EQ(contar(QString("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001' and LGACAO = 'Excluiu "
                              "registro atual dos livros fiscais' and LGDETALHE starting with 'Registro: %1,'")
@@ -518,6 +519,66 @@ TEST_F(SintegraConversaoTest, AConversionReplacesOnlyLinesOfItsPeriodThatAreNotL
                   1);
         EXPECT_EQ(contar("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001'"), 1);
         dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "N");
+    }
+}
+
+// The titles made from a typed line (CRCODIGO) pass to the lines that replace it
+// in the unit of work that replaces it: a link that fails undoes the replacement,
+// the typed line and its titles left as they were, in the book and as another
+// attachment sees it; once it can be written, every line of the invoice (its goods
+// and service lines in the classic mode) carries them; in every mode. An NF-e
+// series: the classic mode books the invoice under "01" and deletes the line
+// typed under its own series, as the other modes do.
+TEST_F(SintegraConversaoTest, TheTitlesOfAReplacedLineAreLinkedInTheUnitThatReplacesIt)
+{
+    dm->GravarConfigEmpresa("SERIES_NFE", "1");
+    for (const char* modo : {"O", "", "S"}) {
+        SCOPED_TRACE(std::string("mode \"") + modo + "\"");
+        limpar();
+        for (const char* tabela : {"ALFM20IT", "ALFM20NF", "AUGC04LG"})
+            dm->Database1.execute(QString("delete from ") + tabela);
+        nota({.documento = "000404", .cliente = "00001", .total = v("130"), .itens = {item("1001", "80", "17")}},
+             {{"MEMODELO", "55"}, {"BCI", v("80")}, {"TOTAL_ICMS", v("13.60")}, {"MEVALORSERVICO", v("50")}});
+        const int digitada = fx->linhaLivro({.cfop = "05102", .valor = v("130"), .data = QDate(2024, 3, 15),
+                                             .numero = "000404", .emitente = "00001", .operacao = "501",
+                                             .dataMovimento = QDate(2024, 3, 15), .serie = "1", .filial = "01",
+                                             .colunas = {{"FMMODELO", "55"}, {"CRCODIGO", "T00404"}}});
+        dm->Database1.execute("create exception E_TITULOS 'títulos travados'");
+        dm->Database1.execute("create trigger T_TITULOS for ALFM2001 before insert or update as begin if "
+                              "(coalesce(new.CRCODIGO, '') <> coalesce(old.CRCODIGO, '')) then exception E_TITULOS; end");
+        dm->IBTransaction1().commitRetaining();
+        dm->GravarConfigEmpresa("LFOPERACAOITEM", modo);
+
+        TfmLFConversao& w = janela();
+        w.ckNaoValidaSPED->setChecked(true);
+        w.bbPesquisar->click();
+        driver.expectQuestion("Já existem registros convertidos nesse período!", "Sim");
+        driver.expectError("títulos travados");
+        w.bbConverter->click();
+        EXPECT_EQ(driver.pending(), 0u);
+        w.Close();
+        const QStringList comoEra{QString("000404 %1 T00404").arg(digitada)};
+        EXPECT_EQ(vistosDeFora({"NUMERO_DOCUMENTO", "CODIGO", "CRCODIGO"}, "CODIGO"), comoEra);
+        QStringList noLivro;
+        db::Statement l(dm->Database1, "select NUMERO_DOCUMENTO, CODIGO, CRCODIGO from ALFM2001 order by CODIGO");
+        for (l.execute(); l.fetch();)
+            noLivro << QStringList{l.value(0).asString(), l.value(1).asString(), l.value(2).asString().trimmed()}
+                           .join(' ');
+        EXPECT_EQ(noLivro, comoEra);
+        EXPECT_EQ(contar("select count(*) from ALFM20NF"), 0);
+
+        dm->Database1.execute("drop trigger T_TITULOS");
+        dm->Database1.execute("drop exception E_TITULOS");
+        dm->IBTransaction1().commitRetaining();
+        converterNoModo(modo, {QString("Lançamento(s) digitado(s) no livro fiscal substituído(s) pelo documento "
+                                       "convertido: 000404 série 1 de 15/03/2024 (lançamento %1).")
+                                   .arg(digitada)});
+        const QStringList linhas = vistosDeFora({"NUMERO_DOCUMENTO", "CODIGO", "CRCODIGO"}, "CODIGO");
+        EXPECT_EQ(linhas.size(), QString(modo).isEmpty() ? 2 : 1) << linhas.join(" | ").toStdString();
+        for (const QString& linha : linhas)
+            EXPECT_TRUE(linha.startsWith("000404 ") && linha.endsWith(" T00404")
+                        && linha != QString("000404 %1 T00404").arg(digitada))
+                << linha.toStdString();
     }
 }
 
