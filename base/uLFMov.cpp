@@ -109,6 +109,44 @@ void calcularImposto(DataSet& d, const char* base, const char* aliquota, const c
     d.fieldByName(nome(imposto)).setValue(Trunc2Casas(exato));
 }
 
+// In the item-level mode a converted document is in the book under its own book
+// document: a line typed for it (same model, series, number, partner and
+// operation) would put it there twice. Saved only when the user says so; "Não"
+// is the default and the answer of a question left unanswered.
+void conferirDocumentoConvertido(DataSet& d)
+{
+    const Field& documento = d.fieldByName(QStringLiteral("FMNFCODIGO"));
+    if (dmGlobal->ModoLFOperacaoItem() != u"O" || (!documento.isNull() && documento.asInteger() != 0))
+        return;
+    auto texto = [&](const char* n) { return d.fieldByName(QLatin1String(n)).asString().trimmed(); };
+    Statement s(dmGlobal->Database1,
+                QStringLiteral("select first 1 1 from ALFM2001 L join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO "
+                               "where L.IAUX2 = :empresa and L.NUMERO_DOCUMENTO = :numero and L.SERIE = :serie and "
+                               "L.EMITENTE = :emitente and L.OPERACAO = :operacao and "
+                               "coalesce(nullif(trim(D.FMNFMODELO), ''), trim(L.FMMODELO)) = :modelo and "
+                               "L.CODIGO is distinct from cast(:codigo as integer)"));
+    s.setParams({{QStringLiteral("empresa"), dmGlobal->iEmpresaAtiva},
+                 {QStringLiteral("numero"), texto("NUMERO_DOCUMENTO")},
+                 {QStringLiteral("serie"), texto("SERIE")},
+                 {QStringLiteral("emitente"), texto("EMITENTE")},
+                 {QStringLiteral("operacao"), texto("OPERACAO")},
+                 {QStringLiteral("modelo"), texto("FMMODELO")},
+                 {QStringLiteral("codigo"), d.fieldByName(QStringLiteral("CODIGO")).value()}});
+    s.execute();
+    const bool convertido = s.fetch();
+    s.close();
+    if (convertido
+        && MostraPergunta(QStringLiteral("O documento %1 série %2, modelo %3, do emitente %4 e operação %5 já está no "
+                                         "livro fiscal, convertido do faturamento. Gravado também este lançamento, o "
+                                         "documento estará duas vezes nos livros, nas apurações e nos arquivos. Deseja "
+                                         "gravá-lo mesmo assim?")
+                              .arg(texto("NUMERO_DOCUMENTO"), texto("SERIE"), texto("FMMODELO"), texto("EMITENTE"),
+                                   texto("OPERACAO")),
+                          {QStringLiteral("Não"), QStringLiteral("Sim")}, u"Não")
+               != u"Sim")
+        throw ctb::Abort();
+}
+
 // "... do documento "123" ..."
 QString doDocumento(DataSet& d)
 {
@@ -288,6 +326,7 @@ void quLFMovBeforePost(DataSet& d)
         MostraAviso(QStringLiteral("Estado") + doDocumento(d) + QStringLiteral(" não informado."), true);
     if (vazio("EMITENTE"))
         MostraAviso(QStringLiteral("Cliente ou Fornecedor") + doDocumento(d) + QStringLiteral("  não informado."), true);
+    conferirDocumentoConvertido(d);
 
     Field& tipo = d.fieldByName(QStringLiteral("TIPO_MOVIMENTO_ESC"));
     if (tipo.asString() != u"C") {

@@ -23,12 +23,15 @@
 #include "uProgramaRelatorio.h"
 #include "uTextos.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace ctb::fiscal_books {
 
@@ -891,15 +894,22 @@ void TfmLFRelatorios::EscreverImpostos()
     QFile::remove(arquivo);
     frame::CriarDataCtb();
     db::Query& impostos = frame::dmCtb->quLFImposto;
+    const auto fechar = qScopeGuard([&impostos] { impostos.close(); });
+    // A register not written stops the run with its reason: the files are never
+    // handed on without it.
     try {
         impostos.open();
         if (!impostos.isEmpty())
             ug::GeraTexto(impostos, arquivo, 2, 3, true, false);
+        else if (QFileInfo::exists(arquivo))
+            throw std::runtime_error(QStringLiteral("%1 não pôde ser removido.").arg(arquivo).toStdString());
     } catch (const Abort&) {
-        // The run goes on without the tax register.
-    } catch (const std::exception&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(QStringLiteral("Registro de impostos não gravado em %1: %2")
+                                     .arg(QDir::toNativeSeparators(arquivo), ug::TratarExcecao(e))
+                                     .toStdString());
     }
-    impostos.close();
 }
 
 void TfmLFRelatorios::EscreverMovimento(ug::GravadorTexto& arquivo)

@@ -4,6 +4,7 @@
 #include "SintegraLeiaute.h"
 
 #include "uLFContaNosTotais.h"
+#include "uLFDocumentosEmDobro.h"
 
 #include "PtBr.h"
 #include "Statement.h"
@@ -715,8 +716,11 @@ ArquivoSintegra MontaArquivoSintegra(const OpcoesSintegra& opcoes, const std::fu
                         false);
     ArquivoSintegra a;
     // What the file cannot declare, every case of it, refused together once the
-    // records that find them are read.
+    // records that find them are read: a document in the book twice among them,
+    // whose records would be repeated.
     Recusas recusas;
+    if (const QString emDobro = frame::AvisoDocumentosEmDobro(opcoes.inicio, opcoes.fim); !emDobro.isEmpty())
+        recusas.incluir(emDobro);
     int escritas = 0;
     // Every line checked to its width and its numeric fields: no text the layout
     // does not take reaches the file.

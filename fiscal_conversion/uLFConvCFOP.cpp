@@ -292,9 +292,10 @@ void ConversaoProdutosCFOPItem(const LinhaConversao& nota, const OpcoesConversao
         // stored with: those without a book document (typed, or converted per CFOP or
         // classic) as every mode replaces them, never another invoice's, and those of
         // an item-level conversion of it.
+        QString titulos;
         if (VerificaReferenteLivroFiscal(chave.documento, chave.emitente, chave.operacao, chave.serie, chave.local,
                                          livro) > 0) {
-            SubstituirLinhasDaNota(nota);
+            titulos = SubstituirLinhasDaNota(nota);
             const ChavesLinhas l =
                 linhasDaNota(chave.documento, chave.emitente, chave.operacao, chave.serie, chave.local, livro);
             ug::DeletaRegistros(QStringLiteral("ALFM2001"), l.condicao + QStringLiteral(" and FMNFCODIGO is not null"),
@@ -401,6 +402,7 @@ void ConversaoProdutosCFOPItem(const LinhaConversao& nota, const OpcoesConversao
                 GravarLinhaVinculada(chave, opcoes, Rotina, condicaoGrupo(porNatureza), valoresGrupo(g, porNatureza));
             proprioLancado = proprioLancado || (proprio && gravada);
         }
+        VincularTitulos(nota, titulos);
         unidade.commit();
     } catch (...) {
         // A line stopped half-way is dropped with the rest of the invoice.

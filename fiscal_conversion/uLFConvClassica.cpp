@@ -303,7 +303,8 @@ void ConversorClassico::ConversaoProdutos(const db::DataSet& quMovimento, const 
         // 1. The line of this invoice, edited again; else a new one with the generator's code.
         // The invoice's other lines without a book document (typed, or another mode's) give way to it.
         const int existente = linhaExistente(chave, serie, livro.serieNFe, false);
-        SubstituirLinhasDaNota(nota, {existente, linhaExistente(chave, chave.serie, std::nullopt, true)});
+        const QString titulos =
+            SubstituirLinhasDaNota(nota, {existente, linhaExistente(chave, chave.serie, std::nullopt, true)});
         if (existente > 0) {
             ug::CarregaLFMovimento(existente, QStringLiteral("IMP"));
             lf.edit();
@@ -504,6 +505,7 @@ void ConversorClassico::ConversaoProdutos(const db::DataSet& quMovimento, const 
         // 22, 23. The line and its items as one unit: a link that fails undoes this line alone.
         if (!GravarLinhaVinculada(chave, opcoes, Rotina))
             return;
+        VincularTitulos(nota, titulos);
         ug::dmGlobal->IBTransaction1().commitRetaining();
         documento.commit();
         m_notaProdutos = chave;
@@ -532,7 +534,8 @@ void ConversorClassico::ConversaoServicos(const db::DataSet& quMovimento, const 
         // 1. The service line of this invoice, edited again; else a new one.
         const int existente = linhaExistente(chave, chave.serie, std::nullopt, true);
         const SerieLivro livro = SerieDoLivro(nota);
-        SubstituirLinhasDaNota(nota, {existente, linhaExistente(chave, livro.serie, livro.serieNFe, false)});
+        const int produtos = linhaExistente(chave, livro.serie, livro.serieNFe, false);
+        QString titulos = SubstituirLinhasDaNota(nota, {existente, produtos});
         ug::CarregaLFMovimento(existente, QStringLiteral("ISS"));
         if (existente > 0 && !iss.isEmpty())
             iss.edit();
@@ -585,6 +588,15 @@ void ConversorClassico::ConversaoServicos(const db::DataSet& quMovimento, const 
         // 6. The account the data module stores on posting, given before the check so
         // that a new line passes it as an earlier one does; then the post.
         definir("CODIGO_CONTABIL", nota.valor(QStringLiteral("CTA_CONTABIL")));
+        // The titles of the lines replaced, else those the invoice's goods line took
+        // of the lines it replaced; the post commits, so the line carries them as
+        // it is written.
+        if (titulos.isEmpty() && produtos > 0)
+            titulos = ug::CarregaDado(QStringLiteral("CRCODIGO"), QStringLiteral("ALFM2001"),
+                                      QStringLiteral("where CODIGO = :c"), {{QStringLiteral("c"), produtos}})
+                          .trimmed();
+        if (!titulos.isEmpty() && campo("CRCODIGO").asString().trimmed().isEmpty())
+            definir("CRCODIGO", titulos);
         LFConversaoValidacaoCorrente(iss, opcoes);
         iss.post();
         documento.commit();

@@ -378,7 +378,7 @@ bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& c, const LinhaConver
     // nothing of it, so a partial document never reads as converted.
     db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
     // Its lines without a book document (typed, or another mode's) give way to the document.
-    SubstituirLinhasDaNota(nota);
+    const QString titulos = SubstituirLinhasDaNota(nota);
 
     const int documento = InserirRegistroDctoFiscal(c, nota, mensagens);
     if (documento == 0)
@@ -404,6 +404,7 @@ bool ConversaoItensPorOperacaoAliquotas(ConversaoNotaItens& c, const LinhaConver
         unidade.rollback();
         return false;
     }
+    VincularTitulos(nota, titulos);
     unidade.commit();
     ug::dmGlobal->IBTransaction1().commitRetaining();
     return true;
@@ -1249,8 +1250,11 @@ bool ConversaoItensPorOperacaoAliquotasConhecimentos(ConversaoNotaItens& c, cons
         ValidaCamposObrigatoriosSPEDConhecimentos(cte, mensagens);
         if (mensagens.size() != antes)
             return false;
-        // The deletion and the new rows are one unit, as an invoice is.
+        // The deletion and the new rows are one unit, as an invoice is; the lines
+        // typed for the CT-e give way to it as an invoice's do.
         db::UnitOfWork unidade(ug::dmGlobal->IBTransaction1());
+        const LinhaValores nota = NotaDoConhecimento(cte);
+        const QString titulos = SubstituirLinhasDaNota(nota);
         for (const int anterior : ConversoesAnteriores(cte)) {
             log(QStringLiteral("Excluindo conversão anterior %1").arg(anterior));
             const db::Params codigo = {{QStringLiteral("c"), anterior}};
@@ -1270,6 +1274,7 @@ bool ConversaoItensPorOperacaoAliquotasConhecimentos(ConversaoNotaItens& c, cons
             unidade.rollback();
             return false;
         }
+        VincularTitulos(nota, titulos);
         unidade.commit();
         ug::dmGlobal->IBTransaction1().commitRetaining();
         log(QStringLiteral("Documento %1 gravado").arg(documento));

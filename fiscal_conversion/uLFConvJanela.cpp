@@ -380,6 +380,12 @@ OpcoesConversao TfmLFConversao::Opcoes() const
 }
 
 namespace {
+// The dates the window converts; one that does not read bounds nothing (the run refuses it first).
+PeriodoConvertido PeriodoDaJanela(const FiltroConversao& f)
+{
+    return {ptbr::parseDate(f.DataInicial).value_or(QDate()), ptbr::parseDate(f.DataFinal).value_or(QDate())};
+}
+
 bool conhecimentosAtivos(const TfmLFConversao& w)
 {
     return w.pcConversao->currentWidget() == w.tsConhecimento && ug::dmGlobal->ConverterCTe();
@@ -486,11 +492,7 @@ void TfmLFConversao::Converter()
     // "&Cancelar" is taken between documents; those converted stay converted.
     // The book lines the conversions replaced, and the documents refused for a
     // line of uncertain document, are told however the run ends.
-    LinhasSubstituidas substituidas;
-    const auto contar = [&substituidas] {
-        if (const QString texto = substituidas.texto(); !texto.isEmpty())
-            ug::MostraAviso(texto, false);
-    };
+    LinhasSubstituidas substituidas(PeriodoDaJanela(filtro));
     ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
     try {
         for (quMovimento.first(); !quMovimento.eof();) {
@@ -508,18 +510,18 @@ void TfmLFConversao::Converter()
             quMovimento.next();
             ug::dmGlobal->IBTransaction1().commitRetaining();
             if (documentoConvertido(*this, processados, total)) {
-                contar();
+                substituidas.dizer();
                 return;
             }
             ug::TrimAppMemorySize();
         }
     } catch (...) {
-        contar();
+        substituidas.dizer();
         throw;
     }
 
     ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
-    contar();
+    substituidas.dizer();
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
     ug::Log(MarcaConverter, QStringLiteral("***FIM"));
 }
@@ -549,22 +551,35 @@ void TfmLFConversao::ConverterConhecimentos()
     stInfo->setPanelText(0, QStringLiteral("Total de Documentos: %1").arg(total));
     mensagens.clear();
     const std::optional<ug::BloqueioLancamentos> bloqueio = BloqueioDaConversao(Filtro());
+    // The lines typed for a CT-e give way to it as an invoice's do, told however the run ends.
+    LinhasSubstituidas substituidas(PeriodoDaJanela(Filtro()));
     ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
-    for (quConhecimentos.first(); !quConhecimentos.eof();) {
-        if (bloqueio)
-            bloqueio->VerificarDurante(QStringLiteral("Documentos convertidos antes do bloqueio: %1 de %2.")
-                                           .arg(quConhecimentos.recNo() - 1)
-                                           .arg(total));
-        conversor->ConversaoItensPorOperacaoAliquotasConhecimentos(quConhecimentos, opcoes, mensagens);
-        if (!mensagens.join(QString()).trimmed().isEmpty())
-            ug::MostraAviso(TituloValidacao + u'\r' + mensagens.join(u'\r'), true);
-        const int processados = quConhecimentos.recNo();
-        quConhecimentos.next();
-        ug::dmGlobal->IBTransaction1().commitRetaining();
-        if (documentoConvertido(*this, processados, total))
-            return;
+    try {
+        for (quConhecimentos.first(); !quConhecimentos.eof();) {
+            if (bloqueio)
+                bloqueio->VerificarDurante(QStringLiteral("Documentos convertidos antes do bloqueio: %1 de %2.")
+                                               .arg(quConhecimentos.recNo() - 1)
+                                               .arg(total));
+            if (substituidas.antes(NotaDoConhecimento(LinhaDataSet(quConhecimentos)))) {
+                conversor->ConversaoItensPorOperacaoAliquotasConhecimentos(quConhecimentos, opcoes, mensagens);
+                if (!mensagens.join(QString()).trimmed().isEmpty())
+                    ug::MostraAviso(TituloValidacao + u'\r' + mensagens.join(u'\r'), true);
+                substituidas.depois();
+            }
+            const int processados = quConhecimentos.recNo();
+            quConhecimentos.next();
+            ug::dmGlobal->IBTransaction1().commitRetaining();
+            if (documentoConvertido(*this, processados, total)) {
+                substituidas.dizer();
+                return;
+            }
+        }
+    } catch (...) {
+        substituidas.dizer();
+        throw;
     }
     ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
+    substituidas.dizer();
     ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
     ug::Log(marca, QStringLiteral("***FIM"));
 }

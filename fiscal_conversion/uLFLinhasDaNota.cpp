@@ -5,6 +5,9 @@
 #include "PtBr.h"
 #include "Statement.h"
 #include "Udatamod.h"
+#include "uBloqueio.h"
+#include "uMensagens.h"
+#include "uLog.h"
 
 #include <algorithm>
 
@@ -54,9 +57,32 @@ QString nomeNota(const ChaveNota& c, const QString& serie)
     return QStringLiteral("%1 série %2").arg(c.documento, serie);
 }
 
+// The fiscal books' module in the period lock.
+const QString ModuloLivros = QStringLiteral("LF");
+
+// A line the run may not replace: in a period locked for the fiscal books, or
+// dated outside the period converted.
+bool foraDoPeriodo(const QDate& data, const PeriodoConvertido& p)
+{
+    if (ug::dmGlobal->BloqueioPeriodo() && ug::PeriodoBloqueado(data, ModuloLivros))
+        return true;
+    return (p.de.isValid() && data < p.de) || (p.ate.isValid() && data > p.ate);
+}
+
 }  // namespace
 
-LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota)
+LinhaValores NotaDoConhecimento(const LinhaConversao& cte)
+{
+    // The conversion books the CT-e under its sender, its series or the book's for model 57.
+    return {{QStringLiteral("DOCUMENTO"), cte.valor(QStringLiteral("TCNUMERO"))},
+            {QStringLiteral("COD_CLI"), cte.valor(QStringLiteral("CLCODIGOREMETENTE"))},
+            {QStringLiteral("SERIE_DOC"), cte.valor(QStringLiteral("TCSERIE"))},
+            {QStringLiteral("OPERACAO_DOC"), cte.valor(QStringLiteral("OFCODIGO"))},
+            {QStringLiteral("LOCAL_DOC"), cte.valor(QStringLiteral("TCFILIAL"))},
+            {QStringLiteral("MEMODELO"), cte.valor(QStringLiteral("TCMODELO"))}};
+}
+
+LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota, const PeriodoConvertido& periodo)
 {
     const ChaveNota chave = ChaveDaNota(nota);
     const SerieLivro livro = SerieDoLivro(nota);
@@ -74,7 +100,10 @@ LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota)
                         "  L.FMCODSITUACAO,\n"
                         "  (select count(*) from ACEM14IT I where I.FMCODIGO = L.CODIGO and I.DOCUMENTO = :documento\n"
                         "    and I.SERIE = :serie and I.COD_CLI = :emitente and I.COD_OP = :operacao and I.MELOCAL = :local),\n"
-                        "  (select count(*) from ACEM14IT I where I.FMCODIGO = L.CODIGO)\n"
+                        "  (select count(*) from ACEM14IT I where I.FMCODIGO = L.CODIGO),\n"
+                        // The date the registers place it by: an exit's document date, else its movement's.
+                        "  case when L.TIPO_MOVIMENTO_ESC = 'S' then L.DATA_DOC_FIS else L.DATA_MOV_ENT end,\n"
+                        "  coalesce(trim(L.CRCODIGO), '')\n"
                         "from ALFM2001 L\n"
                         "where L.IAUX2 = :empresa and L.NUMERO_DOCUMENTO = :documento\n"
                         "  and L.EMITENTE = :emitente and L.OPERACAO = :operacao and L.FILIAL = :local\n"
@@ -106,6 +135,11 @@ LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota)
                      .arg(l.codigo);
         // The conversions give their lines the invoice's situation; a typed line has none.
         l.digitada = itensDaNota == 0 && s.value(5).isNull();
+        l.titulos = s.value(9).asString();
+        if (foraDoPeriodo(s.value(8).asDate(), periodo)) {
+            out.fora.push_back(l);
+            continue;
+        }
         QStringList tambem;
         if (itensDaNota == 0)
             for (const NotaDaChave& n : outras)
@@ -123,23 +157,65 @@ LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota)
     return out;
 }
 
-void SubstituirLinhasDaNota(const LinhaConversao& nota, const std::set<int>& manter)
+QString SubstituirLinhasDaNota(const LinhaConversao& nota, const std::set<int>& manter)
 {
-    for (const LinhaDaNota& l : LinhasDaNotaNoLivro(nota).daNota)
-        if (!manter.count(l.codigo))
+    const ChaveNota chave = ChaveDaNota(nota);
+    QString titulos;
+    for (const LinhaDaNota& l : LinhasDaNotaNoLivro(nota).daNota) {
+        const bool editada = manter.count(l.codigo) > 0;
+        // Edited in place, a line of the invoice's own conversion stays what it was.
+        if (editada && !l.digitada)
+            continue;
+        if (!editada)
             ug::dmGlobal->Database1.execute(QStringLiteral("delete from ALFM2001 where CODIGO = :c"),
                                             {{QStringLiteral("c"), l.codigo}});
+        if (titulos.isEmpty())
+            titulos = l.titulos;
+        ug::GravaLog(ug::dmGlobal->IbUserName, QStringLiteral("Excluiu registro atual dos livros fiscais"),
+                     QStringLiteral("Registro: %1, substituído pela conversão do documento %2")
+                         .arg(l.codigo)
+                         .arg(nomeNota(chave, chave.serie)),
+                     QStringLiteral("ALFM2001"));
+    }
+    return titulos;
+}
+
+void VincularTitulos(const LinhaConversao& nota, const QString& titulos)
+{
+    if (titulos.isEmpty())
+        return;
+    const ChaveNota chave = ChaveDaNota(nota);
+    ug::dmGlobal->Database1.execute(
+        QStringLiteral("update ALFM2001 set CRCODIGO = :cr where IAUX2 = :empresa and NUMERO_DOCUMENTO = :documento "
+                       "and EMITENTE = :emitente and OPERACAO = :operacao and FILIAL = :local and (SERIE = :serie or "
+                       "SERIE = :serie_livro) and coalesce(trim(CRCODIGO), '') = ''"),
+        {{QStringLiteral("cr"), titulos},
+         {QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva},
+         {QStringLiteral("documento"), chave.documento},
+         {QStringLiteral("emitente"), chave.emitente},
+         {QStringLiteral("operacao"), chave.operacao},
+         {QStringLiteral("local"), chave.local},
+         {QStringLiteral("serie"), chave.serie},
+         {QStringLiteral("serie_livro"), SerieDoLivro(nota).serie}});
 }
 
 bool LinhasSubstituidas::antes(const LinhaConversao& nota)
 {
-    const LinhasDaNota linhas = LinhasDaNotaNoLivro(nota);
+    const LinhasDaNota linhas = LinhasDaNotaNoLivro(nota, m_periodo);
     m_digitadas.clear();
+    const ChaveNota chave = ChaveDaNota(nota);
+    if (!linhas.fora.empty()) {
+        QStringList nomes;
+        for (const LinhaDaNota& l : linhas.fora)
+            nomes << l.nome;
+        m_foraDoPeriodo << QStringLiteral("nota %1: %2").arg(nomeNota(chave, chave.serie),
+                                                              nomes.join(QStringLiteral(", ")));
+        return false;
+    }
     if (!linhas.incertas.empty()) {
         QStringList nomes;
         for (const LinhaDaNota& l : linhas.incertas)
             nomes << l.nome;
-        const ChaveNota chave = ChaveDaNota(nota);
         m_recusadas << QStringLiteral("nota %1: %2, que pode(m) ser também da(s) nota(s) %3")
                            .arg(nomeNota(chave, chave.serie), nomes.join(QStringLiteral(", ")),
                                 linhas.outrasNotas.join(QStringLiteral(", ")));
@@ -171,6 +247,12 @@ QString LinhasSubstituidas::texto() const
         partes << QStringLiteral("Lançamento(s) digitado(s) no livro fiscal substituído(s) pelo documento convertido: "
                                  "%1.")
                       .arg(m_substituidas.join(QStringLiteral("; ")));
+    if (!m_foraDoPeriodo.isEmpty())
+        partes << QStringLiteral("Documento(s) não convertido(s), por haver no livro fiscal lançamento(s) do mesmo "
+                                 "documento fora do período convertido ou em período bloqueado, que a conversão não "
+                                 "substitui: %1. Converta o documento no período do lançamento, ou exclua o lançamento "
+                                 "e converta o documento de novo.")
+                      .arg(m_foraDoPeriodo.join(QStringLiteral("; ")));
     if (!m_recusadas.isEmpty())
         partes << QStringLiteral("Documento(s) não convertido(s), por haver no livro fiscal lançamento(s) do mesmo "
                                  "número, emitente, operação e filial de mais de uma nota: %1. Informe no lançamento "
@@ -178,6 +260,12 @@ QString LinhasSubstituidas::texto() const
                                  "converta o documento de novo.")
                       .arg(m_recusadas.join(QStringLiteral("; ")));
     return partes.join(u'\r');
+}
+
+void LinhasSubstituidas::dizer() const
+{
+    if (const QString t = texto(); !t.isEmpty())
+        ug::MostraAviso(t, false);
 }
 
 }  // namespace ctb::fiscal_conversion

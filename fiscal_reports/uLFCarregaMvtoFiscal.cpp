@@ -34,9 +34,12 @@ const QString JoinOperacaoLinha =
 
 const QString DocumentoConta = frame::DocumentoConta(QStringLiteral("nf"));
 const QString LinhaNaoCancelada = frame::LinhaNaoCancelada(QStringLiteral("alf"));
-const QString LinhaConta =
-    LinhaNaoCancelada
-    + QStringLiteral(" and exists (select 1 from ALFM20NF nf where nf.FMNFCODIGO = alf.FMNFCODIGO and %1)").arg(DocumentoConta);
+const QString LinhaConta = frame::LinhaConta(QStringLiteral("alf"), QStringLiteral("nf"));
+const QString DocumentoDaLinha = QStringLiteral("  left join ALFM20NF nf on (nf.FMNFCODIGO = alf.FMNFCODIGO)\n");
+
+const QString ItensDoLivro = QStringLiteral("/***ITENS_DO_LIVRO***/");
+const QString ApuracaoDaLinha =
+    frame::ColunaDaLinhaSemDocumento(QStringLiteral("FMNFAPURACAO")) + QStringLiteral(" in ('A', 'P')");
 const QString LinhaCancelada = frame::LinhaOuDocumentoCancelado(QStringLiteral("alf"), QStringLiteral("nf"));
 const QString ColunasLinhaCancelada = QStringLiteral("alf.FMCANCELADO, alf.TIPO_MOVIMENTO_ESC, nf.FMNFCANCELADO");
 const QString SituacaoLinha = frame::SituacaoDaLinha(QStringLiteral("alf"), QStringLiteral("nf"));
@@ -143,7 +146,7 @@ Colunas colunasNatureza()
             {soma("it.FMITCOFINSBASE"), "COFINS_BC"},
             {soma("it.FMITCOFINSVALOR"), "COFINS"},
             {"max(it.FMITCOFINSALIQUOTA)", "COFINS_ALIQ"},
-            {"max(nf.FMNFCANCELADO)", "CANCELADO"},
+            {"max(it.FMNFCANCELADO)", "CANCELADO"},
             {soma("coalesce(it.FMITVALORICMSUFDEST, 0)"), "ICMSDEST"},
             {soma("coalesce(it.FMITVALORICMSUFREMET, 0)"), "ICMSREM"},
             {soma("coalesce(it.FMITVALORICMSFCPDEST, 0)"), "ICMSFCP"}};
@@ -216,19 +219,18 @@ const QString Municipio =
 
 Texto texto(InstrucaoMvto instrucao)
 {
-    const QString livro = QStringLiteral("from ALFM2001 alf\n") + JoinOperacaoLinha;
+    const QString livro = QStringLiteral("from ALFM2001 alf\n") + DocumentoDaLinha + JoinOperacaoLinha;
     const QString linhaExiste = QStringLiteral("alf.CODIGO is not null");
     const QString difLivro = diferenca(QStringLiteral("alf."), true);
     const QString parceiros = QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = alf.EMITENTE)\n"
                                              "  left join AUGC0501 forn on (forn.FCOD = alf.EMITENTE)\n");
     switch (instrucao) {
     case InstrucaoMvto::PorCFOPAliquota:
-        return {QStringLiteral("select\n") + conjuntoAliquota() + CamposLinha
-                    + QStringLiteral("from ALFM20NF nf\n"
-                                     "  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
-                                     "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
+        return {QStringLiteral("select\n") + conjuntoAliquota() + CamposLinha + QStringLiteral("from ") + ItensDoLivro
+                    + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {QStringLiteral("nf.FMNFAPURACAO in ('A', 'P')"), itemConta()},
-                QStringLiteral("group by 1, 2, 3\norder by 1")};
+                QStringLiteral("group by 1, 2, 3\norder by 1"),
+                {ApuracaoDaLinha}};
     case InstrucaoMvto::PorUF:
         return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF") + conjuntoLivro() + CamposBloco
                     + livro,
@@ -258,14 +260,14 @@ Texto texto(InstrucaoMvto instrucao)
     case InstrucaoMvto::PorNatureza:
         return {selecaoNatureza()
                     // Documents first: the period, always there, needs the document.
-                    + QStringLiteral("from ALFM20NF nf\n"
-                                     "  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
-                                     "  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = nf.MEEMITENTE)\n"
-                                     "  left join AUGC0501 forn on (forn.FCOD = nf.MEEMITENTE)\n"
+                    + QStringLiteral("from ") + ItensDoLivro
+                    + QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = it.MEEMITENTE)\n"
+                                     "  left join AUGC0501 forn on (forn.FCOD = it.MEEMITENTE)\n"
                                      "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {QStringLiteral("op.COD_NATUREZA is not null"), itemConta()},
                 QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
-                    + QStringLiteral("\norder by 1")};
+                    + QStringLiteral("\norder by 1"),
+                {QStringLiteral("op.COD_NATUREZA is not null")}};
     case InstrucaoMvto::PorCFOP:
         return {QStringLiteral("select\n") + marcado("alf.CODIGO_FISCAL", difLivro, "0.005", "CFOP") + conjuntoCFOP()
                     + CamposLinha + livro,
@@ -274,9 +276,7 @@ Texto texto(InstrucaoMvto instrucao)
     case InstrucaoMvto::Detalhe:
         break;
     }
-    return {QStringLiteral("select\n") + conjuntoDetalhe() + CamposLinha + livro
-                + QStringLiteral("  left join ALFM20NF nf on (nf.FMNFCODIGO = alf.FMNFCODIGO)") + JoinFast
-                + u'\n',
+    return {QStringLiteral("select\n") + conjuntoDetalhe() + CamposLinha + livro.chopped(1) + JoinFast + u'\n',
             {linhaExiste},
             QStringLiteral("group by alf.DATA_MOV_ENT, alf.ESPECIE, alf.SERIE, alf.DATA_DOC_FIS, alf.EMITENTE, "
                            "alf.ESTADO, alf.CODIGO_FISCAL, alf.ALIQ_ICMS, alf.FMOBSERVACAO, alf.ALIQ_IPI, ")
@@ -319,14 +319,11 @@ void Condicoes::lista(const char* coluna, const QString& nome, const QString& te
 
 // One database holds every company's books: the active company's lines only,
 // and the documents and items under them.
-void Condicoes::empresa(bool naLinha, bool linhaSondada)
+void Condicoes::empresa(bool naLinha)
 {
     // In the document's probe the company must not take the (IAUX2, date) index:
     // ANDed with the document's, it read every line of the company per document.
-    // Nor when the line is looked up from its document.
-    const QString linha =
-        linhaSondada ? QStringLiteral("alf.IAUX2 + 0 = :empresa") : QStringLiteral("alf.IAUX2 = :empresa");
-    sql << (naLinha ? linha
+    sql << (naLinha ? QStringLiteral("alf.IAUX2 = :empresa")
                     : QStringLiteral("exists (select 1 from ALFM2001 doc where doc.FMNFCODIGO = "
                                      "nf.FMNFCODIGO and doc.IAUX2 + 0 = :empresa)"));
     valor(QStringLiteral("empresa"), ug::dmGlobal->iEmpresaAtiva);
@@ -405,6 +402,40 @@ QString ordemDetalhe(bool porEntrada)
         .arg(porEntrada ? QStringLiteral("DATA_MOV_ENT") : QStringLiteral("DATA_DOC_FIS"));
 }
 
+namespace {
+
+QString ramo(bool item, const QStringList& condicoes, bool estado)
+{
+    QStringList colunas;
+    for (const frame::ColunaItemDoLivro& c : frame::ColunasItemDoLivro(estado))
+        colunas << QStringLiteral("%1 as %2").arg(item ? c.doItem : c.daLinha, c.nome);
+    const QString de = item ? QStringLiteral("from ALFM20NF nf\n    join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
+                                             "    left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
+                            : QStringLiteral("from ALFM2001 alf\n  ") + DocumentoDaLinha + u' ' + JoinOperacaoLinha;
+    return QStringLiteral("  select %1\n  %2  where %3\n")
+        .arg(colunas.join(QStringLiteral(", ")), de, condicoes.join(QStringLiteral("\n    and ")));
+}
+
+}  // namespace
+
+std::unique_ptr<db::Query> montarItens(const Texto& t, const Condicionar& condicionar, const QString& resto)
+{
+    Condicoes doItem, daLinha;
+    doItem.sql = t.base;
+    // A line without a book document, counting by its own marks.
+    daLinha.sql = QStringList{QStringLiteral("nf.FMNFCODIGO is null"), LinhaConta} + t.baseLinha;
+    condicionar(doItem, NivelItem, true);
+    condicionar(daLinha, NivelLinha, false);
+    const QString itens = QStringLiteral("(\n%1  union all\n%2) it\n")
+                              .arg(ramo(true, doItem.sql, t.porEstado), ramo(false, daLinha.sql, t.porEstado));
+    std::unique_ptr<db::Query> q = ug::CriarIbQuery();
+    q->setSql(QString(t.selecao).replace(ItensDoLivro, itens) + resto);
+    for (const Condicoes* c : {&doItem, &daLinha})
+        for (const auto& [nome, v] : c->valores)
+            q->setParam(nome, v);
+    return q;
+}
+
 std::unique_ptr<db::Query> montar(const Texto& t, const Condicoes& c, const QString& resto)
 {
     std::unique_ptr<db::Query> q = ug::CriarIbQuery();
@@ -459,28 +490,33 @@ std::unique_ptr<db::Query> CarregaMvtoFiscal(const ContextoRelatorio& ctx, const
         throw db::UsageError("CarregaMvtoFiscal: a book-line statement cannot take item-level filters");
 
     ug::Log(Marca, QStringLiteral("***INICIO"));
-    const Nivel& n = escolha.nivelItem ? NivelItem : NivelLinha;
-    Texto t = texto(escolha.instrucao);
-    Condicoes c;
-    c.sql = t.base;
-    c.empresa(!escolha.nivelItem);
-    c.serieCupom(ctx, n.serie);
-    c.semServicos(ctx);
-    c.grupos(flags, grupoCFOP(n.cfop));
-    c.filtros(n, filtro);
-
-    if (sImportacao == QLatin1String("S"))
-        c.sql << grupoCFOP(n.cfop) + QStringLiteral(" = '3'");
-    else if (sImportacao == QLatin1String("N"))
-        c.sql << grupoCFOP(n.cfop) + QStringLiteral(" <> '3'");
-
-    c.apenasDiferenca(ctx, escolha.nivelItem);
+    const Texto t = texto(escolha.instrucao);
+    const Condicionar condicionar = [&](Condicoes& c, const Nivel& n, bool item) {
+        c.empresa(!item);
+        c.serieCupom(ctx, n.serie);
+        c.semServicos(ctx);
+        c.grupos(flags, grupoCFOP(n.cfop));
+        c.filtros(n, filtro);
+        if (sImportacao == QLatin1String("S"))
+            c.sql << grupoCFOP(n.cfop) + QStringLiteral(" = '3'");
+        else if (sImportacao == QLatin1String("N"))
+            c.sql << grupoCFOP(n.cfop) + QStringLiteral(" <> '3'");
+        c.apenasDiferenca(ctx, item);
+    };
 
     QString resto = t.resto;
     if (escolha.instrucao == InstrucaoMvto::Detalhe)
         resto += ordemDetalhe(ctx.relatorio == LivroEntrada && ctx.opcao(2));
 
-    std::unique_ptr<db::Query> q = montar(t, c, resto);
+    std::unique_ptr<db::Query> q;
+    if (instrucaoDeItens) {
+        q = montarItens(t, condicionar, u'\n' + resto);
+    } else {
+        Condicoes c;
+        c.sql = t.base;
+        condicionar(c, NivelLinha, false);
+        q = montar(t, c, resto);
+    }
     abrirMostrando(*q, QStringLiteral("CarregaMvtoFiscal"));
     ug::Log(Marca, QStringLiteral("***FIM"));
     return q;

@@ -33,7 +33,7 @@ QString selecao()
                  {soma("alf.FMVALORICMSUFREMET"), "FMVALORICMSUFREMET"},
                  {soma("alf.FMVALORFCPICMS"), "FMVALORFCPICMS"}};
     return QStringLiteral("select\n") + colunas(c) + CamposLinha + QStringLiteral("from ALFM2001 alf\n")
-           + JoinOperacaoLinha;
+           + DocumentoDaLinha + JoinOperacaoLinha;
 }
 
 }  // namespace

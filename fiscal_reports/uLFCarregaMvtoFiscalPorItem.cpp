@@ -23,9 +23,6 @@ const QString NaturezaExiste = QStringLiteral("op.COD_NATUREZA is not null");
 const QString FiltraServicos = QStringLiteral("/***FILTRA_SERVICOS***/");
 const QString Parceiros = QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = %1.%2)\n"
                                          "  left join AUGC0501 forn on (forn.FCOD = %1.%2)\n");
-// An item meets the one book line of its group, never the document's others.
-const QString LinhaDoItem =
-    QStringLiteral("  join ALFM2001 alf on (alf.FMNFCODIGO = %1.FMNFCODIGO and alf.FMAGRUPA = %1.FMAGRUPA)\n");
 
 // The first true flag picks; none, the detail.
 I primeira(const FlagsLF& f, std::initializer_list<std::pair<bool FlagsLF::*, I>> ordem)
@@ -36,14 +33,6 @@ I primeira(const FlagsLF& f, std::initializer_list<std::pair<bool FlagsLF::*, I>
     return I::Detalhe;
 }
 
-// The nature columns up to CANCELADO, read from items under another alias.
-Colunas colunasItens(const QString& alias)
-{
-    Colunas out = colunasNatureza().first(18);
-    for (auto& [valor, nome] : out)
-        valor.replace(QStringLiteral("it."), alias + u'.');
-    return out;
-}
 
 // The amounts the detail sums, from the lines or from the items.
 struct Montantes {
@@ -111,22 +100,21 @@ Texto textoPisCofins(I instrucao)
                                {soma("it.FMITPISVALOR"), "PIS"},
                                {soma("it.FMITCOFINSBASE"), "COFINS_BC"},
                                {soma("it.FMITCOFINSVALOR"), "COFINS"}})
-                    + CamposLinha + QStringLiteral("from ALFM20NF nf\n")
-                    + Parceiros.arg(QStringLiteral("nf"), QStringLiteral("MEEMITENTE"))
-                    + QStringLiteral("  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
-                                     "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
+                    + CamposLinha + QStringLiteral("from ") + ItensDoLivro
+                    + Parceiros.arg(QStringLiteral("it"), QStringLiteral("MEEMITENTE"))
+                    + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                 {QStringLiteral("nf.FMNFAPURACAO in ('A', 'P')"), itemConta()},
                 QStringLiteral("group by it.FMITCFOP, it.FMITCOFINSALIQUOTA, it.FMITPISALIQUOTA") + CampoGroup
-                    + QStringLiteral("\norder by it.FMITCFOP")};
+                    + QStringLiteral("\norder by it.FMITCFOP"),
+                {ApuracaoDaLinha}};
     case I::PorUF:
-        return {QStringLiteral("select\n") + marcado("alf.ESTADO", difItens, "0", "UF")
-                    + colunas(colunasItens(QStringLiteral("it"))) + CamposLinha
-                    + QStringLiteral("from ALFM20IT it\n"
-                                     "  join ALFM20NF nf on (nf.FMNFCODIGO = it.FMNFCODIGO)\n")
-                    + LinhaDoItem.arg(QStringLiteral("it"))
-                    + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
-                {NaturezaExiste, LinhaNaoCancelada, DocumentoConta},
-                QStringLiteral("group by alf.ESTADO") + CampoGroup + QStringLiteral("\norder by 1")};
+        // What the summary by operation counts, by the state of each item's line.
+        return {QStringLiteral("select\n") + marcado("it.ESTADO", difItens, "0", "UF")
+                    + colunas(colunasNatureza().first(18)) + CamposLinha + QStringLiteral("from ") + ItensDoLivro,
+                {NaturezaExiste, itemConta()},
+                QStringLiteral("group by it.ESTADO") + CampoGroup + QStringLiteral("\norder by 1"),
+                {NaturezaExiste},
+                true};
     case I::PorUFCFOP: {
         const QString difLivro = diferenca(QStringLiteral("alf."), true);
         // Each line's amounts to the cent: the registers total these by state themselves.
@@ -142,8 +130,7 @@ Texto textoPisCofins(I instrucao)
         return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF")
                     + marcado("alf.CODIGO_FISCAL", difLivro, "0", "CFOP")
                     + QStringLiteral("  op.DESC_OP_NF as CFOP_DESC,\n") + colunas(livro) + CamposLinha
-                    + QStringLiteral("from ALFM2001 alf\n"
-                                     "  left join ALFM20NF nf on (nf.FMNFCODIGO = alf.FMNFCODIGO)\n")
+                    + QStringLiteral("from ALFM2001 alf\n") + DocumentoDaLinha
                     + Parceiros.arg(QStringLiteral("alf"), QStringLiteral("EMITENTE")) + JoinOperacaoLinha,
                 {LinhaExiste, LinhaConta},
                 QStringLiteral("group by alf.ESTADO, alf.CODIGO_FISCAL, op.DESC_OP_NF") + CampoGroup
@@ -155,8 +142,7 @@ Texto textoPisCofins(I instrucao)
         break;
     }
     return {QStringLiteral("select\n") + colunas(colunasDetalhe(MontantesLinha)) + CamposLinha
-                + QStringLiteral("from ALFM2001 alf\n"
-                                 "  left join ALFM20NF nf on (nf.FMNFCODIGO = alf.FMNFCODIGO)\n")
+                + QStringLiteral("from ALFM2001 alf\n") + DocumentoDaLinha
                 + Parceiros.arg(QStringLiteral("alf"), QStringLiteral("EMITENTE")),
             {LinhaExiste},
             grupoDetalhe()};
@@ -172,8 +158,10 @@ Texto textoISSQN(I instrucao)
                                            "ite.FMAGRUPA = alf.FMAGRUPA)\n"
                                            "  left join ALFM20NF nf on (nf.FMNFCODIGO = ite.FMNFCODIGO)\n")
                             + JoinOperacaoLinha;
-    Colunas itens = colunasItens(QStringLiteral("ite"));
+    // The nature columns up to CANCELADO, of the items "ite".
+    Colunas itens = colunasNatureza().first(18);
     for (auto& [valor, nome] : itens) {
+        valor.replace(QStringLiteral("it."), QStringLiteral("ite."));
         if (nome == QLatin1String("PIS_ALIQ"))
             valor = QStringLiteral("max(alf.FMPISALIQ)");
         else if (nome == QLatin1String("COFINS_ALIQ"))
@@ -227,9 +215,8 @@ Texto textoISSQN(I instrucao)
                 + ordemDetalhe(false)};
 }
 
-std::unique_ptr<db::Query> abrir(const Texto& t, const Condicoes& c, const QString& resto)
+std::unique_ptr<db::Query> abrir(std::unique_ptr<db::Query> q)
 {
-    std::unique_ptr<db::Query> q = montar(t, c, resto);
     if (ug::dmGlobal->bDetectarErroSQL)
         ug::MostraAviso(ug::GetSQLtextComParametros(*q), false);
     q->open();
@@ -259,27 +246,35 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalPIS_COFINS_porItem(const ContextoRel
                                                                const FlagsLF& flags)
 {
     const EscolhaPorItem escolha = EscolherInstrucaoPIS_COFINS(flags);
-    const bool cfopDoItem = flags.bAgruparItemAliquota || flags.bAgruparCFOPItem;
     // The by-state-and-CFOP statement reads book lines and their documents only.
     if (escolha.instrucao == I::PorUFCFOP && escolha.nivelItem)
         throw db::UsageError("CarregaMvtoFiscalPIS_COFINS_porItem: the book-line statement cannot take item-level "
                              "filters");
-    const bool temLinha =
-        escolha.instrucao == I::PorUF || escolha.instrucao == I::PorUFCFOP || escolha.instrucao == I::Detalhe;
-    const Nivel& n = escolha.nivelItem ? NivelItem : NivelLinha;
-    Texto t = textoPisCofins(escolha.instrucao);
+    const Texto t = textoPisCofins(escolha.instrucao);
+    if (escolha.instrucao == I::PorCFOPAliquota || escolha.instrucao == I::PorUF || escolha.instrucao == I::PorOperacao)
+        return abrir(montarItens(
+            t,
+            [&](Condicoes& c, const Nivel& n, bool item) {
+                c.empresa(!item);
+                c.serieCupom(ctx, n.serie);
+                c.grupos(flags, grupoCFOP(n.cfop));
+                c.filtros(n, filtro);
+                c.apenasDiferenca(ctx, item);
+            },
+            u'\n' + t.resto));
+    // The book lines.
     Condicoes c;
     c.sql = t.base;
-    c.empresa(temLinha, escolha.instrucao == I::PorUF);
-    c.serieCupom(ctx, n.serie);
-    c.grupos(flags, grupoCFOP(cfopDoItem ? NivelItem.cfop : NivelLinha.cfop));
-    c.filtros(n, filtro);
-    c.apenasDiferenca(ctx, escolha.nivelItem);
+    c.empresa(true);
+    c.serieCupom(ctx, NivelLinha.serie);
+    c.grupos(flags, grupoCFOP(NivelLinha.cfop));
+    c.filtros(NivelLinha, filtro);
+    c.apenasDiferenca(ctx, false);
 
     QString resto = t.resto;
     if (escolha.instrucao == I::Detalhe)
         resto += ordemDetalhe(ctx.relatorio == LivroEntradaPisCofins && ctx.opcao(0));
-    return abrir(t, c, resto);
+    return abrir(montar(t, c, resto));
 }
 
 std::unique_ptr<db::Query> CarregaMvtoFiscalISSQN(const ContextoRelatorio& ctx, const FiltroLF& filtro,
@@ -295,31 +290,32 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalISSQN(const ContextoRelatorio& ctx, 
     c.grupos(flags, grupoCFOP(NivelLinha.cfop));
     c.filtros(NivelLinha, filtro);
     c.apenasDiferenca(ctx, false);
-    return abrir(t, c, t.resto);
+    return abrir(montar(t, c, t.resto));
 }
 
 std::unique_ptr<db::Query> CarregaMvtoFiscal_CFOP_porItem(const ContextoRelatorio& ctx, const FiltroLF& filtro,
                                                           const FlagsLF& flags)
 {
-    const Texto t{selecaoNatureza()
-                      + QStringLiteral("from ALFM20IT it\n"
-                                       "  join ALFM20NF nf on (nf.FMNFCODIGO = it.FMNFCODIGO)\n"
-                                       "  join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
-                      + Parceiros.arg(QStringLiteral("nf"), QStringLiteral("MEEMITENTE")),
+    const Texto t{selecaoNatureza() + QStringLiteral("from ") + ItensDoLivro
+                      + QStringLiteral("  join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
+                      + Parceiros.arg(QStringLiteral("it"), QStringLiteral("MEEMITENTE")),
                   {NaturezaExiste, itemConta()},
                   QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
-                      + QStringLiteral("\norder by op.COD_NATUREZA")};
-    // Documents throughout; the CFOP is the operation's nature.
-    Nivel n = NivelItem;
-    n.cfop = "op.COD_NATUREZA";
-    Condicoes c;
-    c.sql = t.base;
-    c.empresa(false);
-    c.serieCupom(ctx, n.serie);
-    c.semServicos(ctx);
-    c.grupos(flags, grupoCFOP(n.cfop));
-    c.filtros(n, filtro);
-    return abrir(t, c, t.resto);
+                      + QStringLiteral("\norder by op.COD_NATUREZA"),
+                  {NaturezaExiste}};
+    // Documents throughout (a line without one by its own columns); the CFOP is the operation's nature.
+    return abrir(montarItens(
+        t,
+        [&](Condicoes& c, const Nivel& nivel, bool item) {
+            Nivel n = nivel;
+            n.cfop = "op.COD_NATUREZA";
+            c.empresa(!item);
+            c.serieCupom(ctx, n.serie);
+            c.semServicos(ctx);
+            c.grupos(flags, grupoCFOP(n.cfop));
+            c.filtros(n, filtro);
+        },
+        u'\n' + t.resto));
 }
 
 void RegistrarCarregaMvtoFiscalPorItem()

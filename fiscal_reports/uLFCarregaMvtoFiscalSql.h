@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -36,8 +37,15 @@ extern const QString JoinOperacaoLinha;
 // CANCELADO and COD_SIT.
 // The statement's document "nf" counts.
 extern const QString DocumentoConta;
-// The statement's line "alf" counts, under a document that exists and counts.
+// The statement's line "alf" counts, its document "nf" left joined.
 extern const QString LinhaConta;
+// The left join of the line's document "nf".
+extern const QString DocumentoDaLinha;
+// Where a statement over the book's items reads them: "from" this, the derived
+// table "it" that montarItens writes in its place.
+extern const QString ItensDoLivro;
+// A line without a book document whose PIS/COFINS are assessed, as a document's "A" or "P".
+extern const QString ApuracaoDaLinha;
 // The statement's line "alf" is not flagged cancelled (its document "nf"
 // joined and judged apart).
 extern const QString LinhaNaoCancelada;
@@ -72,10 +80,15 @@ Colunas colunasNatureza();
 QString selecaoNatureza();
 
 // A statement before its conditions: the WHERE goes between `selecao` and `resto`.
+// Over the book's items (ItensDoLivro in `selecao`), `base` are the conditions
+// of the items of the documents and `baseLinha` those of the lines without one;
+// `porEstado` the statement reads the items' state.
 struct Texto {
     QString selecao;   // "select" to the end of the joins
     QStringList base;  // its own conditions
     QString resto;     // grouping and ordering
+    QStringList baseLinha = {};
+    bool porEstado = false;
 };
 Texto texto(InstrucaoMvto instrucao);
 
@@ -107,8 +120,7 @@ struct Condicoes {
     void lista(const char* coluna, const QString& nome, const QString& texto, const QString& rotulo);
 
     // The active company's lines: on the line itself, or the document's lines.
-    // `linhaSondada`: the line is looked up by its document, so no index on the company.
-    void empresa(bool naLinha, bool linhaSondada = false);
+    void empresa(bool naLinha);
     // The coupon series the window's radio buttons leave out.
     void serieCupom(const ContextoRelatorio& ctx, const char* coluna);
     // Operations that are neither services nor outside ICMS and IPI.
@@ -134,6 +146,14 @@ QString ordemDetalhe(bool porEntrada);
 
 // The statement with its conditions set on a new query of the shared connection.
 std::unique_ptr<db::Query> montar(const Texto& t, const Condicoes& c, const QString& resto);
+// A statement over the book's items: the derived table "it" (frame::ColunasItemDoLivro)
+// of the items of the documents (nf, it and the item's operation op) under
+// `doItem` and of the lines without a document (alf, its operation op) under
+// `daLinha`, each branch taking the period and the filters at its own level so
+// each reads by its indexes; `condicionar` adds to each the conditions a
+// statement takes alike at either level (its Nivel, and whether it is the items').
+using Condicionar = std::function<void(Condicoes&, const Nivel&, bool item)>;
+std::unique_ptr<db::Query> montarItens(const Texto& t, const Condicionar& condicionar, const QString& resto);
 // Opens it, showing the full statement under `titulo` first when the base
 // module asks to see every statement.
 void abrirMostrando(db::Query& q, const QString& titulo);

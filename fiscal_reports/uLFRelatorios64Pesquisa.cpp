@@ -6,6 +6,7 @@
 #include "DbGrid.h"
 #include "Udatamod.h"
 #include "uDados.h"
+#include "uLFDocumentosEmDobro.h"
 #include "uLFExportaGIA.h"
 #include "uLFRelatoriosRotinas.h"
 #include "uLFRelatoriosTexto.h"
@@ -235,6 +236,11 @@ void TfmLFRelatorios64::MontarDadosRelatorio(const FiltroLF& filtro)
     if (despacho && registrado(*despacho, construtor)) {
         if (despacho->periodoGIA)
             ExigirMesReferenciaGIA(filtro);
+        // A book register names the documents in the book twice before it is written.
+        if (sRelatorioSelecionado.startsWith(QStringLiteral("Livros > ")))
+            if (const QString emDobro = frame::AvisoDocumentosEmDobro(filtro.dataDe, filtro.dataAte);
+                !emDobro.isEmpty())
+                ug::MostraAviso(emDobro, false);
 
         // Under the progress window, each statement a step: a cancel between them
         // or while the builder appends leaves the last search's slots and rows.

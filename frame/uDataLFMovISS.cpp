@@ -26,7 +26,7 @@ QString colunas()
                "ISS.DATA_MOV_ENT, ISS.EMITENTE, coalesce(Forn.FNOME, Cli.NOME) NOME, ISS.ESTADO, ISS.FILIAL, "
                "ISS.OPERACAO, ISS.CODIGO_FISCAL, ISS.TIPO_MOVIMENTO_ESC, ISS.VALOR_CONTABIL, ISS.BASE_CALCULO, "
                "ISS.ALIQ_ICMS, ISS.VL_ICMS, ISS.VL_OUTRAS, ISS.CODIGO_CONTABIL, ISS.AUX1, ISS.IAUX2, ISS.SAUX3, "
-               "ISS.FMCODSITUACAO "
+               "ISS.FMCODSITUACAO, ISS.CRCODIGO "
                "from ALFM2001 ISS left outer join AFVC0901 Op on Op.COD_OP = ISS.OPERACAO "
                "left outer join AUGC0501 Forn on Forn.FCOD = ISS.EMITENTE and Op.TIPO_OP in (%1) "
                "left outer join AUGC0301 Cli on Cli.CODIGO_CLIENTE = ISS.EMITENTE "
@@ -83,6 +83,8 @@ void TdmCtb::defineLFMovISS()
                    {"IAUX2", FieldType::Integer},
                    {"SAUX3", FieldType::String, 400},
                    {"FMCODSITUACAO", FieldType::String, 2},
+                   // The titles a conversion links to the line as it writes it.
+                   {"CRCODIGO", FieldType::String, 6},
                });
     q.fieldByName("DATA_DOC_FIS").setEditMask(QStringLiteral("!99/99/99;1;_"));
     q.fieldByName("DATA_MOV_ENT").setEditMask(QStringLiteral("!99/99/99;1;_"));

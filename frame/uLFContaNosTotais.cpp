@@ -1,5 +1,7 @@
 #include "uLFContaNosTotais.h"
 
+#include <stdexcept>
+
 namespace ctb::frame {
 
 QString DocumentoNaoCancelado(const QString& nf)
@@ -38,6 +40,68 @@ QString GrupoDoItemNaoCancelado(const QString& it)
     return QStringLiteral("not exists (select 1 from ALFM2001 lc where lc.FMNFCODIGO = %1.FMNFCODIGO and "
                           "lc.FMAGRUPA = %1.FMAGRUPA and not (%2))")
         .arg(it, LinhaNaoCancelada(QStringLiteral("lc")));
+}
+
+const std::vector<ColunaItemDoLivro>& ColunasItemDoLivro(bool estado)
+{
+    static const std::vector<ColunaItemDoLivro> colunas = {
+        {"FMNFCODIGO", "it.FMNFCODIGO", "-alf.CODIGO"},
+        {"FMAGRUPA", "it.FMAGRUPA", "alf.FMAGRUPA"},
+        {"MEITCFOP", "it.MEITCFOP", "coalesce(nullif(alf.OFCODIGOITEM, ''), alf.OPERACAO)"},
+        {"FMITCFOP", "it.FMITCFOP", "alf.CODIGO_FISCAL"},
+        {"FMITVALORCONTABIL", "it.FMITVALORCONTABIL", "alf.VALOR_CONTABIL"},
+        {"FMITICMSBASE", "it.FMITICMSBASE", "alf.BASE_CALCULO"},
+        {"FMITICMSVALOR", "it.FMITICMSVALOR", "alf.VL_ICMS"},
+        {"FMITICMSISENTO", "it.FMITICMSISENTO", "alf.VL_ISENTO"},
+        {"FMITICMSOUTRAS", "it.FMITICMSOUTRAS", "alf.VL_OUTRAS"},
+        {"FMITICMSSTBASE", "it.FMITICMSSTBASE", "alf.RBASE_SUBSTITUICAO"},
+        {"FMITICMSSTVALOR", "it.FMITICMSSTVALOR", "alf.RICMS_SUBSTITUICAO"},
+        {"FMITIPIBASE", "it.FMITIPIBASE", "alf.BASE_CALCULO_IPI"},
+        {"FMITIPIVALOR", "it.FMITIPIVALOR", "alf.VALOR_IPI"},
+        {"FMITIPIISENTO", "it.FMITIPIISENTO", "alf.ISENTO_IPI"},
+        {"FMITIPIOUTRAS", "it.FMITIPIOUTRAS", "alf.OUTRAS_IPI"},
+        {"FMITIPIVALOROBS", "it.FMITIPIVALOROBS", "alf.FMIPIVALOROBS"},
+        {"FMITPISBASE", "it.FMITPISBASE", "alf.FMPISBC"},
+        {"FMITPISVALOR", "it.FMITPISVALOR", "alf.FMPISVLR"},
+        {"FMITPISALIQUOTA", "it.FMITPISALIQUOTA", "alf.FMPISALIQ"},
+        {"FMITCOFINSBASE", "it.FMITCOFINSBASE", "alf.FMCOFINSBC"},
+        {"FMITCOFINSVALOR", "it.FMITCOFINSVALOR", "alf.FMCOFINSVLR"},
+        {"FMITCOFINSALIQUOTA", "it.FMITCOFINSALIQUOTA", "alf.FMCOFINSALIQ"},
+        {"FMITIRBASE", "it.FMITIRBASE", "0"},
+        {"FMITIRALIQUOTA", "it.FMITIRALIQUOTA", "0"},
+        {"FMITIRVALOR", "it.FMITIRVALOR", "0"},
+        {"FMITCSLLBASE", "it.FMITCSLLBASE", "0"},
+        {"FMITCSLLALIQUOTA", "it.FMITCSLLALIQUOTA", "0"},
+        {"FMITCSLLVALOR", "it.FMITCSLLVALOR", "0"},
+        {"FMITVALORICMSUFDEST", "it.FMITVALORICMSUFDEST", "alf.FMVALORICMSUFDEST"},
+        {"FMITVALORICMSUFREMET", "it.FMITVALORICMSUFREMET", "alf.FMVALORICMSUFREMET"},
+        {"FMITVALORICMSFCPDEST", "it.FMITVALORICMSFCPDEST", "alf.FMVALORFCPICMS"},
+        {"MEEMITENTE", "nf.MEEMITENTE", "alf.EMITENTE"},
+        {"FMNFCANCELADO", "nf.FMNFCANCELADO",
+         QStringLiteral("case when %1 then 'N' else 'S' end").arg(LinhaNaoCancelada(QStringLiteral("alf")))},
+        {"FMNFCODSITUACAO", "nf.FMNFCODSITUACAO", "alf.FMCODSITUACAO"},
+        {"FMNFAPURACAO", "nf.FMNFAPURACAO",
+         "case when coalesce(alf.FMPISBC, 0) <> 0 or coalesce(alf.FMPISVLR, 0) <> 0 or coalesce(alf.FMCOFINSBC, 0) <> 0 "
+         "or coalesce(alf.FMCOFINSVLR, 0) <> 0 then 'P' else 'N' end"},
+    };
+    // A document keeps no state: its partner's is on the item's book line.
+    static const std::vector<ColunaItemDoLivro> comEstado = [] {
+        std::vector<ColunaItemDoLivro> c = colunas;
+        c.push_back({"ESTADO",
+                     "(select max(lg.ESTADO) from ALFM2001 lg where lg.FMNFCODIGO = it.FMNFCODIGO and "
+                     "lg.FMAGRUPA = it.FMAGRUPA)",
+                     "alf.ESTADO"});
+        return c;
+    }();
+    return estado ? comEstado : colunas;
+}
+
+QString ColunaDaLinhaSemDocumento(const QString& nome)
+{
+    for (const ColunaItemDoLivro& c : ColunasItemDoLivro(true))
+        if (c.nome == nome)
+            return c.daLinha;
+    throw std::logic_error("ColunaDaLinhaSemDocumento: " + nome.toStdString());
 }
 
 QString Centavos(const QString& coluna) { return QStringLiteral("trunc(%1, 2)").arg(coluna); }

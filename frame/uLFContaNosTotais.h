@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace ctb::frame {
 
 // The situation code of a denied document; a constant, so the statements other
@@ -33,6 +35,22 @@ QString LinhaConta(const QString& alf, const QString& nf);
 QString LinhaOuDocumentoCancelado(const QString& alf, const QString& nf);
 // No book line of the group of the item `it` is flagged cancelled.
 QString GrupoDoItemNaoCancelado(const QString& it);
+
+// A line without a book document (a classic or per-CFOP conversion's, a typed
+// one) read as an item of its own, so what sums items counts what the
+// registers' detail counts in every conversion mode: each column of the book's
+// items and documents the statements over items read, as the item `it` and its
+// document `nf` give it, and as such a line `alf` gives it (its code negated as
+// the document's, its own amounts, marks and situation; its PIS/COFINS assessed
+// when it carries them). With `estado`, the partner's state too (ESTADO), which
+// an item reads from its book line: a look-up per item only the statements by
+// state pay.
+struct ColunaItemDoLivro {
+    QString nome, doItem, daLinha;
+};
+const std::vector<ColunaItemDoLivro>& ColunasItemDoLivro(bool estado = false);
+// The column `nome` of that list as such a line gives it.
+QString ColunaDaLinhaSemDocumento(const QString& nome);
 
 // A stored amount as paper and files carry it: brought to the cent by
 // truncation (toward zero: 10,0050 is 10,00, -5,0040 is -5,00), each row once,

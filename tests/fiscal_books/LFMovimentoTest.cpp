@@ -748,6 +748,40 @@ TEST_F(LFMovimentoTest, AMessageThatFailsToReadIsReportedAndTheTextsBeforeItStay
 // The model is the key of the declaration files, and a typed line has no invoice
 // to be converted from again: saving asks for it, the line staying as typed, and
 // closing with a half-typed line without it, whichever way, keeps the window open.
+// In the item-level mode a line typed for a document the book already holds
+// from a conversion (model, series, number, partner and operation) is saved
+// only when the user says so: "Não", the default, and a question closed without
+// an answer save nothing and keep the line as typed.
+TEST_F(LFMovimentoTest, ALineTypedForAConvertedDocumentAsksBeforeItIsSaved)
+{
+    dm->GravarConfigEmpresa("LFOPERACAOITEM", "O");
+    const int documento = fx->documentoLivro({.operacao = "E", .documento = "321", .emitente = "00001", .serie = "1",
+                                              .modelo = "55"});
+    fx->linhaLivro({.documento = documento, .cfop = "01999", .movimento = "E", .numero = "321", .emitente = "00001",
+                    .operacao = "00501", .serie = "1", .colunas = {{"FMMODELO", "55"}}});
+    dm->IBTransaction1().commitRetaining();
+    const QString pergunta = "O documento 321 série 1, modelo 55, do emitente 00001 e operação 00501 já está no livro "
+                             "fiscal, convertido do faturamento. Gravado também este lançamento, o documento estará "
+                             "duas vezes nos livros, nas apurações e nos arquivos. Deseja gravá-lo mesmo assim?";
+    TfmLFMovimento& f = janela();
+    digitaEntrada(f, "321");
+    digita(f.dbedModelo, "55");
+    digita(f.dbedOperacao, "501");
+    for (const char* resposta : {"", "Não"}) {
+        driver.expectQuestion(pergunta, resposta);
+        aperta(f.bbSalvar);
+        EXPECT_EQ(driver.pending(), 0u);
+        EXPECT_EQ(q().state(), db::DataSetState::Insert) << resposta;
+        EXPECT_EQ(scalar("select count(*) from ALFM2001 where NUMERO_DOCUMENTO = '321'").asInt(), 1) << resposta;
+    }
+    ASSERT_FALSE(driver.seen().empty());
+    EXPECT_EQ(driver.seen().back().buttons, (QStringList{"Não", "Sim"}));  // the first the default
+    driver.expectQuestion(pergunta, "Sim");
+    aperta(f.bbSalvar);
+    EXPECT_EQ(q().state(), db::DataSetState::Browse);
+    EXPECT_EQ(scalar("select count(*) from ALFM2001 where NUMERO_DOCUMENTO = '321'").asInt(), 2);
+}
+
 TEST_F(LFMovimentoTest, SavingATypedLineAsksForItsModelAndClosingKeepsTheHalfTypedLine)
 {
     TfmLFMovimento& f = janela();

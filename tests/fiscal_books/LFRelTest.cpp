@@ -472,6 +472,21 @@ TEST_F(LFRelTest, AFileThatCannotBeWrittenStopsBeforeTheProgram)
     EXPECT_TRUE(fmLFRelatorios);  // the user can fix it and run again
 }
 
+// The tax register that cannot be written (a folder stands where its file goes)
+// stops the run with the reason: no program, no movement file said written
+// without it.
+TEST_F(LFRelTest, ATaxRegisterThatCannotBeWrittenStopsTheRunWithItsReason)
+{
+    ASSERT_GT(scalar("select count(*) from ALFC30IM").asInt(), 0);
+    programa("touch rodou.txt");
+    ASSERT_TRUE(sistema.mkpath("ALFC30IM.txt"));
+    driver.expectWarning("Registro de impostos não gravado em " + QDir::toNativeSeparators(arquivo("ALFC30IM.txt")));
+    fm().bbVisualiza->click();
+    EXPECT_FALSE(QFile::exists(arquivo("rodou.txt")));
+    EXPECT_FALSE(QFile::exists(arquivo("ALFM20.Txt")));
+    EXPECT_TRUE(fmLFRelatorios);
+}
+
 TEST_F(LFRelTest, OpensFromTheDispatcherAndTheKeyboardReachesEveryControl)
 {
     ShowJanelaCtb("fmLFRelatorios");

@@ -129,17 +129,19 @@ protected:
 
     // The book's declared rows, by document (number as the file writes it), CFOP
     // and the columns given, summed as the registers print them (each line's
-    // amount to the cent, then added): lines of an ICMS operation, not cancelled,
-    // of the transport model or of the others but the coupon's and the NFC-e's.
+    // amount to the cent, then added): lines of an ICMS operation, neither they
+    // nor their document cancelled (a denied one declared without amounts), of
+    // the transport model or of the others but the coupon's and the NFC-e's.
     QStringList livro(const QString& agrupar, const QStringList& somas, bool transporte,
                       const QString& ter = QString())
     {
         QString sql = "select lpad(trim(coalesce(D.MEDOCUMENTO, L.NUMERO_DOCUMENTO)), 6, '0'), "
                       "substring(L.CODIGO_FISCAL from 2 for 4)" + agrupar;
         for (const QString& s : somas)
-            sql += ", sum(trunc(L." + s + ", 2))";
+            sql += ", sum(iif(coalesce(D.FMNFCODSITUACAO, L.FMCODSITUACAO, '') = '04', 0, trunc(L." + s + ", 2)))";
         sql += " from ALFM2001 L left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO "
                "where L.IAUX2 = 1 and coalesce(L.AUX1, '') <> 'ISS' and coalesce(L.FMCANCELADO, 'N') <> 'S' "
+               "and coalesce(D.FMNFCANCELADO, 'N') <> 'S' "
                "and L.TIPO_MOVIMENTO_ESC in ('E', 'S') and coalesce(D.FMNFMODELO, L.FMMODELO) ";
         sql += transporte ? "= '57'" : "not in ('57', '2D', '65')";
         sql += " group by 1, 2" + QString(agrupar.isEmpty() ? "" : ", 3") + ter;

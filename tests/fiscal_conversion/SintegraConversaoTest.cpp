@@ -417,6 +417,171 @@ TEST_F(SintegraConversaoTest, ALineOfUncertainDocumentIsNamedAndItsInvoicesAreNo
     }
 }
 
+// A line typed for a CT-e (its number, sender, operation, series and model 57)
+// gives way to the CT-e converted through the tab, as a typed line gives way to
+// its invoice: one book line, carrying the titles made from the typed one, one
+// record 70, the balance of the records 88 its value once, the line named and
+// its deletion in the audit log.
+TEST_F(SintegraConversaoTest, TheCteTabReplacesTheLineTypedForTheCte)
+{
+    dm->AbreEmpresa();
+    dm->GravarConfigEmpresa("CONVERTER_CTE", "S");
+    fx->conhecimento({.numero = "000071", .filial = dm->sFilial, .valor = v("350")});
+    const int digitada = fx->linhaLivro({.cfop = "05102", .valor = v("350"), .data = QDate(2024, 3, 10),
+                                         .numero = "000071", .emitente = "00001", .operacao = "501",
+                                         .dataMovimento = QDate(2024, 3, 10), .serie = "1", .filial = dm->sFilial,
+                                         .colunas = {{"FMMODELO", "57"}, {"ESTADO", "SC"}, {"CRCODIGO", "C00071"}}});
+    TfmLFConversao& w = janela();
+    w.pcConversao->setActivePage(w.tsConhecimento);
+    w.bbPesquisar->click();
+    driver.expectWarning(QString("Lançamento(s) digitado(s) no livro fiscal substituído(s) pelo documento convertido: "
+                                 "000071 série 1 de 10/03/2024 (lançamento %1).")
+                             .arg(digitada));
+    driver.expectWarning(Sucesso);
+    w.bbConverter->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    w.Close();
+
+    EXPECT_EQ(contar("select count(*) from ALFM2001"), 1);
+    EXPECT_EQ(contar("select count(*) from ALFM2001 L join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO "
+                     "where L.NUMERO_DOCUMENTO = '000071' and L.CRCODIGO = 'C00071'"),
+              1);
+    EXPECT_EQ(contar(QString("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001' and LGACAO = 'Excluiu "
+                             "registro atual dos livros fiscais' and LGDETALHE starting with 'Registro: %1,'")
+                         .arg(digitada)),
+              1);
+    const QStringList linhas = gerar();
+    QStringList r70, saldo;
+    for (const QString& l : doTipo(linhas, "70"))
+        r70 << posicoes(l, 46, 51) + " " + centavos(posicoes(l, 56, 68));
+    for (const QString& l : doTipo(linhas, "88"))
+        if (posicoes(l, 12, 15) == "1500")
+            saldo << centavos(posicoes(l, 30, 42));
+    EXPECT_EQ(r70, QStringList{"000071 35000"});
+    EXPECT_EQ(saldo, QStringList{"35000"});
+}
+
+// The conversion of March 2024 replaces only lines of March 2024: an invoice
+// whose typed line is of February (locked for the fiscal books) or of March 2023
+// is named and not converted, its line kept as it was; the typed line of March
+// gives way, its deletion audited, and the titles made from it (CRCODIGO) stay
+// linked to the invoice's line; in every mode.
+TEST_F(SintegraConversaoTest, AConversionReplacesOnlyLinesOfItsPeriodThatAreNotLocked)
+{
+    for (const char* modo : {"O", "", "S"}) {
+        SCOPED_TRACE(std::string("mode \"") + modo + "\"");
+        limpar();
+        dm->Database1.execute("delete from AUGC03BP");
+        dm->Database1.execute("delete from AUGC04LG");
+        for (const char* numero : {"000401", "000402", "000403"})
+            nota({.documento = numero, .cliente = "00001", .total = v("80"), .itens = {item("1001", "80", "17")}},
+                 {{"MEMODELO", "55"}, {"BCI", v("80")}, {"TOTAL_ICMS", v("13.60")}});
+        auto digitada = [&](const char* numero, QDate dia) {
+            return fx->linhaLivro({.cfop = "05102", .valor = v("80"), .data = dia, .numero = numero,
+                                   .emitente = "00001", .operacao = "501", .dataMovimento = dia, .serie = "1",
+                                   .filial = "01", .colunas = {{"FMMODELO", "55"}, {"CRCODIGO", numero}}});
+        };
+        const int fevereiro = digitada("000401", QDate(2024, 2, 15));
+        const int outroAno = digitada("000402", QDate(2023, 3, 15));
+        const int marco = digitada("000403", QDate(2024, 3, 15));
+        dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
+        dm->Database1.execute("insert into AUGC03BP values (1, 'LF', '2024-02-01', '2024-02-29')");
+        converterNoModo(
+            modo,
+            {QString("Lançamento(s) digitado(s) no livro fiscal substituído(s) pelo documento convertido: 000403 série 1 "
+                     "de 15/03/2024 (lançamento %3).\r"
+                     "Documento(s) não convertido(s), por haver no livro fiscal lançamento(s) do mesmo documento fora "
+                     "do período convertido ou em período bloqueado, que a conversão não substitui: nota 000401 série "
+                     "1: 000401 série 1 de 15/02/2024 (lançamento %1); nota 000402 série 1: 000402 série 1 de "
+                     "15/03/2023 (lançamento %2). Converta o documento no período do lançamento, ou exclua o lançamento "
+                     "e converta o documento de novo.")
+                 .arg(fevereiro)
+                 .arg(outroAno)
+                 .arg(marco)});
+        // The two lines as they were, alone for their invoices; the March invoice's line carries the titles.
+        QStringList livro;
+        db::Statement l(dm->Database1, "select NUMERO_DOCUMENTO, CODIGO, extract(year from DATA_DOC_FIS), "
+                                       "extract(month from DATA_DOC_FIS), CRCODIGO from ALFM2001 "
+                                       "order by NUMERO_DOCUMENTO, CODIGO");
+        l.execute();
+        while (l.fetch())
+            livro << QStringList{l.value(0).asString(), l.value(1).asString(), l.value(2).asString(),
+                                 l.value(3).asString(), l.value(4).asString().trimmed()}
+                         .join(' ');
+        ASSERT_EQ(livro.size(), 3);
+        EXPECT_EQ(livro.mid(0, 2), (QStringList{QString("000401 %1 2024 2 000401").arg(fevereiro),
+                                                QString("000402 %1 2023 3 000402").arg(outroAno)}));
+        EXPECT_TRUE(livro[2].startsWith("000403 ") && livro[2].endsWith(" 2024 3 000403")) << livro[2].toStdString();
+        EXPECT_EQ(contar("select count(*) from ALFM20NF where MEDOCUMENTO in ('000401', '000402')"), 0);
+        EXPECT_EQ(contar(QString("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001' and LGDETALHE starting "
+                                 "with 'Registro: %1,'")
+                             .arg(marco)),
+                  1);
+        EXPECT_EQ(contar("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001'"), 1);
+        dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "N");
+    }
+}
+
+// The titles made from a typed line (CRCODIGO) pass to the lines that replace it
+// in the unit of work that replaces it: a link that fails undoes the replacement,
+// the typed line and its titles left as they were, in the book and as another
+// attachment sees it; once it can be written, every line of the invoice (its goods
+// and service lines in the classic mode) carries them; in every mode. An NF-e
+// series: the classic mode books the invoice under "01" and deletes the line
+// typed under its own series, as the other modes do.
+TEST_F(SintegraConversaoTest, TheTitlesOfAReplacedLineAreLinkedInTheUnitThatReplacesIt)
+{
+    dm->GravarConfigEmpresa("SERIES_NFE", "1");
+    for (const char* modo : {"O", "", "S"}) {
+        SCOPED_TRACE(std::string("mode \"") + modo + "\"");
+        limpar();
+        for (const char* tabela : {"ALFM20IT", "ALFM20NF", "AUGC04LG"})
+            dm->Database1.execute(QString("delete from ") + tabela);
+        nota({.documento = "000404", .cliente = "00001", .total = v("130"), .itens = {item("1001", "80", "17")}},
+             {{"MEMODELO", "55"}, {"BCI", v("80")}, {"TOTAL_ICMS", v("13.60")}, {"MEVALORSERVICO", v("50")}});
+        const int digitada = fx->linhaLivro({.cfop = "05102", .valor = v("130"), .data = QDate(2024, 3, 15),
+                                             .numero = "000404", .emitente = "00001", .operacao = "501",
+                                             .dataMovimento = QDate(2024, 3, 15), .serie = "1", .filial = "01",
+                                             .colunas = {{"FMMODELO", "55"}, {"CRCODIGO", "T00404"}}});
+        dm->Database1.execute("create exception E_TITULOS 'títulos travados'");
+        dm->Database1.execute("create trigger T_TITULOS for ALFM2001 before insert or update as begin if "
+                              "(coalesce(new.CRCODIGO, '') <> coalesce(old.CRCODIGO, '')) then exception E_TITULOS; end");
+        dm->IBTransaction1().commitRetaining();
+        dm->GravarConfigEmpresa("LFOPERACAOITEM", modo);
+
+        TfmLFConversao& w = janela();
+        w.ckNaoValidaSPED->setChecked(true);
+        w.bbPesquisar->click();
+        driver.expectQuestion("Já existem registros convertidos nesse período!", "Sim");
+        driver.expectError("títulos travados");
+        w.bbConverter->click();
+        EXPECT_EQ(driver.pending(), 0u);
+        w.Close();
+        const QStringList comoEra{QString("000404 %1 T00404").arg(digitada)};
+        EXPECT_EQ(vistosDeFora({"NUMERO_DOCUMENTO", "CODIGO", "CRCODIGO"}, "CODIGO"), comoEra);
+        QStringList noLivro;
+        db::Statement l(dm->Database1, "select NUMERO_DOCUMENTO, CODIGO, CRCODIGO from ALFM2001 order by CODIGO");
+        for (l.execute(); l.fetch();)
+            noLivro << QStringList{l.value(0).asString(), l.value(1).asString(), l.value(2).asString().trimmed()}
+                           .join(' ');
+        EXPECT_EQ(noLivro, comoEra);
+        EXPECT_EQ(contar("select count(*) from ALFM20NF"), 0);
+
+        dm->Database1.execute("drop trigger T_TITULOS");
+        dm->Database1.execute("drop exception E_TITULOS");
+        dm->IBTransaction1().commitRetaining();
+        converterNoModo(modo, {QString("Lançamento(s) digitado(s) no livro fiscal substituído(s) pelo documento "
+                                       "convertido: 000404 série 1 de 15/03/2024 (lançamento %1).")
+                                   .arg(digitada)});
+        const QStringList linhas = vistosDeFora({"NUMERO_DOCUMENTO", "CODIGO", "CRCODIGO"}, "CODIGO");
+        EXPECT_EQ(linhas.size(), QString(modo).isEmpty() ? 2 : 1) << linhas.join(" | ").toStdString();
+        for (const QString& linha : linhas)
+            EXPECT_TRUE(linha.startsWith("000404 ") && linha.endsWith(" T00404")
+                        && linha != QString("000404 %1 T00404").arg(digitada))
+                << linha.toStdString();
+    }
+}
+
 // Transport documents converted through the window's CT-e tab: records 70 with the
 // book's sums, never records 50 or 54; the box "70" off leaves them out, and
 // their partners out of the records 88. One of a model the layout has no code

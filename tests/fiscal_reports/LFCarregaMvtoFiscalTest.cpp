@@ -284,8 +284,8 @@ TEST_F(LFCarregaMvtoFiscalTest, TheCouponSeriesNotChosenIsLeftOut)
             std::unique_ptr<db::Query> q = carregar(flags, c, filtro());
             const QStringList series = flags.bAgruparCFOPItem ? QStringList() : chaves(*q, "SERIE");
             if (flags.bAgruparCFOPItem) {
-                // Items: the coupon's 10 or 20 in operation 501's total.
-                const Currency esperado = Currency(100 + 5) + (QString(fica) == "RZ" ? Currency(10) : Currency(20));
+                // Items (and the line without a document): the coupon's 10 or 20 in operation 501's total.
+                const Currency esperado = Currency(100 + 5 + 30) + (QString(fica) == "RZ" ? Currency(10) : Currency(20));
                 EXPECT_EQ(somas(*q, "OPERACAO", "VLR_CONTABIL")["501"], esperado) << escolhida;
             } else {
                 EXPECT_TRUE(series.contains(fica)) << escolhida;
@@ -339,9 +339,9 @@ TEST_F(LFCarregaMvtoFiscalTest, EachDirectionReadsItsGroupsAndItsDate)
         datas << s->fieldByName("DATA_DOC_FIS").asDateTime().toString("dd/MM hh:mm");
     EXPECT_TRUE(datas.contains("31/03 14:30"));
     EXPECT_FALSE(datas.contains("01/04 00:00"));
-    // The same at item level, through the documents' dates.
+    // The same at item level, through the documents' dates (the line without one by its own).
     std::unique_ptr<db::Query> i = carregar(FlagsLF{.bSaida = true, .bAgruparCFOPItem = true});
-    EXPECT_EQ(somas(*i, "OPERACAO", "VLR_CONTABIL")["501"], Currency(100 + 10 + 5));
+    EXPECT_EQ(somas(*i, "OPERACAO", "VLR_CONTABIL")["501"], Currency(100 + 10 + 5 + 30));
 }
 
 TEST_F(LFCarregaMvtoFiscalTest, AGroupIsMarkedOnlyWhenItsValueExceedsItsParts)
@@ -370,7 +370,7 @@ TEST_F(LFCarregaMvtoFiscalTest, AGroupIsMarkedOnlyWhenItsValueExceedsItsParts)
     EXPECT_EQ(chaves(*munE, "MUNICIPIO"), (QStringList{"Blumenau"}));
 }
 
-TEST_F(LFCarregaMvtoFiscalTest, CancelledAndDocumentlessLinesOnlyInTheDetail)
+TEST_F(LFCarregaMvtoFiscalTest, CancelledLinesOnlyInTheDetailDocumentlessOnesEverywhere)
 {
     std::unique_ptr<db::Query> d = carregar(Sai);
     std::map<QString, QString> cancelado;
@@ -384,14 +384,15 @@ TEST_F(LFCarregaMvtoFiscalTest, CancelledAndDocumentlessLinesOnlyInTheDetail)
     EXPECT_TRUE(numeros.contains("000123456"));  // the electronic number in place of the line's
     EXPECT_FALSE(numeros.contains("000101"));
 
-    // Grouped: 05102 holds 100 + 10 (RZ) + 5 (the last day), neither 50 nor 30.
+    // Grouped: 05102 holds 100 + 10 (RZ) + 5 (the last day) + 30 (the line
+    // without a document, as the detail counts it), not the cancelled 50.
     for (const FlagsLF& flags :
          {FlagsLF{.bSaida = true, .bAgruparCFOP = true}, FlagsLF{.bSaida = true, .bAgruparUFCFOP = true}}) {
         std::unique_ptr<db::Query> q = carregar(flags);
-        EXPECT_EQ(somas(*q, "CFOP", "VLR_CONTABIL")["05102"], Currency(115));
+        EXPECT_EQ(somas(*q, "CFOP", "VLR_CONTABIL")["05102"], Currency(145));
     }
     std::unique_ptr<db::Query> nat = carregar(FlagsLF{.bSaida = true, .bAgruparCFOPItem = true});
-    EXPECT_EQ(somas(*nat, "OPERACAO", "VLR_CONTABIL")["501"], Currency(115));
+    EXPECT_EQ(somas(*nat, "OPERACAO", "VLR_CONTABIL")["501"], Currency(145));
 }
 
 TEST_F(LFCarregaMvtoFiscalTest, ListsAreMatchedAsDataAndTheImportSwitchKeepsOrDropsGroupThree)
@@ -458,7 +459,7 @@ TEST_F(LFCarregaMvtoFiscalTest, TheRangesAndTheBranchFilterLinesAndDocuments)
         const char* nome;
         FiltroLF filtro;
         QStringList numeros;  // the detail's exits
-        Currency itens;       // the exits' items by nature, all operations: 1,152 in all
+        Currency itens;       // the exits' items by nature, all operations: 1,182 in all
     };
     const auto com = [this](auto campo, const QString& valor) {
         FiltroLF f = filtro();
@@ -472,12 +473,12 @@ TEST_F(LFCarregaMvtoFiscalTest, TheRangesAndTheBranchFilterLinesAndDocuments)
         {"a number longer than the column", com(&F::nroDctoAte, "0001000"), {"000100"}, Currency(1045)},
         {"from a partner", com(&F::cliForDe, "00002"), {"000200"}, Currency(7)},
         {"up to a partner", com(&F::cliForAte, "00001 "), {"000100", "000123456", "000130", "000150"},
-         Currency(1145)},
+         Currency(1175)},
         {"a branch", com(&F::filial, "02"), {"000200"}, Currency(7)},
         {"a branch no line has", com(&F::filial, "2"), {}, Currency(0)},
         {"a branch longer than the column", com(&F::filial, "020"), {}, Currency(0)},
         {"blank values", com(&F::nroDctoDe, "   "), {"000100", "000123456", "000130", "000150", "000200"},
-         Currency(1152)},
+         Currency(1182)},
     };
     for (const Caso& c : casos) {
         std::unique_ptr<db::Query> d = carregar(Sai, contexto(), c.filtro);
@@ -565,17 +566,24 @@ TEST_F(LFCarregaMvtoFiscalTest, TheFiguresAreTheActiveCompanysOwn)
         "and substring(l.CODIGO_FISCAL from 2 for 1) in (%2) "
         "and ((l.TIPO_MOVIMENTO_ESC = 'S' and l.DATA_DOC_FIS >= '2024-03-01' and l.DATA_DOC_FIS < '2024-04-01') "
         "or (l.TIPO_MOVIMENTO_ESC = 'E' and l.DATA_MOV_ENT >= '2024-03-01' and l.DATA_MOV_ENT < '2024-04-01')) ";
-    const QString emDocumentoValido = "and d.FMNFCANCELADO = 'N' and coalesce(d.FMNFCODSITUACAO, '') <> '04' ";
+    // A line counts by its document's marks, one without a document by its own.
+    const QString emDocumentoValido = "and l.FMCANCELADO = 'N' and coalesce(d.FMNFCANCELADO, 'N') = 'N' "
+                                      "and coalesce(d.FMNFCODSITUACAO, l.FMCODSITUACAO, '') <> '04' ";
+    // The items of the documents that count, and each line without a document as its own item.
     const QString itens =
-        "from ALFM20IT i join ALFM20NF d on d.FMNFCODIGO = i.FMNFCODIGO "
+        "from (select i.MEITCFOP, i.FMITCFOP, i.FMITVALORCONTABIL, d.MESERIE, d.FMNFINDOPERACAO, "
+        "d.FMNFDATADOCUMENTO, d.FMNFDATAMOVIMENTO from ALFM20IT i join ALFM20NF d on d.FMNFCODIGO = i.FMNFCODIGO "
         "where d.FMNFCODIGO in (select l.FMNFCODIGO from ALFM2001 l where l.IAUX2 = 1) "
-        "and coalesce(d.MESERIE, '') <> '03' and d.FMNFCANCELADO = 'N' and coalesce(d.FMNFCODSITUACAO, '') <> '04' "
-        "and d.FMNFINDOPERACAO = '%1' "
+        "and d.FMNFCANCELADO = 'N' and coalesce(d.FMNFCODSITUACAO, '') <> '04' "
+        "union all select l.OPERACAO, l.CODIGO_FISCAL, l.VALOR_CONTABIL, l.SERIE, l.TIPO_MOVIMENTO_ESC, l.DATA_DOC_FIS, "
+        "l.DATA_MOV_ENT from ALFM2001 l where l.IAUX2 = 1 and l.FMCANCELADO = 'N' "
+        "and not exists (select 1 from ALFM20NF d where d.FMNFCODIGO = l.FMNFCODIGO)) i "
+        "where coalesce(i.MESERIE, '') <> '03' and i.FMNFINDOPERACAO = '%1' "
         "and substring(i.FMITCFOP from 2 for 1) in (%2) "
-        "and ((d.FMNFINDOPERACAO = 'S' and d.FMNFDATADOCUMENTO >= '2024-03-01' "
-        "and d.FMNFDATADOCUMENTO < '2024-04-01') "
-        "or (d.FMNFINDOPERACAO = 'E' and d.FMNFDATAMOVIMENTO >= '2024-03-01' "
-        "and d.FMNFDATAMOVIMENTO < '2024-04-01')) ";
+        "and ((i.FMNFINDOPERACAO = 'S' and i.FMNFDATADOCUMENTO >= '2024-03-01' "
+        "and i.FMNFDATADOCUMENTO < '2024-04-01') "
+        "or (i.FMNFINDOPERACAO = 'E' and i.FMNFDATAMOVIMENTO >= '2024-03-01' "
+        "and i.FMNFDATAMOVIMENTO < '2024-04-01')) ";
     const QString grupoS = "'5', '6', '7'", grupoE = "'1', '2', '3'";
     const QString saidas = linhas.arg("S", grupoS), entradas = linhas.arg("E", grupoE);
     const QString itensSaida = itens.arg("S", grupoS), itensEntrada = itens.arg("E", grupoE);
@@ -629,7 +637,7 @@ TEST_F(LFCarregaMvtoFiscalTest, TheFiguresAreTheActiveCompanysOwn)
     }
     // Two figures by hand: company 2's 1,000 and 3,000 are in neither, nor the denied 4,000 and 5,000.
     std::unique_ptr<db::Query> s = carregar(FlagsLF{.bSaida = true, .bAgruparCFOP = true});
-    EXPECT_EQ(somas(*s, "CFOP", "VLR_CONTABIL")["05102"], Currency(115));
+    EXPECT_EQ(somas(*s, "CFOP", "VLR_CONTABIL")["05102"], Currency(145));
     std::unique_ptr<db::Query> e = carregar(FlagsLF{.bEntrada = true, .bAgruparCFOPItem = true});
     EXPECT_EQ(somas(*e, "OPERACAO", "VLR_CONTABIL")["101"], Currency(100));
 }

@@ -15,14 +15,17 @@
 #include <QTest>
 #include <algorithm>
 
-class LFRelatoriosJanelaTest : public FrameTest {
+// Over any window fixture `Base`, so a test of another window's fixture can
+// search the reports too.
+template <class Base>
+class JanelaRelatoriosTest : public Base {
 protected:
     void TearDown() override
     {
         if (ctb::frame::fmLFRelatorios64)
             ctb::frame::fmLFRelatorios64->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FrameTest::TearDown();
+        Base::TearDown();
     }
 
     ctb::fiscal_reports::TfmLFRelatorios64& fm()
@@ -57,7 +60,20 @@ protected:
         ASSERT_NE(no, nullptr) << caminho.toStdString();
         tv.setCurrentItem(no);
     }
+    // "&Pesquisar" of a register over March 2024 with the options at those
+    // positions ticked and the others not; the grid's lines.
+    QStringList pesquisar(const QString& relatorio, std::initializer_list<int> opcoes = {})
+    {
+        selecionar(relatorio);
+        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i)
+            fm().cklsOpcoesRel->setChecked(i, std::find(opcoes.begin(), opcoes.end(), i) != opcoes.end());
+        fm().deDataDe->setDate(QDate(2024, 3, 1));
+        fm().deDataAte->setDate(QDate(2024, 3, 31));
+        fm().btPesquisar->click();
+        return linhasDe(fm().cdsVertical);
+    }
 };
+using LFRelatoriosJanelaTest = JanelaRelatoriosTest<FrameTest>;
 
 // The window's loaders over book records each test writes with the fixture.
 class LFLivrosJanelaTest : public LFRelatoriosJanelaTest {
@@ -75,18 +91,6 @@ protected:
     static QStringList corpoDe(const QStringList& l) { return l.mid(0, l.indexOf(QString(300, u'-'))); }
     static QStringList totaisDe(const QStringList& l, int n) { return l.mid(l.indexOf(QString(300, u'-')) + 1, n); }
 
-    // "&Pesquisar" of a register over March 2024 with the options at those
-    // positions ticked and the others not; the grid's lines.
-    QStringList pesquisar(const QString& relatorio, std::initializer_list<int> opcoes = {})
-    {
-        selecionar(relatorio);
-        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i)
-            fm().cklsOpcoesRel->setChecked(i, std::find(opcoes.begin(), opcoes.end(), i) != opcoes.end());
-        fm().deDataDe->setDate(QDate(2024, 3, 1));
-        fm().deDataAte->setDate(QDate(2024, 3, 31));
-        fm().btPesquisar->click();
-        return linhasDe(fm().cdsVertical);
-    }
     // "&Visualizar", the preview saved as PDF, and the PDF's text.
     QString textoDoPdf()
     {

@@ -313,6 +313,8 @@ TEST_F(PlanosTest, TheRegisterAndAssessmentLoaders)
     // Every statement of the line loader was picked by some set.
     EXPECT_EQ(porLinha.size(), 8u);
     EXPECT_TRUE(lidas("ALFM20IT"));
+    // The PIS/COFINS registers' summary by state, over the book's items and the lines without a document.
+    EXPECT_TRUE(lidas("group by it.ESTADO"));
     conferir("register loaders");
 }
 
