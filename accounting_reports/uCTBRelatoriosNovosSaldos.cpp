@@ -6,6 +6,7 @@
 #include "Statement.h"
 #include "Transaction.h"
 #include "Udatamod.h"
+#include "uCancelamento.h"
 #include "uCotacaoMoeda.h"
 #include "uDados.h"
 #include "uJanela.h"
@@ -244,14 +245,19 @@ void reconstruirOutraMoeda(const QString& moeda, const QDate& primeiroDia, const
 
     const QString texto = textoProgresso(mes);
     ug::PreparaSplashForm(int(contas.size()), texto, QStringLiteral("Mostrar"));
+    int feitas = 0;
     for (const auto& c : contas) {
         if (c.tipo == u"A") {
             try {
                 VerificaSaldoAnterior(c.conta, mes, moeda, c.creditos, c.debitos, c.ordenacao);
+                ++feitas;
             } catch (const Abort&) {
                 throw;
             } catch (const std::exception& e) {
-                // One account's failure is reported; the others are still written.
+                // One account's failure is reported; the others are still written,
+                // unless the connection is gone.
+                ug::PararSeConexaoPerdida(
+                    e, QStringLiteral("Contas atualizadas: %1 de %2.").arg(feitas).arg(contas.size()));
                 ug::TratarExcecaoBanco(QStringLiteral("AtualizaSaldoContas"), e, sqlDoErro(e, QString()));
             }
         }

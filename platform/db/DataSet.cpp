@@ -613,23 +613,28 @@ void DataSet::post()
     if (!isEditing())
         return;
     fireUpdateData();
-    runWrite(onPostError, [this] {
-        // BeforePost and the write share one savepoint: a refused or failed
-        // write also undoes what the rule wrote on the side.
-        auto unit = beginWriteUnit();
-        if (beforePost)
-            beforePost(*this);
-        assignOnPost();
-        checkRequired();
-        if (unit)
-            unit->lastWriteFollows();
-        if (m_state == DataSetState::Insert)
-            writeInsert(m_buffer);
-        else
-            writeModify(m_old, m_buffer);
-        if (unit)
-            unit->commit();
-    });
+    try {
+        runWrite(onPostError, [this] {
+            // BeforePost and the write share one savepoint: a refused or failed
+            // write also undoes what the rule wrote on the side.
+            auto unit = beginWriteUnit();
+            if (beforePost)
+                beforePost(*this);
+            assignOnPost();
+            checkRequired();
+            if (unit)
+                unit->lastWriteFollows();
+            if (m_state == DataSetState::Insert)
+                writeInsert(m_buffer);
+            else
+                writeModify(m_old, m_buffer);
+            if (unit)
+                unit->commit();
+        });
+    } catch (const RecordChangedError&) {
+        rereadRefusedRow();
+        throw;
+    }
     // Swapped, not moved: the buffers keep their room for the next row.
     m_rows[m_cur].values.swap(m_buffer);
     m_buffer.clear();
@@ -660,6 +665,35 @@ void DataSet::runWrite(const ErrorEvent& onError, const std::function<void()>& w
             throw;
         }
     }
+}
+
+// The current row leaves the rows; the next one shown, else the prior, is current.
+void DataSet::dropCurrentRow()
+{
+    const int removed = m_cur;
+    m_rows.erase(m_rows.begin() + removed);
+    m_visibleValid = false;
+    m_cur = nextVisible(removed - 1);
+    if (m_cur < 0)
+        m_cur = priorVisible(removed);
+    m_bof = m_eof = m_cur < 0;
+}
+
+// Another user changed or deleted the row since it was read: what was typed
+// over it goes, and the row shows what is stored now, or goes when it is gone.
+void DataSet::rereadRefusedRow()
+{
+    discardEdit();
+    if (m_cur >= 0) {
+        const Reread r = refreshRow(m_rows[m_cur].values);
+        if (r == Reread::Found) {
+            computeCalcFields(m_rows[m_cur]);
+        } else if (r == Reread::Gone) {
+            dropCurrentRow();
+        }
+    }
+    fireStateChanged();
+    fireDataSetChanged();
 }
 
 void DataSet::discardEdit()
@@ -759,13 +793,7 @@ void DataSet::deleteRecord()
         }
         throw;
     }
-    const int removed = m_cur;
-    m_rows.erase(m_rows.begin() + removed);
-    m_visibleValid = false;
-    m_cur = nextVisible(removed - 1);
-    if (m_cur < 0)
-        m_cur = priorVisible(removed);
-    m_bof = m_eof = m_cur < 0;
+    dropCurrentRow();
     fireDataSetChanged();
     if (afterDelete)
         afterDelete(*this);
@@ -779,7 +807,7 @@ void DataSet::refresh()
     settlePendingRow(PendingRowOperation::Refresh);
     if (beforeRefresh)
         beforeRefresh(*this);
-    if (m_cur >= 0 && refreshRow(m_rows[m_cur].values)) {
+    if (m_cur >= 0 && refreshRow(m_rows[m_cur].values) != Reread::NoStatement) {
         computeCalcFields(m_rows[m_cur]);
     } else {
         const Bookmark b = bookmark();
@@ -795,6 +823,34 @@ void DataSet::refresh()
     fireDataSetChanged();
     if (afterRefresh)
         afterRefresh(*this);
+}
+
+QString DataSet::describeRow()
+{
+    if (onDescribeRow)
+        return onDescribeRow(*this);
+    QStringList partes;
+    for (const QString& k : keyFields())
+        if (Field* f = findField(k))
+            partes << f->displayLabel() + u' ' + f->displayText();
+    return partes.join(QStringLiteral(", "));
+}
+
+void DataSet::refreshRowsWhere(const QString& fieldName, const Value& value)
+{
+    checkActive();
+    const int slot = fieldByName(fieldName).index();
+    bool changed = false;
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (!(isEditing() && i == m_cur) && m_rows[i].values[slot] == value
+            && refreshRow(m_rows[i].values) == Reread::Found) {
+            computeCalcFields(m_rows[i]);
+            changed = true;
+        }
+    if (changed) {
+        m_visibleValid = false;
+        fireDataSetChanged();
+    }
 }
 
 // ---------------------------------------------------------------- filter

@@ -21,6 +21,12 @@ DbError::DbError(Kind kind, long gdsCode, int sqlCode, QString sqlState, QString
 
 bool DbError::hasCode(long code) const { return std::find(m_codes.begin(), m_codes.end(), code) != m_codes.end(); }
 
+bool DbError::savedByHolder() const
+{
+    return m_kind == Kind::LockConflict && hasCode(isc_update_conflict) && !hasCode(isc_lock_timeout)
+           && !hasCode(isc_lock_conflict);
+}
+
 QString DbError::userText() const
 {
     switch (m_kind) {
@@ -32,7 +38,8 @@ QString DbError::userText() const
             return QStringLiteral("O registro se refere a um código que não está cadastrado.");
         return QStringLiteral("O registro não pode ser excluído nem ter o código alterado: há registros ligados a ele.");
     case Kind::LockConflict:
-        return QStringLiteral("O registro está sendo alterado por outro usuário. Aguarde e tente novamente.");
+        return QStringLiteral("O registro está sendo alterado por outro usuário. Aguarde e tente novamente.")
+               + (m_record.isEmpty() ? QString() : u'\r' + m_record);
     case Kind::UpdateConflict:
         return QStringLiteral("O registro foi alterado por outro usuário ao mesmo tempo.\r"
                               "Atualize os dados e tente novamente.");

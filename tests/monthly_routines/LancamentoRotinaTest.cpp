@@ -1,4 +1,5 @@
 #include "Abort.h"
+#include "Connection.h"
 #include "Form.h"
 #include "FrameFixture.h"
 #include "ProcessoRotina.h"
@@ -67,7 +68,7 @@ TEST_F(LancamentoRotinaTest, APairIsPostedWholeOrNotAtAll)
          "Não vai fazer lançamento, pois não encontrou o cadastro da conta de débito", nullptr},
         {"crédito fora do plano", 5, 9999, "10", true, "",
          "Não vai fazer lançamento, pois não encontrou o cadastro da conta de Crédito", nullptr},
-        {"sem validar", 9998, 9999, "10", false, "", nullptr, "10.0000"},
+        {"sem validar", 5, 6, "10", false, "", nullptr, "10.0000"},
         {"validado", 5, 6, "10.129", true, "", nullptr, "10.1200"},
         {"vínculo C", 5, 6, "10", true, "C", nullptr, "10.0000"},
         {"negativo", 5, 6, "-50.00", false, "", nullptr, "-50.0000"},
@@ -135,6 +136,36 @@ TEST_F(LancamentoRotinaTest, APairIsPostedWholeOrNotAtAll)
     }
     // Machine postings write no audit line of their own.
     EXPECT_EQ(contar("select count(*) from AUGC04LG"), auditoria);
+}
+
+// Without its own check, or with the account found and then made synthetic by
+// another clerk before the pair is posted, a pair on an account the chart takes
+// no entries on is refused by the entry routine, and nothing of it is written.
+TEST_F(LancamentoRotinaTest, APairOnAnAccountTheChartTakesNoEntriesOnIsRefusedWhole)
+{
+    DadosPar foraDoPlano = Par(5, 9999, "10");
+    foraDoPlano.validar = false;
+    DadosPar sintetica = Par(9, 6, "10");
+    sintetica.validar = true;
+    for (const DadosPar* p : {&foraDoPlano, &sintetica}) {
+        if (p == &sintetica) {
+            db::Connection b(params);
+            b.open();
+            b.execute("update ACBC15PC set PCTIPO = 'S' where PACODIGO = 1 and PCCODIGO = 9");
+            b.shared().commit();
+        }
+        const qint64 antes = contar("select count(*) from ACBM19LC");
+        const qint64 grupos = contar("select count(*) from ACBM19LCRE");
+        try {
+            LancamentoContabil(*p);
+            ADD_FAILURE() << "posted";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+                "Conta Inválida. Lançamentos devem ser realizados apenas em contas analíticas."));
+        }
+        EXPECT_EQ(contar("select count(*) from ACBM19LC"), antes);
+        EXPECT_EQ(contar("select count(*) from ACBM19LCRE"), grupos);
+    }
 }
 
 // The window's method is the same posting.

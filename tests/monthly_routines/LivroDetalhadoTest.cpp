@@ -1,3 +1,4 @@
+#include "Connection.h"
 #include "Controls.h"
 #include "DbGrid.h"
 #include "FiscalFixture.h"
@@ -575,4 +576,38 @@ TEST_F(LivroDetalhadoTest, TheTabWalksFromTheKeyboard)
                                      "bbSair"}));
     EXPECT_TRUE(test::notReached(f, percurso).isEmpty()) << test::notReached(f, percurso).join(", ").toStdString();
     EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/livro_fiscal_detalhado.png"));
+}
+
+// Two clerks starting imports at once, each taking the "next free lot" before
+// either has posted (the other's rows not committed yet): two lots, each above
+// every lot stored, so neither import nor a deletion by lot touches the other's rows.
+TEST_F(LivroDetalhadoTest, TwoImportsStartedAtOnceTakeTwoLots)
+{
+    exec("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, PCCODIGO, LCLOTE, LCDATALANCAMENTO, LCVALORDEBITO) "
+         "values (gen_id(GEN_LCSEQUENCIA, 1), 1, 5, 4711, '2024-03-01', 1)");
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    f.LbLote->OnClick();
+    const int primeiro = f.EdLoteDet->text().toInt();
+    EXPECT_EQ(primeiro, 4712);
+    // The first clerk's import under way, on another attachment.
+    db::Connection b(params);
+    b.open();
+    b.execute("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, PCCODIGO, LCLOTE, LCDATALANCAMENTO, LCVALORDEBITO) "
+              "values (gen_id(GEN_LCSEQUENCIA, 1), 1, 5, :l, '2024-03-01', 1)",
+              {{"l", primeiro}});
+    // The fiscal-book import's label and this one's again: lots of their own.
+    f.Label13->OnClick();
+    const int segundo = f.edImpLocalDest->text().toInt();
+    f.LbLote->OnClick();
+    const int terceiro = f.EdLoteDet->text().toInt();
+    EXPECT_GT(segundo, primeiro);
+    EXPECT_GT(terceiro, segundo);
+    b.shared().commit();
+    // Lots stored later by hand are passed over too.
+    exec("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, PCCODIGO, LCLOTE, LCDATALANCAMENTO, LCVALORDEBITO) "
+         "values (gen_id(GEN_LCSEQUENCIA, 1), 1, 5, 9000, '2024-03-01', 1)");
+    commit();
+    f.LbLote->OnClick();
+    EXPECT_EQ(f.EdLoteDet->text(), "9001");
 }
