@@ -622,7 +622,9 @@ void DataSet::post()
                 beforePost(*this);
             assignOnPost();
             checkRequired();
-            if (unit)
+            // A modify may be refused once it ran (the row was changed by another
+            // user since it was read): it keeps the savepoint that undoes it.
+            if (unit && m_state == DataSetState::Insert)
                 unit->lastWriteFollows();
             if (m_state == DataSetState::Insert)
                 writeInsert(m_buffer);

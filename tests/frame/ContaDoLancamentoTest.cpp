@@ -91,7 +91,7 @@ TEST_F(ContaDoLancamentoTest, TheEntryRoutineWritesNothingOnAnAccountTheChartLac
         d.contraPartida = contra;
         d.lote = 700;
         d.historico = QStringLiteral("Rotina");
-        d.debito = Currency::fromInt(10);
+        d.debito = Currency(10);
         d.data = QDate(2024, 3, 20);
         d.empresa = 1;
         return d;
@@ -128,7 +128,7 @@ TEST_F(ContaDoLancamentoTest, ACorrelatedLegRewrittenOntoASyntheticAccountIsRefu
     ug::DadosLancamento d;
     d.conta = 9;
     d.lote = 3;
-    d.debito = Currency::fromInt(8500);
+    d.debito = Currency(8500);
     d.data = QDate(2024, 3, 6);
     d.empresa = 1;
     mudar(Mudancas[2], 9);

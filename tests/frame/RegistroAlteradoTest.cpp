@@ -45,7 +45,7 @@ QStringList linhas(Connection& c, const char* sql)
 struct Caso {
     const char* nome;
     // A reads the row: the dataset, current on it.
-    std::function<Query&(RegistroAlteradoTest&)> ler;
+    std::function<Query&()> ler;
     // B's save, committed.
     const char* salvaB;
     // A's edit of another column; the mirror question's answer ("" none asked).
@@ -73,36 +73,36 @@ TEST_F(RegistroAlteradoTest, ASaveOverARowAnotherClerkSavedIsRefusedAndWritesNot
     dm->IBTransaction1().commitRetaining();
 
     const Caso casos[] = {
-        {"lançamento, contra partida atualizada", [](RegistroAlteradoTest& t) -> Query& { return t.lancamentos(5); },
+        {"lançamento, contra partida atualizada", [this]() -> Query& { return lancamentos(5); },
          "update ACBM19LC set LCVALORDEBITO = 9000 where LCSEQUENCIA = 5; "
          "update ACBM19LC set LCVALORCREDITO = 9000 where LCSEQUENCIA = 6",
          [](Query& q) { q.fieldByName("LCHISTORICO").setValue("Venda NF 101 corrigida"); }, "Sim",
          "select LCSEQUENCIA, LCVALORDEBITO, LCVALORCREDITO, LCHISTORICO from ACBM19LC "
          "where LCSEQUENCIA in (5, 6) order by 1",
          "LCVALORDEBITO", "9000"},
-        {"lançamento, contra partida mantida", [](RegistroAlteradoTest& t) -> Query& { return t.lancamentos(5); },
-         "update ACBM19LC set LCVALORDEBITO = 9000 where LCSEQUENCIA = 5; "
-         "update ACBM19LC set LCVALORCREDITO = 9000 where LCSEQUENCIA = 6",
+        {"lançamento, contra partida mantida", [this]() -> Query& { return lancamentos(5); },
+         "update ACBM19LC set LCVALORDEBITO = 9500 where LCSEQUENCIA = 5; "
+         "update ACBM19LC set LCVALORCREDITO = 9500 where LCSEQUENCIA = 6",
          [](Query& q) { q.fieldByName("LCHISTORICO").setValue("Venda NF 101 corrigida"); }, "Não",
          "select LCSEQUENCIA, LCVALORDEBITO, LCVALORCREDITO, LCHISTORICO from ACBM19LC "
          "where LCSEQUENCIA in (5, 6) order by 1",
-         "LCVALORDEBITO", "9000"},
-        {"lançamento sem contra partida", [](RegistroAlteradoTest& t) -> Query& { return t.lancamentos(900); },
+         "LCVALORDEBITO", "9500"},
+        {"lançamento sem contra partida", [this]() -> Query& { return lancamentos(900); },
          "update ACBM19LC set LCDOCUMENTO = 'B' where LCSEQUENCIA = 900",
          [](Query& q) { q.fieldByName("LCHISTORICO").setValue("Outro histórico"); }, "",
          "select LCDOCUMENTO, LCHISTORICO from ACBM19LC where LCSEQUENCIA = 900", "LCDOCUMENTO", "B"},
         {"plano de contas",
-         [](RegistroAlteradoTest& t) -> Query& {
-             t.data().CarregaCtbConta(5, 1);
-             return t.data().quCtbContas;
+         [this]() -> Query& {
+             data().CarregaCtbConta(5, 1);
+             return data().quCtbContas;
          },
          "update ACBC15PC set PCDESCRICAO = 'Caixa Matriz' where PCCODIGO = 5 and PACODIGO = 1",
          [](Query& q) { q.fieldByName("PCPULAPAGINA").setValue("S"); }, "",
          "select PCDESCRICAO, PCPULAPAGINA from ACBC15PC where PCCODIGO = 5 and PACODIGO = 1", "PCDESCRICAO",
          "Caixa Matriz"},
         {"apuração de impostos",
-         [](RegistroAlteradoTest& t) -> Query& {
-             Query& q = t.data().quLFApuracaoImp;
+         [this]() -> Query& {
+             Query& q = data().quLFApuracaoImp;
              q.open();
              EXPECT_TRUE(q.locate("APCODIGO", {1}));
              return q;
@@ -111,8 +111,8 @@ TEST_F(RegistroAlteradoTest, ASaveOverARowAnotherClerkSavedIsRefusedAndWritesNot
          [](Query& q) { q.fieldByName("NUMERO_DOCUMENTO").setValue("0000310"); }, "",
          "select APFILIAL, NUMERO_DOCUMENTO from ALFM20AP", "APFILIAL", "02"},
         {"guia EPP",
-         [](RegistroAlteradoTest& t) -> Query& {
-             Query& q = t.data().quLFGuiaEPP;
+         [this]() -> Query& {
+             Query& q = data().quLFGuiaEPP;
              q.setParam("egCodigo", 1);
              q.open();
              return q;
@@ -126,7 +126,7 @@ TEST_F(RegistroAlteradoTest, ASaveOverARowAnotherClerkSavedIsRefusedAndWritesNot
     b.open();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        Query& q = c.ler(*this);
+        Query& q = c.ler();
         ASSERT_FALSE(q.isEmpty());
         for (const QString& sql : QString::fromUtf8(c.salvaB).split(u';'))
             b.execute(sql.trimmed());
@@ -173,7 +173,7 @@ TEST_F(RegistroAlteradoTest, AClerksOwnSavesOfAnEntryAndItsMirrorAreNeverRefused
     driver.expectQuestion("Deseja atualizar", "Sim");
     q.post();
     ASSERT_TRUE(q.locate("LCSEQUENCIA", {6}));
-    EXPECT_EQ(q.fieldByName("LCVALORCREDITO").asCurrency(), Currency::fromInt(9000));
+    EXPECT_EQ(q.fieldByName("LCVALORCREDITO").asCurrency(), Currency(9000));
     q.edit();
     q.fieldByName("LCHISTORICO").setValue("Venda conferida");
     driver.expectQuestion("Deseja atualizar", "Sim");
