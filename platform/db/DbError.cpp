@@ -21,12 +21,6 @@ DbError::DbError(Kind kind, long gdsCode, int sqlCode, QString sqlState, QString
 
 bool DbError::hasCode(long code) const { return std::find(m_codes.begin(), m_codes.end(), code) != m_codes.end(); }
 
-bool DbError::savedByHolder() const
-{
-    return m_kind == Kind::LockConflict && hasCode(isc_update_conflict) && !hasCode(isc_lock_timeout)
-           && !hasCode(isc_lock_conflict);
-}
-
 QString DbError::userText() const
 {
     switch (m_kind) {

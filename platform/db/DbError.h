@@ -42,9 +42,6 @@ public:
     // Every error code of the engine's status, first to last.
     const std::vector<long>& codes() const { return m_codes; }
     bool hasCode(long code) const;
-    // A row this write waited on was saved by its holder meanwhile (its commit
-    // ended the wait), rather than still held at the lock timeout.
-    bool savedByHolder() const;
 
 private:
     Kind m_kind;

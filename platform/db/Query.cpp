@@ -419,8 +419,9 @@ void Query::writeModify(const std::vector<Value>& oldRow, std::vector<Value>& ne
     try {
         written = &runUpdate(m_modify, m_update.modifySql, oldRow, newRow, true);
     } catch (const DbError& e) {
-        // Its holder saved the row while this write waited on it.
-        if (e.savedByHolder())
+        // The engine tells a row still held at the lock timeout and one its holder
+        // saved while this write waited alike: the row as stored now tells them apart.
+        if (e.kind() == DbError::Kind::LockConflict && changedSince(oldRow))
             throw RecordChangedError();
         throw;
     }
@@ -439,6 +440,19 @@ void Query::writeDelete(const std::vector<Value>& row)
 {
     if (runUpdate(m_delete, m_update.deleteSql, row, row).stmt->rowsAffected() == 0)
         throw RecordChangedError();
+}
+
+bool Query::changedSince(const std::vector<Value>& oldRow)
+{
+    std::vector<Value> now = oldRow;
+    if (!m_modify)
+        return false;
+    const Reread r = refreshRow(now);
+    if (r == Reread::Gone)
+        return true;
+    return r == Reread::Found && std::any_of(m_modify->stored.begin(), m_modify->stored.end(), [&](int slot) {
+               return !sameStored(now.at(slot), oldRow.at(slot));
+           });
 }
 
 DataSet::Reread Query::refreshRow(std::vector<Value>& row)

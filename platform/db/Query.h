@@ -90,6 +90,9 @@ private:
                         const std::vector<Value>& newRow, bool returnsStored = false);
     // A column's value as the field holds it.
     Value asRead(int slot, const Value& v) const;
+    // The row read by its key as read is gone, or a column the modify writes is
+    // stored otherwise than read.
+    bool changedSince(const std::vector<Value>& oldRow);
     qint64 nextGeneratorValue(const Generator& g);
     void mapColumns();
 

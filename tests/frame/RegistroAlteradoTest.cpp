@@ -238,6 +238,8 @@ TEST_F(RegistroAlteradoTest, ASaveWaitingOnARowAnotherClerkHoldsPaintsSaysSoAndN
     try {
         q.post();
         ADD_FAILURE() << "written over a row another clerk holds";
+    } catch (const DataSetError& e) {
+            throw;
     } catch (const LockConflict& e) {
         EXPECT_EQ(e.userText(),
                   "O registro está sendo alterado por outro usuário. Aguarde e tente novamente.\r" + registro);
