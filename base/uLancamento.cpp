@@ -18,27 +18,27 @@ QString ContaInvalida()
 
 namespace {
 
-// The select of an analytic account, as `alias`, of the company and code named by two parameters.
-QString Analitica(const QString& alias, const QString& empresa, const QString& conta)
+// The select of the account, as `alias`, of the company and code named by two parameters.
+QString DoPlano(const QString& alias, const QString& empresa, const QString& conta)
 {
-    return QStringLiteral("select 1 from ACBC15PC %1 where %1.PACODIGO = :%2 and %1.PCCODIGO = :%3 and %1.PCTIPO = 'A'")
+    return QStringLiteral("select 1 from ACBC15PC %1 where %1.PACODIGO = :%2 and %1.PCCODIGO = :%3")
         .arg(alias, empresa, conta);
 }
 
-// The refusal of a row whose account (or contra account) is not one the chart takes entries on.
+// The refusal of a row whose account (or contra account) the chart lacks.
 [[noreturn]] void RecusarConta(int empresa, int conta, int contraPartida)
 {
-    const int recusada = ContaAnalitica(empresa, conta) ? contraPartida : conta;
+    const int recusada = ContaNoPlano(empresa, conta) ? contraPartida : conta;
     throw std::runtime_error(
         (ContaInvalida() + QStringLiteral("\rConta: %1").arg(recusada)).toStdString());
 }
 
 }  // namespace
 
-bool ContaAnalitica(int empresa, int conta)
+bool ContaNoPlano(int empresa, int conta)
 {
     return !dmGlobal->Database1
-                .scalar(Analitica(QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("c")),
+                .scalar(DoPlano(QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("c")),
                         {{QStringLiteral("e"), empresa}, {QStringLiteral("c"), conta}})
                 .isNull();
 }
@@ -66,9 +66,9 @@ int InserirCtbLancamento(const DadosLancamento& d)
             "cast(:fmnfcfop as varchar(5)), cast(:tipo as varchar(1)), cast(:mov as varchar(2)), cast(:hoje as date), "
             "cast(:id as varchar(1)), cast(:local as varchar(2)), cast(:emitente as varchar(5)), "
             "cast(:pgseq as varchar(2)), cast(:crseq as varchar(10)) "
-            "from ACBC15PC c where c.PACODIGO = :emp and c.PCCODIGO = :conta and c.PCTIPO = 'A' "
+            "from ACBC15PC c where c.PACODIGO = :emp and c.PCCODIGO = :conta "
             "and (cast(:contra as integer) = 0 or exists (")
-            + Analitica(QStringLiteral("k"), QStringLiteral("emp"), QStringLiteral("contra"))
+            + DoPlano(QStringLiteral("k"), QStringLiteral("emp"), QStringLiteral("contra"))
             + QStringLiteral(")) returning LCSEQUENCIA"),
         {{QStringLiteral("conta"), d.conta},
          {QStringLiteral("lote"), d.lote},
@@ -147,7 +147,7 @@ void CtbAtualizarLancamentoCorrelacionado(const DadosLancamento& d, int sequenci
         QStringLiteral("update ACBM19LC set PCCODIGO = :conta, LCLOTE = :lote, CCCODIGO = :cc, LCVALORDEBITO = :deb, "
                        "LCVALORCREDITO = :cred, LCDATALANCAMENTO = :data, LCDOCUMENTO = :doc, LCHISTORICO = :hist, "
                        "HCCODIGO = :hc, LCID = :id where PACODIGO = :emp and LCSEQUENCIA = :seq and exists (")
-            + Analitica(QStringLiteral("c"), QStringLiteral("emp"), QStringLiteral("conta")) + u')',
+            + DoPlano(QStringLiteral("c"), QStringLiteral("emp"), QStringLiteral("conta")) + u')',
         {{QStringLiteral("conta"), d.conta},
          {QStringLiteral("lote"), d.lote},
          {QStringLiteral("cc"), orNull(d.centroCusto)},
@@ -162,7 +162,7 @@ void CtbAtualizarLancamentoCorrelacionado(const DadosLancamento& d, int sequenci
          {QStringLiteral("seq"), sequencia}});
     // Another user deleted the leg since it was read, or changed its account in the
     // chart: the group would be written half.
-    if (linhas == 0 && !ContaAnalitica(d.empresa, d.conta))
+    if (linhas == 0 && !ContaNoPlano(d.empresa, d.conta))
         RecusarConta(d.empresa, d.conta, 0);
     if (linhas == 0)
         throw std::runtime_error(QStringLiteral("O lançamento %1 não existe mais.").arg(sequencia).toStdString());

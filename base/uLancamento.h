@@ -43,16 +43,16 @@ struct DadosLancamento {
 // The field rule's message for an account that is not the company's or takes
 // no entries.
 QString ContaInvalida();
-// The company's account of that code exists and is analytic ("A"): it takes entries.
-bool ContaAnalitica(int empresa, int conta);
+// The company's chart holds an account of that code.
+bool ContaNoPlano(int empresa, int conta);
 
 // Inserts one ACBM19LC row on the shared transaction and returns its sequence
 // (from GEN_LCSEQUENCIA). It commits nothing: the caller makes the row durable
 // or undoes it with its own work. LCDATAINCLUSAO is today and LCID "N"; with
 // the month-end flag the entry closes its month: dated on the month's last day
 // (where the income statements look for closing entries), LCID "E". The
-// account, and the contra account when there is one, must be analytic accounts
-// of the company as the row is written (the chart may have changed since they
+// account, and the contra account when there is one, must be accounts of the
+// company's chart as the row is written (the chart may have changed since they
 // were read): otherwise nothing is written and ContaInvalida() is raised,
 // naming the account.
 int InserirCtbLancamento(const DadosLancamento& d);
@@ -70,8 +70,8 @@ int CtbInserirRegistroCorrelacionado(int empresa, int sequencia, int referencia)
 
 // Rewrites a stored entry of the company found by its sequence: account, lot,
 // cost centre, values, date, document, history, history code and `id` ("N" or
-// "E"). A sequence that no longer exists, or an account that is not an analytic
-// account of the company, raises; nothing is committed.
+// "E"). A sequence that no longer exists, or an account the company's chart
+// lacks, raises; nothing is committed.
 void CtbAtualizarLancamentoCorrelacionado(const DadosLancamento& d, int sequencia, const QString& id);
 
 // Deletes a stored entry of the company with its correlated-group link rows;

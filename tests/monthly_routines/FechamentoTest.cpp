@@ -512,6 +512,9 @@ protected:
             return;
         exec("insert into AUGC01PA (PACODIGO, PAEMPRAZAO) values (2, 'Filial Dois')");
         exec("update ACBC15PC set PCRATEIO = 'S' where PACODIGO = 1 and PCCODIGO in (52, 53)");
+        // The target branch keeps the same chart: a copy lands only on an account its chart holds.
+        exec("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PACODIGO, PCORDENACAO) "
+             "select PCCODIGO, PCDESCRICAO, PCTIPO, 2, PCORDENACAO from ACBC15PC where PACODIGO = 1");
         commit();
     }
     void entrada(int sequencia, int lote, int conta, int contra, const char* debito, const char* credito)

@@ -1,5 +1,4 @@
 #include "Abort.h"
-#include "Connection.h"
 #include "Form.h"
 #include "FrameFixture.h"
 #include "ProcessoRotina.h"
@@ -138,34 +137,23 @@ TEST_F(LancamentoRotinaTest, APairIsPostedWholeOrNotAtAll)
     EXPECT_EQ(contar("select count(*) from AUGC04LG"), auditoria);
 }
 
-// Without its own check, or with the account found and then made synthetic by
-// another clerk before the pair is posted, a pair on an account the chart takes
-// no entries on is refused by the entry routine, and nothing of it is written.
-TEST_F(LancamentoRotinaTest, APairOnAnAccountTheChartTakesNoEntriesOnIsRefusedWhole)
+// Without its own check, a pair on an account the chart lacks is refused by the
+// entry routine, and nothing of it is written.
+TEST_F(LancamentoRotinaTest, APairOnAnAccountTheChartLacksIsRefusedWhole)
 {
     DadosPar foraDoPlano = Par(5, 9999, "10");
     foraDoPlano.validar = false;
-    DadosPar sintetica = Par(9, 6, "10");
-    sintetica.validar = true;
-    for (const DadosPar* p : {&foraDoPlano, &sintetica}) {
-        if (p == &sintetica) {
-            db::Connection b(params);
-            b.open();
-            b.execute("update ACBC15PC set PCTIPO = 'S' where PACODIGO = 1 and PCCODIGO = 9");
-            b.shared().commit();
-        }
-        const qint64 antes = contar("select count(*) from ACBM19LC");
-        const qint64 grupos = contar("select count(*) from ACBM19LCRE");
-        try {
-            LancamentoContabil(*p);
-            ADD_FAILURE() << "posted";
-        } catch (const std::exception& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
-                "Conta Inválida. Lançamentos devem ser realizados apenas em contas analíticas."));
-        }
-        EXPECT_EQ(contar("select count(*) from ACBM19LC"), antes);
-        EXPECT_EQ(contar("select count(*) from ACBM19LCRE"), grupos);
+    const qint64 antes = contar("select count(*) from ACBM19LC");
+    const qint64 grupos = contar("select count(*) from ACBM19LCRE");
+    try {
+        LancamentoContabil(foraDoPlano);
+        ADD_FAILURE() << "posted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "Conta Inválida. Lançamentos devem ser realizados apenas em contas analíticas.\rConta: 9999");
     }
+    EXPECT_EQ(contar("select count(*) from ACBM19LC"), antes);
+    EXPECT_EQ(contar("select count(*) from ACBM19LCRE"), grupos);
 }
 
 // The window's method is the same posting.
