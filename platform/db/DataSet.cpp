@@ -200,6 +200,7 @@ void DataSet::open()
     if (beforeOpen)
         beforeOpen(*this);
     m_rows.clear();
+    m_rewritten.clear();
     m_cur = -1;
     m_visibleValid = false;
     try {
@@ -211,6 +212,7 @@ void DataSet::open()
     } catch (...) {
         m_state = DataSetState::Inactive;
         m_rows.clear();
+        m_rewritten.clear();
         m_cur = -1;
         try {
             doClose();
@@ -248,6 +250,7 @@ void DataSet::closeDiscarding()
     m_modified = false;
     doClose();
     m_rows.clear();
+    m_rewritten.clear();
     m_cur = -1;
     m_bof = m_eof = true;
     m_state = DataSetState::Inactive;
@@ -275,10 +278,20 @@ bool DataSet::fetchNext()
     std::vector<Value> values(m_fields.size());
     if (!fetchRow(values))
         return false;
+    rereadIfRewritten(values);
     Record r{std::move(values), newRecordId()};
     computeCalcFields(r);
     m_rows.push_back(std::move(r));
     return true;
+}
+
+void DataSet::rereadIfRewritten(std::vector<Value>& values)
+{
+    for (const auto& [slot, value] : m_rewritten)
+        if (values[slot] == value) {
+            refreshRow(values);
+            return;
+        }
 }
 
 // ---------------------------------------------------------------- navigation
@@ -816,6 +829,7 @@ void DataSet::refresh()
         const int position = recNo();
         requery();
         m_rows.clear();
+        m_rewritten.clear();
         resetPosition();
         if (!b.key.empty())
             locate(keyFields().join(u';'), b.key);
@@ -842,6 +856,10 @@ void DataSet::refreshRowsWhere(const QString& fieldName, const Value& value)
 {
     checkActive();
     const int slot = fieldByName(fieldName).index();
+    // A row not fetched yet may be read already by the source (a server hands rows
+    // over in batches): it is read again when it comes.
+    if (!allFetched())
+        m_rewritten.emplace_back(slot, value);
     bool changed = false;
     for (int i = 0; i < int(m_rows.size()); ++i)
         if (!(isEditing() && i == m_cur) && m_rows[i].values[slot] == value
@@ -986,6 +1004,7 @@ void DataSet::forEachRowOnce(const std::function<void()>& fn)
             r.values.assign(m_fields.size(), Value());
             if (!fetchRow(r.values))
                 break;
+            rereadIfRewritten(r.values);
             dropped = true;
             r.id = newRecordId();
             computeCalcFields(r);

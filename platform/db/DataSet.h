@@ -275,6 +275,8 @@ private:
     void runWrite(const ErrorEvent& onError, const std::function<void()>& write);
     void discardEdit();
     void rereadRefusedRow();
+    // A row being fetched that a rule rewrote since the rows were read (refreshRowsWhere).
+    void rereadIfRewritten(std::vector<Value>& values);
     void dropCurrentRow();
     void fireDataSetChanged();
     void fireRecordChanged(Field* f);
@@ -305,6 +307,7 @@ private:
     // Filtered datasets: m_rows indexes of the visible rows, rebuilt on demand.
     std::vector<int> m_visible;
     bool m_visibleValid = false;
+    std::vector<std::pair<int, Value>> m_rewritten;  // (field slot, value) of rows rewritten, not fetched yet
 };
 
 // Detaches an event handler (of a dataset or a field) for a scope and always

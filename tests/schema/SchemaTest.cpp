@@ -38,7 +38,7 @@ const QStringList BaseModuleTables = {"AUGC02CF", "AUGC03BP", "AUGC04LG", "AUGC0
 const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSEQUENCIA",  "GEN_EDCODIGO",
                                 "GEN_EGCODIGO",     "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_GNRERECODIGO",
                                 "GEN_IBPTCODIGO",
-                                "GEN_ICCODIGO",     "GEN_LACODIGO",     "GEN_LCRECODIGO",   "GEN_LCSEQUENCIA",
+                                "GEN_ICCODIGO",     "GEN_LACODIGO",     "GEN_LCLOTELIVRE",  "GEN_LCRECODIGO",   "GEN_LCSEQUENCIA",
                                 "GEN_LGCODIGO",     "GEN_PXCODIGO",     "GEN_SLTRCODIGO",   "GEN_XMCONTROLE"};
 
 Value amount(const char* text) { return Value(*Scaled::parse(text)); }
