@@ -6,6 +6,7 @@
 #include "Statement.h"
 #include "Transaction.h"
 #include "Udatamod.h"
+#include "uCancelamento.h"
 #include "uCotacaoMoeda.h"
 #include "uDados.h"
 #include "uJanela.h"
@@ -263,11 +264,12 @@ int escreverMesOutraMoeda(const QString& moeda, const QDate& mes)
 
     const QString texto = textoProgresso(mes);
     ug::PreparaSplashForm(int(contas.size()), texto, QStringLiteral("Mostrar"));
-    int falhas = 0;
+    int falhas = 0, feitas = 0;
     for (const auto& c : contas) {
         if (c.tipo == u"A") {
             try {
                 gravarMesConta(c.conta, mes, moeda, c.creditos, c.debitos, c.ordenacao, inverteResultado());
+                ++feitas;
             } catch (const Abort&) {
                 throw;
             } catch (const std::exception& e) {
@@ -275,7 +277,10 @@ int escreverMesOutraMoeda(const QString& moeda, const QDate& mes)
                     ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
                     throw;
                 }
-                // One account's failure is reported; the others are still written.
+                // One account's failure is reported; the others are still written,
+                // unless the connection is gone.
+                ug::PararSeConexaoPerdida(
+                    e, QStringLiteral("Contas atualizadas: %1 de %2.").arg(feitas).arg(contas.size()));
                 ++falhas;
                 ug::TratarExcecaoBanco(QStringLiteral("AtualizaSaldoContas"), e, sqlDoErro(e, QString()));
             }

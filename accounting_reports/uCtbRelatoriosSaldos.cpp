@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "PtBr.h"
 #include "Udatamod.h"
+#include "uCancelamento.h"
 #include "uCTBRelatoriosNovosSaldos.h"
 #include "uSaldosEmDia.h"
 #include "uDados.h"
@@ -84,14 +85,18 @@ int TfmCtbRelatorios::AtualizaSaldoContas(const QDate& primeiroDia, const QDate&
                                   contas.fieldByName(QStringLiteral("TOTCRED")).asCurrency()});
 
     const bool inverter = ug::dmGlobal->InverterResultadoRelatorioExterno();
-    int falhas = 0;
+    int falhas = 0, feitas = 0;
     for (const auto& c : analiticas) {
         try {
             VerificaSaldoAnterior(c.conta, mes, moeda, c.creditos, c.debitos, c.ordenacao, inverter);
+            ++feitas;
         } catch (const Abort&) {
             throw;
         } catch (const std::exception& e) {
-            // The other accounts are still written; the caller says how many failed.
+            // The other accounts are still written, unless the connection is gone;
+            // the caller says how many failed.
+            ug::PararSeConexaoPerdida(
+                e, QStringLiteral("Contas atualizadas: %1 de %2.").arg(feitas).arg(analiticas.size()));
             ++falhas;
             ug::Log(marca, QStringLiteral(" EXCEPTION --> conta %1: ").arg(c.conta) + ug::TratarExcecao(e));
         }

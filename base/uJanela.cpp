@@ -1,6 +1,7 @@
 #include "uJanela.h"
 #include "uCancelamento.h"
 
+#include "DbError.h"
 #include "DbGrid.h"
 #include "Placement.h"
 #include "ProgressWindow.h"
@@ -71,6 +72,15 @@ bool CanceladoPeloUsuario(const QString& feito)
     PreparaSplashForm(0, {}, QStringLiteral("Ocultar"));
     MostraAviso(QStringLiteral("Operação cancelada pelo usuário.\r") + feito, false);
     return true;
+}
+
+void PararSeConexaoPerdida(const std::exception& e, const QString& feito)
+{
+    const auto* perdida = dynamic_cast<const ctb::db::ConnectionLost*>(&e);
+    if (!perdida)
+        return;
+    PreparaSplashForm(0, {}, QStringLiteral("Ocultar"));
+    MostraAviso(perdida->userText() + u'\r' + feito, true);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "uLancamento.h"
 
+#include "Statement.h"
 #include "Today.h"
 #include "Udatamod.h"
 #include "uDados.h"
@@ -10,6 +11,38 @@ namespace ug {
 
 using ctb::db::Value;
 
+QString ContaInvalida()
+{
+    return QStringLiteral("Conta Inválida. Lançamentos devem ser realizados apenas em contas analíticas.");
+}
+
+namespace {
+
+// The select of the account, as `alias`, of the company and code named by two parameters.
+QString DoPlano(const QString& alias, const QString& empresa, const QString& conta)
+{
+    return QStringLiteral("select 1 from ACBC15PC %1 where %1.PACODIGO = :%2 and %1.PCCODIGO = :%3")
+        .arg(alias, empresa, conta);
+}
+
+// The refusal of a row whose account (or contra account) the chart lacks.
+[[noreturn]] void RecusarConta(int empresa, int conta, int contraPartida)
+{
+    const int recusada = ContaNoPlano(empresa, conta) ? contraPartida : conta;
+    throw std::runtime_error(
+        (ContaInvalida() + QStringLiteral("\rConta: %1").arg(recusada)).toStdString());
+}
+
+}  // namespace
+
+bool ContaNoPlano(int empresa, int conta)
+{
+    return !dmGlobal->Database1
+                .scalar(DoPlano(QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("c")),
+                        {{QStringLiteral("e"), empresa}, {QStringLiteral("c"), conta}})
+                .isNull();
+}
+
 int InserirCtbLancamento(const DadosLancamento& d)
 {
     auto& conn = dmGlobal->Database1;
@@ -18,16 +51,25 @@ int InserirCtbLancamento(const DadosLancamento& d)
     // A closing entry lies on its month's last day, whatever day it was given.
     const QDate data = d.fimDeMes && d.data.isValid() ? QDate(d.data.year(), d.data.month(), d.data.daysInMonth())
                                                        : d.data;
-    // The sequence drawn in the insert itself and handed back: one round trip, not two.
-    const int seq = int(conn.scalar(
+    // The sequence drawn in the insert itself and handed back: one round trip, not
+    // two. The row is written only over the account as the chart holds it now.
+    const Value seq = conn.scalar(
         QStringLiteral(
             "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCHISTORICO, LCVALORDEBITO, LCVALORCREDITO, "
             "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, "
             "XMCODIGO, XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, LCID, "
             "LCLOCAL, LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA) "
-            "values (gen_id(GEN_LCSEQUENCIA, 1), :conta, :lote, :hist, :deb, :cred, :data, :doc, :contra, "
-            ":contraseq, :emp, :hc, :cc, :xm, :xmcontra, :fmnf, :fmnfcfop, :tipo, :mov, :hoje, :id, :local, :emitente, :pgseq, :crseq) "
-            "returning LCSEQUENCIA"),
+            "select gen_id(GEN_LCSEQUENCIA, 1), c.PCCODIGO, cast(:lote as integer), cast(:hist as varchar(400)), "
+            "cast(:deb as numeric(18,4)), cast(:cred as numeric(18,4)), cast(:data as date), cast(:doc as varchar(8)), "
+            "cast(:contra as integer), cast(:contraseq as integer), c.PACODIGO, cast(:hc as integer), "
+            "cast(:cc as integer), cast(:xm as integer), cast(:xmcontra as integer), cast(:fmnf as integer), "
+            "cast(:fmnfcfop as varchar(5)), cast(:tipo as varchar(1)), cast(:mov as varchar(2)), cast(:hoje as date), "
+            "cast(:id as varchar(1)), cast(:local as varchar(2)), cast(:emitente as varchar(5)), "
+            "cast(:pgseq as varchar(2)), cast(:crseq as varchar(10)) "
+            "from ACBC15PC c where c.PACODIGO = :emp and c.PCCODIGO = :conta "
+            "and (cast(:contra as integer) = 0 or exists (")
+            + DoPlano(QStringLiteral("k"), QStringLiteral("emp"), QStringLiteral("contra"))
+            + QStringLiteral(")) returning LCSEQUENCIA"),
         {{QStringLiteral("conta"), d.conta},
          {QStringLiteral("lote"), d.lote},
          {QStringLiteral("hist"), d.historico.left(400)},
@@ -51,9 +93,28 @@ int InserirCtbLancamento(const DadosLancamento& d)
          {QStringLiteral("local"), textOrNull(d.texto16)},
          {QStringLiteral("emitente"), textOrNull(d.texto17)},
          {QStringLiteral("pgseq"), textOrNull(d.texto18)},
-         {QStringLiteral("crseq"), textOrNull(d.texto19)}})
-                            .asInt());
-    return seq;
+         {QStringLiteral("crseq"), textOrNull(d.texto19)}});
+    if (seq.isNull())
+        RecusarConta(d.empresa, d.conta, d.contraPartida);
+    return int(seq.asInt());
+}
+
+int ProximoLoteLivre()
+{
+    // The generator hands each caller its own value; stepping it past the highest
+    // lot keeps that so (a step is one more value of its own).
+    ctb::db::Statement s(dmGlobal->Database1,
+                         QStringLiteral("execute block returns (lote integer) as declare maior integer; begin "
+                                        "lote = gen_id(GEN_LCLOTELIVRE, 1); "
+                                        "select coalesce(max(LCLOTE), 0) from ACBM19LC into :maior; "
+                                        "if (lote <= maior) then lote = gen_id(GEN_LCLOTELIVRE, maior + 1 - lote); "
+                                        "suspend; end"),
+                         nullptr, false);
+    s.execute();
+    s.fetch();
+    const int lote = int(s.value(0).asInt());
+    s.close();
+    return lote;
 }
 
 int CtbInserirRegistroCorrelacionado(int empresa, int sequencia, int referencia)
@@ -85,7 +146,8 @@ void CtbAtualizarLancamentoCorrelacionado(const DadosLancamento& d, int sequenci
     const int linhas = dmGlobal->Database1.execute(
         QStringLiteral("update ACBM19LC set PCCODIGO = :conta, LCLOTE = :lote, CCCODIGO = :cc, LCVALORDEBITO = :deb, "
                        "LCVALORCREDITO = :cred, LCDATALANCAMENTO = :data, LCDOCUMENTO = :doc, LCHISTORICO = :hist, "
-                       "HCCODIGO = :hc, LCID = :id where PACODIGO = :emp and LCSEQUENCIA = :seq"),
+                       "HCCODIGO = :hc, LCID = :id where PACODIGO = :emp and LCSEQUENCIA = :seq and exists (")
+            + DoPlano(QStringLiteral("c"), QStringLiteral("emp"), QStringLiteral("conta")) + u')',
         {{QStringLiteral("conta"), d.conta},
          {QStringLiteral("lote"), d.lote},
          {QStringLiteral("cc"), orNull(d.centroCusto)},
@@ -98,7 +160,10 @@ void CtbAtualizarLancamentoCorrelacionado(const DadosLancamento& d, int sequenci
          {QStringLiteral("id"), id.left(1)},
          {QStringLiteral("emp"), d.empresa},
          {QStringLiteral("seq"), sequencia}});
-    // Another user deleted the leg since it was read: the group would be written half.
+    // Another user deleted the leg since it was read, or changed its account in the
+    // chart: the group would be written half.
+    if (linhas == 0 && !ContaNoPlano(d.empresa, d.conta))
+        RecusarConta(d.empresa, d.conta, 0);
     if (linhas == 0)
         throw std::runtime_error(QStringLiteral("O lançamento %1 não existe mais.").arg(sequencia).toStdString());
 }

@@ -40,12 +40,27 @@ struct DadosLancamento {
     QString movimentoTipo;                // 28 LCMOVIMENTOTIPO
 };
 
+// The field rule's message for an account that is not the company's or takes
+// no entries.
+QString ContaInvalida();
+// The company's chart holds an account of that code.
+bool ContaNoPlano(int empresa, int conta);
+
 // Inserts one ACBM19LC row on the shared transaction and returns its sequence
 // (from GEN_LCSEQUENCIA). It commits nothing: the caller makes the row durable
 // or undoes it with its own work. LCDATAINCLUSAO is today and LCID "N"; with
 // the month-end flag the entry closes its month: dated on the month's last day
-// (where the income statements look for closing entries), LCID "E".
+// (where the income statements look for closing entries), LCID "E". The
+// account, and the contra account when there is one, must be accounts of the
+// company's chart as the row is written (the chart may have changed since they
+// were read): otherwise nothing is written and ContaInvalida() is raised,
+// naming the account.
 int InserirCtbLancamento(const DadosLancamento& d);
+
+// A lot no entry has and no one else was given: the next value of the lots'
+// generator, moved past the highest lot stored when it is behind. Two users who
+// ask at once, before either posts, get two lots.
+int ProximoLoteLivre();
 
 // Links an entry to a correlated group (ACBM19LCRE). With reference == sequence
 // it opens a group, its code drawn from GEN_LCRECODIGO, and returns that code;
@@ -55,7 +70,8 @@ int CtbInserirRegistroCorrelacionado(int empresa, int sequencia, int referencia)
 
 // Rewrites a stored entry of the company found by its sequence: account, lot,
 // cost centre, values, date, document, history, history code and `id` ("N" or
-// "E"). A sequence that no longer exists raises; nothing is committed.
+// "E"). A sequence that no longer exists, or an account the company's chart
+// lacks, raises; nothing is committed.
 void CtbAtualizarLancamentoCorrelacionado(const DadosLancamento& d, int sequencia, const QString& id);
 
 // Deletes a stored entry of the company with its correlated-group link rows;

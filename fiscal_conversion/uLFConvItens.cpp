@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "Transaction.h"
 #include "Udatamod.h"
+#include "uCancelamento.h"
 #include "uDados.h"
 #include "uDataCtb.h"
 #include "uFreteLivro.h"
@@ -338,6 +339,9 @@ void falha(const QString& rotina, const QString& prefixo, const std::exception& 
 {
     if (ug::OperacaoAbortada(e))
         throw;
+    // Every further record would fail too: the conversion stops, told once.
+    ug::PararSeConexaoPerdida(e, QStringLiteral("As notas convertidas antes desta ficam gravadas; a nota em "
+                                                "conversão foi desfeita."));
     ug::TratarExcecaoBanco(rotina, e, instrucao);
     mensagens << prefixo + ug::TratarExcecao(e);
 }

@@ -187,11 +187,16 @@ void TdmCtb::defineLanc()
         columns
              + QStringLiteral("left join ACBC15PC pc on pc.PCCODIGO = lanc.PCCODIGO and pc.PACODIGO = lanc.PACODIGO "
                               "left join ACBC15PC cp on cp.PCCODIGO = lanc.LCCONTRAPARTIDA and cp.PACODIGO = lanc.PACODIGO "
-                              "where lanc.LCSEQUENCIA = :LCSEQUENCIA and lanc.PACODIGO = :PACODIGO "
-                              "and lanc.PCCODIGO = :PCCODIGO")));
+                              "where lanc.LCSEQUENCIA = :LCSEQUENCIA and lanc.PACODIGO = :PACODIGO")));
     quCtbLanc.setGeneratorField(QStringLiteral("LCSEQUENCIA"), QStringLiteral("GEN_LCSEQUENCIA"),
                                 GeneratorApply::OnNewRecord);
 
+    // The entry a save waits on, or could not have, as the user finds it.
+    quCtbLanc.onDescribeRow = [](DataSet& d) {
+        return QStringLiteral("Lançamento: sequência %1, conta %2, documento %3")
+            .arg(d.fieldByName("LCSEQUENCIA").asString(), d.fieldByName("PCCODIGO").displayText(),
+                 d.fieldByName("LCDOCUMENTO").asString().trimmed());
+    };
     traceOpen(quCtbLanc);
     auto trace = quCtbLanc.beforeOpen;
     quCtbLanc.beforeOpen = [this, trace](DataSet& d) {

@@ -20,8 +20,17 @@ using namespace ctb::db;
 
 namespace {
 
-const QString ContaInvalida =
-    QStringLiteral("Conta Inválida. Lançamentos devem ser realizados apenas em contas analíticas.");
+const QString ContaInvalida = ug::ContaInvalida();
+
+// The entry's account, and its contra account when it has one, are analytic
+// accounts of the chart as it is when the entry is saved, whatever they were
+// when typed.
+bool contasAnaliticas(DataSet& d)
+{
+    const qint64 contra = d.fieldByName("LCCONTRAPARTIDA").asInteger();
+    const ContaLida conta = lerConta(d.fieldByName("PCCODIGO").asInteger());
+    return conta.found && conta.tipo == u"A" && (contra == 0 || lerConta(contra).tipo == u"A");
+}
 
 // "Lote: 7 Data Lcto.: 07/03/2024 Valor R$100,00 D"
 QString detalheAuditoria(DataSet& d)
@@ -169,7 +178,7 @@ void TdmCtb::defineLancRules()
         if (!data.isValid() || ug::dmGlobal->dDataProcessamento > data)
             ug::MostraAviso(QStringLiteral("Você não pode fazer lançamento com data anterior a data de processamento."),
                             true);
-        if (d.fieldByName("PCCODIGO").asInteger() <= 0)  // an entry needs its account
+        if (!contasAnaliticas(d))
             ug::MostraAviso(ContaInvalida, true);
         if (d.fieldByName("PCCODIGO").asInteger() == d.fieldByName("LCCONTRAPARTIDA").asInteger())
             ug::MostraAviso(QStringLiteral("Contra partida deve ser diferente da conta do lançamento."), true);
@@ -214,6 +223,10 @@ void TdmCtb::defineLancRules()
     q.afterPost = [](DataSet& d) {
         commit();
         d.refresh();
+        // The mirror, when listed, shows what its update wrote: the next save of it
+        // compares with that.
+        if (const Value espelho = d.fieldByName("LCCONTRAPARTIDASEQ").value(); espelho.asInt() > 0)
+            d.refreshRowsWhere(QStringLiteral("LCSEQUENCIA"), espelho);
         hook(d, "AFTERPOST");
     };
 

@@ -20,6 +20,7 @@
 #include "PtBr.h"
 #include "Udatamod.h"
 #include "uDados.h"
+#include "uLancamento.h"
 #include "uDataCtbRegras.h"
 #include "uJanela.h"
 #include "uMensagens.h"
@@ -694,7 +695,7 @@ void TfmCtbRotinaMensal::pesquisarLote(ui::Edit* campo)
 
 void TfmCtbRotinaMensal::Label13Click()
 {
-    edImpLocalDest->setText(QString::number(ug::MaximoDado(QStringLiteral("LCLOTE"), QStringLiteral("ACBM19LC")) + 1));
+    edImpLocalDest->setText(QString::number(ug::ProximoLoteLivre()));
 }
 
 ui::Form* InstanciaCtbRotinaMensal() { return ui::formInstance(fmCtbRotinaMensal); }

@@ -140,18 +140,28 @@ namespace {
 // first, or adds to it.
 enum class DestinoLote { Parar, Esvaziar, Acrescentar };
 
-// Asks about a lot that has entries.
-DestinoLote DecidirLote(int lote)
+// The entries of a lot (sequence and account) as the question about it counts them.
+using EntradasDoLote = std::vector<std::pair<int, int>>;
+
+// Deletes those entries with their link rows, under the caller's unit (defined
+// with the deletion by lot and dates, which deletes the same way).
+void ExcluirEntradas(const EntradasDoLote& entradas);
+
+// Asks about a lot that has entries; `entradas` gets those the question is about.
+DestinoLote DecidirLote(int lote, EntradasDoLote& entradas)
 {
-    const QString sql = QStringLiteral("select count(*) from ACBM19LC where PACODIGO = :e and LCLOTE = :l");
-    const db::Params p{{QStringLiteral("e"), Empresa()}, {QStringLiteral("l"), lote}};
+    const QString sql = QStringLiteral("select LCSEQUENCIA, PCCODIGO from ACBM19LC where PACODIGO = :e and LCLOTE = :l");
     ug::Log(kMarcaTransf, QStringLiteral("Verificando se o lote destino possui lançamentos"));
-    const qint64 existentes = Banco().scalar(sql, p).asInt();
+    db::Statement s(Banco(), sql);
+    s.setParams({{QStringLiteral("e"), Empresa()}, {QStringLiteral("l"), lote}});
+    s.execute();
+    while (s.fetch())
+        entradas.emplace_back(int(s.value(0).asInt()), int(s.value(1).asInt()));
     ug::Log(kMarcaTransf,
             QStringLiteral("SQL-->") + QString(sql).replace(QStringLiteral(":e"), QString::number(Empresa()))
                                            .replace(QStringLiteral(":l"), QString::number(lote)));
     ug::Log(kMarcaTransf, QStringLiteral("Se lote existe, aborta ou exlcui-o"));
-    if (existentes == 0)
+    if (entradas.empty())
         return DestinoLote::Acrescentar;
     const QStringList simNao{QStringLiteral("Sim"), QStringLiteral("Não")};
     if (ug::MostraPergunta(QStringLiteral("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?"),
@@ -165,17 +175,15 @@ DestinoLote DecidirLote(int lote)
     return DestinoLote::Esvaziar;
 }
 
-// Empties the lot, made durable before the first pair; the link rows go with
-// their entries, so no group names an entry that is gone.
-void EsvaziarLote(int lote)
+// Empties the lot of the entries the user was asked about, made durable before
+// the first pair: an entry another user posted into the lot while the question
+// waited is theirs and stays. The link rows go with their entries, so no group
+// names an entry that is gone.
+void EsvaziarLote(const EntradasDoLote& entradas)
 {
-    const db::Params p{{QStringLiteral("e"), Empresa()}, {QStringLiteral("l"), lote}};
     {
         db::UnitOfWork esvaziar(Compartilhada());
-        Banco().execute(QStringLiteral("delete from ACBM19LCRE R where R.PACODIGO = :e and exists (select 1 from "
-                                       "ACBM19LC L where L.PACODIGO = :e and L.LCLOTE = :l and L.LCSEQUENCIA = R.LCCODIGO)"),
-                        p);
-        Banco().execute(QStringLiteral("delete from ACBM19LC where PACODIGO = :e and LCLOTE = :l"), p);
+        ExcluirEntradas(entradas);
         esvaziar.commit();
     }
     Compartilhada().commitRetaining();
@@ -210,7 +218,8 @@ void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QStri
             bloqueio.Data(Empresa(), QDate(periodo.year(), periodo.month(), periodo.daysInMonth()));
     }
     bloqueio.Verificar();
-    const DestinoLote destino = DecidirLote(numeroLote);
+    EntradasDoLote entradas;
+    const DestinoLote destino = DecidirLote(numeroLote, entradas);
     if (destino == DestinoLote::Parar)
         return;
     if (destino == DestinoLote::Esvaziar)
@@ -219,7 +228,7 @@ void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QStri
     // Again after the questions: a lock committed while they waited counts.
     bloqueio.Verificar();
     if (destino == DestinoLote::Esvaziar) {
-        EsvaziarLote(numeroLote);
+        EsvaziarLote(entradas);
         // The lot's entries are gone: the balances to close are what the rest hold.
         PesquisarCtbSaldos(j, mesAno, dre);
     }
@@ -414,6 +423,15 @@ private:
     std::vector<std::pair<QString, QString>> m_nomes;
     db::Statement* m_ultimo = nullptr;
 };
+
+void ExcluirEntradas(const EntradasDoLote& entradas)
+{
+    std::vector<LinhaExclusao> linhas;
+    linhas.reserve(entradas.size());
+    for (const auto& [sequencia, conta] : entradas)
+        linhas.push_back({sequencia, conta, std::nullopt, 0});
+    BlocosExclusao().excluir(linhas, 0, linhas.size());
+}
 
 }  // namespace
 

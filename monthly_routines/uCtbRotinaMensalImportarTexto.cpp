@@ -7,6 +7,7 @@
 #include "Output.h"
 #include "PtBr.h"
 #include "Udatamod.h"
+#include "uCancelamento.h"
 #include "uBloqueio.h"
 #include "uCtbRotinaMensal.h"
 #include "uCtbRotinaMensalDocumentos.h"
@@ -379,6 +380,9 @@ void ImportarCtbTexto(TfmCtbRotinaMensal& j, const QString& arquivo, const QStri
                     } catch (const Abort&) {
                         throw;  // the run stopped (a lock committed meanwhile)
                     } catch (const std::exception& e) {
+                        ug::PararSeConexaoPerdida(e, QStringLiteral("Lançamentos convertidos: %1 de %2 linhas.")
+                                                         .arg(a.convertidos)
+                                                         .arg(linhas.size()));
                         falha = QStringLiteral("Linha %1 do arquivo: %2").arg(posicao).arg(ug::TratarExcecao(e));
                     }
                 }

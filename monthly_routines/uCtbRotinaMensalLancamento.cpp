@@ -11,12 +11,7 @@
 
 namespace ctb::monthly_routines {
 
-bool ContaNoPlano(int conta, int empresa)
-{
-    return ug::CarregaNumeroInteiro(QStringLiteral("count(*)"), QStringLiteral("ACBC15PC"),
-                                    QStringLiteral("where PCCODIGO = :c and PACODIGO = :e"),
-                                    {{QStringLiteral("c"), conta}, {QStringLiteral("e"), empresa}}) > 0;
-}
+bool ContaNoPlano(int conta, int empresa) { return ug::ContaNoPlano(empresa, conta); }
 
 namespace {
 

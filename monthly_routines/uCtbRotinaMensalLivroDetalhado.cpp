@@ -755,7 +755,7 @@ void ImportarLivroDetalhado(TfmCtbRotinaMensal& j, const QString& inicio, const 
 void LigarLivroDetalhado(TfmCtbRotinaMensal& j)
 {
     j.LbLote->OnClick = [&j] {
-        j.EdLoteDet->setText(QString::number(ug::MaximoDado(QStringLiteral("LCLOTE"), QStringLiteral("ACBM19LC")) + 1));
+        j.EdLoteDet->setText(QString::number(ug::ProximoLoteLivre()));
     };
     j.btPesqLFConversao->OnClick = [&j] {
         QString codigo, nada1, nada2;

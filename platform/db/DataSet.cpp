@@ -200,6 +200,7 @@ void DataSet::open()
     if (beforeOpen)
         beforeOpen(*this);
     m_rows.clear();
+    m_rewritten.clear();
     m_cur = -1;
     m_visibleValid = false;
     try {
@@ -211,6 +212,7 @@ void DataSet::open()
     } catch (...) {
         m_state = DataSetState::Inactive;
         m_rows.clear();
+        m_rewritten.clear();
         m_cur = -1;
         try {
             doClose();
@@ -248,6 +250,7 @@ void DataSet::closeDiscarding()
     m_modified = false;
     doClose();
     m_rows.clear();
+    m_rewritten.clear();
     m_cur = -1;
     m_bof = m_eof = true;
     m_state = DataSetState::Inactive;
@@ -275,10 +278,20 @@ bool DataSet::fetchNext()
     std::vector<Value> values(m_fields.size());
     if (!fetchRow(values))
         return false;
+    rereadIfRewritten(values);
     Record r{std::move(values), newRecordId()};
     computeCalcFields(r);
     m_rows.push_back(std::move(r));
     return true;
+}
+
+void DataSet::rereadIfRewritten(std::vector<Value>& values)
+{
+    for (const auto& [slot, value] : m_rewritten)
+        if (values[slot] == value) {
+            refreshRow(values);
+            return;
+        }
 }
 
 // ---------------------------------------------------------------- navigation
@@ -613,23 +626,30 @@ void DataSet::post()
     if (!isEditing())
         return;
     fireUpdateData();
-    runWrite(onPostError, [this] {
-        // BeforePost and the write share one savepoint: a refused or failed
-        // write also undoes what the rule wrote on the side.
-        auto unit = beginWriteUnit();
-        if (beforePost)
-            beforePost(*this);
-        assignOnPost();
-        checkRequired();
-        if (unit)
-            unit->lastWriteFollows();
-        if (m_state == DataSetState::Insert)
-            writeInsert(m_buffer);
-        else
-            writeModify(m_old, m_buffer);
-        if (unit)
-            unit->commit();
-    });
+    try {
+        runWrite(onPostError, [this] {
+            // BeforePost and the write share one savepoint: a refused or failed
+            // write also undoes what the rule wrote on the side.
+            auto unit = beginWriteUnit();
+            if (beforePost)
+                beforePost(*this);
+            assignOnPost();
+            checkRequired();
+            // A modify may be refused once it ran (the row was changed by another
+            // user since it was read): it keeps the savepoint that undoes it.
+            if (unit && m_state == DataSetState::Insert)
+                unit->lastWriteFollows();
+            if (m_state == DataSetState::Insert)
+                writeInsert(m_buffer);
+            else
+                writeModify(m_old, m_buffer);
+            if (unit)
+                unit->commit();
+        });
+    } catch (const RecordChangedError&) {
+        rereadRefusedRow();
+        throw;
+    }
     // Swapped, not moved: the buffers keep their room for the next row.
     m_rows[m_cur].values.swap(m_buffer);
     m_buffer.clear();
@@ -660,6 +680,35 @@ void DataSet::runWrite(const ErrorEvent& onError, const std::function<void()>& w
             throw;
         }
     }
+}
+
+// The current row leaves the rows; the next one shown, else the prior, is current.
+void DataSet::dropCurrentRow()
+{
+    const int removed = m_cur;
+    m_rows.erase(m_rows.begin() + removed);
+    m_visibleValid = false;
+    m_cur = nextVisible(removed - 1);
+    if (m_cur < 0)
+        m_cur = priorVisible(removed);
+    m_bof = m_eof = m_cur < 0;
+}
+
+// Another user changed or deleted the row since it was read: what was typed
+// over it goes, and the row shows what is stored now, or goes when it is gone.
+void DataSet::rereadRefusedRow()
+{
+    discardEdit();
+    if (m_cur >= 0) {
+        const Reread r = refreshRow(m_rows[m_cur].values);
+        if (r == Reread::Found) {
+            computeCalcFields(m_rows[m_cur]);
+        } else if (r == Reread::Gone) {
+            dropCurrentRow();
+        }
+    }
+    fireStateChanged();
+    fireDataSetChanged();
 }
 
 void DataSet::discardEdit()
@@ -759,13 +808,7 @@ void DataSet::deleteRecord()
         }
         throw;
     }
-    const int removed = m_cur;
-    m_rows.erase(m_rows.begin() + removed);
-    m_visibleValid = false;
-    m_cur = nextVisible(removed - 1);
-    if (m_cur < 0)
-        m_cur = priorVisible(removed);
-    m_bof = m_eof = m_cur < 0;
+    dropCurrentRow();
     fireDataSetChanged();
     if (afterDelete)
         afterDelete(*this);
@@ -779,13 +822,14 @@ void DataSet::refresh()
     settlePendingRow(PendingRowOperation::Refresh);
     if (beforeRefresh)
         beforeRefresh(*this);
-    if (m_cur >= 0 && refreshRow(m_rows[m_cur].values)) {
+    if (m_cur >= 0 && refreshRow(m_rows[m_cur].values) != Reread::NoStatement) {
         computeCalcFields(m_rows[m_cur]);
     } else {
         const Bookmark b = bookmark();
         const int position = recNo();
         requery();
         m_rows.clear();
+        m_rewritten.clear();
         resetPosition();
         if (!b.key.empty())
             locate(keyFields().join(u';'), b.key);
@@ -795,6 +839,38 @@ void DataSet::refresh()
     fireDataSetChanged();
     if (afterRefresh)
         afterRefresh(*this);
+}
+
+QString DataSet::describeRow()
+{
+    if (onDescribeRow)
+        return onDescribeRow(*this);
+    QStringList partes;
+    for (const QString& k : keyFields())
+        if (Field* f = findField(k))
+            partes << f->displayLabel() + u' ' + f->displayText();
+    return partes.join(QStringLiteral(", "));
+}
+
+void DataSet::refreshRowsWhere(const QString& fieldName, const Value& value)
+{
+    checkActive();
+    const int slot = fieldByName(fieldName).index();
+    // A row not fetched yet may be read already by the source (a server hands rows
+    // over in batches): it is read again when it comes.
+    if (!allFetched())
+        m_rewritten.emplace_back(slot, value);
+    bool changed = false;
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (!(isEditing() && i == m_cur) && m_rows[i].values[slot] == value
+            && refreshRow(m_rows[i].values) == Reread::Found) {
+            computeCalcFields(m_rows[i]);
+            changed = true;
+        }
+    if (changed) {
+        m_visibleValid = false;
+        fireDataSetChanged();
+    }
 }
 
 // ---------------------------------------------------------------- filter
@@ -928,6 +1004,7 @@ void DataSet::forEachRowOnce(const std::function<void()>& fn)
             r.values.assign(m_fields.size(), Value());
             if (!fetchRow(r.values))
                 break;
+            rereadIfRewritten(r.values);
             dropped = true;
             r.id = newRecordId();
             computeCalcFields(r);

@@ -35,8 +35,10 @@ private:
 };
 
 // A modify or delete through the update object found no row by the key it was
-// read with: another user deleted it or changed its key. The post or delete
-// fails, so it never passes for done.
+// read with (another user deleted it or changed its key), or a modify found the
+// row's stored columns changed since it was read (another user saved it
+// meanwhile). The post or delete fails, so it never passes for done, and nothing
+// is written: a refused post reads the row again.
 class RecordChangedError : public DataSetError {
 public:
     RecordChangedError()
@@ -139,6 +141,10 @@ public:
     // Re-reads the current row (or the rows, keeping the position); a typed row
     // goes through the pending-row policy first.
     void refresh();
+    // Reads again, in place, each fetched row whose field holds the value: a row
+    // a rule rewrote by a statement of its own. The cursor does not move; a row
+    // no longer found stays as it was.
+    void refreshRowsWhere(const QString& field, const Value& value);
     virtual bool canModify() const { return true; }
 
     // ---- filter: the text is kept when filtering is switched off
@@ -159,6 +165,10 @@ public:
     Event onCalcFields;
     ErrorEvent onPostError, onDeleteError;
     FilterEvent onFilterRecord;
+    // Names the current row for the user (a write that waits on it, or could not
+    // have it); without it, its key fields by their labels ("Código 5").
+    std::function<QString(DataSet&)> onDescribeRow;
+    QString describeRow();
 
     // Rows fetched so far (a Query reads on demand).
     int fetchedCount() const { return int(m_rows.size()) - (m_state == DataSetState::Insert ? 1 : 0); }
@@ -199,13 +209,18 @@ protected:
     virtual bool allFetched() const { return true; }
     virtual void fetchAll();
     virtual std::unique_ptr<UnitOfWork> beginWriteUnit() { return nullptr; }
-    virtual void writeInsert(const std::vector<Value>& /*row*/) {}
-    virtual void writeModify(const std::vector<Value>& /*oldRow*/, const std::vector<Value>& /*newRow*/) {}
+    // The row written takes back what the database stored (its rounding, a
+    // value the database gave), so that the next save compares with it.
+    virtual void writeInsert(std::vector<Value>& /*row*/) {}
+    virtual void writeModify(const std::vector<Value>& /*oldRow*/, std::vector<Value>& /*newRow*/) {}
     virtual void writeDelete(const std::vector<Value>& /*row*/) {}
     virtual void assignOnNewRecord() {}
     virtual void assignOnPost() {}
-    // Re-read one row in place; false when it cannot, so the rows are read anew.
-    virtual bool refreshRow(std::vector<Value>& /*row*/) { return false; }
+    // Re-reads one row in place, found by its values as they are; NoStatement when
+    // it cannot (the rows are read anew instead), Gone when no row is found (the
+    // row is left as it was).
+    enum class Reread { NoStatement, Found, Gone };
+    virtual Reread refreshRow(std::vector<Value>& /*row*/) { return Reread::NoStatement; }
     // Reads the rows anew from the source, keeping the fields.
     virtual void requery() {}
     virtual QStringList keyFields() const { return {}; }
@@ -259,6 +274,10 @@ private:
     // answer retries it, turns it into the silent abort or lets it through.
     void runWrite(const ErrorEvent& onError, const std::function<void()>& write);
     void discardEdit();
+    void rereadRefusedRow();
+    // A row being fetched that a rule rewrote since the rows were read (refreshRowsWhere).
+    void rereadIfRewritten(std::vector<Value>& values);
+    void dropCurrentRow();
     void fireDataSetChanged();
     void fireRecordChanged(Field* f);
     void fireStateChanged();
@@ -288,6 +307,7 @@ private:
     // Filtered datasets: m_rows indexes of the visible rows, rebuilt on demand.
     std::vector<int> m_visible;
     bool m_visibleValid = false;
+    std::vector<std::pair<int, Value>> m_rewritten;  // (field slot, value) of rows rewritten, not fetched yet
 };
 
 // Detaches an event handler (of a dataset or a field) for a scope and always

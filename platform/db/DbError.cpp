@@ -33,7 +33,8 @@ QString DbError::userText() const
             return QStringLiteral("O registro se refere a um código que não está cadastrado.");
         return QStringLiteral("O registro não pode ser excluído nem ter o código alterado: há registros ligados a ele.");
     case Kind::LockConflict:
-        return QStringLiteral("O registro está sendo alterado por outro usuário. Aguarde e tente novamente.");
+        return QStringLiteral("O registro está sendo alterado por outro usuário. Aguarde e tente novamente.")
+               + (m_record.isEmpty() ? QString() : u'\r' + m_record);
     case Kind::UpdateConflict:
         return QStringLiteral("O registro foi alterado por outro usuário ao mesmo tempo.\r"
                               "Atualize os dados e tente novamente.");

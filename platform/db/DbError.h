@@ -35,8 +35,10 @@ public:
     // What was being done: the SQL text or the operation.
     const QString& context() const { return m_context; }
     // A sentence for the user, in Portuguese; the engine's own text is not in it
-    // (a box shows it as its detail, the trace keeps it).
+    // (a box shows it as its detail, the trace keeps it). A row another user
+    // holds is named on the line below when the writer named it.
     QString userText() const;
+    void setRecord(const QString& record) { m_record = record; }
     // Every error code of the engine's status, first to last.
     const std::vector<long>& codes() const { return m_codes; }
     bool hasCode(long code) const;
@@ -48,7 +50,7 @@ private:
     Kind m_kind;
     long m_gdsCode;
     int m_sqlCode;
-    QString m_sqlState, m_engineText, m_context, m_ruleMessage, m_ruleName;
+    QString m_sqlState, m_engineText, m_context, m_ruleMessage, m_ruleName, m_record;
     std::vector<long> m_codes;
 };
 

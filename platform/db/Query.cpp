@@ -1,11 +1,13 @@
 #include "Query.h"
 
 #include "DbError.h"
+#include "LockWait.h"
 #include "PendingRow.h"
 #include "SqlParams.h"
 #include "Statement.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 namespace ctb::db {
 
@@ -18,6 +20,10 @@ struct Query::Prepared {
     };
     std::vector<Binding> bindings;
     std::vector<std::pair<int, int>> columns;  // refresh: (field slot, statement column)
+    // The field slots of the columns the statement writes from fields of their
+    // own name, in the order it returns them: an insert returns what it stored;
+    // a modify returns them as they were stored before it, then as it stored them.
+    std::vector<int> stored;
 };
 
 Query::Query(Connection& conn, QString name, Transaction* tx) : DataSet(std::move(name)), m_conn(conn), m_tx(tx) {}
@@ -238,7 +244,7 @@ bool Query::fetchRow(std::vector<Value>& row)
     if (!m_cursor || !m_cursor->fetch())
         return false;
     for (const auto& [slot, column] : m_columnOfSlot)
-        row[slot] = m_coerce[slot] ? field(slot).coerce(m_cursor->value(column)) : m_cursor->value(column);
+        row[slot] = asRead(slot, m_cursor->value(column));
     return true;
 }
 
@@ -246,12 +252,104 @@ bool Query::fetchRow(std::vector<Value>& row)
 
 std::unique_ptr<UnitOfWork> Query::beginWriteUnit() { return std::make_unique<UnitOfWork>(transaction()); }
 
-Query::Prepared& Query::prepared(std::unique_ptr<Prepared>& slot, const QString& sql)
+namespace {
+
+const QRegularExpression::PatternOptions Sql =
+    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
+
+// Splits a list at its top-level commas; nothing when its brackets do not close.
+std::optional<QStringList> topLevelItems(const QString& list)
+{
+    QStringList items;
+    int depth = 0, start = 0;
+    for (int i = 0; i < list.size(); ++i) {
+        const QChar c = list[i];
+        if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth < 0)
+            return std::nullopt;
+        else if (c == u',' && depth == 0) {
+            items << list.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    if (depth != 0)
+        return std::nullopt;
+    items << list.mid(start).trimmed();
+    return items;
+}
+
+bool sameName(const QString& column, const QString& value)
+{
+    return value.startsWith(u':') && value.mid(1).compare(column, Qt::CaseInsensitive) == 0;
+}
+
+// The columns an update ("C = :C" in its set list) or an insert of values (C
+// and :C at one place of its lists) writes from the field of their own name,
+// and the statement that returns them; nothing for any other statement, or one
+// that returns something already.
+std::pair<QString, QStringList> returningStored(const QString& sql)
+{
+    static const QRegularExpression returning(QStringLiteral(R"(\breturning\b)"), Sql);
+    static const QRegularExpression update(QStringLiteral(R"(^\s*update\s+\S+(\s+\w+)?\s+set\s+(.*)\swhere\s.*$)"), Sql);
+    static const QRegularExpression insert(
+        QStringLiteral(R"(^\s*insert\s+into\s+\S+\s*\(([^()]*)\)\s*values\s*\((.*)\)\s*$)"), Sql);
+    if (returning.match(sql).hasMatch())
+        return {sql, {}};
+    QStringList columns;
+    if (const auto m = update.match(sql); m.hasMatch()) {
+        for (const QString& item : topLevelItems(m.captured(2)).value_or(QStringList())) {
+            const QString column = item.section(u'=', 0, 0).trimmed();
+            if (item.count(u'=') == 1 && sameName(column, item.section(u'=', 1).trimmed()))
+                columns << column;
+        }
+        if (columns.isEmpty())
+            return {sql, {}};
+        QStringList out;
+        for (const QString& c : columns)
+            out << QStringLiteral("old.") + c;
+        for (const QString& c : columns)
+            out << QStringLiteral("new.") + c;
+        return {sql + QStringLiteral(" returning ") + out.join(QStringLiteral(", ")), columns};
+    }
+    if (const auto m = insert.match(sql); m.hasMatch()) {
+        const auto names = topLevelItems(m.captured(1)), values = topLevelItems(m.captured(2));
+        if (!names || !values || names->size() != values->size())
+            return {sql, {}};
+        for (int i = 0; i < names->size(); ++i)
+            if (sameName(names->at(i), values->at(i)))
+                columns << names->at(i);
+        if (columns.isEmpty())
+            return {sql, {}};
+        return {sql + QStringLiteral(" returning ") + columns.join(QStringLiteral(", ")), columns};
+    }
+    return {sql, {}};
+}
+
+}  // namespace
+
+Value Query::asRead(int slot, const Value& v) const
+{
+    return m_coerce.size() > size_t(slot) && m_coerce[slot] ? field(slot).coerce(v) : v;
+}
+
+Query::Prepared& Query::prepared(std::unique_ptr<Prepared>& slot, const QString& sql, bool returnsStored)
 {
     if (slot)
         return *slot;
     auto p = std::make_unique<Prepared>();
-    p->stmt = std::make_unique<Statement>(m_conn, sql, m_tx);
+    auto [text, stored] = returnsStored ? returningStored(sql) : std::pair<QString, QStringList>{sql, {}};
+    for (const QString& c : stored) {
+        Field* f = findField(c);
+        if (!f || f->isCalculated()) {
+            // A column without its field: the statement as written.
+            text = sql;
+            p->stored.clear();
+            break;
+        }
+        p->stored.push_back(f->index());
+    }
+    p->stmt = std::make_unique<Statement>(m_conn, text, m_tx);
     p->stmt->prepare();
     for (const QString& name : p->stmt->paramNames()) {
         const bool old = name.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive);
@@ -269,49 +367,108 @@ Query::Prepared& Query::prepared(std::unique_ptr<Prepared>& slot, const QString&
     return *slot;
 }
 
-Statement& Query::runUpdate(std::unique_ptr<Prepared>& slot, const QString& sql, const std::vector<Value>& oldRow,
-                            const std::vector<Value>& newRow)
+Query::Prepared& Query::runUpdate(std::unique_ptr<Prepared>& slot, const QString& sql, const std::vector<Value>& oldRow,
+                                  const std::vector<Value>& newRow, bool returnsStored)
 {
     if (sql.trimmed().isEmpty())
         throw DataSetError(QStringLiteral("%1: Operação não permitida neste conjunto de dados.").arg(name()));
-    Prepared& p = prepared(slot, sql);
+    Prepared& p = prepared(slot, sql, returnsStored);
     for (const auto& b : p.bindings)
         p.stmt->setParam(b.param, b.old ? oldRow.at(b.slot) : newRow.at(b.slot));
-    p.stmt->execute();
-    return *p.stmt;
+    try {
+        runWaitingWrite([&] { p.stmt->execute(); }, [this] { return describeRow(); });
+    } catch (DbError& e) {
+        // Another user held the row past the lock timeout: the message names it.
+        if (e.kind() == DbError::Kind::LockConflict)
+            e.setRecord(describeRow());
+        throw;
+    }
+    return p;
 }
 
-void Query::writeInsert(const std::vector<Value>& row) { runUpdate(m_insert, m_update.insertSql, row, row); }
-
-// The row is found by its values as read: none found means another user got there first.
-void Query::writeModify(const std::vector<Value>& oldRow, const std::vector<Value>& newRow)
+void Query::writeInsert(std::vector<Value>& row)
 {
-    if (runUpdate(m_modify, m_update.modifySql, oldRow, newRow).rowsAffected() == 0)
+    Prepared& p = runUpdate(m_insert, m_update.insertSql, row, row, true);
+    for (std::size_t i = 0; i < p.stored.size(); ++i)
+        row[p.stored[i]] = asRead(p.stored[i], p.stmt->value(int(i)));
+}
+
+namespace {
+// Stored values compared as the engine compares them: a text's trailing blanks
+// do not count.
+bool sameStored(const Value& a, const Value& b)
+{
+    if (a.kind() == Value::Kind::Text && b.kind() == Value::Kind::Text) {
+        auto trimmed = [](QString s) {
+            while (s.endsWith(u' '))
+                s.chop(1);
+            return s;
+        };
+        return trimmed(a.asString()) == trimmed(b.asString());
+    }
+    return a == b;
+}
+}  // namespace
+
+// The row is found by its key as read, and written only when every column it
+// writes is stored as it was read: another user's save in the meantime refuses
+// it, and the post's savepoint undoes the write.
+void Query::writeModify(const std::vector<Value>& oldRow, std::vector<Value>& newRow)
+{
+    Prepared* written = nullptr;
+    try {
+        written = &runUpdate(m_modify, m_update.modifySql, oldRow, newRow, true);
+    } catch (const DbError& e) {
+        // The engine tells a row still held at the lock timeout and one its holder
+        // saved while this write waited alike: the row as stored now tells them apart.
+        if (e.kind() == DbError::Kind::LockConflict && changedSince(oldRow))
+            throw RecordChangedError();
+        throw;
+    }
+    Prepared& p = *written;
+    if (p.stmt->rowsAffected() == 0)
         throw RecordChangedError();
+    const std::size_t n = p.stored.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (!sameStored(asRead(p.stored[i], p.stmt->value(int(i))), oldRow.at(p.stored[i])))
+            throw RecordChangedError();
+    for (std::size_t i = 0; i < n; ++i)
+        newRow[p.stored[i]] = asRead(p.stored[i], p.stmt->value(int(n + i)));
 }
 
 void Query::writeDelete(const std::vector<Value>& row)
 {
-    if (runUpdate(m_delete, m_update.deleteSql, row, row).rowsAffected() == 0)
+    if (runUpdate(m_delete, m_update.deleteSql, row, row).stmt->rowsAffected() == 0)
         throw RecordChangedError();
 }
 
-bool Query::refreshRow(std::vector<Value>& row)
+bool Query::changedSince(const std::vector<Value>& oldRow)
+{
+    std::vector<Value> now = oldRow;
+    if (!m_modify)
+        return false;
+    const Reread r = refreshRow(now);
+    if (r == Reread::Gone)
+        return true;
+    return r == Reread::Found && std::any_of(m_modify->stored.begin(), m_modify->stored.end(), [&](int slot) {
+               return !sameStored(now.at(slot), oldRow.at(slot));
+           });
+}
+
+DataSet::Reread Query::refreshRow(std::vector<Value>& row)
 {
     if (m_update.refreshSql.trimmed().isEmpty())
-        return false;
+        return Reread::NoStatement;
     Prepared& p = prepared(m_refresh, m_update.refreshSql);
     for (const auto& b : p.bindings)
         p.stmt->setParam(b.param, row.at(b.slot));
     p.stmt->execute();
-    // A row the refresh no longer finds stays as it was.
-    if (p.stmt->fetch()) {
-        for (const auto& [slot, column] : p.columns)
-            row[slot] = m_coerce.size() > size_t(slot) && m_coerce[slot] ? field(slot).coerce(p.stmt->value(column))
-                                                                         : p.stmt->value(column);
-        p.stmt->close();
-    }
-    return true;
+    if (!p.stmt->fetch())
+        return Reread::Gone;
+    for (const auto& [slot, column] : p.columns)
+        row[slot] = asRead(slot, p.stmt->value(column));
+    p.stmt->close();
+    return Reread::Found;
 }
 
 qint64 Query::nextGeneratorValue(const Generator& g)

@@ -3,7 +3,10 @@
 // ":name" parameters are bound by value, and rows are fetched as they are asked
 // for, so a query that needs no sort opens at once on any size of table. Edits
 // are written through an update object whose statements name the new values
-// ":FIELD" and the values as read ":OLD_FIELD", so a post may change the key.
+// ":FIELD" and the values as read ":OLD_FIELD", so a post may change the key. A
+// modify writes a row only when the columns it writes from fields of their own
+// name ("C = :C") are stored as they were read; an insert and a modify give the
+// row back what was stored.
 
 #include "Connection.h"
 #include "DataSet.h"
@@ -62,12 +65,12 @@ protected:
     bool fetchRow(std::vector<Value>& row) override;
     bool allFetched() const override;
     std::unique_ptr<UnitOfWork> beginWriteUnit() override;
-    void writeInsert(const std::vector<Value>& row) override;
-    void writeModify(const std::vector<Value>& oldRow, const std::vector<Value>& newRow) override;
+    void writeInsert(std::vector<Value>& row) override;
+    void writeModify(const std::vector<Value>& oldRow, std::vector<Value>& newRow) override;
     void writeDelete(const std::vector<Value>& row) override;
     void assignOnNewRecord() override;
     void assignOnPost() override;
-    bool refreshRow(std::vector<Value>& row) override;
+    Reread refreshRow(std::vector<Value>& row) override;
     QStringList keyFields() const override;
     void requery() override;
 
@@ -79,10 +82,17 @@ private:
     };
     // An update statement prepared once, with each parameter tied to a field slot.
     struct Prepared;
-    Prepared& prepared(std::unique_ptr<Prepared>& slot, const QString& sql);
-    // Runs one statement of the update object; returns it, to ask the rows it touched.
-    Statement& runUpdate(std::unique_ptr<Prepared>& slot, const QString& sql, const std::vector<Value>& oldRow,
-                         const std::vector<Value>& newRow);
+    // `returnsStored`: the statement returns the columns it writes (Prepared::stored).
+    Prepared& prepared(std::unique_ptr<Prepared>& slot, const QString& sql, bool returnsStored = false);
+    // Runs one statement of the update object; returns it, to ask the rows it
+    // touched and read what it returned.
+    Prepared& runUpdate(std::unique_ptr<Prepared>& slot, const QString& sql, const std::vector<Value>& oldRow,
+                        const std::vector<Value>& newRow, bool returnsStored = false);
+    // A column's value as the field holds it.
+    Value asRead(int slot, const Value& v) const;
+    // The row read by its key as read is gone, or a column the modify writes is
+    // stored otherwise than read.
+    bool changedSince(const std::vector<Value>& oldRow);
     qint64 nextGeneratorValue(const Generator& g);
     void mapColumns();
 

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Form.h"
+#include "WaitingWrite.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -22,6 +23,7 @@ bool setupApplication(QApplication& app)
     else
         delete translator;
     installKeyDispatcher();
+    installWaitingWrite();
     return loaded;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Application-wide set-up of the window layer, once, after the QApplication exists:
 // Qt's own texts in Portuguese (buttons "Cancelar", "Sim", file dialogs), the
-// locale of Qt's widgets (calendar, spin boxes) set to pt-BR, and the key
-// dispatcher that gives windows their key preview.
+// locale of Qt's widgets (calendar, spin boxes) set to pt-BR, the key
+// dispatcher that gives windows their key preview, and the dataset saves that
+// paint and tell while they wait on a row (WaitingWrite.h).
 
 class QApplication;
 

@@ -5,13 +5,19 @@
 // its keyboard (Roteiro.cpp) runs the month-end transfer and closes the program,
 // answering every box; a row typed when the server goes is dropped with a word,
 // and the program closes.
+#include "Abort.h"
 #include "Connection.h"
 #include "Programa.h"
 #include "SaldosGravados.h"
 #include "SampleDatabase.h"
 #include "ServidorProprio.h"
+#include "UiDriver.h"
+#include "Udatamod.h"
+#include "uCTBRelatoriosNovosSaldos.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <random>
 
 namespace {
@@ -227,4 +233,83 @@ TEST_F(ServidorPerdido, ARowTypedWhenTheServerGoesIsDroppedWithAWordAndTheProgra
     c.open();
     EXPECT_EQ(c.scalar("select HCDESCRICAO from ACBC16HC where HCCODIGO = 901").asString(), "Salvo antes do sinal");
     EXPECT_EQ(c.scalar("select count(*) from ACBC16HC where HCCODIGO = 902").asInt(), 0);
+}
+
+namespace {
+
+// Kills the server as the run's progress window shows, once.
+class MatarAoMostrar : public QObject {
+public:
+    MatarAoMostrar(ctb::test::ServidorProprio& s, const QString& janela) : m_servidor(s), m_janela(janela)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~MatarAoMostrar() override { qApp->removeEventFilter(this); }
+    bool matou() const { return m_matou; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!m_matou && e->type() == QEvent::Show && o->objectName() == m_janela) {
+            m_matou = true;
+            m_servidor.matar();
+        }
+        return false;
+    }
+
+private:
+    ctb::test::ServidorProprio& m_servidor;
+    QString m_janela;
+    bool m_matou = false;
+};
+
+}  // namespace
+
+// The server lost while the balances of another currency are rebuilt account by
+// account: the run stops with one message saying how far it got, not one box per
+// account; the server back, the same run writes every account's month.
+TEST_F(ServidorPerdido, ARebuildInAnotherCurrencyStopsOnceAndARerunFinishes)
+{
+    ASSERT_TRUE(QFile::copy(ctb::test::sampleFile(), QDir(servidor.pasta()).filePath("saldos.fdb")));
+    QFile(QDir(servidor.pasta()).filePath("saldos.fdb")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    {
+        QSettings maquina(dir.filePath("maquina.ini"), QSettings::IniFormat);
+        maquina.setValue("Sistema/Caminho", dir.filePath("sistema"));
+    }
+    const QDate marco(2024, 3, 1), fim(2024, 3, 31);
+    auto reconstruir = [&] {
+        ug::TdmGlobal dm(conexao(servidor, "saldos.fdb"), dir.filePath("maquina.ini"));
+        dm.AtivarEmpresa(1);
+        ctb::reports::AtualizaSaldoContas({}, "02", marco, fim, marco);
+    };
+    const qint64 contas = [&] {
+        ctb::db::Connection c(conexao(servidor, "saldos.fdb"));
+        c.open();
+        return c.scalar("select count(*) from ACBC15PC where PACODIGO = 1 and PCTIPO = 'A'").asInt();
+    }();
+    ASSERT_GT(contas, 1);
+    {
+        ctb::test::UiDriver driver;
+        driver.expectWarning(QStringLiteral("A conexão com o banco de dados foi perdida.\rContas atualizadas: 0 de %1.")
+                                 .arg(contas));
+        MatarAoMostrar matar(servidor, "SplashForm");
+        EXPECT_THROW(reconstruir(), ctb::Abort);
+        EXPECT_TRUE(matar.matou());
+        driver.verify();
+        EXPECT_EQ(driver.seen().size(), 1u);
+    }
+    ASSERT_TRUE(servidor.reiniciar());
+    reconstruir();
+    ctb::db::Connection c(conexao(servidor, "saldos.fdb"));
+    c.open();
+    EXPECT_EQ(c.scalar("select count(*) from ACBC21SC where PACODIGO = 1 and MOMOEDA = '02' and SCPERIODO = :p",
+                       {{"p", QDateTime(marco, QTime(0, 0))}})
+                  .asInt(),
+              contas);
+    // Account 9: 8,500 and 6,200 at 5.40 on 06/03 and 12/03, 8,500 back at 5.50 on 15/03.
+    EXPECT_EQ(c.scalar("select SCSALDOATUAL from ACBC21SC where PACODIGO = 1 and MOMOEDA = '02' and PCCODIGO = 9 "
+                       "and SCPERIODO = :p",
+                       {{"p", QDateTime(marco, QTime(0, 0))}})
+                  .asCurrency(),
+              *ctb::Currency::parse("1176.77"));
 }

@@ -503,18 +503,18 @@ TEST_F(EntryWindowTest, ARowAnotherUserDeletedCannotBeSavedOrDeleted)
     other.shared().commit();
 
     const QString gone = "O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente novamente.";
-    q.edit();
-    q.fieldByName("LCHISTORICO").setValue("minha versão");
     grid().setFocus();
-    driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", "Sim").expectError(gone);
-    fmCtbLancamento->Close();  // the save fails: the window stays, the row in edit
-    EXPECT_TRUE(fmCtbLancamento);
-    EXPECT_EQ(q.state(), db::DataSetState::Edit);
-    q.cancel();
-
     driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim").expectError(gone);
     key(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(q.fieldByName("LCSEQUENCIA").asInteger(), 5);
+
+    q.edit();
+    q.fieldByName("LCHISTORICO").setValue("minha versão");
+    driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", "Sim").expectError(gone);
+    fmCtbLancamento->Close();  // the save fails: the window stays, the row read again is gone from it
+    EXPECT_TRUE(fmCtbLancamento);
+    EXPECT_EQ(q.state(), db::DataSetState::Browse);
+    EXPECT_NE(q.fieldByName("LCSEQUENCIA").asInteger(), 5);
     // Neither write left a trace: the mirror keeps its history, no audit line.
     EXPECT_EQ(scalar("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 6").asString(),
               "Venda de mercadorias conf. NF 101 - Mercado Bom Preço");

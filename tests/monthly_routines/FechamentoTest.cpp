@@ -1,4 +1,5 @@
 #include "ArquivoTextoFixture.h"
+#include "Connection.h"
 #include "Controls.h"
 #include "DbGrid.h"
 #include "ImportacaoFixture.h"
@@ -257,6 +258,34 @@ TEST_F(FechamentoTest, ATargetLotWithEntriesIsAskedAbout)
         EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 900 and LCMOVIMENTOTIPO = 'TS'"), c.novos);
         f.Close();
     }
+}
+
+// Another clerk posts into the lot while the question about it waits: emptying
+// the lot takes the entries the user was asked about, never that one.
+TEST_F(FechamentoTest, EmptyingTheLotLeavesAnEntryAnotherClerkPostedWhileTheQuestionWaited)
+{
+    saldo(38, "500");
+    lancamento(70001, 900, QDate(2024, 3, 5), 7001);
+    commit();
+    db::Connection b(params);
+    b.open();
+    ug::DefinirDestinoLog([&](const ug::LinhaLog& l) {
+        trace.push_back(l);
+        if (l.text == u"Se lote existe, aborta ou exlcui-o") {
+            b.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
+                      "LCDATALANCAMENTO, PACODIGO, LCHISTORICO) values (70002, 9, 900, 5, 0, '2024-03-05', 1, 'De B')");
+            b.shared().commit();
+        }
+    });
+    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsTransf);
+    driver.expectQuestion("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?", "Sim");
+    driver.expectQuestion("Tem certeza de que deseja excluir lançamentos do lote 900 ?", "Sim");
+    driver.expectWarning(kSucesso);
+    transferir(f, "900");
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA = 70001"), 0);
+    EXPECT_EQ(contar("select count(*) from ACBM19LCRE where LCCODIGO = 70001"), 0);
+    EXPECT_EQ(linhas("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 70002"), QStringList{"De B"});
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 900 and LCMOVIMENTOTIPO = 'TS'"), 2);
 }
 
 TEST_F(FechamentoTest, TheTransferStopsOnABadLotOrNoDREAccount)
@@ -542,6 +571,9 @@ protected:
             return;
         exec("insert into AUGC01PA (PACODIGO, PAEMPRAZAO) values (2, 'Filial Dois')");
         exec("update ACBC15PC set PCRATEIO = 'S' where PACODIGO = 1 and PCCODIGO in (52, 53)");
+        // The target branch keeps the same chart: a copy lands only on an account its chart holds.
+        exec("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PACODIGO, PCORDENACAO) "
+             "select PCCODIGO, PCDESCRICAO, PCTIPO, 2, PCORDENACAO from ACBC15PC where PACODIGO = 1");
         commit();
     }
     void entrada(int sequencia, int lote, int conta, int contra, const char* debito, const char* credito)

@@ -428,6 +428,9 @@ TEST_F(FluxoCaixaLancamentoTest, RerunsReplaceAndTheDoubledPassAdds)
 TEST_F(FluxoCaixaLancamentoTest, ADestinationCompany)
 {
     exec("insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPRESAATIVA) values (2, 'Filial 2', 'S')");
+    // The branch's chart holds the cash-flow ledger accounts: entries land only on those.
+    exec("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PACODIGO) "
+         "select PCCODIGO, PCDESCRICAO, PCTIPO, 2 from ACBC15PC where PACODIGO = 1 and PCCODIGO between 9110 and 9172");
     par(1, "000020", "000030", "D1", "150");
     commit();
     TfmCtbRotinaMensal& f = abrir();

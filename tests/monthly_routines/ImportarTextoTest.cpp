@@ -326,8 +326,9 @@ TEST_F(ImportarTextoTest, PairModePostsABalancedPair)
     importar(f, arquivo({desconhecida}), 0, 1, "", true);
     EXPECT_EQ(postados(), QStringList{});
     dm->bDetectarErroSQL = false;
-    importar(f, arquivo({desconhecida}), 1, 0, "", false);
-    EXPECT_EQ(postados().size(), 2);
+    // Without the import's own check the entry routine still refuses an account the chart lacks.
+    importar(f, arquivo({desconhecida}), 0, 1, "", false);
+    EXPECT_EQ(postados(), QStringList{});
 }
 
 // Pair mode, a line whose amount sits in the credit column: the line's account is

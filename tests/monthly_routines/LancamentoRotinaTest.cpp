@@ -67,7 +67,7 @@ TEST_F(LancamentoRotinaTest, APairIsPostedWholeOrNotAtAll)
          "Não vai fazer lançamento, pois não encontrou o cadastro da conta de débito", nullptr},
         {"crédito fora do plano", 5, 9999, "10", true, "",
          "Não vai fazer lançamento, pois não encontrou o cadastro da conta de Crédito", nullptr},
-        {"sem validar", 9998, 9999, "10", false, "", nullptr, "10.0000"},
+        {"sem validar", 5, 6, "10", false, "", nullptr, "10.0000"},
         {"validado", 5, 6, "10.129", true, "", nullptr, "10.1200"},
         {"vínculo C", 5, 6, "10", true, "C", nullptr, "10.0000"},
         {"negativo", 5, 6, "-50.00", false, "", nullptr, "-50.0000"},
@@ -135,6 +135,25 @@ TEST_F(LancamentoRotinaTest, APairIsPostedWholeOrNotAtAll)
     }
     // Machine postings write no audit line of their own.
     EXPECT_EQ(contar("select count(*) from AUGC04LG"), auditoria);
+}
+
+// Without its own check, a pair on an account the chart lacks is refused by the
+// entry routine, and nothing of it is written.
+TEST_F(LancamentoRotinaTest, APairOnAnAccountTheChartLacksIsRefusedWhole)
+{
+    DadosPar foraDoPlano = Par(5, 9999, "10");
+    foraDoPlano.validar = false;
+    const qint64 antes = contar("select count(*) from ACBM19LC");
+    const qint64 grupos = contar("select count(*) from ACBM19LCRE");
+    try {
+        LancamentoContabil(foraDoPlano);
+        ADD_FAILURE() << "posted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "Conta Inválida. Lançamentos devem ser realizados apenas em contas analíticas.\rConta: 9999");
+    }
+    EXPECT_EQ(contar("select count(*) from ACBM19LC"), antes);
+    EXPECT_EQ(contar("select count(*) from ACBM19LCRE"), grupos);
 }
 
 // The window's method is the same posting.

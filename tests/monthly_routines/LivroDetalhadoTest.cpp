@@ -1,3 +1,4 @@
+#include "Connection.h"
 #include "Controls.h"
 #include "DbGrid.h"
 #include "FiscalFixture.h"
@@ -344,11 +345,16 @@ TEST_F(LivroDetalhadoTest, ThePostingsCarryTheItemsSums)
          "FMITIPIVALOR = 3.03, FMITPISVALOR = coalesce(FMITPISVALOR, 0) + 4.04, FMITCOFINSVALOR = 5.05, "
          "FMITVALORIRRF = 6.06, FMITVALORISSQN = 7.07, FMITVALORINSS = 8.08 where FMNFCODIGO = :n",
          {{"n", nf}});
-    // Each tax's sale accounts of its own: debit 201.., credit 101.. in the list's order.
+    // Each tax's sale accounts of its own: debit 201.., credit 101.. in the list's
+    // order, in the chart (an entry lands only on an account the chart holds).
     const QStringList nomes = ug::Impostos();
-    for (int k = 0; k < nomes.size(); ++k)
+    for (int k = 0; k < nomes.size(); ++k) {
         exec("update ACXC94XP set PCCODIGODEBITO = :d, PCCODIGOCREDITO = :c where XPID = 'I' and XPOBSERVACAO = :n",
              {{"d", 201 + k}, {"c", 101 + k}, {"n", nomes[k]}});
+        for (int conta : {201 + k, 101 + k})
+            exec("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PACODIGO) values (:c, 'Imposto', 'A', 1)",
+                 {{"c", conta}});
+    }
     commit();
     // The eighth tax posts the items' INSS value.
     const char* const colunas[] = {"FMITVALORCONTABIL", "FMITCUSTOMEDIO",  "FMITICMSVALOR",   "FMITICMSSTVALOR",
@@ -575,4 +581,38 @@ TEST_F(LivroDetalhadoTest, TheTabWalksFromTheKeyboard)
                                      "bbSair"}));
     EXPECT_TRUE(test::notReached(f, percurso).isEmpty()) << test::notReached(f, percurso).join(", ").toStdString();
     EXPECT_TRUE(f.grab().save(QString(CTB_SCREENSHOT_DIR) + "/livro_fiscal_detalhado.png"));
+}
+
+// Two clerks starting imports at once, each taking the "next free lot" before
+// either has posted (the other's rows not committed yet): two lots, each above
+// every lot stored, so neither import nor a deletion by lot touches the other's rows.
+TEST_F(LivroDetalhadoTest, TwoImportsStartedAtOnceTakeTwoLots)
+{
+    exec("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, PCCODIGO, LCLOTE, LCDATALANCAMENTO, LCVALORDEBITO) "
+         "values (gen_id(GEN_LCSEQUENCIA, 1), 1, 5, 4711, '2024-03-01', 1)");
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    f.LbLote->OnClick();
+    const int primeiro = f.EdLoteDet->text().toInt();
+    EXPECT_GT(primeiro, 4711);
+    // The first clerk's import under way, on another attachment.
+    db::Connection b(params);
+    b.open();
+    b.execute("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, PCCODIGO, LCLOTE, LCDATALANCAMENTO, LCVALORDEBITO) "
+              "values (gen_id(GEN_LCSEQUENCIA, 1), 1, 5, :l, '2024-03-01', 1)",
+              {{"l", primeiro}});
+    // The fiscal-book import's label and this one's again: lots of their own.
+    f.Label13->OnClick();
+    const int segundo = f.edImpLocalDest->text().toInt();
+    f.LbLote->OnClick();
+    const int terceiro = f.EdLoteDet->text().toInt();
+    EXPECT_GT(segundo, primeiro);
+    EXPECT_GT(terceiro, segundo);
+    b.shared().commit();
+    // Lots stored later by hand are passed over too.
+    exec("insert into ACBM19LC (LCSEQUENCIA, PACODIGO, PCCODIGO, LCLOTE, LCDATALANCAMENTO, LCVALORDEBITO) "
+         "values (gen_id(GEN_LCSEQUENCIA, 1), 1, 5, 9000, '2024-03-01', 1)");
+    commit();
+    f.LbLote->OnClick();
+    EXPECT_GT(f.EdLoteDet->text().toInt(), 9000);
 }

@@ -68,6 +68,11 @@ protected:
         // Company 2 receives the apportionment.
         exec("insert into AUGC01PA (PACODIGO, PAEMPRAZAO) values (2, 'Filial Dois')");
         exec("update ACBC15PC set PCRATEIO = 'S' where PACODIGO = 1 and PCCODIGO in (52, 53)");
+        // with the accounts of the entries it receives in its chart (account 5 as
+        // company 1 has it once its code changes to 700).
+        exec("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PACODIGO) "
+             "select PCCODIGO, PCDESCRICAO, PCTIPO, 2 from ACBC15PC where PACODIGO = 1 and PCCODIGO in (52, 53)");
+        exec("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PACODIGO) values (700, 'Caixa Geral', 'A', 2)");
         // March's stored balances of company 1, so that the transfer finds them.
         reports::AtualizaSaldoContas({}, "00", QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 3, 1));
         // Company 1's lot 600 to apportion, and its carried balances of February.
@@ -525,6 +530,7 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
              f.pcRotinas->OnChange();
              test::LayoutTexto(f);
              test::LinhaTexto linha;
+             linha.conta = "700";  // account 5 since its code changed
              linha.lote = "1";
              linha.documento = "1523";
              driver.expectWarning("Nº de lançamentos Convertidos: 1");

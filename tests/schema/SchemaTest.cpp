@@ -39,7 +39,7 @@ const QStringList Generators = {"GENDLITSEQUENCIA", "GENDLPASEQUENCIA", "GENDLSE
                                 "GEN_EDCODIGO",
                                 "GEN_EGCODIGO",     "GEN_FMCODIGO",     "GEN_FMITCODIGO",   "GEN_GNRERECODIGO",
                                 "GEN_IBPTCODIGO",
-                                "GEN_ICCODIGO",     "GEN_LACODIGO",     "GEN_LCRECODIGO",   "GEN_LCSEQUENCIA",
+                                "GEN_ICCODIGO",     "GEN_LACODIGO",     "GEN_LCLOTELIVRE",  "GEN_LCRECODIGO",   "GEN_LCSEQUENCIA",
                                 "GEN_LGCODIGO",     "GEN_PXCODIGO",     "GEN_SLTRCODIGO",   "GEN_XMCONTROLE"};
 
 Value amount(const char* text) { return Value(*Scaled::parse(text)); }

@@ -216,6 +216,8 @@ TEST_F(QueryTest, AWriteThatFindsNoRowFailsAndUndoesItsUnit)
     for (int seq : {1, 2}) {
         SCOPED_TRACE(seq);
         ASSERT_TRUE(q->locate("SEQ", {seq}));
+        EXPECT_THROW(q->deleteRecord(), RecordChangedError);
+        EXPECT_EQ(q->fieldByName("SEQ").asInteger(), seq);  // still shown
         q->edit();
         q->fieldByName("NOTE").setValue("minha");
         try {
@@ -225,10 +227,9 @@ TEST_F(QueryTest, AWriteThatFindsNoRowFailsAndUndoesItsUnit)
             EXPECT_EQ(e.text(), "O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente "
                                 "novamente.");
         }
-        EXPECT_EQ(q->state(), DataSetState::Edit);
-        q->cancel();
-        EXPECT_THROW(q->deleteRecord(), RecordChangedError);
-        EXPECT_EQ(q->fieldByName("SEQ").asInteger(), seq);  // still shown
+        // The row is read again by the key it was read with: gone, it leaves the list.
+        EXPECT_EQ(q->state(), DataSetState::Browse);
+        EXPECT_FALSE(q->locate("SEQ", {seq}));
     }
     EXPECT_EQ(count(*conn, "LOG"), 0);
     EXPECT_EQ(listOf("select NOTE as X from ENT where SEQ = 2"), "nota 2");

@@ -1,0 +1,267 @@
+// Two clerks on one database: clerk A reads a row, clerk B (another attachment)
+// saves it, then A saves over it. A's save is refused with the dataset layer's
+// message, A's dataset shows B's row, and nothing of A's is written (the mirror
+// of an entry included); A's own successive saves are never refused.
+#include "Connection.h"
+#include "DbError.h"
+#include "FrameFixture.h"
+#include "LinhasLidas.h"
+#include "Statement.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <functional>
+
+using namespace ctb;
+using namespace ctb::db;
+using namespace ctb::frame;
+
+namespace {
+
+class RegistroAlteradoTest : public FrameTest {
+protected:
+    // A's dataset on the row, current.
+    Query& lancamentos(int sequencia)
+    {
+        Query& q = data().quCtbLanc;
+        q.setParam("pEmpresaAtiva", 1);
+        q.open();
+        EXPECT_TRUE(q.locate("LCSEQUENCIA", {sequencia}));
+        return q;
+    }
+};
+
+const QString Alterado =
+    QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente novamente.");
+
+QStringList linhas(Connection& c, const char* sql)
+{
+    Statement s(c, QString::fromUtf8(sql));
+    s.execute();
+    return LinhasLidas(s);
+}
+
+struct Caso {
+    const char* nome;
+    // A reads the row: the dataset, current on it.
+    std::function<Query&()> ler;
+    // B's save, committed.
+    const char* salvaB;
+    // A's edit of another column; the mirror question's answer ("" none asked).
+    std::function<void(Query&)> editaA;
+    const char* pergunta;
+    // The rows that B's save and A's refusal must leave as B left them.
+    const char* linhas;
+    // What A's dataset shows after the refusal: a field and B's value, as text.
+    const char* campo;
+    const char* valorB;
+};
+
+}  // namespace
+
+TEST_F(RegistroAlteradoTest, ASaveOverARowAnotherClerkSavedIsRefusedAndWritesNothing)
+{
+    dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, LCVALORDEBITO, "
+                          "LCVALORCREDITO, LCDOCUMENTO, LCCONTRAPARTIDASEQ, LCHISTORICO, LCDATAINCLUSAO, "
+                          "LCDATALANCAMENTO, LCID, PACODIGO) values (900, 5, 0, 3, 10, 0, 'A', 0, 'Sem contra', "
+                          "'2024-03-06', '2024-03-06', 'N', 1)");
+    dm->Database1.execute("insert into ALFM20AP (APCODIGO, APDATA_INICIO, APDATA_FIM, APFILIAL, IMCODIGO) "
+                          "values (1, '2024-03-01', '2024-03-31', '01', 7)");
+    dm->Database1.execute("insert into ALFC26EG (PACODIGO, EGPERIODO, EGCODIGO, EGFOLHASALARIO, EGDESPESAMES) "
+                          "values (1, '2024-03-01', 1, 100, 10)");
+    dm->IBTransaction1().commitRetaining();
+
+    const Caso casos[] = {
+        {"lançamento, contra partida atualizada", [this]() -> Query& { return lancamentos(5); },
+         "update ACBM19LC set LCVALORDEBITO = 9000 where LCSEQUENCIA = 5; "
+         "update ACBM19LC set LCVALORCREDITO = 9000 where LCSEQUENCIA = 6",
+         [](Query& q) { q.fieldByName("LCHISTORICO").setValue("Venda NF 101 corrigida"); }, "Sim",
+         "select LCSEQUENCIA, LCVALORDEBITO, LCVALORCREDITO, LCHISTORICO from ACBM19LC "
+         "where LCSEQUENCIA in (5, 6) order by 1",
+         "LCVALORDEBITO", "9000"},
+        {"lançamento, contra partida mantida", [this]() -> Query& { return lancamentos(5); },
+         "update ACBM19LC set LCVALORDEBITO = 9500 where LCSEQUENCIA = 5; "
+         "update ACBM19LC set LCVALORCREDITO = 9500 where LCSEQUENCIA = 6",
+         [](Query& q) { q.fieldByName("LCHISTORICO").setValue("Venda NF 101 corrigida"); }, "Não",
+         "select LCSEQUENCIA, LCVALORDEBITO, LCVALORCREDITO, LCHISTORICO from ACBM19LC "
+         "where LCSEQUENCIA in (5, 6) order by 1",
+         "LCVALORDEBITO", "9500"},
+        {"lançamento sem contra partida", [this]() -> Query& { return lancamentos(900); },
+         "update ACBM19LC set LCDOCUMENTO = 'B' where LCSEQUENCIA = 900",
+         [](Query& q) { q.fieldByName("LCHISTORICO").setValue("Outro histórico"); }, "",
+         "select LCDOCUMENTO, LCHISTORICO from ACBM19LC where LCSEQUENCIA = 900", "LCDOCUMENTO", "B"},
+        {"plano de contas",
+         [this]() -> Query& {
+             data().CarregaCtbConta(5, 1);
+             return data().quCtbContas;
+         },
+         "update ACBC15PC set PCDESCRICAO = 'Caixa Matriz' where PCCODIGO = 5 and PACODIGO = 1",
+         [](Query& q) { q.fieldByName("PCPULAPAGINA").setValue("S"); }, "",
+         "select PCDESCRICAO, PCPULAPAGINA from ACBC15PC where PCCODIGO = 5 and PACODIGO = 1", "PCDESCRICAO",
+         "Caixa Matriz"},
+        {"apuração de impostos",
+         [this]() -> Query& {
+             Query& q = data().quLFApuracaoImp;
+             q.open();
+             EXPECT_TRUE(q.locate("APCODIGO", {1}));
+             return q;
+         },
+         "update ALFM20AP set APFILIAL = '02' where APCODIGO = 1",
+         [](Query& q) { q.fieldByName("NUMERO_DOCUMENTO").setValue("0000310"); }, "",
+         "select APFILIAL, NUMERO_DOCUMENTO from ALFM20AP", "APFILIAL", "02"},
+        {"guia EPP",
+         [this]() -> Query& {
+             Query& q = data().quLFGuiaEPP;
+             q.setParam("egCodigo", 1);
+             q.open();
+             return q;
+         },
+         "update ALFC26EG set EGFOLHASALARIO = 1500 where EGCODIGO = 1",
+         [](Query& q) { q.fieldByName("EGDESPESAMES").setValue(50); }, "",
+         "select EGFOLHASALARIO, EGDESPESAMES from ALFC26EG", "EGFOLHASALARIO", "1500"},
+    };
+
+    Connection b(params);
+    b.open();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Query& q = c.ler();
+        ASSERT_FALSE(q.isEmpty());
+        for (const QString& sql : QString::fromUtf8(c.salvaB).split(u';'))
+            b.execute(sql.trimmed());
+        b.shared().commit();
+        const QStringList deB = linhas(b, c.linhas);
+        const qint64 auditoria = scalar("select count(*) from AUGC04LG").asInt();
+
+        q.edit();
+        c.editaA(q);
+        if (*c.pergunta)
+            driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", QString::fromUtf8(c.pergunta));
+        try {
+            q.post();
+            ADD_FAILURE() << "A's save over B's was written";
+        } catch (const RecordChangedError& e) {
+            EXPECT_EQ(e.text(), Alterado);
+        }
+        // A sees B's row; nothing of A's is stored, the mirror and the audit line included.
+        EXPECT_EQ(q.state(), DataSetState::Browse);
+        const Field& f = q.fieldByName(QString::fromLatin1(c.campo));
+        EXPECT_EQ(f.value(), f.coerce(QString::fromUtf8(c.valorB)));
+        dm->IBTransaction1().commitRetaining();
+        EXPECT_EQ(linhas(b, c.linhas), deB);
+        EXPECT_EQ(scalar("select count(*) from AUGC04LG").asInt(), auditoria);
+
+        // A saves again over what is stored now, twice in a row: neither is refused.
+        for (int vez = 0; vez < 2; ++vez) {
+            q.edit();
+            c.editaA(q);
+            if (*c.pergunta)
+                driver.expectQuestion("Deseja atualizar", QString::fromUtf8(c.pergunta));
+            q.post();
+        }
+        q.close();
+    }
+}
+
+TEST_F(RegistroAlteradoTest, AClerksOwnSavesOfAnEntryAndItsMirrorAreNeverRefused)
+{
+    Query& q = lancamentos(5);
+    // The entry with its mirror rewritten, then the mirror itself in the same list.
+    q.edit();
+    q.fieldByName("LCVALORDEBITO").setValue(9000);
+    driver.expectQuestion("Deseja atualizar", "Sim");
+    q.post();
+    ASSERT_TRUE(q.locate("LCSEQUENCIA", {6}));
+    EXPECT_EQ(q.fieldByName("LCVALORCREDITO").asCurrency(), Currency(9000));
+    q.edit();
+    q.fieldByName("LCHISTORICO").setValue("Venda conferida");
+    driver.expectQuestion("Deseja atualizar", "Sim");
+    q.post();
+    // The entry, which the mirror's save rewrote, saved twice more.
+    ASSERT_TRUE(q.locate("LCSEQUENCIA", {5}));
+    for (const char* documento : {"102", "103"}) {
+        q.edit();
+        q.fieldByName("LCDOCUMENTO").setValue(documento);
+        driver.expectQuestion("Deseja atualizar", "Não");
+        q.post();
+    }
+    EXPECT_EQ(scalar("select LCDOCUMENTO || '/' || LCVALORDEBITO || '/' || LCHISTORICO from ACBM19LC "
+                     "where LCSEQUENCIA = 5").asString(),
+              "103/9000.0000/Venda conferida");
+    EXPECT_EQ(scalar("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 6").asString(), "Venda conferida");
+}
+
+namespace {
+
+// What a save that waits shows while it waits: the waiting window's text, read
+// from a timer, which only runs while the window paints.
+struct Espera {
+    QString texto;
+    bool pintou = false;
+    void ler()
+    {
+        pintou = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"fmAguardaRegistro" && w->isVisible())
+                if (auto* l = w->findChild<QLabel*>(QStringLiteral("laMensagem")))
+                    texto = l->text();
+    }
+};
+
+}  // namespace
+
+TEST_F(RegistroAlteradoTest, ASaveWaitingOnARowAnotherClerkHoldsPaintsSaysSoAndNamesTheRecord)
+{
+    // A lock timeout of two seconds, so the wait ends within the test.
+    dm.reset();
+    params.lockTimeoutSeconds = 2;
+    dm = std::make_unique<ug::TdmGlobal>(params, dir.filePath("maquina.ini"));
+    dm->AtivarEmpresa(1);
+    dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, LCVALORDEBITO, "
+                          "LCVALORCREDITO, LCDOCUMENTO, LCCONTRAPARTIDASEQ, LCHISTORICO, LCDATAINCLUSAO, "
+                          "LCDATALANCAMENTO, LCID, PACODIGO) values (900, 5, 0, 3, 10, 0, 'NF7', 0, 'Sem contra', "
+                          "'2024-03-06', '2024-03-06', 'N', 1)");
+    dm->IBTransaction1().commitRetaining();
+    const QString registro = "Lançamento: sequência 900, conta 0000005, documento NF7";
+    Query& q = lancamentos(900);
+    Connection b(params);
+    b.open();
+
+    // B holds the row past the timeout: A's window paints and says what it waits
+    // for; the message then names the record, and A's row stays typed.
+    b.execute("update ACBM19LC set LCHISTORICO = 'De B' where LCSEQUENCIA = 900");
+    q.edit();
+    q.fieldByName("LCHISTORICO").setValue("De A");
+    Espera espera;
+    QTimer::singleShot(1000, [&] { espera.ler(); });
+    try {
+        q.post();
+        ADD_FAILURE() << "written over a row another clerk holds";
+    } catch (const DataSetError& e) {
+            throw;
+    } catch (const LockConflict& e) {
+        EXPECT_EQ(e.userText(),
+                  "O registro está sendo alterado por outro usuário. Aguarde e tente novamente.\r" + registro);
+    }
+    EXPECT_TRUE(espera.pintou);
+    EXPECT_EQ(espera.texto, "Aguardando o registro que outro usuário está alterando:\n" + registro);
+    EXPECT_EQ(q.state(), DataSetState::Edit);
+    EXPECT_EQ(q.fieldByName("LCHISTORICO").asString(), "De A");
+
+    // B saves while A waits: A's save is refused as over a changed row, and A reads B's.
+    Espera outra;
+    QTimer::singleShot(500, [&] {
+        outra.ler();
+        b.shared().commit();
+    });
+    EXPECT_THROW(q.post(), RecordChangedError);
+    EXPECT_TRUE(outra.pintou);
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_EQ(q.fieldByName("LCHISTORICO").asString(), "De B");
+    // Once B let go, A's save goes through.
+    q.edit();
+    q.fieldByName("LCHISTORICO").setValue("De A");
+    q.post();
+    EXPECT_EQ(linhas(b, "select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 900"), QStringList{"De A"});
+}
