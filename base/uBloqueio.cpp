@@ -153,8 +153,8 @@ void PararNoBloqueio(const QString& periodo, const QString& feito)
 {
     MostraAviso(periodo + QStringLiteral(" Bloqueado durante a execução. ") + feito +
                     QStringLiteral(" Nada mais foi lançado nem excluído."),
-                true);
-    throw ctb::Abort();  // not reached: the warning aborts
+                false);
+    throw ParadaNoBloqueio();
 }
 
 namespace {

@@ -183,8 +183,7 @@ std::vector<Interrupcao> BloqueioDuranteTest::Interrupcoes()
      },
      [](T& t) {
          t.aposPrimeiraUnidade();
-         t.driver.expectWarning(Lancados(1, 2));
-         t.executar(t.abrirTitulosDoMes(3, true), T::ContadorTitulos(1));
+         t.executar(t.abrirTitulosDoMes(3, true), Lancados(1, 2));
      }},
     // The file imports ask line by line: the lines after the lock are refused as
     // lines of a locked period.
