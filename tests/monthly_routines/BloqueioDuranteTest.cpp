@@ -413,8 +413,9 @@ TEST_P(BloqueioDuranteTest, NothingIsWrittenIntoAPeriodOnceItsLockIsCommitted)
     driver.verify();
     ASSERT_TRUE(m_bloqueado);
     EXPECT_EQ(doMes(dm->Database1), m_noBloqueio);
-    if (c.escreveuAntes)
+    if (c.escreveuAntes) {
         EXPECT_NE(m_noBloqueio, antes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Interrupcoes, BloqueioDuranteTest, ::testing::ValuesIn(BloqueioDuranteTest::Interrupcoes()),

@@ -527,10 +527,11 @@ TEST_P(BloqueioPeriodoTest, AClosedMonthDoesNotMove)
     c.rodar(*this, 3, true);
     driver.verify();
     EXPECT_EQ(doMes(c, 3), marco);
-    if (c.porLinha)
+    if (c.porLinha) {
         EXPECT_NE(mes(4), abril);
-    else if (!c.foraDoMes)
+    } else if (!c.foraDoMes) {
         EXPECT_EQ(tudo(), antes);
+    }
 
     c.rodar(*this, 4, false);
     driver.verify();
