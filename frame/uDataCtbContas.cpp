@@ -461,6 +461,9 @@ void defineSaldo(Query& q)
             + QStringLiteral("where sc.PCCODIGO = :PCCODIGO and sc.PACODIGO = :PACODIGO and sc.MOMOEDA = :MOMOEDA "
                              "and sc.SCPERIODO = :SCPERIODO")));
 
+    // The chart's view of a month shows the closing balance recomputed from the
+    // other three, which an inverted row does not hold: not what is stored.
+    q.fieldByName("SCSALDOATUAL").setComparedOnSave(false);
     q.fieldByName("PCCODIGO").onChange = [](Field& f) {
         const ContaLida c = lerConta(f.asInteger());
         if (!c.found)

@@ -269,6 +269,9 @@ void Postar(const LinhaTexto& l, int empresa, bool umaLinha, bool validar, Apura
         LancamentoContabil(p);
         return;
     }
+    // A row names its contra-account only when it has one; a negative one is no account.
+    if (l.contraPartida != 0)
+        ContaDaPerna(l.contraPartida, false);
     ug::DadosLancamento d;
     d.conta = l.conta;
     d.lote = l.lote;
@@ -383,7 +386,10 @@ void ImportarCtbTexto(TfmCtbRotinaMensal& j, const QString& arquivo, const QStri
                         ug::PararSeConexaoPerdida(e, QStringLiteral("Lançamentos convertidos: %1 de %2 linhas.")
                                                          .arg(a.convertidos)
                                                          .arg(linhas.size()));
-                        falha = QStringLiteral("Linha %1 do arquivo: %2").arg(posicao).arg(ug::TratarExcecao(e));
+                        // One line of the list a line: a reason given on two lines is joined.
+                        falha = QStringLiteral("Linha %1 do arquivo: %2")
+                                    .arg(posicao)
+                                    .arg(ug::TratarExcecao(e).replace(u'\r', u' ').replace(u'\n', u' '));
                     }
                 }
             }

@@ -35,6 +35,10 @@ public:
     int scale() const { return m_scale; }  // places of a numeric field
     int index() const { return m_index; }  // slot in the row
     bool isPersistent() const { return m_persistent; }
+    // Whether a save compares the column as read with what is stored (another
+    // clerk's change). Off for a column the select computes rather than reads.
+    bool comparedOnSave() const { return m_comparedOnSave; }
+    void setComparedOnSave(bool on) { m_comparedOnSave = on; }
 
     // Value of the current row (of the edit buffer while editing).
     Value value() const;
@@ -115,6 +119,7 @@ private:
     FieldKind m_kind;
     int m_index = -1;
     bool m_persistent = false;
+    bool m_comparedOnSave = true;
     QString m_label, m_displayFormat, m_editFormat, m_editMask;
     bool m_required = false, m_readOnly = false, m_visible = true, m_givenOnPost = false;
     int m_displayWidth = 0;

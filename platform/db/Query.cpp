@@ -430,7 +430,8 @@ void Query::writeModify(const std::vector<Value>& oldRow, std::vector<Value>& ne
         throw RecordChangedError();
     const std::size_t n = p.stored.size();
     for (std::size_t i = 0; i < n; ++i)
-        if (!sameStored(asRead(p.stored[i], p.stmt->value(int(i))), oldRow.at(p.stored[i])))
+        if (field(p.stored[i]).comparedOnSave()
+            && !sameStored(asRead(p.stored[i], p.stmt->value(int(i))), oldRow.at(p.stored[i])))
             throw RecordChangedError();
     for (std::size_t i = 0; i < n; ++i)
         newRow[p.stored[i]] = asRead(p.stored[i], p.stmt->value(int(n + i)));
@@ -451,7 +452,7 @@ bool Query::changedSince(const std::vector<Value>& oldRow)
     if (r == Reread::Gone)
         return true;
     return r == Reread::Found && std::any_of(m_modify->stored.begin(), m_modify->stored.end(), [&](int slot) {
-               return !sameStored(now.at(slot), oldRow.at(slot));
+               return field(slot).comparedOnSave() && !sameStored(now.at(slot), oldRow.at(slot));
            });
 }
 

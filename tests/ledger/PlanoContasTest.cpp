@@ -897,3 +897,38 @@ TEST_F(PlanoContasTest, LookupsFillTheAccountAndTheBalanceRow)
     EXPECT_EQ(data().quCtbSaldo.fieldByName("PCCODIGO").asInteger(), 16);
     data().quCtbSaldo.cancel();
 }
+
+// The month's view shows the closing balance recomputed from the other three, so
+// an inverted row (closing = opening - movement) reads otherwise than it is stored:
+// a hand edit of it is saved, while another clerk's change of a column read as
+// stored still refuses the save.
+TEST_F(PlanoContasTest, AnInvertedBalanceTakesAHandEditAndAnotherClerksChangeIsStillRefused)
+{
+    contaEmTodaParte();
+    dm->Database1.execute("update ACBC21SC set SCSALDOATUAL = 5 where PCCODIGO = 5 and PACODIGO = 1");
+    dm->IBTransaction1().commitRetaining();
+    TfmCtbPlanoContas& f = janela();
+    f.pcPlanoContas->setActivePage(f.tsSaldos);
+    f.MudouAba();
+    db::DataSet& saldo = *f.dsSaldo.dataSet();
+    ASSERT_EQ(saldo.recordCount(), 1);
+    EXPECT_EQ(saldo.fieldByName("SCSALDOATUAL").asString(), "15");
+    const QString gravado = "select SCSALDOANTERIOR || ':' || SCVALORDEBITO from ACBC21SC where PCCODIGO = 5 and PACODIGO = 1";
+
+    saldo.edit();
+    saldo.fieldByName("SCSALDOANTERIOR").setValue(11);
+    f.bbSalvar->click();
+    driver.verify();
+    EXPECT_EQ(scalar(gravado).asString(), "11.0000:7.0000");
+
+    db::Connection outra(params);
+    outra.open();
+    outra.execute("update ACBC21SC set SCVALORDEBITO = 8 where PCCODIGO = 5 and PACODIGO = 1");
+    outra.shared().commit();
+    saldo.edit();
+    saldo.fieldByName("SCSALDOANTERIOR").setValue(12);
+    driver.expectError("O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente novamente.");
+    f.bbSalvar->click();
+    driver.verify();
+    EXPECT_EQ(scalar(gravado).asString(), "11.0000:8.0000");
+}

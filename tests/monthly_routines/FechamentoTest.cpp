@@ -277,6 +277,14 @@ TEST_F(FechamentoTest, EmptyingTheLotLeavesAnEntryAnotherClerkPostedWhileTheQues
             b.shared().commit();
         }
     });
+    // The result accounts open at the end of March by the entries the transfer keeps.
+    const int abertas = contar(
+        "select count(*) from (select lc.PCCODIGO from ACBM19LC lc join ACBC15PC pc "
+        "on pc.PACODIGO = lc.PACODIGO and pc.PCCODIGO = lc.PCCODIGO where lc.PACODIGO = 1 "
+        "and lc.LCDATALANCAMENTO <= '2024-03-31' and lc.LCSEQUENCIA <> 70001 "
+        "and pc.PCORDENACAO not starting with '1' and pc.PCORDENACAO not starting with '2' "
+        "group by lc.PCCODIGO having sum(coalesce(lc.LCVALORDEBITO, 0) - coalesce(lc.LCVALORCREDITO, 0)) <> 0)");
+    ASSERT_GT(abertas, 0);
     TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsTransf);
     driver.expectQuestion("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?", "Sim");
     driver.expectQuestion("Tem certeza de que deseja excluir lançamentos do lote 900 ?", "Sim");
@@ -285,7 +293,7 @@ TEST_F(FechamentoTest, EmptyingTheLotLeavesAnEntryAnotherClerkPostedWhileTheQues
     EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA = 70001"), 0);
     EXPECT_EQ(contar("select count(*) from ACBM19LCRE where LCCODIGO = 70001"), 0);
     EXPECT_EQ(linhas("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 70002"), QStringList{"De B"});
-    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 900 and LCMOVIMENTOTIPO = 'TS'"), 2);
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 900 and LCMOVIMENTOTIPO = 'TS'"), 2 * abertas);
 }
 
 TEST_F(FechamentoTest, TheTransferStopsOnABadLotOrNoDREAccount)

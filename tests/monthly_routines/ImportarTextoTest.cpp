@@ -327,6 +327,8 @@ TEST_F(ImportarTextoTest, PairModePostsABalancedPair)
     EXPECT_EQ(postados(), QStringList{});
     dm->bDetectarErroSQL = false;
     // Without the import's own check the entry routine still refuses an account the chart lacks.
+    recusadas({QString::fromUtf8("Linha 0 do arquivo: Conta Inválida. Lançamentos devem ser realizados apenas em "
+                                 "contas analíticas. Conta: 999")});
     importar(f, arquivo({desconhecida}), 0, 1, "", false);
     EXPECT_EQ(postados(), QStringList{});
 }
@@ -508,12 +510,12 @@ TEST_F(ImportarTextoTest, ARefusedLineIsNamedWithItsReasonAndNoLegGoesToAccountZ
             AbaTexto(f).CkLancamentoUmaLinha->setChecked(umaLinha);
             QStringList motivos{QString::fromUtf8("Linha 1 do arquivo: data \"991324\" inválida.")};
             if (umaLinha)
-                motivos << QString::fromUtf8("Linha 2 do arquivo: linha sem conta de contrapartida.")
-                        << QString::fromUtf8("Linha 3 do arquivo: conta -9 inválida.");
+                motivos << QString::fromUtf8("Linha 2 do arquivo: linha sem conta de contrapartida.");
+            motivos << QString::fromUtf8("Linha 3 do arquivo: conta -9 inválida.");
             recusadas(motivos);
             importar(f, arquivo(linhas), 4 - int(motivos.size()), int(motivos.size()), "800", validar);
             EXPECT_EQ(contar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'AT' and PCCODIGO <= 0"), 0);
-            EXPECT_EQ(contar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'AT'"), umaLinha ? 2 : 3);
+            EXPECT_EQ(contar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'AT'"), 2);
         }
     }
 }
