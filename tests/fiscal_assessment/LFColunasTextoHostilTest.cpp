@@ -9,7 +9,6 @@
 
 #include "Output.h"
 #include "TextoHostil.h"
-#include "uLFRelatorios64OutrasOpcoes.h"
 
 #include <QRegularExpression>
 
@@ -80,34 +79,11 @@ protected:
         dm->IBTransaction1().commitRetaining();
     }
 
-    // The key searched with every option but "Apenas c/ Diferença" (which only
-    // leaves lines out), the other information typed as `mensagem`; each line
-    // of the grid as the bytes a print or a file of it holds.
+    // The key searched with every option, the other information typed as
+    // `mensagem`; each line of the grid as the bytes a print or a file of it holds.
     QList<QByteArray> pesquisarTudo(const QString& relatorio, const QString& mensagem)
     {
-        selecionar(relatorio);
-        bool outras = false;
-        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i) {
-            const QString opcao = fm().cklsOpcoesRel->itemText(i);
-            fm().cklsOpcoesRel->setChecked(i, opcao != "Apenas c/ Diferença");
-            outras = outras || opcao == "Outras Informações";
-        }
-        if (outras && relatorio != "Apuração > GIA")
-            driver
-                .expectForm(QStringLiteral("fmLFRelatorios64OutrasOpcoes"),
-                            [mensagem](ui::Form& f) {
-                                auto& o = dynamic_cast<fiscal_reports::TfmLFRelatorios64OutrasOpcoes&>(f);
-                                o.cdsOutrasOpcoes.append();
-                                o.cdsOutrasOpcoes.fieldByName("Mensagem").setValue(mensagem);
-                                o.cdsOutrasOpcoes.fieldByName("Valor").setValue(*Currency::parse("321.09"));
-                                o.cdsOutrasOpcoes.post();
-                                o.Close();
-                            })
-                .expectQuestion(QStringLiteral("Deseja Listar as informações no relatório?"), QStringLiteral("Sim"));
-        fm().deDataDe->setDate(QDate(2024, 3, 1));
-        fm().deDataAte->setDate(QDate(2024, 3, 31));
-        fm().btPesquisar->click();
-        driver.verify();
+        pesquisarComTudo(relatorio, mensagem, "321.09");
         QList<QByteArray> out;
         for (const QString& l : linhas()) {
             const QByteArray bytes = report::toWindows1252(l);
