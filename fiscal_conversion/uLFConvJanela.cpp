@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace ctb::fiscal_conversion {
 
@@ -435,6 +436,47 @@ bool documentoConvertido(TfmLFConversao& w, int processados, int total)
     ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
     return true;
 }
+
+// Converts the selection `ds` a document at a time: the lock checked before
+// each, the lines typed for it giving way (`antes`) around `converter`, a
+// commit-retaining after each, "&Cancelar" taken between documents (those
+// converted stay converted). The lines replaced and the documents refused are
+// told however the run ends; the success only when it ran through.
+void ConverterDocumentos(TfmLFConversao& w, db::DataSet& ds, int total, const PeriodoConvertido& periodo,
+                         const std::optional<ug::BloqueioLancamentos>& bloqueio,
+                         const std::function<bool(LinhasSubstituidas&)>& antes, const std::function<void()>& converter,
+                         const QString& marca)
+{
+    LinhasSubstituidas substituidas(periodo);
+    ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
+    try {
+        for (ds.first(); !ds.eof();) {
+            if (bloqueio)
+                bloqueio->VerificarDurante(
+                    QStringLiteral("Documentos convertidos antes do bloqueio: %1 de %2.").arg(ds.recNo() - 1).arg(total));
+            if (antes(substituidas)) {
+                converter();
+                substituidas.depois();
+            }
+            // The document's number in the selection: the count done, also after the last one.
+            const int processados = ds.recNo();
+            ds.next();
+            ug::dmGlobal->IBTransaction1().commitRetaining();
+            if (documentoConvertido(w, processados, total)) {
+                substituidas.dizer();
+                return;
+            }
+            ug::TrimAppMemorySize();
+        }
+    } catch (...) {
+        substituidas.dizer();
+        throw;
+    }
+    ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
+    substituidas.dizer();
+    ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
+    ug::Log(marca, QStringLiteral("***FIM"));
+}
 }  // namespace
 
 void TfmLFConversao::Converter()
@@ -489,41 +531,14 @@ void TfmLFConversao::Converter()
     ug::PreparaSplashForm(0, QString(), QStringLiteral("Ocultar"));
     ExigirModo(*conversor, modo);
 
-    // "&Cancelar" is taken between documents; those converted stay converted.
-    // The book lines the conversions replaced, and the documents refused for a
-    // line of uncertain document, are told however the run ends.
-    LinhasSubstituidas substituidas(PeriodoDaJanela(filtro));
-    ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
-    try {
-        for (quMovimento.first(); !quMovimento.eof();) {
-            if (bloqueio)
-                bloqueio->VerificarDurante(QStringLiteral("Documentos convertidos antes do bloqueio: %1 de %2.")
-                                               .arg(quMovimento.recNo() - 1)
-                                               .arg(total));
-            if (substituidas.antes(LinhaDataSet(quMovimento))) {
-                PrepararDocumento(quMovimento);
-                ConverterDocumento(*conversor, modo, quMovimento, opcoes, mensagens, validarSPED);
-                substituidas.depois();
-            }
-            // The document's number in the selection: the count done, also after the last one.
-            const int processados = quMovimento.recNo();
-            quMovimento.next();
-            ug::dmGlobal->IBTransaction1().commitRetaining();
-            if (documentoConvertido(*this, processados, total)) {
-                substituidas.dizer();
-                return;
-            }
-            ug::TrimAppMemorySize();
-        }
-    } catch (...) {
-        substituidas.dizer();
-        throw;
-    }
-
-    ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
-    substituidas.dizer();
-    ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
-    ug::Log(MarcaConverter, QStringLiteral("***FIM"));
+    ConverterDocumentos(
+        *this, quMovimento, total, PeriodoDaJanela(filtro), bloqueio,
+        [this](LinhasSubstituidas& s) { return s.antes(LinhaDataSet(quMovimento)); },
+        [&] {
+            PrepararDocumento(quMovimento);
+            ConverterDocumento(*conversor, modo, quMovimento, opcoes, mensagens, validarSPED);
+        },
+        MarcaConverter);
 }
 
 int TfmLFConversao::PesquisarConhecimentos(const QString& dataInicial, const QString& dataFinal,
@@ -551,37 +566,16 @@ void TfmLFConversao::ConverterConhecimentos()
     stInfo->setPanelText(0, QStringLiteral("Total de Documentos: %1").arg(total));
     mensagens.clear();
     const std::optional<ug::BloqueioLancamentos> bloqueio = BloqueioDaConversao(Filtro());
-    // The lines typed for a CT-e give way to it as an invoice's do, told however the run ends.
-    LinhasSubstituidas substituidas(PeriodoDaJanela(Filtro()));
-    ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
-    try {
-        for (quConhecimentos.first(); !quConhecimentos.eof();) {
-            if (bloqueio)
-                bloqueio->VerificarDurante(QStringLiteral("Documentos convertidos antes do bloqueio: %1 de %2.")
-                                               .arg(quConhecimentos.recNo() - 1)
-                                               .arg(total));
-            if (substituidas.antes(NotaDoConhecimento(LinhaDataSet(quConhecimentos)))) {
-                conversor->ConversaoItensPorOperacaoAliquotasConhecimentos(quConhecimentos, opcoes, mensagens);
-                if (!mensagens.join(QString()).trimmed().isEmpty())
-                    ug::MostraAviso(TituloValidacao + u'\r' + mensagens.join(u'\r'), true);
-                substituidas.depois();
-            }
-            const int processados = quConhecimentos.recNo();
-            quConhecimentos.next();
-            ug::dmGlobal->IBTransaction1().commitRetaining();
-            if (documentoConvertido(*this, processados, total)) {
-                substituidas.dizer();
-                return;
-            }
-        }
-    } catch (...) {
-        substituidas.dizer();
-        throw;
-    }
-    ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
-    substituidas.dizer();
-    ug::MostraAviso(QStringLiteral("Operação efetuada com sucesso!"), false);
-    ug::Log(marca, QStringLiteral("***FIM"));
+    // The lines typed for a CT-e give way to it as an invoice's do.
+    ConverterDocumentos(
+        *this, quConhecimentos, total, PeriodoDaJanela(Filtro()), bloqueio,
+        [this](LinhasSubstituidas& s) { return s.antes(NotaDoConhecimento(LinhaDataSet(quConhecimentos))); },
+        [&] {
+            conversor->ConversaoItensPorOperacaoAliquotasConhecimentos(quConhecimentos, opcoes, mensagens);
+            if (!mensagens.join(QString()).trimmed().isEmpty())
+                ug::MostraAviso(TituloValidacao + u'\r' + mensagens.join(u'\r'), true);
+        },
+        marca);
 }
 
 void TfmLFConversao::PesquisarMovimentoFiscal()
