@@ -7,6 +7,8 @@
 #include "uLog.h"
 #include "uMensagens.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace ug {
@@ -35,6 +37,15 @@ namespace {
 bool Contem(const PeriodoFechado& p, const QDate& d) { return p.inicio <= d && d <= p.fim; }
 
 QString Dia(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+// "01/03/2024 a 31/03/2024", another company's followed by " (empresa 2)".
+QString TextoDoPeriodo(int empresa, const PeriodoFechado& p)
+{
+    QString texto = Dia(p.inicio) + QStringLiteral(" a ") + Dia(p.fim);
+    if (empresa != dmGlobal->iEmpresaAtiva)
+        texto += QStringLiteral(" (empresa %1)").arg(empresa);
+    return texto;
+}
 
 }  // namespace
 
@@ -110,9 +121,7 @@ QStringList BloqueioLancamentos::Periodos() const
                                          [&p](const auto& r) { return r.first <= p.fim && p.inicio <= r.second; });
             if (!encontrado)
                 continue;
-            QString texto = Dia(p.inicio) + QStringLiteral(" a ") + Dia(p.fim);
-            if (empresa != dmGlobal->iEmpresaAtiva)
-                texto += QStringLiteral(" (empresa %1)").arg(empresa);
+            const QString texto = TextoDoPeriodo(empresa, p);
             if (!out.contains(texto))
                 out << texto;
         }
@@ -146,15 +155,33 @@ std::optional<QString> BloqueioNaGravacao(const std::exception& e)
     const auto* recusa = dynamic_cast<const ctb::db::RuleRefusal*>(&e);
     if (!recusa || recusa->ruleName() != u"EX_PERIODO_BLOQUEADO")
         return std::nullopt;
-    return recusa->userText();
+    // The rule names the period, not its company: the companies holding that
+    // period locked for accounting are read here, as the run's own check names them.
+    const QString frase = recusa->userText();
+    static const QRegularExpression datas(QStringLiteral("(\\d{2}/\\d{2}/\\d{4}) a (\\d{2}/\\d{2}/\\d{4})"));
+    const QRegularExpressionMatch m = datas.match(frase);
+    const PeriodoFechado p{QDate::fromString(m.captured(1), QStringLiteral("dd/MM/yyyy")),
+                           QDate::fromString(m.captured(2), QStringLiteral("dd/MM/yyyy"))};
+    if (!p.inicio.isValid() || !p.fim.isValid())
+        return frase;
+    ctb::db::Statement s(dmGlobal->Database1,
+                         QStringLiteral("select distinct PACODIGO from AUGC03BP where BPDATAINICIAL = :i and "
+                                        "BPDATAFINAL = :f and (BPMODULO = 'CB' or BPMODULO = '') order by PACODIGO"),
+                         &dmGlobal->IBTransaction1());
+    s.setParams({{QStringLiteral("i"), p.inicio}, {QStringLiteral("f"), p.fim}});
+    s.execute();
+    QStringList periodos;
+    while (s.fetch())
+        periodos << TextoDoPeriodo(int(s.value(0).asInt()), p);
+    return periodos.isEmpty() ? frase : TextoPeriodosBloqueados(periodos);
 }
 
 void PararNoBloqueio(const QString& periodo, const QString& feito)
 {
     MostraAviso(periodo + QStringLiteral(" Bloqueado durante a execução. ") + feito +
                     QStringLiteral(" Nada mais foi lançado nem excluído."),
-                true);
-    throw ctb::Abort();  // not reached: the warning aborts
+                false);
+    throw ParadaNoBloqueio();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // The period lock: dates closed to changes per company and module (table AUGC03BP).
 
+#include "Abort.h"
 #include "Connection.h"
 
 #include <QDate>
@@ -77,15 +78,22 @@ private:
 QString TextoPeriodosBloqueados(const QStringList& periodos);
 
 // A write the database refused as it ran because its entry's period is locked
-// for accounting (the lock rule of the entry tables, schema 0050): that rule's
-// sentence, "Período bloqueado para alterações: 01/03/2024 a 31/03/2024."; none
-// for any other failure.
+// for accounting (the lock rule of the entry tables, schema 0050): the period
+// named as a run's own check names it, "Período bloqueado para alterações:
+// 01/03/2024 a 31/03/2024 (empresa 2)." (the rule's sentence gives the days; each
+// company holding those days locked for accounting is named, the active one
+// without its number); none for any other failure.
 std::optional<QString> BloqueioNaGravacao(const std::exception& e);
+
+// The stop of a run that met a lock committed while it was under way. Its
+// message has told what stays posted: every handler lets it through without a
+// closing message of its own (a count "com Sucesso" would call it a success).
+class ParadaNoBloqueio : public ctb::Abort {};
 
 // A run that met a lock committed while it was under way stops, writing nothing
 // more: "<periodo> Bloqueado durante a execução. <feito> Nada mais foi lançado
 // nem excluído.", `feito` saying what stays written from before the lock
-// ("Documentos lançados antes do bloqueio: 1 de 3."). Raises the silent abort.
+// ("Documentos lançados antes do bloqueio: 1 de 3."). Raises ParadaNoBloqueio.
 [[noreturn]] void PararNoBloqueio(const QString& periodo, const QString& feito);
 
 // The chart's code change, while it lives: the shared transaction renames an

@@ -82,17 +82,6 @@ QDate DiaNoLivro(const DataSet& d, bool guardado)
     return valor(saida ? "DATA_DOC_FIS" : "DATA_MOV_ENT").asDate();
 }
 
-// A typed line dated in a period locked for the fiscal books (or every module)
-// is neither written, changed, moved out of it nor deleted; the lock tells the day.
-void VerificarBloqueioLinha(const DataSet& d, bool inserindo)
-{
-    const QDate dia = DiaNoLivro(d, false);
-    const QDate guardado = inserindo ? dia : DiaNoLivro(d, true);
-    if (VerificaBloqueioAlteracao(dia, QStringLiteral("LF"))
-        || (guardado != dia && VerificaBloqueioAlteracao(guardado, QStringLiteral("LF"))))
-        throw ctb::Abort();
-}
-
 void registrar(const QString& acao, const QString& detalhe)
 {
     GravaLog(dmGlobal->IbUserName, acao, detalhe, QStringLiteral("ALFM2001"));
@@ -343,7 +332,7 @@ void quLFMovBeforePost(DataSet& d)
                                             QStringLiteral("where COD_OP = :op"),
                                             {{QStringLiteral("op"), d.fieldByName(QStringLiteral("OPERACAO")).value()}}));
     // Read with the line's movement as it will be stored.
-    VerificarBloqueioLinha(d, d.state() == DataSetState::Insert);
+    VerificarBloqueioLinha(d);
     evento(d, "BEFOREPOST");
 }
 
@@ -360,7 +349,7 @@ void quLFMovAfterPost(DataSet& d)
 
 void quLFMovBeforeDelete(DataSet& d)
 {
-    VerificarBloqueioLinha(d, false);
+    VerificarBloqueioLinha(d);
     evento(d, "BEFOREDELETE");
 }
 
@@ -387,6 +376,15 @@ void quLFMovCalcFields(DataSet& d)
         return;
     d.fieldByName(QStringLiteral("EmitenteNome")).setValue(s.value(0));
     d.fieldByName(QStringLiteral("EmitenteContaContabil")).setValue(s.value(1));
+}
+
+void VerificarBloqueioLinha(const DataSet& d)
+{
+    const QDate dia = DiaNoLivro(d, false);
+    const QDate guardado = d.state() == DataSetState::Insert ? dia : DiaNoLivro(d, true);
+    if (VerificaBloqueioAlteracao(dia, QStringLiteral("LF"))
+        || (guardado != dia && VerificaBloqueioAlteracao(guardado, QStringLiteral("LF"))))
+        throw ctb::Abort();
 }
 
 void CarregaLFMovimento(int codigo, const QString& tipo)

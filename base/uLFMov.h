@@ -32,6 +32,13 @@ void quLFMovBeforeDelete(ctb::db::DataSet& d);
 void quLFMovAfterDelete(ctb::db::DataSet& d);
 void quLFMovCalcFields(ctb::db::DataSet& d);
 
+// A line of the book (quLFMov, the ISSQN window) dated, as typed or as stored, in
+// a period locked for the fiscal books ("LF", or every module) is neither
+// written, changed, moved out of it nor deleted: the lock's warning names the
+// day and the silent abort stops the post or delete. The day is an exit's
+// document date, else the movement date.
+void VerificarBloqueioLinha(const ctb::db::DataSet& d);
+
 // "IMP": quLFMov reopened on the line of that code (0: open with no row). "ISS":
 // the loader the data module registered (dmGlobal->CarregaLFMovISS) opens its
 // ISSQN line; nothing without a data module. A typed line is saved first.

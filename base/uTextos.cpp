@@ -16,8 +16,10 @@ QString RetornaCampoTamanho(const QString& texto, const QString& preenchimento, 
   if (largura <= 0) return {};
   // An empty fill would never reach the width: a blank stands in.
   const QChar p = preenchimento.isEmpty() ? QChar(u' ') : preenchimento.front();
-  if (texto.size() >= largura) return texto.left(largura);
-  return direita ? texto.rightJustified(largura, p) : texto.leftJustified(largura, p);
+  // Counted in the bytes the file or the print gets.
+  const QString t = TextoUmByte(texto);
+  if (t.size() >= largura) return t.left(largura);
+  return direita ? t.rightJustified(largura, p) : t.leftJustified(largura, p);
 }
 
 QString RetornaCampoTamanho(const QString& texto, int largura) {

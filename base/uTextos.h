@@ -14,9 +14,11 @@ namespace ug {
 // Empty outside 1..12.
 QString RetornaMesExtenso(int mes);
 
-// Fixed-width fields of the files outside systems read. Each gives exactly
-// `largura` characters (none for a width of 0 or less); a longer text keeps its
-// first characters, since a widened field shifts every field after it.
+// Fixed-width fields of the files outside systems read and of the text lines
+// the reports print. Each gives exactly `largura` bytes (none for a width of 0
+// or less): the text as TextoUmByte gives it, a character a byte, then cut or
+// filled; a longer text keeps its first characters, since a widened field
+// shifts every field after it.
 // The text left-aligned, blanks after it.
 QString RetornaCampoTamanho(const QString& texto, int largura);
 // The text with `preenchimento` after it, or before it when `direita`.

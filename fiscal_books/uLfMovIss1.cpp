@@ -335,6 +335,8 @@ void TfmLfMovIss1::definirLancamentos()
         campo("TIPO_MOVIMENTO_ESC").setValue(QStringLiteral("E"));
         campo("AUX1").setValue(QStringLiteral("ISS"));
     };
+    // A line of a period locked for the fiscal books, as the book-entry window keeps it.
+    q.beforePost = [](db::DataSet& d) { ug::VerificarBloqueioLinha(d); };
     // The audit line goes before the commit, so that it is made durable with the line.
     q.afterPost = [](db::DataSet& d) {
         frame::audit(QStringLiteral("Novo Documento : ") + texto(d, "NUMERO_DOCUMENTO"), QString(), Tabela);
@@ -343,6 +345,7 @@ void TfmLfMovIss1::definirLancamentos()
     // The payables this line generated go with it, in the same unit as the line's
     // delete; payables of the supplier made elsewhere stay.
     q.beforeDelete = [](db::DataSet& d) {
+        ug::VerificarBloqueioLinha(d);
         ug::dmGlobal->sCodigoExcluido = texto(d, "NUMERO_DOCUMENTO");
         const QString titulo = texto(d, "CRCODIGO").trimmed();
         if (titulo.isEmpty()

@@ -25,7 +25,7 @@ QString somenteDigitos(const QString& texto)
 }
 
 // A text of the company cut or blank-filled to its field, one byte a character.
-QString texto(const QString& t, int largura) { return ug::RetornaCampoTamanho(ug::TextoUmByte(t), largura); }
+QString texto(const QString& t, int largura) { return ug::RetornaCampoTamanho(t, largura); }
 
 }  // namespace
 

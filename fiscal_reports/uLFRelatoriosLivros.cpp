@@ -10,6 +10,7 @@
 #include "uLog.h"
 #include "uMensagens.h"
 #include "uRegistro.h"
+#include "uTextos.h"
 #include "uValores.h"
 
 #include <QScopeGuard>
@@ -44,12 +45,13 @@ QString rotulos(const Identidade& id, const LargurasIdentidade& w, const QString
 
 QString Texto(const QString& texto, int largura)
 {
-    return (texto.size() > largura ? semBrancosFinais(texto) : texto).leftJustified(largura, u' ');
+    const QString t = ug::TextoUmByte(texto);
+    return (t.size() > largura ? semBrancosFinais(t) : t).leftJustified(largura, u' ');
 }
 
-QString Direita(const QString& texto, int largura) { return texto.rightJustified(largura, u' '); }
+QString Direita(const QString& texto, int largura) { return ug::TextoUmByte(texto).rightJustified(largura, u' '); }
 
-QString Nome(const QString& texto, int largura) { return texto.leftJustified(largura, u' ', true); }
+QString Nome(const QString& texto, int largura) { return ug::RetornaCampoTamanho(texto, largura); }
 
 QString Brancos(int largura) { return QString(std::max(0, largura), u' '); }
 
@@ -63,8 +65,7 @@ QString Dia(const QDate& data) { return data.isValid() ? ptbr::formatNumber(std:
 
 QString Observacao(const QString& observacao, int de, int quantos)
 {
-    QString t = observacao.trimmed().mid(de - 1, quantos);
-    return t.replace(u'\r', u' ');
+    return ug::TextoUmByte(observacao).trimmed().mid(de - 1, quantos);
 }
 
 QString LinhaCancelada(const Identidade& id, const LargurasIdentidade& w)

@@ -31,6 +31,9 @@ extern const QString DuasCasas;    // "###,###,##0.00"
 extern const QString TresCasas;    // "###,###,##0.000"
 extern const QString QuatroCasas;  // "###,###,##0.0000"
 
+// Each text below is first as the print's bytes hold it (ug::TextoUmByte: a
+// character a byte, "?" for what the code page lacks, a control character a
+// blank), so widths are counted in bytes.
 // A text left-aligned in `largura`. A longer one loses its trailing blanks and
 // then prints whole: a cut code or number would name another document.
 QString Texto(const QString& texto, int largura);
@@ -46,8 +49,7 @@ QString Valor(Currency valor);
 QString Data(const QDate& data);  // "DD/MM/YYYY"
 QString Dia(const QDate& data);   // the day, "00"
 
-// Characters `de` (from 1) to `de` + `quantos` - 1 of the trimmed observation,
-// each carriage return as a blank.
+// Bytes `de` (from 1) to `de` + `quantos` - 1 of the trimmed observation.
 QString Observacao(const QString& observacao, int de, int quantos);
 
 // The identity that opens a cancelled or denied line.

@@ -8,6 +8,7 @@
 #include "uJanela.h"
 #include "uLFRelatorios64.h"
 #include "uRegistro.h"
+#include "uTextos.h"
 
 #include <algorithm>
 
@@ -101,12 +102,10 @@ QStringList LinhasNaLargura(const QString& linha)
 
 void AdicionarLinha(db::DataSet& linhas, const QString& linha, Junto junto)
 {
-    // One record is one printed line: a line break or tab a stored text brings
-    // (an observation, a name) prints as a blank, in its place.
-    QString texto = linha;
-    for (QChar& c : texto)
-        if (c.unicode() < 0x20)
-            c = u' ';
+    // One record is one printed line, a byte a character: a line break or tab
+    // a stored text brings (an observation, a name) prints as a blank, in its
+    // place, and what the code page lacks as "?".
+    const QString texto = ug::TextoUmByte(linha);
     // A rule is drawn as long as the page, whatever its length; the blanks
     // that end a line take no room.
     qsizetype largura = texto.size();
@@ -142,20 +141,19 @@ void AdicionarCabecalho(TfmLFRelatorios64& janela, const QStringList& cabecalho)
 
 void AdicionarTextoLivre(TfmLFRelatorios64& janela, const QString& colunas, const QString& texto)
 {
-    QString t = texto.trimmed();
-    for (QChar& c : t)
-        if (c.unicode() < 0x20)
-            c = u' ';
+    // Measured and wrapped in the bytes it prints.
+    const QString t = ug::TextoUmByte(texto).trimmed();
+    const QString antes = ug::TextoUmByte(colunas);
     // Its own column, unless the columns before it leave it less than its
     // narrowest: then it starts on the line below, where that room begins.
     constexpr int Minima = 40;
-    const int coluna = std::min(int(colunas.size()), LarguraTextoLivre - Minima);
+    const int coluna = std::min(int(antes.size()), LarguraTextoLivre - Minima);
     const int largura = LarguraTextoLivre - coluna;
     const QStringList partes = t.isEmpty()               ? QStringList{}
                                : t.size() <= largura ? QStringList{t}
                                                      : report::wrapColumns(t, largura);
-    const bool mesmaLinha = coluna == int(colunas.size());
-    QStringList linhas{colunas + (mesmaLinha ? partes.value(0) : QString())};
+    const bool mesmaLinha = coluna == int(antes.size());
+    QStringList linhas{antes + (mesmaLinha ? partes.value(0) : QString())};
     for (qsizetype i = mesmaLinha ? 1 : 0; i < partes.size(); ++i)
         linhas << QString(coluna, u' ') + partes[i];
     AdicionarRegistro(janela, linhas);
@@ -172,7 +170,9 @@ QStringList LinhasDosCampos(const std::vector<CampoLinha>& campos)
     std::vector<QStringList> pedacos;
     qsizetype linhas = 1;
     for (const CampoLinha& c : campos) {
-        const QString t = c.continua ? c.texto.trimmed() : c.texto;
+        // Widths in the bytes the line prints.
+        const QString u = ug::TextoUmByte(c.texto);
+        const QString t = c.continua ? u.trimmed() : u;
         pedacos.push_back(c.continua && t.size() > c.largura && c.largura > 1 ? report::wrapColumns(t, c.largura - 1)
                                                                               : QStringList{t.left(c.largura)});
         linhas = std::max(linhas, pedacos.back().size());
@@ -198,7 +198,11 @@ void AdicionarCampos(TfmLFRelatorios64& janela, const std::vector<CampoLinha>& c
     AdicionarRegistro(janela, LinhasDosCampos(campos));
 }
 
-CampoLinha Fixo(const QString& texto) { return {texto, int(texto.size())}; }
+CampoLinha Fixo(const QString& texto)
+{
+    const QString t = ug::TextoUmByte(texto);
+    return {t, int(t.size())};
+}
 
 QString TextoValor(Currency valor, const QString& formato, int largura)
 {

@@ -1,6 +1,10 @@
 #pragma once
 // The fixed-width lines of the fiscal-book reports: the rule, appending a line
-// to the window's report lines, and amounts.
+// to the window's report lines, and amounts. A line is counted in the bytes a
+// print or a file of it gets: every text is first as ug::TextoUmByte gives it
+// (the code page's conversion, a character a byte), then measured, cut,
+// wrapped or filled, so a decomposed accent, an emoji or a zero-width space
+// never moves the columns after it.
 
 #include "Abort.h"
 #include "Currency.h"
@@ -39,7 +43,7 @@ inline const QString CampoJunto = QStringLiteral("COM_SEGUINTE");
 // on in the lines below, ending where the width ends, so nothing of it is cut.
 QStringList LinhasNaLargura(const QString& linha);
 // Appends the line to `linhas` (the window's cdsVertical, or a dataset laid out
-// as it is), control characters as blanks, broken by LinhasNaLargura (a rule of
+// as it is) as ug::TextoUmByte gives it, broken by LinhasNaLargura (a rule of
 // "-" kept whole), every piece but the last held with the next.
 void AdicionarLinha(db::DataSet& linhas, const QString& linha, Junto junto = Junto::Nao);
 // Appends the line to the window's cdsVertical as AdicionarLinha does. While a

@@ -194,7 +194,8 @@ public:
 
     void linha(const QString& inicio, const QString& resto, const QString& quebra)
     {
-        frame::dmRelCTB->AdcionaJvDinamico(ug::RetornaCampoTamanho(inicio, 50) + resto, quebra, m_titulo,
+        // A preview line, not a file: the text as typed, nothing in a code page.
+        frame::dmRelCTB->AdcionaJvDinamico(inicio.leftJustified(50, u' ', true) + resto, quebra, m_titulo,
                                            QStringLiteral("DT"));
     }
     void exibir() { ug::ExibirRelatorioFR(*frame::RelDinamico(*frame::dmRelCTB)); }

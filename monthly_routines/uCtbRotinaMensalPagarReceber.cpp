@@ -407,6 +407,8 @@ void ImportarCtbPagarReceber(TfmCtbRotinaMensal& j, const QString& inicio, const
                 [&] { lancados = semRetencao ? importacao.PostarPar(t) : importacao.PostarComRetencoes(t); });
             contador += lancados;
         }
+    } catch (const ug::ParadaNoBloqueio&) {
+        throw;  // its message said what stayed
     } catch (const db::DbError& e) {
         // The title that failed is undone; the count says what stayed.
         ug::TratarExcecaoBanco(QStringLiteral("TfmCtbRotinaMensal.ImportarCtbPagarReceber"), e, QString());

@@ -7,6 +7,7 @@
 #include "Statement.h"
 #include "TavoCpr70.h"
 #include "TestDatabase.h"
+#include "TextoHostil.h"
 #include "UiDriver.h"
 #include "Udatamod.h"
 #include "uBloqueio.h"
@@ -764,6 +765,10 @@ TEST(BaseTexts, FixedWidthFieldsAreExactlyTheirWidth)
         {RetornaCampoTamanhoCaracter("1234567", 6, "0"), "123456"},
         {RetornaCampoTamanhoCaracterEsquerda("12", 5, "0"), "12000"},
         {RetornaCampoTamanhoCaracterEsquerda(QString::fromUtf8("ação"), 2, " "), QString::fromUtf8("aç")},
+        // Counted in the code page's bytes: an accent typed as a mark is one, the rest as the file holds it.
+        {RetornaCampoTamanho(QStringLiteral("e\u0301x"), 3), QString::fromUtf8("éx ")},
+        {RetornaCampoTamanho(test::kTextoHostil, 40), QString::fromLatin1(test::kHostilComBrancos).leftJustified(40)},
+        {RetornaCampoTamanho(test::kTextoHostil, "0", 16, true), QString::fromLatin1(test::kHostilComBrancos.left(16))},
     };
     for (const auto& c : casos)
         EXPECT_EQ(c.obtido, c.esperado) << c.esperado.toStdString();

@@ -6,6 +6,7 @@
 #include "LFDocumentosApuracao.h"
 #include "LFRelatoriosJanela.h"
 #include "uJanelasRelatoriosFiscais.h"
+#include "uLFRelatorios64OutrasOpcoes.h"
 #include "uLFRelatoriosApuracao.h"
 #include "uLFRelatoriosRotinas.h"
 
@@ -77,6 +78,36 @@ protected:
         fm().deDataDe->setDate(de);
         fm().deDataAte->setDate(ate);
         fm().btPesquisar->click();
+    }
+    // "&Pesquisar" over March 2024 with every option ticked but "Apenas c/
+    // Diferença" (which only leaves lines out); the other information, where the
+    // report asks for it (the GIA's search asks for none), typed as `mensagem`
+    // and `valorOutras` and listed.
+    void pesquisarComTudo(const QString& relatorio, const QString& mensagem, const char* valorOutras)
+    {
+        selecionar(relatorio);
+        bool outras = false;
+        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i) {
+            const QString opcao = fm().cklsOpcoesRel->itemText(i);
+            fm().cklsOpcoesRel->setChecked(i, opcao != "Apenas c/ Diferença");
+            outras = outras || opcao == "Outras Informações";
+        }
+        if (outras && relatorio != "Apuração > GIA")
+            driver
+                .expectForm(QStringLiteral("fmLFRelatorios64OutrasOpcoes"),
+                            [mensagem, valorOutras](ctb::ui::Form& f) {
+                                auto& o = dynamic_cast<ctb::fiscal_reports::TfmLFRelatorios64OutrasOpcoes&>(f);
+                                o.cdsOutrasOpcoes.append();
+                                o.cdsOutrasOpcoes.fieldByName("Mensagem").setValue(mensagem);
+                                o.cdsOutrasOpcoes.fieldByName("Valor").setValue(*ctb::Currency::parse(valorOutras));
+                                o.cdsOutrasOpcoes.post();
+                                o.Close();
+                            })
+                .expectQuestion(QStringLiteral("Deseja Listar as informações no relatório?"), QStringLiteral("Sim"));
+        fm().deDataDe->setDate(QDate(2024, 3, 1));
+        fm().deDataAte->setDate(QDate(2024, 3, 31));
+        fm().btPesquisar->click();
+        driver.verify();
     }
     // The report lines, in order.
     QStringList linhas()

@@ -15,7 +15,6 @@
 #include "QuadrosRtf.h"
 #include "Preview.h"
 #include "TextWidth.h"
-#include "uLFRelatorios64OutrasOpcoes.h"
 #include "uLFRelatoriosTexto.h"
 #include "Udatamod.h"
 
@@ -125,32 +124,8 @@ protected:
         const QString observacao = Observacao();
         static const QRegularExpression regua("^-*$");
         QTemporaryDir dir;
-        const QString relatorio = QString::fromUtf8(chave);
-        selecionar(relatorio);
-        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i)
-            fm().cklsOpcoesRel->setChecked(i, fm().cklsOpcoesRel->itemText(i) != "Apenas c/ Diferença");
-        // The other information: a long message and a large amount, listed (the
-        // GIA's search asks for none).
-        bool outras = false;
-        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i)
-            outras = outras || fm().cklsOpcoesRel->itemText(i) == "Outras Informações";
-        if (outras && relatorio != "Apuração > GIA")
-            driver
-                .expectForm(QStringLiteral("fmLFRelatorios64OutrasOpcoes"),
-                            [outroValor](ui::Form& f) {
-                                auto& o = dynamic_cast<fiscal_reports::TfmLFRelatorios64OutrasOpcoes&>(f);
-                                o.cdsOutrasOpcoes.append();
-                                o.cdsOutrasOpcoes.fieldByName("Mensagem").setValue(
-                                    QStringLiteral("Crédito presumido conforme regime especial de tributação"));
-                                o.cdsOutrasOpcoes.fieldByName("Valor").setValue(*Currency::parse(outroValor));
-                                o.cdsOutrasOpcoes.post();
-                                o.Close();
-                            })
-                .expectQuestion(QStringLiteral("Deseja Listar as informações no relatório?"), QStringLiteral("Sim"));
-        fm().deDataDe->setDate(QDate(2024, 3, 1));
-        fm().deDataAte->setDate(QDate(2024, 3, 31));
-        fm().btPesquisar->click();
-        driver.verify();
+        pesquisarComTudo(QString::fromUtf8(chave),
+                         QStringLiteral("Crédito presumido conforme regime especial de tributação"), outroValor);
         const QString cabecalho = fm().dbgdFISRelatorios->column(0).title();
         const QStringList grade = linhas() << cabecalho;
         ASSERT_GT(grade.size(), 1);

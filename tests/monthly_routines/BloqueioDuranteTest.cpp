@@ -23,6 +23,8 @@ struct Interrupcao {
     bool livro = false;
     // The run posted into March before the lock (it landed after a unit).
     bool escreveuAntes = true;
+    // The company whose March the other program locks: the one the run posts into.
+    int empresa = 1;
 };
 
 inline void PrintTo(const Interrupcao& c, std::ostream* os) { *os << c.id; }
@@ -48,7 +50,8 @@ public:
         m_outra = std::make_unique<db::Connection>(params);
         m_outra->open();
         m_outra->execute("insert into AUGC03BP (PACODIGO, BPMODULO, BPDATAINICIAL, BPDATAFINAL) "
-                         "values (1, '', '2024-03-01', '2024-03-31')");
+                         "values (:e, '', '2024-03-01', '2024-03-31')",
+                         {{"e", GetParam().empresa}});
         m_outra->shared().commitRetaining();
         m_noBloqueio = doMes(*m_outra);
         m_bloqueado = true;
@@ -71,15 +74,17 @@ public:
     {
         return [this] { bloquearAgora(); };
     }
-    // A run stopped by the lock after `feitos` of its `total` units.
-    static QString Parada(const QString& feitos)
+    // A run stopped by the lock after `feitos` of its `total` units; another
+    // company's period named as the refusal before a run names it.
+    static QString Parada(const QString& feitos, const QString& empresa = {})
     {
-        return "Período bloqueado para alterações: 01/03/2024 a 31/03/2024. Bloqueado durante a execução. " + feitos +
-               " Nada mais foi lançado nem excluído.";
+        return "Período bloqueado para alterações: 01/03/2024 a 31/03/2024" + empresa +
+               ". Bloqueado durante a execução. " + feitos + " Nada mais foi lançado nem excluído.";
     }
-    static QString Lancados(int feitos, int total)
+    static QString Lancados(int feitos, int total, const QString& empresa = {})
     {
-        return Parada(QStringLiteral("Documentos lançados antes do bloqueio: %1 de %2.").arg(feitos).arg(total));
+        return Parada(QStringLiteral("Documentos lançados antes do bloqueio: %1 de %2.").arg(feitos).arg(total),
+                      empresa);
     }
     void executar(ctb::monthly_routines::TfmCtbRotinaMensal& f, const QString& mensagem)
     {
@@ -173,6 +178,22 @@ std::vector<Interrupcao> BloqueioDuranteTest::Interrupcoes()
          t.aposPrimeiraUnidade();
          t.executar(t.abrirFluxo(3, false), Lancados(1, 4));  // each payment's two movements
      }},
+    // The cash flow into company 2, whose March the other program locks.
+    {"FluxoDeCaixaEmOutraEmpresa",
+     [dia20](T& t) {
+         t.pagamentos({Dia(3), dia20});
+         t.exec("insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPRESAATIVA) values (2, 'Filial 2', 'S')");
+         t.exec("insert into ACBC15PC (PCCODIGO, PCDESCRICAO, PCTIPO, PACODIGO) select PCCODIGO, PCDESCRICAO, "
+                "PCTIPO, 2 from ACBC15PC where PACODIGO = 1 and PCCODIGO between 9110 and 9172");
+         t.commit();
+     },
+     [](T& t) {
+         auto& f = t.abrirFluxo(3, false);
+         f.edCxFilialDestino->setText("2");
+         t.aposPrimeiraUnidade();
+         t.executar(f, Lancados(1, 4, " (empresa 2)"));
+     },
+     false, true, 2},
     {"Titulos",
      [](T& t) {
          t.titulosComParceiros();
@@ -183,8 +204,7 @@ std::vector<Interrupcao> BloqueioDuranteTest::Interrupcoes()
      },
      [](T& t) {
          t.aposPrimeiraUnidade();
-         t.driver.expectWarning(Lancados(1, 2));
-         t.executar(t.abrirTitulosDoMes(3, true), T::ContadorTitulos(1));
+         t.executar(t.abrirTitulosDoMes(3, true), Lancados(1, 2));
      }},
     // The file imports ask line by line: the lines after the lock are refused as
     // lines of a locked period.
@@ -393,8 +413,9 @@ TEST_P(BloqueioDuranteTest, NothingIsWrittenIntoAPeriodOnceItsLockIsCommitted)
     driver.verify();
     ASSERT_TRUE(m_bloqueado);
     EXPECT_EQ(doMes(dm->Database1), m_noBloqueio);
-    if (c.escreveuAntes)
+    if (c.escreveuAntes) {
         EXPECT_NE(m_noBloqueio, antes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Interrupcoes, BloqueioDuranteTest, ::testing::ValuesIn(BloqueioDuranteTest::Interrupcoes()),

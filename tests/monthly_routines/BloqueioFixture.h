@@ -18,6 +18,7 @@
 #include "uLFMov.h"
 #include "uLFConvJanela.h"
 #include "uLFMovimento.h"
+#include "uLfMovIss1.h"
 
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,11 @@ public:
             fiscal_conversion::fmLFConversao->Close();
         if (fiscal_books::fmLFMovimento)
             fiscal_books::fmLFMovimento->Close();
+        if (fiscal_books::fmLfMovIss1) {
+            if (fiscal_books::fmLfMovIss1->quALFM2001.state() != db::DataSetState::Browse)
+                fiscal_books::fmLfMovIss1->quALFM2001.cancel();
+            fiscal_books::fmLfMovIss1->Close();
+        }
         FluxoCaixaFixture::TearDown();
     }
 

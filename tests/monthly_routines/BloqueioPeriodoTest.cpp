@@ -64,10 +64,45 @@ public:
         if (bloqueado)
             dm->quLFMov.cancel();
     }
-    int linhaDoLivro(int mes)
+    // ISSQN lines of the active company, a service taken on the 15th of March and of April.
+    void linhasIss()
+    {
+        livroComParceiros();
+        for (int mes : {3, 4}) {
+            ctb::test::LinhaLivro l;
+            l.tipo = QStringLiteral("ISS");
+            l.movimento = "E";
+            l.numero = QStringLiteral("00090%1").arg(mes);
+            l.emitente = "F0001";
+            l.operacao = "01";
+            l.filial = "01";
+            l.valor = Currency(10 * mes);
+            l.data = l.dataMovimento = Dia(mes);
+            fx->linhaLivro(l);
+        }
+        commit();
+    }
+    // The ISSQN window on the line of the month (0: the company's lines).
+    db::Query& janelaIss(int mes = 0)
+    {
+        ShowJanelaCtb("fmLFCadastroISS");
+        fiscal_books::fmLfMovIss1->AbrirLancamentos(mes ? linhaDoLivro(mes, "00090") : 0);
+        return fiscal_books::fmLfMovIss1->quALFM2001;
+    }
+    // "Salvar" on the ISSQN line typed; a refused one is dropped.
+    void salvarIss(int mes, bool bloqueado)
+    {
+        if (bloqueado)
+            driver.expectWarning(BloqueioDaJanela(mes));
+        fiscal_books::fmLfMovIss1->bbSalvar->click();
+        if (bloqueado)
+            fiscal_books::fmLfMovIss1->quALFM2001.cancel();
+    }
+    // The month's line of number `prefixo` followed by the month.
+    int linhaDoLivro(int mes, const char* prefixo = "00010")
     {
         return int(scalar("select CODIGO from ALFM2001 where NUMERO_DOCUMENTO = :n",
-                          {{"n", QStringLiteral("00010%1").arg(mes)}})
+                          {{"n", QLatin1String(prefixo) + QString::number(mes)}})
                        .asInt());
     }
 };
@@ -428,6 +463,47 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
          fiscal_books::fmLFMovimento->bbExcluir->click();
      },
      false, {}, false, livro, livroDeMarco},
+    // The ISSQN window, March locked for the fiscal books: a service typed, one
+    // changed, one deleted.
+    {"IssLinhaDigitada", [](T&) {},
+     [](T& t, int mes, bool bloqueado) {
+         db::Query& q = t.janelaIss();
+         fiscal_books::fmLfMovIss1->bbNovo->click();
+         q.fieldByName("NUMERO_DOCUMENTO").setText(QStringLiteral("7%1").arg(mes));
+         q.fieldByName("DATA_MOV_ENT").setValue(Dia(mes));
+         q.fieldByName("VALOR_CONTABIL").setValue(Currency(70));
+         t.salvarIss(mes, bloqueado);
+     },
+     false, {}, false, livro, livroDeMarco},
+    {"IssLinhaAlterada",
+     &T::linhasIss,
+     [](T& t, int mes, bool bloqueado) {
+         db::Query& q = t.janelaIss(mes);
+         q.edit();
+         q.fieldByName("VALOR_CONTABIL").setValue(Currency(99));
+         t.salvarIss(mes, bloqueado);
+     },
+     false, {}, false, livro, livroDeMarco},
+    // The month's line moved to the next month: its stored day is the locked one.
+    {"IssLinhaMovida",
+     &T::linhasIss,
+     [](T& t, int mes, bool bloqueado) {
+         db::Query& q = t.janelaIss(mes);
+         q.edit();
+         q.fieldByName("DATA_MOV_ENT").setValue(Dia(mes + 1));
+         t.salvarIss(mes, bloqueado);
+     },
+     false, {}, false, livro, livroDeMarco},
+    {"IssLinhaExcluida",
+     &T::linhasIss,
+     [](T& t, int mes, bool bloqueado) {
+         t.janelaIss(mes);
+         t.driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim");
+         if (bloqueado)
+             t.driver.expectWarning(BloqueioDaJanela(mes));
+         fiscal_books::fmLfMovIss1->bbExcluir->click();
+     },
+     false, {}, false, livro, livroDeMarco},
     };
 }
 
@@ -451,10 +527,11 @@ TEST_P(BloqueioPeriodoTest, AClosedMonthDoesNotMove)
     c.rodar(*this, 3, true);
     driver.verify();
     EXPECT_EQ(doMes(c, 3), marco);
-    if (c.porLinha)
+    if (c.porLinha) {
         EXPECT_NE(mes(4), abril);
-    else if (!c.foraDoMes)
+    } else if (!c.foraDoMes) {
         EXPECT_EQ(tudo(), antes);
+    }
 
     c.rodar(*this, 4, false);
     driver.verify();
