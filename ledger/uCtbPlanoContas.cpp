@@ -104,8 +104,7 @@ void salvarDetalhes()
 // titles and cash-flow rows by branch, forecasts, customers, suppliers) name an
 // account by its code alone: that code is this company's account only while no
 // other company has an account of the old or of the new code, and only then do
-// they change. The list in ledger/README.md names them; a table that names an
-// account gets its line here.
+// they change. A table that names an account gets its line here.
 struct ColunaConta {
     const char* table;
     const char* column;
