@@ -155,25 +155,17 @@ std::optional<QString> BloqueioNaGravacao(const std::exception& e)
     const auto* recusa = dynamic_cast<const ctb::db::RuleRefusal*>(&e);
     if (!recusa || recusa->ruleName() != u"EX_PERIODO_BLOQUEADO")
         return std::nullopt;
-    // The rule names the period, not its company: the companies holding that
-    // period locked for accounting are read here, as the run's own check names them.
+    // The rule names the period and the company written; the company is told as
+    // the run's own check tells it, only when it is not the active one.
     const QString frase = recusa->userText();
-    static const QRegularExpression datas(QStringLiteral("(\\d{2}/\\d{2}/\\d{4}) a (\\d{2}/\\d{2}/\\d{4})"));
+    static const QRegularExpression datas(
+        QStringLiteral("(\\d{2}/\\d{2}/\\d{4}) a (\\d{2}/\\d{2}/\\d{4}) \\(empresa (\\d+)\\)"));
     const QRegularExpressionMatch m = datas.match(frase);
     const PeriodoFechado p{QDate::fromString(m.captured(1), QStringLiteral("dd/MM/yyyy")),
                            QDate::fromString(m.captured(2), QStringLiteral("dd/MM/yyyy"))};
-    if (!p.inicio.isValid() || !p.fim.isValid())
+    if (!m.hasMatch() || !p.inicio.isValid() || !p.fim.isValid())
         return frase;
-    ctb::db::Statement s(dmGlobal->Database1,
-                         QStringLiteral("select distinct PACODIGO from AUGC03BP where BPDATAINICIAL = :i and "
-                                        "BPDATAFINAL = :f and (BPMODULO = 'CB' or BPMODULO = '') order by PACODIGO"),
-                         &dmGlobal->IBTransaction1());
-    s.setParams({{QStringLiteral("i"), p.inicio}, {QStringLiteral("f"), p.fim}});
-    s.execute();
-    QStringList periodos;
-    while (s.fetch())
-        periodos << TextoDoPeriodo(int(s.value(0).asInt()), p);
-    return periodos.isEmpty() ? frase : TextoPeriodosBloqueados(periodos);
+    return TextoPeriodosBloqueados({TextoDoPeriodo(m.captured(3).toInt(), p)});
 }
 
 void PararNoBloqueio(const QString& periodo, const QString& feito)

@@ -80,9 +80,9 @@ QString TextoPeriodosBloqueados(const QStringList& periodos);
 // A write the database refused as it ran because its entry's period is locked
 // for accounting (the lock rule of the entry tables, schema 0050): the period
 // named as a run's own check names it, "Período bloqueado para alterações:
-// 01/03/2024 a 31/03/2024 (empresa 2)." (the rule's sentence gives the days; each
-// company holding those days locked for accounting is named, the active one
-// without its number); none for any other failure.
+// 01/03/2024 a 31/03/2024 (empresa 2)." (the rule's sentence gives the days and
+// the company written, named only when it is not the active one); none for any
+// other failure.
 std::optional<QString> BloqueioNaGravacao(const std::exception& e);
 
 // The stop of a run that met a lock committed while it was under way. Its

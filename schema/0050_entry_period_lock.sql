@@ -39,7 +39,7 @@ begin
       || lpad(extract(day from inicio), 2, '0') || '/' || lpad(extract(month from inicio), 2, '0') || '/'
       || extract(year from inicio) || ' a '
       || lpad(extract(day from fim), 2, '0') || '/' || lpad(extract(month from fim), 2, '0') || '/'
-      || extract(year from fim) || '.';
+      || extract(year from fim) || ' (empresa ' || empresa || ').';
 end^
 
 create or alter trigger ACBM19LC_BLOQUEIO for ACBM19LC active before insert or update or delete position 0

@@ -28,10 +28,13 @@ TEST_F(BaseTest, AWriteIntoAPeriodLockedByAnotherProgramIsRefusedWhateverTheIsol
     db::Connection outra(params);
     outra.open();
 
+    // Company 2 holds the same period locked: a refusal names the company written, not every company locked.
+    const QString marcoDa2 = QStringLiteral("Período bloqueado para alterações: 01/03/2024 a 31/03/2024 (empresa 2).");
     struct Caso {
         const char* nome;
         const char* sql;
         bool recusado;
+        bool daEmpresa2 = false;
     } casos[] = {
         {"an entry of March posted",
          "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
@@ -45,10 +48,14 @@ TEST_F(BaseTest, AWriteIntoAPeriodLockedByAnotherProgramIsRefusedWhateverTheIsol
         {"a currency value of an entry of March", "insert into ACBM19VC values (6, 99003, '01', 1, 0)", true},
         {"a change that changes nothing", "update ACBM19LC set LCVALORDEBITO = 10 where LCSEQUENCIA = 99003", false},
         {"an entry of April changed", "update ACBM19LC set LCVALORDEBITO = 20 where LCSEQUENCIA = 99004", false},
-        {"another company's entry of March",
+        {"an entry of March of a company whose March is open",
          "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
-         "PACODIGO) values (99006, 5, 1, 10, 0, '2024-03-20', 2)",
+         "PACODIGO) values (99006, 5, 1, 10, 0, '2024-03-20', 3)",
          false},
+        {"company 2's entry of March",
+         "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
+         "PACODIGO) values (99007, 5, 1, 10, 0, '2024-03-20', 2)",
+         true, true},
     };
     for (db::Isolation isolamento : {db::Isolation::ReadCommitted, db::Isolation::Snapshot}) {
         for (const Caso& c : casos) {
@@ -59,13 +66,14 @@ TEST_F(BaseTest, AWriteIntoAPeriodLockedByAnotherProgramIsRefusedWhateverTheIsol
             // The writer's view is taken before the lock exists.
             EXPECT_EQ(dm->Database1.scalar("select count(*) from AUGC03BP", {}, tx.get()).asInt(), 0);
             outra.execute("insert into AUGC03BP values (1, 'CB', '2024-03-01', '2024-03-31')");
+            outra.execute("insert into AUGC03BP values (2, 'CB', '2024-03-01', '2024-03-31')");
             outra.shared().commitRetaining();
             try {
                 dm->Database1.execute(QString::fromUtf8(c.sql), {}, tx.get());
                 EXPECT_FALSE(c.recusado);
             } catch (const db::DbError& e) {
                 EXPECT_TRUE(c.recusado) << e.engineText().toStdString();
-                EXPECT_EQ(ug::BloqueioNaGravacao(e), std::optional<QString>(kMarco));
+                EXPECT_EQ(ug::BloqueioNaGravacao(e), std::optional<QString>(c.daEmpresa2 ? marcoDa2 : kMarco));
             }
             tx->rollback();
             outra.execute("delete from AUGC03BP");
