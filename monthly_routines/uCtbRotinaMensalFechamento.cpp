@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ctb::monthly_routines {
@@ -147,16 +148,25 @@ using EntradasDoLote = std::vector<std::pair<int, int>>;
 // with the deletion by lot and dates, which deletes the same way).
 void ExcluirEntradas(const EntradasDoLote& entradas);
 
-// Asks about a lot that has entries; `entradas` gets those the question is about.
-DestinoLote DecidirLote(int lote, EntradasDoLote& entradas)
+const QString kEntradasDoLote =
+    QStringLiteral("select LCSEQUENCIA, PCCODIGO from ACBM19LC where PACODIGO = :e and LCLOTE = :l");
+
+// The company's entries of the lot as stored now.
+void LerEntradasDoLote(int lote, EntradasDoLote& entradas)
 {
-    const QString sql = QStringLiteral("select LCSEQUENCIA, PCCODIGO from ACBM19LC where PACODIGO = :e and LCLOTE = :l");
-    ug::Log(kMarcaTransf, QStringLiteral("Verificando se o lote destino possui lançamentos"));
-    db::Statement s(Banco(), sql);
+    db::Statement s(Banco(), kEntradasDoLote);
     s.setParams({{QStringLiteral("e"), Empresa()}, {QStringLiteral("l"), lote}});
     s.execute();
     while (s.fetch())
         entradas.emplace_back(int(s.value(0).asInt()), int(s.value(1).asInt()));
+}
+
+// Asks about a lot that has entries; `entradas` gets those the question is about.
+DestinoLote DecidirLote(int lote, EntradasDoLote& entradas)
+{
+    const QString& sql = kEntradasDoLote;
+    ug::Log(kMarcaTransf, QStringLiteral("Verificando se o lote destino possui lançamentos"));
+    LerEntradasDoLote(lote, entradas);
     ug::Log(kMarcaTransf,
             QStringLiteral("SQL-->") + QString(sql).replace(QStringLiteral(":e"), QString::number(Empresa()))
                                            .replace(QStringLiteral(":l"), QString::number(lote)));
@@ -177,13 +187,20 @@ DestinoLote DecidirLote(int lote, EntradasDoLote& entradas)
 
 // Empties the lot of the entries the user was asked about, made durable before
 // the first pair: an entry another user posted into the lot while the question
-// waited is theirs and stays. The link rows go with their entries, so no group
-// names an entry that is gone.
-void EsvaziarLote(const EntradasDoLote& entradas)
+// waited is theirs and stays, and so does one they moved to another lot; one
+// still in the lot goes on whatever account it is now. The link rows go with
+// their entries, so no group names an entry that is gone.
+void EsvaziarLote(int lote, const EntradasDoLote& perguntadas)
 {
     {
         db::UnitOfWork esvaziar(Compartilhada());
-        ExcluirEntradas(entradas);
+        EntradasDoLote agora;
+        LerEntradasDoLote(lote, agora);
+        std::unordered_set<int> sequencias;
+        for (const auto& e : perguntadas)
+            sequencias.insert(e.first);
+        std::erase_if(agora, [&](const auto& e) { return !sequencias.contains(e.first); });
+        ExcluirEntradas(agora);
         esvaziar.commit();
     }
     Compartilhada().commitRetaining();
@@ -228,7 +245,7 @@ void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QStri
     // Again after the questions: a lock committed while they waited counts.
     bloqueio.Verificar();
     if (destino == DestinoLote::Esvaziar) {
-        EsvaziarLote(entradas);
+        EsvaziarLote(numeroLote, entradas);
         // The lot's entries are gone: the balances to close are what the rest hold.
         PesquisarCtbSaldos(j, mesAno, dre);
     }

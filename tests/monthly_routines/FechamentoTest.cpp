@@ -266,14 +266,20 @@ TEST_F(FechamentoTest, EmptyingTheLotLeavesAnEntryAnotherClerkPostedWhileTheQues
 {
     saldo(38, "500");
     lancamento(70001, 900, QDate(2024, 3, 5), 7001);
+    lancamento(70003, 900, QDate(2024, 3, 5));
+    lancamento(70004, 900, QDate(2024, 3, 5));
     commit();
     db::Connection b(params);
     b.open();
+    // While the question waits, B posts into the lot, moves one of its entries
+    // to another lot and puts another on another account.
     ug::DefinirDestinoLog([&](const ug::LinhaLog& l) {
         trace.push_back(l);
         if (l.text == u"Se lote existe, aborta ou exlcui-o") {
             b.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
                       "LCDATALANCAMENTO, PACODIGO, LCHISTORICO) values (70002, 9, 900, 5, 0, '2024-03-05', 1, 'De B')");
+            b.execute("update ACBM19LC set LCLOTE = 901 where LCSEQUENCIA = 70003");
+            b.execute("update ACBM19LC set PCCODIGO = 5 where LCSEQUENCIA = 70004");
             b.shared().commit();
         }
     });
@@ -293,6 +299,9 @@ TEST_F(FechamentoTest, EmptyingTheLotLeavesAnEntryAnotherClerkPostedWhileTheQues
     EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA = 70001"), 0);
     EXPECT_EQ(contar("select count(*) from ACBM19LCRE where LCCODIGO = 70001"), 0);
     EXPECT_EQ(linhas("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 70002"), QStringList{"De B"});
+    // The entry moved out is another lot's now; the one on another account is still the lot's, emptied.
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA = 70003 and LCLOTE = 901"), 1);
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA = 70004"), 0);
     EXPECT_EQ(contar("select count(*) from ACBM19LC where LCLOTE = 900 and LCMOVIMENTOTIPO = 'TS'"), 2 * abertas);
 }
 
