@@ -10,9 +10,11 @@
 // the book. A line another invoice of the same number, emitter, operation and
 // branch may stand for as well (two NF-e series booked as "01", a series "CN"
 // and a model 57 booked as "U") is not certain: the conversion refuses that
-// invoice and names the line. Nor is a line dated outside the period converted
-// (exits by document date, entries by movement date) or in a period locked for
-// the fiscal books ever replaced: the invoice is refused and the line named.
+// invoice and names the line. Nor is a typed line dated outside the period
+// converted (exits by document date, entries by movement date), or any line in a
+// period locked for the fiscal books, ever replaced: the invoice is refused and
+// the line named. A line a conversion wrote (it carries the invoice's situation)
+// is replaced wherever it lies.
 // A transport document (CT-e) stands for its invoice the same way
 // (NotaDoConhecimento).
 
@@ -36,7 +38,7 @@ struct LinhasDaNota {
     std::vector<LinhaDaNota> daNota;    // certainly the invoice's
     std::vector<LinhaDaNota> incertas;  // also another invoice's, by its key
     QStringList outrasNotas;            // those other invoices, "000100 série 2"
-    std::vector<LinhaDaNota> fora;      // the invoice's, outside the period or in a locked one
+    std::vector<LinhaDaNota> fora;      // the invoice's, typed outside the period or in a locked one
 };
 
 // The dates a run converts; an invalid one bounds nothing.
