@@ -177,8 +177,12 @@ QString SubstituirLinhasDaNota(const LinhaConversao& nota, const std::set<int>& 
                                             {{QStringLiteral("c"), l.codigo}});
         if (titulos.isEmpty())
             titulos = l.titulos;
-        ug::GravaLog(ug::dmGlobal->IbUserName, QStringLiteral("Excluiu registro atual dos livros fiscais"),
-                     QStringLiteral("Registro: %1, substituído pela conversão do documento %2")
+        // Said as it happens: a typed line the classic mode edits in place is rewritten, not deleted.
+        ug::GravaLog(ug::dmGlobal->IbUserName,
+                     editada ? QStringLiteral("Alterou registro atual dos livros fiscais")
+                             : QStringLiteral("Excluiu registro atual dos livros fiscais"),
+                     (editada ? QStringLiteral("Registro: %1, regravado pela conversão do documento %2")
+                              : QStringLiteral("Registro: %1, substituído pela conversão do documento %2"))
                          .arg(l.codigo)
                          .arg(nomeNota(chave, chave.serie)),
                      QStringLiteral("ALFM2001"));

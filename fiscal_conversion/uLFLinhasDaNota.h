@@ -57,7 +57,8 @@ LinhaValores NotaDoConhecimento(const LinhaConversao& cte);
 
 // Deletes the invoice's certain lines but those in `manter` (the lines the
 // classic mode edits in place), each with its audit line as the book tab's
-// deletions have, on the shared transaction inside the caller's unit of work,
+// deletions have (a typed line kept for the classic mode's edit: "Alterou",
+// rewritten), on the shared transaction inside the caller's unit of work,
 // so they come back if the conversion stops. The titles (CRCODIGO) made from
 // the lines it replaced (deleted, or typed and edited in place), the first that
 // had any, for VincularTitulos.

@@ -464,8 +464,9 @@ TEST_F(SintegraConversaoTest, TheCteTabReplacesTheLineTypedForTheCte)
 // The conversion of March 2024 replaces only lines of March 2024: an invoice
 // whose typed line is of February (locked for the fiscal books) or of March 2023
 // is named and not converted, its line kept as it was; the typed line of March
-// gives way, its deletion audited, and the titles made from it (CRCODIGO) stay
-// linked to the invoice's line; in every mode.
+// gives way, audited as deleted or, in the classic mode, which edits it in place,
+// as changed, and the titles made from it (CRCODIGO) stay linked to the
+// invoice's line; in every mode.
 TEST_F(SintegraConversaoTest, AConversionReplacesOnlyLinesOfItsPeriodThatAreNotLocked)
 {
     for (const char* modo : {"O", "", "S"}) {
@@ -513,11 +514,21 @@ TEST_F(SintegraConversaoTest, AConversionReplacesOnlyLinesOfItsPeriodThatAreNotL
                                                 QString("000402 %1 2023 3 000402").arg(outroAno)}));
         EXPECT_TRUE(livro[2].startsWith("000403 ") && livro[2].endsWith(" 2024 3 000403")) << livro[2].toStdString();
         EXPECT_EQ(contar("select count(*) from ALFM20NF where MEDOCUMENTO in ('000401', '000402')"), 0);
-        EXPECT_EQ(contar(QString("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001' and LGDETALHE starting "
-                                 "with 'Registro: %1,'")
-                             .arg(marco)),
-                  1);
-        EXPECT_EQ(contar("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001'"), 1);
+        // The audit says what became of the typed line: the classic mode edits it in place, the others delete it.
+        const bool editada = QString(modo).isEmpty();
+        EXPECT_EQ(livro[2].startsWith(QString("000403 %1 ").arg(marco)), editada) << livro[2].toStdString();
+        QStringList auditoria;
+        db::Statement a(dm->Database1, "select LGACAO, LGDETALHE from AUGC04LG where LGTABELA = 'ALFM2001'");
+        a.execute();
+        while (a.fetch())
+            auditoria << a.value(0).asString() + " | " + a.value(1).asString();
+        EXPECT_EQ(auditoria,
+                  QStringList{editada ? QString("Alterou registro atual dos livros fiscais | Registro: %1, regravado "
+                                                "pela conversão do documento 000403 série 1")
+                                            .arg(marco)
+                                      : QString("Excluiu registro atual dos livros fiscais | Registro: %1, substituído "
+                                                "pela conversão do documento 000403 série 1")
+                                            .arg(marco)});
         dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "N");
     }
 }
