@@ -70,18 +70,6 @@ QString nome(const char* n) { return QString::fromLatin1(n); }
 
 void evento(DataSet& d, const char* e) { HalvDevVerificarEvento(d, QString::fromLatin1(e)); }
 
-// The day a line counts in the book, stored or as typed: the document's for an
-// exit, the movement's otherwise (as the book's period deletion reads it).
-QDate DiaNoLivro(const DataSet& d, bool guardado)
-{
-    auto valor = [&](const char* n) {
-        const Field& f = d.fieldByName(nome(n));
-        return guardado ? f.oldValue() : f.value();
-    };
-    const bool saida = valor("TIPO_MOVIMENTO_ESC").asString().trimmed().toUpper() == u"S";
-    return valor(saida ? "DATA_DOC_FIS" : "DATA_MOV_ENT").asDate();
-}
-
 void registrar(const QString& acao, const QString& detalhe)
 {
     GravaLog(dmGlobal->IbUserName, acao, detalhe, QStringLiteral("ALFM2001"));
@@ -155,6 +143,16 @@ bool emitenteEhFornecedor(DataSet& d)
 }
 
 }  // namespace
+
+QDate DiaNoLivro(const DataSet& d, bool guardado)
+{
+    auto valor = [&](const char* n) {
+        const Field& f = d.fieldByName(nome(n));
+        return guardado ? f.oldValue() : f.value();
+    };
+    const bool saida = valor("TIPO_MOVIMENTO_ESC").asString().trimmed().toUpper() == u"S";
+    return valor(saida ? "DATA_DOC_FIS" : "DATA_MOV_ENT").asDate();
+}
 
 void DefinirLFMov(Query& q)
 {

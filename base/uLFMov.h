@@ -6,6 +6,7 @@
 
 #include "Currency.h"
 
+#include <QDate>
 #include <QString>
 
 namespace ctb::db {
@@ -31,6 +32,10 @@ void quLFMovAfterPost(ctb::db::DataSet& d);
 void quLFMovBeforeDelete(ctb::db::DataSet& d);
 void quLFMovAfterDelete(ctb::db::DataSet& d);
 void quLFMovCalcFields(ctb::db::DataSet& d);
+
+// The day a line counts in the book, stored or as typed: the document's for an
+// exit, the movement's otherwise (as the registers and the period deletion read it).
+QDate DiaNoLivro(const ctb::db::DataSet& d, bool guardado = false);
 
 // A line of the book (quLFMov, the ISSQN window) dated, as typed or as stored, in
 // a period locked for the fiscal books ("LF", or every module) is neither

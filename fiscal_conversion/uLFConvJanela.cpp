@@ -448,15 +448,18 @@ void ConverterDocumentos(TfmLFConversao& w, db::DataSet& ds, int total, const Pe
                          const QString& marca)
 {
     LinhasSubstituidas substituidas(periodo);
+    // The documents converted: those `antes` refused are not.
+    int convertidos = 0;
     ug::PreparaSplashForm(total, TextoConvertendo, QStringLiteral("Mostrar"), true);
     try {
         for (ds.first(); !ds.eof();) {
             if (bloqueio)
                 bloqueio->VerificarDurante(
-                    QStringLiteral("Documentos convertidos antes do bloqueio: %1 de %2.").arg(ds.recNo() - 1).arg(total));
+                    QStringLiteral("Documentos convertidos antes do bloqueio: %1 de %2.").arg(convertidos).arg(total));
             if (antes(substituidas)) {
                 converter();
                 substituidas.depois();
+                ++convertidos;
             }
             // The document's number in the selection: the count done, also after the last one.
             const int processados = ds.recNo();

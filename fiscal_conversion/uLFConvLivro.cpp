@@ -3,6 +3,7 @@
 #include "Abort.h"
 #include "PtBr.h"
 #include "uBloqueio.h"
+#include "uLFMov.h"
 #include "uLog.h"
 #include "Udatamod.h"
 #include "uDados.h"
@@ -106,11 +107,14 @@ QDate dataExigida(const QString& texto)
     return *data;
 }
 
-// True when the company honours locked periods and the date lies in one (the
+// True when the list's current line lies, by its day in the book (an exit's
+// document date), in a locked period: one locked for the fiscal books, as the
+// book-entry window refuses it, and under the switch "T" one of any module (the
 // lock routine has shown it).
-bool bloqueada(const QDate& data)
+bool bloqueada(const db::DataSet& quLFiscal)
 {
-    return ug::dmGlobal->BloqueioPeriodo() && ug::VerificaBloqueioAlteracao(data, QString());
+    const QString modulo = ug::dmGlobal->BloqueioPeriodo() ? QString() : QStringLiteral("LF");
+    return ug::VerificaBloqueioAlteracao(ug::DiaNoLivro(quLFiscal), modulo);
 }
 
 void excluirLinha(const db::Value& codigo)
@@ -155,7 +159,7 @@ void ExcluirPeriodo(const FiltroConversao& f)
 
 void ExcluirRegistro(const db::DataSet& quLFiscal)
 {
-    if (bloqueada(quLFiscal.fieldByName(QStringLiteral("DATA_MOV_ENT")).asDateTime().date()))
+    if (bloqueada(quLFiscal))
         throw ctb::Abort();
     const db::Value codigo = quLFiscal.fieldByName(QStringLiteral("CODIGO")).value();
     excluirLinha(codigo);
@@ -166,7 +170,7 @@ void ExcluirCorrentes(db::DataSet& quLFiscal, const FiltroConversao& f)
 {
     int excluidas = 0;
     for (quLFiscal.first(); !quLFiscal.eof(); quLFiscal.next()) {
-        if (bloqueada(quLFiscal.fieldByName(QStringLiteral("DATA_MOV_ENT")).asDateTime().date())) {
+        if (bloqueada(quLFiscal)) {
             // The lines already deleted are durable: they keep their audit line.
             if (excluidas > 0)
                 auditar(QStringLiteral("Excluiu registro atual dos livros fiscais"), periodo(f));

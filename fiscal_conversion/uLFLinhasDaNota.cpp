@@ -60,13 +60,18 @@ QString nomeNota(const ChaveNota& c, const QString& serie)
 // The fiscal books' module in the period lock.
 const QString ModuloLivros = QStringLiteral("LF");
 
-// A line the run may not replace: in a period locked for the fiscal books, or
-// dated outside the period converted.
-bool foraDoPeriodo(const QDate& data, const PeriodoConvertido& p)
+// A line the run may not replace: in a period locked for the fiscal books, or a
+// typed one dated outside the period converted. The invoice's own earlier
+// conversion is replaced wherever it lies: the classic mode books an exit on the
+// day it leaves, which another month's selection never picks. Outside the
+// period, which the run's own lock check does not cover, the line's day is
+// checked as the book-entry window checks it, whatever the switch.
+bool foraDoPeriodo(const QDate& data, bool convertida, const PeriodoConvertido& p)
 {
-    if (ug::dmGlobal->BloqueioPeriodo() && ug::PeriodoBloqueado(data, ModuloLivros))
+    const bool noPeriodo = !(p.de.isValid() && data < p.de) && !(p.ate.isValid() && data > p.ate);
+    if ((ug::dmGlobal->BloqueioPeriodo() || !noPeriodo) && ug::PeriodoBloqueado(data, ModuloLivros))
         return true;
-    return (p.de.isValid() && data < p.de) || (p.ate.isValid() && data > p.ate);
+    return !noPeriodo && !convertida;
 }
 
 }  // namespace
@@ -134,9 +139,10 @@ LinhasDaNota LinhasDaNotaNoLivro(const LinhaConversao& nota, const PeriodoConver
                           ptbr::formatDate(s.value(4).asDate(), QStringLiteral("dd/MM/yyyy")))
                      .arg(l.codigo);
         // The conversions give their lines the invoice's situation; a typed line has none.
-        l.digitada = itensDaNota == 0 && s.value(5).isNull();
+        const bool convertida = !s.value(5).isNull();
+        l.digitada = itensDaNota == 0 && !convertida;
         l.titulos = s.value(9).asString();
-        if (foraDoPeriodo(s.value(8).asDate(), periodo)) {
+        if (foraDoPeriodo(s.value(8).asDate(), convertida, periodo)) {
             out.fora.push_back(l);
             continue;
         }
@@ -171,8 +177,12 @@ QString SubstituirLinhasDaNota(const LinhaConversao& nota, const std::set<int>& 
                                             {{QStringLiteral("c"), l.codigo}});
         if (titulos.isEmpty())
             titulos = l.titulos;
-        ug::GravaLog(ug::dmGlobal->IbUserName, QStringLiteral("Excluiu registro atual dos livros fiscais"),
-                     QStringLiteral("Registro: %1, substituído pela conversão do documento %2")
+        // Said as it happens: a typed line the classic mode edits in place is rewritten, not deleted.
+        ug::GravaLog(ug::dmGlobal->IbUserName,
+                     editada ? QStringLiteral("Alterou registro atual dos livros fiscais")
+                             : QStringLiteral("Excluiu registro atual dos livros fiscais"),
+                     (editada ? QStringLiteral("Registro: %1, regravado pela conversão do documento %2")
+                              : QStringLiteral("Registro: %1, substituído pela conversão do documento %2"))
                          .arg(l.codigo)
                          .arg(nomeNota(chave, chave.serie)),
                      QStringLiteral("ALFM2001"));

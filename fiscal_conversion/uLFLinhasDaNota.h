@@ -10,9 +10,11 @@
 // the book. A line another invoice of the same number, emitter, operation and
 // branch may stand for as well (two NF-e series booked as "01", a series "CN"
 // and a model 57 booked as "U") is not certain: the conversion refuses that
-// invoice and names the line. Nor is a line dated outside the period converted
-// (exits by document date, entries by movement date) or in a period locked for
-// the fiscal books ever replaced: the invoice is refused and the line named.
+// invoice and names the line. Nor is a typed line dated outside the period
+// converted (exits by document date, entries by movement date), or any line in a
+// period locked for the fiscal books, ever replaced: the invoice is refused and
+// the line named. A line a conversion wrote (it carries the invoice's situation)
+// is replaced wherever it lies.
 // A transport document (CT-e) stands for its invoice the same way
 // (NotaDoConhecimento).
 
@@ -36,7 +38,7 @@ struct LinhasDaNota {
     std::vector<LinhaDaNota> daNota;    // certainly the invoice's
     std::vector<LinhaDaNota> incertas;  // also another invoice's, by its key
     QStringList outrasNotas;            // those other invoices, "000100 série 2"
-    std::vector<LinhaDaNota> fora;      // the invoice's, outside the period or in a locked one
+    std::vector<LinhaDaNota> fora;      // the invoice's, typed outside the period or in a locked one
 };
 
 // The dates a run converts; an invalid one bounds nothing.
@@ -55,7 +57,8 @@ LinhaValores NotaDoConhecimento(const LinhaConversao& cte);
 
 // Deletes the invoice's certain lines but those in `manter` (the lines the
 // classic mode edits in place), each with its audit line as the book tab's
-// deletions have, on the shared transaction inside the caller's unit of work,
+// deletions have (a typed line kept for the classic mode's edit: "Alterou",
+// rewritten), on the shared transaction inside the caller's unit of work,
 // so they come back if the conversion stops. The titles (CRCODIGO) made from
 // the lines it replaced (deleted, or typed and edited in place), the first that
 // had any, for VincularTitulos.

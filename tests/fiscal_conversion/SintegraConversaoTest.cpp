@@ -464,8 +464,9 @@ TEST_F(SintegraConversaoTest, TheCteTabReplacesTheLineTypedForTheCte)
 // The conversion of March 2024 replaces only lines of March 2024: an invoice
 // whose typed line is of February (locked for the fiscal books) or of March 2023
 // is named and not converted, its line kept as it was; the typed line of March
-// gives way, its deletion audited, and the titles made from it (CRCODIGO) stay
-// linked to the invoice's line; in every mode.
+// gives way, audited as deleted or, in the classic mode, which edits it in place,
+// as changed, and the titles made from it (CRCODIGO) stay linked to the
+// invoice's line; in every mode.
 TEST_F(SintegraConversaoTest, AConversionReplacesOnlyLinesOfItsPeriodThatAreNotLocked)
 {
     for (const char* modo : {"O", "", "S"}) {
@@ -513,12 +514,113 @@ TEST_F(SintegraConversaoTest, AConversionReplacesOnlyLinesOfItsPeriodThatAreNotL
                                                 QString("000402 %1 2023 3 000402").arg(outroAno)}));
         EXPECT_TRUE(livro[2].startsWith("000403 ") && livro[2].endsWith(" 2024 3 000403")) << livro[2].toStdString();
         EXPECT_EQ(contar("select count(*) from ALFM20NF where MEDOCUMENTO in ('000401', '000402')"), 0);
-        EXPECT_EQ(contar(QString("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001' and LGDETALHE starting "
-                                 "with 'Registro: %1,'")
-                             .arg(marco)),
-                  1);
-        EXPECT_EQ(contar("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001'"), 1);
+        // The audit says what became of the typed line: the classic mode edits it in place, the others delete it.
+        const bool editada = QString(modo).isEmpty();
+        EXPECT_EQ(livro[2].startsWith(QString("000403 %1 ").arg(marco)), editada) << livro[2].toStdString();
+        QStringList auditoria;
+        db::Statement a(dm->Database1, "select LGACAO, LGDETALHE from AUGC04LG where LGTABELA = 'ALFM2001'");
+        a.execute();
+        while (a.fetch())
+            auditoria << a.value(0).asString() + " | " + a.value(1).asString();
+        EXPECT_EQ(auditoria,
+                  QStringList{editada ? QString("Alterou registro atual dos livros fiscais | Registro: %1, regravado "
+                                                "pela conversão do documento 000403 série 1")
+                                            .arg(marco)
+                                      : QString("Excluiu registro atual dos livros fiscais | Registro: %1, substituído "
+                                                "pela conversão do documento 000403 série 1")
+                                            .arg(marco)});
         dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "N");
+    }
+}
+
+// An invoice of 31/03/2024 leaving on 01/04/2024, converted in March: the classic
+// mode books its exit on the day it leaves (and, with "Data Mvto. igual Data
+// Emissão", an entry's movement too), outside March. Converting March again, in
+// any mode, replaces that line, its own earlier conversion, wherever it lies: the
+// invoice once in the book and nothing named. In a period locked for the fiscal
+// books (outside the period converted, whatever the switch) the line stays as it
+// was and the invoice is named and not converted.
+TEST_F(SintegraConversaoTest, ConvertingAgainReplacesTheInvoicesOwnLineOutsideThePeriod)
+{
+    struct Caso {
+        const char* primeiro;  // the mode of the first conversion
+        const char* segundo;   // and of the second
+        const char* es;
+        bool dataMvtoEmissao;
+        const char* chave;  // April locked for the fiscal books, under this BLOQUEIO_PERIODO
+    };
+    const Caso casos[] = {{"", "", "S", false, nullptr},  {"", "", "E", true, nullptr},
+                          {"", "S", "S", false, nullptr}, {"", "O", "S", false, nullptr},
+                          {"S", "S", "S", false, nullptr}, {"", "", "S", false, "T"},
+                          {"", "S", "S", false, "N"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string("modes \"") + c.primeiro + "\" then \"" + c.segundo + "\", " + c.es +
+                     (c.dataMvtoEmissao ? ", movement on the emission date" : "") +
+                     (c.chave ? std::string(", April locked, switch ") + c.chave : std::string()));
+        limpar();
+        for (const char* tabela : {"ALFM20IT", "ALFM20NF", "AUGC03BP"})
+            dm->Database1.execute(QString("delete from ") + tabela);
+        const bool saida = QString(c.es) == "S";
+        nota({.documento = "000501", .cliente = saida ? "00001" : "00010", .operacao = saida ? "501" : "101",
+              .data = QDate(2024, 3, 31), .dataSaida = QDate(2024, 4, 1), .entradaSaida = c.es, .total = v("80"),
+              .itens = {item("1001", "80", "17")}},
+             {{"MEMODELO", "55"}, {"BCI", v("80")}, {"TOTAL_ICMS", v("13.60")}});
+        auto converterEm = [&](const char* modo, const QStringList& avisos) {
+            dm->GravarConfigEmpresa("LFOPERACAOITEM", modo);
+            converter(
+                [&](TfmLFConversao& w) {
+                    w.ckNaoValidaSPED->setChecked(true);
+                    w.ckDataMvtoEmissao->setChecked(c.dataMvtoEmissao);
+                },
+                Sucesso, QDate(2024, 3, 1), QDate(2024, 3, 31), avisos);
+            fmLFConversao->Close();
+        };
+        converterEm(c.primeiro, {});
+        // The first conversion's line, in April by the day the book places it on.
+        auto linha = [&] {
+            QStringList out;
+            db::Statement l(dm->Database1, "select CODIGO, DATA_DOC_FIS, DATA_MOV_ENT, VALOR_CONTABIL, FMNFCODIGO, "
+                                           "FMCODSITUACAO from ALFM2001 where NUMERO_DOCUMENTO = '000501'");
+            l.execute();
+            while (l.fetch())
+                out << QStringList{l.value(0).asString(), l.value(1).asString(), l.value(2).asString(),
+                                   l.value(3).asString(), l.value(4).asString(), l.value(5).asString()}
+                           .join(' ');
+            return out;
+        };
+        const QStringList antes = linha();
+        ASSERT_EQ(antes.size(), 1);
+        const int codigo = contar("select CODIGO from ALFM2001 where NUMERO_DOCUMENTO = '000501'");
+        const bool abril = QString(c.primeiro).isEmpty();
+        EXPECT_EQ(contar("select count(*) from ALFM2001 where case when TIPO_MOVIMENTO_ESC = 'S' then DATA_DOC_FIS "
+                         "else DATA_MOV_ENT end = '2024-04-01'"),
+                  abril ? 1 : 0);
+
+        QStringList avisos;
+        if (c.chave) {
+            dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", c.chave);
+            dm->Database1.execute("insert into AUGC03BP values (1, 'LF', '2024-04-01', '2024-04-30')");
+            avisos << QString("Documento(s) não convertido(s), por haver no livro fiscal lançamento(s) do mesmo documento "
+                              "fora do período convertido ou em período bloqueado, que a conversão não substitui: nota "
+                              "000501 série 1: 000501 série 1 de 01/04/2024 (lançamento %1). Converta o documento no "
+                              "período do lançamento, ou exclua o lançamento e converta o documento de novo.")
+                          .arg(codigo);
+        }
+        converterEm(c.segundo, avisos);
+        dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "N");
+        if (c.chave) {
+            EXPECT_EQ(linha(), antes);
+            continue;
+        }
+        // Once in the book: the classic mode edits its own line, the others write it anew.
+        EXPECT_EQ(contar("select count(*) from ALFM2001 where NUMERO_DOCUMENTO = '000501'"), 1);
+        const int depois = contar("select CODIGO from ALFM2001 where NUMERO_DOCUMENTO = '000501'");
+        if (QString(c.segundo).isEmpty())
+            EXPECT_EQ(depois, codigo);
+        else
+            EXPECT_NE(depois, codigo);
+        EXPECT_EQ(contar("select count(*) from ALFM20NF where MEDOCUMENTO = '000501'"),
+                  QString(c.segundo) == "O" ? 1 : 0);
     }
 }
 

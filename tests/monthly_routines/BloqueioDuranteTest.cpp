@@ -268,6 +268,28 @@ std::vector<Interrupcao> BloqueioDuranteTest::Interrupcoes()
          w.bbConverter->click();
      },
      true},
+    // The first invoice refused (a line typed for it in February): the stop counts
+    // only the documents converted.
+    {"LivroConversaoAposRecusada",
+     [dia20](T& t) {
+         t.faturamento({Dia(3), dia20});
+         t.linhaDoMes(2, "000301");
+         t.dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", "T");
+     },
+     [](T& t) {
+         fiscal_conversion::TfmLFConversao& w = t.conversao(3);
+         w.bbPesquisar->click();
+         t.aposPrimeiraUnidade();
+         t.driver.expectWarning(Parada("Documentos convertidos antes do bloqueio: 0 de 2."));
+         t.driver.expectWarning(
+             QStringLiteral("Documento(s) não convertido(s), por haver no livro fiscal lançamento(s) do mesmo documento "
+                            "fora do período convertido ou em período bloqueado, que a conversão não substitui: nota "
+                            "000301 série 1: 000301 série 1 de 15/02/2024 (lançamento %1). Converta o documento no "
+                            "período do lançamento, ou exclua o lançamento e converta o documento de novo.")
+                 .arg(t.scalar("select CODIGO from ALFM2001 where NUMERO_DOCUMENTO = '000301'").asInt()));
+         w.bbConverter->click();
+     },
+     true, false},
 
     // ---- the lock lands while a question waits
     // The import reads its lines by value: the second has no valid account and asks.

@@ -36,6 +36,7 @@ inline void PrintTo(const Caminho& c, std::ostream* os) { *os << c.id; }
 class BloqueioPeriodoTest : public BloqueioFixture, public ::testing::WithParamInterface<Caminho> {
 public:
     static std::vector<Caminho> Caminhos();
+    static Caminho ExclusaoDaLista(const char* id, const char* escolha, const char* chave, bool semMovimento);
 
     QStringList doMes(const Caminho& c, int m) { return c.doMes ? c.doMes(*this, m) : mes(m); }
     // Book roads: March 10 to 20 locked for every module, or March for the fiscal books.
@@ -113,6 +114,36 @@ const QString kRecusaDias =
     QStringLiteral("Período bloqueado para alterações: 10/03/2024 a 20/03/2024. Nada foi lançado nem excluído.");
 
 }  // namespace
+
+// The "Livro Fiscal" list, March locked for the fiscal books: the month's exit
+// line, of the 15th, moved on the 1st of the next month (or with no movement
+// date), deleted by `escolha` under the switch `chave`.
+Caminho BloqueioPeriodoTest::ExclusaoDaLista(const char* id, const char* escolha, const char* chave,
+                                             bool semMovimento)
+{
+    using T = BloqueioPeriodoTest;
+    return {id,
+            [=](T& t) {
+                t.linhasDoLivro();
+                for (int mes : {3, 4})
+                    t.exec("update ALFM2001 set DATA_MOV_ENT = :d where CODIGO = :c",
+                           {{"d", semMovimento ? db::Value() : db::Value(QDate(2024, mes + 1, 1))},
+                            {"c", t.linhaDoLivro(mes)}});
+                t.commit();
+                t.dm->GravarConfigEmpresa("BLOQUEIO_PERIODO", chave);
+            },
+            [=](T& t, int mes, bool bloqueado) {
+                fiscal_conversion::TfmLFConversao& w = t.conversao(mes);
+                w.PesquisarMovimentoFiscal();
+                t.driver.expectQuestion("Deseja excluir movimento do livro fiscal: ", escolha);
+                t.driver.expectWarning(bloqueado ? BloqueioDaJanela(mes) : kSucessoRotina);
+                if (bloqueado)
+                    EXPECT_THROW(w.ExcluirMovimentoFiscal(), Abort);
+                else
+                    w.ExcluirMovimentoFiscal();
+            },
+            false, {}, false, std::mem_fn(&T::livro), std::mem_fn(&T::livroDeMarco)};
+}
 
 std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
 {
@@ -463,6 +494,10 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
          fiscal_books::fmLFMovimento->bbExcluir->click();
      },
      false, {}, false, livro, livroDeMarco},
+    ExclusaoDaLista("LivroListaRegistro", "Registro", "T", false),
+    ExclusaoDaLista("LivroListaRegistroSemMovimento", "Registro", "N", true),
+    ExclusaoDaLista("LivroListaCorrente", "Corrente", "N", false),
+    ExclusaoDaLista("LivroListaCorrenteSemMovimento", "Corrente", "T", true),
     // The ISSQN window, March locked for the fiscal books: a service typed, one
     // changed, one deleted.
     {"IssLinhaDigitada", [](T&) {},
