@@ -116,11 +116,19 @@ std::unique_ptr<db::Query> CarregaMvtoConsolidadoPisCofins(const ContextoRelator
                                  {"coalesce(" + soma("it.FMITCOFINSBASE") + ", 0)", "COFINS_BASE"},
                                  {"coalesce(" + soma("it.FMITPISVALOR") + ", 0)", "PIS_VALOR"},
                                  {"coalesce(" + soma("it.FMITCOFINSVALOR") + ", 0)", "COFINS_VALOR"}})
-                      + CamposLinha + DocumentosItens,
-                  {QStringLiteral("nf.FMNFCODIGO is not null"),
-                   QStringLiteral("coalesce(nf.FMNFAPURACAO, '') in ('A', 'P')"), itemConta()},
-                  QStringLiteral("group by %1\norder by %1").arg(chave)};
-    return abrir(montar(t, condicoes(t, filtro), t.resto), true);
+                      + CamposLinha + QStringLiteral("from ") + ItensDoLivro,
+                  {QStringLiteral("coalesce(nf.FMNFAPURACAO, '') in ('A', 'P')"), itemConta()},
+                  QStringLiteral("group by %1\norder by %1").arg(chave),
+                  {ApuracaoDaLinha}};
+    // The documents' items and each line without a document, as the PIS/COFINS registers count them.
+    return abrir(montarItens(
+                     t,
+                     [&](Condicoes& c, const Nivel& n, bool item) {
+                         c.empresa(!item);
+                         c.filtros(n, filtro);
+                     },
+                     u'\n' + t.resto),
+                 true);
 }
 
 std::unique_ptr<db::Query> CarregaAdjudicacaoCreditoICMS(const ContextoRelatorio&, const FiltroLF& filtro)

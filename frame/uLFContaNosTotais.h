@@ -42,9 +42,10 @@ QString GrupoDoItemNaoCancelado(const QString& it);
 // items and documents the statements over items read, as the item `it` and its
 // document `nf` give it, and as such a line `alf` gives it (its code negated as
 // the document's, its own amounts, marks and situation; its PIS/COFINS assessed
-// when it carries them). With `estado`, the partner's state too (ESTADO), which
-// an item reads from its book line: a look-up per item only the statements by
-// state pay.
+// when it carries them; its accounting value as the goods; the CSTs of its
+// operation `op`, joined by the line's operation code). With `estado`, the
+// partner's state too (ESTADO), which an item reads from its book line: a
+// look-up per item only the statements by state pay.
 struct ColunaItemDoLivro {
     QString nome, doItem, daLinha;
 };

@@ -2,10 +2,10 @@
 // items, a cancelled one, a denied one and a return), lines typed in the book
 // (an exit of two lines, an entry, a transport document) and book documents (an
 // exit to another state, a transport entry). Its SINTEGRA file, its GIA file,
-// the ICMS, IPI and PIS/COFINS assessments, the two ICMS/IPI registers and the
-// two PIS/COFINS registers (totals, CFOP and state summaries) all give the
-// figures of the test's own SQL over the book lines that count: each row's
-// amount to the cent, then summed.
+// the ICMS, IPI and PIS/COFINS assessments, the two ICMS/IPI registers, the
+// two PIS/COFINS registers (totals, CFOP and state summaries) and the
+// consolidation by CST all give the figures of the test's own SQL over the
+// book lines that count: each row's amount to the cent, then summed.
 #include "ArquivoSintegraFixture.h"
 #include "ArquivosEntrega.h"
 #include "LFExportaGIAFixture.h"
@@ -383,6 +383,19 @@ TEST_F(MesTodosModosTest, TheFilesTheAssessmentsAndTheRegistersGiveTheSameFigure
             EXPECT_EQ(subtotais(porCFOP, "CFOP: ", 5), figuras("L.CODIGO_FISCAL", pisCofinsColunas, lado));
             EXPECT_EQ(totaisPorUF(porUF), figuras("L.ESTADO", pisCofinsColunas, lado));
         }
+        // The consolidation by CST: its subtotals (a line of five amounts alone)
+        // add up to the month's PIS and COFINS bases and values, both sides.
+        std::array<Currency, 4> porCST{};
+        for (const QString& l : relatorio("Consolidação > PIS/COFINS por CST"))
+            if (const QStringList v = valoresImpressos(l); v.size() == 5 && v.join(' ') == l)
+                for (int i = 0; i < 4; ++i)
+                    porCST[i] += dinheiro(v[i + 1]);
+        QStringList cst, doMes;
+        for (const Currency& c : porCST)
+            cst << textoValor(c);
+        for (const char* coluna : {"FMPISBC", "FMCOFINSBC", "FMPISVLR", "FMCOFINSVLR"})
+            doMes << textoValor(figura(coluna, "1 = 1"));
+        EXPECT_EQ(cst, doMes);
     }
 }
 

@@ -61,6 +61,12 @@ TEST_F(LFCarregaUmaInstrucaoTest, TheConsolidationGroupsAssessedItemsByCstAndCfo
     lancar({.numero = "000004", .cancelado = "S", .itens = {item("01", "01", "05102", 1000)}});
     lancar({.numero = "000005", .apuracao = "N", .itens = {item("01", "01", "05102", 1000)}});
     lancar({.numero = "000006", .data = dia(1, 4), .itens = {item("01", "01", "05102", 1000)}});
+    // Lines typed in the book, without a document: their operation's CSTs, their accounting value as the
+    // goods; a cancelled one counts nowhere.
+    fx->operacao({.codigo = "504", .cfop = "05102", .colunas = {{"OFCSTPIS", "01"}, {"OFCSTCOFINS", "02"}}});
+    for (const char* cancelado : {"N", "S"})
+        fx->linhaLivro({.cancelado = QString(cancelado), .valor = Currency(4), .data = dia(5), .operacao = "504",
+                        .colunas = {{"FMPISBC", Currency(4)}, {"FMPISVLR", Currency(4) / 100}}});
 
     std::unique_ptr<db::Query> q = CarregaMvtoConsolidadoPisCofins(ctx(), marco());
     EXPECT_EQ(campos(*q), QStringList({"CST_PIS", "CST_COFINS", "CFOP", "TOTAL_ITEM", "PIS_BASE", "COFINS_BASE",
@@ -72,7 +78,7 @@ TEST_F(LFCarregaUmaInstrucaoTest, TheConsolidationGroupsAssessedItemsByCstAndCfo
                               q->fieldByName("PIS_VALOR").asString(), q->fieldByName("COFINS_BASE").asString()}
                       .join('|');
     // A missing CST is empty and sorts first; a missing amount is 0.
-    EXPECT_EQ(linhas, QStringList({"|01|05405|3|0,03|0", "01|01|05102|15|0,15|0", "01|02|05102|7|0,07|0",
+    EXPECT_EQ(linhas, QStringList({"|01|05405|3|0,03|0", "01|01|05102|15|0,15|0", "01|02|05102|11|0,11|0",
                                    "50|50|06102|20|0,2|0"}));
 
     // The CFOP list applies to the item's CFOP.
