@@ -165,7 +165,7 @@ TEST_F(LFCentavosRotinasTest, TheEppGuidesPrintedMovementFootsInTheRegistersCent
     dm->Database1.execute("insert into AGPC7601 (MOEDA, DESCRICAO, ANO_MES) values ('U3', 'UPF', '202403')");
     dm->Database1.execute("insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values ('U3', '2024-03-01', 100)");
     ShowJanelaCtb("fmLFGuiaEPP");
-    fiscal_books::TfmLFGuiaEPP& f = *fiscal_books::fmLFGuiaEPP;
+    fiscal_books::TfmLFGuiaEPP& f = ctb::test::Aberta(fiscal_books::fmLFGuiaEPP);
     f.bbNovo->click();
     data().quLFGuiaEPP.fieldByName("EGPERIODO").setText("03/24");
     driver.expectQuestion(Pergunta, "Sim").expectWarning(Sucesso);

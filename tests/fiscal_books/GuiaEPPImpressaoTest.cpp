@@ -112,7 +112,7 @@ protected:
             v[coluna] = texto;
         const int codigo = guiaGravada(1, Marco, v);
         ShowJanelaCtb("fmLFGuiaEPP");
-        fmLFGuiaEPP->CarregarLFGuiaEPP(codigo);
+        ctb::test::Aberta(fmLFGuiaEPP).CarregarLFGuiaEPP(codigo);
         return *fmLFGuiaEPP;
     }
 
@@ -279,7 +279,7 @@ TEST_F(GuiaEPPImpressaoTest, PageNumberAndEmployeeDatesFollowTheGuide)
         dm->Database1.execute("delete from ALFC26EG");
         const int codigo = guiaGravada(1, c.periodo, {{"EGPAGINA", c.pagina}});
         ShowJanelaCtb("fmLFGuiaEPP");
-        fmLFGuiaEPP->CarregarLFGuiaEPP(codigo);
+        ctb::test::Aberta(fmLFGuiaEPP).CarregarLFGuiaEPP(codigo);
         const report::Document doc = imprimir(*fmLFGuiaEPP, c.tecla);
         EXPECT_EQ(doc.firstPageNumber, c.primeira);
         EXPECT_EQ(textos(doc, c.objetoPagina).value(0), QString("Página: %1").arg(c.primeira));

@@ -41,7 +41,7 @@ protected:
     TfmLFGuiaEPP& janela()
     {
         ShowJanelaCtb("fmLFGuiaEPP");
-        return *fmLFGuiaEPP;
+        return ctb::test::Aberta(fmLFGuiaEPP);
     }
     TfmLFGuiaEPP& novaGuia(const Valores& valores = {})
     {

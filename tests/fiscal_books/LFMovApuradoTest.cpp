@@ -49,7 +49,7 @@ protected:
     TfmLFMovimentoApurado& janela()
     {
         ShowJanelaCtb("fmLFMovimentoApurado");
-        return *fmLFMovimentoApurado;
+        return ctb::test::Aberta(fmLFMovimentoApurado);
     }
     static QStringList paineis(ui::StatusBar* b)
     {

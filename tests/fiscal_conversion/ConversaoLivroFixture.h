@@ -70,7 +70,7 @@ protected:
     TfmLFConversao& janela(QDate de = QDate(2024, 3, 1), QDate ate = QDate(2024, 3, 31))
     {
         ::ShowJanelaCtb("fmLFConversao");
-        TfmLFConversao& w = *fmLFConversao;
+        TfmLFConversao& w = ctb::test::Aberta(fmLFConversao);
         w.mdDataInicial->setDate(de);
         w.mdDataFinal->setDate(ate);
         return w;

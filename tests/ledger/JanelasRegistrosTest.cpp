@@ -47,14 +47,14 @@ protected:
     TfmCtbHistorico& historicos()
     {
         ShowJanelaCtb("fmCtbHistorico");
-        return *fmCtbHistorico;
+        return ctb::test::Aberta(fmCtbHistorico);
     }
     db::Query& quHistorico() { return data().quCtbHistorico; }
 
     TfmCtbTermo& termos()
     {
         ShowJanelaCtb("fmCtbTermo");
-        return *fmCtbTermo;
+        return ctb::test::Aberta(fmCtbTermo);
     }
     db::Query& quTermo() { return data().quCtbTermo; }
 

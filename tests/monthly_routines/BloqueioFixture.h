@@ -133,7 +133,7 @@ public:
     ctb::monthly_routines::TfmCtbRotinaMensal& janela(ctb::ui::TabSheet* ctb::monthly_routines::TfmCtbRotinaMensal::*aba)
     {
         ShowJanelaCtb("fmCtbRotinaMensal");
-        auto& f = *ctb::monthly_routines::fmCtbRotinaMensal.get();
+        auto& f = ctb::test::Aberta(ctb::monthly_routines::fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.*aba);
         return f;
     }
@@ -233,7 +233,7 @@ public:
     {
         using namespace ctb::ledger;
         ShowJanelaCtb("fmCtbPlanoContas");
-        TfmCtbPlanoContas& f = *fmCtbPlanoContas;
+        TfmCtbPlanoContas& f = ctb::test::Aberta(fmCtbPlanoContas);
         f.pcPlanoContas->setActivePage(f.tsSaldos);
         f.MudouAba();
         driver.expectInput("modificar saldos (formato MM/AA)", bloqueio_teste::Texto(mes, "MM/yy"));
@@ -373,7 +373,7 @@ public:
     ctb::fiscal_conversion::TfmLFConversao& conversao(int mes)
     {
         ::ShowJanelaCtb("fmLFConversao");
-        auto& w = *ctb::fiscal_conversion::fmLFConversao;
+        auto& w = ctb::test::Aberta(ctb::fiscal_conversion::fmLFConversao);
         w.mdDataInicial->setDate(QDate(2024, mes, 1));
         w.mdDataFinal->setDate(QDate(2024, mes, 1).addMonths(1).addDays(-1));
         w.edFilial->setText("01");

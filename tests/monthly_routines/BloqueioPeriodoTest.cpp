@@ -87,7 +87,7 @@ public:
     db::Query& janelaIss(int mes = 0)
     {
         ShowJanelaCtb("fmLFCadastroISS");
-        fiscal_books::fmLfMovIss1->AbrirLancamentos(mes ? linhaDoLivro(mes, "00090") : 0);
+        ctb::test::Aberta(fiscal_books::fmLfMovIss1).AbrirLancamentos(mes ? linhaDoLivro(mes, "00090") : 0);
         return fiscal_books::fmLfMovIss1->quALFM2001;
     }
     // "Salvar" on the ISSQN line typed; a refused one is dropped.

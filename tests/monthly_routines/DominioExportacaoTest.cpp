@@ -98,7 +98,7 @@ protected:
                const QString& filial = {})
     {
         ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        TfmCtbRotinaMensal& f = ctb::test::Aberta(fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.tsCtbExportarTXT);
         f.opLayout02->setChecked(true);
         f.mdEXPDataINI->setText(inicio);

@@ -394,7 +394,7 @@ TEST_F(DominioImportacaoTest, AnUnbalancedBatchIsRefusedWithItsSums)
 TEST_F(DominioImportacaoTest, TheBatchGridShowsItsUserColumnWhole)
 {
     ShowJanelaCtb("fmCtbRotinaMensal");
-    TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+    TfmCtbRotinaMensal& f = ctb::test::Aberta(fmCtbRotinaMensal);
     f.pcRotinas->setActivePage(f.tsCtbImportarTXT);
     f.pgcTipoArquivoTexto->setActivePage(f.tsDominio);
     const QString usuario = "SUPERVISORA DE CONTABILIDADE 1";
@@ -421,7 +421,7 @@ TEST_F(DominioImportacaoTest, TheBatchGridShowsItsUserColumnWhole)
 TEST_F(DominioImportacaoTest, TheSubTabReadsEditsAndPosts)
 {
     ShowJanelaCtb("fmCtbRotinaMensal");
-    TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+    TfmCtbRotinaMensal& f = ctb::test::Aberta(fmCtbRotinaMensal);
     f.pcRotinas->setActivePage(f.tsCtbImportarTXT);
     f.pgcTipoArquivoTexto->setActivePage(f.tsDominio);
     AbaDominio& aba = AbaArquivoDominio(f);
@@ -531,7 +531,7 @@ TEST_F(DominioImportacaoTest, ATypedMappingIsSavedOnCloseOrRefusedAndANewReadRep
         gravar({cab(), lote("X"), lanc("0000123", "", "12,34", longo), lanc("", "0000789", "12,34", longo)});
     auto abrirJanela = [&]() -> AbaDominio& {
         ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        TfmCtbRotinaMensal& f = ctb::test::Aberta(fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.tsCtbImportarTXT);
         f.pgcTipoArquivoTexto->setActivePage(f.tsDominio);
         return AbaArquivoDominio(f);

@@ -190,7 +190,7 @@ protected:
     TfmCtbRotinaMensal& abrir()
     {
         ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        TfmCtbRotinaMensal& f = ctb::test::Aberta(fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.tsCtbExportarTXT);
         return f;
     }

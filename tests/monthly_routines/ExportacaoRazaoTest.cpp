@@ -204,7 +204,7 @@ protected:
     TfmCtbRotinaMensal& janela(ui::TabSheet* TfmCtbRotinaMensal::*aba)
     {
         ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        TfmCtbRotinaMensal& f = ctb::test::Aberta(fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.*aba);
         return f;
     }

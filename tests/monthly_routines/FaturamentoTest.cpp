@@ -74,7 +74,7 @@ protected:
     {
         dm->dDataProcessamento = QDate(2024, 3, 1);
         ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        TfmCtbRotinaMensal& f = ctb::test::Aberta(fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.tsImportacaoFaturamento);
         f.mdFatInicial->setStoredText("01/03/24");
         f.mdFatFinal->setStoredText("31/03/24");

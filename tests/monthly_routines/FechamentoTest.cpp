@@ -40,7 +40,7 @@ protected:
     {
         dm->dDataProcessamento = QDate(2024, 3, 1);
         ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        TfmCtbRotinaMensal& f = ctb::test::Aberta(fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.*aba);
         return f;
     }

@@ -83,7 +83,7 @@ protected:
     ctb::monthly_routines::TfmCtbRotinaMensal& abrir()
     {
         ShowJanelaCtb("fmCtbRotinaMensal");
-        auto& f = *ctb::monthly_routines::fmCtbRotinaMensal.get();
+        auto& f = ctb::test::Aberta(ctb::monthly_routines::fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.tsImportacaoFluxo);
         f.mdImDataIni->setStoredText("01/03/24");
         f.mdImDataFim->setStoredText("31/03/24");

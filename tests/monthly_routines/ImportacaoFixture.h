@@ -219,7 +219,7 @@ protected:
     {
         dm->GravarConfigEmpresa("LFOPERACAOITEM", modo);
         ::ShowJanelaCtb("fmLFConversao");
-        ctb::fiscal_conversion::TfmLFConversao& w = *ctb::fiscal_conversion::fmLFConversao;
+        ctb::fiscal_conversion::TfmLFConversao& w = ctb::test::Aberta(ctb::fiscal_conversion::fmLFConversao);
         w.mdDataInicial->setDate(QDate(2024, 3, 1));
         w.mdDataFinal->setDate(QDate(2024, 3, 31));
         w.ckNaoValidaSPED->setChecked(true);
@@ -242,7 +242,7 @@ protected:
     {
         dm->dDataProcessamento = QDate(2024, 3, 1);
         ShowJanelaCtb("fmCtbRotinaMensal");
-        auto& f = *ctb::monthly_routines::fmCtbRotinaMensal.get();
+        auto& f = ctb::test::Aberta(ctb::monthly_routines::fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.tsImportacaoLFiscal);
         f.mdLFInicio->setStoredText(inicio);
         f.mdLFFinal->setStoredText(fim);
@@ -257,7 +257,7 @@ protected:
     {
         dm->dDataProcessamento = QDate(2024, 3, 1);
         ShowJanelaCtb("fmCtbRotinaMensal");
-        auto& f = *ctb::monthly_routines::fmCtbRotinaMensal.get();
+        auto& f = ctb::test::Aberta(ctb::monthly_routines::fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.TsLivroDetalhado);
         f.DeDataIniDet->setStoredText(inicio);
         f.DeDataFimDet->setStoredText(fim);
@@ -274,7 +274,7 @@ protected:
         dm->dDataProcessamento = QDate(2024, 3, 1);
         dm->GravarConfigEmpresa("IMPORTAR_PAGAR_RECEBER", "S");
         ShowJanelaCtb("fmCtbRotinaMensal");
-        auto& f = *ctb::monthly_routines::fmCtbRotinaMensal.get();
+        auto& f = ctb::test::Aberta(ctb::monthly_routines::fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.tsCtbImportarPagarReceber);
         f.mddCTOInicial->setStoredText("01/03/24");
         f.mddCTOFinal->setStoredText("31/03/24");

@@ -63,7 +63,7 @@ protected:
     TfmCtbRotinaMensal& abrir()
     {
         ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        TfmCtbRotinaMensal& f = ctb::test::Aberta(fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.tsCtbImportarTXT);
         f.pcRotinas->OnChange();
         return f;

@@ -280,7 +280,7 @@ protected:
     TfmCtbRotinaMensal& rotinas(ui::TabSheet* TfmCtbRotinaMensal::*aba)
     {
         ShowJanelaCtb("fmCtbRotinaMensal");
-        TfmCtbRotinaMensal& f = *fmCtbRotinaMensal.get();
+        TfmCtbRotinaMensal& f = ctb::test::Aberta(fmCtbRotinaMensal);
         f.pcRotinas->setActivePage(f.*aba);
         return f;
     }
@@ -758,7 +758,7 @@ TEST_F(EmpresasSeparadasTest, TheReconciliationInCompanyOneLeavesWhatCompanyThre
     // The window on bank 001 in March with the statement loaded, history option `opcao`.
     auto janela = [&](int opcao) -> ledger::TfmCtbConciliacaoBancaria& {
         ShowJanelaCtb("fmCtbConciliacaoBancaria");
-        auto& f = *fmCtbConciliacaoBancaria;
+        auto& f = ctb::test::Aberta(fmCtbConciliacaoBancaria);
         f.DefinirBanco("001");
         f.deDataIni->setDate(QDate(2024, 3, 1));
         f.deDataFim->setDate(QDate(2024, 3, 31));

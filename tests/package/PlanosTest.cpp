@@ -486,7 +486,7 @@ TEST_F(PlanosTest, TheEntryExportLayouts)
     dm->Database1.shared().commitRetaining();
     ug::DefinirMostrarArquivo([](const QString&) {});
     ShowJanelaCtb("fmCtbRotinaMensal");
-    auto& j = *monthly_routines::fmCtbRotinaMensal.get();
+    auto& j = ctb::test::Aberta(monthly_routines::fmCtbRotinaMensal);
     j.pcRotinas->setActivePage(j.tsCtbExportarTXT);
     const QString gerado = QString::fromUtf8("Arquivo de exportação gerado com sucesso: [");
     using J = monthly_routines::TfmCtbRotinaMensal;

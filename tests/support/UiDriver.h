@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace ctb::test {
@@ -107,5 +108,15 @@ enum class CloseBy { WindowSystem, Esc };
 void walkRoundAndClose(ui::Form& window, CloseBy how, int limit = 300);
 // The window's visible, enabled controls Tab should reach and did not.
 QStringList notReached(QWidget& window, const QStringList& reached);
+
+// The window a show opened. One that could not open (its data lost with the
+// server) fails the test by an exception, never by a null dereference.
+template <class Janela>
+auto& Aberta(const Janela& janela)
+{
+    if (!janela)
+        throw std::runtime_error("a janela não abriu");
+    return *janela;
+}
 
 }  // namespace ctb::test
