@@ -18,29 +18,39 @@ QString ContaInvalida()
 
 namespace {
 
-// The select of the account, as `alias`, of the company and code named by two parameters.
+// The select of the account, as `alias`, of the company and code named by two
+// parameters, when entries may lie on it: an analytic account (the stored
+// balances sum only those).
 QString DoPlano(const QString& alias, const QString& empresa, const QString& conta)
 {
-    return QStringLiteral("select 1 from ACBC15PC %1 where %1.PACODIGO = :%2 and %1.PCCODIGO = :%3")
+    return QStringLiteral("select 1 from ACBC15PC %1 where %1.PACODIGO = :%2 and %1.PCCODIGO = :%3 "
+                          "and %1.PCTIPO = 'A'")
         .arg(alias, empresa, conta);
 }
 
-// The refusal of a row whose account (or contra account) the chart lacks.
+bool Existe(const QString& sql, int empresa, int conta)
+{
+    return !dmGlobal->Database1.scalar(sql, {{QStringLiteral("e"), empresa}, {QStringLiteral("c"), conta}}).isNull();
+}
+
+bool Analitica(int empresa, int conta)
+{
+    return Existe(DoPlano(QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("c")), empresa, conta);
+}
+
+// The refusal of a row whose account (or contra account) takes no entries.
 [[noreturn]] void RecusarConta(int empresa, int conta, int contraPartida)
 {
-    const int recusada = ContaNoPlano(empresa, conta) ? contraPartida : conta;
     throw std::runtime_error(
-        (ContaInvalida() + QStringLiteral("\rConta: %1").arg(recusada)).toStdString());
+        (ContaInvalida() + QStringLiteral("\rConta: %1").arg(Analitica(empresa, conta) ? contraPartida : conta))
+            .toStdString());
 }
 
 }  // namespace
 
 bool ContaNoPlano(int empresa, int conta)
 {
-    return !dmGlobal->Database1
-                .scalar(DoPlano(QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("c")),
-                        {{QStringLiteral("e"), empresa}, {QStringLiteral("c"), conta}})
-                .isNull();
+    return Existe(QStringLiteral("select 1 from ACBC15PC where PACODIGO = :e and PCCODIGO = :c"), empresa, conta);
 }
 
 int InserirCtbLancamento(const DadosLancamento& d)
@@ -66,7 +76,7 @@ int InserirCtbLancamento(const DadosLancamento& d)
             "cast(:fmnfcfop as varchar(5)), cast(:tipo as varchar(1)), cast(:mov as varchar(2)), cast(:hoje as date), "
             "cast(:id as varchar(1)), cast(:local as varchar(2)), cast(:emitente as varchar(5)), "
             "cast(:pgseq as varchar(2)), cast(:crseq as varchar(10)) "
-            "from ACBC15PC c where c.PACODIGO = :emp and c.PCCODIGO = :conta "
+            "from ACBC15PC c where c.PACODIGO = :emp and c.PCCODIGO = :conta and c.PCTIPO = 'A' "
             "and (cast(:contra as integer) = 0 or exists (")
             + DoPlano(QStringLiteral("k"), QStringLiteral("emp"), QStringLiteral("contra"))
             + QStringLiteral(")) returning LCSEQUENCIA"),
@@ -162,7 +172,7 @@ void CtbAtualizarLancamentoCorrelacionado(const DadosLancamento& d, int sequenci
          {QStringLiteral("seq"), sequencia}});
     // Another user deleted the leg since it was read, or changed its account in the
     // chart: the group would be written half.
-    if (linhas == 0 && !ContaNoPlano(d.empresa, d.conta))
+    if (linhas == 0 && !Analitica(d.empresa, d.conta))
         RecusarConta(d.empresa, d.conta, 0);
     if (linhas == 0)
         throw std::runtime_error(QStringLiteral("O lançamento %1 não existe mais.").arg(sequencia).toStdString());

@@ -43,7 +43,7 @@ struct DadosLancamento {
 // The field rule's message for an account that is not the company's or takes
 // no entries.
 QString ContaInvalida();
-// The company's chart holds an account of that code.
+// The company's chart holds an account of that code (of either kind).
 bool ContaNoPlano(int empresa, int conta);
 
 // Inserts one ACBM19LC row on the shared transaction and returns its sequence
@@ -51,9 +51,9 @@ bool ContaNoPlano(int empresa, int conta);
 // or undoes it with its own work. LCDATAINCLUSAO is today and LCID "N"; with
 // the month-end flag the entry closes its month: dated on the month's last day
 // (where the income statements look for closing entries), LCID "E". The
-// account, and the contra account when there is one, must be accounts of the
-// company's chart as the row is written (the chart may have changed since they
-// were read): otherwise nothing is written and ContaInvalida() is raised,
+// account, and the contra account when there is one, must be analytic accounts
+// of the company's chart as the row is written (the chart may have changed since
+// they were read): otherwise nothing is written and ContaInvalida() is raised,
 // naming the account.
 int InserirCtbLancamento(const DadosLancamento& d);
 

@@ -1,7 +1,7 @@
 // An entry lands only on an account the chart holds, as the chart is when the
 // entry is saved: another clerk moves the account to another code or deletes it
-// after the entry was typed (or, for the journal, makes it synthetic), and neither
-// the journal nor the entry routine of the monthly routines writes the entry.
+// or makes it synthetic after the entry was typed, and neither the journal nor the
+// entry routine of the monthly routines writes the entry.
 #include "Connection.h"
 #include "FrameFixture.h"
 #include "Statement.h"
@@ -83,7 +83,7 @@ TEST_F(ContaDoLancamentoTest, TheJournalRefusesAnEntryWhoseAccountLeftTheChartAf
         }
 }
 
-TEST_F(ContaDoLancamentoTest, TheEntryRoutineWritesNothingOnAnAccountTheChartLacks)
+TEST_F(ContaDoLancamentoTest, TheEntryRoutineWritesNothingOnAnAccountTheChartLacksOrMadeSynthetic)
 {
     auto lancamento = [](int conta, int contra) {
         ug::DadosLancamento d;
@@ -99,7 +99,7 @@ TEST_F(ContaDoLancamentoTest, TheEntryRoutineWritesNothingOnAnAccountTheChartLac
     const std::vector<int> livres = contas();
     auto conta = livres.begin();
     for (const bool contraPartida : {false, true})
-        for (const Mudanca& m : {Mudancas[0], Mudancas[1]}) {
+        for (const Mudanca& m : Mudancas) {
             SCOPED_TRACE(std::string(m.nome) + (contraPartida ? " (contra partida)" : " (conta)"));
             ASSERT_NE(conta, livres.end());
             const int mudada = *conta++;
@@ -123,15 +123,26 @@ TEST_F(ContaDoLancamentoTest, TheEntryRoutineWritesNothingOnAnAccountTheChartLac
               "5/0");
 }
 
-TEST_F(ContaDoLancamentoTest, ACorrelatedLegRewrittenOntoADeletedAccountIsRefused)
+TEST_F(ContaDoLancamentoTest, ACorrelatedLegRewrittenOntoAnAccountThatTakesNoEntriesIsRefused)
 {
-    ug::DadosLancamento d;
-    d.conta = 9;
-    d.lote = 3;
-    d.debito = Currency(8500);
-    d.data = QDate(2024, 3, 6);
-    d.empresa = 1;
-    mudar(Mudancas[1], 9);
-    EXPECT_THROW(ug::CtbAtualizarLancamentoCorrelacionado(d, 6, "N"), std::runtime_error);
-    EXPECT_EQ(scalar("select PCCODIGO from ACBM19LC where LCSEQUENCIA = 6").asInt(), 38);
+    const std::vector<int> livres = contas();
+    auto conta = livres.begin();
+    for (const Mudanca& m : Mudancas) {
+        SCOPED_TRACE(m.nome);
+        ASSERT_NE(conta, livres.end());
+        ug::DadosLancamento d;
+        d.conta = *conta++;
+        d.lote = 3;
+        d.debito = Currency(8500);
+        d.data = QDate(2024, 3, 6);
+        d.empresa = 1;
+        mudar(m, d.conta);
+        try {
+            ug::CtbAtualizarLancamentoCorrelacionado(d, 6, "N");
+            ADD_FAILURE() << "rewritten";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), ContaInvalida + QStringLiteral("\rConta: %1").arg(d.conta));
+        }
+        EXPECT_EQ(scalar("select PCCODIGO from ACBM19LC where LCSEQUENCIA = 6").asInt(), 38);
+    }
 }

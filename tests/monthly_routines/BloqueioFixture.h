@@ -4,6 +4,7 @@
 // month read by the test's own SQL, column by column.
 
 #include "ArquivoTextoFixture.h"
+#include "ContasAnaliticas.h"
 #include "CorrelacionadosFixture.h"
 #include "ExportacaoFixture.h"
 #include "FluxoCaixaFixture.h"
@@ -347,6 +348,7 @@ public:
         livroComParceiros();
         contasDoLivroFiscal();
         exec("update AFVC0901 set CTA_CONTABIL = 36 where COD_OP = '501'");
+        ctb::test::ContasAnaliticas(dm->Database1, {36});
         int numero = 300;
         for (const QDate& dia : dias) {
             ctb::test::Nota n;

@@ -4,6 +4,7 @@
 // are the month's, as read here by SQL, and every line keeps its fields.
 
 #include "ArquivoTextoFixture.h"
+#include "ContasAnaliticas.h"
 #include "CorrelacionadosFixture.h"
 #include "ExportacaoFixture.h"
 #include "FluxoCaixaFixture.h"
@@ -336,6 +337,7 @@ protected:
     void faturamento()
     {
         exec("update AFVC0901 set CTA_CONTABIL = 36 where COD_OP = '501'");
+        test::ContasAnaliticas(dm->Database1, {36});
         for (const auto& [numero, total, denegado] :
              {std::tuple{"000300", "310,00", ""}, {"000301", "301,33", "S"}}) {
             test::Nota n;

@@ -48,6 +48,7 @@ protected:
         fx->fornecedor(p);
         exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0001'");
         exec("update AUGC0501 set FCTACTB = '21' where FCOD = 'F0001'");
+        test::ContasAnaliticas(dm->Database1, {36});
         dm->IBTransaction1().commitRetaining();
     }
     // A document of branch 01 in March 2024; an entry from supplier F0001 under 101.

@@ -3,6 +3,7 @@
 // after each test and writes rows straight into the database: book lines and
 // documents with their links, titles with their withholdings.
 
+#include "ContasAnaliticas.h"
 #include "FiscalFixture.h"
 #include "FrameFixture.h"
 #include "PtBr.h"
@@ -64,7 +65,8 @@ protected:
     // 201 (return), 909 and 808 besides 501 and 101; customer C0001 on 21/22,
     // supplier F0001 on 31/32, each linked to the other for the returns; every
     // operation's 'T' link with revenue 11, its debit 12, stock 13 and cost of
-    // sales 14 (the purchase 101 without credit-stock account); each tax on 41 to 46.
+    // sales 14 (the purchase 101 without credit-stock account); each tax on 41 to 46
+    // (47 for the purchase returns a test adds).
     void livroDetalhadoConfigurado()
     {
         fx->operacao({.codigo = "201", .cfop = "01202", .tipo = "D"});
@@ -73,6 +75,7 @@ protected:
         exec("update AFVC0901 set OFTIPOOUTRO = '9' where COD_OP = '808'");
         exec("update AUGC0301 set FOCODIGO = 'F0001' where CODIGO_CLIENTE = 'C0001'");
         exec("update AUGC0501 set CLCODIGO = 'C0001' where FCOD = 'F0001'");
+        ctb::test::ContasAnaliticas(dm->Database1, {11, 13, 14, 22, 31, 32, 44, 45, 46, 47});
         mapa("S", "CLCODIGO", "C0001", "PCCODIGOCREDITO = 21, PCCODIGODEBITO = 22");
         mapa("E", "FOCODIGO", "F0001", "PCCODIGOCREDITO = 31, PCCODIGODEBITO = 32");
         for (const char* op : {"501", "201", "909", "808"})
@@ -148,6 +151,7 @@ protected:
         exec("update AUGC0501 set FCTACTB = '24' where FCOD = 'F0009'");
         exec("update AUGC0301 set CONTA_CONTABIL = '26' where CODIGO_CLIENTE = 'C0009'");
         exec("insert into ALFC30IM (IMCODIGO, IMDESCRICAO, FOCODIGO, CLCODIGO) values (50, 'IRRF', 'F0009', 'C0009')");
+        ctb::test::ContasAnaliticas(dm->Database1, {36});
         commit();
     }
     // A title issued on 10 March 2024, due on 10 April.

@@ -38,6 +38,9 @@ protected:
             return;
         livroComParceiros();
         contasDoLivroFiscal();
+        // The operations' and branches' links of these tests.
+        test::ContasAnaliticas(dm->Database1, {13, 14, 20, 22, 40, 45, 46, 47});
+        commit();
     }
     void configurar(const QString& chave, const QString& valor)
     {

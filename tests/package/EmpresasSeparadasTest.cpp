@@ -65,6 +65,8 @@ protected:
         exec("update AUGC0501 set FCTACTB = '25' where FCOD = 'F0001'");
         exec("update AFVC0901 set CTA_CONTABIL = 36 where COD_OP = '501'");
         exec("update AFVC0901 set CTA_CONTABIL = 12 where COD_OP = '101'");
+        // The links below name upper accounts of the sample chart.
+        test::ContasAnaliticas(dm->Database1, {11, 13, 14, 36, 44, 45, 46});
         // Company 2 receives the apportionment.
         exec("insert into AUGC01PA (PACODIGO, PAEMPRAZAO) values (2, 'Filial Dois')");
         exec("update ACBC15PC set PCRATEIO = 'S' where PACODIGO = 1 and PCCODIGO in (52, 53)");
