@@ -791,12 +791,17 @@ void DataSet::deleteRecord()
                 beforeDelete(*this);
             if (beforeScroll)
                 beforeScroll(*this);
-            if (unit)
-                unit->lastWriteFollows();
+            // The delete may be refused once it ran (the row was changed by another
+            // user since it was read): it keeps the savepoint that undoes it.
             writeDelete(m_rows[m_cur].values);
             if (unit)
                 unit->commit();
         });
+    } catch (const RecordChangedError&) {
+        // Another user's row is shown as stored now; an edit begun over the row as
+        // read would be refused in its turn.
+        rereadRefusedRow();
+        throw;
     } catch (...) {
         if (pending) {
             m_buffer = std::move(pending->buffer);

@@ -286,11 +286,13 @@ bool sameName(const QString& column, const QString& value)
 
 // The columns an update ("C = :C" in its set list) or an insert of values (C
 // and :C at one place of its lists) writes from the field of their own name,
-// and the statement that returns them; nothing for any other statement, or one
-// that returns something already.
-std::pair<QString, QStringList> returningStored(const QString& sql)
+// and the statement that returns them; a delete returns the columns the modify
+// (`modifySql`) writes, as stored when deleted; nothing for any other statement,
+// or one that returns something already.
+std::pair<QString, QStringList> returningStored(const QString& sql, const QString& modifySql)
 {
     static const QRegularExpression returning(QStringLiteral(R"(\breturning\b)"), Sql);
+    static const QRegularExpression del(QStringLiteral(R"(^\s*delete\s+from\s+\S+(\s+\w+)?\s+where\s.*$)"), Sql);
     static const QRegularExpression update(QStringLiteral(R"(^\s*update\s+\S+(\s+\w+)?\s+set\s+(.*)\swhere\s.*$)"), Sql);
     static const QRegularExpression insert(
         QStringLiteral(R"(^\s*insert\s+into\s+\S+\s*\(([^()]*)\)\s*values\s*\((.*)\)\s*$)"), Sql);
@@ -323,6 +325,12 @@ std::pair<QString, QStringList> returningStored(const QString& sql)
             return {sql, {}};
         return {sql + QStringLiteral(" returning ") + columns.join(QStringLiteral(", ")), columns};
     }
+    if (del.match(sql).hasMatch()) {
+        columns = returningStored(modifySql, {}).second;
+        if (columns.isEmpty())
+            return {sql, {}};
+        return {sql + QStringLiteral(" returning ") + columns.join(QStringLiteral(", ")), columns};
+    }
     return {sql, {}};
 }
 
@@ -338,7 +346,8 @@ Query::Prepared& Query::prepared(std::unique_ptr<Prepared>& slot, const QString&
     if (slot)
         return *slot;
     auto p = std::make_unique<Prepared>();
-    auto [text, stored] = returnsStored ? returningStored(sql) : std::pair<QString, QStringList>{sql, {}};
+    auto [text, stored] =
+        returnsStored ? returningStored(sql, m_update.modifySql) : std::pair<QString, QStringList>{sql, {}};
     for (const QString& c : stored) {
         Field* f = findField(c);
         if (!f || f->isCalculated()) {
@@ -410,48 +419,52 @@ bool sameStored(const Value& a, const Value& b)
 }
 }  // namespace
 
-// The row is found by its key as read, and written only when every column it
-// writes is stored as it was read: another user's save in the meantime refuses
-// it, and the post's savepoint undoes the write.
-void Query::writeModify(const std::vector<Value>& oldRow, std::vector<Value>& newRow)
+// The row is found by its key as read, and written or deleted only when every
+// column the modify writes is stored as it was read: another user's save in the
+// meantime refuses it, and the savepoint of the post or delete undoes the write.
+Query::Prepared& Query::runOnRowAsRead(std::unique_ptr<Prepared>& slot, const QString& sql,
+                                       const std::vector<Value>& oldRow, const std::vector<Value>& newRow)
 {
     Prepared* written = nullptr;
     try {
-        written = &runUpdate(m_modify, m_update.modifySql, oldRow, newRow, true);
+        written = &runUpdate(slot, sql, oldRow, newRow, true);
     } catch (const DbError& e) {
         // The engine tells a row still held at the lock timeout and one its holder
         // saved while this write waited alike: the row as stored now tells them apart.
-        if (e.kind() == DbError::Kind::LockConflict && changedSince(oldRow))
+        if (e.kind() == DbError::Kind::LockConflict && slot && changedSince(oldRow, slot->stored))
             throw RecordChangedError();
         throw;
     }
     Prepared& p = *written;
     if (p.stmt->rowsAffected() == 0)
         throw RecordChangedError();
-    const std::size_t n = p.stored.size();
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < p.stored.size(); ++i)
         if (field(p.stored[i]).comparedOnSave()
             && !sameStored(asRead(p.stored[i], p.stmt->value(int(i))), oldRow.at(p.stored[i])))
             throw RecordChangedError();
+    return p;
+}
+
+void Query::writeModify(const std::vector<Value>& oldRow, std::vector<Value>& newRow)
+{
+    Prepared& p = runOnRowAsRead(m_modify, m_update.modifySql, oldRow, newRow);
+    const std::size_t n = p.stored.size();
     for (std::size_t i = 0; i < n; ++i)
         newRow[p.stored[i]] = asRead(p.stored[i], p.stmt->value(int(n + i)));
 }
 
 void Query::writeDelete(const std::vector<Value>& row)
 {
-    if (runUpdate(m_delete, m_update.deleteSql, row, row).stmt->rowsAffected() == 0)
-        throw RecordChangedError();
+    runOnRowAsRead(m_delete, m_update.deleteSql, row, row);
 }
 
-bool Query::changedSince(const std::vector<Value>& oldRow)
+bool Query::changedSince(const std::vector<Value>& oldRow, const std::vector<int>& compared)
 {
     std::vector<Value> now = oldRow;
-    if (!m_modify)
-        return false;
     const Reread r = refreshRow(now);
     if (r == Reread::Gone)
         return true;
-    return r == Reread::Found && std::any_of(m_modify->stored.begin(), m_modify->stored.end(), [&](int slot) {
+    return r == Reread::Found && std::any_of(compared.begin(), compared.end(), [&](int slot) {
                return field(slot).comparedOnSave() && !sameStored(now.at(slot), oldRow.at(slot));
            });
 }

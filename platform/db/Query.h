@@ -90,9 +90,13 @@ private:
                         const std::vector<Value>& newRow, bool returnsStored = false);
     // A column's value as the field holds it.
     Value asRead(int slot, const Value& v) const;
-    // The row read by its key as read is gone, or a column the modify writes is
+    // Runs the modify or the delete on the row as read; RecordChangedError when
+    // another user changed or deleted it since.
+    Prepared& runOnRowAsRead(std::unique_ptr<Prepared>& slot, const QString& sql, const std::vector<Value>& oldRow,
+                             const std::vector<Value>& newRow);
+    // The row read by its key as read is gone, or a column of `compared` is
     // stored otherwise than read.
-    bool changedSince(const std::vector<Value>& oldRow);
+    bool changedSince(const std::vector<Value>& oldRow, const std::vector<int>& compared);
     qint64 nextGeneratorValue(const Generator& g);
     void mapColumns();
 

@@ -1,7 +1,8 @@
 // Two clerks on one database: clerk A reads a row, clerk B (another attachment)
-// saves it, then A saves over it. A's save is refused with the dataset layer's
-// message, A's dataset shows B's row, and nothing of A's is written (the mirror
-// of an entry included); A's own successive saves are never refused.
+// saves it, then A saves over it or deletes it. A's write is refused with the
+// dataset layer's message, A's dataset shows B's row, and nothing of A's is
+// written (the mirror of an entry included); A's own successive saves are never
+// refused.
 #include "Connection.h"
 #include "DbError.h"
 #include "FrameFixture.h"
@@ -19,29 +20,6 @@ using namespace ctb::frame;
 
 namespace {
 
-class RegistroAlteradoTest : public FrameTest {
-protected:
-    // A's dataset on the row, current.
-    Query& lancamentos(int sequencia)
-    {
-        Query& q = data().quCtbLanc;
-        q.setParam("pEmpresaAtiva", 1);
-        q.open();
-        EXPECT_TRUE(q.locate("LCSEQUENCIA", {sequencia}));
-        return q;
-    }
-};
-
-const QString Alterado =
-    QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente novamente.");
-
-QStringList linhas(Connection& c, const char* sql)
-{
-    Statement s(c, QString::fromUtf8(sql));
-    s.execute();
-    return LinhasLidas(s);
-}
-
 struct Caso {
     const char* nome;
     // A reads the row: the dataset, current on it.
@@ -56,72 +34,102 @@ struct Caso {
     // What A's dataset shows after the refusal: a field and B's value, as text.
     const char* campo;
     const char* valorB;
+    // The question a delete of the row asks before it writes ("" none), answered "Sim".
+    const char* perguntaExclusao;
 };
+
+class RegistroAlteradoTest : public FrameTest {
+protected:
+    // A's dataset on the row, current.
+    Query& lancamentos(int sequencia)
+    {
+        Query& q = data().quCtbLanc;
+        q.setParam("pEmpresaAtiva", 1);
+        q.open();
+        EXPECT_TRUE(q.locate("LCSEQUENCIA", {sequencia}));
+        return q;
+    }
+    // The rows of each case written, and the cases: an entry with its mirror, one
+    // without, the chart, an assessment and an EPP guide.
+    std::vector<Caso> casosComSuasLinhas()
+    {
+        dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, LCVALORDEBITO, "
+                              "LCVALORCREDITO, LCDOCUMENTO, LCCONTRAPARTIDASEQ, LCHISTORICO, LCDATAINCLUSAO, "
+                              "LCDATALANCAMENTO, LCID, PACODIGO) values (900, 5, 0, 3, 10, 0, 'A', 0, 'Sem contra', "
+                              "'2024-03-06', '2024-03-06', 'N', 1)");
+        dm->Database1.execute("insert into ALFM20AP (APCODIGO, APDATA_INICIO, APDATA_FIM, APFILIAL, IMCODIGO) "
+                              "values (1, '2024-03-01', '2024-03-31', '01', 7)");
+        dm->Database1.execute("insert into ALFC26EG (PACODIGO, EGPERIODO, EGCODIGO, EGFOLHASALARIO, EGDESPESAMES) "
+                              "values (1, '2024-03-01', 1, 100, 10)");
+        dm->IBTransaction1().commitRetaining();
+
+        return {
+            {"lançamento, contra partida atualizada", [this]() -> Query& { return lancamentos(5); },
+             "update ACBM19LC set LCVALORDEBITO = 9000 where LCSEQUENCIA = 5; "
+             "update ACBM19LC set LCVALORCREDITO = 9000 where LCSEQUENCIA = 6",
+             [](Query& q) { q.fieldByName("LCHISTORICO").setValue("Venda NF 101 corrigida"); }, "Sim",
+             "select LCSEQUENCIA, LCVALORDEBITO, LCVALORCREDITO, LCHISTORICO from ACBM19LC "
+             "where LCSEQUENCIA in (5, 6) order by 1",
+             "LCVALORDEBITO", "9000", ""},
+            {"lançamento, contra partida mantida", [this]() -> Query& { return lancamentos(5); },
+             "update ACBM19LC set LCVALORDEBITO = 9500 where LCSEQUENCIA = 5; "
+             "update ACBM19LC set LCVALORCREDITO = 9500 where LCSEQUENCIA = 6",
+             [](Query& q) { q.fieldByName("LCHISTORICO").setValue("Venda NF 101 corrigida"); }, "Não",
+             "select LCSEQUENCIA, LCVALORDEBITO, LCVALORCREDITO, LCHISTORICO from ACBM19LC "
+             "where LCSEQUENCIA in (5, 6) order by 1",
+             "LCVALORDEBITO", "9500", ""},
+            {"lançamento sem contra partida", [this]() -> Query& { return lancamentos(900); },
+             "update ACBM19LC set LCDOCUMENTO = 'B' where LCSEQUENCIA = 900",
+             [](Query& q) { q.fieldByName("LCHISTORICO").setValue("Outro histórico"); }, "",
+             "select LCDOCUMENTO, LCHISTORICO from ACBM19LC where LCSEQUENCIA = 900", "LCDOCUMENTO", "B", ""},
+            {"plano de contas",
+             [this]() -> Query& {
+                 data().CarregaCtbConta(5, 1);
+                 return data().quCtbContas;
+             },
+             "update ACBC15PC set PCDESCRICAO = 'Caixa Matriz' where PCCODIGO = 5 and PACODIGO = 1",
+             [](Query& q) { q.fieldByName("PCPULAPAGINA").setValue("S"); }, "",
+             "select PCDESCRICAO, PCPULAPAGINA from ACBC15PC where PCCODIGO = 5 and PACODIGO = 1", "PCDESCRICAO",
+             "Caixa Matriz", "A conta possui"},
+            {"apuração de impostos",
+             [this]() -> Query& {
+                 Query& q = data().quLFApuracaoImp;
+                 q.open();
+                 EXPECT_TRUE(q.locate("APCODIGO", {1}));
+                 return q;
+             },
+             "update ALFM20AP set APFILIAL = '02' where APCODIGO = 1",
+             [](Query& q) { q.fieldByName("NUMERO_DOCUMENTO").setValue("0000310"); }, "",
+             "select APFILIAL, NUMERO_DOCUMENTO from ALFM20AP", "APFILIAL", "02", ""},
+            {"guia EPP",
+             [this]() -> Query& {
+                 Query& q = data().quLFGuiaEPP;
+                 q.setParam("egCodigo", 1);
+                 q.open();
+                 return q;
+             },
+             "update ALFC26EG set EGFOLHASALARIO = 1500 where EGCODIGO = 1",
+             [](Query& q) { q.fieldByName("EGDESPESAMES").setValue(50); }, "",
+             "select EGFOLHASALARIO, EGDESPESAMES from ALFC26EG", "EGFOLHASALARIO", "1500", ""},
+        };
+    }
+};
+
+const QString Alterado =
+    QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente novamente.");
+
+QStringList linhas(Connection& c, const char* sql)
+{
+    Statement s(c, QString::fromUtf8(sql));
+    s.execute();
+    return LinhasLidas(s);
+}
 
 }  // namespace
 
 TEST_F(RegistroAlteradoTest, ASaveOverARowAnotherClerkSavedIsRefusedAndWritesNothing)
 {
-    dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, LCVALORDEBITO, "
-                          "LCVALORCREDITO, LCDOCUMENTO, LCCONTRAPARTIDASEQ, LCHISTORICO, LCDATAINCLUSAO, "
-                          "LCDATALANCAMENTO, LCID, PACODIGO) values (900, 5, 0, 3, 10, 0, 'A', 0, 'Sem contra', "
-                          "'2024-03-06', '2024-03-06', 'N', 1)");
-    dm->Database1.execute("insert into ALFM20AP (APCODIGO, APDATA_INICIO, APDATA_FIM, APFILIAL, IMCODIGO) "
-                          "values (1, '2024-03-01', '2024-03-31', '01', 7)");
-    dm->Database1.execute("insert into ALFC26EG (PACODIGO, EGPERIODO, EGCODIGO, EGFOLHASALARIO, EGDESPESAMES) "
-                          "values (1, '2024-03-01', 1, 100, 10)");
-    dm->IBTransaction1().commitRetaining();
-
-    const Caso casos[] = {
-        {"lançamento, contra partida atualizada", [this]() -> Query& { return lancamentos(5); },
-         "update ACBM19LC set LCVALORDEBITO = 9000 where LCSEQUENCIA = 5; "
-         "update ACBM19LC set LCVALORCREDITO = 9000 where LCSEQUENCIA = 6",
-         [](Query& q) { q.fieldByName("LCHISTORICO").setValue("Venda NF 101 corrigida"); }, "Sim",
-         "select LCSEQUENCIA, LCVALORDEBITO, LCVALORCREDITO, LCHISTORICO from ACBM19LC "
-         "where LCSEQUENCIA in (5, 6) order by 1",
-         "LCVALORDEBITO", "9000"},
-        {"lançamento, contra partida mantida", [this]() -> Query& { return lancamentos(5); },
-         "update ACBM19LC set LCVALORDEBITO = 9500 where LCSEQUENCIA = 5; "
-         "update ACBM19LC set LCVALORCREDITO = 9500 where LCSEQUENCIA = 6",
-         [](Query& q) { q.fieldByName("LCHISTORICO").setValue("Venda NF 101 corrigida"); }, "Não",
-         "select LCSEQUENCIA, LCVALORDEBITO, LCVALORCREDITO, LCHISTORICO from ACBM19LC "
-         "where LCSEQUENCIA in (5, 6) order by 1",
-         "LCVALORDEBITO", "9500"},
-        {"lançamento sem contra partida", [this]() -> Query& { return lancamentos(900); },
-         "update ACBM19LC set LCDOCUMENTO = 'B' where LCSEQUENCIA = 900",
-         [](Query& q) { q.fieldByName("LCHISTORICO").setValue("Outro histórico"); }, "",
-         "select LCDOCUMENTO, LCHISTORICO from ACBM19LC where LCSEQUENCIA = 900", "LCDOCUMENTO", "B"},
-        {"plano de contas",
-         [this]() -> Query& {
-             data().CarregaCtbConta(5, 1);
-             return data().quCtbContas;
-         },
-         "update ACBC15PC set PCDESCRICAO = 'Caixa Matriz' where PCCODIGO = 5 and PACODIGO = 1",
-         [](Query& q) { q.fieldByName("PCPULAPAGINA").setValue("S"); }, "",
-         "select PCDESCRICAO, PCPULAPAGINA from ACBC15PC where PCCODIGO = 5 and PACODIGO = 1", "PCDESCRICAO",
-         "Caixa Matriz"},
-        {"apuração de impostos",
-         [this]() -> Query& {
-             Query& q = data().quLFApuracaoImp;
-             q.open();
-             EXPECT_TRUE(q.locate("APCODIGO", {1}));
-             return q;
-         },
-         "update ALFM20AP set APFILIAL = '02' where APCODIGO = 1",
-         [](Query& q) { q.fieldByName("NUMERO_DOCUMENTO").setValue("0000310"); }, "",
-         "select APFILIAL, NUMERO_DOCUMENTO from ALFM20AP", "APFILIAL", "02"},
-        {"guia EPP",
-         [this]() -> Query& {
-             Query& q = data().quLFGuiaEPP;
-             q.setParam("egCodigo", 1);
-             q.open();
-             return q;
-         },
-         "update ALFC26EG set EGFOLHASALARIO = 1500 where EGCODIGO = 1",
-         [](Query& q) { q.fieldByName("EGDESPESAMES").setValue(50); }, "",
-         "select EGFOLHASALARIO, EGDESPESAMES from ALFC26EG", "EGFOLHASALARIO", "1500"},
-    };
-
+    const std::vector<Caso> casos = casosComSuasLinhas();
     Connection b(params);
     b.open();
     for (const Caso& c : casos) {
@@ -160,6 +168,40 @@ TEST_F(RegistroAlteradoTest, ASaveOverARowAnotherClerkSavedIsRefusedAndWritesNot
                 driver.expectQuestion("Deseja atualizar", QString::fromUtf8(c.pergunta));
             q.post();
         }
+        q.close();
+    }
+}
+
+TEST_F(RegistroAlteradoTest, ADeleteOfARowAnotherClerkSavedIsRefusedAndDeletesNothing)
+{
+    const std::vector<Caso> casos = casosComSuasLinhas();
+    Connection b(params);
+    b.open();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Query& q = c.ler();
+        ASSERT_FALSE(q.isEmpty());
+        for (const QString& sql : QString::fromUtf8(c.salvaB).split(u';'))
+            b.execute(sql.trimmed());
+        b.shared().commit();
+        const QStringList deB = linhas(b, c.linhas);
+        const qint64 auditoria = scalar("select count(*) from AUGC04LG").asInt();
+
+        if (*c.perguntaExclusao)
+            driver.expectQuestion(QString::fromUtf8(c.perguntaExclusao), "Sim");
+        try {
+            q.deleteRecord();
+            ADD_FAILURE() << "A deleted the row B saved";
+        } catch (const RecordChangedError& e) {
+            EXPECT_EQ(e.text(), Alterado);
+        }
+        // A sees B's row; it is stored as B left it, no audit line of a deletion.
+        EXPECT_EQ(q.state(), DataSetState::Browse);
+        const Field& f = q.fieldByName(QString::fromLatin1(c.campo));
+        EXPECT_EQ(f.value(), f.coerce(QString::fromUtf8(c.valorB)));
+        dm->IBTransaction1().commitRetaining();
+        EXPECT_EQ(linhas(b, c.linhas), deB);
+        EXPECT_EQ(scalar("select count(*) from AUGC04LG").asInt(), auditoria);
         q.close();
     }
 }

@@ -496,17 +496,13 @@ TEST_F(EntryWindowTest, ARowAnotherUserDeletedCannotBeSavedOrDeleted)
     ShowJanelaCtb("fmCtbLancamento");
     QApplication::setActiveWindow(fmCtbLancamento.get());
     db::Query& q = data().quCtbLanc;
-    fmCtbLancamento->CarregaLancamento(5);
+    fmCtbLancamento->AbrirPeriodo(QDate(2024, 3, 1), QDate(2024, 3, 31), 0);
+    ASSERT_TRUE(q.locate("LCSEQUENCIA", {5}));
     db::Connection other(params);
     other.open();
     other.execute("delete from ACBM19LC where LCSEQUENCIA = 5");
     other.shared().commit();
-
     const QString gone = "O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente novamente.";
-    grid().setFocus();
-    driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim").expectError(gone);
-    key(Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(q.fieldByName("LCSEQUENCIA").asInteger(), 5);
 
     q.edit();
     q.fieldByName("LCHISTORICO").setValue("minha versão");
@@ -514,10 +510,19 @@ TEST_F(EntryWindowTest, ARowAnotherUserDeletedCannotBeSavedOrDeleted)
     fmCtbLancamento->Close();  // the save fails: the window stays, the row read again is gone from it
     EXPECT_TRUE(fmCtbLancamento);
     EXPECT_EQ(q.state(), db::DataSetState::Browse);
-    EXPECT_NE(q.fieldByName("LCSEQUENCIA").asInteger(), 5);
-    // Neither write left a trace: the mirror keeps its history, no audit line.
+    EXPECT_FALSE(q.locate("LCSEQUENCIA", {5}));
+    // The save left no trace: the mirror keeps its history.
     EXPECT_EQ(scalar("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 6").asString(),
               "Venda de mercadorias conf. NF 101 - Mercado Bom Preço");
+
+    // The delete of a row another user deleted is refused the same way.
+    ASSERT_TRUE(q.locate("LCSEQUENCIA", {6}));
+    other.execute("delete from ACBM19LC where LCSEQUENCIA = 6");
+    other.shared().commit();
+    grid().setFocus();
+    driver.expectQuestion("Deseja excluir o registro corrente ?", "Sim").expectError(gone);
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_FALSE(q.locate("LCSEQUENCIA", {6}));
     EXPECT_EQ(audits("ACBM19LC"), 0);
 }
 

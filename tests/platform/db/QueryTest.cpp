@@ -198,39 +198,45 @@ TEST_F(QueryTest, ASideWriteOfBeforePostIsUndoneWithAFailedRowWrite)
 
 TEST_F(QueryTest, AWriteThatFindsNoRowFailsAndUndoesItsUnit)
 {
-    auto q = entries();
-    q->open();
-    ASSERT_EQ(q->recordCount(), 3);  // every row read before the other user writes
-    q->beforePost = [&](DataSet& d) {
-        conn->execute("insert into LOG values (:id, 'alterado')", {{"id", d.fieldByName("SEQ").asInteger()}});
-    };
-    q->beforeDelete = [&](DataSet& d) {
-        conn->execute("insert into LOG values (:id, 'excluído')", {{"id", d.fieldByName("SEQ").asInteger() + 50}});
-    };
+    // Two lists of every row, read before the other user writes: one deletes, one saves.
+    auto apaga = entries(), salva = entries();
+    for (auto* q : {apaga.get(), salva.get()}) {
+        q->open();
+        ASSERT_EQ(q->recordCount(), 3);
+        q->beforePost = [&](DataSet& d) {
+            conn->execute("insert into LOG values (:id, 'alterado')", {{"id", d.fieldByName("SEQ").asInteger()}});
+        };
+        q->beforeDelete = [&](DataSet& d) {
+            conn->execute("insert into LOG values (:id, 'excluído')", {{"id", d.fieldByName("SEQ").asInteger() + 50}});
+        };
+    }
     // Another user deletes row 1 and moves row 2 to another account (its key).
     auto other = second();
     other->execute("delete from ENT where SEQ = 1");
     other->execute("update ENT set ACC = 2 where SEQ = 2");
     other->shared().commit();
 
-    for (int seq : {1, 2}) {
-        SCOPED_TRACE(seq);
-        ASSERT_TRUE(q->locate("SEQ", {seq}));
-        EXPECT_THROW(q->deleteRecord(), RecordChangedError);
-        EXPECT_EQ(q->fieldByName("SEQ").asInteger(), seq);  // still shown
-        q->edit();
-        q->fieldByName("NOTE").setValue("minha");
-        try {
-            q->post();
-            ADD_FAILURE() << "the post passed";
-        } catch (const RecordChangedError& e) {
-            EXPECT_EQ(e.text(), "O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente "
-                                "novamente.");
+    for (int seq : {1, 2})
+        for (auto* q : {apaga.get(), salva.get()}) {
+            SCOPED_TRACE(std::to_string(seq) + (q == apaga.get() ? " excluído" : " alterado"));
+            ASSERT_TRUE(q->locate("SEQ", {seq}));
+            try {
+                if (q == apaga.get()) {
+                    q->deleteRecord();
+                } else {
+                    q->edit();
+                    q->fieldByName("NOTE").setValue("minha");
+                    q->post();
+                }
+                ADD_FAILURE() << "the write passed";
+            } catch (const RecordChangedError& e) {
+                EXPECT_EQ(e.text(), "O registro foi alterado ou excluído por outro usuário. Atualize a consulta e "
+                                    "tente novamente.");
+            }
+            // The row is read again by the key it was read with: gone, it leaves the list.
+            EXPECT_EQ(q->state(), DataSetState::Browse);
+            EXPECT_FALSE(q->locate("SEQ", {seq}));
         }
-        // The row is read again by the key it was read with: gone, it leaves the list.
-        EXPECT_EQ(q->state(), DataSetState::Browse);
-        EXPECT_FALSE(q->locate("SEQ", {seq}));
-    }
     EXPECT_EQ(count(*conn, "LOG"), 0);
     EXPECT_EQ(listOf("select NOTE as X from ENT where SEQ = 2"), "nota 2");
 }
