@@ -33,20 +33,20 @@ bool Existe(const QString& sql, int empresa, int conta)
     return !dmGlobal->Database1.scalar(sql, {{QStringLiteral("e"), empresa}, {QStringLiteral("c"), conta}}).isNull();
 }
 
-bool Analitica(int empresa, int conta)
-{
-    return Existe(DoPlano(QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("c")), empresa, conta);
-}
-
 // The refusal of a row whose account (or contra account) takes no entries.
 [[noreturn]] void RecusarConta(int empresa, int conta, int contraPartida)
 {
     throw std::runtime_error(
-        (ContaInvalida() + QStringLiteral("\rConta: %1").arg(Analitica(empresa, conta) ? contraPartida : conta))
+        (ContaInvalida() + QStringLiteral("\rConta: %1").arg(ContaAnalitica(empresa, conta) ? contraPartida : conta))
             .toStdString());
 }
 
 }  // namespace
+
+bool ContaAnalitica(int empresa, int conta)
+{
+    return Existe(DoPlano(QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("c")), empresa, conta);
+}
 
 bool ContaNoPlano(int empresa, int conta)
 {
@@ -172,7 +172,7 @@ void CtbAtualizarLancamentoCorrelacionado(const DadosLancamento& d, int sequenci
          {QStringLiteral("seq"), sequencia}});
     // Another user deleted the leg since it was read, or changed its account in the
     // chart: the group would be written half.
-    if (linhas == 0 && !Analitica(d.empresa, d.conta))
+    if (linhas == 0 && !ContaAnalitica(d.empresa, d.conta))
         RecusarConta(d.empresa, d.conta, 0);
     if (linhas == 0)
         throw std::runtime_error(QStringLiteral("O lançamento %1 não existe mais.").arg(sequencia).toStdString());

@@ -45,6 +45,8 @@ struct DadosLancamento {
 QString ContaInvalida();
 // The company's chart holds an account of that code (of either kind).
 bool ContaNoPlano(int empresa, int conta);
+// The company's chart holds an analytic account of that code: one entries may lie on.
+bool ContaAnalitica(int empresa, int conta);
 
 // Inserts one ACBM19LC row on the shared transaction and returns its sequence
 // (from GEN_LCSEQUENCIA). It commits nothing: the caller makes the row durable

@@ -206,8 +206,13 @@ void TdmCtb::defineLancRules()
         UltimoLoteLancamento = int(d.fieldByName("LCLOTE").asInteger());
         UltimaContaLancamento = int(d.fieldByName("PCCODIGO").asInteger());
         UltimaContraPartidaLancamento = int(d.fieldByName("LCCONTRAPARTIDA").asInteger());
-        if (d.fieldByName("LCCONTRAPARTIDA").asInteger() > 0)
+        if (d.fieldByName("LCCONTRAPARTIDA").asInteger() > 0) {
             d.fieldByName("LCCONTRAPARTIDASEQ").setValue(VerificaLancamentoContraPartida());
+            // Again after the mirror's question: another clerk may have changed the
+            // chart while it waited (the savepoint undoes the mirror's rewrite).
+            if (!contasAnaliticas(d))
+                ug::MostraAviso(ContaInvalida, true);
+        }
         hook(d, "BEFOREPOST");
         audit((inserting ? QStringLiteral("Lançamento Incluído:") : QStringLiteral("Lançamento Alterado:"))
                   + d.fieldByName("LCSEQUENCIA").asString(),
@@ -352,10 +357,18 @@ bool TdmCtb::ExcluirLancamentoContraPartida(const QString& conta, const QString&
         del.setParam(QStringLiteral("seq"), sequencia.toLongLong());
         del.setParam(QStringLiteral("emp"), empresa.toLongLong());
         ug::Log(mark, del.sqlWithParams());
-        ug::dmGlobal->Database1.execute(del.sql(), {{QStringLiteral("conta"), conta.toLongLong()},
-                                                    {QStringLiteral("seq"), sequencia.toLongLong()},
-                                                    {QStringLiteral("emp"), empresa.toLongLong()}});
+        const int linhas = ug::dmGlobal->Database1.execute(del.sql(), {{QStringLiteral("conta"), conta.toLongLong()},
+                                                                       {QStringLiteral("seq"), sequencia.toLongLong()},
+                                                                       {QStringLiteral("emp"), empresa.toLongLong()}});
         commit();
+        // Another clerk deleted the mirror or moved it to another account since
+        // it was read: it is not this row's mirror to delete any more.
+        if (linhas == 0) {
+            ug::MostraAviso(QStringLiteral("Lançamento de contra partida %1: ").arg(sequencia)
+                                + ctb::db::RecordChangedError().text(),
+                            false);
+            ok = false;
+        }
     } catch (const std::exception& e) {
         ug::TratarExcecaoBanco(QStringLiteral("TdmCtb.ExcluirLancamentoContraPartida"), e, del.sqlWithParams());
         ok = false;

@@ -18,6 +18,8 @@
 #include "uMensagens.h"
 #include "uTitulos.h"
 
+#include <QMap>
+
 namespace ctb::monthly_routines {
 
 namespace {
@@ -96,6 +98,7 @@ Consulta MontarConsulta(TfmCtbRotinaMensal& j, const QString& inicio, const QStr
          "CTADESCRICAO, Cta.PCORDENACAO as CTAORDEM, Mov.DATA, Mov.TOTAL_DOC, "
       << (saida ? "Cli.NOME" : "Forn.FNOME")
       << ", CP.PCCODIGO as CPCODIGO, CP.PCDESCRICAO as CPDESCRICAO, CP.PCORDENACAO as CPORDEM, Mov.OPERACAO_DOC, "
+         "Cta.PCTIPO as CTATIPO, CP.PCTIPO as CPTIPO, "
          "Mov.LOCAL_DOC, Mov.COD_CLI, Mov.TOTAL_ICMS, Mov.ENTRADA_SAIDA, Mov.OBSERVACAO_NF, Mov.TOTAL_PRODUTOS, "
       << (saida ? "Cli.CONTA_CONTABIL" : "Forn.FCTACTB") << ", case when "
       << frame::NotaCancelada(QStringLiteral("Mov")) << " then 'S' else 'N' end as CANCELADA";
@@ -196,9 +199,30 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
         db::ControlsDisabled congelada(q);
         ug::BloqueioLancamentos bloqueio;
         bloqueio.Periodo(ug::dmGlobal->iEmpresaAtiva, DiaDigitado(inicio), DiaDigitado(fim));
-        for (q.first(); !q.eof(); q.next())
+        // Every document's accounts take entries before the first is posted: a
+        // run stopped halfway would post the first ones again when rerun.
+        // Each account that takes none, with the first document naming it.
+        QMap<qint64, std::pair<QString, int>> sinteticas;
+        for (q.first(); !q.eof(); q.next()) {
             bloqueio.Data(ug::dmGlobal->iEmpresaAtiva, q.fieldByName(QStringLiteral("DATA")).asDate());
+            for (const auto& [conta, tipo] : {std::pair{"CPCODIGO", "CPTIPO"}, std::pair{"CTACODIGO", "CTATIPO"}}) {
+                if (q.fieldByName(QString::fromLatin1(tipo)).asString() == u"A")
+                    continue;
+                auto& [primeiro, documentos] = sinteticas[q.fieldByName(QString::fromLatin1(conta)).asInteger()];
+                if (documentos++ == 0)
+                    primeiro = QStringLiteral("documento %1, série %2")
+                                   .arg(q.fieldByName(QStringLiteral("DOCUMENTO")).asString().trimmed(),
+                                        q.fieldByName(QStringLiteral("SERIE_DOC")).asString().trimmed());
+            }
+        }
         bloqueio.Verificar();
+        if (!sinteticas.isEmpty()) {
+            QString texto = ug::ContaInvalida();
+            for (auto c = sinteticas.cbegin(); c != sinteticas.cend(); ++c)
+                texto += QStringLiteral("\rConta %1: %2").arg(c.key()).arg(c->first)
+                         + (c->second > 1 ? QStringLiteral(" e mais %1.").arg(c->second - 1) : QStringLiteral("."));
+            ug::MostraErro(texto);
+        }
         ExecucaoDocumentos execucao(q.recordCount(), QStringLiteral("Importando faturamento..."));
         for (q.first(); !q.eof(); q.next()) {
             if (execucao.Cancelada())

@@ -221,10 +221,17 @@ void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QStri
     const int contaDre = int(ug::CarregaNumeroInteiro(QStringLiteral("PACODIGOCTARESDRE"), QStringLiteral("AUGC01PA"),
                                                       QStringLiteral("where PACODIGO = :e"),
                                                       {{QStringLiteral("e"), Empresa()}}));
-    if (contaDre < 1)
-        ug::MostraAviso(QStringLiteral("DRE Inválida. Operação Abortada!\rVerifique a conta DRE informada nos Dados "
-                                       "da Empresa Processada."),
-                        true);
+    // Checked again after the questions: the lot is emptied only when the pairs
+    // can be posted on the account.
+    auto verificarDre = [contaDre] {
+        if (contaDre < 1 || !ug::ContaAnalitica(Empresa(), contaDre))
+            ug::MostraAviso(QStringLiteral("DRE Inválida. Operação Abortada!\rVerifique a conta DRE informada nos "
+                                           "Dados da Empresa Processada.")
+                                + (contaDre < 1 ? QString() : u'\r' + ug::ContaInvalida()
+                                                                  + QStringLiteral("\rConta: %1").arg(contaDre)),
+                            true);
+    };
+    verificarDre();
     // The pairs close the month on its last day; a lot emptied first is checked
     // before anything of it goes.
     db::Query& q = j.quPesquisa;
@@ -244,6 +251,7 @@ void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QStri
                              {{QStringLiteral("e"), Empresa()}, {QStringLiteral("l"), numeroLote}});
     // Again after the questions: a lock committed while they waited counts.
     bloqueio.Verificar();
+    verificarDre();
     if (destino == DestinoLote::Esvaziar) {
         EsvaziarLote(numeroLote, entradas);
         // The lot's entries are gone: the balances to close are what the rest hold.

@@ -773,7 +773,8 @@ void DataSet::deleteRecord()
     if (!canModify())
         throw DataSetError(QStringLiteral("%1: O conjunto de dados é somente leitura.").arg(m_name));
     // The rules see the row as stored; an edit in progress comes back when the
-    // delete is refused or fails, so nothing typed is lost.
+    // delete is refused by a rule or fails, so nothing typed is lost. Refused over
+    // another clerk's change, the row is read again, as after a refused save.
     struct PendingEdit {
         std::vector<Value> buffer, old;
         bool modified = false;

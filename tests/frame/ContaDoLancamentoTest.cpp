@@ -83,6 +83,45 @@ TEST_F(ContaDoLancamentoTest, TheJournalRefusesAnEntryWhoseAccountLeftTheChartAf
         }
 }
 
+// An entry with its mirror, its contra account changed and saved: while the
+// mirror's question waits, another clerk changes that account; "Sim" writes
+// neither the entry nor its mirror.
+TEST_F(ContaDoLancamentoTest, TheJournalRefusesAMirrorWhoseAccountLeftTheChartWhileTheQuestionWaited)
+{
+    Query& q = data().quCtbLanc;
+    q.setParam("pEmpresaAtiva", 1);
+    q.open();
+    ASSERT_TRUE(q.locate("LCSEQUENCIA", {5}));
+    // Accounts other than the pair's own.
+    std::vector<int> livres = contas();
+    std::erase_if(livres, [&](int c) {
+        return c == q.fieldByName("PCCODIGO").asInteger() || c == q.fieldByName("LCCONTRAPARTIDA").asInteger();
+    });
+    auto conta = livres.begin();
+    auto par = [this] {
+        return scalar("select list(PCCODIGO || '/' || LCCONTRAPARTIDA || '/' || LCVALORDEBITO || '/' || "
+                      "LCVALORCREDITO, ' ') from (select * from ACBM19LC where LCSEQUENCIA in (5, 6) order by "
+                      "LCSEQUENCIA)")
+            .asString();
+    };
+    const QString antes = par();
+    for (const Mudanca& m : Mudancas) {
+        SCOPED_TRACE(m.nome);
+        ASSERT_NE(conta, livres.end());
+        const int mudada = *conta++;
+        ASSERT_TRUE(q.locate("LCSEQUENCIA", {5}));
+        q.edit();
+        q.fieldByName("LCCONTRAPARTIDA").setValue(mudada);
+        driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", "Sim", [&] { mudar(m, mudada); });
+        driver.expectWarning(ContaInvalida);
+        EXPECT_THROW(q.post(), ctb::Abort);
+        EXPECT_EQ(q.state(), DataSetState::Edit);
+        q.cancel();
+        dm->IBTransaction1().commitRetaining();
+        EXPECT_EQ(par(), antes);
+    }
+}
+
 TEST_F(ContaDoLancamentoTest, TheEntryRoutineWritesNothingOnAnAccountTheChartLacksOrMadeSynthetic)
 {
     auto lancamento = [](int conta, int contra) {

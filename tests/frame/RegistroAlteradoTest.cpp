@@ -206,6 +206,24 @@ TEST_F(RegistroAlteradoTest, ADeleteOfARowAnotherClerkSavedIsRefusedAndDeletesNo
     }
 }
 
+// A deletes an entry and answers "Sim" to deleting its mirror, which B moved to
+// another account meanwhile: the mirror is B's now, kept, listed, and A is told.
+TEST_F(RegistroAlteradoTest, AMirrorAnotherClerkMovedIsNotDeletedAndTheClerkIsTold)
+{
+    Query& q = lancamentos(5);
+    Connection b(params);
+    b.open();
+    b.execute("update ACBM19LC set PCCODIGO = 41 where LCSEQUENCIA = 6");
+    b.shared().commit();
+    driver.expectQuestion("Deseja excluir contra partida?", "Sim");
+    driver.expectWarning("Lançamento de contra partida 6: " + Alterado);
+    q.deleteRecord();
+    driver.verify();
+    EXPECT_EQ(linhas(b, "select LCSEQUENCIA || '/' || PCCODIGO from ACBM19LC where LCSEQUENCIA in (5, 6)"),
+              QStringList{"6/41"});
+    EXPECT_TRUE(q.locate("LCSEQUENCIA", {6}));
+}
+
 TEST_F(RegistroAlteradoTest, AClerksOwnSavesOfAnEntryAndItsMirrorAreNeverRefused)
 {
     Query& q = lancamentos(5);

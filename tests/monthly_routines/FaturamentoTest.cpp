@@ -397,6 +397,32 @@ TEST_F(FaturamentoTest, AFailureInTheThirdDocumentKeepsTheFirstTwoWhole)
     aceitarEscritas();
 }
 
+// A document whose account takes no entries (another clerk made it synthetic)
+// stops the run before any document is posted, each such account named with its
+// first document; the run, once the account is mended, posts every document once.
+TEST_F(FaturamentoTest, AnAccountThatTakesNoEntriesStopsTheRunBeforeTheFirstDocument)
+{
+    for (const char* numero : {"000001", "000002", "000003", "000004"})
+        documento(numero, "10");
+    test::Parceiro p;
+    p.codigo = "C0002";
+    fx->cliente(p);
+    exec("update AUGC0301 set CONTA_CONTABIL = '37' where CODIGO_CLIENTE = 'C0002'");
+    exec("update ACEM1401 set COD_CLI = 'C0002' where DOCUMENTO in ('000003', '000004')");
+    commit();
+    TfmCtbRotinaMensal& f = abrir();
+    clicarEsperando(f.bbExecutar,
+                    "Conta Inválida. Lançamentos devem ser realizados apenas em contas analíticas.\r"
+                    "Conta 37: documento 000003, série 1 e mais 1.",
+                    true);
+    EXPECT_EQ(lancamentos(), 0);
+    exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0002'");
+    commit();
+    importar(f);
+    for (const char* numero : {"000001", "000002", "000003", "000004"})
+        EXPECT_EQ(linhas(numero).size(), 2) << numero;
+}
+
 // The tab from the keyboard, in reading order, and its picture.
 TEST_F(FaturamentoTest, TheTabWalksFromTheKeyboard)
 {

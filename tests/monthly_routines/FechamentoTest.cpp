@@ -316,9 +316,32 @@ TEST_F(FechamentoTest, TheTransferStopsOnABadLotOrNoDREAccount)
     }
     exec("update AUGC01PA set PACODIGOCTARESDRE = null where PACODIGO = 1");
     commit();
-    driver.expectWarning("DRE Inválida. Operação Abortada!\rVerifique a conta DRE informada nos Dados da Empresa "
-                         "Processada.");
+    const QString dreInvalida =
+        "DRE Inválida. Operação Abortada!\rVerifique a conta DRE informada nos Dados da Empresa Processada.";
+    driver.expectWarning(dreInvalida);
     transferir(f, "900");
+    // A synthetic account takes no pairs: refused before the lot is asked about,
+    // or after, when another clerk makes it synthetic while the question waits.
+    const QString sintetica = dreInvalida
+                              + "\rConta Inválida. Lançamentos devem ser realizados apenas em contas analíticas.\r"
+                                "Conta: 37";
+    exec("update AUGC01PA set PACODIGOCTARESDRE = 37 where PACODIGO = 1");
+    lancamento(70001, 900, QDate(2024, 3, 5));
+    commit();
+    driver.expectWarning(sintetica);
+    transferir(f, "900");
+    exec("update AUGC01PA set PACODIGOCTARESDRE = 33 where PACODIGO = 1");
+    commit();
+    db::Connection b(params);
+    b.open();
+    driver.expectQuestion("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?", "Sim");
+    driver.expectQuestion("Tem certeza de que deseja excluir lançamentos do lote 900 ?", "Sim", [&] {
+        b.execute("update ACBC15PC set PCTIPO = 'S' where PACODIGO = 1 and PCCODIGO = 33");
+        b.shared().commit();
+    });
+    driver.expectWarning(QString(sintetica).replace("Conta: 37", "Conta: 33"));
+    transferir(f, "900");
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA = 70001"), 1);
     driver.expectWarning("Período informado Inválido.");
     f.mdTraDataInicio->setStoredText("13/24");
     f.bbPesquisar->click();
