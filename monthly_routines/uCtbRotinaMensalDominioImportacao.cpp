@@ -329,7 +329,8 @@ std::pair<QList<CabecalhoLido>, QList<LoteLido>> LerTabelas(frame::TdmCtb& d)
 
 // One batch's rows: "P" for a debit line, "C" for a credit line pointing to the
 // last debit line's row (`ultimoDebito`, -1 before any), a "P" and "C" pair linked
-// both ways for a line naming both accounts; all in one correlated group.
+// both ways for a line naming both accounts; all in one correlated group. Its
+// lines' accounts were checked (ContasRecusadas).
 void PostarLote(const LoteLido& lote, int empresa, int& ultimoDebito)
 {
     auto& conn = ug::dmGlobal->Database1;
@@ -347,12 +348,6 @@ void PostarLote(const LoteLido& lote, int empresa, int& ultimoDebito)
         return seq;
     };
     for (const LinhaLida& l : lote.linhas) {
-        const auto semConta = [&l] {
-            return std::runtime_error(
-                QStringLiteral("Lançamento %1 sem conta do plano (Pl. Conta).").arg(l.id).toStdString());
-        };
-        if (!l.conta || *l.conta <= 0 || (l.debito && l.credito && (!l.contaCredito || *l.contaCredito <= 0)))
-            throw semConta();
         // A line without shares posts its own amount, with no cost centre.
         const QList<Rateio> rateios = l.rateios.isEmpty() ? QList<Rateio>{Rateio{l.valor, 0}} : l.rateios;
         for (const Rateio& r : rateios) {
@@ -422,6 +417,39 @@ QStringList LotesDesbalanceados(const QList<LoteLido>& lotes)
                                        ptbr::formatNumber(creditos, QStringLiteral("#,##0.00")));
     }
     return desbalanceados;
+}
+
+// The lines whose accounts cannot take their entries, each named: no account of
+// the chart mapped (or typed) for a side it posts, or one that is not analytic in
+// its company's chart (another clerk may have changed it since the file was
+// opened); empty when every line can be posted.
+QStringList ContasRecusadas(const QList<CabecalhoLido>& cabecalhos, const QList<LoteLido>& lotes)
+{
+    QHash<std::pair<int, int>, bool> analitica;
+    auto aceita = [&analitica](int empresa, int conta) {
+        const auto chave = std::pair{empresa, conta};
+        if (!analitica.contains(chave))
+            analitica.insert(chave, ug::ContaAnalitica(empresa, conta));
+        return analitica.value(chave);
+    };
+    QStringList recusadas;
+    for (const CabecalhoLido& c : cabecalhos) {
+        const int empresa = EmpresaDoCnpj(c.cnpj).toInt();
+        for (const LoteLido& lote : lotes) {
+            if (lote.pai != c.id)
+                continue;
+            for (const LinhaLida& l : lote.linhas) {
+                if (!l.conta || *l.conta <= 0 || (l.debito && l.credito && (!l.contaCredito || *l.contaCredito <= 0))) {
+                    recusadas << QStringLiteral("Lançamento %1 sem conta do plano (Pl. Conta).").arg(l.id);
+                    continue;
+                }
+                for (const std::optional<int>& conta : {l.conta, l.debito && l.credito ? l.contaCredito : std::nullopt})
+                    if (conta && !aceita(empresa, *conta))
+                        recusadas << QStringLiteral("Lançamento %1: conta %2.").arg(l.id).arg(*conta);
+            }
+        }
+    }
+    return recusadas;
 }
 
 void ArquivoMudou(AbaDominio& aba)
@@ -637,6 +665,15 @@ void ImportaArquivoDominio()
                                 desbalanceados.join(QStringLiteral("\r")),
                             false);
             ug::Log(kMarcaImporta, QStringLiteral("***FIM com lotes desbalanceados"));
+            return;
+        }
+        // So is a line whose account takes no entries: a run stopped at it would
+        // leave the batches before it posted, to be posted again by the next.
+        if (const QStringList recusadas = ContasRecusadas(cabecalhos, lotes); !recusadas.isEmpty()) {
+            ug::MostraAviso(ug::ContaInvalida() + QStringLiteral(" Nada foi importado.\r") +
+                                recusadas.join(QStringLiteral("\r")),
+                            false);
+            ug::Log(kMarcaImporta, QStringLiteral("***FIM com contas inválidas"));
             return;
         }
         int ultimoDebito = -1;

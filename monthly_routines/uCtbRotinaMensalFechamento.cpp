@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <limits>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -700,6 +701,20 @@ void RatearDespesa(TfmCtbRotinaMensal& j, db::Query& /*pesquisa: quPesquisa, ref
         d.movimentoTipo = QStringLiteral("RD");
         linhas.push_back(std::move(l));
     }
+    // Every copy's accounts take entries in the target branch's chart, which may
+    // not be the source's: a run stopped halfway would copy its first postings
+    // again when rerun.
+    std::set<int> contas;
+    for (const LinhaRateio& l : linhas)
+        for (int conta : {l.copia.conta, l.copia.contraPartida})
+            if (conta != 0)
+                contas.insert(conta);
+    QString recusadas;
+    for (int conta : contas)
+        if (!ug::ContaAnalitica(*filial, conta))
+            recusadas += QStringLiteral("\rConta: %1").arg(conta);
+    if (!recusadas.isEmpty())
+        ug::MostraErro(ug::ContaInvalida() + QStringLiteral(" Filial %1.").arg(*filial) + recusadas);
     const std::vector<std::vector<std::size_t>> lancamentos = LancamentosDaLista(linhas);
     ExecucaoDocumentos execucao(int(lancamentos.size()), QStringLiteral("Rateando despesas..."));
     for (const std::vector<std::size_t>& lancamento : lancamentos) {

@@ -340,7 +340,28 @@ TEST_F(DominioImportacaoTest, BatchesPostIntoTheirLotsEachWholeOrNotAtAll)
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0].contraSeq, -1);
 
-    // The second batch's second line loses its account after the read.
+    // The database refuses the second batch's second line: the first batch stays.
+    abrir({cab(), lote("X"), lanc("0000123", "0000456", "1,00"), lote("X"), lanc("0000789", "", "2,00"),
+           lanc("0000123", "", "4,00"), lanc("", "0000456", "6,00")});
+    dm->Database1.execute("create exception E_DOMINIO_TESTE 'falha forçada'");
+    dm->Database1.execute("create trigger T_DOMINIO_TESTE for ACBM19LC before insert as begin "
+                          "if (new.LCLOTE = 2 and new.LCVALORDEBITO = 4) then exception E_DOMINIO_TESTE; end");
+    dm->IBTransaction1().commitRetaining();
+    base = l.back().seq;
+    driver.expectWarning("Falha ao importar arquivo.\rfalha forçada").expectError("Erro: ");
+    ImportaArquivoDominio();
+    driver.verify();
+    l = postadas();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].lote, 1);
+    EXPECT_EQ(l[1].lote, 1);
+}
+
+// A line whose account cannot take its entries refuses the file before any batch
+// is written, each such line named: its mapping cleared after the read, or its
+// account made synthetic by another clerk since the file was opened.
+TEST_F(DominioImportacaoTest, ALineWhoseAccountTakesNoEntriesRefusesTheFileBeforeAnyBatch)
+{
     abrir({cab(), lote("X"), lanc("0000123", "0000456", "1,00"), lote("X"), lanc("0000789", "", "2,00"),
            lanc("0000123", "", "4,00"), lanc("", "0000456", "6,00")});
     auto& r03 = d().mtDominioReg03;
@@ -349,14 +370,16 @@ TEST_F(DominioImportacaoTest, BatchesPostIntoTheirLotsEachWholeOrNotAtAll)
     r03.edit();
     r03.fieldByName("CONTA_SISTEMA").clear();
     r03.post();
-    base = l.back().seq;
-    driver.expectWarning("Falha ao importar arquivo.\rLançamento 3 sem conta do plano (Pl. Conta).").expectError("Erro: ");
+    db::Connection b(params);
+    b.open();
+    b.execute("update ACBC15PC set PCTIPO = 'S' where PACODIGO = 1 and PCCODIGO = 9");
+    b.shared().commit();
+    const qint64 antes = scalar("select count(*) from ACBM19LC").asInt();
+    driver.expectWarning("Conta Inválida. Lançamentos devem ser realizados apenas em contas analíticas. Nada foi "
+                         "importado.\rLançamento 2: conta 9.\rLançamento 3 sem conta do plano (Pl. Conta).");
     ImportaArquivoDominio();
     driver.verify();
-    l = postadas();
-    ASSERT_EQ(l.size(), 2u);
-    EXPECT_EQ(l[0].lote, 1);
-    EXPECT_EQ(l[1].lote, 1);
+    EXPECT_EQ(scalar("select count(*) from ACBM19LC").asInt(), antes);
 }
 
 // A batch whose debits and credits differ refuses the file: the message names

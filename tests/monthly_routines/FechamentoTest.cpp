@@ -727,6 +727,18 @@ TEST_F(RateioTest, TheStopsBeforeAnythingIsPosted)
         EXPECT_EQ(copias(), QStringList{});
         f.Close();
     }
+    // An account synthetic in the target branch's chart, on the second posting:
+    // refused before the first is copied.
+    entrada(63002, 600, 53, 5, "200", "0");
+    exec("update ACBC15PC set PCTIPO = 'S' where PACODIGO = 2 and PCCODIGO = 53");
+    commit();
+    TfmCtbRotinaMensal& g = preparar("30");
+    driver.expectError("Conta Inválida. Lançamentos devem ser realizados apenas em contas analíticas. Filial 2.\r"
+                       "Conta: 53");
+    g.bbExecutar->click();
+    driver.verify();
+    EXPECT_EQ(copias(), QStringList{});
+    g.Close();
     TfmCtbRotinaMensal& f = preparar("30");
     for (const char* filial : {"", "x"}) {
         f.edRatFilialOrigem->setText(filial);
