@@ -7,12 +7,12 @@
 #include "uRegistroJanelas.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <set>
 
 using namespace ctb;
 using namespace ctb::db;
 using namespace ctb::frame;
-
 
 TEST_F(PackageTest, TheDispatcherShowsEachWindowOnceAndRebuildsItAfterRelease)
 {
@@ -120,16 +120,18 @@ TEST_F(PackageTest, EveryDispatcherRowOpensThroughShowJanelaCtb)
         case Abre::Janela: {
             const std::set<QWidget*> antes = visibleForms();
             ShowJanelaCtb(nome);
-            ui::Form* f = newForm(antes);
-            ASSERT_NE(f, nullptr);
+            // Guarded: a window whose server is lost while it opens closes itself.
+            const QPointer<ui::Form> f = newForm(antes);
+            ASSERT_TRUE(f);
             // Some windows add the company to their caption.
             EXPECT_TRUE(f->caption().startsWith(l.legenda ? QString::fromUtf8(l.legenda) : caption))
                 << f->caption().toStdString();
             EXPECT_EQ(f->windowFlags().testFlag(Qt::WindowStaysOnTopHint), l.noTopo);
             ShowJanelaCtb(nome);  // a second call only brings it forward
-            EXPECT_EQ(newForm(antes), f);
+            EXPECT_EQ(newForm(antes), f.data());
+            ASSERT_TRUE(f);
             f->Close();
-            EXPECT_FALSE(f->isVisible());
+            EXPECT_TRUE(!f || !f->isVisible());
             break;
         }
         }
@@ -144,12 +146,13 @@ TEST_F(PackageTest, TheProgramsOwnWindowsOpenThroughCriaJanelaCtb)
         SCOPED_TRACE(nome);
         const std::set<QWidget*> antes = visibleForms();
         CriaJanelaCtb(nome);
-        ui::Form* f = newForm(antes);
-        ASSERT_NE(f, nullptr);
+        const QPointer<ui::Form> f = newForm(antes);
+        ASSERT_TRUE(f);
         CriaJanelaCtb(nome);
-        EXPECT_EQ(newForm(antes), f);
+        EXPECT_EQ(newForm(antes), f.data());
+        ASSERT_TRUE(f);
         f->Close();
-        EXPECT_FALSE(f->isVisible());
+        EXPECT_TRUE(!f || !f->isVisible());
     }
     driver.expectPlain("Janela não encontrada!");
     CriaJanelaCtb("fmCtbLancamento");  // a dispatcher row, not one of these
