@@ -205,10 +205,14 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
         QMap<qint64, std::pair<QString, int>> sinteticas;
         for (q.first(); !q.eof(); q.next()) {
             bloqueio.Data(ug::dmGlobal->iEmpresaAtiva, q.fieldByName(QStringLiteral("DATA")).asDate());
-            for (const auto& [conta, tipo] : {std::pair{"CPCODIGO", "CPTIPO"}, std::pair{"CTACODIGO", "CTATIPO"}}) {
-                if (q.fieldByName(QString::fromLatin1(tipo)).asString() == u"A")
+            qint64 contada = 0;  // a document naming one account on both sides counts once
+            for (const auto& [colunaConta, colunaTipo] :
+                 {std::pair{"CPCODIGO", "CPTIPO"}, std::pair{"CTACODIGO", "CTATIPO"}}) {
+                const qint64 conta = q.fieldByName(QString::fromLatin1(colunaConta)).asInteger();
+                if (q.fieldByName(QString::fromLatin1(colunaTipo)).asString() == u"A" || conta == contada)
                     continue;
-                auto& [primeiro, documentos] = sinteticas[q.fieldByName(QString::fromLatin1(conta)).asInteger()];
+                contada = conta;
+                auto& [primeiro, documentos] = sinteticas[conta];
                 if (documentos++ == 0)
                     primeiro = QStringLiteral("documento %1, série %2")
                                    .arg(q.fieldByName(QStringLiteral("DOCUMENTO")).asString().trimmed(),

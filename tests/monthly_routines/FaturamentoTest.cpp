@@ -409,6 +409,9 @@ TEST_F(FaturamentoTest, AnAccountThatTakesNoEntriesStopsTheRunBeforeTheFirstDocu
     fx->cliente(p);
     exec("update AUGC0301 set CONTA_CONTABIL = '37' where CODIGO_CLIENTE = 'C0002'");
     exec("update ACEM1401 set COD_CLI = 'C0002' where DOCUMENTO in ('000003', '000004')");
+    // A third operation on account 37 as well: its document names 37 on both sides, once.
+    fx->operacao({.codigo = "503", .cfop = "05103", .tipo = "1", .contaContabil = 37});
+    exec("update ACEM1401 set OPERACAO_DOC = '503' where DOCUMENTO = '000004'");
     commit();
     TfmCtbRotinaMensal& f = abrir();
     clicarEsperando(f.bbExecutar,
@@ -417,6 +420,7 @@ TEST_F(FaturamentoTest, AnAccountThatTakesNoEntriesStopsTheRunBeforeTheFirstDocu
                     true);
     EXPECT_EQ(lancamentos(), 0);
     exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0002'");
+    exec("update AFVC0901 set CTA_CONTABIL = 36 where COD_OP = '503'");
     commit();
     importar(f);
     for (const char* numero : {"000001", "000002", "000003", "000004"})
