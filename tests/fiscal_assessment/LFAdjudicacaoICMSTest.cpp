@@ -94,7 +94,7 @@ protected:
         return ("Quantidade de Itens: " + QString::number(quantidade) + QString(17, u' ') + "Total ST Paga: " + total)
             .rightJustified(176);
     }
-    db::ClientDataSet& adj() { return frame::dmRelCTB->cdsLFAdjCredICMS; }
+    db::ClientDataSet& adj() { return ctb::test::Aberta(frame::dmRelCTB).cdsLFAdjCredICMS; }
 };
 
 TEST_F(LFAdjudicacaoICMSTest, WithoutAQueryOneRuleAndWithoutSalesTheZeroCount)

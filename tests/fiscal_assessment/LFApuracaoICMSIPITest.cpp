@@ -457,7 +457,7 @@ TEST_F(LFApuracaoICMSIPITest, TheGIAFormShowsNoDialogAndNoBalance)
     EXPECT_EQ(l.size(), 2 * tamanhoSecao(1));
     EXPECT_EQ(l.last(), r());
     if (frame::dmRelCTB) {
-        for (db::ClientDataSet* ds : {&frame::dmRelCTB->cdsLFApurIcmsSubEnt, &frame::dmRelCTB->cdsLFApurIcmsTotSAI})
+        for (db::ClientDataSet* ds : {&ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIcmsSubEnt, &ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIcmsTotSAI})
             EXPECT_TRUE(ds->isEmpty());
     }
 }

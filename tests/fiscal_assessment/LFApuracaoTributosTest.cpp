@@ -404,8 +404,8 @@ TEST_F(LFApuracaoTributosTest, PisCofinsWithoutEntriesPrintsZerosAndAGroupFourRo
     EXPECT_TRUE(ls.contains(l("04102", 15) + blocos({"900,00", "900,00", "900,00", "9,00", "9,00", "1,00", "1,00"},
                                                     pisCofins().detalhe)));
     EXPECT_EQ(ls[s + 4], l("TOTAIS", 15) + blocos({"100,00", "100,00", "100,00", "1,65", "7,60"}, pisCofins().soma));
-    EXPECT_EQ(linhasDe(frame::dmRelCTB->cdsLFApurPisCofinsSubEnt).size(), 3);
-    EXPECT_EQ(linhasDe(frame::dmRelCTB->cdsLFApurPisCofinsTotEnt), QStringList{"TOTAIS|0.0000|0.0000|0.0000|0.0000|0.0000"});
+    EXPECT_EQ(linhasDe(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurPisCofinsSubEnt).size(), 3);
+    EXPECT_EQ(linhasDe(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurPisCofinsTotEnt), QStringList{"TOTAIS|0.0000|0.0000|0.0000|0.0000|0.0000"});
 }
 
 // ---- the deductions block

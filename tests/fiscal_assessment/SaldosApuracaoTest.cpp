@@ -163,11 +163,11 @@ TEST_F(SaldosApuracaoTest, OtherLinesPrintOnlyWithTheirOptionAndAbsentListsCount
     rodar("IPI", 2024, 3, m, QStringList{"credito"}, QStringList{"debito"});
     EXPECT_FALSE(relatorio().contains("credito"));
     EXPECT_FALSE(relatorio().contains("debito"));
-    EXPECT_EQ(de(frame::dmRelCTB->cdsLFApurIpiIcmsMensCred).size(), 2);
+    EXPECT_EQ(de(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIpiIcmsMensCred).size(), 2);
 
     ctx.opcoes = {true};
     rodar("IPI", 2024, 3, m);
-    EXPECT_EQ(de(frame::dmRelCTB->cdsLFApurIpiIcmsMensCred).size(), 2) << "the second run empties the datasets first";
+    EXPECT_EQ(de(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIpiIcmsMensCred).size(), 2) << "the second run empties the datasets first";
     EXPECT_EQ(relatorio().size(), 20);
 }
 
@@ -340,7 +340,7 @@ TEST_F(GravacaoSaldosTest, TheFirstRunInsertsTheIpiRunFillsAndARepeatWritesNothi
     rodar("ICMS", 2024, 3, icms());
     rodar("IPI", 2024, 3, ipi);
     EXPECT_EQ(linhasTabela(), antes);
-    EXPECT_EQ(frame::dmRelCTB->cdsLFApurIpiMensDIF.recordCount(), 0);
+    EXPECT_EQ(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIpiMensDIF.recordCount(), 0);
     EXPECT_TRUE(driver.seen().empty());
 }
 
@@ -379,8 +379,8 @@ TEST_F(GravacaoSaldosTest, ADifferenceDeclinedKeepsTheRowAndPrintsItsLinesAfterT
     ASSERT_GE(r.size(), 7);
     EXPECT_EQ(r.mid(r.size() - 6), QStringList{Regua} + dif);
     EXPECT_TRUE(r.at(r.size() - 7).startsWith("02/2024")) << "after the list of stored months";
-    EXPECT_EQ(de(frame::dmRelCTB->cdsLFApurIcmsMensDIF), dif);
-    EXPECT_EQ(frame::dmRelCTB->cdsLFApurIpiMensDIF.recordCount(), 0);
+    EXPECT_EQ(de(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIcmsMensDIF), dif);
+    EXPECT_EQ(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIpiMensDIF.recordCount(), 0);
 
     // The IPI run of the month fills its columns, then differs in its other debits:
     // its own words, and its lines in the IPI dataset, which the IPI template prints.
@@ -404,8 +404,8 @@ TEST_F(GravacaoSaldosTest, ADifferenceDeclinedKeepsTheRowAndPrintsItsLinesAfterT
     QStringList difIpiLinhas;
     for (const QString& l : difIpi)
         difIpiLinhas << titulo(l);
-    EXPECT_EQ(de(frame::dmRelCTB->cdsLFApurIpiMensDIF), difIpiLinhas);
-    EXPECT_EQ(frame::dmRelCTB->cdsLFApurIcmsMensDIF.recordCount(), 0);
+    EXPECT_EQ(de(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIpiMensDIF), difIpiLinhas);
+    EXPECT_EQ(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIcmsMensDIF.recordCount(), 0);
     EXPECT_EQ(coluna("SLTRIPIOUTROSDEB", 1).asCurrency(), c("0"));
 }
 
@@ -441,7 +441,7 @@ TEST_F(GravacaoSaldosTest, ADifferenceConfirmedReplacesTheRowKeepingTheOtherTaxe
     EXPECT_EQ(coluna("SLTRICMSOUTROSCRED", codigo).asCurrency(), c("250"));
     EXPECT_EQ(coluna("SLTRICMSDEBITO", codigo).asCurrency(), c("1500"));
     EXPECT_EQ(semCodigoNemIcms(linhasTabela()), antes) << "IPI, PIS and COFINS as they were";
-    EXPECT_EQ(frame::dmRelCTB->cdsLFApurIcmsMensDIF.recordCount(), 0);
+    EXPECT_EQ(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIcmsMensDIF.recordCount(), 0);
 
     // Committed: another attachment reads the new row.
     db::Connection outra(params);
@@ -511,7 +511,7 @@ TEST_F(GravacaoSaldosTest, ASecondStationWithOtherAmountsIsAskedAfterTheConflict
     driver.expectQuestion(pergunta("250,00"), "Não");
     rodar("ICMS", 2024, 3, icms("250"));
     EXPECT_EQ(scalar("select count(*) from AUGC80SPSLTR").asInt(), 1);
-    EXPECT_EQ(frame::dmRelCTB->cdsLFApurIcmsMensDIF.recordCount(), 5);
+    EXPECT_EQ(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIcmsMensDIF.recordCount(), 5);
 }
 
 TEST_F(GravacaoSaldosTest, NoBranchOrAMonthBeforeTheFirstStoresNothingAndStillLists)
@@ -531,7 +531,7 @@ TEST_F(GravacaoSaldosTest, NoBranchOrAMonthBeforeTheFirstStoresNothingAndStillLi
     ctx.mesIniSaldo = "4";
     rodar("ICMS", 2024, 3, saldoDoMes("5"));
     EXPECT_EQ(scalar("select count(*) from AUGC80SPSLTR").asInt(), 2);
-    EXPECT_EQ(de(frame::dmRelCTB->cdsLFApurIpiIcmsSaldosTransp).size(), 5) << "heading, rules, header, 02/2024";
+    EXPECT_EQ(de(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIpiIcmsSaldosTransp).size(), 5) << "heading, rules, header, 02/2024";
     EXPECT_FALSE(traceOf(Marca).contains("(dtDataSaldo >= dtDataFiltroSaldo)"));
 }
 
@@ -591,7 +591,7 @@ TEST_F(GravacaoSaldosTest, TheListShowsEarlierMonthsOfTheBranchNewestFirst)
         linha("12/2023", {"1.234,50", "2,00", "-3,00", "4,00", "5,00"}),
         linha("02/2023", {"0,00", "0,00", "0,00", "0,00", "11,00"}),
     };
-    EXPECT_EQ(de(frame::dmRelCTB->cdsLFApurIpiIcmsSaldosTransp), esperado);
+    EXPECT_EQ(de(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIpiIcmsSaldosTransp), esperado);
     const QStringList r = relatorio();
     EXPECT_EQ(r.mid(r.size() - 9), QStringList({Branco, Regua}) + esperado);
 }
@@ -614,7 +614,7 @@ TEST_F(GravacaoSaldosTest, AFirstMonthThatIsNoDateStopsAfterTheLinesStoringNothi
             EXPECT_EQ(e.text(), QString("'%1' não é uma data válida.").arg(caso.texto));
         }
         EXPECT_EQ(relatorio().size(), 20) << caso.texto.toStdString() << ": the section's lines, lists absent";
-        EXPECT_EQ(frame::dmRelCTB->cdsLFApurIpiIcmsSaldosTransp.recordCount(), 0);
+        EXPECT_EQ(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIpiIcmsSaldosTransp.recordCount(), 0);
         EXPECT_EQ(scalar("select count(*) from AUGC80SPSLTR").asInt(), 0);
     }
 }
@@ -689,7 +689,7 @@ TEST_F(GravacaoSaldosTest, CompaniesSharingABranchCarryTheirOwnBalances)
     // The list of stored months is the company's own.
     listando();
     rodar("ICMS", 2024, 3, icms("250"));
-    const QStringList lista = de(frame::dmRelCTB->cdsLFApurIpiIcmsSaldosTransp);
+    const QStringList lista = de(ctb::test::Aberta(frame::dmRelCTB).cdsLFApurIpiIcmsSaldosTransp);
     ASSERT_FALSE(lista.isEmpty());
     EXPECT_TRUE(lista.last().startsWith("02/2024")) << lista.last().toStdString();
     EXPECT_TRUE(lista.last().endsWith("10,00")) << lista.last().toStdString();

@@ -109,8 +109,9 @@ void walkRoundAndClose(ui::Form& window, CloseBy how, int limit = 300);
 // The window's visible, enabled controls Tab should reach and did not.
 QStringList notReached(QWidget& window, const QStringList& reached);
 
-// The window a show opened. One that could not open (its data lost with the
-// server) fails the test by an exception, never by a null dereference.
+// The window a show opened, or the data module a run built. One that could not
+// open (its data lost with the server) fails the test by an exception, never by
+// a null dereference.
 template <class Janela>
 auto& Aberta(const Janela& janela)
 {
