@@ -120,5 +120,6 @@ TEST_F(LFConsolidacaoCSTTest, AFailureWhileBuildingIsShownAndStopsTheSearch)
     driver.expectWarning("Erro: ao gerar Relatório de Apuração.\r");
     EXPECT_THROW(fiscal_assessment::MontarRelConsolidacaoPISCOFINSporCST(fm(), q.get()), ctb::Abort);
     driver.verify();
+    ASSERT_FALSE(driver.seen().empty());
     EXPECT_TRUE(driver.seen().back().shown.text.contains("CST_PIS")) << driver.seen().back().shown.text.toStdString();
 }

@@ -164,6 +164,7 @@ TEST_F(LFDIRFTest, AFailureShowsItsMessageAloneAndStops)
     driver.expectWarning("");
     EXPECT_THROW(fiscal_assessment::MontarRelDIRF(fm(), q.get()), ctb::Abort);
     driver.verify();
+    ASSERT_FALSE(driver.seen().empty());
     EXPECT_FALSE(driver.seen().back().shown.text.startsWith("Erro"));
 }
 

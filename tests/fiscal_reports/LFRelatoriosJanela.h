@@ -32,9 +32,9 @@ protected:
     {
         if (!ctb::frame::fmLFRelatorios64) {
             ctb::fiscal_reports::InstanciaLFRelatorios64()->Show();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(ctb::frame::fmLFRelatorios64.get()));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&ctb::test::Aberta(ctb::frame::fmLFRelatorios64)));
         }
-        return *dynamic_cast<ctb::fiscal_reports::TfmLFRelatorios64*>(ctb::frame::fmLFRelatorios64.get());
+        return dynamic_cast<ctb::fiscal_reports::TfmLFRelatorios64&>(ctb::test::Aberta(ctb::frame::fmLFRelatorios64));
     }
     // The report lines of `cdsVertical`, in order.
     static QStringList linhasDe(ctb::db::ClientDataSet& v)

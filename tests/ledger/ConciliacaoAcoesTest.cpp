@@ -434,6 +434,7 @@ TEST_F(ConciliacaoAcoesTest, AFailureIsReportedAndWritesNothing)
         const auto excecao = std::find_if(trace.begin(), trace.end(), [](const ug::LinhaLog& l) {
             return l.text.startsWith(" EXCEPTION --> ");
         });
+        ASSERT_NE(excecao, trace.end());
         EXPECT_TRUE(excecao->detail.startsWith("Geral"));
         // No movement inserted, no line marked, and an undo undone whole.
         EXPECT_EQ(scalar("select count(*) from ACXM9201 where CONTA = :c and XMCONTADESTINO is not null", {{"c", ContaBanco}})

@@ -66,8 +66,7 @@ protected:
     TfmCtbConciliacaoBancaria& janela()
     {
         ShowJanelaCtb("fmCtbConciliacaoBancaria");
-        EXPECT_TRUE(fmCtbConciliacaoBancaria);
-        return *fmCtbConciliacaoBancaria;
+        return ctb::test::Aberta(fmCtbConciliacaoBancaria);
     }
     // The window with the bank and March 2024 chosen.
     TfmCtbConciliacaoBancaria& janelaDoBanco()

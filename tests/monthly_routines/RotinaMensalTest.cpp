@@ -46,9 +46,7 @@ protected:
     TfmCtbRotinaMensal& abrir()
     {
         ShowJanelaCtb(kJanela.toUtf8().constData());
-        TfmCtbRotinaMensal* f = fmCtbRotinaMensal.get();
-        EXPECT_NE(f, nullptr);
-        return *f;
+        return ctb::test::Aberta(fmCtbRotinaMensal);
     }
     QString sistema(const QString& sub) const { return dir.filePath("sistema/" + sub); }
     static QStringList ligados(const TfmCtbRotinaMensal& f)

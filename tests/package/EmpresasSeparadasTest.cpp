@@ -445,6 +445,7 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
         {"o lançamento da janela de lançamentos",
          [&] {
              ShowJanelaCtb("fmCtbLancamento");
+             ledger::TfmCtbLancamento& janela = ctb::test::Aberta(ledger::fmCtbLancamento);
              db::Query& q = data().quCtbLanc;
              q.append();
              q.fieldByName("PCCODIGO").setValue(5);
@@ -454,7 +455,7 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
              q.fieldByName("LCDOCUMENTO").setValue("CONTR01");
              q.fieldByName("LCHISTORICO").setValue("Deposito");
              q.post();
-             ledger::fmCtbLancamento->Close();
+             janela.Close();
          }},
         {"a troca de código da conta",
          [&] {
@@ -612,7 +613,7 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
         {"o arquivo SINTEGRA",
          [&] {
              ::CriaJanelaCtb("fmLFSintegra64");
-             fiscal_books::TfmLFSintegra64& w = *fiscal_books::fmLFSintegra64;
+             fiscal_books::TfmLFSintegra64& w = ctb::test::Aberta(fiscal_books::fmLFSintegra64);
              w.mdDataInicial->setDate(QDate(2024, 3, 1));
              w.mdDataFinal->setDate(QDate(2024, 3, 31));
              w.ckRegPE->setChecked(false);
