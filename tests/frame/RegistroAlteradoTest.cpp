@@ -39,6 +39,10 @@ struct Caso {
 };
 
 class RegistroAlteradoTest : public FrameTest {
+public:
+    qint64 auditoria() { return scalar("select count(*) from AUGC04LG").asInt(); }
+    void confirmar() { dm->IBTransaction1().commitRetaining(); }
+
 protected:
     // A's dataset on the row, current.
     Query& lancamentos(int sequencia)
@@ -127,11 +131,13 @@ QStringList linhas(Connection& c, const char* sql)
 
 }  // namespace
 
-TEST_F(RegistroAlteradoTest, ASaveOverARowAnotherClerkSavedIsRefusedAndWritesNothing)
+// For each case: A reads the row, B saves it, then A's write (`escreve`) is
+// refused with the dataset layer's message; A sees B's row, and B's rows and the
+// audit stay as B left them. `depois`, when given, runs on A's dataset afterwards.
+static void RecusadoSobreB(RegistroAlteradoTest& t, const std::vector<Caso>& casos, Connection& b,
+                    const std::function<void(const Caso&, Query&)>& escreve,
+                    const std::function<void(const Caso&, Query&)>& depois = {})
 {
-    const std::vector<Caso> casos = casosComSuasLinhas();
-    Connection b(params);
-    b.open();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Query& q = c.ler();
@@ -140,71 +146,56 @@ TEST_F(RegistroAlteradoTest, ASaveOverARowAnotherClerkSavedIsRefusedAndWritesNot
             b.execute(sql.trimmed());
         b.shared().commit();
         const QStringList deB = linhas(b, c.linhas);
-        const qint64 auditoria = scalar("select count(*) from AUGC04LG").asInt();
+        const qint64 auditoria = t.auditoria();
+        try {
+            escreve(c, q);
+            ADD_FAILURE() << "A's write over B's row went through";
+        } catch (const RecordChangedError& e) {
+            EXPECT_EQ(e.text(), Alterado);
+        }
+        EXPECT_EQ(q.state(), DataSetState::Browse);
+        const Field& f = q.fieldByName(QString::fromLatin1(c.campo));
+        EXPECT_EQ(f.value(), f.coerce(QString::fromUtf8(c.valorB)));
+        t.confirmar();
+        EXPECT_EQ(linhas(b, c.linhas), deB);
+        EXPECT_EQ(t.auditoria(), auditoria);
+        if (depois)
+            depois(c, q);
+        q.close();
+    }
+}
 
+TEST_F(RegistroAlteradoTest, ASaveOverARowAnotherClerkSavedIsRefusedAndWritesNothing)
+{
+    Connection b(params);
+    b.open();
+    // Nothing of A's is stored, the mirror included; A's saves over what is
+    // stored now, twice in a row, are never refused.
+    auto salva = [this](const Caso& c, Query& q) {
         q.edit();
         c.editaA(q);
         if (*c.pergunta)
             driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", QString::fromUtf8(c.pergunta));
-        try {
-            q.post();
-            ADD_FAILURE() << "A's save over B's was written";
-        } catch (const RecordChangedError& e) {
-            EXPECT_EQ(e.text(), Alterado);
-        }
-        // A sees B's row; nothing of A's is stored, the mirror and the audit line included.
-        EXPECT_EQ(q.state(), DataSetState::Browse);
-        const Field& f = q.fieldByName(QString::fromLatin1(c.campo));
-        EXPECT_EQ(f.value(), f.coerce(QString::fromUtf8(c.valorB)));
-        dm->IBTransaction1().commitRetaining();
-        EXPECT_EQ(linhas(b, c.linhas), deB);
-        EXPECT_EQ(scalar("select count(*) from AUGC04LG").asInt(), auditoria);
-
-        // A saves again over what is stored now, twice in a row: neither is refused.
-        for (int vez = 0; vez < 2; ++vez) {
-            q.edit();
-            c.editaA(q);
-            if (*c.pergunta)
-                driver.expectQuestion("Deseja atualizar", QString::fromUtf8(c.pergunta));
-            q.post();
-        }
-        q.close();
-    }
+        q.post();
+    };
+    RecusadoSobreB(*this, casosComSuasLinhas(), b, salva, [&](const Caso& c, Query& q) {
+        for (int vez = 0; vez < 2; ++vez)
+            salva(c, q);
+    });
 }
 
 TEST_F(RegistroAlteradoTest, ADeleteOfARowAnotherClerkSavedIsRefusedAndDeletesNothing)
 {
-    const std::vector<Caso> casos = casosComSuasLinhas();
     Connection b(params);
     b.open();
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        Query& q = c.ler();
-        ASSERT_FALSE(q.isEmpty());
-        for (const QString& sql : QString::fromUtf8(c.salvaB).split(u';'))
-            b.execute(sql.trimmed());
-        b.shared().commit();
-        const QStringList deB = linhas(b, c.linhas);
-        const qint64 auditoria = scalar("select count(*) from AUGC04LG").asInt();
-
+    RecusadoSobreB(*this, casosComSuasLinhas(), b, [this](const Caso& c, Query& q) {
         if (*c.perguntaExclusao)
             driver.expectQuestion(QString::fromUtf8(c.perguntaExclusao), "Sim");
-        try {
-            q.deleteRecord();
-            ADD_FAILURE() << "A deleted the row B saved";
-        } catch (const RecordChangedError& e) {
-            EXPECT_EQ(e.text(), Alterado);
-        }
-        // A sees B's row; it is stored as B left it, no audit line of a deletion.
-        EXPECT_EQ(q.state(), DataSetState::Browse);
-        const Field& f = q.fieldByName(QString::fromLatin1(c.campo));
-        EXPECT_EQ(f.value(), f.coerce(QString::fromUtf8(c.valorB)));
-        dm->IBTransaction1().commitRetaining();
-        EXPECT_EQ(linhas(b, c.linhas), deB);
-        EXPECT_EQ(scalar("select count(*) from AUGC04LG").asInt(), auditoria);
-        q.close();
-    }
+        q.deleteRecord();
+    });
 }
+
+
 
 // A deletes an entry and answers "Sim" to deleting its mirror, which B moved to
 // another account meanwhile: the mirror is B's now, kept, listed, and A is told.
