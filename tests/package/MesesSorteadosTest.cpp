@@ -1,0 +1,511 @@
+// Fiscal months drawn from seeds (tests/support/MesFiscalSorteado.h), each
+// company and month held to the book by the test's own SQL: the registers'
+// summaries and totals, the ICMS, IPI and PIS/COFINS assessments, the GIA file
+// and its balance against the ICMS assessment, the SINTEGRA file's records.
+// The seeds come from CTB_SEMENTES, else the fixed set below (.ci/run);
+// scripts/sorteio runs any number of them by hand.
+#include "ArquivosEntrega.h"
+#include "Invariantes.h"
+#include "LFRelatoriosJanela.h"
+#include "LayoutSintegra.h"
+#include "MesFiscalSorteado.h"
+#include "Sorteio.h"
+#include "ValoresImpressos.h"
+
+#include "uJanelasRelatoriosFiscais.h"
+#include "uLFExportaGIA.h"
+#include "uLFGeraSintegra.h"
+#include "uLFSintegraRegistros.h"
+#include "uArquivoTexto.h"
+#include "uLFRelatoriosApuracao.h"
+#include "uLFRelatoriosContexto.h"
+#include "uTextos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <map>
+
+using namespace ctb;
+using namespace ctb::test;
+
+namespace {
+
+// The invariants a drawn month breaks through faults open issues hold, each
+// named by what in the month meets the fault: each goes when its issue lands.
+std::vector<Conhecida> Conhecidas(const MesFiscalSorteado& mes)
+{
+    std::vector<Conhecida> out;
+    for (const DocumentoSorteado& d : mes.documentos) {
+        const QString onde = QStringLiteral("^empresa %1, %2/2024: ").arg(d.empresa).arg(d.mes, 2, 10, QChar('0'));
+        const bool conta = d.situacao == SituacaoSorteada::Normal;
+        // A line typed without its operation is left out of the summaries by CFOP.
+        if (conta && d.via == ViaSorteada::Digitada && d.operacao.isEmpty())
+            out.push_back({onde + "(Livro de (saídas|entradas) ICMS/IPI|Livros > (Saída|Entrada) > PIS/COFINS), resumo por CFOP$",
+                           166, "linha sem operação fora do resumo por CFOP"});
+        // A service counts in the GIA file, which the registers leave out.
+        if (conta && d.tipo == TipoSorteado::Servico)
+            out.push_back({onde + "GIA, (linhas por CFOP|débitos contra a apuração de ICMS|saldo devedor contra a apuração de ICMS)$",
+                           163, "serviço no arquivo da GIA"});
+    }
+    return out;
+}
+
+using Figuras = std::map<QString, QStringList>;
+
+QString sqlData(const QDate& d) { return QStringLiteral("'%1'").arg(d.toString(Qt::ISODate)); }
+
+}  // namespace
+
+class MesesSorteadosTest : public JanelaRelatoriosTest<FrameTest>, public ::testing::WithParamInterface<std::uint64_t> {
+protected:
+    void SetUp() override
+    {
+        JanelaRelatoriosTest<FrameTest>::SetUp();
+        if (IsSkipped())
+            return;
+        data();
+        fiscal_reports::RegistrarJanelasRelatoriosFiscais();
+        fiscal_assessment::RegistrarRelatoriosApuracao();
+        ug::DefinirMostrarArquivo([](const QString&) {});
+    }
+    void TearDown() override
+    {
+        if (fiscal_books::fmLFSintegra64)
+            fiscal_books::fmLFSintegra64->Close();
+        delete frame::dmRelCTB;
+        ug::DefinirMostrarArquivo(nullptr);
+        JanelaRelatoriosTest<FrameTest>::TearDown();
+    }
+
+    // ---- What the book holds, by the test's own SQL
+
+    // The active company's lines that count in a month, each on the day a
+    // register dates it (an exit by its document, anything else by its entry),
+    // with their document `D` and operation `O` joined.
+    QString linhas(int empresa, int mes) const
+    {
+        const QString de = sqlData(MesFiscalSorteado::Inicio(mes)), ate = sqlData(MesFiscalSorteado::Fim(mes).addDays(1));
+        return QStringLiteral(
+                   "from ALFM2001 L left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO "
+                   "left join AFVC0901 O on O.COD_OP = L.OPERACAO where L.IAUX2 = %1 "
+                   "and coalesce(L.FMCANCELADO, 'N') <> 'S' and coalesce(L.TIPO_MOVIMENTO_ESC, '') <> 'C' "
+                   "and coalesce(D.FMNFCANCELADO, 'N') <> 'S' and coalesce(D.FMNFCODSITUACAO, L.FMCODSITUACAO, '') <> '04' "
+                   "and ((L.TIPO_MOVIMENTO_ESC = 'S' and L.DATA_DOC_FIS >= %2 and L.DATA_DOC_FIS < %3) or "
+                   "(L.TIPO_MOVIMENTO_ESC is distinct from 'S' and L.DATA_MOV_ENT >= %2 and L.DATA_MOV_ENT < %3))")
+            .arg(empresa)
+            .arg(de, ate);
+    }
+    // Entries and exits by the CFOP's group, as every register sorts them.
+    static QString entradas() { return QStringLiteral("substring(L.CODIGO_FISCAL from 2 for 1) in ('1', '2', '3')"); }
+    static QString saidas() { return QStringLiteral("substring(L.CODIGO_FISCAL from 2 for 1) in ('5', '6', '7')"); }
+    // What the ICMS and IPI statements declare: no service (a service operation
+    // or a line of the ISSQN window) and no operation outside both taxes.
+    static QString icmsIpi()
+    {
+        return QStringLiteral("coalesce(O.SERVICO, '') <> 'S' and coalesce(L.AUX1, '') <> 'ISS' and "
+                              "(coalesce(O.OFENQUADRAICMS, '') <> 'N' or coalesce(O.OFENQUADRAIPI, '') <> 'N')");
+    }
+
+    // The lines' `colunas` by `chave`, each row to the cent, then summed.
+    Figuras figuras(const QString& chave, const QStringList& colunas, const QString& de)
+    {
+        QString sql = "select " + chave;
+        for (const QString& c : colunas)
+            sql += ", sum(trunc(L." + c + ", 2))";
+        db::Statement s(dm->Database1, sql + " " + de + " group by 1");
+        s.execute();
+        Figuras out;
+        while (s.fetch())
+            for (int i = 1; i <= colunas.size(); ++i)
+                out[s.value(0).asString().trimmed()] << textoValor(s.value(i).asCurrency());
+        return out;
+    }
+    Currency figura(const QString& coluna, const QString& de)
+    {
+        return scalar("select coalesce(sum(trunc(L." + coluna + ", 2)), 0) " + de).asCurrency();
+    }
+
+    // ---- What the statements show
+
+    // A report of the month, searched through the window with the options at
+    // those positions ticked; its lines, blanks collapsed; messages collected.
+    QStringList relatorio(int mes, const QString& chave, std::initializer_list<int> opcoes = {})
+    {
+        selecionar(chave);
+        for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i)
+            fm().cklsOpcoesRel->setChecked(i, std::find(opcoes.begin(), opcoes.end(), i) != opcoes.end());
+        fm().deDataDe->setDate(MesFiscalSorteado::Inicio(mes));
+        fm().deDataAte->setDate(MesFiscalSorteado::Fim(mes));
+        driver.collectMessages(&mensagens);
+        fm().btPesquisar->click();
+        driver.collectMessages(nullptr);
+        QStringList out;
+        for (const QString& l : linhasDe(fm().cdsVertical))
+            out << l.simplified();
+        return out;
+    }
+    static QStringList valores(const QStringList& linhas, const QString& rotulo)
+    {
+        for (const QString& l : linhas)
+            if (l.startsWith(rotulo))
+                return valoresImpressos(l);
+        return {QStringLiteral("(sem a linha \"%1\")").arg(rotulo)};
+    }
+    // A summary's subtotals ("CFOP: 05102 …", "UF: SC …"): their first `n` amounts by key.
+    static Figuras subtotais(const QStringList& linhas, const QString& rotulo, int n)
+    {
+        Figuras out;
+        for (const QString& l : linhas)
+            if (l.startsWith(rotulo)) {
+                // A summary over nothing prints one line of zeros without a key.
+                const QString chave = l.mid(rotulo.size()).section(' ', 0, 0).remove('*');
+                const QStringList v = valoresImpressos(l).mid(0, n);
+                if (v.contains(chave) && v.join(' ').remove("0,00").trimmed().isEmpty())
+                    continue;
+                out[chave] = v;
+            }
+        return out;
+    }
+    // The totals by state a list by state and CFOP ends with ("SC 22,34 10,00 …").
+    static Figuras totaisPorUF(const QStringList& linhas)
+    {
+        Figuras out;
+        for (const QString& l : linhas) {
+            const QStringList campos = l.split(' ');
+            if (campos.size() > 1 && campos[0].size() == 2 && valoresImpressos(l) == campos.mid(1))
+                out[campos[0]] = campos.mid(1);
+        }
+        return out;
+    }
+
+    // ---- The invariants of one company and month
+
+    void registrosIcmsIpi(Invariantes& inv, int empresa, int mes)
+    {
+        const QString base = linhas(empresa, mes) + " and " + icmsIpi() + " and ";
+        const QString sai = base + saidas(), ent = base + entradas();
+        const QStringList livroSaidas = relatorio(mes, "Livros > Saída > ICMS/IPI", {0});
+        const QStringList livroEntradas = relatorio(mes, "Livros > Entrada > ICMS/IPI", {0});
+        for (const auto& [nome, livro, de] :
+             {std::tuple{"saídas", &livroSaidas, sai}, std::tuple{"entradas", &livroEntradas, ent}}) {
+            inv.conferir(QStringLiteral("Livro de %1 ICMS/IPI, resumo por CFOP").arg(nome), subtotais(*livro, "CFOP: ", 3),
+                         figuras("L.CODIGO_FISCAL", {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS"}, de));
+            inv.conferir(QStringLiteral("Livro de %1 ICMS/IPI, resumo por UF").arg(nome), subtotais(*livro, "UF: ", 3),
+                         figuras("L.ESTADO", {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS"}, de));
+        }
+        inv.conferir(QStringLiteral("Livro de saídas ICMS/IPI, Total ICMS"), valores(livroSaidas, "Total ICMS R$"),
+                     QStringList{textoValor(figura("BASE_CALCULO", sai)), textoValor(figura("VL_ICMS", sai)),
+                                 textoValor(figura("VL_ISENTO", sai)), textoValor(figura("VL_OUTRAS", sai))});
+        for (const auto& [rotulo, coluna] :
+             {std::pair{"Geral R$", "VALOR_CONTABIL"}, {"Total ICMS: 1 R$", "VL_ICMS"}, {"Total ICMS: 2 R$", "VL_ISENTO"},
+              {"Total ICMS: 3 R$", "VL_OUTRAS"}, {"Total IPI: 1 R$", "VALOR_IPI"}, {"Total IPI: 2 R$", "ISENTO_IPI"},
+              {"Total IPI: 3 R$", "OUTRAS_IPI"}})
+            inv.conferir(QStringLiteral("Livro de entradas ICMS/IPI, %1").arg(rotulo),
+                         valores(livroEntradas, rotulo).mid(0, 1), QStringList{textoValor(figura(coluna, ent))});
+    }
+
+    // The ICMS and IPI assessments; the ICMS one's credits and debits, returned for the GIA.
+    std::pair<Currency, Currency> apuracoesIcmsIpi(Invariantes& inv, int empresa, int mes)
+    {
+        const QString base = linhas(empresa, mes) + " and " + icmsIpi() + " and ";
+        std::pair<Currency, Currency> icms;
+        for (const auto& [chave, coluna] : {std::pair{"Apuração > ICMS", "VL_ICMS"}, {"Apuração > IPI", "VALOR_IPI"}}) {
+            const QStringList apuracao = relatorio(mes, chave);
+            const Currency credito = figura(coluna, base + entradas()), debito = figura(coluna, base + saidas());
+            inv.conferir(QStringLiteral("%1, créditos").arg(chave), valores(apuracao, "Créditos Por Entradas:").mid(0, 1),
+                         QStringList{textoValor(credito)});
+            inv.conferir(QStringLiteral("%1, débitos").arg(chave), valores(apuracao, "Débitos Por Saídas:").mid(0, 1),
+                         QStringList{textoValor(debito)});
+            if (QString(coluna) == u"VL_ICMS")
+                icms = {credito, debito};
+        }
+        return icms;
+    }
+
+    // The GIA file of the month: by CFOP, the lines that count (accounting
+    // value, base, ICMS, exempt) as the ICMS registers declare them, and its
+    // header's credits and debits those of the ICMS assessment.
+    void gia(Invariantes& inv, int empresa, int mes, const std::pair<Currency, Currency>& icms)
+    {
+        const QDate hoje = MesFiscalSorteado::Fim(mes).addDays(5);
+        const QString arquivo = fiscal_reports::ArquivoGIA(hoje);
+        QFile::remove(arquivo);
+        driver.expectQuestion("GIA para Retificação?", "Não");
+        driver.expectForm("fmSelecionaData", [&](ui::Form& f) {
+            f.findChild<ui::DateEdit*>("deData")->setDate(hoje);
+            f.findChild<ui::Button*>("btOK")->click();
+        });
+        fiscal_reports::ContextoRelatorio ctx;
+        ctx.relatorio = "Apuração > GIA";
+        ctx.serieCupom = "RZ";
+        driver.collectMessages(&mensagens);
+        fiscal_reports::ExportarDadosGIA(ctx, {MesFiscalSorteado::Inicio(mes), MesFiscalSorteado::Fim(mes)}, hoje);
+        driver.collectMessages(nullptr);
+        driver.verify();
+        const QStringList linhasGia = linhasCrLf(lerArquivo(arquivo));
+        if (linhasGia.isEmpty()) {
+            inv.quebrar("GIA: arquivo não gerado", mensagens.join(" | ").toStdString());
+            return;
+        }
+        Figuras daGia;
+        for (const QString& l : linhasGia)
+            if (posicoes(l, 31, 33) == "X01" || posicoes(l, 31, 33) == "X05")
+                for (int i = 0; i < 4; ++i)
+                    daGia[posicoes(l, 37, 40)] << textoValor(
+                        Currency::fromRaw(posicoes(l, 41 + 13 * i, 53 + 13 * i).toLongLong() * 100));
+        const QString base = linhas(empresa, mes) + " and " + icmsIpi();
+        inv.conferir(QStringLiteral("GIA, linhas por CFOP"), daGia,
+                     figuras("substring(L.CODIGO_FISCAL from 2 for 4)",
+                             {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS", "VL_ISENTO"}, base));
+        const auto cents = [](const QString& campo) { return Currency::fromRaw(campo.toLongLong() * 100); };
+        inv.conferir(QStringLiteral("GIA, créditos contra a apuração de ICMS"), cents(posicoes(linhasGia[0], 44, 58)),
+                     icms.first);
+        inv.conferir(QStringLiteral("GIA, débitos contra a apuração de ICMS"), cents(posicoes(linhasGia[0], 149, 163)),
+                     icms.second);
+        if (icms.second >= icms.first)
+            inv.conferir(QStringLiteral("GIA, saldo devedor contra a apuração de ICMS"),
+                         cents(posicoes(linhasGia[0], 330, 344)), icms.second - icms.first);
+    }
+
+    // The SINTEGRA file of the month, through its window: its layout, and the
+    // records 50, 51, 54 and 70 against the book.
+    void sintegra(Invariantes& inv, int empresa, int mes)
+    {
+        ::CriaJanelaCtb("fmLFSintegra64");
+        fiscal_books::TfmLFSintegra64& w = Aberta(fiscal_books::fmLFSintegra64);
+        w.mdDataInicial->setDate(MesFiscalSorteado::Inicio(mes));
+        w.mdDataFinal->setDate(MesFiscalSorteado::Fim(mes));
+        w.ckReg70->setChecked(true);
+        // The state's own records 88 stop the file when exits fall short of entries.
+        w.ckRegPE->setChecked(false);
+        const QString caminho = fiscal_books::CaminhoArquivoSintegra();
+        QFile::remove(caminho);
+        // An item without its product cannot be declared in records 54: the file
+        // is refused naming exactly the documents that hold one, and made again
+        // without records 54 and 75, as the refusal says.
+        const QStringList semProduto = documentosComItemSemProduto(empresa, mes);
+        if (!semProduto.isEmpty()) {
+            driver.expectError(" sem código de produto: sem ele não há registros 54 e 75.");
+            w.btnExpTXT->click();
+            driver.verify();
+            const QString recusa = driver.seen().empty() ? QString() : driver.seen().back().shown.text;
+            QStringList nomeados;
+            static const QRegularExpression documento(QStringLiteral("do documento (\\d+)"));
+            for (auto m = documento.globalMatch(recusa); m.hasNext();)
+                nomeados << m.next().captured(1);
+            nomeados.removeDuplicates();
+            inv.conferir(QStringLiteral("SINTEGRA, documentos com item sem produto nomeados"), ordenadas(nomeados),
+                         semProduto);
+            w.ckReg54e75->setChecked(false);
+        }
+        const int antes = int(mensagens.size());
+        driver.collectMessages(&mensagens);
+        w.btnExpTXT->click();
+        driver.collectMessages(nullptr);
+        w.Close();
+        const QStringList ditas = mensagens.mid(antes);
+        if (!std::any_of(ditas.begin(), ditas.end(),
+                         [](const QString& m) { return m.startsWith("Arquivo de exportação gerado com sucesso"); })) {
+            inv.quebrar("SINTEGRA: arquivo não gerado", ditas.join(" | ").toStdString());
+            return;
+        }
+        QFile f(caminho);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        inv.conferir(QStringLiteral("SINTEGRA, leiaute"), VerificaLayoutSintegra(bytes), QStringList());
+        QStringList linhasArquivo;
+        for (const QByteArray& l : bytes.split('\n'))
+            if (!l.isEmpty())
+                linhasArquivo << QString::fromLatin1(l.chopped(1));
+        const auto doTipo = [&](const char* tipo) {
+            QStringList out;
+            for (const QString& l : linhasArquivo)
+                if (l.startsWith(QLatin1String(tipo)))
+                    out << l;
+            return out;
+        };
+        inv.conferir(QStringLiteral("SINTEGRA, registros 50"),
+                     campos(doTipo("50"), 46, 52, {{122, 125}, {57, 69}, {70, 82}, {83, 95}, {96, 108}, {109, 121}}),
+                     declarados(empresa, mes, ", L.ALIQ_ICMS",
+                                {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS", "VL_ISENTO", "VL_OUTRAS"}, false));
+        inv.conferir(QStringLiteral("SINTEGRA, registros 51"), campos(doTipo("51"), 44, 50, {{54, 66}, {67, 79}, {80, 92}, {93, 105}}),
+                     declarados(empresa, mes, QString(), {"VALOR_CONTABIL", "VALOR_IPI", "ISENTO_IPI", "OUTRAS_IPI"}, false,
+                                " having sum(trunc(L.BASE_CALCULO_IPI, 2)) > 0"));
+        inv.conferir(QStringLiteral("SINTEGRA, registros 70"),
+                     campos(doTipo("70"), 46, 52, {{56, 68}, {69, 82}, {83, 96}, {97, 110}, {111, 124}}),
+                     declarados(empresa, mes, QString(),
+                                {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS", "VL_ISENTO", "VL_OUTRAS"}, true));
+        if (!semProduto.isEmpty())
+            return;
+        QStringList r54;
+        for (const QString& l : doTipo("54")) {
+            QStringList c{posicoes(l, 22, 27)};
+            for (const auto& [de, ate] : {std::pair{63, 74}, {75, 86}, {87, 98}, {99, 110}, {111, 122}})
+                c << centavos(posicoes(l, de, ate).toLongLong());
+            r54 << c.join(' ');
+        }
+        inv.conferir(QStringLiteral("SINTEGRA, registros 54"), ordenadas(r54), itensDeclarados(empresa, mes));
+    }
+
+    static QString centavos(qint64 c) { return QString::number(c); }
+    static QString centavos(Currency v) { return QString::number(v.trunc2().raw() / 100); }
+    static QStringList ordenadas(QStringList l)
+    {
+        l.sort();
+        return l;
+    }
+    // A record's number, CFOP and the fields at the positions given, each amount in cents.
+    static QStringList campos(const QStringList& linhas, int numero, int cfop, const std::vector<std::pair<int, int>>& valores)
+    {
+        QStringList out;
+        for (const QString& l : linhas) {
+            QStringList c = {posicoes(l, numero, numero + 5), posicoes(l, cfop, cfop + 3)};
+            for (const auto& [de, ate] : valores)
+                c << centavos(posicoes(l, de, ate).toLongLong());
+            out << c.join(' ');
+        }
+        return ordenadas(out);
+    }
+    // The lines the file declares by document, CFOP and `agrupar`: the company's,
+    // dated in the month by their document, neither they nor their document
+    // cancelled (a denied one declared without amounts), no service line, of the
+    // transport model or of the others but coupons and NFC-e.
+    QStringList declarados(int empresa, int mes, const QString& agrupar, const QStringList& somas, bool transporte,
+                           const QString& ter = QString())
+    {
+        QString sql = "select lpad(trim(coalesce(D.MEDOCUMENTO, L.NUMERO_DOCUMENTO)), 6, '0'), "
+                      "substring(L.CODIGO_FISCAL from 2 for 4)" + agrupar;
+        for (const QString& s : somas)
+            sql += ", sum(iif(coalesce(D.FMNFCODSITUACAO, L.FMCODSITUACAO, '') = '04', 0, trunc(L." + s + ", 2)))";
+        sql += QStringLiteral(" from ALFM2001 L left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO where L.IAUX2 = %1 "
+                              "and coalesce(L.AUX1, '') <> 'ISS' and coalesce(L.FMCANCELADO, 'N') <> 'S' "
+                              "and coalesce(D.FMNFCANCELADO, 'N') <> 'S' and L.TIPO_MOVIMENTO_ESC in ('E', 'S') "
+                              "and %2 between %3 and %4 and coalesce(D.FMNFMODELO, L.FMMODELO) ")
+                   .arg(empresa)
+                   .arg(diaDeclarado(), sqlData(MesFiscalSorteado::Inicio(mes)), sqlData(MesFiscalSorteado::Fim(mes)));
+        sql += transporte ? "= '57'" : "not in ('57', '2D', '65')";
+        sql += " group by 1, 2" + QString(agrupar.isEmpty() ? "" : ", 3") + ter;
+        db::Statement s(dm->Database1, sql);
+        s.execute();
+        QStringList out;
+        const int chaves = agrupar.isEmpty() ? 2 : 3;
+        while (s.fetch()) {
+            QStringList c = {s.value(0).asString(), s.value(1).asString()};
+            if (chaves == 3)
+                c << centavos(s.value(2).asCurrency());
+            for (int i = 0; i < somas.size(); ++i)
+                c << centavos(s.value(chaves + i).asCurrency());
+            out << c.join(' ');
+        }
+        return ordenadas(out);
+    }
+    // A document's day in the declarations: an exit's issue, anything else's entry.
+    static QString diaDeclarado()
+    {
+        return QStringLiteral(
+            "cast(case when D.FMNFCODIGO is null then case when L.TIPO_MOVIMENTO_ESC = 'S' then L.DATA_DOC_FIS else "
+            "L.DATA_MOV_ENT end when D.FMNFINDOPERACAO = 'S' then D.FMNFDATADOCUMENTO else D.FMNFDATAMOVIMENTO end as date)");
+    }
+    // The documents of records 54 (those the file declares, of models 01, 04 and
+    // 55) with an item that names no product.
+    QStringList documentosComItemSemProduto(int empresa, int mes)
+    {
+        db::Statement s(dm->Database1,
+                        QStringLiteral(
+                            "select distinct lpad(trim(D.MEDOCUMENTO), 6, '0') from ALFM20IT I join ALFM20NF D on "
+                            "D.FMNFCODIGO = I.FMNFCODIGO where coalesce(D.FMNFCANCELADO, 'N') <> 'S' "
+                            "and D.FMNFMODELO in ('01', '04', '55') and coalesce(trim(I.PRCODIGO), '') = '' "
+                            "and exists (select 1 from ALFM2001 L where L.FMNFCODIGO = D.FMNFCODIGO and L.IAUX2 = %1 "
+                            "and coalesce(L.AUX1, '') <> 'ISS' and coalesce(L.FMCANCELADO, 'N') <> 'S' and %2 between %3 and %4)")
+                            .arg(empresa)
+                            .arg(diaDeclarado(), sqlData(MesFiscalSorteado::Inicio(mes)),
+                                 sqlData(MesFiscalSorteado::Fim(mes))));
+        s.execute();
+        QStringList out;
+        while (s.fetch())
+            out << s.value(0).asString();
+        return ordenadas(out);
+    }
+    // Records 54: the items of the documents declared (models 01, 04 and 55, neither
+    // cancelled nor denied), each amount in cents.
+    QStringList itensDeclarados(int empresa, int mes)
+    {
+        db::Statement s(dm->Database1,
+                        QStringLiteral(
+                            "select lpad(trim(D.MEDOCUMENTO), 6, '0'), trunc(I.FMITVALORMERCADORIAS, 2) + "
+                            "trunc(I.FMITVALORSERVICOS, 2), trunc(I.FMITVALORDESCONTO, 2), trunc(I.FMITICMSBASE, 2), "
+                            "trunc(I.FMITICMSSTBASE, 2), trunc(I.FMITIPIVALOR, 2) from ALFM20IT I join ALFM20NF D on "
+                            "D.FMNFCODIGO = I.FMNFCODIGO where coalesce(D.FMNFCANCELADO, 'N') <> 'S' "
+                            "and coalesce(D.FMNFCODSITUACAO, '') <> '04' and D.FMNFMODELO in ('01', '04', '55') "
+                            "and exists (select 1 from ALFM2001 L where L.FMNFCODIGO = D.FMNFCODIGO and L.IAUX2 = %1 "
+                            "and coalesce(L.AUX1, '') <> 'ISS' and coalesce(L.FMCANCELADO, 'N') <> 'S' and %2 between %3 and %4)")
+                            .arg(empresa)
+                            .arg(diaDeclarado(), sqlData(MesFiscalSorteado::Inicio(mes)),
+                                 sqlData(MesFiscalSorteado::Fim(mes))));
+        s.execute();
+        QStringList out;
+        while (s.fetch()) {
+            QStringList c{s.value(0).asString()};
+            for (int i = 1; i < 6; ++i)
+                c << centavos(s.value(i).asCurrency());
+            out << c.join(' ');
+        }
+        return ordenadas(out);
+    }
+
+    // The PIS/COFINS assessment and registers: every line that counts, by the
+    // CFOP's group (one without PIS/COFINS adds its accounting value alone).
+    void pisCofins(Invariantes& inv, int empresa, int mes)
+    {
+        const QString base = linhas(empresa, mes) + " and ";
+        const QStringList apuracao = relatorio(mes, "Apuração > PIS/COFINS");
+        for (const auto& [rotulo, lado] :
+             {std::pair{"Créditos Por Entradas:", entradas()}, std::pair{"Débitos Por Saídas:", saidas()}})
+            inv.conferir(QStringLiteral("Apuração > PIS/COFINS, %1").arg(rotulo), valores(apuracao, rotulo).mid(0, 2),
+                         QStringList{textoValor(figura("FMPISVLR", base + lado)),
+                                     textoValor(figura("FMCOFINSVLR", base + lado))});
+        const QStringList colunas = {"VALOR_CONTABIL", "FMPISBC", "FMPISVLR", "FMCOFINSBC", "FMCOFINSVLR"};
+        for (const bool entrada : {true, false}) {
+            const QString chave = entrada ? "Livros > Entrada > PIS/COFINS" : "Livros > Saída > PIS/COFINS";
+            const QString de = base + (entrada ? entradas() : saidas());
+            const QStringList livro = relatorio(mes, chave);
+            inv.conferir(chave + ", resumo por CFOP", subtotais(livro, "CFOP: ", 5), figuras("L.CODIGO_FISCAL", colunas, de));
+        }
+    }
+
+    QStringList mensagens;
+};
+
+TEST_P(MesesSorteadosTest, EveryStatementOfAGeneratedMonthKeepsToTheBook)
+{
+    const MesFiscalSorteado mes = SortearMesFiscal(GetParam());
+    Invariantes inv(GetParam(),
+                    QStringLiteral("CTB_SEMENTES=%1 build/bin/sorteio_tests --gtest_filter='Sementes/MesesSorteadosTest.*'")
+                        .arg(GetParam()),
+                    Conhecidas(mes));
+    GravadorMesFiscal gravador(*dm, driver);
+    gravador.registros();
+    gravador.gravar(mes);
+    inv.conferir(QStringLiteral("documentos recusados ao digitar ou converter"), gravador.recusas, QStringList());
+    for (int m : MesFiscalSorteado::Meses)
+        for (int empresa : MesFiscalSorteado::Empresas) {
+            dm->AtivarEmpresa(empresa);
+            const auto onde = inv.em(QStringLiteral("empresa %1, %2/2024").arg(empresa).arg(m, 2, 10, QChar('0')));
+            registrosIcmsIpi(inv, empresa, m);
+            const auto icms = apuracoesIcmsIpi(inv, empresa, m);
+            gia(inv, empresa, m, icms);
+            sintegra(inv, empresa, m);
+            pisCofins(inv, empresa, m);
+            // Reopened for the next company, as the main program opens it.
+            fm().Close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    dm->AtivarEmpresa(1);
+    if (!inv.quebradas().isEmpty() || !inv.conhecidasVistas().isEmpty())
+        std::cout << mes.descricao().toStdString() << "\nMensagens:\n  " << gravador.mensagens.join("\n  ").toStdString()
+                  << "\n  " << mensagens.join("\n  ").toStdString() << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sementes, MesesSorteadosTest, ::testing::ValuesIn(Sementes({1, 2, 3})),
+                         [](const ::testing::TestParamInfo<std::uint64_t>& i) { return std::to_string(i.param); });
