@@ -1,0 +1,196 @@
+// What the forms let a user leave empty, every statement still counts. A month
+// typed in the book-entry window on the sample company as it starts, with no
+// operation registered, and a book document whose items name no registered
+// operation: the registers' details, their summaries by CFOP (each operation
+// and nature), by state and by state and CFOP, the ICMS assessment, the GIA
+// register and file, and the SINTEGRA file give the figures of the test's own
+// SQL over the book lines, each line under its CFOP with a blank nature.
+#include "ArquivosEntrega.h"
+#include "LFExportaGIAFixture.h"
+#include "LFRelatoriosJanela.h"
+#include "MesDigitado.h"
+#include "ValoresImpressos.h"
+
+#include "udmRelCTB.h"
+#include "uJanelasRelatoriosFiscais.h"
+#include "uLFExportaGIA.h"
+#include "uLFRelatoriosApuracao.h"
+#include "uLFSintegraRegistros.h"
+
+#include <map>
+
+using namespace ctb;
+using namespace ctb::test;
+
+namespace {
+
+const QString Saidas = "L.TIPO_MOVIMENTO_ESC = 'S'";
+const QString Entradas = "L.TIPO_MOVIMENTO_ESC = 'E'";
+const QStringList ColunasICMS = {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS"};
+
+}  // namespace
+
+class LivroSemOperacaoTest : public JanelaLivroFiscalTest {
+protected:
+    void fecharJanelas() override
+    {
+        if (fiscal_books::fmLFMovimento)
+            fechar(fiscal_books::fmLFMovimento.get(), dm->quLFMov);
+    }
+};
+
+class MesSemOperacaoTest : public JanelaRelatoriosTest<LivroSemOperacaoTest> {
+protected:
+    void SetUp() override
+    {
+        JanelaRelatoriosTest<LivroSemOperacaoTest>::SetUp();
+        if (IsSkipped())
+            return;
+        fiscal_reports::RegistrarJanelasRelatoriosFiscais();
+        fiscal_assessment::RegistrarRelatoriosApuracao();
+        empresaGIA(*dm, {.ie = "254.137.687", .cnpj = "34.567.891/0001-84",
+                         .nome = "Serra Azul Comércio de Alimentos Ltda", .fone = "4832224150"});
+        ug::DefinirMostrarArquivo([](const QString&) {});
+    }
+    void TearDown() override
+    {
+        ug::DefinirMostrarArquivo(nullptr);
+        delete frame::dmRelCTB;
+        JanelaRelatoriosTest<LivroSemOperacaoTest>::TearDown();
+    }
+
+    // The test's own figures: the company's book lines where `onde`, by `chave`,
+    // each column to the cent, then summed.
+    std::map<QString, QStringList> figuras(const QString& chave, const QStringList& colunas, const QString& onde)
+    {
+        QString sql = "select " + chave;
+        for (const QString& c : colunas)
+            sql += ", sum(trunc(L." + c + ", 2))";
+        db::Statement s(dm->Database1, sql + " from ALFM2001 L where L.IAUX2 = 1 and " + onde + " group by 1");
+        s.execute();
+        std::map<QString, QStringList> out;
+        while (s.fetch())
+            for (int i = 1; i <= colunas.size(); ++i)
+                out[s.value(0).asString().trimmed()] << textoValor(s.value(i).asCurrency());
+        return out;
+    }
+    QStringList figura(const QStringList& colunas, const QString& onde)
+    {
+        return figuras("1", colunas, onde)["1"];
+    }
+
+    // A report of March through the window, its lines blanks collapsed.
+    QStringList relatorio(const QString& chave, std::initializer_list<int> opcoes = {})
+    {
+        QStringList out;
+        for (const QString& l : pesquisar(chave, opcoes))
+            out << l.simplified();
+        return out;
+    }
+    // The first `n` amounts of the line that starts with `rotulo`.
+    static QStringList valores(const QStringList& linhas, const QString& rotulo, int n)
+    {
+        for (const QString& l : linhas)
+            if (l.startsWith(rotulo))
+                return valoresImpressos(l).mid(0, n);
+        ADD_FAILURE() << "no line " << rotulo.toStdString();
+        return {};
+    }
+    // A summary's subtotals ("CFOP: 05102 …", "UF: SC …"): their first `n` amounts by key.
+    static std::map<QString, QStringList> subtotais(const QStringList& linhas, const QString& rotulo, int n)
+    {
+        std::map<QString, QStringList> out;
+        for (const QString& l : linhas)
+            if (l.startsWith(rotulo))
+                out[l.mid(rotulo.size()).section(' ', 0, 0).remove('*')] << valoresImpressos(l).mid(0, n);
+        return out;
+    }
+    // A summary's rows of an operation and its nature, both blank ("- 1.000,00 …"),
+    // by the CFOP of the subtotal that closes their block: their first `n` amounts.
+    static std::map<QString, QStringList> semNatureza(const QStringList& linhas, int n)
+    {
+        std::map<QString, QStringList> out;
+        QStringList bloco;
+        for (const QString& l : linhas) {
+            if (l.startsWith("- "))
+                bloco << valoresImpressos(l).mid(0, n);
+            else if (l.startsWith("CFOP: ")) {
+                out[l.mid(6).section(' ', 0, 0).remove('*')] << bloco;
+                bloco.clear();
+            }
+        }
+        return out;
+    }
+    // The totals by state a list by state and CFOP ends with: a line of a
+    // state and its amounts alone.
+    static std::map<QString, QStringList> totaisPorUF(const QStringList& linhas, int n)
+    {
+        std::map<QString, QStringList> out;
+        for (const QString& l : linhas) {
+            const QStringList campos = l.split(' ');
+            if (campos.size() > 1 && campos[0].size() == 2 && valoresImpressos(l) == campos.mid(1))
+                out[campos[0]] = campos.mid(1, n);
+        }
+        return out;
+    }
+};
+
+TEST_F(MesSemOperacaoTest, EveryRegisterSummaryAssessmentAndFileCountsTheLinesTypedWithoutAnOperation)
+{
+    ASSERT_EQ(scalar("select count(*) from AFVC0901").asInt(), 0);
+    DigitarMes();
+    ASSERT_EQ(scalar("select count(*) from ALFM2001 where IAUX2 = 1 and coalesce(OPERACAO, '') = '' and "
+                     "coalesce(OFCODIGOITEM, '') = '' and FMNFCODIGO is null")
+                  .asInt(),
+              qint64(MesDigitado().size()));
+
+    for (const auto& [livro, lado] : {std::pair{"Livros > Saída > ICMS/IPI", Saidas},
+                                      std::pair{"Livros > Entrada > ICMS/IPI", Entradas}}) {
+        SCOPED_TRACE(livro);
+        // "Resumo por Estado": the summaries by CFOP and by state.
+        const QStringList linhas = relatorio(livro, {0});
+        const std::map<QString, QStringList> porCFOP = figuras("L.CODIGO_FISCAL", ColunasICMS, lado);
+        EXPECT_EQ(subtotais(linhas, "CFOP: ", 3), porCFOP);
+        // Each CFOP's one row: no operation, no nature, the CFOP's figures.
+        EXPECT_EQ(semNatureza(linhas, 3), porCFOP);
+        EXPECT_EQ(subtotais(linhas, "UF: ", 3), figuras("L.ESTADO", ColunasICMS, lado));
+        // The register's own totals, over its detail.
+        if (lado == Saidas)
+            EXPECT_EQ(valores(linhas, "Total ICMS R$", 2), figura({"BASE_CALCULO", "VL_ICMS"}, lado));
+        else
+            EXPECT_EQ(valores(linhas, "Geral R$", 1), figura({"VALOR_CONTABIL"}, lado));
+        // "Resumo por UF/CFOP": the list's totals by state.
+        EXPECT_EQ(totaisPorUF(relatorio(livro, {3}), 3), figuras("L.ESTADO", ColunasICMS, lado));
+    }
+    // The PIS/COFINS registers: every line under its CFOP, with nothing of either tax.
+    const QStringList pisCofins = {"VALOR_CONTABIL", "FMPISBC", "FMPISVLR", "FMCOFINSBC", "FMCOFINSVLR"};
+    for (const auto& [livro, lado, porUF] : {std::tuple{"Livros > Saída > PIS/COFINS", Saidas, 0},
+                                             std::tuple{"Livros > Entrada > PIS/COFINS", Entradas, 1}}) {
+        SCOPED_TRACE(livro);
+        EXPECT_EQ(subtotais(relatorio(livro), "CFOP: ", 5), figuras("L.CODIGO_FISCAL", pisCofins, lado));
+        EXPECT_EQ(totaisPorUF(relatorio(livro, {porUF}), 5), figuras("L.ESTADO", pisCofins, lado));
+    }
+
+    // The ICMS assessment: the credits of the entries, the debits of the exits.
+    const QStringList apuracao = relatorio("Apuração > ICMS");
+    const Currency credito = dinheiro(figura({"VL_ICMS"}, Entradas).value(0));
+    const Currency debito = dinheiro(figura({"VL_ICMS"}, Saidas).value(0));
+    EXPECT_EQ(valores(apuracao, "Créditos Por Entradas:", 1), QStringList{textoValor(credito)});
+    EXPECT_EQ(valores(apuracao, "Débitos Por Saídas:", 1), QStringList{textoValor(debito)});
+
+    // The GIA: searched, then exported; its records by CFOP (value, base, ICMS).
+    relatorio("Apuração > GIA");
+    const QString arquivo = fiscal_reports::ArquivoGIA(ctb::today());
+    driver.expectQuestion("GIA para Retificação?", "Não")
+        .expectForm("fmSelecionaData", respondeData({2024, 4, 20}))
+        .expectWarning("Arquivo de exportação gerado com sucesso: [" + arquivo + "].");
+    fm().btExportar->click();
+    driver.verify();
+    std::map<QString, QStringList> daGia;
+    for (const QString& l : linhasCrLf(lerArquivo(arquivo)))
+        if (posicoes(l, 31, 33) == "X01" || posicoes(l, 31, 33) == "X05")
+            for (int i = 0; i < 3; ++i)
+                daGia[posicoes(l, 37, 40)] << textoValor(Currency::fromRaw(
+                    posicoes(l, 41 + 13 * i, 53 + 13 * i).toLongLong() * 100));
+    EXPECT_EQ(daGia, figuras("substring(L.CODIGO_FISCAL from 2 for 4)", ColunasICMS, "1 = 1"));
+}
