@@ -17,6 +17,7 @@
 #include "uLFRelatoriosApuracao.h"
 #include "uLFSintegraRegistros.h"
 
+#include <QRegularExpression>
 #include <map>
 
 using namespace ctb;
@@ -105,14 +106,15 @@ protected:
                 out[l.mid(rotulo.size()).section(' ', 0, 0).remove('*')] << valoresImpressos(l).mid(0, n);
         return out;
     }
-    // A summary's rows of an operation and its nature, both blank ("- 1.000,00 …"),
+    // A summary's rows of an operation without a nature ("- 1.000,00 …", "777 - 200,00 …"),
     // by the CFOP of the subtotal that closes their block: their first `n` amounts.
     static std::map<QString, QStringList> semNatureza(const QStringList& linhas, int n)
     {
+        static const QRegularExpression linha("^(\\S+ )?- \\d");
         std::map<QString, QStringList> out;
         QStringList bloco;
         for (const QString& l : linhas) {
-            if (l.startsWith("- "))
+            if (linha.match(l).hasMatch())
                 bloco << valoresImpressos(l).mid(0, n);
             else if (l.startsWith("CFOP: ")) {
                 out[l.mid(6).section(' ', 0, 0).remove('*')] << bloco;
@@ -193,4 +195,85 @@ TEST_F(MesSemOperacaoTest, EveryRegisterSummaryAssessmentAndFileCountsTheLinesTy
                 daGia[posicoes(l, 37, 40)] << textoValor(Currency::fromRaw(
                     posicoes(l, 41 + 13 * i, 53 + 13 * i).toLongLong() * 100));
     EXPECT_EQ(daGia, figuras("substring(L.CODIGO_FISCAL from 2 for 4)", ColunasICMS, "1 = 1"));
+}
+
+// Documents of the book whose items name no operation, or one that is not
+// registered (converted before it was deleted): every statement over items
+// counts them under their own CFOP, with a blank nature, and the SINTEGRA
+// file's records 54 carry that CFOP.
+TEST_F(MesSemOperacaoTest, ItemsWithoutARegisteredOperationCountUnderTheirOwnCfop)
+{
+    for (const char* operacao : {"", "777"}) {
+        SCOPED_TRACE(std::string("operation \"") + operacao + "\"");
+        for (const char* t : {"ALFM20IT", "ALFM20NF", "ALFM2001"})
+            dm->Database1.execute(QString("delete from %1").arg(t));
+        struct Documento {
+            const char *numero, *movimento, *emitente, *cfop, *valor, *icms, *ir;
+        };
+        for (const Documento& d : {Documento{"000701", "S", "00001", "05102", "200", "34", "3"},
+                                   Documento{"000702", "S", "00002", "06102", "80", "9.6", "0"},
+                                   Documento{"004801", "E", "00001", "01102", "100", "17", "0"}}) {
+            const QDate dia(2024, 3, 10);
+            const int doc = fx->documentoLivro({.operacao = d.movimento, .documento = d.numero,
+                                                .emitente = d.emitente, .serie = "1", .modelo = "55",
+                                                .indEmitente = QString(d.movimento) == "S" ? "0" : "1",
+                                                .dataDocumento = dia, .dataMovimento = dia,
+                                                .colunas = {{"FMNFAPURACAO", "A"}, {"MELOCAL", "01"}}});
+            const Currency valor = *Currency::parse(d.valor), icms = *Currency::parse(d.icms);
+            const db::Value op = *operacao ? db::Value(operacao) : db::Value();
+            fx->itemLivro({.documento = doc, .cfop = d.cfop, .valor = valor,
+                           .colunas = {{"MEITCFOP", op}, {"PRCODIGO", "1001"}, {"FMITQUANTIDADE", Currency(1)},
+                                       {"FMITVALORMERCADORIAS", valor}, {"FMITICMSBASE", valor},
+                                       {"FMITICMSVALOR", icms}, {"FMITIRBASE", valor},
+                                       {"FMITIRVALOR", *Currency::parse(d.ir)}}});
+            fx->linhaLivro({.documento = doc, .cfop = d.cfop, .movimento = d.movimento, .valor = valor,
+                            .data = dia, .base = valor, .icms = icms, .numero = d.numero, .emitente = d.emitente,
+                            .operacao = operacao, .dataMovimento = dia, .serie = "1", .filial = "01",
+                            .colunas = {{"ESTADO", QString(d.cfop).startsWith("06") ? "PR" : "SC"},
+                                        {"FMMODELO", "55"}}});
+        }
+        dm->IBTransaction1().commitRetaining();
+
+        for (const auto& [livro, lado] : {std::pair{"Livros > Saída > ICMS/IPI", Saidas},
+                                          std::pair{"Livros > Entrada > ICMS/IPI", Entradas}}) {
+            SCOPED_TRACE(livro);
+            const QStringList linhas = relatorio(livro);
+            const std::map<QString, QStringList> porCFOP = figuras("L.CODIGO_FISCAL", ColunasICMS, lado);
+            EXPECT_EQ(subtotais(linhas, "CFOP: ", 3), porCFOP);
+            EXPECT_EQ(semNatureza(linhas, 3), porCFOP);
+        }
+        const QStringList pisCofins = {"VALOR_CONTABIL", "FMPISBC", "FMPISVLR", "FMCOFINSBC", "FMCOFINSVLR"};
+        EXPECT_EQ(subtotais(relatorio("Livros > Saída > PIS/COFINS"), "CFOP: ", 5),
+                  figuras("L.CODIGO_FISCAL", pisCofins, Saidas));
+        EXPECT_EQ(totaisPorUF(relatorio("Livros > Saída > PIS/COFINS", {0}), 5), figuras("L.ESTADO", pisCofins, Saidas));
+
+        // The IR assessment: the items' IR of the exits.
+        const Currency ir = scalar("select sum(trunc(I.FMITIRVALOR, 2)) from ALFM20IT I join ALFM20NF D on "
+                                   "D.FMNFCODIGO = I.FMNFCODIGO where D.FMNFINDOPERACAO = 'S'")
+                                .asCurrency();
+        ASSERT_GT(ir, Currency());
+        bool achou = false;
+        for (const QString& l : relatorio("Apuração > IR"))
+            if (l.startsWith("05102")) {
+                achou = true;
+                EXPECT_TRUE(valoresImpressos(l).contains(textoValor(ir))) << l.toStdString();
+            }
+        EXPECT_TRUE(achou);
+
+        // The SINTEGRA file: each item's record 54 under the item's CFOP.
+        fiscal_books::OpcoesSintegra opcoes;
+        opcoes.inicio = QDate(2024, 3, 1);
+        opcoes.fim = QDate(2024, 3, 31);
+        opcoes.registros74 = opcoes.registroPE = false;
+        std::map<QString, QString> r54, doLivro;
+        for (const QString& l : fiscal_books::MontaArquivoSintegra(opcoes).linhas)
+            if (l.startsWith("54"))
+                r54[l.mid(21, 6)] = l.mid(27, 4);
+        db::Statement s(dm->Database1, "select D.MEDOCUMENTO, substring(I.FMITCFOP from 2 for 4) from ALFM20IT I "
+                                       "join ALFM20NF D on D.FMNFCODIGO = I.FMNFCODIGO");
+        s.execute();
+        while (s.fetch())
+            doLivro[s.value(0).asString().trimmed()] = s.value(1).asString();
+        EXPECT_EQ(r54, doLivro);
+    }
 }
