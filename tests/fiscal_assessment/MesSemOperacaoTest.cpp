@@ -6,10 +6,10 @@
 // register and file, and the SINTEGRA file give the figures of the test's own
 // SQL over the book lines, each line under its CFOP with a blank nature.
 #include "ArquivosEntrega.h"
+#include "FigurasDoMes.h"
 #include "LFExportaGIAFixture.h"
 #include "LFRelatoriosJanela.h"
 #include "MesDigitado.h"
-#include "ValoresImpressos.h"
 
 #include "udmRelCTB.h"
 #include "uJanelasRelatoriosFiscais.h"
@@ -28,6 +28,9 @@ namespace {
 const QString Saidas = "L.TIPO_MOVIMENTO_ESC = 'S'";
 const QString Entradas = "L.TIPO_MOVIMENTO_ESC = 'E'";
 const QStringList ColunasICMS = {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS"};
+const QStringList ColunasICMSIPI = ColunasICMS + QStringList{"VL_ISENTO",  "VL_OUTRAS",  "BASE_CALCULO_IPI",
+                                                             "VALOR_IPI",  "ISENTO_IPI", "OUTRAS_IPI"};
+const QStringList ColunasPISCOFINS = {"VALOR_CONTABIL", "FMPISBC", "FMPISVLR", "FMCOFINSBC", "FMCOFINSVLR"};
 
 }  // namespace
 
@@ -49,8 +52,6 @@ protected:
             return;
         fiscal_reports::RegistrarJanelasRelatoriosFiscais();
         fiscal_assessment::RegistrarRelatoriosApuracao();
-        empresaGIA(*dm, {.ie = "254.137.687", .cnpj = "34.567.891/0001-84",
-                         .nome = "Serra Azul Comércio de Alimentos Ltda", .fone = "4832224150"});
         ug::DefinirMostrarArquivo([](const QString&) {});
     }
     void TearDown() override
@@ -60,51 +61,15 @@ protected:
         JanelaRelatoriosTest<LivroSemOperacaoTest>::TearDown();
     }
 
-    // The test's own figures: the company's book lines where `onde`, by `chave`,
-    // each column to the cent, then summed.
+    // The test's own figures: the company's book lines where `onde`, by `chave`.
     std::map<QString, QStringList> figuras(const QString& chave, const QStringList& colunas, const QString& onde)
     {
-        QString sql = "select " + chave;
-        for (const QString& c : colunas)
-            sql += ", sum(trunc(L." + c + ", 2))";
-        db::Statement s(dm->Database1, sql + " from ALFM2001 L where L.IAUX2 = 1 and " + onde + " group by 1");
-        s.execute();
-        std::map<QString, QStringList> out;
-        while (s.fetch())
-            for (int i = 1; i <= colunas.size(); ++i)
-                out[s.value(0).asString().trimmed()] << textoValor(s.value(i).asCurrency());
-        return out;
+        return figurasDoLivro(dm->Database1, chave, colunas, "from ALFM2001 L where L.IAUX2 = 1 and " + onde);
     }
-    QStringList figura(const QStringList& colunas, const QString& onde)
-    {
-        return figuras("1", colunas, onde)["1"];
-    }
-
-    // A report of March through the window, its lines blanks collapsed.
+    QStringList figura(const QStringList& colunas, const QString& onde) { return figuras("1", colunas, onde)["1"]; }
     QStringList relatorio(const QString& chave, std::initializer_list<int> opcoes = {})
     {
-        QStringList out;
-        for (const QString& l : pesquisar(chave, opcoes))
-            out << l.simplified();
-        return out;
-    }
-    // The first `n` amounts of the line that starts with `rotulo`.
-    static QStringList valores(const QStringList& linhas, const QString& rotulo, int n)
-    {
-        for (const QString& l : linhas)
-            if (l.startsWith(rotulo))
-                return valoresImpressos(l).mid(0, n);
-        ADD_FAILURE() << "no line " << rotulo.toStdString();
-        return {};
-    }
-    // A summary's subtotals ("CFOP: 05102 …", "UF: SC …"): their first `n` amounts by key.
-    static std::map<QString, QStringList> subtotais(const QStringList& linhas, const QString& rotulo, int n)
-    {
-        std::map<QString, QStringList> out;
-        for (const QString& l : linhas)
-            if (l.startsWith(rotulo))
-                out[l.mid(rotulo.size()).section(' ', 0, 0).remove('*')] << valoresImpressos(l).mid(0, n);
-        return out;
+        return simplificadas(pesquisar(chave, opcoes));
     }
     // A summary's rows of an operation without a nature ("- 1.000,00 …", "777 - 200,00 …"),
     // by the CFOP of the subtotal that closes their block: their first `n` amounts.
@@ -120,18 +85,6 @@ protected:
                 out[l.mid(6).section(' ', 0, 0).remove('*')] << bloco;
                 bloco.clear();
             }
-        }
-        return out;
-    }
-    // The totals by state a list by state and CFOP ends with: a line of a
-    // state and its amounts alone.
-    static std::map<QString, QStringList> totaisPorUF(const QStringList& linhas, int n)
-    {
-        std::map<QString, QStringList> out;
-        for (const QString& l : linhas) {
-            const QStringList campos = l.split(' ');
-            if (campos.size() > 1 && campos[0].size() == 2 && valoresImpressos(l) == campos.mid(1))
-                out[campos[0]] = campos.mid(1, n);
         }
         return out;
     }
@@ -152,33 +105,32 @@ TEST_F(MesSemOperacaoTest, EveryRegisterSummaryAssessmentAndFileCountsTheLinesTy
         // "Resumo por Estado": the summaries by CFOP and by state.
         const QStringList linhas = relatorio(livro, {0});
         const std::map<QString, QStringList> porCFOP = figuras("L.CODIGO_FISCAL", ColunasICMS, lado);
-        EXPECT_EQ(subtotais(linhas, "CFOP: ", 3), porCFOP);
+        EXPECT_EQ(subtotaisImpressos(linhas, "CFOP: ", 3), porCFOP);
         // Each CFOP's one row: no operation, no nature, the CFOP's figures.
         EXPECT_EQ(semNatureza(linhas, 3), porCFOP);
-        EXPECT_EQ(subtotais(linhas, "UF: ", 3), figuras("L.ESTADO", ColunasICMS, lado));
+        EXPECT_EQ(subtotaisImpressos(linhas, "UF: ", 3), figuras("L.ESTADO", ColunasICMS, lado));
         // The register's own totals, over its detail.
         if (lado == Saidas)
-            EXPECT_EQ(valores(linhas, "Total ICMS R$", 2), figura({"BASE_CALCULO", "VL_ICMS"}, lado));
+            EXPECT_EQ(valoresDaLinha(linhas, "Total ICMS R$").mid(0, 2), figura({"BASE_CALCULO", "VL_ICMS"}, lado));
         else
-            EXPECT_EQ(valores(linhas, "Geral R$", 1), figura({"VALOR_CONTABIL"}, lado));
+            EXPECT_EQ(valoresDaLinha(linhas, "Geral R$").mid(0, 1), figura({"VALOR_CONTABIL"}, lado));
         // "Resumo por UF/CFOP": the list's totals by state.
-        EXPECT_EQ(totaisPorUF(relatorio(livro, {3}), 3), figuras("L.ESTADO", ColunasICMS, lado));
+        EXPECT_EQ(totaisPorUFImpressos(relatorio(livro, {3})), figuras("L.ESTADO", ColunasICMSIPI, lado));
     }
     // The PIS/COFINS registers: every line under its CFOP, with nothing of either tax.
-    const QStringList pisCofins = {"VALOR_CONTABIL", "FMPISBC", "FMPISVLR", "FMCOFINSBC", "FMCOFINSVLR"};
     for (const auto& [livro, lado, porUF] : {std::tuple{"Livros > Saída > PIS/COFINS", Saidas, 0},
                                              std::tuple{"Livros > Entrada > PIS/COFINS", Entradas, 1}}) {
         SCOPED_TRACE(livro);
-        EXPECT_EQ(subtotais(relatorio(livro), "CFOP: ", 5), figuras("L.CODIGO_FISCAL", pisCofins, lado));
-        EXPECT_EQ(totaisPorUF(relatorio(livro, {porUF}), 5), figuras("L.ESTADO", pisCofins, lado));
+        EXPECT_EQ(subtotaisImpressos(relatorio(livro), "CFOP: ", 5), figuras("L.CODIGO_FISCAL", ColunasPISCOFINS, lado));
+        EXPECT_EQ(totaisPorUFImpressos(relatorio(livro, {porUF})), figuras("L.ESTADO", ColunasPISCOFINS, lado));
     }
 
     // The ICMS assessment: the credits of the entries, the debits of the exits.
     const QStringList apuracao = relatorio("Apuração > ICMS");
     const Currency credito = dinheiro(figura({"VL_ICMS"}, Entradas).value(0));
     const Currency debito = dinheiro(figura({"VL_ICMS"}, Saidas).value(0));
-    EXPECT_EQ(valores(apuracao, "Créditos Por Entradas:", 1), QStringList{textoValor(credito)});
-    EXPECT_EQ(valores(apuracao, "Débitos Por Saídas:", 1), QStringList{textoValor(debito)});
+    EXPECT_EQ(valoresDaLinha(apuracao, "Créditos Por Entradas:").mid(0, 1), QStringList{textoValor(credito)});
+    EXPECT_EQ(valoresDaLinha(apuracao, "Débitos Por Saídas:").mid(0, 1), QStringList{textoValor(debito)});
 
     // The GIA: searched, then exported; its records by CFOP (value, base, ICMS).
     relatorio("Apuração > GIA");
@@ -239,13 +191,13 @@ TEST_F(MesSemOperacaoTest, ItemsWithoutARegisteredOperationCountUnderTheirOwnCfo
             SCOPED_TRACE(livro);
             const QStringList linhas = relatorio(livro);
             const std::map<QString, QStringList> porCFOP = figuras("L.CODIGO_FISCAL", ColunasICMS, lado);
-            EXPECT_EQ(subtotais(linhas, "CFOP: ", 3), porCFOP);
+            EXPECT_EQ(subtotaisImpressos(linhas, "CFOP: ", 3), porCFOP);
             EXPECT_EQ(semNatureza(linhas, 3), porCFOP);
         }
-        const QStringList pisCofins = {"VALOR_CONTABIL", "FMPISBC", "FMPISVLR", "FMCOFINSBC", "FMCOFINSVLR"};
-        EXPECT_EQ(subtotais(relatorio("Livros > Saída > PIS/COFINS"), "CFOP: ", 5),
-                  figuras("L.CODIGO_FISCAL", pisCofins, Saidas));
-        EXPECT_EQ(totaisPorUF(relatorio("Livros > Saída > PIS/COFINS", {0}), 5), figuras("L.ESTADO", pisCofins, Saidas));
+        EXPECT_EQ(subtotaisImpressos(relatorio("Livros > Saída > PIS/COFINS"), "CFOP: ", 5),
+                  figuras("L.CODIGO_FISCAL", ColunasPISCOFINS, Saidas));
+        EXPECT_EQ(totaisPorUFImpressos(relatorio("Livros > Saída > PIS/COFINS", {0})),
+                  figuras("L.ESTADO", ColunasPISCOFINS, Saidas));
 
         // The IR assessment: the items' IR of the exits.
         const Currency ir = scalar("select sum(trunc(I.FMITIRVALOR, 2)) from ALFM20IT I join ALFM20NF D on "
