@@ -155,7 +155,7 @@ Colunas colunasNatureza()
 QString selecaoNatureza()
 {
     return QStringLiteral("select\n  it.MEITCFOP as OPERACAO,\n")
-           + marcado("op.COD_NATUREZA", diferenca(QStringLiteral("it."), true), "0", "CFOP")
+           + marcado(QLatin1String(CFOPDaOperacao), diferenca(QStringLiteral("it."), true), "0", "CFOP")
            + QStringLiteral("  op.DESC_NATUREZA as DESC_NATUREZA,\n") + colunas(colunasNatureza()) + CamposLinha;
 }
 
@@ -264,10 +264,9 @@ Texto texto(InstrucaoMvto instrucao)
                     + QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = it.MEEMITENTE)\n"
                                      "  left join AUGC0501 forn on (forn.FCOD = it.MEEMITENTE)\n"
                                      "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
-                {QStringLiteral("op.COD_NATUREZA is not null"), itemConta()},
-                QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
-                    + QStringLiteral("\norder by 1"),
-                {QStringLiteral("op.COD_NATUREZA is not null")}};
+                {itemConta()},
+                QStringLiteral("group by it.MEITCFOP, %1, op.DESC_NATUREZA").arg(QLatin1String(CFOPDaOperacao))
+                    + CampoGroup + QStringLiteral("\norder by 1, 2")};
     case InstrucaoMvto::PorCFOP:
         return {QStringLiteral("select\n") + marcado("alf.CODIGO_FISCAL", difLivro, "0.005", "CFOP") + conjuntoCFOP()
                     + CamposLinha + livro,

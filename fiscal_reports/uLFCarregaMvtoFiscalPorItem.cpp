@@ -19,7 +19,6 @@ using I = InstrucaoPorItem;
 
 const QString LivroEntradaPisCofins = QStringLiteral("Livros > Entrada > PIS/COFINS");
 const QString LinhaExiste = QStringLiteral("alf.CODIGO is not null");
-const QString NaturezaExiste = QStringLiteral("op.COD_NATUREZA is not null");
 const QString FiltraServicos = QStringLiteral("/***FILTRA_SERVICOS***/");
 const QString Parceiros = QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = %1.%2)\n"
                                          "  left join AUGC0501 forn on (forn.FCOD = %1.%2)\n");
@@ -111,9 +110,9 @@ Texto textoPisCofins(I instrucao)
         // What the summary by operation counts, by the state of each item's line.
         return {QStringLiteral("select\n") + marcado("it.ESTADO", difItens, "0", "UF")
                     + colunas(colunasNatureza().first(18)) + CamposLinha + QStringLiteral("from ") + ItensDoLivro,
-                {NaturezaExiste, itemConta()},
+                {itemConta()},
                 QStringLiteral("group by it.ESTADO") + CampoGroup + QStringLiteral("\norder by 1"),
-                {NaturezaExiste},
+                {},
                 true};
     case I::PorUFCFOP: {
         const QString difLivro = diferenca(QStringLiteral("alf."), true);
@@ -296,19 +295,20 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalISSQN(const ContextoRelatorio& ctx, 
 std::unique_ptr<db::Query> CarregaMvtoFiscal_CFOP_porItem(const ContextoRelatorio& ctx, const FiltroLF& filtro,
                                                           const FlagsLF& flags)
 {
+    const QString cfop = QLatin1String(CFOPDaOperacao);
     const Texto t{selecaoNatureza() + QStringLiteral("from ") + ItensDoLivro
-                      + QStringLiteral("  join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
+                      + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
                       + Parceiros.arg(QStringLiteral("it"), QStringLiteral("MEEMITENTE")),
-                  {NaturezaExiste, itemConta()},
-                  QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
-                      + QStringLiteral("\norder by op.COD_NATUREZA"),
-                  {NaturezaExiste}};
-    // Documents throughout (a line without one by its own columns); the CFOP is the operation's nature.
+                  {itemConta()},
+                  QStringLiteral("group by it.MEITCFOP, %1, op.DESC_NATUREZA").arg(cfop) + CampoGroup
+                      + QStringLiteral("\norder by %1, 1").arg(cfop)};
+    // Documents throughout (a line without one by its own columns); the CFOP is
+    // the operation's nature, else the item's own.
     return abrir(montarItens(
         t,
         [&](Condicoes& c, const Nivel& nivel, bool item) {
             Nivel n = nivel;
-            n.cfop = "op.COD_NATUREZA";
+            n.cfop = item ? CFOPDaOperacao : CFOPDaOperacaoLinha;
             c.empresa(!item);
             c.serieCupom(ctx, n.serie);
             c.semServicos(ctx);

@@ -31,6 +31,12 @@ extern const QString JoinFast;
 extern const QString CampoGroup;
 // A line's operation is its item operation when it has one.
 extern const QString JoinOperacaoLinha;
+// The CFOP an item (or a line read as one) comes under by its operation: the
+// operation's nature, else its own CFOP, so one without an operation, or whose
+// operation has no nature, still counts, with a blank nature.
+inline constexpr char CFOPDaOperacao[] = "coalesce(op.COD_NATUREZA, it.FMITCFOP)";
+// The same of a line without a document, where the statement reads its lines.
+inline constexpr char CFOPDaOperacaoLinha[] = "coalesce(op.COD_NATUREZA, alf.CODIGO_FISCAL)";
 
 // What counts in a total (uLFContaNosTotais.h), as the statements' aliases name
 // it. What does not count the registers print as its label, from the detail's

@@ -196,7 +196,7 @@ protected:
 
 // ---- IR and CSLL
 
-TEST_F(LFApuracaoTributosTest, IRSectionsCountGroupsThreeAndSevenAndLeaveTheItemWithoutOperationOut)
+TEST_F(LFApuracaoTributosTest, IRSectionsCountGroupsThreeAndSevenAndTheItemWithoutOperation)
 {
     mesIR();
     const QStringList ls = buscar(IR);
@@ -210,20 +210,22 @@ TEST_F(LFApuracaoTributosTest, IRSectionsCountGroupsThreeAndSevenAndLeaveTheItem
                                        {QStringList{"1.000,00", "2.000,00", "20,00"}, {"0,00", "0,00", "0,00"},
                                         {"300,00", "300,00", "5,00"}},
                                        {"1.300,00", "2.300,00", "25,00"});
+    // The item of an operation not registered (999) counts under its own CFOP.
     const QStringList saidas = secao(true, imposto(true, 0), cabS, 0,
                                      {{"05102", {"2.000,00", "2.000,00", "30,00", "1,50"}},
+                                      {"05949", {"100,00", "100,00", "100,00", "1,50"}},
                                       {"07102", {"700,00", "700,00", "7,00", "1,50"}}},
-                                     {QStringList{"2.000,00", "2.000,00", "30,00"}, {"0,00", "0,00", "0,00"},
+                                     {QStringList{"2.100,00", "2.100,00", "130,00"}, {"0,00", "0,00", "0,00"},
                                       {"700,00", "700,00", "7,00"}},
-                                     {"2.700,00", "2.700,00", "37,00"});
+                                     {"2.800,00", "2.800,00", "137,00"});
     ASSERT_GE(ls.size(), entradas.size() + saidas.size());
     EXPECT_EQ(ls.mid(0, entradas.size()), entradas) << ls.join('\n').toStdString();
     EXPECT_EQ(ls.mid(entradas.size(), saidas.size()), saidas) << ls.join('\n').toStdString();
     // The balance takes the rows' sums, the subtotals' 25,00.
     EXPECT_EQ(valorDe(ls, "Créditos  Por   Entradas:"), "25,00");
-    EXPECT_EQ(valorDe(ls, "Débitos  Por   Saídas:"), "37,00");
+    EXPECT_EQ(valorDe(ls, "Débitos  Por   Saídas:"), "137,00");
     EXPECT_TRUE(ls.contains(l("Créditos do IR", 300)));
-    EXPECT_EQ(valorDe(ls, "Saldo Devedor a Recolher:"), "-12,00");
+    EXPECT_EQ(valorDe(ls, "Saldo Devedor a Recolher:"), "-112,00");
 }
 
 TEST_F(LFApuracaoTributosTest, CSLLKeepsTheItemWithoutOperationAndItsTotalsAddUp)
@@ -260,13 +262,13 @@ TEST_F(LFApuracaoTributosTest, TheLoadersAgreeWithTheItemsAndEmptyMonthsGiveZero
         auto q = (csll ? &ctb::fiscal_reports::CarregaMvtoFiscalCSLL : &ctb::fiscal_reports::CarregaMvtoFiscalIR)(
             ctx, f, {.bSaida = true, .bAgruparCFOPItem = true, .bAgruparItemAliquota = true});
         EXPECT_EQ(test::campos(*q), (QStringList{"CFOP", imp + "_ALIQ", "VLR_CONTABIL", imp + "_BC", imp}));
-        // Against the items themselves: exits not cancelled nor of the coupon series, tax not 0, IR only with the
-        // operation row.
+        // Against the items themselves: exits not cancelled nor of the coupon series, tax not 0, with an
+        // operation registered or not.
         const QString sql = QStringLiteral(
             "select it.FMITCFOP, sum(it.FMIT%1VALOR) from ALFM20IT it join ALFM20NF nf on nf.FMNFCODIGO = it.FMNFCODIGO "
-            "where nf.FMNFINDOPERACAO = 'S' and nf.FMNFCANCELADO = 'N' and nf.MESERIE <> '03' and it.FMIT%1VALOR <> 0 %2 "
+            "where nf.FMNFINDOPERACAO = 'S' and nf.FMNFCANCELADO = 'N' and nf.MESERIE <> '03' and it.FMIT%1VALOR <> 0 "
             "group by 1")
-            .arg(imp, csll ? QString() : QStringLiteral("and exists (select 1 from AFVC0901 o where o.COD_OP = it.MEITCFOP)"));
+            .arg(imp);
         std::map<QString, Currency> esperado;
         std::unique_ptr<db::Query> itens = ug::CriarIbQuery();
         itens->setSql(sql);
@@ -274,7 +276,7 @@ TEST_F(LFApuracaoTributosTest, TheLoadersAgreeWithTheItemsAndEmptyMonthsGiveZero
         for (; !itens->eof(); itens->next())
             esperado[itens->fields().at(0)->asString()] = itens->fields().at(1)->asCurrency();
         EXPECT_EQ(test::somas(*q, "CFOP", imp), esperado) << imp.toStdString();
-        EXPECT_EQ(esperado.count("05949"), csll ? 1u : 0u);
+        EXPECT_EQ(esperado.count("05949"), 1u);
     }
 
     // A month without the tax: both sections whole with zeros, the balance zero.

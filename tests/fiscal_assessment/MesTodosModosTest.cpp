@@ -8,9 +8,9 @@
 // book lines that count: each row's amount to the cent, then summed.
 #include "ArquivoSintegraFixture.h"
 #include "ArquivosEntrega.h"
+#include "FigurasDoMes.h"
 #include "LFExportaGIAFixture.h"
 #include "LFRelatoriosJanela.h"
-#include "ValoresImpressos.h"
 
 #include "udmRelCTB.h"
 #include "uJanelasRelatoriosFiscais.h"
@@ -155,16 +155,7 @@ protected:
     // the cent then summed, as the reports print them.
     std::map<QString, QStringList> figuras(const QString& chave, const QStringList& colunas, const QString& onde)
     {
-        QString sql = "select " + chave;
-        for (const QString& c : colunas)
-            sql += ", sum(trunc(L." + c + ", 2))";
-        db::Statement s(dm->Database1, sql + " " + Linhas + Conta + " and " + onde + " group by 1");
-        s.execute();
-        std::map<QString, QStringList> out;
-        while (s.fetch())
-            for (int i = 1; i <= colunas.size(); ++i)
-                out[s.value(0).asString().trimmed()] << textoValor(s.value(i).asCurrency());
-        return out;
+        return figurasDoLivro(dm->Database1, chave, colunas, Linhas + Conta + " and " + onde);
     }
     Currency figura(const QString& coluna, const QString& onde)
     {
@@ -175,39 +166,16 @@ protected:
     // A report of March through the window, its lines blanks collapsed.
     QStringList relatorio(const QString& chave, std::initializer_list<int> opcoes = {})
     {
-        QStringList out;
-        for (const QString& l : pesquisar(chave, opcoes))
-            out << l.simplified();
-        return out;
+        return simplificadas(pesquisar(chave, opcoes));
     }
     static QStringList valores(const QStringList& linhas, const QString& rotulo)
     {
-        for (const QString& l : linhas)
-            if (l.startsWith(rotulo))
-                return valoresImpressos(l);
-        ADD_FAILURE() << "no line " << rotulo.toStdString();
-        return {};
+        return valoresDaLinha(linhas, rotulo);
     }
-    // The totals by state a list by state and CFOP ends with: a line of a
-    // state and its amounts alone ("SC 22,34 10,00 1,20 10,00 1,20").
-    static std::map<QString, QStringList> totaisPorUF(const QStringList& linhas)
-    {
-        std::map<QString, QStringList> out;
-        for (const QString& l : linhas) {
-            const QStringList campos = l.split(' ');
-            if (campos.size() > 1 && campos[0].size() == 2 && valoresImpressos(l) == campos.mid(1))
-                out[campos[0]] = campos.mid(1);
-        }
-        return out;
-    }
-    // A summary's subtotals ("CFOP: 05102 …", "UF: SC …"): their first `n` amounts by key.
+    static std::map<QString, QStringList> totaisPorUF(const QStringList& linhas) { return totaisPorUFImpressos(linhas); }
     static std::map<QString, QStringList> subtotais(const QStringList& linhas, const QString& rotulo, int n)
     {
-        std::map<QString, QStringList> out;
-        for (const QString& l : linhas)
-            if (l.startsWith(rotulo))
-                out[l.section(' ', 1, 1).remove('*')] = valoresImpressos(l).mid(0, n);
-        return out;
+        return subtotaisImpressos(linhas, rotulo, n);
     }
 };
 

@@ -690,9 +690,13 @@ TEST_F(EmpresasSeparadasTest, ImportsOfCompanyOneLeaveWhatCompanyThreeImportedFr
             .asInt();
     };
 
+    // Company 3's line of invoice 000001 carries no accounting code: named, not posted.
+    const QString semConta = QString::fromUtf8(
+        "Documento 000001, série 1, dia 10/03/2024, valor 3.333,00: sem código contábil; informe o \"Código Contábil "
+        "(Operação)\" do lançamento em \"Lançamentos do Livro Fiscal\".");
     dm->AtivarEmpresa(3);
     importarFluxo("50", "Operação efetuada com sucesso!\rLançamentos efetuados", true);
-    importarLivro("700");
+    importarLivro("700", semConta);
     importarTitulos(0, "910");
     importarTitulos(0, "914", QString::fromUtf8("02 Lançamentos Contábeis Efetuados com Sucesso!"), false);
     importarTitulos(1, "911");
@@ -728,7 +732,7 @@ TEST_F(EmpresasSeparadasTest, ImportsOfCompanyOneLeaveWhatCompanyThreeImportedFr
     EXPECT_GT(scalar("select count(*) from ACBM19LC where PACODIGO = 3 and LCLOTE = 52").asInt(), 0);
     EXPECT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO = 3 and LCLOTE = 50").asInt(), 0)
         << "the rerun replaces what the first run posted";
-    importarLivro("702");
+    importarLivro("702", semConta);
     EXPECT_EQ(doDocumento(3), 2);
     EXPECT_EQ(scalar("select count(*) from ACBM19LC where PACODIGO = 3 and LCLOTE = 700").asInt(), 0);
     // The settled title's withholding is posted by company 3 and its partner row
