@@ -39,10 +39,6 @@ std::vector<Conhecida> Conhecidas(const MesFiscalSorteado& mes)
     for (const DocumentoSorteado& d : mes.documentos) {
         const QString onde = QStringLiteral("^empresa %1, %2/2024: ").arg(d.empresa).arg(d.mes, 2, 10, QChar('0'));
         const bool conta = d.situacao == SituacaoSorteada::Normal;
-        // A line typed without its operation is left out of the summaries by CFOP.
-        if (conta && d.via == ViaSorteada::Digitada && d.operacao.isEmpty())
-            out.push_back({onde + "(Livro de (saídas|entradas) ICMS/IPI|Livros > (Saída|Entrada) > PIS/COFINS), resumo por CFOP$",
-                           166, "linha sem operação fora do resumo por CFOP"});
         // A service counts in the GIA file, which the registers leave out.
         if (conta && d.tipo == TipoSorteado::Servico)
             out.push_back({onde + "GIA, (linhas por CFOP|débitos contra a apuração de ICMS|saldo devedor contra a apuração de ICMS)$",
@@ -152,10 +148,12 @@ protected:
                 return valoresImpressos(l);
         return {QStringLiteral("(sem a linha \"%1\")").arg(rotulo)};
     }
-    // A summary's subtotals ("CFOP: 05102 …", "UF: SC …"): their first `n` amounts by key.
+    // A summary's subtotals ("CFOP: 05102 …", "UF: SC …"): their first `n` amounts
+    // by key, a key's runs added up (a run closes where the key or its
+    // difference mark "*" changes).
     static Figuras subtotais(const QStringList& linhas, const QString& rotulo, int n)
     {
-        Figuras out;
+        std::map<QString, std::vector<Currency>> somas;
         for (const QString& l : linhas)
             if (l.startsWith(rotulo)) {
                 // A summary over nothing prints one line of zeros without a key.
@@ -163,8 +161,15 @@ protected:
                 const QStringList v = valoresImpressos(l).mid(0, n);
                 if (v.contains(chave) && v.join(' ').remove("0,00").trimmed().isEmpty())
                     continue;
-                out[chave] = v;
+                std::vector<Currency>& soma = somas[chave];
+                soma.resize(std::size_t(v.size()));
+                for (int i = 0; i < v.size(); ++i)
+                    soma[std::size_t(i)] += dinheiro(v[i]);
             }
+        Figuras out;
+        for (const auto& [chave, soma] : somas)
+            for (const Currency& c : soma)
+                out[chave] << textoValor(c);
         return out;
     }
     // The totals by state a list by state and CFOP ends with ("SC 22,34 10,00 …").
@@ -187,6 +192,8 @@ protected:
         const QString sai = base + saidas(), ent = base + entradas();
         const QStringList livroSaidas = relatorio(mes, "Livros > Saída > ICMS/IPI", {0});
         const QStringList livroEntradas = relatorio(mes, "Livros > Entrada > ICMS/IPI", {0});
+        if (qEnvironmentVariableIsSet("CTB_SORTEIO_MOSTRAR"))
+            std::cout << "SAIDAS " << empresa << " " << mes << "\n" << livroSaidas.join("\n").toStdString() << std::endl;
         for (const auto& [nome, livro, de] :
              {std::tuple{"saídas", &livroSaidas, sai}, std::tuple{"entradas", &livroEntradas, ent}}) {
             inv.conferir(QStringLiteral("Livro de %1 ICMS/IPI, resumo por CFOP").arg(nome), subtotais(*livro, "CFOP: ", 3),
@@ -455,10 +462,12 @@ protected:
     }
 
     // The PIS/COFINS assessment and registers: every line that counts, by the
-    // CFOP's group (one without PIS/COFINS adds its accounting value alone).
+    // CFOP's group (one without PIS/COFINS adds its accounting value alone), but
+    // a service taken in the ISSQN window, which the ISSQN registers declare.
     void pisCofins(Invariantes& inv, int empresa, int mes)
     {
-        const QString base = linhas(empresa, mes) + " and ";
+        const QString base =
+            linhas(empresa, mes) + " and not (coalesce(L.AUX1, '') = 'ISS' and L.TIPO_MOVIMENTO_ESC = 'E') and ";
         const QStringList apuracao = relatorio(mes, "Apuração > PIS/COFINS");
         for (const auto& [rotulo, lado] :
              {std::pair{"Créditos Por Entradas:", entradas()}, std::pair{"Débitos Por Saídas:", saidas()}})
