@@ -15,6 +15,8 @@
 #include "uJanelasRelatoriosFiscais.h"
 #include "uLFExportaGIA.h"
 #include "uLFGeraSintegra.h"
+#include "uLFGuiaEPP.h"
+#include "uDataCtb.h"
 #include "uLFSintegraRegistros.h"
 #include "uArquivoTexto.h"
 #include "uLFRelatoriosApuracao.h"
@@ -483,6 +485,45 @@ protected:
         }
     }
 
+    // The EPP guide of the month, calculated in its window and not saved: its
+    // entries and exits with and without ICMS and their ICMS, the lines that
+    // count by their document's date and movement (services out, as in every
+    // ICMS statement).
+    void guiaEPP(Invariantes& inv, int empresa, int mes)
+    {
+        ::ShowJanelaCtb("fmLFGuiaEPP");
+        fiscal_books::TfmLFGuiaEPP& f = Aberta(fiscal_books::fmLFGuiaEPP);
+        db::Query& guia = frame::dmCtb->quLFGuiaEPP;
+        f.bbNovo->click();
+        guia.fieldByName("EGPERIODO").setText(MesFiscalSorteado::Inicio(mes).toString("MM/yy"));
+        driver.expectQuestion("Tem certeza de que deseja efetuar o cálculo?", "Sim");
+        driver.collectMessages(&mensagens);
+        f.bbCalcular->click();
+        driver.collectMessages(nullptr);
+        driver.verify();
+        const QString de = QStringLiteral(
+                               "from ALFM2001 L left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO left join AFVC0901 O "
+                               "on O.COD_OP = L.OPERACAO where L.IAUX2 = %1 and L.DATA_DOC_FIS >= %2 and L.DATA_DOC_FIS < %3 "
+                               "and coalesce(L.FMCANCELADO, 'N') <> 'S' and coalesce(D.FMNFCANCELADO, 'N') <> 'S' "
+                               "and coalesce(D.FMNFCODSITUACAO, L.FMCODSITUACAO, '') <> '04' and ")
+                               .arg(empresa)
+                               .arg(sqlData(MesFiscalSorteado::Inicio(mes)), sqlData(MesFiscalSorteado::Fim(mes).addDays(1))) +
+                           icmsIpi() + " and L.TIPO_MOVIMENTO_ESC = ";
+        Figuras mostradas, esperadas;
+        for (const auto& [campo, coluna, movimento] :
+             {std::tuple{"EGENTRADASSEMICMS", "VL_OUTRAS", "'E'"}, {"EGENTRADASCOMICMS", "BASE_CALCULO", "'E'"},
+              {"EGCREDITOPORENTRADA", "VL_ICMS", "'E'"}, {"EGSAIDASSEMICMS", "VL_OUTRAS", "'S'"},
+              {"EGSAIDASCOMICMS", "BASE_CALCULO", "'S'"}, {"EGDEBITOSAIDA", "VL_ICMS", "'S'"}}) {
+            mostradas[campo] = {textoValor(guia.fieldByName(campo).asCurrency())};
+            esperadas[campo] = {textoValor(figura(coluna, de + movimento))};
+        }
+        inv.conferir(QStringLiteral("Guia EPP"), mostradas, esperadas);
+        if (guia.state() != db::DataSetState::Browse)
+            guia.cancel();
+        f.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     QStringList mensagens;
 };
 
@@ -506,6 +547,7 @@ TEST_P(MesesSorteadosTest, EveryStatementOfAGeneratedMonthKeepsToTheBook)
             gia(inv, empresa, m, icms);
             sintegra(inv, empresa, m);
             pisCofins(inv, empresa, m);
+            guiaEPP(inv, empresa, m);
             // Reopened for the next company, as the main program opens it.
             fm().Close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

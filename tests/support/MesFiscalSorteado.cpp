@@ -353,6 +353,16 @@ void GravadorMesFiscal::registros()
     }
     c.execute(QStringLiteral("update EA set INSC_EST = '254.137.687', CICCGC = '34.567.891/0001-84', FONE = "
                              "'4832224150' where CODIGO = '01'"));
+    // The UPF of each month, which the EPP guide's calculation asks for.
+    for (int mes : MesFiscalSorteado::Meses) {
+        const QString moeda = QStringLiteral("U%1").arg(mes);
+        c.execute(QStringLiteral("update or insert into AGPC7601 (MOEDA, DESCRICAO, ANO_MES) values (:m, 'Upf', :a) "
+                                 "matching (MOEDA)"),
+                  {{"m", moeda}, {"a", MesFiscalSorteado::Inicio(mes).toString(QStringLiteral("yyyyMM"))}});
+        c.execute(QStringLiteral("update or insert into AUGC05CM (MOEDA, CMDATA, CMVALOR) values (:m, :d, 100) "
+                                 "matching (MOEDA, CMDATA)"),
+                  {{"m", moeda}, {"d", MesFiscalSorteado::Inicio(mes)}});
+    }
     for (int empresa : MesFiscalSorteado::Empresas) {
         m_dm.AtivarEmpresa(empresa);
         m_dm.GravarConfigEmpresa(QStringLiteral("CONVERTER_CTE"), QStringLiteral("S"));
