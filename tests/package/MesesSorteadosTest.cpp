@@ -16,6 +16,7 @@
 #include "uLFExportaGIA.h"
 #include "uLFGeraSintegra.h"
 #include "uLFGuiaEPP.h"
+#include "uCtbRotinaMensal.h"
 #include "uDataCtb.h"
 #include "uLFSintegraRegistros.h"
 #include "uArquivoTexto.h"
@@ -464,12 +465,10 @@ protected:
     }
 
     // The PIS/COFINS assessment and registers: every line that counts, by the
-    // CFOP's group (one without PIS/COFINS adds its accounting value alone), but
-    // a service taken in the ISSQN window, which the ISSQN registers declare.
+    // CFOP's group (one without PIS/COFINS adds its accounting value alone).
     void pisCofins(Invariantes& inv, int empresa, int mes)
     {
-        const QString base =
-            linhas(empresa, mes) + " and not (coalesce(L.AUX1, '') = 'ISS' and L.TIPO_MOVIMENTO_ESC = 'E') and ";
+        const QString base = linhas(empresa, mes) + " and ";
         const QStringList apuracao = relatorio(mes, "Apuração > PIS/COFINS");
         for (const auto& [rotulo, lado] :
              {std::pair{"Créditos Por Entradas:", entradas()}, std::pair{"Débitos Por Saídas:", saidas()}})
@@ -524,6 +523,91 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The ledger after "Livro Fiscal" over the month (products and services, both
+    // movements, the accounts of the registers): each line that counts and carries
+    // its accounting code is a pair of its value in cents, an exit's between its
+    // customer's account and its own, an entry's between its own and its
+    // supplier's; a line whose accounts the chart lacks is asked about ("Sim") and
+    // not posted; a line without its code is named, with no other.
+    void livroFiscal(Invariantes& inv, int empresa, int mes)
+    {
+        const int lote = 700 + mes;
+        const QString selecao =
+            QStringLiteral("from ALFM2001 L left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO "
+                           "left join AUGC0301 C on C.CODIGO_CLIENTE = L.EMITENTE "
+                           "left join AUGC0501 F on F.FCOD = L.EMITENTE where L.IAUX2 = %1 and L.FILIAL = '%2' "
+                           "and coalesce(L.FMCANCELADO, 'N') <> 'S' and coalesce(L.TIPO_MOVIMENTO_ESC, '') <> 'C' "
+                           "and coalesce(D.FMNFCANCELADO, 'N') <> 'S' and coalesce(D.FMNFCODSITUACAO, L.FMCODSITUACAO, '') <> '04' "
+                           "and case when L.TIPO_MOVIMENTO_ESC = 'S' then L.DATA_DOC_FIS else L.DATA_MOV_ENT end "
+                           "between %3 and %4")
+                .arg(empresa)
+                .arg(MesFiscalSorteado::Filial(empresa), sqlData(MesFiscalSorteado::Inicio(mes)),
+                     QStringLiteral("'%1 23:59:59'").arg(MesFiscalSorteado::Fim(mes).toString(Qt::ISODate)));
+        // Each posted line's debit and credit accounts: 0 where the partner has none.
+        const QString noPlano = QStringLiteral("exists (select 1 from ACBC15PC P where P.PACODIGO = %1 and P.PCCODIGO = %2)");
+        const QString debito = "case when L.TIPO_MOVIMENTO_ESC = 'S' then cast(nullif(trim(C.CONTA_CONTABIL), '') as integer) "
+                               "else L.CODIGO_CONTABIL end";
+        const QString credito = "case when L.TIPO_MOVIMENTO_ESC = 'S' then L.CODIGO_CONTABIL "
+                                "else cast(nullif(trim(F.FCTACTB), '') as integer) end";
+        const QString lancadas = selecao + " and coalesce(L.CODIGO_CONTABIL, 0) > 0 and "
+                                           "(L.TIPO_MOVIMENTO_ESC = 'E' or (L.TIPO_MOVIMENTO_ESC = 'S' and C.CODIGO_CLIENTE is not null))";
+        const QString validas = QStringLiteral(" and %1 and %2")
+                                    .arg(noPlano.arg(empresa).arg("coalesce(" + debito + ", 0)"),
+                                         noPlano.arg(empresa).arg("coalesce(" + credito + ", 0)"));
+        const qint64 perguntas =
+            scalar("select count(*) " + lancadas + " and not (" + validas.mid(5) + ")").asInt();
+
+        ::ShowJanelaCtb("fmCtbRotinaMensal");
+        monthly_routines::TfmCtbRotinaMensal& f = Aberta(monthly_routines::fmCtbRotinaMensal);
+        f.pcRotinas->setActivePage(f.tsImportacaoLFiscal);
+        f.mdLFInicio->setDate(MesFiscalSorteado::Inicio(mes));
+        f.mdLFFinal->setDate(MesFiscalSorteado::Fim(mes));
+        f.edLFLoteDestino->setText(QString::number(lote));
+        f.edLFFilial->setText(MesFiscalSorteado::Filial(empresa));
+        f.cbTipoImpostos->setItemIndex(2);
+        for (qint64 i = 0; i < perguntas; ++i)
+            driver.expectQuestion("não possui conta contábil válida! Tem certeza de que deseja continuar?", "Sim");
+        const int antes = int(mensagens.size());
+        driver.collectMessages(&mensagens);
+        f.bbExecutar->click();
+        driver.collectMessages(nullptr);
+        driver.verify();
+        f.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // The pairs by account, against the lines' own.
+        Figuras mostradas, esperadas;
+        db::Statement s(dm->Database1, "select PCCODIGO, sum(coalesce(LCVALORDEBITO, 0)), sum(coalesce(LCVALORCREDITO, 0)) "
+                                       "from ACBM19LC where PACODIGO = :e and LCLOTE = :l group by 1");
+        s.setParams({{"e", empresa}, {"l", lote}});
+        s.execute();
+        while (s.fetch())
+            mostradas[s.value(0).asString()] = {textoValor(s.value(1).asCurrency()), textoValor(s.value(2).asCurrency())};
+        std::map<QString, std::pair<Currency, Currency>> somas;
+        db::Statement e(dm->Database1, "select " + debito + ", " + credito + ", trunc(L.VALOR_CONTABIL, 2) " + lancadas + validas);
+        e.execute();
+        while (e.fetch()) {
+            somas[e.value(0).asString()].first += e.value(2).asCurrency();
+            somas[e.value(1).asString()].second += e.value(2).asCurrency();
+        }
+        for (const auto& [conta, v] : somas)
+            esperadas[conta] = {textoValor(v.first), textoValor(v.second)};
+        inv.conferir(QStringLiteral("Livro Fiscal, lançamentos por conta"), mostradas, esperadas);
+
+        // The lines without their code, named.
+        QStringList nomeados, semCodigo;
+        static const QRegularExpression nomeado(QStringLiteral("Documento (\\S+), série [^,]*, dia [^,]*, valor [^:]*: sem código contábil"));
+        for (const QString& m : mensagens.mid(antes))
+            for (auto i = nomeado.globalMatch(m); i.hasNext();)
+                nomeados << i.next().captured(1);
+        db::Statement n(dm->Database1, "select distinct trim(L.NUMERO_DOCUMENTO) " + selecao + " and coalesce(L.CODIGO_CONTABIL, 0) <= 0");
+        n.execute();
+        while (n.fetch())
+            semCodigo << n.value(0).asString();
+        nomeados.removeDuplicates();
+        inv.conferir(QStringLiteral("Livro Fiscal, linhas sem código contábil nomeadas"), ordenadas(nomeados), ordenadas(semCodigo));
+    }
+
     QStringList mensagens;
 };
 
@@ -548,6 +632,7 @@ TEST_P(MesesSorteadosTest, EveryStatementOfAGeneratedMonthKeepsToTheBook)
             sintegra(inv, empresa, m);
             pisCofins(inv, empresa, m);
             guiaEPP(inv, empresa, m);
+            livroFiscal(inv, empresa, m);
             // Reopened for the next company, as the main program opens it.
             fm().Close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -313,6 +313,9 @@ void GravadorMesFiscal::registros()
     m_fx.fornecedor({.codigo = "00050", .uf = "SC", .nome = "Ambos Comercio de Alimentos", .cnpj = "44.555.666/0001-81",
                      .ie = "252.333.446"});
     c.execute(QStringLiteral("update AUGC0501 set FTIPO = 'F' where FCOD in ('00010', '00050')"));
+    // Their accounts, which "Livro Fiscal" posts to.
+    c.execute(QStringLiteral("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE in ('00001', '00002', '00050')"));
+    c.execute(QStringLiteral("update AUGC0501 set FCTACTB = '21' where FCOD in ('00001', '00010', '00050')"));
 
     // Operations, as the commercial module registers them.
     const Colunas regime = {{"OFENQUADRAICMS", "A"}, {"COD_TRIB", "00"}, {"OFENQUADRAIPI", "A"}};
