@@ -425,6 +425,7 @@ protected:
                         QStringLiteral(
                             "select distinct lpad(trim(D.MEDOCUMENTO), 6, '0') from ALFM20IT I join ALFM20NF D on "
                             "D.FMNFCODIGO = I.FMNFCODIGO where coalesce(D.FMNFCANCELADO, 'N') <> 'S' "
+                            "and coalesce(D.FMNFCODSITUACAO, '') <> '04' "
                             "and D.FMNFMODELO in ('01', '04', '55') and coalesce(trim(I.PRCODIGO), '') = '' "
                             "and exists (select 1 from ALFM2001 L where L.FMNFCODIGO = D.FMNFCODIGO and L.IAUX2 = %1 "
                             "and coalesce(L.AUX1, '') <> 'ISS' and coalesce(L.FMCANCELADO, 'N') <> 'S' and %2 between %3 and %4)")
@@ -549,7 +550,8 @@ protected:
                                "else L.CODIGO_CONTABIL end";
         const QString credito = "case when L.TIPO_MOVIMENTO_ESC = 'S' then L.CODIGO_CONTABIL "
                                 "else cast(nullif(trim(F.FCTACTB), '') as integer) end";
-        const QString lancadas = selecao + " and coalesce(L.CODIGO_CONTABIL, 0) > 0 and "
+        // A line of less than a cent is a pair of nothing, which is not written.
+        const QString lancadas = selecao + " and coalesce(L.CODIGO_CONTABIL, 0) > 0 and trunc(L.VALOR_CONTABIL, 2) <> 0 and "
                                            "(L.TIPO_MOVIMENTO_ESC = 'E' or (L.TIPO_MOVIMENTO_ESC = 'S' and C.CODIGO_CLIENTE is not null))";
         const QString validas = QStringLiteral(" and %1 and %2")
                                     .arg(noPlano.arg(empresa).arg("coalesce(" + debito + ", 0)"),
