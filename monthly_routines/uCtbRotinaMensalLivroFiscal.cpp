@@ -144,15 +144,24 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
                                            "LFSITUACAO")
                                 .arg(frame::LinhaOuDocumentoCancelado(QStringLiteral("mov"), QStringLiteral("nf")),
                                      frame::SituacaoDaLinha(QStringLiteral("mov"), QStringLiteral("nf")));
+    // By item, a line without items (typed, or converted in another mode) is an
+    // item of its own: its value, its account and its operation.
+    const auto itemOuLinha = [](const char* coluna) {
+        return frame::ColunaItemOuLinha(QLatin1String(coluna), QStringLiteral("it"), QStringLiteral("mov"),
+                                        QStringLiteral("it"));
+    };
+    const QString operacaoItem = itemOuLinha("MEITCFOP");
+    const QString contaItem =
+        ug::LFContaPorMapeamento()
+            ? QStringLiteral("(select first 1 case when mov.TIPO_MOVIMENTO_ESC = 'E' then x.PCCODIGODEBITO else "
+                             "x.PCCODIGOCREDITO end from ACXC94XP x where x.XPID = 'T' and x.OFCODIGO = %1 and "
+                             "x.XPLOCAL = mov.FILIAL)")
+                  .arg(operacaoItem)
+            : itemOuLinha("FMITCONTACONTABIL");
     QString itemConta;
     if (porItem)
-        itemConta = ug::LFContaPorMapeamento()
-                        ? QStringLiteral(", (select first 1 case when mov.TIPO_MOVIMENTO_ESC = 'E' then "
-                                         "x.PCCODIGODEBITO else x.PCCODIGOCREDITO end from ACXC94XP x where "
-                                         "x.XPID = 'T' and x.OFCODIGO = it.MEITCFOP and x.XPLOCAL = mov.FILIAL) "
-                                         "as FMITCONTACONTABIL, it.MEITCFOP")
-                        : QStringLiteral(", it.FMITCONTACONTABIL, it.MEITCFOP");
-    m.sql = porItem ? QStringLiteral("select sum(it.FMITVALORCONTABIL) as VALOR_CONTABIL, ")
+        itemConta = QStringLiteral(", %1 as FMITCONTACONTABIL, %2 as MEITCFOP").arg(contaItem, operacaoItem);
+    m.sql = porItem ? QStringLiteral("select sum(%1) as VALOR_CONTABIL, ").arg(itemOuLinha("FMITVALORCONTABIL"))
                     : QStringLiteral("select distinct mov.VALOR_CONTABIL, ");
     m.sql += colunas + itemConta + QStringLiteral(" from ALFM2001 mov");
     m.sql += QStringLiteral(" left join ACBC15PC pc on pc.PCCODIGO = mov.CODIGO_CONTABIL and pc.PACODIGO = ") +
@@ -160,8 +169,9 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
     m.sql += QStringLiteral(" left join ALFM20NF nf on nf.FMNFCODIGO = mov.FMNFCODIGO"
                             " left join AUGC0501 f on f.FCOD = mov.EMITENTE"
                             " left join AUGC0301 c on c.CODIGO_CLIENTE = mov.EMITENTE");
-    m.sql += porItem ? QStringLiteral(" join ALFM20IT it on it.FMNFCODIGO = mov.FMNFCODIGO and it.FMAGRUPA = "
-                                      "mov.FMAGRUPA left join AFVC0901 Ope on Ope.COD_OP = it.MEITCFOP")
+    m.sql += porItem ? QStringLiteral(" left join ALFM20IT it on it.FMNFCODIGO = mov.FMNFCODIGO and it.FMAGRUPA = "
+                                      "mov.FMAGRUPA left join AFVC0901 Ope on Ope.COD_OP = %1")
+                           .arg(operacaoItem)
                      : QStringLiteral(" left join AFVC0901 Ope on Ope.COD_OP = mov.OPERACAO");
     // Another company may have a branch of the same code: its lines are its own.
     // A cancelled line (flagged, or of movement "C") is read, so the run names it.
@@ -202,8 +212,8 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
     if (porItem)
         m.sql += QStringLiteral(" group by ") +
                  QString(colunas).remove(QRegularExpression(QStringLiteral(" as [A-Z_0-9]+"))) +
-                 (ug::LFContaPorMapeamento() ? QStringLiteral(", it.MEITCFOP")
-                                             : QStringLiteral(", it.FMITCONTACONTABIL, it.MEITCFOP"));
+                 (ug::LFContaPorMapeamento() ? QStringLiteral(", ") + operacaoItem
+                                             : QStringLiteral(", %1, %2").arg(contaItem, operacaoItem));
 
     // The commercial module's "PR" documents, by item, summed per document; a
     // denied or cancelled one is marked as the registers would mark its book
