@@ -115,7 +115,6 @@ protected:
     }
     void TearDown() override
     {
-        dm->AtivarEmpresa(1);
         delete frame::dmRelCTB;
         ExportaGIATest<JanelaRelatoriosTest<ArquivoSintegraTest>>::TearDown();
     }
