@@ -337,8 +337,9 @@ void Condicoes::serieCupom(const ContextoRelatorio& ctx, const char* coluna)
 
 void Condicoes::semServicos(const ContextoRelatorio& ctx)
 {
+    // The GIA, its file and its balance too, so that they declare the ICMS the assessment assesses.
     if (ctx.relatorio == LivroSaida || ctx.relatorio == LivroEntrada || ctx.relatorio == "Apuração > ICMS"
-        || ctx.relatorio == "Apuração > IPI")
+        || ctx.relatorio == "Apuração > IPI" || ctx.relatorio == "Apuração > GIA")
         sql << QStringLiteral("coalesce(op.SERVICO, '') <> 'S' and "
                               "(coalesce(op.OFENQUADRAICMS, '') <> 'N' or coalesce(op.OFENQUADRAIPI, '') <> 'N')");
 }

@@ -55,6 +55,8 @@ extern const QString ApuracaoDaLinha;
 // The statement's line "alf" is not flagged cancelled (its document "nf"
 // joined and judged apart).
 extern const QString LinhaNaoCancelada;
+// The operation "op" withholds a tax the DIRF declares.
+extern const QString OperacaoRetencao;
 // The statement's item "it" of document "nf" counts: the document counts and
 // no line of the item's group is flagged cancelled.
 QString itemConta(const QString& it = QStringLiteral("it"));

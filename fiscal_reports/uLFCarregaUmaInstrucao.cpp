@@ -10,6 +10,14 @@
 
 namespace ctb::fiscal_reports {
 
+namespace mvto {
+
+const QString OperacaoRetencao = QStringLiteral(
+    "(op.OFCALCIRRF = 'S' or op.OFCALCINSS = 'S' or op.OFCALCCOFINS = 'S' or op.OFCALCCSLL = 'S' or "
+    "op.OFCALCPIS = 'S' or op.OFCALCISSQN = 'S')");
+
+}  // namespace mvto
+
 namespace {
 
 using namespace mvto;
@@ -29,10 +37,6 @@ const QString DocumentosRetencao =
                      "  left join ACEM14IT mi on (mi.DOCUMENTO = nf.MEDOCUMENTO and mi.COD_CLI = nf.MEEMITENTE\n"
                      "    and mi.SERIE = nf.MESERIE and mi.MELOCAL = nf.MELOCAL and mi.COD_OP = it.MEITCFOP\n"
                      "    and mi.CODIGOPRODUTO = it.PRCODIGO and mi.SEQUENCIA = it.MEITSEQUENCIA)\n");
-
-const QString OperacaoRetencao = QStringLiteral(
-    "(op.OFCALCIRRF = 'S' or op.OFCALCINSS = 'S' or op.OFCALCCOFINS = 'S' or op.OFCALCCSLL = 'S' or "
-    "op.OFCALCPIS = 'S' or op.OFCALCISSQN = 'S')");
 
 const QString DataDIRF =
     QStringLiteral("case when nf.FMNFINDOPERACAO = 'E' then nf.FMNFDATAMOVIMENTO else nf.FMNFDATADOCUMENTO end");

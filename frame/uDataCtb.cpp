@@ -36,6 +36,28 @@ void DestruirDataCtb()
     dmCtb = nullptr;
 }
 
+namespace {
+
+std::function<void(int, const QDate&)>& rotinaSaldosEmDia()
+{
+    static std::function<void(int, const QDate&)> rotina;
+    return rotina;
+}
+
+}  // namespace
+
+void InstalarSaldosEmDia(std::function<void(int empresa, const QDate& ate)> rotina)
+{
+    rotinaSaldosEmDia() = std::move(rotina);
+}
+
+void TrazerSaldosEmDia(int empresa, const QDate& ate)
+{
+    if (!rotinaSaldosEmDia())
+        throw std::logic_error("no rebuild of the stored balances is installed");
+    rotinaSaldosEmDia()(empresa, ate);
+}
+
 void RetornaCtbQuery(const QString& nome, db::DataSet*& query)
 {
     if (dmCtb && nome == u"quCtbHistorico")

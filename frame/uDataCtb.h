@@ -10,6 +10,7 @@
 #include "Query.h"
 
 #include <QDate>
+#include <functional>
 #include <vector>
 
 namespace ctb::frame {
@@ -141,6 +142,13 @@ private:
 QString RetornaIDSaldo(ctb::Currency saldo);
 // 2 x level + 1 blanks; nothing below level 0.
 QString RetornaIdentacaoConta(int nivel);
+
+// The company's stored balances in its own currency brought up to date up to
+// `ate`'s month, as every statement reads them, before the chart's balances tab
+// shows them: the reports, a floor above, install the rebuild when the module
+// loads; without one installed this raises std::logic_error.
+void TrazerSaldosEmDia(int empresa, const QDate& ate);
+void InstalarSaldosEmDia(std::function<void(int empresa, const QDate& ate)> rotina);
 
 // The labels of a DCTF code field ("06 - PIS/PASEP", ...), as its pick lists offer them.
 QStringList TabelaCodigosDCTF(const QString& field);

@@ -223,19 +223,29 @@ void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QStri
                                                       QStringLiteral("where PACODIGO = :e"),
                                                       {{QStringLiteral("e"), Empresa()}}));
     // Checked again after the questions: the lot is emptied only when the pairs
-    // can be posted on the account.
-    auto verificarDre = [contaDre] {
+    // can be posted on the account. Every listed account too, before the first
+    // pair: a stop halfway would leave the month half closed.
+    db::Query& q = j.quPesquisa;
+    auto verificarDre = [contaDre, &q] {
         if (contaDre < 1 || !ug::ContaAnalitica(Empresa(), contaDre))
             ug::MostraAviso(QStringLiteral("DRE Inválida. Operação Abortada!\rVerifique a conta DRE informada nos "
                                            "Dados da Empresa Processada.")
                                 + (contaDre < 1 ? QString() : u'\r' + ug::ContaInvalida()
                                                                   + QStringLiteral("\rConta: %1").arg(contaDre)),
                             true);
+        QString recusadas;
+        for (q.first(); !q.eof(); q.next()) {
+            const int conta = int(q.fieldByName(QStringLiteral("PCCODIGO")).asInteger());
+            if (!q.fieldByName(QStringLiteral("SCSALDOATUAL")).asCurrency().isZero()
+                && !ug::ContaAnalitica(Empresa(), conta))
+                recusadas += QStringLiteral("\rConta: %1").arg(conta);
+        }
+        if (!recusadas.isEmpty())
+            ug::MostraAviso(ug::ContaInvalida() + recusadas + QStringLiteral("\rNenhum saldo foi transferido."), true);
     };
     verificarDre();
     // The pairs close the month on its last day; a lot emptied first is checked
     // before anything of it goes.
-    db::Query& q = j.quPesquisa;
     ug::BloqueioLancamentos bloqueio;
     for (q.first(); !q.eof(); q.next()) {
         const QDate periodo = q.fieldByName(QStringLiteral("SCPERIODO")).asDate();
@@ -257,6 +267,7 @@ void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QStri
         EsvaziarLote(numeroLote, entradas);
         // The lot's entries are gone: the balances to close are what the rest hold.
         PesquisarCtbSaldos(j, mesAno, dre);
+        verificarDre();
     }
 
     ug::Log(kMarcaTransf, QStringLiteral("Obtendo código e nome da DRE (para historico)"));
@@ -270,44 +281,58 @@ void TransferirCtbSaldos(TfmCtbRotinaMensal& j, const QString& lote, const QStri
     const bool semHistorico = historico.trimmed().isEmpty();
     {
         db::ControlsDisabled congelada(q);
-        ExecucaoDocumentos execucao(q.recordCount(), QStringLiteral("Transferindo saldos..."));
-        for (q.first(); !q.eof(); q.next()) {
-            if (execucao.Cancelada())
-                return;
-            const Currency saldo = q.fieldByName(QStringLiteral("SCSALDOATUAL")).asCurrency();
-            if (saldo == Currency())
-                continue;
-            const int conta = int(q.fieldByName(QStringLiteral("PCCODIGO")).asInteger());
-            ug::DadosLancamento p;
-            p.conta = conta;
-            p.lote = numeroLote;
-            p.historico = semHistorico ? QStringLiteral("Transferido para conta ") + textoDre : historico;
-            p.data = q.fieldByName(QStringLiteral("SCPERIODO")).asDate();
-            p.fimDeMes = true;
-            p.contraPartida = contaDre;
-            p.empresa = Empresa();
-            p.centroCusto = -1;
-            p.tipo = QStringLiteral("P");
-            p.movimentoTipo = QStringLiteral("TS");
-            ug::DadosLancamento c = p;
-            (saldo < Currency() ? p.debito : p.credito) = saldo < Currency() ? -saldo : saldo;
-            (saldo < Currency() ? c.credito : c.debito) = saldo < Currency() ? -saldo : saldo;
-            c.conta = contaDre;
-            c.contraPartida = conta;
-            c.historico = semHistorico ? QStringLiteral("Transferido da conta ") + QString::number(conta) : historico;
-            c.tipo = QStringLiteral("C");
-            // Both rows and their links, or neither.
-            execucao.Documento([&] {
-                const int sequenciaP = ug::InserirCtbLancamento(p);
-                c.contraPartidaSequencia = sequenciaP;
-                const int sequenciaC = ug::InserirCtbLancamento(c);
-                Banco().execute(QStringLiteral("update ACBM19LC set LCCONTRAPARTIDASEQ = :c where PACODIGO = :e "
-                                               "and LCSEQUENCIA = :p and PCCODIGO = :conta"),
-                                {{QStringLiteral("c"), sequenciaC},
-                                 {QStringLiteral("e"), Empresa()},
-                                 {QStringLiteral("p"), sequenciaP},
-                                 {QStringLiteral("conta"), conta}});
-            });
+        int pares = 0;
+        for (q.first(); !q.eof(); q.next())
+            if (!q.fieldByName(QStringLiteral("SCSALDOATUAL")).asCurrency().isZero())
+                ++pares;
+        ExecucaoDocumentos execucao(pares, QStringLiteral("Transferindo saldos..."));
+        try {
+            for (q.first(); !q.eof(); q.next()) {
+                if (execucao.Cancelada())
+                    return;
+                const Currency saldo = q.fieldByName(QStringLiteral("SCSALDOATUAL")).asCurrency();
+                if (saldo == Currency())
+                    continue;
+                const int conta = int(q.fieldByName(QStringLiteral("PCCODIGO")).asInteger());
+                ug::DadosLancamento p;
+                p.conta = conta;
+                p.lote = numeroLote;
+                p.historico = semHistorico ? QStringLiteral("Transferido para conta ") + textoDre : historico;
+                p.data = q.fieldByName(QStringLiteral("SCPERIODO")).asDate();
+                p.fimDeMes = true;
+                p.contraPartida = contaDre;
+                p.empresa = Empresa();
+                p.centroCusto = -1;
+                p.tipo = QStringLiteral("P");
+                p.movimentoTipo = QStringLiteral("TS");
+                ug::DadosLancamento c = p;
+                (saldo < Currency() ? p.debito : p.credito) = saldo < Currency() ? -saldo : saldo;
+                (saldo < Currency() ? c.credito : c.debito) = saldo < Currency() ? -saldo : saldo;
+                c.conta = contaDre;
+                c.contraPartida = conta;
+                c.historico = semHistorico ? QStringLiteral("Transferido da conta ") + QString::number(conta) : historico;
+                c.tipo = QStringLiteral("C");
+                // Both rows and their links, or neither.
+                execucao.Documento([&] {
+                    const int sequenciaP = ug::InserirCtbLancamento(p);
+                    c.contraPartidaSequencia = sequenciaP;
+                    const int sequenciaC = ug::InserirCtbLancamento(c);
+                    Banco().execute(QStringLiteral("update ACBM19LC set LCCONTRAPARTIDASEQ = :c where PACODIGO = :e "
+                                                   "and LCSEQUENCIA = :p and PCCODIGO = :conta"),
+                                    {{QStringLiteral("c"), sequenciaC},
+                                     {QStringLiteral("e"), Empresa()},
+                                     {QStringLiteral("p"), sequenciaP},
+                                     {QStringLiteral("conta"), conta}});
+                });
+            }
+        } catch (const Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The failed pair is undone; those before it stay posted, and the user is told how many.
+            ug::MostraErro(ug::TratarExcecao(e)
+                           + QStringLiteral("\rTransferências lançadas antes da falha: %1 de %2. Nada mais foi lançado.")
+                                 .arg(execucao.Gravados())
+                                 .arg(execucao.Total()));
         }
     }
     if (Compartilhada().isActive())

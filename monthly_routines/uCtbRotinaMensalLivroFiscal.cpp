@@ -143,25 +143,24 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
                                            "LFSITUACAO")
                                 .arg(frame::LinhaOuDocumentoCancelado(QStringLiteral("mov"), QStringLiteral("nf")),
                                      frame::SituacaoDaLinha(QStringLiteral("mov"), QStringLiteral("nf")));
-    // By item, a line without a book document is an item of its own: its
-    // operation, its account and its value.
-    const QString semItem = QStringLiteral("it.FMITCODIGO is null");
-    const QString operacaoItem =
-        QStringLiteral("case when %1 then coalesce(nullif(mov.OFCODIGOITEM, ''), mov.OPERACAO) else it.MEITCFOP end")
-            .arg(semItem);
+    // By item, a line without items (typed, or converted in another mode) is an
+    // item of its own: its value, its account and its operation.
+    const auto itemOuLinha = [](const char* coluna) {
+        return frame::ColunaItemOuLinha(QLatin1String(coluna), QStringLiteral("it"), QStringLiteral("mov"),
+                                        QStringLiteral("it"));
+    };
+    const QString operacaoItem = itemOuLinha("MEITCFOP");
     const QString contaItem =
         ug::LFContaPorMapeamento()
             ? QStringLiteral("(select first 1 case when mov.TIPO_MOVIMENTO_ESC = 'E' then x.PCCODIGODEBITO else "
                              "x.PCCODIGOCREDITO end from ACXC94XP x where x.XPID = 'T' and x.OFCODIGO = %1 and "
                              "x.XPLOCAL = mov.FILIAL)")
                   .arg(operacaoItem)
-            : QStringLiteral("case when %1 then mov.CODIGO_CONTABIL else it.FMITCONTACONTABIL end").arg(semItem);
+            : itemOuLinha("FMITCONTACONTABIL");
     QString itemConta;
     if (porItem)
         itemConta = QStringLiteral(", %1 as FMITCONTACONTABIL, %2 as MEITCFOP").arg(contaItem, operacaoItem);
-    m.sql = porItem ? QStringLiteral("select sum(case when %1 then mov.VALOR_CONTABIL else it.FMITVALORCONTABIL end) "
-                                     "as VALOR_CONTABIL, ")
-                          .arg(semItem)
+    m.sql = porItem ? QStringLiteral("select sum(%1) as VALOR_CONTABIL, ").arg(itemOuLinha("FMITVALORCONTABIL"))
                     : QStringLiteral("select distinct mov.VALOR_CONTABIL, ");
     m.sql += colunas + itemConta + QStringLiteral(" from ALFM2001 mov");
     m.sql += QStringLiteral(" left join ACBC15PC pc on pc.PCCODIGO = mov.CODIGO_CONTABIL and pc.PACODIGO = ") +
@@ -178,8 +177,6 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
     // so is a line without its accounting code, which it cannot post.
     m.sql += QStringLiteral(" where mov.FILIAL = ") + m.valor(filial) + QStringLiteral(" and mov.IAUX2 = ") +
              m.valor(ug::dmGlobal->iEmpresaAtiva);
-    if (porItem)
-        m.sql += QStringLiteral(" and (it.FMITCODIGO is not null or mov.FMNFCODIGO is null)");
     if (j.ckLFContasOperacao->isChecked())
         m.sql += QStringLiteral(" and (Ope.CTA_CONTABIL > 0)");
     // Except a line posted before, read whatever it has become so the run can take

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 namespace ctb::test {
 
@@ -39,11 +40,11 @@ inline QStringList simplificadas(const QStringList& linhas)
     return out;
 }
 
-// The amounts of the first line that starts with `rotulo`.
-inline QStringList valoresDaLinha(const QStringList& linhas, const QString& rotulo)
+// The amounts of the line that starts with `rotulo`, the first unless `n` skips some.
+inline QStringList valoresDaLinha(const QStringList& linhas, const QString& rotulo, int n = 0)
 {
     for (const QString& l : linhas)
-        if (l.startsWith(rotulo))
+        if (l.startsWith(rotulo) && n-- == 0)
             return valoresImpressos(l);
     ADD_FAILURE() << "no line " << rotulo.toStdString();
     return {};
@@ -55,20 +56,33 @@ inline FigurasPorChave totaisPorUFImpressos(const QStringList& linhas)
 {
     FigurasPorChave out;
     for (const QString& l : linhas) {
-        const QStringList campos = l.split(' ');
+        QStringList campos = l.split(' ');
+        // A state whose lines leave part of their value unexplained is marked "*".
+        if (campos.size() > 1 && campos[0].startsWith('*'))
+            campos[0].remove(0, 1);
         if (campos.size() > 1 && campos[0].size() == 2 && valoresImpressos(l) == campos.mid(1))
             out[campos[0]] = campos.mid(1);
     }
     return out;
 }
 
-// A summary's subtotals ("CFOP: 05102 …", "UF: SC …"): their first `n` amounts by key.
+// A summary's subtotals ("CFOP: 05102 …", "UF: SC …"): their first `n` amounts by key,
+// added up where a key closes more than one run (two operations of one nature).
 inline FigurasPorChave subtotaisImpressos(const QStringList& linhas, const QString& rotulo, int n)
 {
-    FigurasPorChave out;
+    std::map<QString, std::vector<Currency>> somas;
     for (const QString& l : linhas)
-        if (l.startsWith(rotulo))
-            out[l.section(' ', 1, 1).remove('*')] = valoresImpressos(l).mid(0, n);
+        if (l.startsWith(rotulo)) {
+            std::vector<Currency>& soma = somas[l.section(' ', 1, 1).remove('*')];
+            const QStringList v = valoresImpressos(l).mid(0, n);
+            soma.resize(v.size());
+            for (int i = 0; i < v.size(); ++i)
+                soma[i] += dinheiro(v[i]);
+        }
+    FigurasPorChave out;
+    for (const auto& [chave, soma] : somas)
+        for (const Currency& c : soma)
+            out[chave] << textoValor(c);
     return out;
 }
 

@@ -414,8 +414,16 @@ TEST_F(LFApuracaoTributosTest, PisCofinsWithoutEntriesPrintsZerosAndAGroupFourRo
 
 class LFDeducoesTest : public LFApuracaoTributosTest {
 protected:
+    // A return of a sale typed in the book: an entry of operation 902 (type "D").
+    void devolucao(const char* numero, const char* filial, const char* valor, QDate dia = QDate(2024, 3, 10),
+                   const char* operacao = "902", const Colunas& colunas = {}, int empresa = 1)
+    {
+        fx->linhaLivro({.cfop = "01202", .movimento = "E", .valor = *Currency::parse(valor), .empresa = empresa,
+                        .numero = numero, .emitente = "00050", .operacao = operacao, .dataMovimento = dia, .serie = "1",
+                        .filial = filial, .colunas = colunas});
+    }
     // Exits of 1.000,00 with IPI 50, ICMS ST 30 and ICMS 120 in branch 01; returns
-    // of 300,00 in branch 01 and 500,00 in branch 02.
+    // of 300,00 in branch 01 and 500,00 in branch 02 in the book.
     void mes()
     {
         mesPisCofins();
@@ -429,14 +437,17 @@ protected:
                             .numero = numero, .emitente = "00050", .operacao = "501", .dataMovimento = dia,
                             .serie = "1", .filial = filial, .ipi = Currency(50), .substituicao = Currency(30)});
         }
-        fx->nota({.documento = "000500", .serie = "E1", .operacao = "902", .local = "01", .entradaSaida = "E",
-                  .total = Currency(300)});
-        fx->nota({.documento = "000501", .serie = "1", .operacao = "902", .local = "02", .entradaSaida = "E",
-                  .total = Currency(500)});
-        // Not a return, and a return of another month: neither counts.
-        fx->nota({.documento = "000502", .serie = "1", .operacao = "501", .local = "01", .total = Currency(70)});
-        fx->nota({.documento = "000503", .serie = "1", .operacao = "902", .local = "01", .data = QDate(2024, 4, 2),
-                  .entradaSaida = "E", .total = Currency(40)});
+        devolucao("000500", "01", "300");
+        devolucao("000501", "02", "500");
+        // Not a return, a return of another month, a cancelled one, a denied one and
+        // another company's: none counts. An invoice of a return is read through its book line alone.
+        devolucao("000502", "01", "70", dia, "101");
+        devolucao("000503", "01", "40", QDate(2024, 4, 2));
+        devolucao("000504", "01", "60", dia, "902", {{"FMCANCELADO", "S"}});
+        devolucao("000505", "01", "80", dia, "902", {{"FMCODSITUACAO", "04"}});
+        devolucao("000506", "01", "90", dia, "902", {}, 2);
+        fx->nota({.documento = "000507", .serie = "1", .operacao = "902", .local = "01", .entradaSaida = "E",
+                  .total = Currency(110)});
     }
     // The register searched with its deductions option ticked, the SPED box as
     // given: the option stands third, or fourth after the SPED box's own.
@@ -497,8 +508,7 @@ TEST_F(LFDeducoesTest, WithoutTheBranchEveryReturnCountsAndTheOptionMovesWithThe
 
 TEST_F(LFDeducoesTest, WithoutExitsTheBlockShowsOnlyTheReturns)
 {
-    fx->nota({.documento = "000500", .serie = "1", .operacao = "902", .local = "01", .entradaSaida = "E",
-              .total = Currency(300)});
+    devolucao("000500", "01", "300");
     const QStringList ls = comDeducoes();
     const QStringList b = bloco(ls);
     ASSERT_FALSE(b.isEmpty()) << ls.join('\n').toStdString();

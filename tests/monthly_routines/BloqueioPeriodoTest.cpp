@@ -421,6 +421,8 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
          q.fieldByName("SCPERIODO").setText(QStringLiteral("%1/24").arg(mes + 1, 2, 10, QChar(u'0')));
          if (bloqueado)
              t.driver.expectWarning(BloqueioDaJanela(QDate(2024, mes, 1)));
+         else
+             t.driver.expectWarning("Saldo da conta 38 gravado.");
          ledger::fmCtbPlanoContas->bbSalvar->click();
          if (bloqueado)
              q.cancel();

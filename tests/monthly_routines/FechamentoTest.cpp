@@ -357,11 +357,48 @@ TEST_F(FechamentoTest, AFailedPairLeavesNeitherRowAndKeepsThePairsBefore)
     commit();
     recusarEscrita("ACBM19LC", "before insert", "new.LCTIPO = 'C' and new.LCCONTRAPARTIDA = 52");
     TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsTransf);
+    // The stop says what stays posted.
     driver.expectError("falha forçada");
     transferir(f, "900");
+    EXPECT_TRUE(driver.seen().back().shown.text.contains(
+        "Transferências lançadas antes da falha: 2 de 3. Nada mais foi lançado."));
     aceitarEscritas();
     EXPECT_EQ(linhas("select LCTIPO || ' ' || PCCODIGO from ACBM19LC where LCLOTE = 900 order by LCSEQUENCIA"),
               (QStringList{"P 38", "C 33", "P 41", "C 33"}));
+}
+
+// Every listed account is checked before the first pair, and again after the
+// questions: a balance stored while the account was analytic, the account made
+// synthetic since (by another program, or by another clerk while the question
+// waits), stops the transfer naming it with nothing posted and the lot as it was.
+TEST_F(FechamentoTest, TheTransferChecksEveryAccountBeforeItsFirstPair)
+{
+    saldo(38, "500");
+    saldo(41, "20");
+    saldo(52, "-300");
+    exec("update ACBC15PC set PCTIPO = 'S' where PACODIGO = 1 and PCCODIGO = 52");
+    commit();
+    const QString recusa = "Conta Inválida. Lançamentos devem ser realizados apenas em contas analíticas.\r"
+                           "Conta: %1\rNenhum saldo foi transferido.";
+    TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsTransf);
+    driver.expectWarning(recusa.arg(52));
+    transferir(f, "900");
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'TS'"), 0);
+
+    exec("update ACBC15PC set PCTIPO = 'A' where PACODIGO = 1 and PCCODIGO = 52");
+    lancamento(70001, 900, QDate(2024, 3, 5));
+    commit();
+    db::Connection b(params);
+    b.open();
+    driver.expectQuestion("Lote já possui lançamentos digitados! Deseja excluir lançamentos do lote?", "Sim");
+    driver.expectQuestion("Tem certeza de que deseja excluir lançamentos do lote 900 ?", "Sim", [&] {
+        b.execute("update ACBC15PC set PCTIPO = 'S' where PACODIGO = 1 and PCCODIGO = 41");
+        b.shared().commit();
+    });
+    driver.expectWarning(recusa.arg(41));
+    transferir(f, "900");
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'TS'"), 0);
+    EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA = 70001"), 1);
 }
 
 // ---- deletion by lot and dates
