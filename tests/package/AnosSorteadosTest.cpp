@@ -27,17 +27,7 @@ namespace {
 
 // The invariants a drawn year breaks through faults open issues hold, each
 // named by what in the year meets the fault: each goes when its issue lands.
-std::vector<Conhecida> Conhecidas(const AnoContabilSorteado& ano)
-{
-    std::vector<Conhecida> out;
-    for (const MudancaSorteada& m : ano.mudancas)
-        if (m.tipo == MudancaPlano::OrdemMovida && m.outroRamo)
-            out.push_back({"^mês bloqueado .* depois das mudanças do plano$", 164,
-                           "conta movida para outro ramo muda os números de um mês bloqueado"});
-    // Entries without a cost centre are no row of the cost-centre movement.
-    out.push_back({"^Movimento por centro de custo de ", 164, "lançamentos sem centro de custo fora do movimento"});
-    return out;
-}
+std::vector<Conhecida> Conhecidas(const AnoContabilSorteado&) { return {}; }
 
 constexpr int Ano = AnoContabilSorteado::Ano;
 
@@ -441,8 +431,25 @@ TEST_P(AnosSorteadosTest, EveryStatementOfAGeneratedYearKeepsToTheEntries)
             gravador.lancar(l);
     gravador.bloquear(ano.mesBloqueado);
     const Figuras antes = balanceteDoMes(ano.mesBloqueado);
+    // The chart refuses a change only where it would move the locked month: an
+    // account moved to another group while it holds entries up to that month.
+    QStringList recusaveis;
+    for (const MudancaSorteada& m : ano.mudancas)
+        if (m.tipo == MudancaPlano::OrdemMovida && m.outroRamo &&
+            scalar("select count(*) from ACBM19LC where PACODIGO = 1 and PCCODIGO = :c and LCDATALANCAMENTO < :d",
+                   {{"c", m.conta}, {"d", QDate(Ano, ano.mesBloqueado, 1).addMonths(1)}})
+                    .asInt() > 0)
+            recusaveis << m.descricao();
     for (const MudancaSorteada& m : ano.mudancas)
         gravador.mudar(m);
+    QStringList recusadas;
+    for (const QString& r : gravador.mudancasRecusadas) {
+        recusadas << r.section(QStringLiteral(": "), 0, 0);
+        if (!r.contains(QStringLiteral("Período bloqueado para alterações: %1")
+                            .arg(QDate(Ano, ano.mesBloqueado, 1).toString("dd/MM/yyyy"))))
+            inv.quebrar(QStringLiteral("mudança do plano recusada sem nomear o mês bloqueado"), r.toStdString());
+    }
+    inv.conferir(QStringLiteral("mudanças do plano recusadas"), recusadas, recusaveis);
     for (const LancamentoSorteado& l : ano.lancamentos)
         if (l.data.month() > AnoContabilSorteado::MesDasMudancas)
             gravador.lancar(l);

@@ -42,10 +42,6 @@ std::vector<Conhecida> Conhecidas(const MesFiscalSorteado& mes)
     for (const DocumentoSorteado& d : mes.documentos) {
         const QString onde = QStringLiteral("^empresa %1, %2/2024: ").arg(d.empresa).arg(d.mes, 2, 10, QChar('0'));
         const bool conta = d.situacao == SituacaoSorteada::Normal;
-        // A service counts in the GIA file, which the registers leave out.
-        if (conta && d.tipo == TipoSorteado::Servico)
-            out.push_back({onde + "GIA, (linhas por CFOP|débitos contra a apuração de ICMS|saldo devedor contra a apuração de ICMS)$",
-                           163, "serviço no arquivo da GIA"});
     }
     return out;
 }

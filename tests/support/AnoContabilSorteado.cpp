@@ -442,10 +442,11 @@ void GravadorAnoContabil::mudar(const MudancaSorteada& m)
             break;
         }
     } catch (const std::exception& e) {
-        recusas << m.descricao() + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        mudancasRecusadas << m.descricao() + QStringLiteral(": ") + QString::fromUtf8(e.what());
     }
+    // A change the window refuses stays typed, its reason said.
     if (contas.isActive() && contas.state() != db::DataSetState::Browse) {
-        recusas << m.descricao() + QStringLiteral(": não gravada: ") + mensagens.mid(antes).join(u' ');
+        mudancasRecusadas << m.descricao() + QStringLiteral(": ") + mensagens.mid(antes).join(u' ');
         contas.cancel();
     }
     m_driver.collectMessages(nullptr);

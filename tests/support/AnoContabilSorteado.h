@@ -98,6 +98,8 @@ public:
 
     QStringList mensagens;
     QStringList recusas;
+    // The chart's changes its window refused, each with what it said.
+    QStringList mudancasRecusadas;
 
 private:
     void diario(const LancamentoSorteado& l);
