@@ -591,6 +591,19 @@ protected:
         for (const auto& [conta, v] : somas)
             esperadas[conta] = {textoValor(v.first), textoValor(v.second)};
         inv.conferir(QStringLiteral("Livro Fiscal, lançamentos por conta"), mostradas, esperadas);
+        if (qEnvironmentVariableIsSet("CTB_SORTEIO_MOSTRAR")) {
+            for (const char* sql : {"select CODIGO, FMNFCODIGO, FMAGRUPA, NUMERO_DOCUMENTO, VALOR_CONTABIL, ALIQ_ICMS, FMCSTICMS, CODIGO_FISCAL, VL_ICMS from ALFM2001 where IAUX2 = 2 and NUMERO_DOCUMENTO = '204005'",
+                                    "select FMITCODIGO, FMNFCODIGO, FMAGRUPA, FMITVALORCONTABIL, FMITICMSALIQUOTA, FMITCSTICMS, FMITCFOP, FMITICMSVALOR, FMITICMSBASE from ALFM20IT where FMNFCODIGO in (select FMNFCODIGO from ALFM2001 where NUMERO_DOCUMENTO = '204005')",
+                                    "select LCSEQUENCIA, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCDOCUMENTO, LCLOTE from ACBM19LC where LCLOTE = 704 and PACODIGO = 2"}) {
+                db::Statement d(dm->Database1, sql);
+                d.execute();
+                while (d.fetch()) {
+                    QStringList l;
+                    for (int i = 0; i < d.columnCount(); ++i) l << d.value(i).asString();
+                    std::cout << "DUMP " << l.join(" | ").toStdString() << std::endl;
+                }
+            }
+        }
 
         // The lines without their code, named.
         QStringList nomeados, semCodigo;
