@@ -633,6 +633,22 @@ TEST_P(MesesSorteadosTest, EveryStatementOfAGeneratedMonthKeepsToTheBook)
     gravador.registros();
     gravador.gravar(mes);
     inv.conferir(QStringLiteral("documentos recusados ao digitar ou converter"), gravador.recusas, QStringList());
+    // Every book document the conversions wrote is sound: its lines exactly the
+    // groups of its items, each group number on one line.
+    {
+        QStringList falhas;
+        db::Statement d(dm->Database1, "select FMNFCODIGO from ALFM20NF order by FMNFCODIGO");
+        d.execute();
+        while (d.fetch()) {
+            const int codigo = int(d.value(0).asInt());
+            for (const QString& f : VerificaLivroFiscal(dm->Database1, codigo))
+                falhas << QStringLiteral("documento %1: %2").arg(codigo).arg(f);
+            if (scalar("select count(*) from (select FMAGRUPA from ALFM2001 where FMNFCODIGO = :d group by FMAGRUPA "
+                       "having count(*) > 1)", {{"d", codigo}}).asInt() > 0)
+                falhas << QStringLiteral("documento %1: um grupo em mais de uma linha").arg(codigo);
+        }
+        inv.conferir(QStringLiteral("documentos do livro"), falhas, QStringList());
+    }
     for (int m : MesFiscalSorteado::Meses)
         for (int empresa : MesFiscalSorteado::Empresas) {
             dm->AtivarEmpresa(empresa);
