@@ -76,14 +76,15 @@ EditMask::EditMask(const QString& mask)
     }
 }
 
-QString EditMask::qtInputMask() const
+QString EditMask::qtInputMask(bool asWritten) const
 {
     if (isEmpty())
         return {};
     static const QString qtSpecial = QStringLiteral("AaNnXx90Dd#HhBb><!{}[]\\");
     QString out;
     Case current = Case::None;
-    for (const Position& p : m_positions) {
+    const int shown = asWritten && isDate() ? 6 + m_yearDigits : length();
+    for (const Position& p : m_positions.first(shown)) {
         if (p.literal) {
             if (qtSpecial.contains(p.ch))
                 out += u'\\';

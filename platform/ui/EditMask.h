@@ -30,8 +30,11 @@ public:
     QChar blank() const { return m_blank; }
     bool keepsLiterals() const { return m_keepLiterals; }
 
-    // The same mask in QLineEdit::setInputMask syntax.
-    QString qtInputMask() const;
+    // The same mask in QLineEdit::setInputMask syntax; `asWritten`: a date's year
+    // with the digits its mask writes, for showing it when nothing is typed in it.
+    QString qtInputMask(bool asWritten = false) const;
+    // The year digits a date's mask writes (2 or 4); 0 for any other mask.
+    int yearDigits() const { return m_yearDigits; }
 
     // Display text (one character per position, blank() where nothing was typed)
     // to the stored text: unfilled positions become spaces; literals are kept or

@@ -25,6 +25,10 @@ TEST(EditMask, TranslatesToQtInputMasks)
     };
     for (const auto& c : cases)
         EXPECT_EQ(EditMask(QString::fromUtf8(c.mask)).qtInputMask(), QString::fromUtf8(c.qt)) << c.mask;
+    // A date's year as its mask writes it, for showing a year of two digits.
+    EXPECT_EQ(EditMask(QStringLiteral("!99/99/00;1;_")).qtInputMask(true), QStringLiteral("00/00/99;_"));
+    EXPECT_EQ(EditMask(QStringLiteral("!99/99/9999;1;_")).qtInputMask(true), QStringLiteral("00/00/0000;_"));
+    EXPECT_EQ(EditMask(QStringLiteral("99/9999;0;_")).qtInputMask(true), QStringLiteral("00/0000;_"));
 }
 
 TEST(EditMask, StoresWithOrWithoutLiteralsAndBlanks)
