@@ -538,8 +538,9 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
          [&] {
              exec("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
                   "LCDATALANCAMENTO, LCDATAINCLUSAO, PACODIGO, LCHISTORICO, LCMOVIMENTOTIPO, LCFATURAMENTO) "
-                  "select gen_id(GEN_LCSEQUENCIA, 1), 9, 800, 0, TOTAL_DOC, DATA, DATA, 3, 'Faturamento da 3', 'CR', "
-                  "LCFATURAMENTO from ACBM19LC where PACODIGO = 1 and LCFATURAMENTO is not null");
+                  "select gen_id(GEN_LCSEQUENCIA, 1), PCCODIGO, 800, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
+                  "LCDATALANCAMENTO, 3, 'Faturamento da 3', 'CR', LCFATURAMENTO from ACBM19LC "
+                  "where PACODIGO = 1 and LCFATURAMENTO is not null");
              ASSERT_GT(scalar("select count(*) from ACBM19LC where PACODIGO = 3 and LCFATURAMENTO is not null").asInt(),
                        0);
              commit();
