@@ -184,13 +184,23 @@ QString Historico(const QString& documento, const QString& serie, const QString&
     return h;
 }
 
+// The company's entries of a document's key, by their index: the key's index
+// was made over entries that held none, and its statistics, kept until a restore,
+// would send the engine through the company's every entry.
+const QString kDoDocumento = QStringLiteral(
+    "from ACBM19LC where LCFATURAMENTO = :k and PACODIGO = :e plan (ACBM19LC index (IX_ACBM19LC_FATURAMENTO))");
+
 // What earlier runs posted for the document `chave` in the company: the
 // periods locked for accounting its entries lie in (none: it may be replaced).
 QStringList PeriodosDosAnteriores(int empresa, const QString& chave)
 {
+    db::Statement s(ug::dmGlobal->Database1, QStringLiteral("select LCDATALANCAMENTO ") + kDoDocumento,
+                    &ug::dmGlobal->IBTransaction1());
+    s.setParams({{QStringLiteral("e"), empresa}, {QStringLiteral("k"), chave}});
+    s.execute();
     ug::BloqueioLancamentos anteriores;
-    anteriores.Lancamentos(QStringLiteral("PACODIGO = :e and LCFATURAMENTO = :k"),
-                           {{QStringLiteral("e"), empresa}, {QStringLiteral("k"), chave}});
+    while (s.fetch())
+        anteriores.Data(empresa, s.value(0).asDate());
     return anteriores.Periodos();
 }
 
@@ -207,11 +217,11 @@ public:
 private:
     db::Statement m_bloco{ug::dmGlobal->Database1,
                           QStringLiteral("execute block (e smallint = :e, k varchar(20) = :k) as "
-                                         "declare variable s integer; begin "
-                                         "for select LCSEQUENCIA from ACBM19LC where PACODIGO = :e and "
-                                         "LCFATURAMENTO = :k into :s do begin "
-                                         "delete from ACBM19LCRE where LCCODIGO = :s and PACODIGO = :e; "
-                                         "delete from ACBM19LC where LCSEQUENCIA = :s; end end")};
+                                         "declare variable s integer; begin for select LCSEQUENCIA ")
+                              + kDoDocumento
+                              + QStringLiteral(" into :s do begin "
+                                               "delete from ACBM19LCRE where LCCODIGO = :s and PACODIGO = :e; "
+                                               "delete from ACBM19LC where LCSEQUENCIA = :s; end end")};
 };
 
 }  // namespace
