@@ -306,21 +306,23 @@ TEST_F(RegistroAlteradoTest, AMirrorAnotherClerkChangedRefusesTheSaveOfBothLegs)
         confirmar();
         EXPECT_EQ(linhas(b, ambas), deB);
         EXPECT_EQ(auditoria(), antes);
-        // A's list shows both legs as stored.
+        // A's list shows both legs as stored (a leg B deleted may stay listed until
+        // the list is searched again).
         EXPECT_EQ(q.state(), DataSetState::Browse);
         ASSERT_TRUE(q.locate("LCSEQUENCIA", {p}));
         EXPECT_NE(q.fieldByName("LCHISTORICO").asString(), "minha versão");
-        if (q.locate("LCSEQUENCIA", {espelho})) {
-            Statement s(b, QString("select LCLOTE, LCDATALANCAMENTO, LCVALORCREDITO, LCHISTORICO from ACBM19LC "
-                                   "where LCSEQUENCIA = %1")
-                               .arg(espelho));
-            s.execute();
-            ASSERT_TRUE(s.fetch());
+        Statement s(b, QString("select LCLOTE, LCDATALANCAMENTO, LCVALORCREDITO, LCHISTORICO from ACBM19LC "
+                               "where LCSEQUENCIA = %1")
+                           .arg(espelho));
+        s.execute();
+        if (s.fetch()) {
+            ASSERT_TRUE(q.locate("LCSEQUENCIA", {espelho}));
             for (int i = 0; i < 4; ++i) {
                 const Field& f = q.fieldByName(s.column(i).name);
                 EXPECT_EQ(f.value(), f.coerce(s.value(i))) << f.fieldName().toStdString();
             }
         }
+        s.close();
         // Saved again over what B left, A's pair goes through (a leg B deleted is said missing).
         ASSERT_TRUE(q.locate("LCSEQUENCIA", {p}));
         q.edit();
