@@ -170,50 +170,7 @@ void LimparClientDataSet(ClientDataSet& dados)
 
 // ---------------------------------------------------------------- parents
 
-namespace {
-
-// Classifications compare as the database compares them: trailing blanks do not count.
-QString semBrancosFinais(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == u' ')
-        --n;
-    return s.left(n);
-}
-
-// The nearest synthetic account before `ordenacao` (in classification order)
-// with a level below `nivel`; 0 when there is none.
-qint64 superiorSintetica(const std::vector<SinteticaPlano>& sinteticas, const QString& ordenacao, int nivel)
-{
-    const QString chave = semBrancosFinais(ordenacao);
-    auto i = std::lower_bound(sinteticas.begin(), sinteticas.end(), chave,
-                              [](const SinteticaPlano& s, const QString& k) { return s.ordenacao < k; });
-    while (i != sinteticas.begin()) {
-        --i;
-        if (i->nivel.trimmed().toInt() < nivel)
-            return i->codigo;
-    }
-    return 0;
-}
-
-}  // namespace
-
-std::vector<SinteticaPlano> SinteticasPlano(int empresa)
-{
-    std::vector<SinteticaPlano> r;
-    Statement s(ug::dmGlobal->Database1,
-                QStringLiteral("select pc.PCCODIGO, pc.PCORDENACAO, coalesce(pc.pcnivel, 0) as PCNIVEL "
-                               "from ACBC15PC pc where pc.PCTIPO = 'S' and pc.PACODIGO = :empresa "
-                               "and pc.PCORDENACAO is not null order by pc.PCORDENACAO"));
-    s.setParam(QStringLiteral("empresa"), empresa);
-    s.execute();
-    while (s.fetch())
-        r.push_back({semBrancosFinais(s.value(1).asString()), s.value(0).asInt(), s.value(2).asString()});
-    // The walk searches by this order: the same comparison sorts.
-    std::stable_sort(r.begin(), r.end(),
-                     [](const SinteticaPlano& a, const SinteticaPlano& b) { return a.ordenacao < b.ordenacao; });
-    return r;
-}
+std::vector<SinteticaPlano> SinteticasPlano(int empresa) { return frame::RamosPlano(empresa); }
 
 qint64 RetornaCodContaSuperiorPlano(int empresa, const std::vector<ContaConsulta>& contas, std::size_t atual,
                                    const std::vector<SinteticaPlano>* sinteticas)
@@ -229,19 +186,10 @@ qint64 RetornaCodContaSuperiorPlano(int empresa, const std::vector<ContaConsulta
         ug::Log(mark, QStringLiteral("***FIM"));
         return 0;
     }
-    qint64 superior = -1;
-    if (conta.tipo == u"A" && atual > 0) {
-        std::size_t i = atual;
-        do
-            --i;
-        while (i > 0 && contas[i].tipo == u"A");
-        superior = contas[i].codigo;
-    } else if (conta.tipo == u"S") {
-        bool numero = false;
-        const int nivel = conta.nivel.trimmed().toInt(&numero);
-        if (numero && nivel > 1)
-            superior = superiorSintetica(sinteticas ? *sinteticas : SinteticasPlano(empresa), conta.ordenacao, nivel);
-    }
+    // The classification, not the rows' order: an account listed after another
+    // branch's accounts still adds into its own branch.
+    const qint64 superior =
+        frame::RamoDaConta(sinteticas ? *sinteticas : SinteticasPlano(empresa), conta.ordenacao);
     ug::Log(mark, QStringLiteral("***FIM"));
     return superior;
 }

@@ -7,6 +7,7 @@
 
 #include "ClientDataSet.h"
 #include "Currency.h"
+#include "uRamosPlano.h"
 
 #include <QString>
 #include <vector>
@@ -50,17 +51,13 @@ struct ContaConsulta {
     ctb::Currency sldAnterior, movDebitos, movCreditos, sldAtual;
 };
 
-// The parent code of contas[atual]: an analytic account's nearest preceding
-// non-analytic row (or the first row); a synthetic account's nearest preceding
-// synthetic account of the company with a lower level, 0 when there is none; -1
-// for anything else. A blank or "0" classification warns and gives 0.
-// `sinteticas`, the company's synthetic accounts as SinteticasPlano reads them,
-// spares a read of the chart for each synthetic account of a long list.
-struct SinteticaPlano {
-    QString ordenacao;  // trailing blanks dropped
-    qint64 codigo = 0;
-    QString nivel;
-};
+// The parent code of contas[atual]: the synthetic account of the company whose
+// classification the account's extends, the longest such (frame::RamoDaConta),
+// wherever the rows' order puts it; 0 when none does. A blank or "0"
+// classification warns and gives 0. `sinteticas`, the company's synthetic
+// accounts as SinteticasPlano reads them, spares a read of the chart for each
+// account of a long list.
+using SinteticaPlano = frame::RamoPlano;
 std::vector<SinteticaPlano> SinteticasPlano(int empresa);
 qint64 RetornaCodContaSuperiorPlano(int empresa, const std::vector<ContaConsulta>& contas, std::size_t atual,
                                    const std::vector<SinteticaPlano>* sinteticas = nullptr);

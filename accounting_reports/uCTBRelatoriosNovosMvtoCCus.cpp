@@ -20,9 +20,10 @@ namespace {
 
 const QString Marca = QStringLiteral("[TfmCTBRelatoriosNovos.GerarMvtoCentroCustoConta]");
 
-// Debits minus credits of one account and cost centre over the companies, from
-// `inicio` to `fim`, under the extra conditions. A missing cost centre is
-// compared by equality, so it finds nothing.
+// Debits and credits of one account and cost centre over the companies, from
+// `inicio` to `fim`, under the extra conditions. The cost centre is the
+// register's: a null one stands for the entries without a cost centre, or with
+// one the register lacks, as the trial balance's detail groups them.
 struct Soma {
     Currency debito, credito;
 };
@@ -39,7 +40,8 @@ Soma somar(Query& q, const SelecaoEmpresas& empresas, qint64 conta, const Value&
     AbrirComCondicoes(q,
                       QStringLiteral("select coalesce(sum(lc.lcvalordebito), 0) as DEBITO, "
                                      "coalesce(sum(lc.lcvalorcredito), 0) as CREDITO from acbm19lc lc "
-                                     "where lc.pccodigo = :CONTA and lc.cccodigo = :CCUSTO "
+                                     "left join augc19cc cc on cc.cccodigo = lc.cccodigo "
+                                     "where lc.pccodigo = :CONTA and cc.cccodigo is not distinct from :CCUSTO "
                                      "and lc.lcdatalancamento between :DATA_INI and :DATA_FIN") +
                           c.sql,
                       c, titulo);
@@ -69,7 +71,9 @@ void GravarRegistroMvtoCentroCusto(DadosRelatorio& dados, int sequencia, int emp
     cds.append();
     cds.fieldByName(QStringLiteral("SEQUENCIA")).setAsInteger(sequencia);
     cds.fieldByName(QStringLiteral("PACODIGO")).setAsInteger(empresa);
-    cds.fieldByName(QStringLiteral("CCCODIGO")).setAsInteger(centroCusto.isNull() ? 0 : centroCusto.asInt());
+    // The entries without a cost centre: no code, "Não Especificado".
+    if (!centroCusto.isNull())
+        cds.fieldByName(QStringLiteral("CCCODIGO")).setAsInteger(centroCusto.asInt());
     cds.fieldByName(QStringLiteral("CCDESCRICAO")).setAsString(descricaoCentroCusto.trimmed());
     cds.fieldByName(QStringLiteral("PCCODIGO")).setAsInteger(conta);
     cds.fieldByName(QStringLiteral("PCDESCRICAO")).setAsString(descricaoConta.trimmed());
@@ -109,14 +113,15 @@ void GerarMvtoCentroCustoConta(DadosRelatorio& dados, const OpcoesListagens& opc
     Query& lista = ug::dmGlobal->quGeral;
     try {
         AbrirComCondicoes(lista,
-                          QStringLiteral("select lc.pccodigo as PCCODIGO, lc.cccodigo as CCCODIGO, "
-                                         "max(cc.ccdescricao) as CCDESCRICAO, max(pc.pcdescricao) as PCDESCRICAO, "
+                          QStringLiteral("select lc.pccodigo as PCCODIGO, cc.cccodigo as CCCODIGO, "
+                                         "coalesce(max(cc.ccdescricao), 'Não Especificado') as CCDESCRICAO, "
+                                         "max(pc.pcdescricao) as PCDESCRICAO, "
                                          "max(pc.pctipo) as PCTIPO from acbm19lc lc "
                                          "left join acbc15pc pc on pc.pacodigo = lc.pacodigo "
                                          "and pc.pccodigo = lc.pccodigo "
                                          "left join augc19cc cc on cc.cccodigo = lc.cccodigo "
                                          "where lc.lcdatalancamento between :DATA_INI and :DATA_FIN") +
-                              c.sql + QStringLiteral(" group by lc.pccodigo, lc.cccodigo order by 1, 2"),
+                              c.sql + QStringLiteral(" group by lc.pccodigo, cc.cccodigo order by 1, 2"),
                           c, QStringLiteral("Contas do Mvto. Centro de Custo: \r"));
     } catch (const Abort&) {
         throw;

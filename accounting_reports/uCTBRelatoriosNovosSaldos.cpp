@@ -15,6 +15,7 @@
 #include "uTextos.h"
 #include "uCTBRelatoriosNovosRastreio.h"
 #include "uSaldosEmDia.h"
+#include "uDataCtb.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -486,6 +487,16 @@ void SaldosEmDia(int empresaSaldos, const QDate& ate)
         return;
     atualizarMeses(empresaSaldos, QStringLiteral("00"), std::nullopt, ate, Limites{});
 }
+
+namespace {
+
+// The chart's balances tab, a floor below, reads the balances as the statements do.
+const bool SaldosEmDiaInstalados = [] {
+    frame::InstalarSaldosEmDia([](int empresa, const QDate& ate) { SaldosEmDia(empresa, ate); });
+    return true;
+}();
+
+}  // namespace
 
 void InserirLancamentosEmMoedaTmp(const QDate& primeiroDia, const QDate& ultimoDia, const QString& moeda,
                                   const QString& filtroCopia, const db::Params& valoresCopia)

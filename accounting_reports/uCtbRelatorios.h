@@ -74,6 +74,11 @@ public:
     int AtualizaSaldoContas(const QDate& primeiroDia, const QDate& ultimoDia, const QDate& mesData,
                             const QString& moeda);
     int CtbVerificarSaldosPeriodo();
+    // Before the window's own rebuild: the stored balances in the company's
+    // currency brought up to date up to the last entry date's month, as every
+    // statement brings them; in another currency, months older than the entries
+    // stop the run naming them.
+    void TrazerSaldosEmDia();
 
     ui::PageControl* pcSelecao;
     ui::TabSheet *tsSelecao, *tsOutras;

@@ -48,6 +48,7 @@ void TfmCtbRelatorios::GerarRelatorio(bool imprimir)
                         false);
         falhas = CtbVerificarSaldosPeriodo();
     } else {
+        TrazerSaldosEmDia();
         falhas = AtualizaSaldoContas(DataObrigatoria(mdDataLInicio), DataObrigatoria(mdDataLFinal),
                                      ug::dmGlobal->dDataProcessamento, edMoeda->text().trimmed());
     }

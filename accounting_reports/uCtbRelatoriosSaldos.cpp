@@ -8,6 +8,7 @@
 #include "PtBr.h"
 #include "Udatamod.h"
 #include "uCancelamento.h"
+#include "uCTBRelatoriosNovosBalancete.h"
 #include "uCTBRelatoriosNovosSaldos.h"
 #include "uSaldosEmDia.h"
 #include "uDados.h"
@@ -112,6 +113,14 @@ int TfmCtbRelatorios::AtualizaSaldoContas(const QDate& primeiroDia, const QDate&
     return falhas;
 }
 
+void TfmCtbRelatorios::TrazerSaldosEmDia()
+{
+    SelecaoEmpresas sel;
+    sel.empresas = {ug::dmGlobal->iEmpresaAtiva};
+    sel.moeda = edMoeda->text().trimmed();
+    SaldosEmDia(sel, DataObrigatoria(mdDataLFinal));
+}
+
 int TfmCtbRelatorios::CtbVerificarSaldosPeriodo()
 {
     const QDate inicio = DataObrigatoria(mdDataLInicio);
@@ -122,6 +131,7 @@ int TfmCtbRelatorios::CtbVerificarSaldosPeriodo()
                            SimNao, u"Não") != u"Sim")
         throw Abort();
     const QString moeda = edMoeda->text().trimmed();
+    TrazerSaldosEmDia();
     OcultarProgresso ocultar;
     ug::PreparaSplashForm(100, QStringLiteral("Aguarde..."), QStringLiteral("Mostrar"));
     int falhas = 0;
@@ -141,6 +151,7 @@ void TfmCtbRelatorios::AtualizarSaldos()
     ui::WaitCursor ampulheta;
     int falhas = 0;
     try {
+        TrazerSaldosEmDia();
         falhas = AtualizaSaldoContas(DataObrigatoria(mdDataLInicio), DataObrigatoria(mdDataLFinal),
                                      ug::dmGlobal->dDataProcessamento, edMoeda->text().trimmed());
     } catch (const Abort&) {

@@ -16,7 +16,6 @@
 #include "Scaled.h"
 #include "uDados.h"
 #include "uLFCarregaMvtoFiscal.h"
-#include "uLFContaNosTotais.h"
 #include "uLFRelatorios64.h"
 #include "uLFRelatorios64OutrasOpcoes.h"
 #include "uLFRelatoriosRotinas.h"
@@ -165,43 +164,47 @@ QString linhaDeducao(const QString& rotulo, const Scaled& v)
     return esquerda(rotulo, 81) + ptbr::formatNumber(v, Formato).rightJustified(21, u' ');
 }
 
+// The book's totals by CFOP of one direction under the window's filters, of
+// the operations `tipos` alone: what its register counts, the company's own.
+std::unique_ptr<db::Query> porCFOP(const ContextoRelatorio& ctx, bool saida, const QString& tipos)
+{
+    std::unique_ptr<db::Query> q =
+        CarregaMvtoFiscal(ctx, FiltroDe(ctx).comMovimento(saida ? QStringLiteral("S") : QStringLiteral("E")),
+                          FlagsLF{.bEntrada = !saida, .bSaida = saida, .bAgruparCFOP = true});
+    ug::AlocaFiltro(QStringLiteral("op.tipo_op in (%1)").arg(tipos), *q);
+    q->open();
+    return q;
+}
+
 void deducoes(TfmLFRelatorios64& janela, const ContextoRelatorio& ctx)
 {
     ug::Log(MarcaPisCofins, QStringLiteral("Mostrar Outras Deduções da Base PIS/COFINS"));
+    const QString vendas = QStringLiteral("'1','2','4','7','8'");
     Currency receita, ipi, icmsST, icms;
     {
-        std::unique_ptr<db::Query> q = CarregaMvtoFiscal(ctx, FiltroDe(ctx).comMovimento(QStringLiteral("S")),
-                                                         FlagsLF{.bSaida = true, .bAgruparCFOP = true});
-        ug::AlocaFiltro(QStringLiteral("op.tipo_op in ('1','2','4','7','8')"), *q);
-        q->open();
-        for (q->first(); !q->eof(); q->next()) {
+        std::unique_ptr<db::Query> q = porCFOP(ctx, true, vendas);
+        for (q->first(); !q->eof(); q->next())
             receita += q->fieldByName(QStringLiteral("VLR_CONTABIL")).asCurrency();
+    }
+    // The sales' IPI and ICMS as the ICMS assessment counts them: a service's
+    // ISSQN, kept in those columns, is no ICMS or IPI.
+    {
+        ContextoRelatorio icmsIpi = ctx;
+        icmsIpi.relatorio = QStringLiteral("Apuração > ICMS");
+        std::unique_ptr<db::Query> q = porCFOP(icmsIpi, true, vendas);
+        for (q->first(); !q->eof(); q->next()) {
             ipi += q->fieldByName(QStringLiteral("IPI")).asCurrency();
             icmsST += q->fieldByName(QStringLiteral("ICMS_ST")).asCurrency();
             icms += q->fieldByName(QStringLiteral("ICMS")).asCurrency();
         }
     }
-    // The returns of the branch asked for, as the revenue they come off is.
-    QString condicao = QStringLiteral(
-        "where mov.data between :dataDe and :dataAte and oper.Tipo_OP = 'D' "
-        "and (mov.serie_doc starting with 'E' or mov.serie_doc = '1')");
-    db::Params valores = {{QStringLiteral("dataDe"), ctx.dataDe.value_or(QDate())},
-                          {QStringLiteral("dataAte"), ctx.dataAte.value_or(QDate())}};
-    if (!ctx.filial.trimmed().isEmpty()) {
-        condicao += QStringLiteral(" and mov.LOCAL_DOC = :filial");
-        valores.emplace_back(QStringLiteral("filial"), ctx.filial.trimmed());
+    // The returns as the entries' register counts them, typed ones too.
+    Currency devolucoes;
+    {
+        std::unique_ptr<db::Query> q = porCFOP(ctx, false, QStringLiteral("'D'"));
+        for (q->first(); !q->eof(); q->next())
+            devolucoes += q->fieldByName(QStringLiteral("VLR_CONTABIL")).asCurrency();
     }
-    // The base module's one-value readers take a bare table; this one needs the join.
-    // Each return in cents, as the registers carry the revenue it comes off.
-    std::unique_ptr<db::Query> q = ug::CriarIbQuery();
-    q->setSql(QStringLiteral("select %1 from ACEM1401 mov\n"
-                             "  left join AFVC0901 oper on (oper.cod_op = mov.operacao_doc)\n")
-                  .arg(frame::SomaCentavos(QStringLiteral("mov.total_produtos")))
-              + condicao);
-    for (const auto& [nome, v] : valores)
-        q->setParam(nome, v);
-    q->open();
-    const Currency devolucoes = q->eof() ? Currency() : q->fields().at(0)->asCurrency();
 
     Currency pisNormal, cofinsNormal;
     for (const char* g : Saidas.grupos) {

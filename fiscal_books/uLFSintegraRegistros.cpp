@@ -611,7 +611,9 @@ QString InstrucaoRegistro54()
                // An item is declared with its own line (document and group): a
                // service item's line, "ISS", is not.
                "select distinct I.FMITCODIGO,%1\n"
-               "  D.FMNFMODELO, D.MESERIE, D.MEDOCUMENTO, O.COD_NATUREZA, I.FMITCSTICMS, I.PRCODIGO, I.FMITQUANTIDADE,\n"
+               // An item without an operation (or one without a nature) under its own CFOP.
+               "  D.FMNFMODELO, D.MESERIE, D.MEDOCUMENTO, coalesce(O.COD_NATUREZA, I.FMITCFOP) as COD_NATUREZA,\n"
+               "  I.FMITCSTICMS, I.PRCODIGO, I.FMITQUANTIDADE,\n"
                // Each amount in the registers' cents.
                "  %6, I.FMITICMSALIQUOTA\n"
                "from ALFM20IT I\n"

@@ -424,14 +424,15 @@ std::optional<ug::BloqueioLancamentos> BloqueioDaConversao(const FiltroConversao
     return bloqueio;
 }
 
-// A document done: the window's count moves on; true when the user cancelled.
-bool documentoConvertido(TfmLFConversao& w, int processados, int total)
+// A document done: the window's count moves on; true when the user cancelled,
+// told how many were converted (not those refused).
+bool documentoConvertido(TfmLFConversao& w, int processados, int convertidos, int total)
 {
     w.prProgesso->setValue(w.prProgesso->value() + 1);
     w.stInfo->setPanelText(1, QStringLiteral("Documento(s) Processado(s): %1").arg(processados));
     w.repaint();
     ug::PreparaSplashForm(0, TextoConvertendo, QStringLiteral("Incrementar"));
-    if (!ug::CanceladoPeloUsuario(QStringLiteral("Documentos convertidos: %1 de %2.").arg(processados).arg(total)))
+    if (!ug::CanceladoPeloUsuario(QStringLiteral("Documentos convertidos: %1 de %2.").arg(convertidos).arg(total)))
         return false;
     ug::CarregaLFMovimento(0, QStringLiteral("IMP"));
     return true;
@@ -465,7 +466,7 @@ void ConverterDocumentos(TfmLFConversao& w, db::DataSet& ds, int total, const Pe
             const int processados = ds.recNo();
             ds.next();
             ug::dmGlobal->IBTransaction1().commitRetaining();
-            if (documentoConvertido(w, processados, total)) {
+            if (documentoConvertido(w, processados, convertidos, total)) {
                 substituidas.dizer();
                 return;
             }

@@ -155,7 +155,7 @@ Colunas colunasNatureza()
 QString selecaoNatureza()
 {
     return QStringLiteral("select\n  it.MEITCFOP as OPERACAO,\n")
-           + marcado("op.COD_NATUREZA", diferenca(QStringLiteral("it."), true), "0", "CFOP")
+           + marcado(QLatin1String(CFOPDaOperacao), diferenca(QStringLiteral("it."), true), "0", "CFOP")
            + QStringLiteral("  op.DESC_NATUREZA as DESC_NATUREZA,\n") + colunas(colunasNatureza()) + CamposLinha;
 }
 
@@ -264,10 +264,9 @@ Texto texto(InstrucaoMvto instrucao)
                     + QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = it.MEEMITENTE)\n"
                                      "  left join AUGC0501 forn on (forn.FCOD = it.MEEMITENTE)\n"
                                      "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
-                {QStringLiteral("op.COD_NATUREZA is not null"), itemConta()},
-                QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
-                    + QStringLiteral("\norder by 1"),
-                {QStringLiteral("op.COD_NATUREZA is not null")}};
+                {itemConta()},
+                QStringLiteral("group by it.MEITCFOP, %1, op.DESC_NATUREZA").arg(QLatin1String(CFOPDaOperacao))
+                    + CampoGroup + QStringLiteral("\norder by 1, 2")};
     case InstrucaoMvto::PorCFOP:
         return {QStringLiteral("select\n") + marcado("alf.CODIGO_FISCAL", difLivro, "0.005", "CFOP") + conjuntoCFOP()
                     + CamposLinha + livro,
@@ -336,12 +335,18 @@ void Condicoes::serieCupom(const ContextoRelatorio& ctx, const char* coluna)
     valor(QStringLiteral("serieCupom"), excluida);
 }
 
-void Condicoes::semServicos(const ContextoRelatorio& ctx)
+void Condicoes::semServicos(const ContextoRelatorio& ctx, bool linha)
 {
+    // The GIA, its file and its balance too, so that they declare the ICMS the assessment assesses.
     if (ctx.relatorio == LivroSaida || ctx.relatorio == LivroEntrada || ctx.relatorio == "Apuração > ICMS"
-        || ctx.relatorio == "Apuração > IPI")
+        || ctx.relatorio == "Apuração > IPI" || ctx.relatorio == "Apuração > GIA") {
         sql << QStringLiteral("coalesce(op.SERVICO, '') <> 'S' and "
                               "(coalesce(op.OFENQUADRAICMS, '') <> 'N' or coalesce(op.OFENQUADRAIPI, '') <> 'N')");
+        // A service line keeps its ISSQN in the ICMS and IPI columns, whatever its
+        // operation says (the ISSQN window's "01" may be unregistered).
+        if (linha)
+            sql << QStringLiteral("coalesce(alf.AUX1, '') <> 'ISS'");
+    }
 }
 
 void Condicoes::grupos(const FlagsLF& flags, const QString& grupo)
@@ -494,7 +499,7 @@ std::unique_ptr<db::Query> CarregaMvtoFiscal(const ContextoRelatorio& ctx, const
     const Condicionar condicionar = [&](Condicoes& c, const Nivel& n, bool item) {
         c.empresa(!item);
         c.serieCupom(ctx, n.serie);
-        c.semServicos(ctx);
+        c.semServicos(ctx, !item);
         c.grupos(flags, grupoCFOP(n.cfop));
         c.filtros(n, filtro);
         if (sImportacao == QLatin1String("S"))

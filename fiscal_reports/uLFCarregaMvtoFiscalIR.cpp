@@ -10,19 +10,16 @@ using namespace mvto;
 
 namespace {
 
-// What tells the two taxes apart: their item columns, their result names and
-// how the item's operation is joined.
+// What tells the two taxes apart: their item columns and their result names.
 struct Tributo {
     const char* rotina;
     const char* base;
     const char* aliquota;
     const char* valor;
     const char* nome;  // IR_BC, IR_ALIQ, IR
-    const char* juncao;
 };
-const Tributo IR{"CarregaMvtoFiscalIR", "FMITIRBASE", "FMITIRALIQUOTA", "FMITIRVALOR", "IR", "join"};
-const Tributo CSLL{"CarregaMvtoFiscalCSLL", "FMITCSLLBASE", "FMITCSLLALIQUOTA", "FMITCSLLVALOR", "CSLL",
-                   "left join"};
+const Tributo IR{"CarregaMvtoFiscalIR", "FMITIRBASE", "FMITIRALIQUOTA", "FMITIRVALOR", "IR"};
+const Tributo CSLL{"CarregaMvtoFiscalCSLL", "FMITCSLLBASE", "FMITCSLLALIQUOTA", "FMITCSLLVALOR", "CSLL"};
 
 std::unique_ptr<db::Query> carregar(const Tributo& t, const ContextoRelatorio& ctx, const FiltroLF& filtro,
                                     const FlagsLF& flags)
@@ -34,10 +31,10 @@ std::unique_ptr<db::Query> carregar(const Tributo& t, const ContextoRelatorio& c
                        {soma(QStringLiteral("it.") + QLatin1String(t.base)), nome + QStringLiteral("_BC")},
                        {soma(QStringLiteral("it.") + QLatin1String(t.valor)), nome}};
     const Texto texto{QStringLiteral("select\n") + colunas(c) + CamposLinha
+                          // An item without an operation still counts.
                           + QStringLiteral("from ALFM20NF nf\n"
                                            "  join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
-                                           "  %1 AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
-                                .arg(QLatin1String(t.juncao)),
+                                           "  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"),
                       {QStringLiteral("coalesce(it.%1, 0) <> 0").arg(QLatin1String(t.valor)), itemConta()},
                       QStringLiteral("group by 1, 2\norder by 1")};
     Condicoes cond;

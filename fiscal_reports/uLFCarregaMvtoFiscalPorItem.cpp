@@ -10,6 +10,8 @@
 #include "uLFRelatoriosRotinas.h"
 #include "uMensagens.h"
 
+#include <QRegularExpression>
+
 namespace ctb::fiscal_reports {
 
 namespace {
@@ -19,7 +21,6 @@ using I = InstrucaoPorItem;
 
 const QString LivroEntradaPisCofins = QStringLiteral("Livros > Entrada > PIS/COFINS");
 const QString LinhaExiste = QStringLiteral("alf.CODIGO is not null");
-const QString NaturezaExiste = QStringLiteral("op.COD_NATUREZA is not null");
 const QString FiltraServicos = QStringLiteral("/***FILTRA_SERVICOS***/");
 const QString Parceiros = QStringLiteral("  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = %1.%2)\n"
                                          "  left join AUGC0501 forn on (forn.FCOD = %1.%2)\n");
@@ -36,18 +37,28 @@ I primeira(const FlagsLF& f, std::initializer_list<std::pair<bool FlagsLF::*, I>
 
 // The amounts the detail sums, from the lines or from the items.
 struct Montantes {
-    const char *valor, *pisBase, *pisValor, *isento, *outras, *cofinsBase, *cofinsValor, *isentoIpi, *outrasIpi;
+    QString valor, pisBase, pisValor, isento, outras, cofinsBase, cofinsValor, isentoIpi, outrasIpi;
 };
-constexpr Montantes MontantesLinha{"alf.VALOR_CONTABIL", "alf.FMPISBC",    "alf.FMPISVLR",
-                                   "alf.VL_ISENTO",      "alf.VL_OUTRAS",  "alf.FMCOFINSBC",
-                                   "alf.FMCOFINSVLR",    "alf.ISENTO_IPI", "alf.OUTRAS_IPI"};
-constexpr Montantes MontantesItem{"ite.FMITVALORCONTABIL", "ite.FMITPISBASE",    "ite.FMITPISVALOR",
-                                  "ite.FMITICMSISENTO",    "ite.FMITICMSOUTRAS", "ite.FMITCOFINSBASE",
-                                  "ite.FMITCOFINSVALOR",   "ite.FMITIPIISENTO",  "ite.FMITIPIOUTRAS"};
+const Montantes MontantesLinha{"alf.VALOR_CONTABIL", "alf.FMPISBC",    "alf.FMPISVLR",
+                               "alf.VL_ISENTO",      "alf.VL_OUTRAS",  "alf.FMCOFINSBC",
+                               "alf.FMCOFINSVLR",    "alf.ISENTO_IPI", "alf.OUTRAS_IPI"};
+
+// The items "ite" of the line's group through its document "nf", or the line
+// itself when it has none, column by column.
+QString itemOuLinha(const QString& coluna)
+{
+    return frame::ColunaItemOuLinha(coluna, QStringLiteral("ite"), QStringLiteral("alf"), QStringLiteral("nf"));
+}
+Montantes montantesItem()
+{
+    return {itemOuLinha("FMITVALORCONTABIL"), itemOuLinha("FMITPISBASE"),     itemOuLinha("FMITPISVALOR"),
+            itemOuLinha("FMITICMSISENTO"),    itemOuLinha("FMITICMSOUTRAS"),  itemOuLinha("FMITCOFINSBASE"),
+            itemOuLinha("FMITCOFINSVALOR"),   itemOuLinha("FMITIPIISENTO"),   itemOuLinha("FMITIPIOUTRAS")};
+}
 
 Colunas colunasDetalhe(const Montantes& m)
 {
-    const auto soma = [](const char* c) { return mvto::soma(QLatin1String(c)); };
+    const auto soma = [](const QString& c) { return mvto::soma(c); };
     return {{"alf.DATA_MOV_ENT", "DATA_MOV_ENT"},
             {"alf.ESPECIE", "ESPECIE"},
             {"alf.SERIE", "SERIE"},
@@ -111,9 +122,9 @@ Texto textoPisCofins(I instrucao)
         // What the summary by operation counts, by the state of each item's line.
         return {QStringLiteral("select\n") + marcado("it.ESTADO", difItens, "0", "UF")
                     + colunas(colunasNatureza().first(18)) + CamposLinha + QStringLiteral("from ") + ItensDoLivro,
-                {NaturezaExiste, itemConta()},
+                {itemConta()},
                 QStringLiteral("group by it.ESTADO") + CampoGroup + QStringLiteral("\norder by 1"),
-                {NaturezaExiste},
+                {},
                 true};
     case I::PorUFCFOP: {
         const QString difLivro = diferenca(QStringLiteral("alf."), true);
@@ -152,16 +163,24 @@ Texto textoISSQN(I instrucao)
 {
     const QString difLivro = diferenca(QStringLiteral("alf."), true);
     // The lines lead: their period and company pick few of them, while items
-    // first probed the lines with those indexes once per item.
-    const QString deItens = QStringLiteral("from ALFM2001 alf\n"
-                                           "  join ALFM20IT ite on (ite.FMNFCODIGO = alf.FMNFCODIGO and "
-                                           "ite.FMAGRUPA = alf.FMAGRUPA)\n"
-                                           "  left join ALFM20NF nf on (nf.FMNFCODIGO = ite.FMNFCODIGO)\n")
+    // first probed the lines with those indexes once per item. A line without a
+    // document is an item of its own.
+    const QString deItens = QStringLiteral("from ALFM2001 alf\n") + DocumentoDaLinha
+                            + QStringLiteral("  left join ALFM20IT ite on (ite.FMNFCODIGO = nf.FMNFCODIGO and "
+                                             "ite.FMAGRUPA = alf.FMAGRUPA)\n")
                             + JoinOperacaoLinha;
-    // The nature columns up to CANCELADO, of the items "ite".
+    // The nature columns up to CANCELADO, of the items "ite" or the line.
+    static const QRegularExpression doItem(QStringLiteral("\\bit\\.(\\w+)"));
     Colunas itens = colunasNatureza().first(18);
     for (auto& [valor, nome] : itens) {
-        valor.replace(QStringLiteral("it."), QStringLiteral("ite."));
+        QString mapeado;
+        qsizetype de = 0;
+        for (auto m = doItem.globalMatch(valor); m.hasNext();) {
+            const QRegularExpressionMatch c = m.next();
+            mapeado += valor.mid(de, c.capturedStart() - de) + itemOuLinha(c.captured(1));
+            de = c.capturedEnd();
+        }
+        valor = mapeado + valor.mid(de);
         if (nome == QLatin1String("PIS_ALIQ"))
             valor = QStringLiteral("max(alf.FMPISALIQ)");
         else if (nome == QLatin1String("COFINS_ALIQ"))
@@ -169,14 +188,14 @@ Texto textoISSQN(I instrucao)
         else if (nome == QLatin1String("CANCELADO"))
             valor = QStringLiteral("max(alf.FMCANCELADO)");
     }
-    itens += Colunas{{soma("ite.FMITBASEISSQN"), "ISSQN_BC"}, {soma("ite.FMITVALORISSQN"), "ISSQN"}};
+    const QString baseIss = itemOuLinha("FMITBASEISSQN"), iss = itemOuLinha("FMITVALORISSQN");
+    itens += Colunas{{soma(baseIss), "ISSQN_BC"}, {soma(iss), "ISSQN"}};
     const QString operacao = QStringLiteral("coalesce(nullif(alf.OFCODIGOITEM, ''), alf.OPERACAO)");
     const QStringList base = {LinhaExiste, FiltraServicos};
     // A row, or a summary's group, is listed when what it prints is not all
     // zero: items of 0,0049 print 0,00 throughout.
     const QString impressos = QStringLiteral("\nhaving %1 <> 0 or %2 <> 0 or %3 <> 0")
-                                  .arg(soma("ite.FMITVALORCONTABIL"), soma("ite.FMITBASEISSQN"),
-                                       soma("ite.FMITVALORISSQN"));
+                                  .arg(soma(itemOuLinha("FMITVALORCONTABIL")), soma(baseIss), soma(iss));
     switch (instrucao) {
     case I::PorUFCFOP:
         return {QStringLiteral("select\n") + marcado("alf.ESTADO", difLivro, "0", "UF")
@@ -203,10 +222,10 @@ Texto textoISSQN(I instrucao)
     }
     // What counts nowhere prints its label whatever its figures.
     return {QStringLiteral("select\n")
-                + colunas(colunasDetalhe(MontantesItem)
-                          + Colunas{{soma("ite.FMITBASEISSQN"), "ISSQN_BC"},
-                                    {"max(op.OFISSQN)", "ISSQN_ALIQ"},
-                                    {soma("ite.FMITVALORISSQN"), "ISSQN"}})
+                + colunas(colunasDetalhe(montantesItem())
+                          + Colunas{{soma(baseIss), "ISSQN_BC"},
+                                    {QStringLiteral("max(%1)").arg(itemOuLinha("FMITALIQUOTAISSQN")), "ISSQN_ALIQ"},
+                                    {soma(iss), "ISSQN"}})
                 + CamposLinha + deItens.chopped(1) + JoinFast + u'\n',
             base,
             grupoDetalhe() + impressos
@@ -281,9 +300,9 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalISSQN(const ContextoRelatorio& ctx, 
                                                   const FlagsLF& flags)
 {
     Texto t = textoISSQN(EscolherInstrucaoISSQN(flags).instrucao);
-    // Service lines whose items carry a service value.
-    t.base.replaceInStrings(FiltraServicos,
-                            QStringLiteral("alf.AUX1 = 'ISS' and coalesce(ite.FMITVALORSERVICOS, 0) > 0"));
+    // Service lines: their items that carry a service value, or the line itself.
+    t.base.replaceInStrings(FiltraServicos, QStringLiteral("alf.AUX1 = 'ISS' and (nf.FMNFCODIGO is null or "
+                                                           "coalesce(ite.FMITVALORSERVICOS, 0) > 0)"));
     Condicoes c;
     c.sql = t.base;
     c.empresa(true);
@@ -296,22 +315,23 @@ std::unique_ptr<db::Query> CarregaMvtoFiscalISSQN(const ContextoRelatorio& ctx, 
 std::unique_ptr<db::Query> CarregaMvtoFiscal_CFOP_porItem(const ContextoRelatorio& ctx, const FiltroLF& filtro,
                                                           const FlagsLF& flags)
 {
+    const QString cfop = QLatin1String(CFOPDaOperacao);
     const Texto t{selecaoNatureza() + QStringLiteral("from ") + ItensDoLivro
-                      + QStringLiteral("  join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
+                      + QStringLiteral("  left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
                       + Parceiros.arg(QStringLiteral("it"), QStringLiteral("MEEMITENTE")),
-                  {NaturezaExiste, itemConta()},
-                  QStringLiteral("group by it.MEITCFOP, op.COD_NATUREZA, op.DESC_NATUREZA") + CampoGroup
-                      + QStringLiteral("\norder by op.COD_NATUREZA"),
-                  {NaturezaExiste}};
-    // Documents throughout (a line without one by its own columns); the CFOP is the operation's nature.
+                  {itemConta()},
+                  QStringLiteral("group by it.MEITCFOP, %1, op.DESC_NATUREZA").arg(cfop) + CampoGroup
+                      + QStringLiteral("\norder by %1, 1").arg(cfop)};
+    // Documents throughout (a line without one by its own columns); the CFOP is
+    // the operation's nature, else the item's own.
     return abrir(montarItens(
         t,
         [&](Condicoes& c, const Nivel& nivel, bool item) {
             Nivel n = nivel;
-            n.cfop = "op.COD_NATUREZA";
+            n.cfop = item ? CFOPDaOperacao : CFOPDaOperacaoLinha;
             c.empresa(!item);
             c.serieCupom(ctx, n.serie);
-            c.semServicos(ctx);
+            c.semServicos(ctx, !item);
             c.grupos(flags, grupoCFOP(n.cfop));
             c.filtros(n, filtro);
         },

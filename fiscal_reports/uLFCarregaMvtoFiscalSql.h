@@ -31,6 +31,12 @@ extern const QString JoinFast;
 extern const QString CampoGroup;
 // A line's operation is its item operation when it has one.
 extern const QString JoinOperacaoLinha;
+// The CFOP an item (or a line read as one) comes under by its operation: the
+// operation's nature, else its own CFOP, so one without an operation, or whose
+// operation has no nature, still counts, with a blank nature.
+inline constexpr char CFOPDaOperacao[] = "coalesce(op.COD_NATUREZA, it.FMITCFOP)";
+// The same of a line without a document, where the statement reads its lines.
+inline constexpr char CFOPDaOperacaoLinha[] = "coalesce(op.COD_NATUREZA, alf.CODIGO_FISCAL)";
 
 // What counts in a total (uLFContaNosTotais.h), as the statements' aliases name
 // it. What does not count the registers print as its label, from the detail's
@@ -49,6 +55,8 @@ extern const QString ApuracaoDaLinha;
 // The statement's line "alf" is not flagged cancelled (its document "nf"
 // joined and judged apart).
 extern const QString LinhaNaoCancelada;
+// The operation "op" withholds a tax the DIRF declares.
+extern const QString OperacaoRetencao;
 // The statement's item "it" of document "nf" counts: the document counts and
 // no line of the item's group is flagged cancelled.
 QString itemConta(const QString& it = QStringLiteral("it"));
@@ -124,7 +132,7 @@ struct Condicoes {
     // The coupon series the window's radio buttons leave out.
     void serieCupom(const ContextoRelatorio& ctx, const char* coluna);
     // Operations that are neither services nor outside ICMS and IPI.
-    void semServicos(const ContextoRelatorio& ctx);
+    void semServicos(const ContextoRelatorio& ctx, bool linha);
     // The CFOP groups of the directions asked for.
     void grupos(const FlagsLF& flags, const QString& grupo);
     // The period, the ranges, the series, the branch and the CFOP list.

@@ -10,6 +10,14 @@
 
 namespace ctb::fiscal_reports {
 
+namespace mvto {
+
+const QString OperacaoRetencao = QStringLiteral(
+    "(op.OFCALCIRRF = 'S' or op.OFCALCINSS = 'S' or op.OFCALCCOFINS = 'S' or op.OFCALCCSLL = 'S' or "
+    "op.OFCALCPIS = 'S' or op.OFCALCISSQN = 'S')");
+
+}  // namespace mvto
+
 namespace {
 
 using namespace mvto;
@@ -29,10 +37,6 @@ const QString DocumentosRetencao =
                      "  left join ACEM14IT mi on (mi.DOCUMENTO = nf.MEDOCUMENTO and mi.COD_CLI = nf.MEEMITENTE\n"
                      "    and mi.SERIE = nf.MESERIE and mi.MELOCAL = nf.MELOCAL and mi.COD_OP = it.MEITCFOP\n"
                      "    and mi.CODIGOPRODUTO = it.PRCODIGO and mi.SEQUENCIA = it.MEITSEQUENCIA)\n");
-
-const QString OperacaoRetencao = QStringLiteral(
-    "(op.OFCALCIRRF = 'S' or op.OFCALCINSS = 'S' or op.OFCALCCOFINS = 'S' or op.OFCALCCSLL = 'S' or "
-    "op.OFCALCPIS = 'S' or op.OFCALCISSQN = 'S')");
 
 const QString DataDIRF =
     QStringLiteral("case when nf.FMNFINDOPERACAO = 'E' then nf.FMNFDATAMOVIMENTO else nf.FMNFDATADOCUMENTO end");
@@ -133,6 +137,10 @@ std::unique_ptr<db::Query> CarregaMvtoConsolidadoPisCofins(const ContextoRelator
 
 std::unique_ptr<db::Query> CarregaAdjudicacaoCreditoICMS(const ContextoRelatorio&, const FiltroLF& filtro)
 {
+    // A sale counts whether its product and customer are registered or not: the
+    // customer's state, else the one its book line keeps.
+    const QString uf = QStringLiteral("coalesce(cli.ESTADO, (select max(lg.ESTADO) from ALFM2001 lg where "
+                                      "lg.FMNFCODIGO = it.FMNFCODIGO and lg.FMAGRUPA = it.FMAGRUPA))");
     const Texto t{QStringLiteral("select\n")
                       + colunas({{"nf.MEOPERACAO", "MEOPERACAO"},
                                  {"it.MEITCFOP", "MEITCFOP"},
@@ -141,15 +149,15 @@ std::unique_ptr<db::Query> CarregaAdjudicacaoCreditoICMS(const ContextoRelatorio
                                  {"coalesce(nf.MEDOCUMENTO, '') || ' ' || coalesce(nf.MESERIE, '')", "NOTA_VENDA"},
                                  {"it.FMITQUANTIDADE", "QTD_VENDA"},
                                  {"cli.NOME", "CLIENTE"},
-                                 {"cli.ESTADO", "UF_VENDA"},
+                                 {uf, "UF_VENDA"},
                                  {"nf.FMNFDATADOCUMENTO", "DATA_VENDA"}})
                       + CamposBloco + DocumentosItens
                       + QStringLiteral("  join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n"
-                                       "  join ACEC1101 pr on (pr.CODIGO = it.PRCODIGO)\n"
-                                       "  join AUGC0301 cli on (cli.CODIGO_CLIENTE = nf.MEEMITENTE)\n"
+                                       "  left join ACEC1101 pr on (pr.CODIGO = it.PRCODIGO)\n"
+                                       "  left join AUGC0301 cli on (cli.CODIGO_CLIENTE = nf.MEEMITENTE)\n"
                                        "  join EA par on (par.CODIGO = nf.MELOCAL)\n"),
                   {QStringLiteral("op.TIPO_OP in ('1', '2', '4', '7')"),
-                   QStringLiteral("par.ESTADO <> cli.ESTADO"),
+                   QStringLiteral("par.ESTADO <> ") + uf,
                    QStringLiteral("substring(it.FMITCSTICMS from 2 for 2) in ('00', '10', '20', '70')"), itemConta()},
                   QStringLiteral("order by it.PRCODIGO")};
     Condicoes c;

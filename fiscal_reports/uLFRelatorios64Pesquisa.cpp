@@ -8,6 +8,7 @@
 #include "uDados.h"
 #include "uLFDocumentosEmDobro.h"
 #include "uLFExportaGIA.h"
+#include "uLFForaDosItens.h"
 #include "uLFRelatoriosRotinas.h"
 #include "uLFRelatoriosTexto.h"
 #include "uRegistro.h"
@@ -241,6 +242,9 @@ void TfmLFRelatorios64::MontarDadosRelatorio(const FiltroLF& filtro)
             if (const QString emDobro = frame::AvisoDocumentosEmDobro(filtro.dataDe, filtro.dataAte);
                 !emDobro.isEmpty())
                 ug::MostraAviso(emDobro, false);
+        // A statement over items names the lines that carry its tax without them.
+        if (const QString fora = AvisoForaDosItens(sRelatorioSelecionado, contexto, filtro); !fora.isEmpty())
+            ug::MostraAviso(fora, false);
 
         // Under the progress window, each statement a step: a cancel between them
         // or while the builder appends leaves the last search's slots and rows.

@@ -10,6 +10,7 @@
 #include "Query.h"
 
 #include <QDate>
+#include <functional>
 #include <vector>
 
 namespace ctb::frame {
@@ -17,6 +18,14 @@ namespace ctb::frame {
 // The chart's statement up to its where ("... from ACBC15PC pc "): every load of
 // the accounts computes the LALUR type PCTIPOLALUR from the classification's first digit.
 QString SelectPlanoContas();
+
+// The mirror each journal row reads with it (the other leg the row names, on its
+// contra account), which the mirror's rewrite compares with what is stored: the
+// columns the rewrite writes, read as "ESPELHO_" + column; those columns for a
+// select and their join, over the entry aliased `lanc`.
+const QStringList& ColunasDoEspelho();
+QString ColunasLidasDoEspelho();
+QString JuncaoDoEspelho();
 
 class TdmCtb {
 public:
@@ -111,7 +120,9 @@ private:
     void defineLanc();
     void defineLancRules();
     // The mirrored contra-entry of the row being posted: inserted, or updated when
-    // the user says so; returns the sequence to store in LCCONTRAPARTIDASEQ.
+    // the user says so, only while it is stored as the window read it with the
+    // row (its columns under "ESPELHO_"); returns the sequence to store in
+    // LCCONTRAPARTIDASEQ.
     int VerificaLancamentoContraPartida();
     // Deletes one mirror; false when it failed (the failure is shown).
     bool ExcluirLancamentoContraPartida(const QString& conta, const QString& sequencia, const QString& empresa);
@@ -119,6 +130,8 @@ private:
     struct {
         db::Value sequencia, tipo, contraPartida;
     } m_antesDoPost;
+    // The sequence of the entry being deleted.
+    db::Value m_excluida;
     void defineHistorico();
     void defineDCTF();
     void defineImposto();
@@ -141,6 +154,13 @@ private:
 QString RetornaIDSaldo(ctb::Currency saldo);
 // 2 x level + 1 blanks; nothing below level 0.
 QString RetornaIdentacaoConta(int nivel);
+
+// The company's stored balances in its own currency brought up to date up to
+// `ate`'s month, as every statement reads them, before the chart's balances tab
+// shows them: the reports, a floor above, install the rebuild when the module
+// loads; without one installed this raises std::logic_error.
+void TrazerSaldosEmDia(int empresa, const QDate& ate);
+void InstalarSaldosEmDia(std::function<void(int empresa, const QDate& ate)> rotina);
 
 // The labels of a DCTF code field ("06 - PIS/PASEP", ...), as its pick lists offer them.
 QStringList TabelaCodigosDCTF(const QString& field);

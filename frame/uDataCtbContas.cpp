@@ -13,8 +13,11 @@
 #include "uDataCtbRegras.h"
 #include "uLancamento.h"
 #include "uMensagens.h"
+#include "uRamosPlano.h"
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace ctb::frame {
 
@@ -85,6 +88,83 @@ void simOuNao(Field& f)
 // ---------------------------------------------------------------- accounts
 
 const QString SelectContas = SelectPlanoContas();
+
+// "12 - Mercadorias para Revenda".
+QString contaComNome(const Field& codigo, const Field& descricao)
+{
+    return codigo.asString() + QStringLiteral(" - ") + descricao.asString().trimmed();
+}
+
+// "(conta 52)", "(contas 52, 53 e 54)".
+QString listaContas(const std::vector<qint64>& contas)
+{
+    QStringList c;
+    for (qint64 k : contas)
+        c << QString::number(k);
+    const QString ultima = c.takeLast();
+    return c.isEmpty() ? QStringLiteral("(conta %1)").arg(ultima)
+                       : QStringLiteral("(contas %1 e %2)").arg(c.join(QStringLiteral(", ")), ultima);
+}
+
+// The chart without account `codigo`.
+std::vector<LinhaPlano> semConta(const std::vector<LinhaPlano>& plano, qint64 codigo)
+{
+    std::vector<LinhaPlano> r;
+    for (const LinhaPlano& l : plano)
+        if (l.codigo != codigo)
+            r.push_back(l);
+    return r;
+}
+
+// A change of the chart that would move what a locked period's statements show
+// is refused: `depois` is the chart as the change leaves it.
+void recusarSeMudaPeriodoBloqueado(const std::vector<LinhaPlano>& antes, const std::vector<LinhaPlano>& depois,
+                                   const QString& oque, const QString& nada)
+{
+    const auto bloqueadas = FigurasEmPeriodoBloqueado(empresaAtiva().asInt(), ContasQueMudamDeRamo(antes, depois));
+    if (bloqueadas)
+        ug::MostraAviso(ug::TextoPeriodosBloqueados({bloqueadas->periodo}) + u' ' + oque
+                            + QStringLiteral(" mudaria os valores desse período nos relatórios ")
+                            + listaContas(bloqueadas->contas) + QStringLiteral(". ") + nada,
+                        true);
+}
+
+// Before a save: an account holding entries never becomes synthetic, since the
+// stored balances and the statements sum analytic accounts only; and a change of
+// classification or type must leave a locked period's figures where they were.
+// True when the account's place in the chart may have changed.
+bool verificarMudancaPlano(DataSet& d)
+{
+    const Field& codigo = d.fieldByName("PCCODIGO");
+    const Field& descricao = d.fieldByName("PCDESCRICAO");
+    const Field& tipo = d.fieldByName("PCTIPO");
+    const Field& ordenacao = d.fieldByName("PCORDENACAO");
+    const bool nova = d.state() == DataSetState::Insert;
+    const bool mudouTipo = nova || tipo.oldValue().asString().trimmed() != tipo.asString().trimmed();
+    if (tipo.asString().trimmed() == u"S" && mudouTipo) {
+        const qint64 lancamentos =
+            contar(QStringLiteral("ACBM19LC"), QStringLiteral("where PACODIGO = :e and PCCODIGO = :c"),
+                   {{QStringLiteral("e"), empresaAtiva()}, {QStringLiteral("c"), codigo.value()}});
+        if (lancamentos > 0)
+            ug::MostraAviso(QStringLiteral("A conta %1 possui %2 lançamentos e não pode ser sintética: os saldos e "
+                                           "os relatórios somam apenas as contas analíticas.")
+                                .arg(contaComNome(codigo, descricao))
+                                .arg(lancamentos),
+                            true);
+    }
+    const bool mudouOrdem = nova || ordenacao.oldValue().asString() != ordenacao.asString()
+                            || d.fieldByName("PCNIVEL").oldValue().asString() != d.fieldByName("PCNIVEL").asString();
+    if (nova || !(mudouTipo || mudouOrdem))
+        return nova;
+    const std::vector<LinhaPlano> antes = LinhasPlano(empresaAtiva().asInt());
+    std::vector<LinhaPlano> depois = semConta(antes, codigo.asInteger());
+    if (!ordenacao.asString().trimmed().isEmpty() && !descricao.asString().trimmed().isEmpty())
+        depois.push_back({codigo.asInteger(), ordenacao.asString(), tipo.asString().trimmed(),
+                          d.fieldByName("PCNIVEL").asString().trimmed(), descricao.asString().trimmed()});
+    recusarSeMudaPeriodoBloqueado(antes, depois, QStringLiteral("A alteração da conta ") + contaComNome(codigo, descricao),
+                                  QStringLiteral("Nada foi gravado."));
+    return true;
+}
 
 void definePlano(Query& q)
 {
@@ -175,7 +255,10 @@ void definePlano(Query& q)
         d.fieldByName("MOMOEDA").setValue("00");
         hook(d, "ONNEWRECORD");
     };
-    q.beforePost = [](DataSet& d) {
+    // Whether the save being made may have moved the account in the chart.
+    auto lugarMudou = std::make_shared<bool>(false);
+    q.beforePost = [lugarMudou](DataSet& d) {
+        *lugarMudou = false;
         d.fieldByName("PACODIGO").setValue(empresaAtiva());
         const Field& codigo = d.fieldByName("PCCODIGO");
         if (codigo.asInteger() <= 0)
@@ -201,12 +284,18 @@ void definePlano(Query& q)
         if (d.fieldByName("PCTIPO").asString() == u"S"
             && (nivel == QString::number(ug::dmGlobal->iNivelMaximo) || nivel == u"8"))
             ug::MostraAviso(QStringLiteral("Não é possível inserir conta sintética no último nível do plano."), true);
+        *lugarMudou = verificarMudancaPlano(d);
         hook(d, "BEFOREPOST");
     };
-    q.afterPost = [](DataSet& d) {
+    q.afterPost = [lugarMudou](DataSet& d) {
         audit(QStringLiteral("Alterou Plano de Conta ") + d.fieldByName("PCCODIGO").asString(),
               QStringLiteral("Descrição :") + d.fieldByName("PCDESCRICAO").asString(), QStringLiteral("ACBC15PC"));
         commit();
+        // Saved: the totals follow the classification, and the user is told where the order differs.
+        if (std::exchange(*lugarMudou, false))
+            if (const QString aviso = OrdemForaDoRamo(empresaAtiva().asInt(), d.fieldByName("PCCODIGO").asInteger());
+                !aviso.isEmpty())
+                ug::MostraAviso(aviso, false);
         hook(d, "AFTERPOST");
     };
     // Entries, balances, forecasts and links of the account stay as they are.
@@ -214,6 +303,12 @@ void definePlano(Query& q)
         const Field& codigo = d.fieldByName("PCCODIGO");
         ug::dmGlobal->sCodigoExcluido = empresaAtiva().asString() + u'/' + codigo.asString() + u'/'
                                         + d.fieldByName("PCDESCRICAO").asString();
+        // A locked period's statements keep the account's figures.
+        const std::vector<LinhaPlano> antes = LinhasPlano(empresaAtiva().asInt());
+        recusarSeMudaPeriodoBloqueado(antes, semConta(antes, codigo.asInteger()),
+                                      QStringLiteral("A exclusão da conta ")
+                                          + contaComNome(codigo, d.fieldByName("PCDESCRICAO")),
+                                      QStringLiteral("Nada foi excluído."));
         const qint64 lancamentos =
             contar(QStringLiteral("ACBM19LC"), QStringLiteral("where PACODIGO = :e and PCCODIGO = :c"),
                    {{QStringLiteral("e"), empresaAtiva()}, {QStringLiteral("c"), codigo.value()}});
@@ -523,6 +618,13 @@ void defineSaldo(Query& q)
               QStringLiteral("ACBC21SC"));
         commit();
         d.refresh();
+        // Typed by hand, the row holds until the entries it stands for change.
+        ug::MostraAviso(QStringLiteral("Saldo da conta %1 gravado. O saldo de %2 é refeito a partir dos lançamentos "
+                                       "quando um lançamento desse mês ou de um mês anterior é incluído, alterado "
+                                       "ou excluído.")
+                            .arg(d.fieldByName("PCCODIGO").asString(),
+                                 d.fieldByName("SCPERIODO").asDate().toString(QStringLiteral("MM/yyyy"))),
+                        false);
         hook(d, "AFTERPOST");
     };
     // A delete leaves no audit line and is made durable at once; a locked month keeps its balances.

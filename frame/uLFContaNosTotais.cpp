@@ -1,5 +1,7 @@
 #include "uLFContaNosTotais.h"
 
+#include <QRegularExpression>
+
 #include <stdexcept>
 
 namespace ctb::frame {
@@ -76,9 +78,20 @@ const std::vector<ColunaItemDoLivro>& ColunasItemDoLivro(bool estado)
         {"FMITCSLLBASE", "it.FMITCSLLBASE", "0"},
         {"FMITCSLLALIQUOTA", "it.FMITCSLLALIQUOTA", "0"},
         {"FMITCSLLVALOR", "it.FMITCSLLVALOR", "0"},
+        // An "ISS" line is its service: its value, and the base and tax the data
+        // module keeps in the ICMS columns or the ISSQN window in OUTRAS_IPI and
+        // VALOR_IPI; its rate, as the item's operation gives an item's.
+        {"FMITVALORSERVICOS", "it.FMITVALORSERVICOS", "case when alf.AUX1 = 'ISS' then alf.VALOR_CONTABIL else 0 end"},
+        {"FMITBASEISSQN", "it.FMITBASEISSQN",
+         "case when alf.AUX1 = 'ISS' then coalesce(nullif(alf.BASE_CALCULO, 0), alf.OUTRAS_IPI, 0) else 0 end"},
+        {"FMITVALORISSQN", "it.FMITVALORISSQN",
+         "case when alf.AUX1 = 'ISS' then coalesce(nullif(alf.VL_ICMS, 0), alf.VALOR_IPI, 0) else 0 end"},
+        {"FMITALIQUOTAISSQN", "op.OFISSQN", "case when alf.AUX1 = 'ISS' then alf.ALIQ_ICMS else 0 end"},
         {"FMITVALORICMSUFDEST", "it.FMITVALORICMSUFDEST", "alf.FMVALORICMSUFDEST"},
         {"FMITVALORICMSUFREMET", "it.FMITVALORICMSUFREMET", "alf.FMVALORICMSUFREMET"},
         {"FMITVALORICMSFCPDEST", "it.FMITVALORICMSFCPDEST", "alf.FMVALORFCPICMS"},
+        // The line's own account, as the item's operation gives an item's.
+        {"FMITCONTACONTABIL", "it.FMITCONTACONTABIL", "nullif(alf.CODIGO_CONTABIL, 0)"},
         {"MEEMITENTE", "nf.MEEMITENTE", "alf.EMITENTE"},
         {"FMNFCANCELADO", "nf.FMNFCANCELADO",
          QStringLiteral("case when %1 then 'N' else 'S' end").arg(LinhaNaoCancelada(QStringLiteral("alf")))},
@@ -105,6 +118,16 @@ QString ColunaDaLinhaSemDocumento(const QString& nome)
         if (c.nome == nome)
             return c.daLinha;
     throw std::logic_error("ColunaDaLinhaSemDocumento: " + nome.toStdString());
+}
+
+QString ColunaItemOuLinha(const QString& nome, const QString& it, const QString& alf, const QString& sem)
+{
+    static const QRegularExpression item(QStringLiteral("\\bit\\.")), linha(QStringLiteral("\\balf\\."));
+    for (const ColunaItemDoLivro& c : ColunasItemDoLivro(true))
+        if (c.nome == nome)
+            return QStringLiteral("case when %1.FMNFCODIGO is null then %2 else %3 end")
+                .arg(sem, QString(c.daLinha).replace(linha, alf + u'.'), QString(c.doItem).replace(item, it + u'.'));
+    throw std::logic_error("ColunaItemOuLinha: " + nome.toStdString());
 }
 
 QString Centavos(const QString& coluna) { return QStringLiteral("trunc(%1, 2)").arg(coluna); }

@@ -52,6 +52,10 @@ struct ColunaItemDoLivro {
 const std::vector<ColunaItemDoLivro>& ColunasItemDoLivro(bool estado = false);
 // The column `nome` of that list as such a line gives it.
 QString ColunaDaLinhaSemDocumento(const QString& nome);
+// Where a statement leads with the line `alf` and left joins the items `it` of
+// its group: the column `nome` of the item, or the line's own when `sem` (the
+// document joined, or the item) has no FMNFCODIGO, the line standing for itself.
+QString ColunaItemOuLinha(const QString& nome, const QString& it, const QString& alf, const QString& sem);
 
 // A stored amount as paper and files carry it: brought to the cent by
 // truncation (toward zero: 10,0050 is 10,00, -5,0040 is -5,00), each row once,

@@ -9,6 +9,20 @@
 
 namespace ctb::frame {
 
+QString NomeDocumentoLivro(const QString& numero, const QString& serie, const QString& modelo,
+                           const QString& emitente, const QString& operacao)
+{
+    // A line typed without series or model (the ISSQN window's) is named without them.
+    QString documento = numero.trimmed();
+    if (!serie.trimmed().isEmpty())
+        documento += QStringLiteral(" série ") + serie.trimmed();
+    QStringList partes{documento};
+    if (!modelo.trimmed().isEmpty())
+        partes << QStringLiteral("modelo ") + modelo.trimmed();
+    partes << QStringLiteral("emitente ") + emitente.trimmed() << QStringLiteral("operação ") + operacao.trimmed();
+    return partes.join(QStringLiteral(", "));
+}
+
 QStringList DocumentosEmDobro(const QDate& de, const QDate& ate)
 {
     db::Statement s(
@@ -33,10 +47,8 @@ QStringList DocumentosEmDobro(const QDate& de, const QDate& ate)
     s.execute();
     QStringList out;
     while (s.fetch())
-        out << QStringLiteral("%1 série %2, modelo %3, emitente %4, operação %5")
-                   .arg(s.value(0).asString().trimmed(), s.value(1).asString().trimmed(),
-                        s.value(2).asString().trimmed(), s.value(3).asString().trimmed(),
-                        s.value(4).asString().trimmed());
+        out << NomeDocumentoLivro(s.value(0).asString(), s.value(1).asString(), s.value(2).asString(),
+                                  s.value(3).asString(), s.value(4).asString());
     return out;
 }
 

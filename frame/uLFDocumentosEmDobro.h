@@ -11,6 +11,11 @@
 
 namespace ctb::frame {
 
+// A document of the book as the warnings name it: "000703 série 1, modelo 55,
+// emitente 00001, operação 501"; a blank series or model is left out.
+QString NomeDocumentoLivro(const QString& numero, const QString& serie, const QString& modelo,
+                           const QString& emitente, const QString& operacao);
+
 // Of the active company, in the period (exits by document date, entries by
 // movement date): "000703 série 1, modelo 55, emitente 00001, operação 501".
 QStringList DocumentosEmDobro(const QDate& de, const QDate& ate);

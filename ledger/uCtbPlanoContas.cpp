@@ -614,6 +614,9 @@ void TfmCtbPlanoContas::abrirSaldos(const QDate& mes, const QList<int>& empresas
 {
     db::Query& q = consolidados ? dmCtb->quCtbSaldoConsolidado : dmCtb->quCtbSaldo;
     mostrarSaldos(q);
+    // The rows shown are the entries' up to the month, as every statement reads them.
+    for (const int e : empresas)
+        frame::TrazerSaldosEmDia(e, mes);
     QStringList marcas;
     db::Params params{{QStringLiteral("inicio"), QDateTime(mes, QTime(0, 0))},
                       {QStringLiteral("fim"), QDateTime(mes.addMonths(1), QTime(0, 0))}};

@@ -131,7 +131,6 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
     const auto ultima = Conta(contaFim);
     const QStringList series = SeriesExcetuadas(*j.edExcetoSeries);
     const bool porItem = ug::dmGlobal->ModoLFOperacaoItem() == u"O";
-    const bool porFilial = ug::LFContaPorFilial();
     QString filial = j.edLFFilial->text().trimmed();
     if (filial.isEmpty())
         filial = QStringLiteral("%1").arg(ug::dmGlobal->iEmpresaAtiva, 2, 10, QChar(u'0'));
@@ -144,15 +143,24 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
                                            "LFSITUACAO")
                                 .arg(frame::LinhaOuDocumentoCancelado(QStringLiteral("mov"), QStringLiteral("nf")),
                                      frame::SituacaoDaLinha(QStringLiteral("mov"), QStringLiteral("nf")));
+    // By item, a line without items (typed, or converted in another mode) is an
+    // item of its own: its value, its account and its operation.
+    const auto itemOuLinha = [](const char* coluna) {
+        return frame::ColunaItemOuLinha(QLatin1String(coluna), QStringLiteral("it"), QStringLiteral("mov"),
+                                        QStringLiteral("it"));
+    };
+    const QString operacaoItem = itemOuLinha("MEITCFOP");
+    const QString contaItem =
+        ug::LFContaPorMapeamento()
+            ? QStringLiteral("(select first 1 case when mov.TIPO_MOVIMENTO_ESC = 'E' then x.PCCODIGODEBITO else "
+                             "x.PCCODIGOCREDITO end from ACXC94XP x where x.XPID = 'T' and x.OFCODIGO = %1 and "
+                             "x.XPLOCAL = mov.FILIAL)")
+                  .arg(operacaoItem)
+            : itemOuLinha("FMITCONTACONTABIL");
     QString itemConta;
     if (porItem)
-        itemConta = ug::LFContaPorMapeamento()
-                        ? QStringLiteral(", (select first 1 case when mov.TIPO_MOVIMENTO_ESC = 'E' then "
-                                         "x.PCCODIGODEBITO else x.PCCODIGOCREDITO end from ACXC94XP x where "
-                                         "x.XPID = 'T' and x.OFCODIGO = it.MEITCFOP and x.XPLOCAL = mov.FILIAL) "
-                                         "as FMITCONTACONTABIL, it.MEITCFOP")
-                        : QStringLiteral(", it.FMITCONTACONTABIL, it.MEITCFOP");
-    m.sql = porItem ? QStringLiteral("select sum(it.FMITVALORCONTABIL) as VALOR_CONTABIL, ")
+        itemConta = QStringLiteral(", %1 as FMITCONTACONTABIL, %2 as MEITCFOP").arg(contaItem, operacaoItem);
+    m.sql = porItem ? QStringLiteral("select sum(%1) as VALOR_CONTABIL, ").arg(itemOuLinha("FMITVALORCONTABIL"))
                     : QStringLiteral("select distinct mov.VALOR_CONTABIL, ");
     m.sql += colunas + itemConta + QStringLiteral(" from ALFM2001 mov");
     m.sql += QStringLiteral(" left join ACBC15PC pc on pc.PCCODIGO = mov.CODIGO_CONTABIL and pc.PACODIGO = ") +
@@ -160,15 +168,15 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
     m.sql += QStringLiteral(" left join ALFM20NF nf on nf.FMNFCODIGO = mov.FMNFCODIGO"
                             " left join AUGC0501 f on f.FCOD = mov.EMITENTE"
                             " left join AUGC0301 c on c.CODIGO_CLIENTE = mov.EMITENTE");
-    m.sql += porItem ? QStringLiteral(" join ALFM20IT it on it.FMNFCODIGO = mov.FMNFCODIGO and it.FMAGRUPA = "
-                                      "mov.FMAGRUPA left join AFVC0901 Ope on Ope.COD_OP = it.MEITCFOP")
+    m.sql += porItem ? QStringLiteral(" left join ALFM20IT it on it.FMNFCODIGO = mov.FMNFCODIGO and it.FMAGRUPA = "
+                                      "mov.FMAGRUPA left join AFVC0901 Ope on Ope.COD_OP = %1")
+                           .arg(operacaoItem)
                      : QStringLiteral(" left join AFVC0901 Ope on Ope.COD_OP = mov.OPERACAO");
     // Another company may have a branch of the same code: its lines are its own.
-    // A cancelled line (flagged, or of movement "C") is read, so the run names it.
+    // A cancelled line (flagged, or of movement "C") is read, so the run names it;
+    // so is a line without its accounting code, which it cannot post.
     m.sql += QStringLiteral(" where mov.FILIAL = ") + m.valor(filial) + QStringLiteral(" and mov.IAUX2 = ") +
              m.valor(ug::dmGlobal->iEmpresaAtiva);
-    if (!porFilial)
-        m.sql += QStringLiteral(" and (mov.CODIGO_CONTABIL > 0)");
     if (j.ckLFContasOperacao->isChecked())
         m.sql += QStringLiteral(" and (Ope.CTA_CONTABIL > 0)");
     // Except a line posted before, read whatever it has become so the run can take
@@ -202,8 +210,8 @@ Selecao MontarSelecao(TfmCtbRotinaMensal& j, const QString& inicio, const QStrin
     if (porItem)
         m.sql += QStringLiteral(" group by ") +
                  QString(colunas).remove(QRegularExpression(QStringLiteral(" as [A-Z_0-9]+"))) +
-                 (ug::LFContaPorMapeamento() ? QStringLiteral(", it.MEITCFOP")
-                                             : QStringLiteral(", it.FMITCONTACONTABIL, it.MEITCFOP"));
+                 (ug::LFContaPorMapeamento() ? QStringLiteral(", ") + operacaoItem
+                                             : QStringLiteral(", %1, %2").arg(contaItem, operacaoItem));
 
     // The commercial module's "PR" documents, by item, summed per document; a
     // denied or cancelled one is marked as the registers would mark its book
@@ -416,6 +424,22 @@ QDate DiaDoPar(db::Query& q, bool saida, bool porItem)
     return q.fieldByName(saida && porItem ? QStringLiteral("DATA_DOC_FIS") : QStringLiteral("DATA_MOV_ENT")).asDate();
 }
 
+// A book line (not a "PR" document) that carries no accounting code, where the
+// company's mode takes the code from the line: never posted, named with what
+// to fill. A pair an earlier run posted for it stays.
+bool SemContaContabil(db::Query& q)
+{
+    return !ug::LFContaPorFilial() && Inteiro(q, "CODIGO") >= 1 && Inteiro(q, "CODIGO_CONTABIL") <= 0;
+}
+
+// The day the book reads a line in a period on: an exit's document day, an entry's movement day.
+QDate DiaDoLivro(db::Query& q)
+{
+    return q.fieldByName(Texto(q, "TIPO_MOVIMENTO_ESC").toUpper() == u"S" ? QStringLiteral("DATA_DOC_FIS")
+                                                                           : QStringLiteral("DATA_MOV_ENT"))
+        .asDate();
+}
+
 void ApagarLinhaAnterior(int sequencia)
 {
     for (const auto& [empresa, seq] : LancamentosDaLinha(sequencia))
@@ -473,6 +497,8 @@ void VerificarBloqueio(db::Query& q, int empresa, bool porItem, const QString& i
     bloqueio.Periodo(empresa, TfmCtbRotinaMensal::DataDoTexto(inicio), TfmCtbRotinaMensal::DataDoTexto(fim));
     std::set<QString> linhas;
     for (q.first(); !q.eof(); q.next()) {
+        if (SemContaContabil(q))
+            continue;
         if (frame::SituacaoDoRegistro(Texto(q, "LFCANCELADO"), Texto(q, "LFSITUACAO")) == frame::Situacao::Normal)
             bloqueio.Data(empresa, DiaDoPar(q,
                                             Texto(q, "TIPO_MOVIMENTO_ESC").toUpper() == u"S" &&
@@ -619,6 +645,14 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         const frame::Situacao situacao =
             frame::SituacaoDoRegistro(Texto(q, "LFCANCELADO"), Texto(q, "LFSITUACAO"));
         const bool conta = situacao == frame::Situacao::Normal;
+        // Without its code a line is named when it counts, and left as it is.
+        if (SemContaContabil(q)) {
+            if (conta)
+                naoImportadas.SemContaContabil(ChaveDaLinha(q), Texto(q, "NUMERO_DOCUMENTO"), Texto(q, "SERIE"),
+                                               DiaDoLivro(q),
+                                               q.fieldByName(QStringLiteral("VALOR_CONTABIL")).asCurrency());
+            continue;
+        }
         if (conta && j.ckExcetoItemSemCtaContab->isChecked() && SemVinculo(j, q))
             continue;
         ug::Log(kMarca, QStringLiteral("Vai fazer o lançamento"));

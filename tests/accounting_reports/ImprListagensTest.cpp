@@ -455,15 +455,18 @@ TEST_F(ImprListagensTest, CostCentreSumsPrintUnsignedWithTheirSideAndStartAgainP
     const Document d = preparar(FormMvtoCCus(dados, impressao));
     ASSERT_EQ(d.pageCount(), 1);
     const Page& p = d.pages[0];
-    EXPECT_EQ(p.textsOf("rldbCCusto"), QStringList({"Código: 0", "Código: 9001", "Código: 9002"}));
-    EXPECT_EQ(p.textsOf("rldbCCDescricao"), QStringList({"C. Custo: ", "C. Custo: LOJA CENTRO", "C. Custo: LOJA BAIRRO"}));
-    // Cost centre 9001: CAIXA 150 + 30 debited, VENDAS 150 credited; 9002: VENDAS 80 credited.
-    EXPECT_EQ(p.textsOf("rlsmSaldo"), QStringList({"0,00", "30,00", "80,00"}));
+    EXPECT_EQ(p.textsOf("rldbCCusto"), QStringList({"Código: ", "Código: 9001", "Código: 9002"}));
+    EXPECT_EQ(p.textsOf("rldbCCDescricao"),
+              QStringList({"C. Custo: Não Especificado", "C. Custo: LOJA CENTRO", "C. Custo: LOJA BAIRRO"}));
+    // Without a cost centre: CAIXA 800 brought in, 40 debited and 200 credited;
+    // FORNECEDOR X 200 debited; VENDAS 1000 brought in and 40 credited. Cost
+    // centre 9001: CAIXA 150 + 30 debited, VENDAS 150 credited; 9002: VENDAS 80 credited.
+    EXPECT_EQ(p.textsOf("rlsmSaldo"), QStringList({"200,00", "30,00", "80,00"}));
     EXPECT_EQ(p.textsOf("rlsmSaldoMvto"), QStringList({"0,00", "30,00", "80,00"}));
     QStringList lados;
     if (!ctb::frame::RetornaIDSaldo(Currency()).isEmpty())
         lados << ctb::frame::RetornaIDSaldo(Currency());
-    EXPECT_EQ(p.textsOf("rllbIDSmSaldo"), lados + QStringList({"D", "C"}));
+    EXPECT_EQ(p.textsOf("rllbIDSmSaldo"), QStringList({"C", "D", "C"}));
     EXPECT_EQ(p.textsOf("rllbIDSmSaldoMvto"), lados + QStringList({"D", "C"}));
     // A credit line prints its amount without the sign, its side beside it.
     EXPECT_EQ(p.textsOf("rldbSaldo").mid(p.textsOf("rldbSaldo").size() - 3),
@@ -1011,7 +1014,7 @@ TEST_F(ImprListagensTest, InCompanyListModeTheJournalAndTheCostCentrePrintTheAct
     // The cost centres: the active company's sums.
     centrosCusto(QDate(2024, 1, 1), QDate(2024, 1, 31));
     const Document cc = preparar(FormMvtoCCus(dados, impressao));
-    EXPECT_EQ(textos(cc, "rldbCCusto"), QStringList({"Código: 0", "Código: 9001"}));
+    EXPECT_EQ(textos(cc, "rldbCCusto"), QStringList({"Código: ", "Código: 9001"}));
     EXPECT_EQ(textos(cc, "rlsmVlrDebito").value(1), soma("and CCCODIGO = 9001"));
     EXPECT_EQ(textos(cc, "rlsmVlrCredito").value(1), soma("and CCCODIGO = 9001"));
 }

@@ -213,9 +213,11 @@ TEST_F(LinhasRelatorioTest, ClearingADatasetThatCannotBeClearedShowsTheFailureAn
 
 // ---------------------------------------------------------------- parents
 
+// Each account adds into the synthetic account whose classification its own
+// extends, the longest such, wherever the rows' order lists it.
 TEST_F(LinhasRelatorioTest, EachAccountGetsItsParent)
 {
-    // A company whose chart has only level 3 and 4 synthetic accounts before 112.
+    // A company whose chart has only level 3 and 4 synthetic accounts, under 111.
     for (const char* row : {"1, 2, '111', 'S', '3'", "2, 2, '11101', 'S', '4'"})
         dm->Database1.execute(
             QString("insert into ACBC15PC (PCCODIGO, PACODIGO, PCORDENACAO, PCTIPO, PCNIVEL) values (%1)").arg(row));
@@ -239,6 +241,10 @@ TEST_F(LinhasRelatorioTest, EachAccountGetsItsParent)
                                                    conta(61, "1902", "A", "3")};
     const std::vector<ContaConsulta> analiticas = {conta(70, "1", "A", "1"), conta(71, "2", "A", "1")};
     const std::vector<ContaConsulta> soNiveisAltos = {conta(7, "112", "S", "3")};
+    // Mercadorias para Revenda moved to 114 is listed after MERCADORIAS (11301):
+    // it still adds into 11, whose classification its own extends.
+    const std::vector<ContaConsulta> foraDaOrdem = {conta(10, "113", "S", "3"), conta(11, "11301", "S", "4"),
+                                                    conta(12, "114", "A", "3"), conta(11, "11301", "S", "2")};
     const struct {
         const char* nome;
         int empresa;
@@ -249,15 +255,17 @@ TEST_F(LinhasRelatorioTest, EachAccountGetsItsParent)
         {"analytic after analytic: the same parent", 1, amostra, 5, 4},
         {"analytic after its synthetic", 1, amostra, 4, 4},
         {"analytic after analytic, parent two levels up", 1, doisNiveis, 2, 1},
-        {"analytic first row", 1, analiticas, 0, -1},
-        {"analytic after an analytic first row", 1, analiticas, 1, 70},
-        {"level 3 after level 4: the nearest of level 2", 1, amostra, 6, 2},
-        {"level 2: the nearest of level 1", 1, amostra, 8, 17},
-        {"level 1", 1, amostra, 7, -1},
-        {"level that is no number", 1, amostra, 9, -1},
-        {"neither analytic nor synthetic", 1, amostra, 10, -1},
-        {"only level 3 and 4 before it", 2, soNiveisAltos, 0, 0},
-        {"no synthetic account before it", 3, soNiveisAltos, 0, 0},
+        {"analytic first row", 1, analiticas, 0, 0},
+        {"an analytic row before it is no parent", 1, analiticas, 1, 0},
+        {"level 3 after level 4: the nearest above its classification", 1, amostra, 6, 2},
+        {"level 2: its level-1 account", 1, amostra, 8, 17},
+        {"level 1", 1, amostra, 7, 0},
+        {"level that is no number: its classification's", 1, amostra, 9, 2},
+        {"neither analytic nor synthetic: its classification's", 1, amostra, 10, 2},
+        {"listed after another branch", 1, foraDaOrdem, 2, 2},
+        {"a synthetic account whose level says otherwise", 1, foraDaOrdem, 3, 10},
+        {"only level 3 and 4 accounts, none above it", 2, soNiveisAltos, 0, 0},
+        {"no synthetic account at all", 3, soNiveisAltos, 0, 0},
     };
     for (const auto& c : casos)
         EXPECT_EQ(RetornaCodContaSuperiorPlano(c.empresa, c.contas, c.atual), c.superior) << c.nome;

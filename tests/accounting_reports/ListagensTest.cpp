@@ -4,6 +4,8 @@
 // consolidation and company lists.
 #include "ListagensFixture.h"
 
+#include <map>
+
 using namespace ctb;
 using namespace ctb::db;
 using namespace ctb::reports;
@@ -284,12 +286,12 @@ TEST_F(ListagensTest, CostCentreOpeningRunsFromJanuaryToTheDayBeforeTheStart)
         QDate ini, fim;
         QStringList linhas;
     } casos[] = {
-        // Entries without a cost centre show under 0 with no movement.
+        // Entries without a cost centre are one row per account, no code, with their movement.
         {"janeiro", QDate(2024, 1, 1), QDate(2024, 3, 31),
-         {"0/3: 0 0 0 0 0", "0/4: 0 0 0 0 0", "0/7: 0 0 0 0 0", "0/10: 0 0 0 0 0", "0/11: 0 0 0 0 0",
-          "9001/3: 0 210 0 210 210", "9001/10: 0 0 210 -210 -210"}},
+         {"/3: 0 1340 700 640 640", "/4: 0 500 0 500 500", "/7: 0 200 0 200 200", "/10: 0 0 1040 -1040 -1040",
+          "/11: 0 0 300 -300 -300", "9001/3: 0 210 0 210 210", "9001/10: 0 0 210 -210 -210"}},
         {"março a maio", QDate(2024, 3, 1), QDate(2024, 5, 31),
-         {"0/3: 0 0 0 0 0", "0/7: 0 0 0 0 0", "0/10: 0 0 0 0 0", "9001/3: 60 150 0 150 210",
+         {"/3: 800 40 200 -160 640", "/7: 0 200 0 200 200", "/10: -1000 0 40 -40 -1040", "9001/3: 60 150 0 150 210",
           "9001/10: -60 0 150 -150 -210"}},
     };
     for (const Caso& c : casos) {
@@ -312,6 +314,57 @@ TEST_F(ListagensTest, CostCentreOpeningRunsFromJanuaryToTheDayBeforeTheStart)
         sequencias << d.fieldByName("SEQUENCIA").asInteger();
     std::sort(sequencias.begin(), sequencias.end());
     EXPECT_EQ(sequencias, QList<qint64>({1, 2, 3, 4, 5}));
+}
+
+// The entries without a cost centre, and those whose cost centre the register
+// lacks, are one row "Não Especificado" with their movement: the listing's
+// debits and credits are the period's entries', and each result account's rows
+// are the trial balance's cost-centre detail lines.
+TEST_F(ListagensTest, EntriesWithoutACostCentreAreOneRowAgreeingWithTheTrialBalancesDetail)
+{
+    par(1, 3, 11, QDate(2024, 3, 8), "70", {nullptr, 0, 777, nullptr});  // a cost centre the register lacks
+    par(1, 3, 10, QDate(2024, 3, 9), "35", {nullptr, 0, 9002, nullptr});
+    reconstruir(1);
+    centrosCusto(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    ClientDataSet& d = dados.cdsMvtoCCus;
+    Currency debitos, creditos;
+    std::map<std::pair<qint64, QString>, QString> listagem;
+    for (d.first(); !d.eof(); d.next()) {
+        debitos += d.fieldByName("VLR_DEBITO").asCurrency();
+        creditos += d.fieldByName("VLR_CREDITO").asCurrency();
+        const QString centro = d.fieldByName("CCCODIGO").isNull()
+                                   ? d.fieldByName("CCDESCRICAO").asString()
+                                   : "   " + d.fieldByName("CCCODIGO").asString() + " - " +
+                                         d.fieldByName("CCDESCRICAO").asString();
+        listagem[{d.fieldByName("PCCODIGO").asInteger(), centro}] =
+            T(d.fieldByName("VLR_DEBITO").asCurrency()) + " " + T(d.fieldByName("VLR_CREDITO").asCurrency());
+    }
+    const QString marco = "where PACODIGO = 1 and LCDATALANCAMENTO between '2024-03-01' and '2024-03-31'";
+    EXPECT_EQ(T(debitos), T(scalar("select sum(LCVALORDEBITO) from ACBM19LC " + marco).asCurrency()));
+    EXPECT_EQ(T(creditos), T(scalar("select sum(LCVALORCREDITO) from ACBM19LC " + marco).asCurrency()));
+    EXPECT_EQ(listagem.at({11, "Não Especificado"}), "0 70");
+    EXPECT_EQ(listagem.at({3, "Não Especificado"}), "110 200");
+
+    // The trial balance's own options and datasets.
+    BalanceteFixture::opcoes.ckDetalharCentroCusto = true;
+    gerar("Balancete", 3, 1);
+    ClientDataSet& b = BalanceteFixture::dados.cdsBalancete;
+    int detalhes = 0;
+    qint64 conta = 0;
+    for (b.first(); !b.eof(); b.next()) {
+        if (!b.fieldByName("PCCODIGO").isNull()) {
+            conta = b.fieldByName("PCCODIGO").asInteger();
+            continue;
+        }
+        const std::pair<qint64, QString> chave{conta, b.fieldByName("PCDESCRICAO").asString()};
+        ASSERT_TRUE(listagem.count(chave)) << conta << " " << chave.second.toStdString();
+        EXPECT_EQ(listagem.at(chave), T(b.fieldByName("MVTO_DEBITO").asCurrency()) + " " +
+                                          T(b.fieldByName("MVTO_CREDITO").asCurrency()))
+            << conta << " " << chave.second.toStdString();
+        ++detalhes;
+    }
+    // Accounts 10 and 11: no cost centre, 9001, 9002; no cost centre.
+    EXPECT_EQ(detalhes, 4);
 }
 
 TEST_F(ListagensTest, LotRangeNarrowsBothTheListAndTheSums)

@@ -6,8 +6,10 @@
 #include "FrameFixture.h"
 #include "Output.h"
 #include "PtBr.h"
+#include "SaldosGravados.h"
 #include "TextoHostil.h"
 #include "DbGrid.h"
+#include "uCTBRelatoriosNovosSaldos.h"
 #include "uCtbRelatorios.h"
 #include "uPesqCtbConta.h"
 
@@ -299,8 +301,13 @@ TEST_F(RelatoriosLegadoTest, MonthByMonthRebuildFollowsTheEntryDates)
         {{2024, 2, 29}, {2024, 2, 29}, false, {"2024-02", "2024-03"}},
         {{2024, 3, 5}, {2024, 3, 20}, false, {"2024-03", "2024-04"}},
     };
-    for (const Caso& c : casos) {
+    // Only the window's own rebuild writes: the months before are known current.
+    auto semSaldos = [this] {
         dm->Database1.execute("delete from ACBC21SC");
+        test::SaldosGravadosEmDia(dm->Database1);
+    };
+    for (const Caso& c : casos) {
+        semSaldos();
         selecao(c.inicio, c.fim);
         driver.expectWarning("ATENÇÃO: para recálculo dos saldos anteriores, informe um período maior que um mês!");
         if (c.pergunta)
@@ -317,7 +324,7 @@ TEST_F(RelatoriosLegadoTest, MonthByMonthRebuildFollowsTheEntryDates)
     }
     // January to March rebuilt every analytic account in each month.
     const qint64 analiticas = scalar("select count(*) from ACBC15PC where PACODIGO = 1 and PCTIPO = 'A'").asInt();
-    dm->Database1.execute("delete from ACBC21SC");
+    semSaldos();
     selecao({2024, 1, 1}, {2024, 3, 31});
     driver.expectWarning("ATENÇÃO");
     driver.expectQuestion("meses distinto", "Sim");
@@ -328,7 +335,7 @@ TEST_F(RelatoriosLegadoTest, MonthByMonthRebuildFollowsTheEntryDates)
     EXPECT_EQ(saldos("SCPERIODO = '2024-03-01' and SCVALORDEBITO > 0"),
               scalar("select count(distinct PCCODIGO) from ACBM19LC where PACODIGO = 1 and LCVALORDEBITO > 0").asInt());
     // "Não" stops before anything is written.
-    dm->Database1.execute("delete from ACBC21SC");
+    semSaldos();
     QFile::remove(arquivo("acbc15.txt"));
     selecao({2024, 1, 1}, {2024, 3, 31});
     driver.expectWarning("ATENÇÃO");
@@ -697,7 +704,8 @@ TEST_F(RelatoriosLegadoTest, AccountSearchesFillTheClassificationTheRangeOrTheLi
 
 TEST_F(RelatoriosLegadoTest, AnAccountThatCannotBeWrittenIsCountedAndTheOthersAreWritten)
 {
-    // The database refuses account 6's month row.
+    // The database refuses account 6's month row; the months before are known current.
+    test::SaldosGravadosEmDia(dm->Database1);
     dm->Database1.execute("alter table ACBC21SC add constraint CK_SEM_CONTA_6 check (PCCODIGO <> 6)");
     dm->IBTransaction1().commitRetaining();
     selecao({2024, 3, 1}, {2024, 3, 31});
@@ -708,4 +716,62 @@ TEST_F(RelatoriosLegadoTest, AnAccountThatCannotBeWrittenIsCountedAndTheOthersAr
     // None of its rows; every other account carried into April.
     EXPECT_EQ(saldos("PCCODIGO = 6"), 0);
     EXPECT_EQ(saldos("SCPERIODO = '2024-04-01'"), analiticas - 1);
+}
+
+// An entry of January posted after the balances were brought up to date: the
+// March file opens Caixa with it, whichever way the window rebuilds (once over
+// the processing month, not at all outside it, month by month from February or
+// over March alone). The stored balances come up to date first, as every
+// statement brings them.
+TEST_F(RelatoriosLegadoTest, AnEntryOfAnEarlierMonthReachesTheFilesInEveryMode)
+{
+    SaldosEmDia(1, QDate(2024, 3, 1));
+    const struct Caso {
+        const char* nome;
+        bool mesAMes;
+        QDate processamento, inicio;
+    } casos[] = {
+        {"once, the processing month", false, {2024, 3, 1}, {2024, 3, 1}},
+        {"once, outside the processing month", false, {2024, 6, 1}, {2024, 3, 1}},
+        {"month by month from February", true, {2024, 3, 1}, {2024, 2, 1}},
+        {"month by month, March alone", true, {2024, 3, 1}, {2024, 3, 1}},
+    };
+    const auto numero = [](Currency v) { return ptbr::formatNumber(v, "0.0000").rightJustified(21); };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int seq = int(scalar("select max(LCSEQUENCIA) + 1 from ACBM19LC").asInt());
+        dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCVALORDEBITO, "
+                              "LCVALORCREDITO, LCDATALANCAMENTO, PACODIGO) values (:s, 5, 30, 1000, 0, "
+                              "'2024-01-15', 1)",
+                              {{"s", seq}});
+        dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCVALORDEBITO, "
+                              "LCVALORCREDITO, LCDATALANCAMENTO, PACODIGO) values (:s, 30, 5, 0, 1000, "
+                              "'2024-01-15', 1)",
+                              {{"s", seq + 1}});
+        dm->IBTransaction1().commitRetaining();
+        dm->GravarConfigEmpresa("SALDOS_MES_A_MES", c.mesAMes ? "S" : "N");
+        dm->dDataProcessamento = c.processamento;
+        selecao(c.inicio, {2024, 3, 31});
+        if (c.mesAMes) {
+            driver.expectWarning("ATENÇÃO: para recálculo dos saldos anteriores");
+            if (c.inicio.month() != 3)
+                driver.expectQuestion("meses distinto", "Sim");
+        }
+        driver.expectWarning("Programa de relatórios não configurado.");
+        fm().bbVisualiza->click();
+        driver.verify();
+        const auto soma = [&](const char* condicao) {
+            return scalar(QString("select coalesce(sum(LCVALORDEBITO - LCVALORCREDITO), 0) from ACBM19LC "
+                                  "where PACODIGO = 1 and PCCODIGO = 5 and %1")
+                              .arg(condicao))
+                .asCurrency();
+        };
+        QString caixa;
+        for (const QString& l : linhas(arquivo("acbc15.txt")))
+            if (l.startsWith(QString("5").rightJustified(21)))
+                caixa = l;
+        ASSERT_FALSE(caixa.isEmpty());
+        EXPECT_EQ(caixa.mid(129 + 42, 42), numero(soma("LCDATALANCAMENTO < '2024-03-01'")) +
+                                               numero(soma("LCDATALANCAMENTO <= '2024-03-31'")));
+    }
 }

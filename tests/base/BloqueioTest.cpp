@@ -103,3 +103,58 @@ TEST_F(BaseTest, TheAccountRenamePassesALockedMonthAndOnlyWhileItLasts)
         EXPECT_EQ(ug::BloqueioNaGravacao(e), std::optional<QString>(kMarco));
     }
 }
+
+// The rename's mark is a context variable any connection can set: under it, a
+// write into a locked month passes only when it changes nothing but the columns
+// that name an account. Another program setting it changes no amount of a locked
+// February, posts nothing into it and deletes nothing from it.
+TEST_F(BaseTest, UnderTheRenamesMarkOnlyAChangeOfTheAccountColumnsPassesALockedMonth)
+{
+    dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, LCVALORDEBITO, "
+                          "LCVALORCREDITO, LCDATALANCAMENTO, PACODIGO) values (99003, 5, 6, 1, 7869.69, 0, "
+                          "'2024-02-15', 1)");
+    dm->Database1.execute("insert into ACBM19VC values (6, 99003, '01', 1, 0)");
+    dm->Database1.execute("insert into AUGC03BP values (1, 'CB', '2024-02-01', '2024-02-29')");
+    dm->IBTransaction1().commitRetaining();
+    const QString fevereiro = QStringLiteral("Período bloqueado para alterações: 01/02/2024 a 29/02/2024.");
+    const struct {
+        const char* nome;
+        const char* sql;
+        bool passa;
+    } casos[] = {
+        {"the amount", "update ACBM19LC set LCVALORDEBITO = 7870.69 where LCSEQUENCIA = 99003", false},
+        {"the account and the amount",
+         "update ACBM19LC set PCCODIGO = 777, LCVALORDEBITO = 7870.69 where LCSEQUENCIA = 99003", false},
+        {"the date", "update ACBM19LC set LCDATALANCAMENTO = '2024-02-16' where LCSEQUENCIA = 99003", false},
+        {"the history", "update ACBM19LC set LCHISTORICO = 'outro' where LCSEQUENCIA = 99003", false},
+        {"an entry posted",
+         "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
+         "PACODIGO) values (99005, 5, 1, 10, 0, '2024-02-20', 1)",
+         false},
+        {"the entry deleted", "delete from ACBM19LC where LCSEQUENCIA = 99003", false},
+        {"a group link", "insert into ACBM19LCRE values (999001, 1, 99003, 0)", false},
+        {"a currency value's amount", "update ACBM19VC set VCVALORDEBITO = 2 where LCSEQUENCIA = 99003", false},
+        {"the account", "update ACBM19LC set PCCODIGO = 777 where LCSEQUENCIA = 99003", true},
+        {"the contra-account", "update ACBM19LC set LCCONTRAPARTIDA = 778 where LCSEQUENCIA = 99003", true},
+        {"a currency value's discharge account", "update ACBM19VC set DCCODIGO = 779 where LCSEQUENCIA = 99003",
+         true},
+    };
+    db::Connection outra(params);
+    outra.open();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto tx = outra.beginTransaction(db::TransactionOptions());
+        outra.scalar("select rdb$set_context('USER_TRANSACTION', 'CTB_RENOMEIA_CONTA', 'S') from rdb$database", {},
+                     tx.get());
+        try {
+            outra.execute(QString::fromUtf8(c.sql), {}, tx.get());
+            EXPECT_TRUE(c.passa);
+        } catch (const db::DbError& e) {
+            EXPECT_FALSE(c.passa) << e.engineText().toStdString();
+            EXPECT_EQ(ug::BloqueioNaGravacao(e), std::optional<QString>(fevereiro));
+        }
+        tx->rollback();
+    }
+    EXPECT_EQ(scalar("select LCVALORDEBITO from ACBM19LC where LCSEQUENCIA = 99003").asCurrency(),
+              *Currency::parse("7869.69"));
+}

@@ -185,6 +185,26 @@ TEST_F(LFAdjudicacaoICMSTest, EachSaleTakesTheLatestQualifyingPurchase)
     EXPECT_EQ(total, Scaled(274, 2));
 }
 
+// A sale of a product deleted from the register since, and one to a customer the
+// register does not hold, of another state by its book line: both are priced,
+// the missing description and name blank.
+TEST_F(LFAdjudicacaoICMSTest, ASaleWhoseProductOrCustomerIsNotRegisteredStillCounts)
+{
+    comprar({.produto = "2011", .documento = "900001", .data = dia(1), .base = 2});
+    comprar({.produto = "2012", .documento = "900002", .data = dia(1), .base = 4});
+    vender("000001", "2011");
+    vender("000002", "2012", 1, "00099");
+    dm->Database1.execute("update ALFM2001 set ESTADO = 'PR' where NUMERO_DOCUMENTO = '000002'");
+    dm->Database1.execute("delete from ACEC1101 where CODIGO = '2011'");
+    ASSERT_EQ(scalar("select count(*) from AUGC0301 where CODIGO_CLIENTE = '00099'").asInt(), 0);
+    pesquisar(Relatorio);
+    EXPECT_EQ(creditos(), (std::map<QString, QString>{{"2011", "0,20"}, {"2012", "0,40"}}));
+    const QStringList l = linhas();
+    const auto semCliente = std::find_if(l.begin(), l.end(), [](const QString& s) { return s.startsWith("2012"); });
+    ASSERT_NE(semCliente, l.end());
+    EXPECT_EQ(semCliente->mid(96, 66), QString(56, u' ') + QStringLiteral("PR").leftJustified(10));
+}
+
 TEST_F(LFAdjudicacaoICMSTest, TheBranchNarrowsThePurchasesAndASecondSearchReplacesTheRows)
 {
     comprar({.produto = "2001", .documento = "900001", .data = dia(1), .base = 2});

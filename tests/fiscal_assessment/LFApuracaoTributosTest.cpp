@@ -196,7 +196,7 @@ protected:
 
 // ---- IR and CSLL
 
-TEST_F(LFApuracaoTributosTest, IRSectionsCountGroupsThreeAndSevenAndLeaveTheItemWithoutOperationOut)
+TEST_F(LFApuracaoTributosTest, IRSectionsCountGroupsThreeAndSevenAndTheItemWithoutOperation)
 {
     mesIR();
     const QStringList ls = buscar(IR);
@@ -210,20 +210,22 @@ TEST_F(LFApuracaoTributosTest, IRSectionsCountGroupsThreeAndSevenAndLeaveTheItem
                                        {QStringList{"1.000,00", "2.000,00", "20,00"}, {"0,00", "0,00", "0,00"},
                                         {"300,00", "300,00", "5,00"}},
                                        {"1.300,00", "2.300,00", "25,00"});
+    // The item of an operation not registered (999) counts under its own CFOP.
     const QStringList saidas = secao(true, imposto(true, 0), cabS, 0,
                                      {{"05102", {"2.000,00", "2.000,00", "30,00", "1,50"}},
+                                      {"05949", {"100,00", "100,00", "100,00", "1,50"}},
                                       {"07102", {"700,00", "700,00", "7,00", "1,50"}}},
-                                     {QStringList{"2.000,00", "2.000,00", "30,00"}, {"0,00", "0,00", "0,00"},
+                                     {QStringList{"2.100,00", "2.100,00", "130,00"}, {"0,00", "0,00", "0,00"},
                                       {"700,00", "700,00", "7,00"}},
-                                     {"2.700,00", "2.700,00", "37,00"});
+                                     {"2.800,00", "2.800,00", "137,00"});
     ASSERT_GE(ls.size(), entradas.size() + saidas.size());
     EXPECT_EQ(ls.mid(0, entradas.size()), entradas) << ls.join('\n').toStdString();
     EXPECT_EQ(ls.mid(entradas.size(), saidas.size()), saidas) << ls.join('\n').toStdString();
     // The balance takes the rows' sums, the subtotals' 25,00.
     EXPECT_EQ(valorDe(ls, "Créditos  Por   Entradas:"), "25,00");
-    EXPECT_EQ(valorDe(ls, "Débitos  Por   Saídas:"), "37,00");
+    EXPECT_EQ(valorDe(ls, "Débitos  Por   Saídas:"), "137,00");
     EXPECT_TRUE(ls.contains(l("Créditos do IR", 300)));
-    EXPECT_EQ(valorDe(ls, "Saldo Devedor a Recolher:"), "-12,00");
+    EXPECT_EQ(valorDe(ls, "Saldo Devedor a Recolher:"), "-112,00");
 }
 
 TEST_F(LFApuracaoTributosTest, CSLLKeepsTheItemWithoutOperationAndItsTotalsAddUp)
@@ -260,13 +262,13 @@ TEST_F(LFApuracaoTributosTest, TheLoadersAgreeWithTheItemsAndEmptyMonthsGiveZero
         auto q = (csll ? &ctb::fiscal_reports::CarregaMvtoFiscalCSLL : &ctb::fiscal_reports::CarregaMvtoFiscalIR)(
             ctx, f, {.bSaida = true, .bAgruparCFOPItem = true, .bAgruparItemAliquota = true});
         EXPECT_EQ(test::campos(*q), (QStringList{"CFOP", imp + "_ALIQ", "VLR_CONTABIL", imp + "_BC", imp}));
-        // Against the items themselves: exits not cancelled nor of the coupon series, tax not 0, IR only with the
-        // operation row.
+        // Against the items themselves: exits not cancelled nor of the coupon series, tax not 0, with an
+        // operation registered or not.
         const QString sql = QStringLiteral(
             "select it.FMITCFOP, sum(it.FMIT%1VALOR) from ALFM20IT it join ALFM20NF nf on nf.FMNFCODIGO = it.FMNFCODIGO "
-            "where nf.FMNFINDOPERACAO = 'S' and nf.FMNFCANCELADO = 'N' and nf.MESERIE <> '03' and it.FMIT%1VALOR <> 0 %2 "
+            "where nf.FMNFINDOPERACAO = 'S' and nf.FMNFCANCELADO = 'N' and nf.MESERIE <> '03' and it.FMIT%1VALOR <> 0 "
             "group by 1")
-            .arg(imp, csll ? QString() : QStringLiteral("and exists (select 1 from AFVC0901 o where o.COD_OP = it.MEITCFOP)"));
+            .arg(imp);
         std::map<QString, Currency> esperado;
         std::unique_ptr<db::Query> itens = ug::CriarIbQuery();
         itens->setSql(sql);
@@ -274,7 +276,7 @@ TEST_F(LFApuracaoTributosTest, TheLoadersAgreeWithTheItemsAndEmptyMonthsGiveZero
         for (; !itens->eof(); itens->next())
             esperado[itens->fields().at(0)->asString()] = itens->fields().at(1)->asCurrency();
         EXPECT_EQ(test::somas(*q, "CFOP", imp), esperado) << imp.toStdString();
-        EXPECT_EQ(esperado.count("05949"), csll ? 1u : 0u);
+        EXPECT_EQ(esperado.count("05949"), 1u);
     }
 
     // A month without the tax: both sections whole with zeros, the balance zero.
@@ -412,8 +414,16 @@ TEST_F(LFApuracaoTributosTest, PisCofinsWithoutEntriesPrintsZerosAndAGroupFourRo
 
 class LFDeducoesTest : public LFApuracaoTributosTest {
 protected:
+    // A return of a sale typed in the book: an entry of operation 902 (type "D").
+    void devolucao(const char* numero, const char* filial, const char* valor, QDate dia = QDate(2024, 3, 10),
+                   const char* operacao = "902", const Colunas& colunas = {}, int empresa = 1)
+    {
+        fx->linhaLivro({.cfop = "01202", .movimento = "E", .valor = *Currency::parse(valor), .empresa = empresa,
+                        .numero = numero, .emitente = "00050", .operacao = operacao, .dataMovimento = dia, .serie = "1",
+                        .filial = filial, .colunas = colunas});
+    }
     // Exits of 1.000,00 with IPI 50, ICMS ST 30 and ICMS 120 in branch 01; returns
-    // of 300,00 in branch 01 and 500,00 in branch 02.
+    // of 300,00 in branch 01 and 500,00 in branch 02 in the book.
     void mes()
     {
         mesPisCofins();
@@ -427,14 +437,17 @@ protected:
                             .numero = numero, .emitente = "00050", .operacao = "501", .dataMovimento = dia,
                             .serie = "1", .filial = filial, .ipi = Currency(50), .substituicao = Currency(30)});
         }
-        fx->nota({.documento = "000500", .serie = "E1", .operacao = "902", .local = "01", .entradaSaida = "E",
-                  .total = Currency(300)});
-        fx->nota({.documento = "000501", .serie = "1", .operacao = "902", .local = "02", .entradaSaida = "E",
-                  .total = Currency(500)});
-        // Not a return, and a return of another month: neither counts.
-        fx->nota({.documento = "000502", .serie = "1", .operacao = "501", .local = "01", .total = Currency(70)});
-        fx->nota({.documento = "000503", .serie = "1", .operacao = "902", .local = "01", .data = QDate(2024, 4, 2),
-                  .entradaSaida = "E", .total = Currency(40)});
+        devolucao("000500", "01", "300");
+        devolucao("000501", "02", "500");
+        // Not a return, a return of another month, a cancelled one, a denied one and
+        // another company's: none counts. An invoice of a return is read through its book line alone.
+        devolucao("000502", "01", "70", dia, "101");
+        devolucao("000503", "01", "40", QDate(2024, 4, 2));
+        devolucao("000504", "01", "60", dia, "902", {{"FMCANCELADO", "S"}});
+        devolucao("000505", "01", "80", dia, "902", {{"FMCODSITUACAO", "04"}});
+        devolucao("000506", "01", "90", dia, "902", {}, 2);
+        fx->nota({.documento = "000507", .serie = "1", .operacao = "902", .local = "01", .entradaSaida = "E",
+                  .total = Currency(110)});
     }
     // The register searched with its deductions option ticked, the SPED box as
     // given: the option stands third, or fourth after the SPED box's own.
@@ -495,8 +508,7 @@ TEST_F(LFDeducoesTest, WithoutTheBranchEveryReturnCountsAndTheOptionMovesWithThe
 
 TEST_F(LFDeducoesTest, WithoutExitsTheBlockShowsOnlyTheReturns)
 {
-    fx->nota({.documento = "000500", .serie = "1", .operacao = "902", .local = "01", .entradaSaida = "E",
-              .total = Currency(300)});
+    devolucao("000500", "01", "300");
     const QStringList ls = comDeducoes();
     const QStringList b = bloco(ls);
     ASSERT_FALSE(b.isEmpty()) << ls.join('\n').toStdString();

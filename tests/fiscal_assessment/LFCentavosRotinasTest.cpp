@@ -228,18 +228,19 @@ TEST_F(LFCentavosRotinasTest, TheEppGuidesPrintedMovementFootsInTheRegistersCent
 }
 
 // The PIS/COFINS register's deductions block over the month, with returns of
-// 10,005 and 20,0049 beside it: each figure the registers' cents (the returns
-// 30,00), and the block foots with what it prints.
+// 10,005 and 20,0049 typed in the book beside it: each figure the registers'
+// cents (the returns 30,00), and the block foots with what it prints.
 TEST_F(LFCentavosRotinasTest, TheDeductionsBlockSumsTheReturnsInCents)
 {
     // The block reads the goods lines of the sales operations.
     dm->Database1.execute("update ALFM2001 set AUX1 = 'IMP', OPERACAO = iif(TIPO_MOVIMENTO_ESC = 'S', '501', '102')");
     fx->operacao({.codigo = "902", .cfop = "01202", .tipo = "D"});
     for (const auto& [numero, total] : {std::pair{"000900", "10.005"}, {"000901", "20.0049"}})
-        fx->nota({.documento = numero, .serie = "1", .operacao = "902", .local = "01", .entradaSaida = "E",
-                  .total = *Currency::parse(total)});
+        fx->linhaLivro({.cfop = "01202", .movimento = "E", .valor = *Currency::parse(total), .numero = numero,
+                        .emitente = "00021", .operacao = "902", .dataMovimento = QDate(2024, 3, 10), .serie = "1",
+                        .filial = "01"});
     const Currency devolucoes =
-        scalar("select sum(trunc(TOTAL_PRODUTOS, 2)) from ACEM1401 where OPERACAO_DOC = '902'").asCurrency();
+        scalar("select sum(trunc(VALOR_CONTABIL, 2)) from ALFM2001 where OPERACAO = '902'").asCurrency();
     ASSERT_EQ(texto(devolucoes), "30,00");
 
     fm().ckGravarSaldosTranspSPED->setChecked(false);
@@ -344,6 +345,7 @@ TEST_F(LFCentavosRotinasTest, TheDifferenceMarkAndItsFilterCompareThePrintedCent
     // A key with its mark: "*" before a CFOP, a nature or a state.
     const QRegularExpression marca("\\*(\\d|[A-Z]{2}\\b)");
     const auto marcadas = [&](const char* relatorio, std::initializer_list<int> opcoes) {
+        linhasLidasPor(QString::fromUtf8(relatorio));
         QStringList out;
         for (const QString& l : LFLivrosJanelaTest::pesquisar(QString::fromUtf8(relatorio), opcoes))
             if (marca.match(l).hasMatch())
@@ -353,6 +355,7 @@ TEST_F(LFCentavosRotinasTest, TheDifferenceMarkAndItsFilterCompareThePrintedCent
     // The ICMS lines "Apenas c/ Diferença" lists, by document number.
     const QRegularExpression numero("\\b0000\\d\\d\\b");
     const auto comDiferenca = [&](const char* relatorio) {
+        linhasLidasPor(QString::fromUtf8(relatorio));
         QStringList out;
         for (const QString& l : LFLivrosJanelaTest::pesquisar(QString::fromUtf8(relatorio), {1}))
             if (l.contains(" ICMS: ") && !l.trimmed().startsWith("Total"))

@@ -32,6 +32,16 @@ inline std::function<void(ui::Form&)> escolheNaPesquisa(const QString& filtro, c
     };
 }
 
+// Replaces the control's text as typed keys, then leaves it with Tab unless told not to.
+inline void digita(QWidget* w, const QString& texto, bool sair = true)
+{
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w, texto);
+    if (sair)
+        QTest::keyClick(w, Qt::Key_Tab);
+}
+
 }  // namespace ctb::test
 
 class JanelaLivroFiscalTest : public FrameTest {
@@ -61,15 +71,7 @@ protected:
             dados.cancel();
         janela->Close();
     }
-    // Replaces the control's text as typed keys, then leaves it with Tab unless told not to.
-    static void digita(QWidget* w, const QString& texto, bool sair = true)
-    {
-        w->setFocus();
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(w, texto);
-        if (sair)
-            QTest::keyClick(w, Qt::Key_Tab);
-    }
+    static void digita(QWidget* w, const QString& texto, bool sair = true) { ctb::test::digita(w, texto, sair); }
     // Clicks the print button and returns the text of every page of the preview it opens.
     QString textoVisualizado(ctb::ui::Button* imprimir)
     {

@@ -795,10 +795,11 @@ TEST_F(SintegraTest, AnItemOrProductTheFieldsCannotHoldStopsTheRunNamingIt)
          "registros 54 ou 74 não cadastrado(s): sem o cadastro não há registro 75. Cadastre-o(s) de novo ou desmarque "
          "\"54 e 75\". Arquivo não gerado."},
         // A numeric field the book gives no number for: the file is refused, never
-        // written with text there, each field of a document named once.
-        {"54 of items whose operation is not registered",
-         "update ALFM20IT set MEITCFOP = '7777' where FMITVALORMERCADORIAS in (25, 15)",
-         "update ALFM20IT set MEITCFOP = '5102' where MEITCFOP = '7777'",
+        // written with text there, each field of a document named once. (An item
+        // whose operation is not registered is declared under its own CFOP.)
+        {"54 of items without a CFOP of their own whose operation is not registered",
+         "update ALFM20IT set MEITCFOP = '7777', FMITCFOP = null where FMITVALORMERCADORIAS in (25, 15)",
+         "update ALFM20IT set MEITCFOP = '5102', FMITCFOP = '05102' where MEITCFOP = '7777'",
          "Campo(s) numérico(s) sem número, que o leiaute não aceita: CFOP \"    \" do registro 54 (documento 45). "
          "Corrija-o(s) no documento de origem ou no livro fiscal. Arquivo não gerado."},
         {"75", "update ACEC1101 set AIQ_IPI = 1000 where CODIGO = '1001'",

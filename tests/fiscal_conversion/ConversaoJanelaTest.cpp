@@ -264,6 +264,30 @@ TEST_F(ConversaoJanelaTest, CancelStopsTheRunBetweenDocumentsKeepingThoseConvert
     EXPECT_FALSE(dm->quLFMov.isActive());
 }
 
+// A cancel counts the documents converted, not those the run refused: the first
+// invoice, typed in the book in April, is refused; the run is cancelled after
+// the second.
+TEST_F(ConversaoJanelaTest, ACancelCountsTheDocumentsConvertedNotThoseRefused)
+{
+    fx->linhaLivro({.movimento = "S", .data = QDate(2024, 4, 5), .numero = "000001", .emitente = "00001",
+                    .operacao = "501", .dataMovimento = QDate(2024, 4, 5), .serie = "1", .filial = "01"});
+    TfmLFConversao& w = janela();
+    gravador->gravar = true;
+    int feitos = 0;
+    gravador->depoisDeCadaDocumento = [&] {
+        if (++feitos == 1)
+            ug::SplashForm().findChild<QAbstractButton*>("bbCancelar")->click();
+    };
+    w.bbPesquisar->click();
+    driver.expectWarning("Operação cancelada pelo usuário.\rDocumentos convertidos: 1 de 4.");
+    driver.expectWarning("Documento(s) não convertido(s), por haver no livro fiscal lançamento(s) do mesmo documento "
+                         "fora do período convertido");
+    w.bbConverter->click();
+    driver.verify();
+    EXPECT_EQ(gravador->chamadas, QStringList({"SPED ", "P 000002"}));
+    EXPECT_EQ(w.stInfo->panelText(1), "Documento(s) Processado(s): 2");
+}
+
 // The rules of the book-line datasets as a converter finds them.
 class ConversorObservador : public ConversorGravador {
 public:

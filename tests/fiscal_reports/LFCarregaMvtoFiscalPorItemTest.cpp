@@ -241,10 +241,12 @@ TEST_F(LFCarregaMvtoFiscalPorItemTest, ISSQNReadsServiceLinesWithAServiceValueAn
 TEST_F(LFCarregaMvtoFiscalPorItemTest, TheNatureSummaryGroupsByTheOperationsNature)
 {
     std::unique_ptr<db::Query> s = natureza(Sai, filtro());
-    // 05102: 150 + 20 + 40 + 7; 000500 is the coupon series left out, 000600 cancelled.
+    // 05102: 150 + 20 + 40 + 7; 000500 is the coupon series left out, 000600
+    // cancelled; the operation 502 has no nature: its item under its own CFOP.
     std::map<QString, Currency> saidas = somas(*s, "CFOP", "VLR_CONTABIL");
-    EXPECT_EQ(saidas, (std::map<QString, Currency>{{"05102", Currency(217)}, {"06102", Currency(30)}}));
-    EXPECT_FALSE(chaves(*s, "OPERACAO").contains("502"));  // no nature
+    EXPECT_EQ(saidas, (std::map<QString, Currency>{
+                          {"05102", Currency(217)}, {"05949", Currency(11)}, {"06102", Currency(30)}}));
+    EXPECT_TRUE(chaves(*s, "OPERACAO").contains("502"));
 
     std::unique_ptr<db::Query> e = natureza(Ent, filtro());
     EXPECT_EQ(chaves(*e, "CFOP"), QStringList{"01102"});
@@ -269,7 +271,7 @@ TEST_F(LFCarregaMvtoFiscalPorItemTest, TheNatureSummaryReadsTheNatureNotTheItems
         std::map<QString, Currency> esperado;
     };
     const Caso casos[] = {
-        {"exits", Sai, "", {{"05102", Currency(277)}, {"06102", Currency(30)}}},
+        {"exits", Sai, "", {{"05102", Currency(277)}, {"05949", Currency(11)}, {"06102", Currency(30)}}},
         {"entries", Ent, "", {{"01102", Currency(180)}}},
         {"the nature listed", {}, "'05102'", {{"05102", Currency(277)}}},
         {"the item's CFOP listed", {}, "'01949'", {}},
@@ -291,11 +293,11 @@ TEST_F(LFCarregaMvtoFiscalPorItemTest, CancelledDocumentsOnlyInTheDetails)
     EXPECT_EQ(cancelado["000600"], "S");
     EXPECT_EQ(cancelado["000100"], "N");
 
-    // 150 + 30 + 20 + 40 + 7 + 11 without the cancelled 70; by nature and state the
-    // item without nature is out as well.
+    // 150 + 30 + 20 + 40 + 7 + 11 without the cancelled 70, the item whose
+    // operation has no nature among them.
     const std::pair<FlagsLF, Currency> agrupados[] = {{com(Sai, &FlagsLF::bAgruparItemAliquota), Currency(258)},
-                                                      {chamadas(Sai)[1], Currency(247)},
-                                                      {chamadas(Sai)[2], Currency(247)},
+                                                      {chamadas(Sai)[1], Currency(258)},
+                                                      {chamadas(Sai)[2], Currency(258)},
                                                       {chamadas(Sai)[3], Currency(258)}};
     for (const auto& [f, esperado] : agrupados) {
         std::unique_ptr<db::Query> q = pis(f);

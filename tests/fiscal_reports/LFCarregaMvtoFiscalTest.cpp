@@ -267,11 +267,9 @@ TEST_F(LFCarregaMvtoFiscalTest, EachReportOfTheWindowGetsItsStatements)
         fm().btPesquisar->click();
         RegistrarConstrutorLF(c.construtor, nullptr);
         EXPECT_EQ(recebidas, c.consultas) << c.relatorio;
-        // The window's key reaches the loader: services out of the ICMS assessment only.
-        if (c.construtor == ConstrutorLF::MontarRelApuracaoICMS)
-            EXPECT_FALSE(cfopsSaida.contains("05933"));
-        if (c.construtor == ConstrutorLF::MontarRelApuracaoICMSGIA)
-            EXPECT_TRUE(cfopsSaida.contains("05933"));
+        // The window's key reaches the loader: services out of the ICMS assessment and the GIA.
+        if (c.construtor == ConstrutorLF::MontarRelApuracaoICMS || c.construtor == ConstrutorLF::MontarRelApuracaoICMSGIA)
+            EXPECT_FALSE(cfopsSaida.contains("05933")) << c.relatorio;
     }
 }
 
@@ -299,7 +297,7 @@ TEST_F(LFCarregaMvtoFiscalTest, ServicesAreLeftOutOfTheICMSAndIPIReportsOnly)
 {
     const FlagsLF porCFOP = FlagsLF{.bSaida = true, .bAgruparCFOP = true};
     for (const auto& [relatorio, excluidos] : {std::pair{"Apuração > ICMS", true}, {"Apuração > IPI", true},
-                                               {"Livros > Saída > ICMS/IPI", true}, {"Apuração > GIA", false},
+                                               {"Livros > Saída > ICMS/IPI", true}, {"Apuração > GIA", true},
                                                {"Apuração > Apuração por Estado", false}}) {
         std::unique_ptr<db::Query> q = carregar(porCFOP, contexto(QString::fromUtf8(relatorio)), filtro());
         const QStringList cfops = chaves(*q, "CFOP");

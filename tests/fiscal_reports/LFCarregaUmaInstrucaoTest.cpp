@@ -265,7 +265,7 @@ TEST_F(LFCarregaUmaInstrucaoTest, TheStatementsShownAndAnotherCompanysDocumentsL
     CarregaDIRFFAST_TotEnt(ctx(), marco());
     CarregaDIRFFAST_TotSai(ctx(), marco());
     CarregaDIRFFAST(ctx(), marco());
-    driver.expectLongText("par.ESTADO <> cli.ESTADO");
+    driver.expectLongText("par.ESTADO <> coalesce(cli.ESTADO");
     CarregaAdjudicacaoCreditoICMS(ctx(), marco());
     dm->bDetectarErroSQL = false;
     driver.verify();

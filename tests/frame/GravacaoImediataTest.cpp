@@ -103,7 +103,7 @@ TEST_F(GravacaoImediataTest, APostAndADeleteOfEveryDatasetAreCommittedAtOnce)
              q.append();
              q.fieldByName("PCCODIGO").setValue(900);
              q.fieldByName("PCDESCRICAO").setValue("Conta Teste");
-             q.fieldByName("PCORDENACAO").setValue("119900");
+             q.fieldByName("PCORDENACAO").setValue("11301900");
              q.post();
              return q;
          },
@@ -114,7 +114,7 @@ TEST_F(GravacaoImediataTest, APostAndADeleteOfEveryDatasetAreCommittedAtOnce)
              q.append();
              q.fieldByName("PCCODIGO").setValue(901);
              q.fieldByName("PCDESCRICAO").setValue("Conta do LALUR");
-             q.fieldByName("PCORDENACAO").setValue("119901");
+             q.fieldByName("PCORDENACAO").setValue("11301901");
              q.post();
              return q;
          },
@@ -146,6 +146,7 @@ TEST_F(GravacaoImediataTest, APostAndADeleteOfEveryDatasetAreCommittedAtOnce)
              q.fieldByName("SCPERIODO").setText("05/24");
              q.fieldByName("PCCODIGO").setValue(5);
              q.fieldByName("MOMOEDA").setValue("00");
+             driver.expectWarning("Saldo da conta 5 gravado.");
              q.post();
              return q;
          },

@@ -37,7 +37,7 @@ protected:
         q.append();
         q.fieldByName("PCCODIGO").setValue(codigo);
         q.fieldByName("PCDESCRICAO").setValue("Conta Teste");
-        q.fieldByName("PCORDENACAO").setValue(QString("119%1").arg(codigo));
+        q.fieldByName("PCORDENACAO").setValue(QString("11301%1").arg(codigo));  // under MERCADORIAS, after its account
         return q;
     }
     Query& links(Query& q, int conta = 5)
@@ -171,6 +171,7 @@ TEST_F(ContasTest, TheChecksOfAnAccountInTheirOrder)
     Query& q = novaConta();
     q.fieldByName("PCTIPO").setValue("S");
     q.fieldByName("PCNIVEL").setValue("4");
+    q.fieldByName("PCORDENACAO").setValue("11302");  // beside MERCADORIAS, under ESTOQUES
     q.post();
     for (int codigo : {901, 902}) {
         novaConta(codigo).fieldByName("PCORDENACAO").clear();
@@ -331,6 +332,8 @@ TEST_F(ContasTest, TheLalurTypeComesFromTheClassificationInEveryStatement)
     Query& q = contas(5);
     q.edit();
     q.fieldByName("PCORDENACAO").setValue("31999");
+    // Listed after IMPOSTOS SOBRE VENDAS, it adds into its classification's total.
+    driver.expectWarning("A conta 5 - Caixa Geral (classificação 31999) soma no total de 35 - RECEITA OPERACIONAL");
     q.post();
     q.refresh();
     EXPECT_EQ(q.fieldByName("PCTIPOLALUR").asString(), "E");
@@ -550,6 +553,9 @@ TEST_F(ContasTest, BalancesAsTypedAndTheirChecks)
     EXPECT_TRUE(hooks.isEmpty());
     dm->Database1.execute("delete from AUGC03BP");
 
+    // Saved, with the word that the entries rebuild it.
+    driver.expectWarning("Saldo da conta 5 gravado. O saldo de 05/2024 é refeito a partir dos lançamentos quando um "
+                         "lançamento desse mês ou de um mês anterior é incluído, alterado ou excluído.");
     q.post();
     EXPECT_EQ(scalar("select PCCODIGO || '/' || PACODIGO || '/' || MOMOEDA || '/' || SCPERIODO || '/' || SCSALDOANTERIOR "
                      "|| '/' || SCSALDOATUAL || '/' || SCVALORDEBITO || '/' || SCVALORCREDITO from ACBC21SC")
@@ -821,6 +827,8 @@ TEST_F(ContasTest, TheHookHearsEachDatasetsEventsAndNothingOfARefusedPost)
             EXPECT_THROW(q.post(), ctb::Abort);
         }
         c.fill(q);
+        if (QString(c.dataset) == "quCtbSaldo")
+            driver.expectWarning("Saldo da conta 5 gravado.");
         q.post();
         q.deleteRecord();
         QStringList expected;

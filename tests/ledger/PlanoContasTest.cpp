@@ -1,3 +1,4 @@
+#include "SaldosGravados.h"
 #include "TestDirs.h"
 #include "Controls.h"
 #include "DbControls.h"
@@ -161,6 +162,8 @@ protected:
         };
         for (const char* sql : linhas)
             db.execute(sql);
+        // The balances typed here are what the month's rows read.
+        test::SaldosGravadosEmDia(db);
     }
     void trocaCodigo(const char* novo)
     {
@@ -614,6 +617,7 @@ TEST_F(PlanoContasTest, TheConsolidatedViewIsReadOnly)
     db::DataSet& saldo = *f.dsSaldo.dataSet();
     saldo.edit();
     saldo.fieldByName("SCSALDOANTERIOR").setValue(11);
+    driver.expectWarning("Saldo da conta 5 gravado.");
     f.ckMostraSaldosConsolidados->setChecked(true);
     f.BtPesqSaldo->click();
     EXPECT_EQ(scalar(saldos).asString(), QString(gravados).replace("1:10.0000", "1:11.0000"));
@@ -917,6 +921,7 @@ TEST_F(PlanoContasTest, AnInvertedBalanceTakesAHandEditAndAnotherClerksChangeIsS
 
     saldo.edit();
     saldo.fieldByName("SCSALDOANTERIOR").setValue(11);
+    driver.expectWarning("Saldo da conta 5 gravado.");
     f.bbSalvar->click();
     driver.verify();
     EXPECT_EQ(scalar(gravado).asString(), "11.0000:7.0000");
@@ -931,4 +936,48 @@ TEST_F(PlanoContasTest, AnInvertedBalanceTakesAHandEditAndAnotherClerksChangeIsS
     f.bbSalvar->click();
     driver.verify();
     EXPECT_EQ(scalar(gravado).asString(), "11.0000:8.0000");
+}
+
+// The balances tab shows the figures every statement reads: an entry posted
+// after January was rebuilt reaches January's rows. A hand edit is saved with the
+// word that the entries rebuild it when one of its month or an earlier one
+// changes: a February entry leaves it, a January one rebuilds it.
+TEST_F(PlanoContasTest, TheBalancesTabShowsTheEntriesAndTellsWhenAHandEditIsRebuilt)
+{
+    dm->dDataProcessamento = QDate(2024, 1, 20);
+    auto lancar = [&](int sequencia, const char* data, const char* valor) {
+        dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCVALORDEBITO, "
+                              "LCVALORCREDITO, LCDATALANCAMENTO, PACODIGO) values (:s, 5, 30, :v, 0, :d, 1)",
+                              {{"s", sequencia}, {"v", *Currency::parse(valor)}, {"d", QDate::fromString(data, Qt::ISODate)}});
+        dm->Database1.execute("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCVALORDEBITO, "
+                              "LCVALORCREDITO, LCDATALANCAMENTO, PACODIGO) values (:s, 30, 5, 0, :v, :d, 1)",
+                              {{"s", sequencia + 1}, {"v", *Currency::parse(valor)}, {"d", QDate::fromString(data, Qt::ISODate)}});
+        dm->IBTransaction1().commitRetaining();
+    };
+    TfmCtbPlanoContas& f = janela();
+    f.pcPlanoContas->setActivePage(f.tsSaldos);
+    f.MudouAba();
+    lancar(900, "2024-01-15", "10");
+    // January's debits of Caixa as the tab shows them, loaded anew.
+    auto debitosCaixa = [&]() -> QString {
+        f.CarregaSaldoPeriodo(QDate(2024, 1, 1));
+        db::DataSet& d = *f.dsSaldo.dataSet();
+        for (d.first(); !d.eof(); d.next())
+            if (d.fieldByName("PCCODIGO").asInteger() == 5 && d.fieldByName("MOMOEDA").asString() == "00")
+                return d.fieldByName("SCVALORDEBITO").asString();
+        return "-";
+    };
+    EXPECT_EQ(debitosCaixa(), "10");
+
+    db::DataSet& d = *f.dsSaldo.dataSet();
+    d.edit();
+    d.fieldByName("SCVALORDEBITO").setValue(25);
+    driver.expectWarning("Saldo da conta 5 gravado. O saldo de 01/2024 é refeito a partir dos lançamentos quando um "
+                         "lançamento desse mês ou de um mês anterior é incluído, alterado ou excluído.");
+    f.bbSalvar->click();
+    driver.verify();
+    lancar(902, "2024-02-10", "7");
+    EXPECT_EQ(debitosCaixa(), "25");
+    lancar(904, "2024-01-16", "3");
+    EXPECT_EQ(debitosCaixa(), "13");
 }

@@ -637,6 +637,38 @@ TEST_F(LivroFiscalTest, ItemLevelPostsPerOperationAndListsTheMissingLinksOnce)
               3);
 }
 
+// Item level, a line without items (typed, or converted in another mode) is an
+// item of its own: its value on its own account, or on its operation's 'T'
+// mapping as an item's would be; an earlier run's pairs are replaced.
+TEST_F(LivroFiscalTest, ItemLevelPostsALineWithoutItemsAsItsOwnItem)
+{
+    configurar("LFOPERACAOITEM", "O");
+    linha("S", "C0001", "300", "000301");
+    linha("S", "C0001", "0", "000302", "501", "1", 902);
+    item(902, "501", 12, 100);
+    exec("insert into ACXC94XP (XPID, XPLOCAL, OFCODIGO, PCCODIGODEBITO, PCCODIGOCREDITO) values ('T', '01', '501', "
+         "40, 45)");
+    commit();
+    // Each account's credits of the run, "account:value".
+    auto creditos = [this] {
+        return scalar("select list(c, ' ') from (select PCCODIGO || ':' || cast(sum(LCVALORCREDITO) as numeric(18, 2)) "
+                      "c from ACBM19LC where LCMOVIMENTOTIPO = 'LF' and PACODIGO = 1 and LCVALORCREDITO > 0 group by "
+                      "PCCODIGO order by PCCODIGO)")
+            .asString();
+    };
+    for (const auto& [mapeamento, esperado] : {std::pair{"N", "12:100.00 30:300.00"}, {"S", "45:400.00"}}) {
+        SCOPED_TRACE(mapeamento);
+        configurar("LF_CONTA_MAPEAMENTO", mapeamento);
+        TfmCtbRotinaMensal& f = abrir();
+        importar(f);
+        EXPECT_EQ(creditos(), esperado);
+        // The customer's debit is the whole book.
+        EXPECT_EQ(scalar("select sum(LCVALORDEBITO) from ACBM19LC where LCMOVIMENTOTIPO = 'LF' and PCCODIGO = 9")
+                      .asCurrency(),
+                  Currency(400));
+    }
+}
+
 // The tab from the keyboard, in reading order; opening it brings the processed
 // company's branch.
 TEST_F(LivroFiscalTest, TheTabWalksFromTheKeyboardAndBringsTheBranch)

@@ -252,11 +252,11 @@ std::vector<JanelaRegistro> janelasRegistro()
          "cast(APDATA_INICIO as date) || '|' || cast(APDATA_FIM as date) from ALFM20AP where APFILIAL = '02'",
          "%1|02|3|91|2024-03-01|2024-03-31", nullptr},
         {"fmCtbPlanoContas", false, "bbNovo", "dbedCodigo", "dbedCodigo", Codigo::Digitado, "900",
-         {{"dbedDescricao", "Conta do teclado"}, {"dbedOrdenacao", "11109000"}, {"dbedCodigoExportacao", "X900"}},
+         {{"dbedDescricao", "Conta do teclado"}, {"dbedOrdenacao", "11101900"}, {"dbedCodigoExportacao", "X900"}},
          "bbSalvar", false,
          "select PCCODIGO || '|' || PCDESCRICAO || '|' || PCORDENACAO || '|' || PCCODIGOEXPORTACAO from ACBC15PC "
          "where PACODIGO = 1 and PCDESCRICAO = 'Conta do teclado'",
-         "%1|Conta do teclado|11109000|X900", nullptr},
+         "%1|Conta do teclado|11101900|X900", nullptr},
         {"fmLFClasMonofasicos", false, "bbNovo", "dbedCodigo", "dbedCodigo", Codigo::Digitado, "77",
          {{"dbedCodigoSPED", "4310"}, {"dbedDescricao", "Cerveja"}, {"dbedNCM", "22030000"},
           {"dbedAliquotaPIS", "2,5"}},
