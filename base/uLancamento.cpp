@@ -68,14 +68,14 @@ int InserirCtbLancamento(const DadosLancamento& d)
             "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCHISTORICO, LCVALORDEBITO, LCVALORCREDITO, "
             "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, "
             "XMCODIGO, XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, LCID, "
-            "LCLOCAL, LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA) "
+            "LCLOCAL, LCEMITENTE, PGSEQUENCIA, CRSEQUENCIA, LCFATURAMENTO) "
             "select gen_id(GEN_LCSEQUENCIA, 1), c.PCCODIGO, cast(:lote as integer), cast(:hist as varchar(400)), "
             "cast(:deb as numeric(18,4)), cast(:cred as numeric(18,4)), cast(:data as date), cast(:doc as varchar(8)), "
             "cast(:contra as integer), cast(:contraseq as integer), c.PACODIGO, cast(:hc as integer), "
             "cast(:cc as integer), cast(:xm as integer), cast(:xmcontra as integer), cast(:fmnf as integer), "
             "cast(:fmnfcfop as varchar(5)), cast(:tipo as varchar(1)), cast(:mov as varchar(2)), cast(:hoje as date), "
             "cast(:id as varchar(1)), cast(:local as varchar(2)), cast(:emitente as varchar(5)), "
-            "cast(:pgseq as varchar(2)), cast(:crseq as varchar(10)) "
+            "cast(:pgseq as varchar(2)), cast(:crseq as varchar(10)), cast(:fat as varchar(20)) "
             "from ACBC15PC c where c.PACODIGO = :emp and c.PCCODIGO = :conta and c.PCTIPO = 'A' "
             "and (cast(:contra as integer) = 0 or exists (")
             + DoPlano(QStringLiteral("k"), QStringLiteral("emp"), QStringLiteral("contra"))
@@ -103,7 +103,8 @@ int InserirCtbLancamento(const DadosLancamento& d)
          {QStringLiteral("local"), textOrNull(d.texto16)},
          {QStringLiteral("emitente"), textOrNull(d.texto17)},
          {QStringLiteral("pgseq"), textOrNull(d.texto18)},
-         {QStringLiteral("crseq"), textOrNull(d.texto19)}});
+         {QStringLiteral("crseq"), textOrNull(d.texto19)},
+         {QStringLiteral("fat"), textOrNull(d.faturamento)}});
     if (seq.isNull())
         RecusarConta(d.empresa, d.conta, d.contraPartida);
     return int(seq.asInt());

@@ -38,6 +38,9 @@ struct DadosLancamento {
     QString vinculoTexto;                 // 26 FMNFMEITCFOP
     QString tipo;                         // 27 LCTIPO "P", "C" or ""
     QString movimentoTipo;                // 28 LCMOVIMENTOTIPO
+    // LCFATURAMENTO: the key of the billing document the billing import posts
+    // the entry from (empty: null), by which a later run replaces it.
+    QString faturamento;
 };
 
 // The field rule's message for an account that is not the company's or takes

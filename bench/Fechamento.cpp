@@ -130,28 +130,41 @@ double pisoExclusao(db::Connection& conn)
 // a script, would time the parser, not the deletes.
 double pisoUnidades(db::Connection& conn)
 {
-    std::vector<std::pair<std::int64_t, std::int64_t>> linhas;  // sequence, account
+    // Sequence, account, and the lot, date and amounts each delete compares (amounts in ten-thousandths).
+    struct Linha {
+        std::int64_t sequencia, conta, lote;
+        Data data;
+        std::int64_t debito, credito;
+    };
+    std::vector<Linha> linhas;
     {
-        db::Statement lista(conn, QStringLiteral("select LCSEQUENCIA, PCCODIGO from ACBM19LC where PACODIGO = 1 and "
-                                                 "LCLOTE = 1000 order by PACODIGO, LCLOTE, LCDATALANCAMENTO, "
-                                                 "LCRECODIGO, LCSEQUENCIA"));
+        db::Statement lista(conn, QStringLiteral("select LCSEQUENCIA, PCCODIGO, LCLOTE, LCDATALANCAMENTO, "
+                                                 "cast(LCVALORDEBITO * 10000 as bigint), "
+                                                 "cast(LCVALORCREDITO * 10000 as bigint) from ACBM19LC where "
+                                                 "PACODIGO = 1 and LCLOTE = 1000 order by PACODIGO, LCLOTE, "
+                                                 "LCDATALANCAMENTO, LCRECODIGO, LCSEQUENCIA"));
         lista.execute();
         while (lista.fetch())
-            linhas.emplace_back(lista.value(0).asInt(), lista.value(1).asInt());
+            linhas.push_back({lista.value(0).asInt(), lista.value(1).asInt(), lista.value(2).asInt(),
+                              Data{bench::diasMotor(lista.value(3).asDate())}, lista.value(4).asInt(),
+                              lista.value(5).asInt()});
     }
     conn.shared().commit();
     bench::Piso piso(conn);
     auto& m = piso.m;
     Preparado entrada(m.st, piso.att, piso.tra,
-                      "delete from ACBM19LC where LCSEQUENCIA = ? and PACODIGO = 1 and PCCODIGO = ?");
+                      "delete from ACBM19LC where LCSEQUENCIA = ? and PACODIGO = 1 and PCCODIGO = ? and LCLOTE is not "
+                      "distinct from ? and LCDATALANCAMENTO is not distinct from ? and LCVALORDEBITO is not distinct "
+                      "from ? and LCVALORCREDITO is not distinct from ?");
     Preparado ligacoes(m.st, piso.att, piso.tra, "delete from ACBM19LCRE where LCCODIGO = ? and PACODIGO = 1");
     Preparado abre(m.st, piso.att, piso.tra, "SAVEPOINT UOW_1"), fecha(m.st, piso.att, piso.tra, "RELEASE SAVEPOINT UOW_1");
     constexpr std::size_t PorUnidade = 20;
     for (std::size_t de = 0; de < linhas.size(); de += PorUnidade) {
         abre.run(piso.tra, {});
         for (std::size_t i = de; i < std::min(linhas.size(), de + PorUnidade); ++i) {
-            entrada.run(piso.tra, {linhas[i].first, linhas[i].second});
-            ligacoes.run(piso.tra, {linhas[i].first});
+            const Linha& l = linhas[i];
+            entrada.run(piso.tra, {l.sequencia, l.conta, l.lote, l.data, l.debito, l.credito});
+            ligacoes.run(piso.tra, {l.sequencia});
         }
         fecha.run(piso.tra, {});
         piso.tra->commitRetaining(&m.st);

@@ -10,6 +10,7 @@
 //   bench_importacoes [ROUNDS]
 #include "Application.h"
 #include "Atendente.h"
+#include "ContasAnaliticas.h"
 #include "Controls.h"
 #include "Modal.h"
 #include "Preparado.h"
@@ -50,6 +51,8 @@ public:
 
 void gerar(db::Connection& c)
 {
+    // The operation's account, an upper account of the sample chart, takes entries.
+    test::ContasAnaliticas(c, {36});
     c.execute("update or insert into AFVC0901 (COD_OP, COD_NATUREZA, TIPO_OP, CTA_CONTABIL) values ('501', '5102', "
               "'1', 36) matching (COD_OP)");
     c.execute("update or insert into AUGC0301 (CODIGO_CLIENTE, NOME, CONTA_CONTABIL) values ('C0001', 'Cliente', '9') "
@@ -119,7 +122,8 @@ const char* const kInsert =
     "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCHISTORICO, LCVALORDEBITO, LCVALORCREDITO, "
     "LCDATALANCAMENTO, LCDOCUMENTO, LCCONTRAPARTIDA, LCCONTRAPARTIDASEQ, PACODIGO, HCCODIGO, CCCODIGO, XMCODIGO, "
     "XMCONTRAPARTIDA, FMNFCODIGO, FMNFMEITCFOP, LCTIPO, LCMOVIMENTOTIPO, LCDATAINCLUSAO, LCID, LCLOCAL, LCEMITENTE, "
-    "PGSEQUENCIA, CRSEQUENCIA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "PGSEQUENCIA, CRSEQUENCIA, LCFATURAMENTO) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?)";
 
 ISC_DATE dia(const QDate& d) { return ISC_DATE(QDate(1858, 11, 17).daysTo(d)); }
 
@@ -146,6 +150,13 @@ double pisoFaturamento(db::Connection& conn)
                        "order by DATA_VENCIMENTO, SEQUENCIA");
     Preparado sequencia(m.st, att, tra, "select gen_id(GEN_LCSEQUENCIA, 1) from rdb$database");
     Preparado lancamento(m.st, att, tra, kInsert);
+    // What earlier runs posted for the document, taken out in its unit.
+    Preparado anteriores(m.st, att, tra,
+                         "execute block (e smallint = ?, k varchar(20) = ?) as declare variable s integer; begin "
+                         "for select LCSEQUENCIA from ACBM19LC where LCFATURAMENTO = :k and PACODIGO = :e "
+                         "plan (ACBM19LC index (IX_ACBM19LC_FATURAMENTO)) into :s do "
+                         "begin delete from ACBM19LCRE where LCCODIGO = :s and PACODIGO = :e; "
+                         "delete from ACBM19LC where LCSEQUENCIA = :s; end end");
     Preparado abre(m.st, att, tra, "SAVEPOINT UOW_1"), fecha(m.st, att, tra, "RELEASE SAVEPOINT UOW_1");
     const Data inicio{dia(QDate(2024, 3, 1))}, fim{dia(QDate(2024, 3, 31))}, data{dia(QDate(2024, 3, 10))},
         hoje{dia(QDate::currentDate())};
@@ -157,13 +168,15 @@ double pisoFaturamento(db::Connection& conn)
         const QByteArray historico = "Documento/Série: " + documento + "/1 Vencimentos:  Data: 10/04/2024 Valor: R$ "
                                      "50,00 Data: 10/05/2024 Valor: R$ " + QByteArray::number(50 + i) + ",00";
         const std::int64_t total = std::int64_t(100 + i) * 10000;
+        const QByteArray chave = documento + "C00011 501  01";
         abre.run(tra, {});
+        anteriores.run(tra, {1, chave});
         lancamento.run(tra, {sequencia.run(tra, {}), 36, 800, historico, std::int64_t(0), total, data, documento, 0,
                              0, 1, nulo, nulo, nulo, nulo, nulo, nulo, QByteArray("P"), QByteArray("CR"), hoje,
-                             QByteArray("N"), nulo, nulo, nulo, nulo});
+                             QByteArray("N"), nulo, nulo, nulo, nulo, chave});
         lancamento.run(tra, {sequencia.run(tra, {}), 9, 800, historico, total, std::int64_t(0), data, documento, 0, 0,
                              1, nulo, nulo, nulo, nulo, nulo, nulo, QByteArray("C"), QByteArray("CR"), hoje,
-                             QByteArray("N"), nulo, nulo, nulo, nulo});
+                             QByteArray("N"), nulo, nulo, nulo, nulo, chave});
         fecha.run(tra, {});
         tra->commitRetaining(&m.st);
     }

@@ -179,11 +179,20 @@ std::unique_ptr<db::Query> porCFOP(const ContextoRelatorio& ctx, bool saida, con
 void deducoes(TfmLFRelatorios64& janela, const ContextoRelatorio& ctx)
 {
     ug::Log(MarcaPisCofins, QStringLiteral("Mostrar Outras Deduções da Base PIS/COFINS"));
+    const QString vendas = QStringLiteral("'1','2','4','7','8'");
     Currency receita, ipi, icmsST, icms;
     {
-        std::unique_ptr<db::Query> q = porCFOP(ctx, true, QStringLiteral("'1','2','4','7','8'"));
-        for (q->first(); !q->eof(); q->next()) {
+        std::unique_ptr<db::Query> q = porCFOP(ctx, true, vendas);
+        for (q->first(); !q->eof(); q->next())
             receita += q->fieldByName(QStringLiteral("VLR_CONTABIL")).asCurrency();
+    }
+    // The sales' IPI and ICMS as the ICMS assessment counts them: a service's
+    // ISSQN, kept in those columns, is no ICMS or IPI.
+    {
+        ContextoRelatorio icmsIpi = ctx;
+        icmsIpi.relatorio = QStringLiteral("Apuração > ICMS");
+        std::unique_ptr<db::Query> q = porCFOP(icmsIpi, true, vendas);
+        for (q->first(); !q->eof(); q->next()) {
             ipi += q->fieldByName(QStringLiteral("IPI")).asCurrency();
             icmsST += q->fieldByName(QStringLiteral("ICMS_ST")).asCurrency();
             icms += q->fieldByName(QStringLiteral("ICMS")).asCurrency();

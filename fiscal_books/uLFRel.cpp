@@ -999,13 +999,16 @@ void TfmLFRelatorios::GerarRelatorio(bool imprimir)
             ug::MostraAviso(QStringLiteral("Arquivo Sintegra gerado com sucesso!"), false);
         return;
     }
-    mostrarDeNovo.dismiss();
+    // Closed only once its listing is printed or shown: a program not set up, not
+    // started or cancelled, or a listing not found, leaves the window as it was.
+    if (!executou)
+        return;
     try {
-        if (executou)
-            ug::MostrarListagemRelatorio(imprimir);
+        ug::MostrarListagemRelatorio(imprimir);
     } catch (const Abort&) {
-        // Its message was shown.
+        return;  // its message was shown
     }
+    mostrarDeNovo.dismiss();
     Close();
 }
 

@@ -335,13 +335,18 @@ void Condicoes::serieCupom(const ContextoRelatorio& ctx, const char* coluna)
     valor(QStringLiteral("serieCupom"), excluida);
 }
 
-void Condicoes::semServicos(const ContextoRelatorio& ctx)
+void Condicoes::semServicos(const ContextoRelatorio& ctx, bool linha)
 {
     // The GIA, its file and its balance too, so that they declare the ICMS the assessment assesses.
     if (ctx.relatorio == LivroSaida || ctx.relatorio == LivroEntrada || ctx.relatorio == "Apuração > ICMS"
-        || ctx.relatorio == "Apuração > IPI" || ctx.relatorio == "Apuração > GIA")
+        || ctx.relatorio == "Apuração > IPI" || ctx.relatorio == "Apuração > GIA") {
         sql << QStringLiteral("coalesce(op.SERVICO, '') <> 'S' and "
                               "(coalesce(op.OFENQUADRAICMS, '') <> 'N' or coalesce(op.OFENQUADRAIPI, '') <> 'N')");
+        // A service line keeps its ISSQN in the ICMS and IPI columns, whatever its
+        // operation says (the ISSQN window's "01" may be unregistered).
+        if (linha)
+            sql << QStringLiteral("coalesce(alf.AUX1, '') <> 'ISS'");
+    }
 }
 
 void Condicoes::grupos(const FlagsLF& flags, const QString& grupo)
@@ -494,7 +499,7 @@ std::unique_ptr<db::Query> CarregaMvtoFiscal(const ContextoRelatorio& ctx, const
     const Condicionar condicionar = [&](Condicoes& c, const Nivel& n, bool item) {
         c.empresa(!item);
         c.serieCupom(ctx, n.serie);
-        c.semServicos(ctx);
+        c.semServicos(ctx, !item);
         c.grupos(flags, grupoCFOP(n.cfop));
         c.filtros(n, filtro);
         if (sImportacao == QLatin1String("S"))

@@ -331,7 +331,7 @@ std::unique_ptr<db::Query> CarregaMvtoFiscal_CFOP_porItem(const ContextoRelatori
             n.cfop = item ? CFOPDaOperacao : CFOPDaOperacaoLinha;
             c.empresa(!item);
             c.serieCupom(ctx, n.serie);
-            c.semServicos(ctx);
+            c.semServicos(ctx, !item);
             c.grupos(flags, grupoCFOP(n.cfop));
             c.filtros(n, filtro);
         },

@@ -132,7 +132,7 @@ struct Condicoes {
     // The coupon series the window's radio buttons leave out.
     void serieCupom(const ContextoRelatorio& ctx, const char* coluna);
     // Operations that are neither services nor outside ICMS and IPI.
-    void semServicos(const ContextoRelatorio& ctx);
+    void semServicos(const ContextoRelatorio& ctx, bool linha);
     // The CFOP groups of the directions asked for.
     void grupos(const FlagsLF& flags, const QString& grupo);
     // The period, the ranges, the series, the branch and the CFOP list.

@@ -185,15 +185,23 @@ void TdmCtb::defineLanc()
                 {"PCTIPO", FieldType::String, 1, 0, "Não Disponível"},
                 {"PCSALDO", FieldType::String, 1, 0, "Não Disponível"},
             });
+    // The mirror as read with the row, each column as the entry's own.
+    for (const QString& c : ColunasDoEspelho()) {
+        const Field& proprio = quCtbLanc.fieldByName(c);
+        quCtbLanc.addField(QStringLiteral("ESPELHO_") + c, proprio.dataType(), proprio.size(), proprio.scale())
+            .setVisible(false);
+    }
     quCtbLanc.fieldByName("LCDATAINCLUSAO").setEditMask(QStringLiteral("!99/99/99;1;_"));
     quCtbLanc.fieldByName("LCDATALANCAMENTO").setEditMask(QStringLiteral("!99/99/99;1;_"));
-    const QString columns = QStringLiteral(
-        "select lanc.PCCODIGO, lanc.LCCONTRAPARTIDA, lanc.LCLOTE, lanc.CCCODIGO, lanc.LCVALORDEBITO, "
-        "lanc.LCVALORCREDITO, lanc.LCDOCUMENTO, lanc.HCCODIGO, lanc.LCSEQUENCIA, lanc.LCCONTRAPARTIDASEQ, "
-        "lanc.LCHISTORICO, lanc.LCDATAINCLUSAO, lanc.LCDATALANCAMENTO, lanc.LCID, lanc.PACODIGO, lanc.LCRECODIGO, "
-        "lanc.LCTIPO, lanc.LCMOVIMENTOTIPO, cc.CCDESCRICAO, pc.PCDESCRICAO, pc.PCTIPO, pc.PCSALDO, "
-        "cp.PCDESCRICAO as LCCONTRAPARTIDADESCRICAO from ACBM19LC lanc "
-        "left join AUGC19CC cc on cc.CCCODIGO = lanc.CCCODIGO ");
+    const QString columns =
+        QStringLiteral(
+            "select lanc.PCCODIGO, lanc.LCCONTRAPARTIDA, lanc.LCLOTE, lanc.CCCODIGO, lanc.LCVALORDEBITO, "
+            "lanc.LCVALORCREDITO, lanc.LCDOCUMENTO, lanc.HCCODIGO, lanc.LCSEQUENCIA, lanc.LCCONTRAPARTIDASEQ, "
+            "lanc.LCHISTORICO, lanc.LCDATAINCLUSAO, lanc.LCDATALANCAMENTO, lanc.LCID, lanc.PACODIGO, lanc.LCRECODIGO, "
+            "lanc.LCTIPO, lanc.LCMOVIMENTOTIPO, cc.CCDESCRICAO, pc.PCDESCRICAO, pc.PCTIPO, pc.PCSALDO, "
+            "cp.PCDESCRICAO as LCCONTRAPARTIDADESCRICAO")
+        + ColunasLidasDoEspelho() + QStringLiteral(" from ACBM19LC lanc") + JuncaoDoEspelho()
+        + QStringLiteral(" left join AUGC19CC cc on cc.CCCODIGO = lanc.CCCODIGO ");
     quCtbLanc.setSql(columns
                      + QStringLiteral("left join ACBC15PC pc on pc.PCCODIGO = lanc.PCCODIGO and pc.PACODIGO = lanc.PACODIGO "
                                       "left join ACBC15PC cp on cp.PCCODIGO = lanc.LCCONTRAPARTIDA and cp.PACODIGO = :pEmpresaAtiva "

@@ -19,6 +19,14 @@ namespace ctb::frame {
 // the accounts computes the LALUR type PCTIPOLALUR from the classification's first digit.
 QString SelectPlanoContas();
 
+// The mirror each journal row reads with it (the other leg the row names, on its
+// contra account), which the mirror's rewrite compares with what is stored: the
+// columns the rewrite writes, read as "ESPELHO_" + column; those columns for a
+// select and their join, over the entry aliased `lanc`.
+const QStringList& ColunasDoEspelho();
+QString ColunasLidasDoEspelho();
+QString JuncaoDoEspelho();
+
 class TdmCtb {
 public:
     TdmCtb();
@@ -112,7 +120,9 @@ private:
     void defineLanc();
     void defineLancRules();
     // The mirrored contra-entry of the row being posted: inserted, or updated when
-    // the user says so; returns the sequence to store in LCCONTRAPARTIDASEQ.
+    // the user says so, only while it is stored as the window read it with the
+    // row (its columns under "ESPELHO_"); returns the sequence to store in
+    // LCCONTRAPARTIDASEQ.
     int VerificaLancamentoContraPartida();
     // Deletes one mirror; false when it failed (the failure is shown).
     bool ExcluirLancamentoContraPartida(const QString& conta, const QString& sequencia, const QString& empresa);
@@ -120,6 +130,8 @@ private:
     struct {
         db::Value sequencia, tipo, contraPartida;
     } m_antesDoPost;
+    // The sequence of the entry being deleted.
+    db::Value m_excluida;
     void defineHistorico();
     void defineDCTF();
     void defineImposto();

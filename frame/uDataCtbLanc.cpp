@@ -73,6 +73,30 @@ QDate dataGuardada(const Value& sequencia, const Value& conta)
 
 }  // namespace
 
+const QStringList& ColunasDoEspelho()
+{
+    static const QStringList colunas{
+        QStringLiteral("PCCODIGO"),         QStringLiteral("LCLOTE"),           QStringLiteral("CCCODIGO"),
+        QStringLiteral("LCVALORDEBITO"),    QStringLiteral("LCVALORCREDITO"),   QStringLiteral("LCCONTRAPARTIDA"),
+        QStringLiteral("LCCONTRAPARTIDASEQ"), QStringLiteral("LCDATAINCLUSAO"), QStringLiteral("LCDATALANCAMENTO"),
+        QStringLiteral("LCDOCUMENTO"),      QStringLiteral("HCCODIGO"),         QStringLiteral("LCHISTORICO")};
+    return colunas;
+}
+
+QString ColunasLidasDoEspelho()
+{
+    QString sql;
+    for (const QString& c : ColunasDoEspelho())
+        sql += QStringLiteral(", esp.%1 as ESPELHO_%1").arg(c);
+    return sql;
+}
+
+QString JuncaoDoEspelho()
+{
+    return QStringLiteral(" left join ACBM19LC esp on esp.LCSEQUENCIA = lanc.LCCONTRAPARTIDASEQ "
+                          "and esp.PACODIGO = lanc.PACODIGO and esp.PCCODIGO = lanc.LCCONTRAPARTIDA");
+}
+
 void TdmCtb::defineLancRules()
 {
     Query& q = quCtbLanc;
@@ -220,18 +244,23 @@ void TdmCtb::defineLancRules()
     };
     // A failed write undid the mirror with the row: the row forgets it too, so
     // that saving again writes the mirror again.
-    q.onPostError = [this](DataSet& d, const std::exception&) {
+    q.onPostError = [this](DataSet& d, const std::exception& e) {
         d.fieldByName("LCCONTRAPARTIDASEQ").setValue(m_antesDoPost.sequencia);
         d.fieldByName("LCTIPO").setValue(m_antesDoPost.tipo);
+        // Refused over another clerk's change: the mirror, when listed, shows what
+        // is stored now.
+        if (dynamic_cast<const RecordChangedError*>(&e) && m_antesDoPost.sequencia.asInt() > 0)
+            d.refreshRowsWhere(QStringLiteral("LCSEQUENCIA"), m_antesDoPost.sequencia);
         return DataAction::Fail;
     };
     q.afterPost = [](DataSet& d) {
         commit();
         d.refresh();
-        // The mirror, when listed, shows what its update wrote: the next save of it
-        // compares with that.
+        // The mirror, when listed, shows what its update wrote, and the rows naming
+        // this one read it as saved: the next save of either compares with that.
         if (const Value espelho = d.fieldByName("LCCONTRAPARTIDASEQ").value(); espelho.asInt() > 0)
             d.refreshRowsWhere(QStringLiteral("LCSEQUENCIA"), espelho);
+        d.refreshRowsWhere(QStringLiteral("LCCONTRAPARTIDASEQ"), d.fieldByName("LCSEQUENCIA").value());
         hook(d, "AFTERPOST");
     };
 
@@ -242,12 +271,15 @@ void TdmCtb::defineLancRules()
         ContraPartidaExcluida = {d.fieldByName("LCCONTRAPARTIDA").asString(),
                                  d.fieldByName("LCCONTRAPARTIDASEQ").asString(),
                                  QString::number(ug::dmGlobal->iEmpresaAtiva)};
+        m_excluida = d.fieldByName("LCSEQUENCIA").value();
         hook(d, "BEFOREDELETE");
         audit(QStringLiteral("Lançamento Excluído:") + d.fieldByName("LCSEQUENCIA").asString(), detalheAuditoria(d),
               QStringLiteral("ACBM19LC"));
     };
     q.afterDelete = [this](DataSet& d) {
         commit();
+        // The rows naming the deleted one read it gone.
+        d.refreshRowsWhere(QStringLiteral("LCCONTRAPARTIDASEQ"), m_excluida);
         if (ContraPartidaExcluida.sequencia.toLongLong() > 0
             && ug::MostraPergunta(QStringLiteral("Deseja excluir contra partida?\rEste procedimento poderá levar alguns "
                                                  "segundos para a \ra atualização da pesquisa corrente."),
@@ -302,11 +334,16 @@ int TdmCtb::VerificaLancamentoContraPartida()
                            ctb::ui::msg::Unanswered::stopsTheOperation())
         != u"Sim")
         return atual;
+    // The mirror as it was stored before the rewrite, to compare with the window's read.
+    QStringList anteriores;
+    for (const QString& c : ColunasDoEspelho())
+        anteriores << QStringLiteral("old.") + c;
     const QString sql = QStringLiteral(
         "update ACBM19LC set PCCODIGO = :contra, LCLOTE = :lote, CCCODIGO = :cc, LCVALORDEBITO = :debito, "
         "LCVALORCREDITO = :credito, LCCONTRAPARTIDA = :conta, LCCONTRAPARTIDASEQ = :seq, LCDATAINCLUSAO = :inclusao, "
         "LCDATALANCAMENTO = :data, LCDOCUMENTO = :doc, HCCODIGO = :hc, LCHISTORICO = :hist "
-        "where PACODIGO = :empresa and LCSEQUENCIA = :contraseq and PCCODIGO = :contraanterior");
+        "where PACODIGO = :empresa and LCSEQUENCIA = :contraseq and PCCODIGO = :contraanterior returning ")
+        + anteriores.join(QStringLiteral(", "));
     const Value contraAnterior =
         f("LCCONTRAPARTIDA").oldValue().isNull() ? f("LCCONTRAPARTIDA").value() : f("LCCONTRAPARTIDA").oldValue();
     // The mirror's own period, which may not be this row's: it leaves no locked
@@ -333,7 +370,19 @@ int TdmCtb::VerificaLancamentoContraPartida()
     if (ug::dmGlobal->bDetectarErroSQL)
         ug::MostraAviso(sql, false);
     s.execute();
-    if (s.rowsAffected() == 0)
+    // Rewritten only as the window read it with the row (as a dataset save is):
+    // another clerk's change or delete since refuses the row's save too, and the
+    // post's savepoint undoes the rewrite. A mirror already missing then is told.
+    const bool lido = !f("ESPELHO_PCCODIGO").isNull();
+    const bool achado = s.rowsAffected() > 0;
+    bool igual = lido == achado;
+    for (int i = 0; igual && achado && i < ColunasDoEspelho().size(); ++i) {
+        const Field& lida = q.fieldByName(QStringLiteral("ESPELHO_") + ColunasDoEspelho()[i]);
+        igual = sameStored(lida.coerce(s.value(i)), lida.value());
+    }
+    if (!igual)
+        throw RecordChangedError(QStringLiteral("Lançamento de contra partida %1").arg(atual));
+    if (!achado)
         ug::MostraAviso(QStringLiteral("Lançamento de contra partida não encontrado: a contra partida não foi "
                                        "atualizada."),
                         false);
@@ -364,8 +413,7 @@ bool TdmCtb::ExcluirLancamentoContraPartida(const QString& conta, const QString&
         // Another clerk deleted the mirror or moved it to another account since
         // it was read: it is not this row's mirror to delete any more.
         if (linhas == 0) {
-            ug::MostraAviso(QStringLiteral("Lançamento de contra partida %1: ").arg(sequencia)
-                                + ctb::db::RecordChangedError().text(),
+            ug::MostraAviso(RecordChangedError(QStringLiteral("Lançamento de contra partida %1").arg(sequencia)).text(),
                             false);
             ok = false;
         }

@@ -76,10 +76,13 @@ const ColunaDef Colunas[] = {
     {"LCID", "", 56, false, false},
 };
 
-const QString Select = QStringLiteral(
-    "select Lanc.*, CCusto.CCDescricao, Conta.PCDescricao, Conta.pcTipo, Conta.pcSaldo, "
-    "Part.PCDescricao as LCContraPartidaDescricao from ACBM19LC Lanc "
-    "left join Augc19CC CCusto on CCusto.CCCODIGO = Lanc.CCCODIGO "
+// Each row with its mirror as read (frame::ColunasLidasDoEspelho).
+const QString Select =
+    QStringLiteral("select Lanc.*, CCusto.CCDescricao, Conta.PCDescricao, Conta.pcTipo, Conta.pcSaldo, "
+                   "Part.PCDescricao as LCContraPartidaDescricao")
+    + frame::ColunasLidasDoEspelho() + QStringLiteral(" from ACBM19LC Lanc") + frame::JuncaoDoEspelho()
+    + QStringLiteral(
+    " left join Augc19CC CCusto on CCusto.CCCODIGO = Lanc.CCCODIGO "
     "left join Acbc15pc Conta on Conta.PCCODIGO = Lanc.PCCODIGO and Conta.paCodigo = :pEmpresaAtiva "
     "left join Acbc15pc Part on Part.PCCODIGO = Lanc.LCCONTRAPARTIDA and Part.paCodigo = :pEmpresaAtiva "
     "where Lanc.PACodigo = :pEmpresaAtiva");

@@ -284,6 +284,9 @@ void TfmCtbLancamentoCorrelacionados::declararCampos(db::ClientDataSet& d, bool 
         d.fieldByName(QLatin1String(v)).setDisplayFormat(kFormatoValor);
         d.fieldByName(QLatin1String(v)).setEditFormat(kFormatoValor);
     }
+    // The names the code columns look up take no typing: Enter passes them by.
+    for (const char* nome : {"PCDESCRICAO", "CCDESCRICAO"})
+        d.fieldByName(QLatin1String(nome)).setReadOnly(true);
     db::Field& data = d.fieldByName(QStringLiteral("LCDATALANCAMENTO"));
     data.setDisplayFormat(QStringLiteral("dd/mm/yy"));
     data.setEditMask(QStringLiteral("!99/99/00;1;_"));
@@ -360,8 +363,6 @@ void TfmCtbLancamentoCorrelacionados::montarGrade(ui::DbGrid& grid)
         const QString n = QLatin1String(nome);
         if (n == u"PCCODIGO" || n == u"CCCODIGO" || n == u"HCCODIGO")
             c.setButtonStyle(ui::GridColumn::ButtonStyle::Ellipsis);
-        if (n == u"CCDESCRICAO")
-            c.setReadOnly(true);
         if (n == u"LCID")
             c.setPickList({QStringLiteral("Normal"), QStringLiteral("Encerramento")});
     }

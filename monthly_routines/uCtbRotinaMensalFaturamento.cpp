@@ -19,6 +19,7 @@
 #include "uTitulos.h"
 
 #include <QMap>
+#include <set>
 
 namespace ctb::monthly_routines {
 
@@ -48,6 +49,12 @@ std::optional<qint64> ContaDigitada(const QString& texto)
                         true);
     return c;
 }
+
+// The key a document's entries carry (LCFATURAMENTO): its key columns, each
+// padded to its width, so that no two documents share one.
+const char* const kChaveDocumento =
+    "rpad(Mov.DOCUMENTO, 6) || rpad(Mov.COD_CLI, 5) || rpad(Mov.SERIE_DOC, 2) || rpad(Mov.OPERACAO_DOC, 5) || "
+    "rpad(Mov.LOCAL_DOC, 2)";
 
 // Which of the period's documents a statement takes: those posted, or the denied
 // ones, which count in no register and are only listed.
@@ -101,7 +108,8 @@ Consulta MontarConsulta(TfmCtbRotinaMensal& j, const QString& inicio, const QStr
          "Cta.PCTIPO as CTATIPO, CP.PCTIPO as CPTIPO, "
          "Mov.LOCAL_DOC, Mov.COD_CLI, Mov.TOTAL_ICMS, Mov.ENTRADA_SAIDA, Mov.OBSERVACAO_NF, Mov.TOTAL_PRODUTOS, "
       << (saida ? "Cli.CONTA_CONTABIL" : "Forn.FCTACTB") << ", case when "
-      << frame::NotaCancelada(QStringLiteral("Mov")) << " then 'S' else 'N' end as CANCELADA";
+      << frame::NotaCancelada(QStringLiteral("Mov")) << " then 'S' else 'N' end as CANCELADA, " << kChaveDocumento
+      << " as CHAVEFAT";
     DocumentosDoPeriodo(c, j, inicio, fim, contaIni, contaFim, tipo, Notas::Lancadas);
     return c;
 }
@@ -176,6 +184,46 @@ QString Historico(const QString& documento, const QString& serie, const QString&
     return h;
 }
 
+// The company's entries of a document's key, by their index: the key's index
+// was made over entries that held none, and its statistics, kept until a restore,
+// would send the engine through the company's every entry.
+const QString kDoDocumento = QStringLiteral(
+    "from ACBM19LC where LCFATURAMENTO = :k and PACODIGO = :e plan (ACBM19LC index (IX_ACBM19LC_FATURAMENTO))");
+
+// What earlier runs posted for the document `chave` in the company: the
+// periods locked for accounting its entries lie in (none: it may be replaced).
+QStringList PeriodosDosAnteriores(int empresa, const QString& chave)
+{
+    db::Statement s(ug::dmGlobal->Database1, QStringLiteral("select LCDATALANCAMENTO ") + kDoDocumento,
+                    &ug::dmGlobal->IBTransaction1());
+    s.setParams({{QStringLiteral("e"), empresa}, {QStringLiteral("k"), chave}});
+    s.execute();
+    ug::BloqueioLancamentos anteriores;
+    while (s.fetch())
+        anteriores.Data(empresa, s.value(0).asDate());
+    return anteriores.Periodos();
+}
+
+// Takes out, in the document's unit, what earlier runs posted for it in the
+// company, with the entries' link rows.
+class Substituicao {
+public:
+    void Excluir(int empresa, const QString& chave)
+    {
+        m_bloco.setParams({{QStringLiteral("e"), empresa}, {QStringLiteral("k"), chave}});
+        m_bloco.execute();
+    }
+
+private:
+    db::Statement m_bloco{ug::dmGlobal->Database1,
+                          QStringLiteral("execute block (e smallint = :e, k varchar(20) = :k) as "
+                                         "declare variable s integer; begin for select LCSEQUENCIA ")
+                              + kDoDocumento
+                              + QStringLiteral(" into :s do begin "
+                                               "delete from ACBM19LCRE where LCCODIGO = :s and PACODIGO = :e; "
+                                               "delete from ACBM19LC where LCSEQUENCIA = :s; end end")};
+};
+
 }  // namespace
 
 void PesquisarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QString& fim, const QString& contaIni,
@@ -189,7 +237,8 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
 {
     const int numeroLote = VerificarInicioELote(inicio, lote);
     Pesquisar(j, inicio, fim, contaIni, contaFim, tipo);
-    const ListaNaoLancados denegadas = Denegadas(j, inicio, fim, contaIni, contaFim, tipo);
+    ListaNaoLancados naoLancados = Denegadas(j, inicio, fim, contaIni, contaFim, tipo);
+    const int empresa = ug::dmGlobal->iEmpresaAtiva;
     const bool saida = tipo == 0;
     db::Query& q = j.quPesquisa;
     // Cancelled invoices posted because the user unticked "Exceto Cancelados", named.
@@ -203,8 +252,22 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
         // run stopped halfway would post the first ones again when rerun.
         // Each account that takes none, with the first document naming it.
         QMap<qint64, std::pair<QString, int>> sinteticas;
+        // A document an earlier run posted in a month locked since is not posted
+        // again: its earlier entries stay, and it is named.
+        std::set<QString> travados;
         for (q.first(); !q.eof(); q.next()) {
             bloqueio.Data(ug::dmGlobal->iEmpresaAtiva, q.fieldByName(QStringLiteral("DATA")).asDate());
+            const QString chave = q.fieldByName(QStringLiteral("CHAVEFAT")).asString();
+            if (const QStringList periodos = PeriodosDosAnteriores(empresa, chave); !periodos.isEmpty()) {
+                travados.insert(chave);
+                naoLancados.Acrescentar(
+                    QStringLiteral("Documento %1, série %2: lançamentos anteriores em período bloqueado (%3); não "
+                                   "lançado novamente.")
+                        .arg(q.fieldByName(QStringLiteral("DOCUMENTO")).asString().trimmed(),
+                             q.fieldByName(QStringLiteral("SERIE_DOC")).asString().trimmed(),
+                             periodos.join(QStringLiteral(", "))));
+                continue;
+            }
             qint64 contada = 0;  // a document naming one account on both sides counts once
             for (const auto& [colunaConta, colunaTipo] :
                  {std::pair{"CPCODIGO", "CPTIPO"}, std::pair{"CTACODIGO", "CTATIPO"}}) {
@@ -227,10 +290,14 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
                          + (c->second > 1 ? QStringLiteral(" e mais %1.").arg(c->second - 1) : QStringLiteral("."));
             ug::MostraErro(texto);
         }
-        ExecucaoDocumentos execucao(q.recordCount(), QStringLiteral("Importando faturamento..."));
+        ExecucaoDocumentos execucao(q.recordCount() - int(travados.size()), QStringLiteral("Importando faturamento..."));
+        Substituicao substituicao;
         for (q.first(); !q.eof(); q.next()) {
             if (execucao.Cancelada())
                 return;
+            const QString chave = q.fieldByName(QStringLiteral("CHAVEFAT")).asString();
+            if (travados.contains(chave))
+                continue;
             const QString documento = q.fieldByName(QStringLiteral("DOCUMENTO")).asString().trimmed();
             ug::DadosLancamento p;
             p.lote = numeroLote;
@@ -241,6 +308,7 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
             p.empresa = ug::dmGlobal->iEmpresaAtiva;
             p.centroCusto = -1;
             p.movimentoTipo = saida ? QStringLiteral("CR") : QStringLiteral("CP");
+            p.faturamento = chave;
             ug::DadosLancamento c = p;
             const Currency total = q.fieldByName(QStringLiteral("TOTAL_DOC")).asCurrency();
             p.conta = int(q.fieldByName(QStringLiteral("CPCODIGO")).asInteger());
@@ -249,8 +317,9 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
             c.conta = int(q.fieldByName(QStringLiteral("CTACODIGO")).asInteger());
             c.tipo = QStringLiteral("C");
             (saida ? c.debito : c.credito) = total;
-            // Both rows or neither.
+            // Both rows or neither, in place of what earlier runs posted for the document.
             execucao.Documento([&] {
+                substituicao.Excluir(empresa, chave);
                 ug::InserirCtbLancamento(p);
                 ug::InserirCtbLancamento(c);
             });
@@ -270,8 +339,8 @@ void ImportarFatMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QS
                  QStringLiteral("ACBM19LC"));
     ug::dmGlobal->IBTransaction1().commitRetaining();
     QStringList lista;
-    if (!denegadas.Vazia()) {
-        const QStringList linhas = denegadas.Linhas({});
+    if (!naoLancados.Vazia()) {
+        const QStringList linhas = naoLancados.Linhas({});
         lista << QStringLiteral("Documentos do faturamento não importados (%1):\n").arg(linhas.size()) +
                      linhas.join(u'\n');
     }

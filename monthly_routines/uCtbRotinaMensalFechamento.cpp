@@ -19,7 +19,9 @@
 #include "uValores.h"
 
 #include <QProgressBar>
+#include <array>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -380,6 +382,9 @@ struct LinhaExclusao {
     int conta = 0;
     std::optional<qint64> grupo;
     qint64 contraSequencia = 0;
+    // The lot, date, debit and credit the question showed (the deletion by lot):
+    // the entry goes only while it holds them. None: it goes as it is now.
+    std::optional<std::array<db::Value, 4>> listada;
 };
 
 // Whether `b` belongs with `a`: the same group, or each other's contra-entry.
@@ -431,47 +436,86 @@ std::size_t FimDaUnidade(const std::vector<LinhaExclusao>& linhas, std::size_t i
 // by the same statements as one at a time: the engine runs a block's statements
 // itself, where calling it for each statement cost nearly as much as the
 // deletions. A unit longer than a block (a large group across its end) runs
-// several, all under the unit's savepoint. Each size is prepared once.
+// several, all under the unit's savepoint. Each size is prepared once. Rows as
+// listed go only while they hold what the list showed: those that do not (moved,
+// changed or deleted since) are returned, their link rows kept.
 class BlocosExclusao {
 public:
-    void excluir(const std::vector<LinhaExclusao>& linhas, std::size_t inicio, std::size_t fim)
+    std::vector<int> excluir(const std::vector<LinhaExclusao>& linhas, std::size_t inicio, std::size_t fim)
     {
+        std::vector<int> mantidas;
         for (std::size_t de = inicio; de < fim; de += kLinhasPorBloco) {
             const std::size_t n = std::min(fim - de, kLinhasPorBloco);
-            std::unique_ptr<db::Statement>& bloco = m_blocos[n];
+            const bool listadas = linhas[de].listada.has_value();
+            std::unique_ptr<db::Statement>& bloco = m_blocos[{n, listadas}];
             if (!bloco)
-                bloco = std::make_unique<db::Statement>(Banco(), Texto(n));
-            for (std::size_t i = m_nomes.size(); i < n; ++i)
-                m_nomes.push_back({QStringLiteral("s%1").arg(i), QStringLiteral("c%1").arg(i)});
+                bloco = std::make_unique<db::Statement>(Banco(), Texto(n, listadas));
             bloco->setParam(QStringLiteral("e"), Empresa());
             for (std::size_t i = 0; i < n; ++i) {
-                bloco->setParam(m_nomes[i].first, linhas[de + i].sequencia);
-                bloco->setParam(m_nomes[i].second, linhas[de + i].conta);
+                const LinhaExclusao& l = linhas[de + i];
+                bloco->setParam(Nome("s", i), l.sequencia);
+                bloco->setParam(Nome("c", i), l.conta);
+                if (listadas)
+                    for (std::size_t k = 0; k < kComparadas.size(); ++k)
+                        bloco->setParam(Nome(kComparadas[k].nome, i), l.listada->at(k));
             }
             m_ultimo = bloco.get();
             bloco->execute();
+            if (listadas)
+                while (bloco->fetch())
+                    mantidas.push_back(int(bloco->value(0).asInt()));
         }
+        return mantidas;
     }
     // The text of the block that ran last, for the failure's trace.
     QString sql() const { return m_ultimo ? m_ultimo->sql() : QString(); }
 
 private:
-    static QString Texto(std::size_t n)
+    // The columns a listed row must still hold, in LinhaExclusao::listada's order.
+    struct Comparada {
+        const char *nome, *coluna, *tipo;
+    };
+    static constexpr std::array<Comparada, 4> kComparadas{{{"l", "LCLOTE", "integer"},
+                                                           {"d", "LCDATALANCAMENTO", "date"},
+                                                           {"vd", "LCVALORDEBITO", "numeric(18,4)"},
+                                                           {"vc", "LCVALORCREDITO", "numeric(18,4)"}}};
+
+    static QString Nome(const char* prefixo, std::size_t i) { return QString::fromLatin1(prefixo) + QString::number(i); }
+
+    static QString Texto(std::size_t n, bool listadas)
     {
         QString cabecalho = QStringLiteral("execute block (e smallint = :e");
         QString corpo;
         for (std::size_t i = 0; i < n; ++i) {
             cabecalho += QStringLiteral(", s%1 integer = :s%1, c%1 integer = :c%1").arg(i);
-            corpo += QStringLiteral("delete from ACBM19LC where LCSEQUENCIA = :s%1 and PACODIGO = :e and PCCODIGO = "
-                                    ":c%1; delete from ACBM19LCRE where LCCODIGO = :s%1 and PACODIGO = :e; ")
-                         .arg(i);
+            QString condicao;
+            for (const Comparada& c : kComparadas) {
+                if (!listadas)
+                    break;
+                cabecalho += QStringLiteral(", %1%2 %3 = :%1%2").arg(QLatin1String(c.nome)).arg(i).arg(QLatin1String(c.tipo));
+                condicao += QStringLiteral(" and %1 is not distinct from :%2%3")
+                                .arg(QLatin1String(c.coluna), QLatin1String(c.nome))
+                                .arg(i);
+            }
+            const QString entrada = QStringLiteral("delete from ACBM19LC where LCSEQUENCIA = :s%1 and PACODIGO = :e "
+                                                   "and PCCODIGO = :c%1")
+                                        .arg(i)
+                                    + condicao + QStringLiteral("; ");
+            const QString ligacoes =
+                QStringLiteral("delete from ACBM19LCRE where LCCODIGO = :s%1 and PACODIGO = :e; ").arg(i);
+            corpo += listadas ? entrada + QStringLiteral("if (row_count = 0) then begin mantida = :s%1; suspend; end "
+                                                         "else ")
+                                                  .arg(i)
+                                    + ligacoes
+                              : entrada + ligacoes;
         }
-        return cabecalho + QStringLiteral(") as begin ") + corpo + QStringLiteral("end");
+        return cabecalho + (listadas ? QStringLiteral(") returns (mantida integer) as begin ")
+                                     : QStringLiteral(") as begin "))
+               + corpo + QStringLiteral("end");
     }
 
     static constexpr std::size_t kLinhasPorBloco = 25;
-    std::unordered_map<std::size_t, std::unique_ptr<db::Statement>> m_blocos;
-    std::vector<std::pair<QString, QString>> m_nomes;
+    std::map<std::pair<std::size_t, bool>, std::unique_ptr<db::Statement>> m_blocos;
     db::Statement* m_ultimo = nullptr;
 };
 
@@ -502,10 +546,14 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
     const db::Field& grupo = q.fieldByName(QStringLiteral("LCRECODIGO"));
     const db::Field& contraSequencia = q.fieldByName(QStringLiteral("LCCONTRAPARTIDASEQ"));
     const db::Field& data = q.fieldByName(QStringLiteral("LCDATALANCAMENTO"));
+    const db::Field& numeroLote = q.fieldByName(QStringLiteral("LCLOTE"));
+    const db::Field& debito = q.fieldByName(QStringLiteral("LCVALORDEBITO"));
+    const db::Field& credito = q.fieldByName(QStringLiteral("LCVALORCREDITO"));
     for (q.first(); !q.eof(); q.next()) {
         lista.push_back({int(sequencia.asInteger()), int(conta.asInteger()),
                           grupo.isNull() ? std::nullopt : std::optional<qint64>(grupo.asInteger()),
-                          contraSequencia.asInteger()});
+                          contraSequencia.asInteger(),
+                          std::array<db::Value, 4>{numeroLote.value(), data.value(), debito.value(), credito.value()}});
         bloqueio.Data(Empresa(), data.asDate());
     }
     bloqueio.Verificar();
@@ -526,18 +574,25 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
 
     BlocosExclusao blocos;
     std::size_t excluidas = 0;
+    // Entries another clerk moved, changed or deleted since the list was read: each named.
+    QStringList mantidas;
+    auto nomeadas = [&mantidas] { return mantidas.isEmpty() ? QString() : u'\r' + mantidas.join(u'\r'); };
     try {
         for (std::size_t inicio = 0; inicio < linhas.size();) {
             const std::size_t fim = FimDaUnidade(linhas, inicio);
+            std::vector<int> desta;
             {
                 // A failure undoes this unit alone; the units before it stay deleted.
                 db::UnitOfWork unidade(Compartilhada());
-                blocos.excluir(linhas, inicio, fim);
+                desta = blocos.excluir(linhas, inicio, fim);
                 unidade.commit();
             }
             // Retaining: a hard commit would end every other window's datasets.
             Compartilhada().commitRetaining();
-            inicio = excluidas = fim;
+            for (int s : desta)
+                mantidas << QStringLiteral("Lançamento %1: alterado por outro usuário; não excluído.").arg(s);
+            excluidas += fim - inicio - desta.size();
+            inicio = fim;
             j.PbExclusao->setValue(int(fim));
             ui::processMessages();
         }
@@ -554,16 +609,30 @@ void ExclusaoCtbMovimento(TfmCtbRotinaMensal& j, const QString& lctoIni, const Q
         if (const auto periodo = ug::BloqueioNaGravacao(e)) {
             PesquisarPelaAba(j);
             ug::PararNoBloqueio(*periodo, QStringLiteral("Lançamentos excluídos antes do bloqueio: %1 de %2.")
-                                              .arg(excluidas)
-                                              .arg(linhas.size()));
+                                                  .arg(excluidas)
+                                                  .arg(linhas.size())
+                                              + nomeadas());
         }
         ug::TratarExcecaoBanco(QStringLiteral("TfmCtbRotinaMensal.ExclusaoCtbMovimento"), e, blocos.sql());
-        ug::MostraAviso(QStringLiteral("Falha ao fazer exclusão de lotes\r") + ug::TratarExcecao(e), false);
+        ug::MostraAviso(QStringLiteral("Falha ao fazer exclusão de lotes\r") + ug::TratarExcecao(e) + nomeadas(), false);
         return;
     }
     PesquisarPelaAba(j);
     ug::TrimAppMemorySize();
-    ug::MostraAviso(kSucesso, false);
+    if (mantidas.isEmpty()) {
+        ug::MostraAviso(kSucesso + QStringLiteral("\rLançamentos excluídos: %1 de %2.").arg(excluidas).arg(linhas.size()),
+                        false);
+        return;
+    }
+    ug::MostraAvisoExtenso(QStringLiteral("Lançamentos não excluídos"),
+                           QStringLiteral("Lançamentos não excluídos (%1):\n").arg(mantidas.size())
+                               + mantidas.join(u'\n'),
+                           false);
+    ug::MostraAviso(QStringLiteral("Lançamentos excluídos: %1 de %2. Não excluídos: %3.")
+                        .arg(excluidas)
+                        .arg(linhas.size())
+                        .arg(mantidas.size()),
+                    false);
 }
 
 // ---- expense apportionment

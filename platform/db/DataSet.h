@@ -41,10 +41,15 @@ private:
 // is written: a refused post reads the row again.
 class RecordChangedError : public DataSetError {
 public:
-    RecordChangedError()
-        : DataSetError(QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize a consulta e "
-                                      "tente novamente."))
+    RecordChangedError() : DataSetError(Text()) {}
+    // The same, naming the record: "<registro>: O registro foi alterado ...".
+    explicit RecordChangedError(const QString& registro) : DataSetError(registro + QStringLiteral(": ") + Text()) {}
+
+private:
+    static QString Text()
     {
+        return QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente "
+                              "novamente.");
     }
 };
 

@@ -402,23 +402,6 @@ void Query::writeInsert(std::vector<Value>& row)
         row[p.stored[i]] = asRead(p.stored[i], p.stmt->value(int(i)));
 }
 
-namespace {
-// Stored values compared as the engine compares them: a text's trailing blanks
-// do not count.
-bool sameStored(const Value& a, const Value& b)
-{
-    if (a.kind() == Value::Kind::Text && b.kind() == Value::Kind::Text) {
-        auto trimmed = [](QString s) {
-            while (s.endsWith(u' '))
-                s.chop(1);
-            return s;
-        };
-        return trimmed(a.asString()) == trimmed(b.asString());
-    }
-    return a == b;
-}
-}  // namespace
-
 // The row is found by its key as read, and written or deleted only when every
 // column the modify writes is stored as it was read: another user's save in the
 // meantime refuses it, and the savepoint of the post or delete undoes the write.

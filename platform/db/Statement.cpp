@@ -67,6 +67,16 @@ bool insertsOneRow(unsigned type, const QString& sql)
     return oneRow.match(sql).hasMatch();
 }
 
+// An execute block whose body inserts, updates or deletes: when it returns rows
+// the engine hands it over as a select, and it writes all the same.
+bool blockThatWrites(const QString& sql)
+{
+    static const QRegularExpression writes(
+        QStringLiteral(R"(^\s*execute\s+block\b.*\b(insert|update|delete|merge)\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return writes.match(sql).hasMatch();
+}
+
 }  // namespace
 
 Statement::Statement(Connection& conn, const QString& sql, Transaction* tx, bool namedParams)
@@ -81,6 +91,7 @@ Statement::Statement(Connection& conn, const QString& sql, Transaction* tx, bool
         m_names = parsed.names;
     } else
         m_engineSql = sql;
+    m_blockWrites = blockThatWrites(m_engineSql);
     m_params.resize(m_names.size());
     conn.m_statements.insert(this);
 }
@@ -434,6 +445,12 @@ void Statement::execute()
     fb::call(m_sql, [&](fb::Status& st) {
         Firebird::ITransaction* tra = m_tx->handle();
         if (isSelectType(m_type)) {
+            // A block that writes as it hands back its rows: open units set
+            // their savepoints before it, and the transaction holds its work.
+            if (m_blockWrites) {
+                m_tx->beforeWrite();
+                m_tx->markPending();
+            }
             m_cursor = m_stmt->openCursor(&st, tra, inMeta, input, m_outMeta, 0);
             return;
         }

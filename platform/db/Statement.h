@@ -97,6 +97,7 @@ private:
     Firebird::IMessageMetadata* m_outMeta = nullptr;
     unsigned m_type = 0;
     bool m_oneRow = false;  // an insert of one row of values
+    bool m_blockWrites = false;  // an execute block that writes (read as a cursor when it returns rows)
     std::vector<Column> m_columns;
     std::vector<unsigned char> m_outBuffer;
     std::vector<Value> m_row;

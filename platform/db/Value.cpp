@@ -154,4 +154,17 @@ QByteArray Value::asBytes() const
     return asString().toUtf8();
 }
 
+bool sameStored(const Value& a, const Value& b)
+{
+    if (a.kind() == Value::Kind::Text && b.kind() == Value::Kind::Text) {
+        auto trimmed = [](QString s) {
+            while (s.endsWith(u' '))
+                s.chop(1);
+            return s;
+        };
+        return trimmed(a.asString()) == trimmed(b.asString());
+    }
+    return a == b;
+}
+
 }  // namespace ctb::db

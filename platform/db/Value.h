@@ -56,4 +56,8 @@ private:
         m_v;
 };
 
+// Two stored values as the engine compares them: a text's trailing blanks do not
+// count. A row's column read and read again is "the same" by this.
+bool sameStored(const Value& a, const Value& b);
+
 }  // namespace ctb::db

@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include <QSignalBlocker>
+
 #include "Guard.h"
 #include "Messages.h"
 #include "PtBr.h"
@@ -13,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <QValidator>
@@ -128,15 +131,42 @@ void Edit::focusOutEvent(QFocusEvent* e)
     }
 }
 
+namespace {
+// Runs `onKey` before the control sees a key (after the filters installed later).
+class KeyWatcher : public QObject {
+public:
+    KeyWatcher(QObject* control, std::function<void()> onKey) : QObject(control), m_onKey(std::move(onKey))
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod)
+            m_onKey();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onKey;
+};
+}  // namespace
+
 MaskEdit::MaskEdit(const QString& name, const QString& mask, QWidget* parent) : Edit(name, parent)
 {
     setEditMask(mask);
+    // A key typed takes the room for a four-digit year, focus or not (a grid's
+    // editor gets the key that opened it).
+    new KeyWatcher(this, [this] { fitYear(true); });
 }
 
 void MaskEdit::setEditMask(const QString& mask)
 {
     m_mask = EditMask(mask);
+    m_yearAsWritten = false;
     setInputMask(m_mask.qtInputMask());
+    fitYear(hasFocus());
 }
 
 QString MaskEdit::storedText() const
@@ -150,8 +180,53 @@ void MaskEdit::setStoredText(const QString& text)
         setText(text);
         return;
     }
+    if (m_yearAsWritten) {
+        // Room for the year given; fitted again below.
+        const QSignalBlocker quiet(this);
+        setInputMask(m_mask.qtInputMask());
+        m_yearAsWritten = false;
+    }
     // Qt reads blanks as spaces when a masked text is set.
     setText(m_mask.toDisplay(text).replace(m_mask.blank(), u' '));
+    fitYear(hasFocus());
+}
+
+void MaskEdit::fitYear(bool typing)
+{
+    if (m_mask.yearDigits() != 2)
+        return;
+    // A year of more digits than written stays whole.
+    const QString shown = displayText();
+    const bool asWritten = !typing && (shown.size() < 10 || (shown[8] == m_mask.blank() && shown[9] == m_mask.blank()));
+    if (asWritten == m_yearAsWritten)
+        return;
+    const QString stored = storedText();
+    // The text, the caret and the selection stay as they were.
+    const int caret = cursorPosition(), start = selectionStart(), length = selectionLength();
+    const bool all = length > 0 && length == shown.size();
+    const QSignalBlocker quiet(this);
+    setInputMask(m_mask.qtInputMask(asWritten));
+    setText(m_mask.toDisplay(stored).replace(m_mask.blank(), u' '));
+    m_yearAsWritten = asWritten;
+    if (all)
+        selectAll();
+    else if (length > 0)
+        setSelection(start, length);
+    else
+        setCursorPosition(caret);
+}
+
+void MaskEdit::focusInEvent(QFocusEvent* e)
+{
+    fitYear(true);
+    Edit::focusInEvent(e);
+}
+
+void MaskEdit::focusOutEvent(QFocusEvent* e)
+{
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        fitYear(false);
+    Edit::focusOutEvent(e);
 }
 
 DateEdit::DateEdit(const QString& name, QWidget* parent) : MaskEdit(name, QStringLiteral("!99/99/9999;1;_"), parent)

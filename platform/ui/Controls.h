@@ -89,6 +89,8 @@ private:
 
 // An edit under a mask ("!99/99/9999;1;_"). storedText is the text the mask
 // keeps: spaces for empty positions, literals as the mask's second section says.
+// A date whose mask writes a two-digit year takes four while it has the focus,
+// and shows a year of two as its mask writes it ("25/03/24", not "25/03/24__").
 class MaskEdit : public Edit {
 public:
     MaskEdit(const QString& name, const QString& mask, QWidget* parent = nullptr);
@@ -99,8 +101,15 @@ public:
     bool isBlank() const { return m_mask.isBlank(displayText()); }
     bool isComplete() const { return m_mask.isComplete(displayText()); }
 
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
 private:
+    // The Qt mask for the year shown: the one written, or room for four digits.
+    void fitYear(bool typing);
     EditMask m_mask;
+    bool m_yearAsWritten = false;
 };
 
 // A date as "dd/mm/yyyy" (or "dd/mm/yy") with a calendar; a blank edit

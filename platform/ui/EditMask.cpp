@@ -59,16 +59,32 @@ EditMask::EditMask(const QString& mask)
             m_positions.append({true, c == u'_' ? QChar(u' ') : c, Case::None});
         }
     }
+    // A date: two digits, '/', two digits, '/', a year of two or four digits.
+    auto digit = [this](int i) { return !m_positions[i].literal && (m_positions[i].ch == u'0' || m_positions[i].ch == u'9'); };
+    auto slash = [this](int i) { return m_positions[i].literal && m_positions[i].ch == u'/'; };
+    const int n = length();
+    if ((n == 8 || n == 10) && digit(0) && digit(1) && slash(2) && digit(3) && digit(4) && slash(5)) {
+        bool year = true;
+        for (int i = 6; i < n; ++i)
+            year = year && digit(i);
+        if (year) {
+            m_yearDigits = n - 6;
+            // Room for a four-digit year in a mask that writes two.
+            while (length() < 10)
+                m_positions.append({false, QChar(u'9'), Case::None});
+        }
+    }
 }
 
-QString EditMask::qtInputMask() const
+QString EditMask::qtInputMask(bool asWritten) const
 {
     if (isEmpty())
         return {};
     static const QString qtSpecial = QStringLiteral("AaNnXx90Dd#HhBb><!{}[]\\");
     QString out;
     Case current = Case::None;
-    for (const Position& p : m_positions) {
+    const int shown = asWritten && isDate() ? 6 + m_yearDigits : length();
+    for (const Position& p : m_positions.first(shown)) {
         if (p.literal) {
             if (qtSpecial.contains(p.ch))
                 out += u'\\';
@@ -107,8 +123,16 @@ QString EditMask::toStored(const QString& display) const
     QList<Case> cases;  // of the run's positions
     // The case is the one of the position a character lands in once pushed, so
     // that the stored text shown again is stored the same.
+    int runs = 0;
     auto flush = [&] {
         const QString typed = QString(run).remove(u' ');
+        if (isDate() && ++runs == 3) {
+            // The year: as typed, or the mask's blanks.
+            out += typed.isEmpty() ? QString(m_yearDigits, u' ') : typed;
+            run.clear();
+            cases.clear();
+            return;
+        }
         const QString pad(run.size() - typed.size(), u' ');
         const QString placed = m_leadingBlanks ? pad + typed : typed + pad;
         for (qsizetype j = 0; j < placed.size(); ++j)

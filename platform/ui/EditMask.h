@@ -7,6 +7,10 @@
 //   is a literal.
 //   second section: "1" keeps the literals in the stored text, "0" stores the typed
 //   characters only; third section: the blank shown in empty positions.
+// A date ("99/99/99", "!99/99/00", "!99/99/9999"...) takes a year of two or of four
+// digits whatever its mask writes, and keeps the year as typed: "25/03/2024" is never
+// cut to "25/03/20", nor "25/03/24" padded to "25/03/  24". Two-digit years are read
+// by ptbr::expandYear wherever the text becomes a date.
 // Pure text work: the masked edit shows the display text and stores toStored().
 
 #include <QList>
@@ -20,12 +24,17 @@ public:
     explicit EditMask(const QString& mask);
 
     bool isEmpty() const { return m_positions.isEmpty(); }
+    // Day, month and year.
+    bool isDate() const { return m_yearDigits > 0; }
     int length() const { return int(m_positions.size()); }
     QChar blank() const { return m_blank; }
     bool keepsLiterals() const { return m_keepLiterals; }
 
-    // The same mask in QLineEdit::setInputMask syntax.
-    QString qtInputMask() const;
+    // The same mask in QLineEdit::setInputMask syntax; `asWritten`: a date's year
+    // with the digits its mask writes, for showing it when nothing is typed in it.
+    QString qtInputMask(bool asWritten = false) const;
+    // The year digits a date's mask writes (2 or 4); 0 for any other mask.
+    int yearDigits() const { return m_yearDigits; }
 
     // Display text (one character per position, blank() where nothing was typed)
     // to the stored text: unfilled positions become spaces; literals are kept or
@@ -56,6 +65,7 @@ private:
     QList<Position> m_positions;
     bool m_keepLiterals = true;
     bool m_leadingBlanks = false;
+    int m_yearDigits = 0;  // of a date, as its mask writes the year
     QChar m_blank = u'_';
 };
 

@@ -15,6 +15,8 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QShowEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -128,6 +130,54 @@ QList<db::DataSet*> editedDataSets(const QWidget& window)
     return out;
 }
 
+// What the window system puts round a window: its own frame once shown, else the
+// frame of another window of ours on the screen; none before the first.
+QMargins frameOf(const QWidget& window)
+{
+    auto margins = [](const QWidget& w) {
+        const QRect f = w.frameGeometry(), g = w.geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    if (window.isVisible() && !margins(window).isNull())
+        return margins(window);
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != &window && other->isVisible() && dynamic_cast<Form*>(other) && !margins(*other).isNull())
+            return margins(*other);
+    return {};
+}
+
+// The screen holding most of the window, else its own.
+QScreen* screenOf(const QWidget& window)
+{
+    QScreen* best = nullptr;
+    qint64 most = 0;
+    const QRect r = window.frameGeometry();
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect common = s->geometry().intersected(r);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            best = s;
+        }
+    }
+    if (!best)
+        best = window.screen();
+    return best ? best : QGuiApplication::primaryScreen();
+}
+
+// The window's rectangle `client`, `frame` round it, within `area`: shrunk to it
+// (never below `least`), centred in `centre` when given, then moved into it.
+QRect fitted(QRect client, const QMargins& frame, const QRect& area, const QSize& least, const QRect& centre)
+{
+    client.setSize(client.size().boundedTo(area.size().shrunkBy(frame)).expandedTo(least));
+    QRect outer = client.marginsAdded(frame);
+    if (centre.isValid())
+        outer.moveCenter(centre.center());
+    outer.moveLeft(std::max(area.left(), std::min(outer.left(), area.left() + area.width() - outer.width())));
+    outer.moveTop(std::max(area.top(), std::min(outer.top(), area.top() + area.height() - outer.height())));
+    return outer.marginsRemoved(frame);
+}
+
 }  // namespace
 
 void installKeyDispatcher()
@@ -219,31 +269,87 @@ void Form::setFormWindowState(WindowState state)
 
 void Form::placeForShow()
 {
-    if (m_borderStyle == BorderStyle::Dialog) {
+    if (m_borderStyle == BorderStyle::Dialog && !m_scrolled) {
         if (layout())
             layout()->setSizeConstraint(QLayout::SetFixedSize);
         else
             setFixedSize(size());
     }
-    if (m_placed)
-        return;
-    m_placed = true;
-    if (!testAttribute(Qt::WA_Resized))
-        adjustSize();
-    if (m_position != Position::Designed) {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect area = m_position == Position::DesktopCenter ? screen->availableVirtualGeometry()
-                                                                     : screen->availableGeometry();
-            move(area.center() - rect().center());
+    bool centre = false;
+    if (!m_placed) {
+        m_placed = true;
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+        // The size the layout asks for counts before the window is placed: grown
+        // only at show, it would run past the screen's edge.
+        if (layout())
+            layout()->activate();
+        QScreen* screen = testAttribute(Qt::WA_Moved) ? screenOf(*this) : this->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen && layout()) {
+            const QSize room = screen->availableGeometry().size().shrunkBy(frameOf(*this));
+            const QSize least = minimumSize().expandedTo(minimumSizeHint());
+            if (least.width() > room.width() || least.height() > room.height())
+                scrollContents();
         }
+        // Centred as asked, or where nothing placed it.
+        centre = m_position != Position::Designed || !testAttribute(Qt::WA_Moved);
     }
+    fitOnScreen(centre);
     Qt::WindowStates states = windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
     if (m_state == WindowState::Maximized)
         states |= Qt::WindowMaximized;
     else if (m_state == WindowState::Minimized)
         states |= Qt::WindowMinimized;
     setWindowState(states);
+}
+
+void Form::fitOnScreen(bool centre)
+{
+    if (isMaximized() || isMinimized() || isFullScreen())
+        return;  // the window system keeps them on the screen
+    QScreen* screen = centre ? this->screen() : screenOf(*this);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect middle;
+    if (centre)
+        middle = m_position == Position::DesktopCenter ? screen->availableVirtualGeometry()
+                 : m_position == Position::Designed && parentWidget() ? parentWidget()->window()->frameGeometry()
+                                                                      : area;
+    const QRect r = fitted(geometry(), frameOf(*this), area, minimumSize(), middle);
+    if (r != geometry())
+        setGeometry(r);
+}
+
+void Form::scrollContents()
+{
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("saConteudo"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidgetResizable(true);
+    auto* contents = new QWidget;
+    contents->setObjectName(QStringLiteral("paConteudo"));
+    area->setWidget(contents);
+    // The layout goes with every control it holds, within the window: the focus order stays.
+    contents->setLayout(layout());
+    // A fixed size its layout gave the window goes with the layout.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(area);
+    outer->activate();
+    m_scrolled = true;
+    // Whatever takes the focus is scrolled into view, by Tab, a click or the code.
+    connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+        if (now && area->widget() && area->widget()->isAncestorOf(now))
+            area->ensureWidgetVisible(now);
+    });
 }
 
 void Form::Show()
@@ -383,6 +489,8 @@ void Form::keyPressEvent(QKeyEvent* e)
 bool Form::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate) {
+        if (std::exchange(m_fitWhenActive, false))
+            fitOnScreen(false);
         noteActivated(*this);
         fire(OnActivate);
     }
@@ -402,8 +510,13 @@ void Form::setVisible(bool visible)
 void Form::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
         fire(OnShow);
+        // A placement restored on show, and the frame where the window system
+        // already gives it; the rest once the window is active.
+        fitOnScreen(false);
+        m_fitWhenActive = true;
+    }
 }
 
 bool Form::isPreviewKey(int key, Qt::KeyboardModifiers shift)

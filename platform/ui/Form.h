@@ -8,6 +8,10 @@
 // window left pending is saved, or in tests reported, and a refused save keeps
 // the window open with its message; a save the lost connection cannot do drops
 // the row with a word, and the window closes (saveOnClosing).
+// Every window opens wholly on its screen, within the area the desktop leaves
+// free, frame included: its size shrunk to it, its place (centred, designed or
+// restored) moved into it; a window whose least size is larger shows its
+// contents in a scroll area, which scrolls to the control the focus reaches.
 
 #include <QDialog>
 #include <QPointer>
@@ -103,6 +107,10 @@ protected:
 private:
     void applyFlags();
     void placeForShow();
+    // The window's frame within the available area of the screen it is on, or
+    // centred on the screen it opens on.
+    void fitOnScreen(bool centre);
+    void scrollContents();
     // OnCloseQuery then OnClose; the action to take, or nothing when refused.
     std::optional<CloseAction> askClose();
 
@@ -116,6 +124,8 @@ private:
     bool m_modal = false;
     bool m_released = false;
     bool m_placed = false;
+    bool m_scrolled = false;
+    bool m_fitWhenActive = false;  // the frame the window system adds is known once active
     ModalResult m_modalResult = ModalResult::None;
     CloseAction m_defaultCloseAction = CloseAction::Hide;
 };

@@ -36,7 +36,7 @@ protected:
     // A month of four-place amounts: per value an entry from supplier 00021
     // (operation 102, CFOP 01102, which the test makes) and an exit to customer
     // 00050, numbered from 000021, the value in every amount of their lines (of
-    // kind "ISS", so the services' registers read them too) and items; a
+    // kind "ISS", so the services' registers read them too: linhasLidasPor) and items; a
     // document denied when its situation is "04", cancelled when "cancelada".
     void lancarMesQuatroCasas(const std::vector<std::pair<const char*, const char*>>& valores)
     {
@@ -79,12 +79,14 @@ protected:
         fm().deDataAte->setDate(ate);
         fm().btPesquisar->click();
     }
+    void linhasLidasPor(const QString& relatorio) { fx->linhasLidasPor(relatorio); }
     // "&Pesquisar" over March 2024 with every option ticked but "Apenas c/
     // Diferença" (which only leaves lines out); the other information, where the
     // report asks for it (the GIA's search asks for none), typed as `mensagem`
     // and `valorOutras` and listed.
     void pesquisarComTudo(const QString& relatorio, const QString& mensagem, const char* valorOutras)
     {
+        linhasLidasPor(relatorio);
         selecionar(relatorio);
         bool outras = false;
         for (int i = 0; i < fm().cklsOpcoesRel->count(); ++i) {

@@ -345,6 +345,7 @@ TEST_F(LFCentavosRotinasTest, TheDifferenceMarkAndItsFilterCompareThePrintedCent
     // A key with its mark: "*" before a CFOP, a nature or a state.
     const QRegularExpression marca("\\*(\\d|[A-Z]{2}\\b)");
     const auto marcadas = [&](const char* relatorio, std::initializer_list<int> opcoes) {
+        linhasLidasPor(QString::fromUtf8(relatorio));
         QStringList out;
         for (const QString& l : LFLivrosJanelaTest::pesquisar(QString::fromUtf8(relatorio), opcoes))
             if (marca.match(l).hasMatch())
@@ -354,6 +355,7 @@ TEST_F(LFCentavosRotinasTest, TheDifferenceMarkAndItsFilterCompareThePrintedCent
     // The ICMS lines "Apenas c/ Diferença" lists, by document number.
     const QRegularExpression numero("\\b0000\\d\\d\\b");
     const auto comDiferenca = [&](const char* relatorio) {
+        linhasLidasPor(QString::fromUtf8(relatorio));
         QStringList out;
         for (const QString& l : LFLivrosJanelaTest::pesquisar(QString::fromUtf8(relatorio), {1}))
             if (l.contains(" ICMS: ") && !l.trimmed().startsWith("Total"))

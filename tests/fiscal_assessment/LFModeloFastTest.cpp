@@ -71,6 +71,7 @@ protected:
     // and the new viewer ticked.
     void preparar(const QString& relatorio, const QString& livro, const QString& pagina, const std::vector<int>& opcoes = {})
     {
+        linhasLidasPor(relatorio);
         selecionar(relatorio);
         for (int i : opcoes)
             fm().cklsOpcoesRel->setChecked(i, true);

@@ -4,7 +4,9 @@
 // operation: the registers' details, their summaries by CFOP (each operation
 // and nature), by state and by state and CFOP, the ICMS assessment, the GIA
 // register and file, and the SINTEGRA file give the figures of the test's own
-// SQL over the book lines, each line under its CFOP with a blank nature.
+// SQL over the book lines, each line under its CFOP with a blank nature. A
+// service typed in the ISSQN window, whose operation is not registered either,
+// is in the ISSQN register and in no ICMS or IPI statement.
 #include "ArquivosEntrega.h"
 #include "FigurasDoMes.h"
 #include "LFExportaGIAFixture.h"
@@ -25,8 +27,12 @@ using namespace ctb::test;
 
 namespace {
 
-const QString Saidas = "L.TIPO_MOVIMENTO_ESC = 'S'";
-const QString Entradas = "L.TIPO_MOVIMENTO_ESC = 'E'";
+// Each direction by its CFOP group, as every statement reads it.
+const QString Saidas = "substring(L.CODIGO_FISCAL from 2 for 1) in ('5', '6', '7')";
+const QString Entradas = "substring(L.CODIGO_FISCAL from 2 for 1) in ('1', '2', '3')";
+// The ICMS and IPI statements leave out the lines of kind "ISS", whose ICMS and
+// IPI columns hold the service's tax.
+const QString SemISS = " and coalesce(L.AUX1, '') <> 'ISS'";
 const QStringList ColunasICMS = {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS"};
 const QStringList ColunasICMSIPI = ColunasICMS + QStringList{"VL_ISENTO",  "VL_OUTRAS",  "BASE_CALCULO_IPI",
                                                              "VALOR_IPI",  "ISENTO_IPI", "OUTRAS_IPI"};
@@ -98,24 +104,27 @@ TEST_F(MesSemOperacaoTest, EveryRegisterSummaryAssessmentAndFileCountsTheLinesTy
                      "coalesce(OFCODIGOITEM, '') = '' and FMNFCODIGO is null")
                   .asInt(),
               qint64(MesDigitado().size()));
+    DigitarServicoISSQN("3");
+    ASSERT_EQ(scalar("select count(*) from ALFM2001 where IAUX2 = 1 and AUX1 = 'ISS' and VALOR_IPI = 6").asInt(), 1);
 
     for (const auto& [livro, lado] : {std::pair{"Livros > Saída > ICMS/IPI", Saidas},
                                       std::pair{"Livros > Entrada > ICMS/IPI", Entradas}}) {
         SCOPED_TRACE(livro);
         // "Resumo por Estado": the summaries by CFOP and by state.
+        const QString icms = lado + SemISS;
         const QStringList linhas = relatorio(livro, {0});
-        const std::map<QString, QStringList> porCFOP = figuras("L.CODIGO_FISCAL", ColunasICMS, lado);
+        const std::map<QString, QStringList> porCFOP = figuras("L.CODIGO_FISCAL", ColunasICMS, icms);
         EXPECT_EQ(subtotaisImpressos(linhas, "CFOP: ", 3), porCFOP);
         // Each CFOP's one row: no operation, no nature, the CFOP's figures.
         EXPECT_EQ(semNatureza(linhas, 3), porCFOP);
-        EXPECT_EQ(subtotaisImpressos(linhas, "UF: ", 3), figuras("L.ESTADO", ColunasICMS, lado));
+        EXPECT_EQ(subtotaisImpressos(linhas, "UF: ", 3), figuras("L.ESTADO", ColunasICMS, icms));
         // The register's own totals, over its detail.
         if (lado == Saidas)
-            EXPECT_EQ(valoresDaLinha(linhas, "Total ICMS R$").mid(0, 2), figura({"BASE_CALCULO", "VL_ICMS"}, lado));
+            EXPECT_EQ(valoresDaLinha(linhas, "Total ICMS R$").mid(0, 2), figura({"BASE_CALCULO", "VL_ICMS"}, icms));
         else
-            EXPECT_EQ(valoresDaLinha(linhas, "Geral R$").mid(0, 1), figura({"VALOR_CONTABIL"}, lado));
+            EXPECT_EQ(valoresDaLinha(linhas, "Geral R$").mid(0, 1), figura({"VALOR_CONTABIL"}, icms));
         // "Resumo por UF/CFOP": the list's totals by state.
-        EXPECT_EQ(totaisPorUFImpressos(relatorio(livro, {3})), figuras("L.ESTADO", ColunasICMSIPI, lado));
+        EXPECT_EQ(totaisPorUFImpressos(relatorio(livro, {3})), figuras("L.ESTADO", ColunasICMSIPI, icms));
     }
     // The PIS/COFINS registers: every line under its CFOP, with nothing of either tax.
     for (const auto& [livro, lado, porUF] : {std::tuple{"Livros > Saída > PIS/COFINS", Saidas, 0},
@@ -125,12 +134,19 @@ TEST_F(MesSemOperacaoTest, EveryRegisterSummaryAssessmentAndFileCountsTheLinesTy
         EXPECT_EQ(totaisPorUFImpressos(relatorio(livro, {porUF})), figuras("L.ESTADO", ColunasPISCOFINS, lado));
     }
 
-    // The ICMS assessment: the credits of the entries, the debits of the exits.
-    const QStringList apuracao = relatorio("Apuração > ICMS");
-    const Currency credito = dinheiro(figura({"VL_ICMS"}, Entradas).value(0));
-    const Currency debito = dinheiro(figura({"VL_ICMS"}, Saidas).value(0));
-    EXPECT_EQ(valoresDaLinha(apuracao, "Créditos Por Entradas:").mid(0, 1), QStringList{textoValor(credito)});
-    EXPECT_EQ(valoresDaLinha(apuracao, "Débitos Por Saídas:").mid(0, 1), QStringList{textoValor(debito)});
+    // The ICMS and IPI assessments: the credits of the entries, the debits of the exits.
+    for (const auto& [chave, coluna] : {std::pair{"Apuração > ICMS", "VL_ICMS"}, {"Apuração > IPI", "VALOR_IPI"}}) {
+        SCOPED_TRACE(chave);
+        const QStringList apuracao = relatorio(chave);
+        const Currency credito = dinheiro(figura({coluna}, Entradas + SemISS).value(0));
+        const Currency debito = dinheiro(figura({coluna}, Saidas + SemISS).value(0));
+        EXPECT_EQ(valoresDaLinha(apuracao, "Créditos Por Entradas:").mid(0, 1), QStringList{textoValor(credito)});
+        EXPECT_EQ(valoresDaLinha(apuracao, "Débitos Por Saídas:").mid(0, 1), QStringList{textoValor(debito)});
+    }
+    // The ISSQN register of the service's CFOP group: its base and its tax.
+    const QStringList issqn = valoresDaLinha(relatorio("Livros > Saída > ISSQN"), "Total ISSQN R$");
+    EXPECT_EQ(issqn.value(0), "300,00");
+    EXPECT_EQ(dinheiro(issqn.value(1)) + dinheiro(issqn.value(2)), Currency(6));
 
     // The GIA: searched, then exported; its records by CFOP (value, base, ICMS).
     relatorio("Apuração > GIA");
@@ -146,7 +162,7 @@ TEST_F(MesSemOperacaoTest, EveryRegisterSummaryAssessmentAndFileCountsTheLinesTy
             for (int i = 0; i < 3; ++i)
                 daGia[posicoes(l, 37, 40)] << textoValor(Currency::fromRaw(
                     posicoes(l, 41 + 13 * i, 53 + 13 * i).toLongLong() * 100));
-    EXPECT_EQ(daGia, figuras("substring(L.CODIGO_FISCAL from 2 for 4)", ColunasICMS, "1 = 1"));
+    EXPECT_EQ(daGia, figuras("substring(L.CODIGO_FISCAL from 2 for 4)", ColunasICMS, "1 = 1" + SemISS));
 }
 
 // Documents of the book whose items name no operation, or one that is not

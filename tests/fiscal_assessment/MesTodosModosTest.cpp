@@ -16,6 +16,7 @@
 #include "FigurasDoMes.h"
 #include "LFExportaGIAFixture.h"
 #include "LFRelatoriosJanela.h"
+#include "MesDigitado.h"
 
 #include "Controls.h"
 #include "DbControls.h"
@@ -48,9 +49,10 @@ const QString Conta = "coalesce(L.FMCANCELADO, 'N') <> 'S' and coalesce(L.TIPO_M
 const QString Linhas = "from ALFM2001 L left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO "
                        "left join AFVC0901 O on O.COD_OP = coalesce(nullif(L.OFCODIGOITEM, ''), L.OPERACAO) "
                        "where L.IAUX2 = %1 and ";
-// What the ICMS and IPI statements leave out: services and operations under neither tax.
+// What the ICMS and IPI statements leave out: services (by their operation, or
+// a line of kind "ISS") and operations under neither tax.
 const QString SemServicos = "coalesce(O.SERVICO, '') <> 'S' and (coalesce(O.OFENQUADRAICMS, '') <> 'N' or "
-                            "coalesce(O.OFENQUADRAIPI, '') <> 'N')";
+                            "coalesce(O.OFENQUADRAIPI, '') <> 'N') and coalesce(L.AUX1, '') <> 'ISS'";
 // Each direction by its CFOP group, as every statement reads it.
 const QString Entradas = "substring(L.CODIGO_FISCAL from 2 for 1) in ('1', '2', '3')";
 const QString Saidas = "substring(L.CODIGO_FISCAL from 2 for 1) in ('5', '6', '7')";
@@ -267,22 +269,7 @@ protected:
     // A service taken, typed in the ISSQN window: 300,00 at 2 %, its tax withheld 6,00.
     void servicoNaJanela()
     {
-        ::ShowJanelaCtb("fmLFCadastroISS");
-        fiscal_books::TfmLfMovIss1& f = Aberta(fiscal_books::fmLfMovIss1);
-        QApplication::setActiveWindow(&f);
-        f.bbNovo->click();
-        for (const auto& [campo, texto] : {std::pair{f.dbedFornecedor, "10"}, {f.dbedDocumento, "551"},
-                                           {f.dbedDataServico, "120324"}, {f.dbedValorServico, "300,00"},
-                                           {f.dbedAliquota, "2"}, {f.dbedContaContabil, "30"}}) {
-            campo->setFocus();
-            QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(campo, QString::fromUtf8(texto));
-            QTest::keyClick(campo, Qt::Key_Tab);
-        }
-        f.bbSalvar->click();
-        EXPECT_EQ(f.quALFM2001.state(), db::DataSetState::Browse);
-        f.Close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DigitarServicoISSQN();
         ASSERT_EQ(scalar("select count(*) from ALFM2001 where NUMERO_DOCUMENTO = '00551' and AUX1 = 'ISS' and "
                          "OUTRAS_IPI = 300 and VALOR_IPI = 6 and ALIQ_ICMS = 2")
                       .asInt(),
@@ -444,10 +431,13 @@ protected:
         const Currency devolucoes = figura("VALOR_CONTABIL", entradas + " and O.TIPO_OP = 'D'");
         ASSERT_GT(devolucoes, Currency());
         EXPECT_EQ(valores(pisCofins, "(-) Devoluções").value(0), textoValor(devolucoes));
+        // The sales' IPI and ICMS deducted are those the ICMS and IPI statements count.
         const QString vendas = saidas + " and O.TIPO_OP in ('1', '2', '4', '7', '8')";
+        const QString impostos = vendas + " and " + SemServicos;
+        EXPECT_EQ(valores(pisCofins, "(-) ICMS Sobre Vendas").value(0), textoValor(figura("VL_ICMS", impostos)));
         EXPECT_EQ(valores(pisCofins, "(=) Base PIS/COFINS com Deduções").value(0),
-                  textoValor(figura("VALOR_CONTABIL", vendas) - figura("VALOR_IPI", vendas) -
-                             figura("RICMS_SUBSTITUICAO", vendas) - figura("VL_ICMS", vendas) - devolucoes));
+                  textoValor(figura("VALOR_CONTABIL", vendas) - figura("VALOR_IPI", impostos) -
+                             figura("RICMS_SUBSTITUICAO", impostos) - figura("VL_ICMS", impostos) - devolucoes));
 
         // The registers: the exits' totals, and both registers' summaries by
         // CFOP and by state (accounting value, base, ICMS).

@@ -129,7 +129,7 @@ TEST_F(LFRelTest, TheParameterBlockIsTheGoldenFile)
     driver.expectWarning("Programa de relatórios não configurado. Arquivos gerados em " +
                          QDir::toNativeSeparators(sistema.absolutePath()) + ".");
     fm().bbVisualiza->click();
-    EXPECT_FALSE(fmLFRelatorios);  // every report but 14 closes the window
+    EXPECT_TRUE(fmLFRelatorios);  // no listing shown: the window stays
 
     const QByteArray bytes = lerArquivo(arquivo("ALFM20.Txt"));
     ASSERT_TRUE(bytes.endsWith("\r\n"));
@@ -437,6 +437,67 @@ TEST_F(LFRelTest, ACancelledWaitShowsNothing)
     fm().bbVisualiza->click();
     EXPECT_TRUE(mostrados.empty());
     EXPECT_FALSE(QFile::exists(arquivo("cobsp1.lst")));
+    EXPECT_TRUE(fmLFRelatorios);
+}
+
+// A run that shows no listing (its program not set up, or not started) writes
+// the files, says why, and leaves the window open as it was: the report, the
+// filters and the quick view's rows, for Alt+F4 to close.
+TEST_F(LFRelTest, ARunThatShowsNoListingLeavesTheWindowWithItsFilters)
+{
+    for (const char* numero : {"000101", "000102", "000103"})
+        linha(numero, "05102", {2024, 3, 5});
+    linha("000104", "01102", {2024, 3, 6});
+    struct Caso {
+        const char* comando;  // "" not set up
+        QString aviso;
+        bool imprimir;
+    } casos[] = {
+        {"", "Programa de relatórios não configurado. Arquivos gerados em " +
+                 QDir::toNativeSeparators(sistema.absolutePath()) + ".", false},
+        {"", "Programa de relatórios não configurado.", true},
+        {"/nao/existe/plf03", "Não foi possível iniciar o programa de relatórios (/nao/existe/plf03)", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.comando) + (c.imprimir ? " printing" : " viewing"));
+        if (*c.comando)
+            dm->ConfigMaquina().setValue("Relatorios/ProgramaLivrosFiscais", QString::fromLatin1(c.comando));
+        else
+            dm->ConfigMaquina().remove("Relatorios/ProgramaLivrosFiscais");
+        periodo({2024, 3, 1}, {2024, 3, 31});
+        fm().mdDataDocIni->setDate(QDate(2024, 3, 5));
+        fm().cbRelatorio->setItemIndex(2);
+        fm().Edit3->setText("000101");
+        fm().Edit4->setText("000103");
+        fm().edCFOPini->setText("05000");
+        fm().edCFOPfim->setText("05999");
+        fm().edObs->setText("Março");
+        fm().cbSeparaDia->setItemIndex(0);
+        fm().Pesquisar();
+        ASSERT_EQ(documentos(), (QStringList{"000101/05102", "000102/05102", "000103/05102"}));
+        driver.expectWarning(c.aviso);
+        (c.imprimir ? fm().bbimprime : fm().bbVisualiza)->click();
+        driver.verify();
+        ASSERT_TRUE(fmLFRelatorios);
+        EXPECT_TRUE(fm().isVisible());
+        EXPECT_TRUE(QFile::exists(arquivo("ALFM20.Txt")));
+        EXPECT_EQ(fm().mdDataMovIni->date(), QDate(2024, 3, 1));
+        EXPECT_EQ(fm().mdDataMovFim->date(), QDate(2024, 3, 31));
+        EXPECT_EQ(fm().mdDataDocIni->date(), QDate(2024, 3, 5));
+        EXPECT_EQ(fm().cbRelatorio->itemIndex(), 2);
+        EXPECT_EQ(fm().Edit3->text(), "000101");
+        EXPECT_EQ(fm().Edit4->text(), "000103");
+        EXPECT_EQ(fm().edCFOPini->text(), "05000");
+        EXPECT_EQ(fm().edCFOPfim->text(), "05999");
+        EXPECT_EQ(fm().edObs->text(), "Março");
+        EXPECT_EQ(fm().cbSeparaDia->itemIndex(), 0);
+        EXPECT_EQ(documentos(), (QStringList{"000101/05102", "000102/05102", "000103/05102"}));
+        fm().Pesquisar();
+        EXPECT_EQ(documentos(), (QStringList{"000101/05102", "000102/05102", "000103/05102"}));
+        EXPECT_TRUE(mostrados.empty());
+    }
+    // Alt+F4, which the window system sends to this window, closes it.
+    fmLFRelatorios->windowHandle()->close();
     EXPECT_FALSE(fmLFRelatorios);
 }
 

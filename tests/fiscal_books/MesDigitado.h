@@ -10,6 +10,7 @@
 #include "UiDriver.h"
 #include "Udatamod.h"
 #include "uLFMovimento.h"
+#include "uLfMovIss1.h"
 
 #include <QApplication>
 #include <QTest>
@@ -86,6 +87,29 @@ inline void DigitarMes(const std::vector<LinhaDigitada>& linhas = MesDigitado())
     aperta(f.bbSair);
     QApplication::processEvents();
     ASSERT_FALSE(fiscal_books::fmLFMovimento);
+}
+
+// A service taken, typed in "Lançamento de ISSQN" as the window opens it (its
+// operation "01"): 300,00 at 2 % of `fornecedor`, document 551 of 12/03/2024,
+// its tax 6,00, on account 30.
+inline void DigitarServicoISSQN(const char* fornecedor = "10")
+{
+    ShowJanelaCtb("fmLFCadastroISS");
+    fiscal_books::TfmLfMovIss1& f = Aberta(fiscal_books::fmLfMovIss1);
+    QApplication::setActiveWindow(&f);
+    f.bbNovo->click();
+    for (const auto& [campo, texto] : {std::pair{f.dbedFornecedor, fornecedor}, {f.dbedDocumento, "551"},
+                                       {f.dbedDataServico, "120324"}, {f.dbedValorServico, "300,00"},
+                                       {f.dbedAliquota, "2"}, {f.dbedContaContabil, "30"}}) {
+        campo->setFocus();
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(campo, QString::fromUtf8(texto));
+        QTest::keyClick(campo, Qt::Key_Tab);
+    }
+    f.bbSalvar->click();
+    EXPECT_EQ(f.quALFM2001.state(), db::DataSetState::Browse);
+    f.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace ctb::test

@@ -269,6 +269,7 @@ TEST_F(LFDocumentosForaDosTotaisTest, EveryDetailMarksWhatDoesNotCountAndTheBook
                                              {"Livros > Entrada > PIS/COFINS", 2}, {"Livros > Saída > PIS/COFINS", 2},
                                              {"Livros > Entrada > ISSQN", 1}, {"Livros > Saída > ISSQN", 1}}) {
         SCOPED_TRACE(relatorio);
+        fx->linhasLidasPor(QString::fromUtf8(relatorio));
         const QStringList l = pesquisar(QString::fromUtf8(relatorio));
         EXPECT_EQ(l.filter("C A N C E L A D A").size(), 3);
         EXPECT_EQ(l.filter("D E N E G A D A").size(), negadas);

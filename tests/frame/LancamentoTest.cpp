@@ -85,13 +85,20 @@ TEST_F(LancamentoTest, ThePostingWritesItsMirrorAndTheQuestionGovernsItsUpdate)
     EXPECT_EQ(row(35), "5/9/300.00/0.00/36/P");
     EXPECT_EQ(row(36), "9/5/0.00/250.00/35/C");
 
-    // A mirror that is gone: the user is told.
+    // A mirror deleted since the row was read refuses the save, naming it; the
+    // row read again saves, and the user is told the mirror is missing.
     dm->Database1.execute("delete from ACBM19LC where LCSEQUENCIA = 36");
+    q.edit();
+    q.fieldByName("LCHISTORICO").setValue("outro");
+    driver.expectQuestion("Deseja atualizar", "Sim");
+    EXPECT_THROW(q.post(), RecordChangedError);
+    driver.verify();
     q.edit();
     q.fieldByName("LCHISTORICO").setValue("outro");
     driver.expectQuestion("Deseja atualizar", "Sim");
     driver.expectWarning("Lançamento de contra partida não encontrado");
     q.post();
+    EXPECT_EQ(scalar("select LCHISTORICO from ACBM19LC where LCSEQUENCIA = 35").asString(), "outro");
 }
 
 TEST_F(LancamentoTest, AFailedWriteLeavesNeitherRowAndASecondSaveWritesBoth)

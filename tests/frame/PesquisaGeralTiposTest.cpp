@@ -480,13 +480,14 @@ TEST_F(PesquisaGeralTiposTest, ADateRowTakesAWholeDateWhateverItsListedLength)
         tpPatApolice,
         [&](TfmPesquisaGeralCtb& f) {
             ASSERT_EQ(TipoPesquisaConfigurado(tpPatApolice)->configuracao.linhas[2].tamanho, 6);
-            digita(*f.mdCampo[2], "01022024");
-            EXPECT_EQ(f.mdCampo[2]->storedText(), "01/02/20");  // the mask's two-digit year
-            digita(*f.mdCampo[2], "010224");
-            EXPECT_EQ(f.mdCampo[2]->storedText(), "01/02/24");
-            f.bbPesquisa->click();
-            EXPECT_EQ(columnOf(f.quConsulta, "POCODIGO"), QStringList{"AP2"});
-            EXPECT_EQ(f.quConsulta.fieldByName("DESC_RAMO").asString(), "Roubo");
+            // The year as typed, four digits or two.
+            for (const auto& [digitado, guardado] : {std::pair{"01022024", "01/02/2024"}, std::pair{"010224", "01/02/24"}}) {
+                digita(*f.mdCampo[2], digitado);
+                EXPECT_EQ(f.mdCampo[2]->storedText(), guardado);
+                f.bbPesquisa->click();
+                EXPECT_EQ(columnOf(f.quConsulta, "POCODIGO"), QStringList{"AP2"}) << digitado;
+                EXPECT_EQ(f.quConsulta.fieldByName("DESC_RAMO").asString(), "Roubo");
+            }
         },
         ui::ModalResult::Cancel, codigo);
 }

@@ -122,9 +122,9 @@ protected:
 const QString Alterado =
     QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente novamente.");
 
-QStringList linhas(Connection& c, const char* sql)
+QStringList linhas(Connection& c, const QString& sql)
 {
-    Statement s(c, QString::fromUtf8(sql));
+    Statement s(c, sql);
     s.execute();
     return LinhasLidas(s);
 }
@@ -132,10 +132,12 @@ QStringList linhas(Connection& c, const char* sql)
 }  // namespace
 
 // For each case: A reads the row, B saves it, then A's write (`escreve`) is
-// refused with the dataset layer's message; A sees B's row, and B's rows and the
-// audit stay as B left them. `depois`, when given, runs on A's dataset afterwards.
+// refused with the dataset layer's message (`mensagem`); A sees B's row, and B's
+// rows and the audit stay as B left them. `depois`, when given, runs on A's
+// dataset afterwards.
 static void RecusadoSobreB(RegistroAlteradoTest& t, const std::vector<Caso>& casos, Connection& b,
                     const std::function<void(const Caso&, Query&)>& escreve,
+                    const std::function<QString(const Caso&)>& mensagem,
                     const std::function<void(const Caso&, Query&)>& depois = {})
 {
     for (const Caso& c : casos) {
@@ -151,7 +153,7 @@ static void RecusadoSobreB(RegistroAlteradoTest& t, const std::vector<Caso>& cas
             escreve(c, q);
             ADD_FAILURE() << "A's write over B's row went through";
         } catch (const RecordChangedError& e) {
-            EXPECT_EQ(e.text(), Alterado);
+            EXPECT_EQ(e.text(), mensagem(c));
         }
         EXPECT_EQ(q.state(), DataSetState::Browse);
         const Field& f = q.fieldByName(QString::fromLatin1(c.campo));
@@ -178,7 +180,11 @@ TEST_F(RegistroAlteradoTest, ASaveOverARowAnotherClerkSavedIsRefusedAndWritesNot
             driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", QString::fromUtf8(c.pergunta));
         q.post();
     };
-    RecusadoSobreB(*this, casosComSuasLinhas(), b, salva, [&](const Caso& c, Query& q) {
+    // A save answering "Sim" meets B's other leg first, and names it.
+    auto mensagem = [](const Caso& c) {
+        return (*c.pergunta == 'S' ? QStringLiteral("Lançamento de contra partida 6: ") : QString()) + Alterado;
+    };
+    RecusadoSobreB(*this, casosComSuasLinhas(), b, salva, mensagem, [&](const Caso& c, Query& q) {
         for (int vez = 0; vez < 2; ++vez)
             salva(c, q);
     });
@@ -188,11 +194,14 @@ TEST_F(RegistroAlteradoTest, ADeleteOfARowAnotherClerkSavedIsRefusedAndDeletesNo
 {
     Connection b(params);
     b.open();
-    RecusadoSobreB(*this, casosComSuasLinhas(), b, [this](const Caso& c, Query& q) {
-        if (*c.perguntaExclusao)
-            driver.expectQuestion(QString::fromUtf8(c.perguntaExclusao), "Sim");
-        q.deleteRecord();
-    });
+    RecusadoSobreB(
+        *this, casosComSuasLinhas(), b,
+        [this](const Caso& c, Query& q) {
+            if (*c.perguntaExclusao)
+                driver.expectQuestion(QString::fromUtf8(c.perguntaExclusao), "Sim");
+            q.deleteRecord();
+        },
+        [](const Caso&) { return Alterado; });
 }
 
 
@@ -213,6 +222,124 @@ TEST_F(RegistroAlteradoTest, AMirrorAnotherClerkMovedIsNotDeletedAndTheClerkIsTo
     EXPECT_EQ(linhas(b, "select LCSEQUENCIA || '/' || PCCODIGO from ACBM19LC where LCSEQUENCIA in (5, 6)"),
               QStringList{"6/41"});
     EXPECT_TRUE(q.locate("LCSEQUENCIA", {6}));
+}
+
+// Clerk A reads entry P and its other leg C (as entries 5 and 6 of the sample:
+// 8.500,00 on 9 against 38), types a history in P and saves, answering "Sim" to
+// rewriting C. Clerk B moves C, changes it or deletes it while the question
+// waits, or before A typed. A's save is refused naming C, neither leg is
+// written, and A's list shows both as stored; saved again, A's pair goes
+// through over what B left.
+TEST_F(RegistroAlteradoTest, AMirrorAnotherClerkChangedRefusesTheSaveOfBothLegs)
+{
+    struct Caso {
+        const char* nome;
+        const char* deB;  // over C, `%1` its sequence; none: B does nothing
+        bool antesDeDigitar = false;
+    };
+    const Caso casos[] = {
+        {"nothing changed", nullptr},
+        {"moved to another lot", "update ACBM19LC set LCLOTE = 99 where LCSEQUENCIA = %1"},
+        {"moved to another month", "update ACBM19LC set LCDATALANCAMENTO = '2024-04-06' where LCSEQUENCIA = %1"},
+        {"another amount", "update ACBM19LC set LCVALORCREDITO = 9000, LCHISTORICO = 'correção B' where LCSEQUENCIA = %1"},
+        {"deleted", "delete from ACBM19LC where LCSEQUENCIA = %1"},
+        {"another amount, saved before A typed",
+         "update ACBM19LC set LCVALORCREDITO = 9000, LCHISTORICO = 'correção B' where LCSEQUENCIA = %1", true},
+    };
+    Connection b(params);
+    b.open();
+    int p = 9000;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        p += 2;
+        const int espelho = p + 1;
+        for (const auto& [s, outra] : {std::pair{p, 5}, std::pair{espelho, 6}})
+            dm->Database1.execute(
+                "insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
+                "LCDOCUMENTO, HCCODIGO, LCCONTRAPARTIDASEQ, LCHISTORICO, LCDATAINCLUSAO, LCDATALANCAMENTO, LCID, "
+                "PACODIGO, LCTIPO, LCMOVIMENTOTIPO) select :s, PCCODIGO, LCCONTRAPARTIDA, LCLOTE, LCVALORDEBITO, "
+                "LCVALORCREDITO, LCDOCUMENTO, HCCODIGO, :o, LCHISTORICO, LCDATAINCLUSAO, LCDATALANCAMENTO, LCID, "
+                "PACODIGO, LCTIPO, LCMOVIMENTOTIPO from ACBM19LC where LCSEQUENCIA = :k",
+                {{"s", s}, {"o", s == p ? espelho : p}, {"k", outra}});
+        confirmar();
+        const QString ambas = QString("select * from ACBM19LC where LCSEQUENCIA in (%1, %2) order by LCSEQUENCIA")
+                                  .arg(p)
+                                  .arg(espelho);
+        QStringList deB;
+        auto mudaB = [&] {
+            if (c.deB) {
+                b.execute(QString::fromUtf8(c.deB).arg(espelho));
+                b.shared().commit();
+            }
+            Statement s(b, ambas);
+            s.execute();
+            deB = LinhasLidas(s);
+            b.shared().commit();
+        };
+        Query& q = lancamentos(p);
+        if (c.antesDeDigitar)
+            mudaB();
+        const qint64 antes = auditoria();
+        q.edit();
+        q.fieldByName("LCHISTORICO").setValue("minha versão");
+        driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", "Sim",
+                              c.antesDeDigitar ? std::function<void()>() : mudaB);
+        if (!c.deB) {
+            q.post();
+            driver.verify();
+            EXPECT_EQ(linhas(b, QString("select LCSEQUENCIA || '/' || LCHISTORICO || '/' || LCVALORDEBITO || '/' || "
+                                        "LCVALORCREDITO from ACBM19LC where LCSEQUENCIA in (%1, %2) order by 1")
+                                    .arg(p)
+                                    .arg(espelho)),
+                      (QStringList{QString("%1/minha versão/8500.0000/0.0000").arg(p),
+                                   QString("%1/minha versão/0.0000/8500.0000").arg(espelho)}));
+            q.close();
+            continue;
+        }
+        try {
+            q.post();
+            ADD_FAILURE() << "A's pair went over B's leg";
+        } catch (const RecordChangedError& e) {
+            EXPECT_EQ(e.text(), QString("Lançamento de contra partida %1: ").arg(espelho) + Alterado);
+        }
+        driver.verify();
+        confirmar();
+        EXPECT_EQ(linhas(b, ambas), deB);
+        EXPECT_EQ(auditoria(), antes);
+        // A's list shows both legs as stored (a leg B deleted may stay listed until
+        // the list is searched again).
+        EXPECT_EQ(q.state(), DataSetState::Browse);
+        ASSERT_TRUE(q.locate("LCSEQUENCIA", {p}));
+        EXPECT_NE(q.fieldByName("LCHISTORICO").asString(), "minha versão");
+        Statement s(b, QString("select LCLOTE, LCDATALANCAMENTO, LCVALORCREDITO, LCHISTORICO from ACBM19LC "
+                               "where LCSEQUENCIA = %1")
+                           .arg(espelho));
+        s.execute();
+        if (s.fetch()) {
+            ASSERT_TRUE(q.locate("LCSEQUENCIA", {espelho}));
+            for (int i = 0; i < 4; ++i) {
+                const Field& f = q.fieldByName(s.column(i).name);
+                EXPECT_EQ(f.value(), f.coerce(s.value(i))) << f.fieldName().toStdString();
+            }
+        }
+        s.close();
+        // Saved again over what B left, A's pair goes through (a leg B deleted is said missing).
+        ASSERT_TRUE(q.locate("LCSEQUENCIA", {p}));
+        q.edit();
+        q.fieldByName("LCHISTORICO").setValue("minha versão");
+        driver.expectQuestion("Deseja atualizar o lançamento de contra partida?", "Sim");
+        if (QString(c.nome) == "deleted")
+            driver.expectWarning("Lançamento de contra partida não encontrado");
+        q.post();
+        driver.verify();
+        EXPECT_EQ(b.scalar(QString("select count(*) from ACBM19LC where LCSEQUENCIA in (%1, %2) and LCHISTORICO <> "
+                                   "'minha versão'")
+                               .arg(p)
+                               .arg(espelho))
+                      .asInt(),
+                  0);
+        q.close();
+    }
 }
 
 TEST_F(RegistroAlteradoTest, AClerksOwnSavesOfAnEntryAndItsMirrorAreNeverRefused)

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const ctb::ui::EditMask mascara(texto);
     mascara.qtInputMask();
+    mascara.qtInputMask(true);
     mascara.isComplete(mostrado);
     mascara.isBlank(mostrado);
     const QString vazio = mascara.emptyStored();

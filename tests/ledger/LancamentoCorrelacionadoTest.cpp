@@ -7,6 +7,7 @@
 #include "uLancamento.h"
 
 #include <QApplication>
+#include <QTest>
 
 using namespace ctb;
 using namespace ctb::ledger;
@@ -88,6 +89,62 @@ TEST_F(LancamentoCorrelacionadoTest, FieldRulesAndSyntheticAccount)
     d.fieldByName("LCVALORDEBITO").setValue(*Scaled::parse("10"));
     d.fieldByName("LCDATALANCAMENTO").setValue(kDia);
     expectRefusedPost(d, "synthetic", kSintetica);
+}
+
+// A leg typed from the keyboard in either grid: Enter after a code goes on to the
+// next column that takes input, never to the name the code looks up; the date
+// keeps the four-digit year typed; Enter at the row's end posts the leg as typed.
+TEST_F(LancamentoCorrelacionadoTest, EnterPassesTheLookedUpNamesAndTheDateKeepsItsYear)
+{
+    w->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    struct Caso {
+        ui::DbGrid* grade;
+        db::DataSet* dados;
+        QStringList colunas;  // Enter's walk from the account to the row's end
+    } casos[] = {
+        {w->dbgdCtbLancamentoCorrelacionadosPart, &w->cdsCtbLctosPartida,
+         {"PCCODIGO", "LCDATALANCAMENTO", "LCVALORDEBITO", "LCLOTE", "CCCODIGO", "LCDOCUMENTO", "HCCODIGO",
+          "LCHISTORICO", "PACODIGO", "LCID"}},
+        // Against a debit, the counter legs' debit column is hidden.
+        {w->dbgdCtbLancamentoCorrelacionadosCP, &w->cdsCtbLctosCtaPartida,
+         {"PCCODIGO", "LCDATALANCAMENTO", "LCVALORCREDITO", "LCLOTE", "CCCODIGO", "LCDOCUMENTO", "HCCODIGO",
+          "LCHISTORICO", "PACODIGO", "LCID"}},
+    };
+    auto teclas = [](const QString& texto) {
+        for (QChar c : texto)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.grade->objectName().toStdString());
+        c.grade->setFocus();
+        c.dados->append();
+        c.grade->setSelectedIndex(0);
+        QStringList andadas;
+        for (int i = 0; i < 20 && c.grade->currentRow() == 0; ++i) {
+            const QString campo = c.grade->selectedField()->fieldName();
+            andadas << campo;
+            if (campo == "PCCODIGO")
+                teclas("5");
+            else if (campo == "LCDATALANCAMENTO")
+                teclas("25/03/2024");
+            else if (campo.startsWith("LCVALOR"))
+                teclas("100");
+            else if (campo == "CCCODIGO")
+                teclas("2");
+            else
+                teclas("");
+        }
+        EXPECT_EQ(andadas, c.colunas);
+        ASSERT_EQ(c.grade->currentRow(), 1);  // posted, and a new row begun
+        c.dados->cancel();
+        c.dados->first();
+        EXPECT_EQ(c.dados->fieldByName("PCDESCRICAO").asString(), "Caixa Geral");
+        EXPECT_EQ(c.dados->fieldByName("CCDESCRICAO").asString(), "Comercial");
+        EXPECT_EQ(c.dados->fieldByName("LCDATALANCAMENTO").asDate(), QDate(2024, 3, 25));
+        EXPECT_EQ(c.dados->fieldByName("LCDATALANCAMENTO").displayText(), "25/03/24");
+    }
 }
 
 TEST_F(LancamentoCorrelacionadoTest, TotalsTruncateEachLegAndColourTheBalance)

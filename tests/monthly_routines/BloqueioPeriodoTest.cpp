@@ -281,6 +281,24 @@ std::vector<Caminho> BloqueioPeriodoTest::Caminhos()
      [](T& t, int mes, bool bloqueado) {
          t.executar(t.abrirFaturamento(Texto(mes, "01/MM/yy"), "30/04/24"), bloqueado, kSucessoRotina);
      }},
+    // Billing run again: a document posted in March and moved to April since
+    // keeps its pair in March, named; over March nothing is found and the
+    // period refuses the run.
+    {"FaturamentoDocumentoMovido",
+     [](T& t) { t.faturamento({Dia(3), Dia(4)}); },
+     [](T& t, int mes, bool bloqueado) {
+         if (bloqueado)
+             t.driver.expectWarning("Nenhum Registro Encontrado.");
+         if (mes == 4)
+             t.driver.expectLongText("Documento 000301, série 1: lançamentos anteriores em período bloqueado "
+                                     "(01/03/2024 a 31/03/2024); não lançado novamente.");
+         t.executar(t.abrirFaturamento(Texto(mes, "01/MM/yy"), Texto(mes, "28/MM/yy")), bloqueado, kSucessoRotina);
+     },
+     true,
+     [](T& t) {
+         t.exec("update ACEM1401 set DATA = :d where DOCUMENTO = '000301'", {{"d", Dia(4)}});
+         t.commit();
+     }},
     // Both cash-flow passes, rerun over March: each would replace March's entries.
     {"FluxoDeCaixa",
      &T::pagamentosDoMes,

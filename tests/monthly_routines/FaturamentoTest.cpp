@@ -3,6 +3,7 @@
 #include "FiscalFixture.h"
 #include "PtBr.h"
 #include "ImportacaoFixture.h"
+#include "LinhasLidas.h"
 #include "TestDirs.h"
 #include "UiDriver.h"
 #include "uCtbRotinaMensal.h"
@@ -215,9 +216,9 @@ TEST_F(FaturamentoTest, AnExitAndAnEntryPostTwoUnlinkedRows)
     EXPECT_EQ(auditLines("ACBM19LC"),
               (QStringList{"Importou Movimento/Faturamento para contabilidade|Data: 01/03/24 até 31/03/24 Saida0Entrada1:0",
                            "Importou Movimento/Faturamento para contabilidade|Data: 01/03/24 até 31/03/24 Saida0Entrada1:1"}));
-    // Nothing marks a posted document: a second run posts it again.
+    // A second run replaces the document's pair.
     importar(f);
-    EXPECT_EQ(lancamentos(), 4);
+    EXPECT_EQ(linhas("000001"), (QStringList{"P 12 100 0 0 0 CP", "C 21 0 100 0 0 CP"}));
 }
 
 // The history carries each instalment's due day and amount, in due order; the
@@ -293,9 +294,8 @@ TEST_F(FaturamentoTest, CancelledDocumentsPostOnlyWhenAskedAndAreNamed)
 
 // A denied invoice (MEDENEGADO "S", in any case) counts in no register: no run
 // posts it, whatever the movement or "Exceto Cancelados", the search leaves it
-// out and each run lists it with its reason; denied over cancelled. Nothing
-// marks what this import posted, so a second run posts the sound ones again and
-// still none of the denied.
+// out and each run lists it with its reason; denied over cancelled. A second
+// run replaces the sound ones and still posts none of the denied.
 TEST_F(FaturamentoTest, ADeniedInvoiceIsNeverPostedAndIsListedWithItsReason)
 {
     const QDate dia(2024, 3, 10);
@@ -326,12 +326,12 @@ TEST_F(FaturamentoTest, ADeniedInvoiceIsNeverPostedAndIsListedWithItsReason)
         {0, false, {"000100", "000104", "000105"},
          {"Documento 000101, série 1: denegada.", "Documento 000102, série 1: denegada.",
           "Documento 000103, série 1: denegada."},
-         {"000100 4", "000104 4", "000105 4"}},
+         {"000100 2", "000104 2", "000105 2"}},
         {0, true, {"000100", "000105"},
          {"Documento 000101, série 1: denegada.", "Documento 000102, série 1: denegada."},
-         {"000100 4", "000105 4"}},
-        {1, false, {"000200"}, {"Documento 000201, série 1: denegada."}, {"000200 4"}},
-        {1, true, {"000200"}, {"Documento 000201, série 1: denegada."}, {"000200 4"}},
+         {"000100 2", "000105 2"}},
+        {1, false, {"000200"}, {"Documento 000201, série 1: denegada."}, {"000200 2"}},
+        {1, true, {"000200"}, {"Documento 000201, série 1: denegada."}, {"000200 2"}},
     };
     TfmCtbRotinaMensal& f = abrir();
     for (const Caso& c : casos) {
@@ -352,6 +352,95 @@ TEST_F(FaturamentoTest, ADeniedInvoiceIsNeverPostedAndIsListedWithItsReason)
                          "5.03, 201.11) or LCVALORCREDITO in (801.01, 1002.02, 5.03, 201.11))")
                       .asInt(),
                   0);
+    }
+}
+
+// Documents 000001 (10/03), 000002 (05/04) and 000003 (20/04), as exits and as
+// entries, posted over March and April by a run that stopped at the third
+// document and was run again, by a run twice in a row, and again with March
+// locked meanwhile: refused over a range holding March; over April, 000001
+// (moved to April since) keeps its March pair and is named, the others are
+// replaced. After each, every document holds one pair of its total, on its
+// date, in the lot, as the test's SQL reads the documents: none lost, none doubled.
+TEST_F(FaturamentoTest, ARunRunAgainReplacesWhatEarlierRunsPostedForEachDocument)
+{
+    // The rows of the lot, and the rows the documents call for: 000001's pair
+    // stays on 10/03 once it moved.
+    auto postados = [this] {
+        db::Statement s(dm->Database1,
+                        "select trim(LCDOCUMENTO) || ' ' || LCTIPO || ' ' || PCCODIGO || ' ' || LCVALORDEBITO || ' ' "
+                        "|| LCVALORCREDITO || ' ' || LCDATALANCAMENTO || ' ' || LCLOTE || ' ' || LCMOVIMENTOTIPO "
+                        "from ACBM19LC where PACODIGO = 1 and LCMOVIMENTOTIPO in ('CR', 'CP') order by 1");
+        s.execute();
+        return LinhasLidas(s);
+    };
+    auto esperados = [this](const QStringList& documentos) {
+        db::Statement s(dm->Database1,
+                        "select * from (select trim(m.DOCUMENTO) || ' ' || l.LADO || ' ' || "
+                        "iif(l.LADO = 'P', cast(o.CTA_CONTABIL as varchar(10)), trim(coalesce(c.CONTA_CONTABIL, f.FCTACTB))) "
+                        "|| ' ' || "
+                        "iif((l.LADO = 'P') = (m.ENTRADA_SAIDA = 'E'), m.TOTAL_DOC, 0 * m.TOTAL_DOC) || ' ' || "
+                        "iif((l.LADO = 'P') = (m.ENTRADA_SAIDA = 'E'), 0 * m.TOTAL_DOC, m.TOTAL_DOC) || ' ' || "
+                        "iif(m.DOCUMENTO = '000001' and m.DATA = '2024-04-01', cast('2024-03-10' as date), m.DATA) "
+                        "|| ' 800 ' || iif(m.ENTRADA_SAIDA = 'S', 'CR', 'CP') as LINHA "
+                        "from ACEM1401 m join AFVC0901 o on o.COD_OP = m.OPERACAO_DOC "
+                        "cross join (select 'P' as LADO from rdb$database union all "
+                        "select 'C' from rdb$database) l "
+                        "left join AUGC0301 c on c.CODIGO_CLIENTE = m.COD_CLI and m.ENTRADA_SAIDA = 'S' "
+                        "left join AUGC0501 f on f.FCOD = m.COD_CLI and m.ENTRADA_SAIDA = 'E') order by 1");
+        s.execute();
+        QStringList out;
+        for (const QString& l : LinhasLidas(s))
+            if (documentos.contains(l.left(6)))
+                out << l;
+        return out;
+    };
+    const QStringList todos{"000001", "000002", "000003"};
+    for (int tipo : {0, 1}) {
+        SCOPED_TRACE(tipo == 0 ? "exits" : "entries");
+        exec("delete from AUGC03BP");
+        commit();
+        exec("delete from ACBM19LC where LCMOVIMENTOTIPO in ('CR', 'CP')");
+        exec("delete from ACEM14IT");
+        exec("delete from ACEM1401");
+        const bool entrada = tipo == 1;
+        documento("000001", "10,01", entrada, "01", {}, QDate(2024, 3, 10));
+        documento("000002", "20,02", entrada, "01", {}, QDate(2024, 4, 5));
+        documento("000003", "30,03", entrada, "01", {}, QDate(2024, 4, 20));
+        TfmCtbRotinaMensal& f = abrir(tipo);
+        f.mdFatFinal->setStoredText("30/04/24");
+
+        recusarEscrita("ACBM19LC", "before insert", "new.LCDOCUMENTO = '000003' and new.LCTIPO = 'C'");
+        clicarEsperando(f.bbExecutar, "falha forçada", true);
+        aceitarEscritas();
+        EXPECT_EQ(postados(), esperados({"000001", "000002"}));
+        importar(f);
+        EXPECT_EQ(postados(), esperados(todos));
+
+        importar(f);
+        EXPECT_EQ(postados(), esperados(todos));
+
+        exec("insert into AUGC03BP (PACODIGO, BPMODULO, BPDATAINICIAL, BPDATAFINAL) "
+             "values (1, 'CB', '2024-03-01', '2024-03-31')");
+        commit();
+        clicarEsperando(f.bbExecutar,
+                        "Período bloqueado para alterações: 01/03/2024 a 31/03/2024. Nada foi lançado nem excluído.",
+                        false);
+        EXPECT_EQ(postados(), esperados(todos));
+        exec("update ACEM1401 set DATA = '2024-04-01' where DOCUMENTO = '000001'");
+        commit();
+        f.mdFatInicial->setStoredText("01/04/24");
+        driver.expectLongText("Documentos do faturamento não importados (1):\nDocumento 000001, série 1: lançamentos "
+                              "anteriores em período bloqueado (01/03/2024 a 31/03/2024); não lançado novamente.");
+        importar(f);
+        EXPECT_EQ(postados(), esperados(todos));
+        // Each pair carries its document's key, by which the runs found it.
+        EXPECT_EQ(scalar("select count(*) from ACBM19LC l join ACEM1401 m on l.LCFATURAMENTO = rpad(m.DOCUMENTO, 6) "
+                         "|| rpad(m.COD_CLI, 5) || rpad(m.SERIE_DOC, 2) || rpad(m.OPERACAO_DOC, 5) || "
+                         "rpad(m.LOCAL_DOC, 2) and trim(l.LCDOCUMENTO) = trim(m.DOCUMENTO) where l.PACODIGO = 1")
+                      .asInt(),
+                  6);
+        f.Close();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "DbGrid.h"
 #include "ImportacaoFixture.h"
+#include "LinhasLidas.h"
 #include "ProgressWindow.h"
 #include "SaldosGravados.h"
 #include "PtBr.h"
@@ -436,6 +437,71 @@ TEST_F(FechamentoTest, DeletionCommitsEveryTwentyRowsSeenFromAnotherAttachment)
     const QStringList auditoria = auditLines("ACBM19LC");
     ASSERT_EQ(auditoria.size(), 1);
     EXPECT_TRUE(auditoria[0].startsWith("Excluiu Lançamento contabeis por seleção|Lote:700 Data lcto.: ")) << auditoria[0].toStdString();
+}
+
+// Lot 700 holds a pair, 60001 and 60002 (one group), and 60003. While the
+// question waits, clerk B (another attachment) moves or changes 60002, or
+// deletes it: the deletion takes only what it listed as it listed it, keeps
+// B's entry with its link row as B left it, names it and counts both.
+TEST_F(FechamentoTest, TheDeletionTakesOnlyWhatItListedAsItListedIt)
+{
+    struct Caso {
+        const char* nome;
+        const char* deB;  // B's statement over 60002; none: B does nothing
+    };
+    const Caso casos[] = {
+        {"nothing moved", nullptr},
+        {"moved to another lot", "update ACBM19LC set LCLOTE = 701 where LCSEQUENCIA = 60002"},
+        {"moved to another month", "update ACBM19LC set LCDATALANCAMENTO = '2024-04-10' where LCSEQUENCIA = 60002"},
+        {"another amount", "update ACBM19LC set LCVALORDEBITO = 9000 where LCSEQUENCIA = 60002"},
+        {"another account", "update ACBM19LC set PCCODIGO = 5 where LCSEQUENCIA = 60002"},
+        {"deleted", "delete from ACBM19LC where LCSEQUENCIA = 60002"},
+    };
+    db::Connection b(params);
+    b.open();
+    // 60002 and its link row, column by column.
+    auto segunda = [](db::Connection& conexao) {
+        QStringList out;
+        for (const char* sql : {"select * from ACBM19LC where LCSEQUENCIA = 60002",
+                                "select * from ACBM19LCRE where LCCODIGO = 60002"}) {
+            db::Statement s(conexao, QString::fromLatin1(sql));
+            s.execute();
+            out += LinhasLidas(s);
+        }
+        return out;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("delete from ACBM19LCRE");
+        exec("delete from ACBM19LC where LCSEQUENCIA between 60001 and 60003");
+        lancamento(60001, 700, QDate(2024, 3, 10), 6001);
+        lancamento(60002, 700, QDate(2024, 3, 10), 6001);
+        lancamento(60003, 700, QDate(2024, 3, 11));
+        commit();
+        QStringList deixadas;  // 60002 and its link row as B left them
+        TfmCtbRotinaMensal& f = abrir(&TfmCtbRotinaMensal::tsExclusaoLote);
+        f.edExcLote->setText("700");
+        driver.expectQuestion("Tem certeza que deseja excluir lançamentos?", "Sim", [&] {
+            if (c.deB) {
+                b.execute(QString::fromUtf8(c.deB));
+                b.shared().commit();
+            }
+            deixadas = segunda(b);
+            b.shared().commit();
+        });
+        if (c.deB) {
+            driver.expectLongText("Lançamentos não excluídos (1):\n"
+                                  "Lançamento 60002: alterado por outro usuário; não excluído.");
+            driver.expectWarning("Lançamentos excluídos: 2 de 3. Não excluídos: 1.");
+        } else
+            driver.expectWarning(kSucesso + "\rLançamentos excluídos: 3 de 3.");
+        f.bbExecutar->click();
+        driver.verify();
+        EXPECT_EQ(contar("select count(*) from ACBM19LC where LCSEQUENCIA in (60001, 60003)"), 0);
+        EXPECT_EQ(contar("select count(*) from ACBM19LCRE where LCCODIGO in (60001, 60003)"), 0);
+        EXPECT_EQ(segunda(dm->Database1), c.deB ? deixadas : QStringList{});
+        f.Close();
+    }
 }
 
 TEST_F(FechamentoTest, APairAcrossTheTwentiethRowIsDeletedInOneUnit)

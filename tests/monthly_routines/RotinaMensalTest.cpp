@@ -494,8 +494,10 @@ TEST_F(RotinaMensalTest, ClosingFreesTheWindowAndReopeningStartsAfresh)
 
     f.pcRotinas->setActivePage(f.tsImportacaoFaturamento);
     f.mdTraDataInicio->setStoredText("12/23");
-    f.setGeometry(140, 150, 820, 540);
+    // A place within the screen (the window is wider than 820, its least width).
+    f.setGeometry(QRect(QPoint(3, 150), f.size().expandedTo(QSize(820, 540))));
     const QRect lugar = f.geometry();
+    ASSERT_TRUE(f.screen()->availableGeometry().contains(f.frameGeometry()));
     QPointer<TfmCtbRotinaMensal> primeira(&f);
     f.bbSair->click();
     EXPECT_FALSE(fmCtbRotinaMensal);

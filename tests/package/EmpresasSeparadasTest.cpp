@@ -431,6 +431,18 @@ protected:
         return out;
     }
 
+    // March's exits of branch 01 posted in lot 800.
+    void faturar()
+    {
+        TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsImportacaoFaturamento);
+        f.mdFatInicial->setStoredText("01/03/24");
+        f.mdFatFinal->setStoredText("31/03/24");
+        f.edFatLote->setText("800");
+        f.rgFatTipo->setItemIndex(0);
+        driver.expectWarning(kSucesso);
+        executar(f);
+    }
+
     fiscal_reports::ContextoRelatorio ctx;
     db::ClientDataSet linhas{"cdsVertical"};
 };
@@ -440,6 +452,8 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
     struct Rotina {
         const char* nome;
         std::function<void()> rodar;
+        // What company 3 holds before the routine runs, when it is more than the copy.
+        std::function<void()> antes = {};
     };
     const Rotina rotinasEscritoras[] = {
         {"o lançamento da janela de lançamentos",
@@ -517,15 +531,19 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
                  .expectQuestion("Deseja abrir lançamentos gerados?", "Não");
              executar(f);
          }},
-        {"a importação do faturamento",
+        {"a importação do faturamento", [&] { faturar(); }},
+        // Run again, it replaces company 1's pairs, and leaves company 3's pairs
+        // posted under the same documents' keys.
+        {"a importação do faturamento, de novo", [&] { faturar(); },
          [&] {
-             TfmCtbRotinaMensal& f = rotinas(&TfmCtbRotinaMensal::tsImportacaoFaturamento);
-             f.mdFatInicial->setStoredText("01/03/24");
-             f.mdFatFinal->setStoredText("31/03/24");
-             f.edFatLote->setText("800");
-             f.rgFatTipo->setItemIndex(0);
-             driver.expectWarning(kSucesso);
-             executar(f);
+             exec("insert into ACBM19LC (LCSEQUENCIA, PCCODIGO, LCLOTE, LCVALORDEBITO, LCVALORCREDITO, "
+                  "LCDATALANCAMENTO, LCDATAINCLUSAO, PACODIGO, LCHISTORICO, LCMOVIMENTOTIPO, LCFATURAMENTO) "
+                  "select gen_id(GEN_LCSEQUENCIA, 1), PCCODIGO, 800, LCVALORDEBITO, LCVALORCREDITO, LCDATALANCAMENTO, "
+                  "LCDATALANCAMENTO, 3, 'Faturamento da 3', 'CR', LCFATURAMENTO from ACBM19LC "
+                  "where PACODIGO = 1 and LCFATURAMENTO is not null");
+             ASSERT_GT(scalar("select count(*) from ACBM19LC where PACODIGO = 3 and LCFATURAMENTO is not null").asInt(),
+                       0);
+             commit();
          }},
         {"a importação de arquivo texto",
          [&] {
@@ -589,6 +607,8 @@ TEST_F(EmpresasSeparadasTest, EveryRoutineInCompanyOneLeavesCompanyThreesRows)
     for (const Rotina& r : rotinasEscritoras) {
         SCOPED_TRACE(r.nome);
         // Company 1's rows, or those the apportionment writes in company 2.
+        if (r.antes)
+            r.antes();
         const auto antes3 = retrato(3), antes1 = retrato(1), antes2 = retrato(2);
         dm->AtivarEmpresa(1);
         r.rodar();

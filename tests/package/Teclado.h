@@ -4,9 +4,11 @@
 #include "Controls.h"
 #include "PackageFixture.h"
 #include "TavoCtb70.h"
+#include "uRegistroJanelas.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <map>
 
@@ -32,6 +34,24 @@ private:
     std::map<ctb::ui::Button*, std::function<void()>> m_saved;
 };
 
+// The module's modeless windows: the dispatcher's (but its two modal grids,
+// "fmLFCadastroFaixaEPP" and "fmLFCadastroImposto") and the program's own.
+struct JanelaDoModulo {
+    QString nome;
+    bool programa;
+};
+inline std::vector<JanelaDoModulo> janelasModeless()
+{
+    std::vector<JanelaDoModulo> out;
+    for (const QString& nome : ctb::frame::NomesJanelas())
+        if (nome != "fmLFCadastroFaixaEPP" && nome != "fmLFCadastroImposto")
+            out.push_back({nome, false});
+    for (const char* nome : {"fmCtbLancamentoCorrelacionados", "fmCtbLalur", "fmCtbDLPAFatContab", "fmCtbDLPADemonstracao",
+                             "fmLFGNREReceitas", "fmApuracaoImpostos", "fmLFGuiaEPPSimples", "fmLFSintegra64"})
+        out.push_back({QString::fromLatin1(nome), true});
+    return out;
+}
+
 // The window of that name, through the dispatcher or, for the program's own
 // windows, as the main program creates it; active.
 inline ctb::ui::Form* openWindow(const QString& name, bool program)
@@ -45,6 +65,20 @@ inline ctb::ui::Form* openWindow(const QString& name, bool program)
     if (f)
         QTest::qWaitForWindowActive(f);
     return f;
+}
+
+// The page of every tab widget that holds `w` made current, as the code makes it
+// (a page's own rules, a search on entering it, do not run).
+inline void abrirPaginaDe(QWidget& janela, QWidget* w)
+{
+    for (auto* abas : janela.findChildren<QTabWidget*>())
+        for (int i = 0; i < abas->count(); ++i)
+            if (abas->widget(i)->isAncestorOf(w) && abas->isTabVisible(i)) {
+                if (auto* paginas = dynamic_cast<ctb::ui::PageControl*>(abas))
+                    paginas->setActivePage(static_cast<ctb::ui::TabSheet*>(abas->widget(i)));
+                else
+                    abas->setCurrentIndex(i);
+            }
 }
 
 // Types into a control as a user does, over what it shows: letters outside ASCII

@@ -88,7 +88,8 @@ protected:
 };
 
 // Every row of every table but those named, as text in a stable order; of
-// ALFM2001 every column but those `semColunas` names.
+// ALFM2001 every column but those `semColunas` names, of another table those it
+// names as "TABLE.COLUMN".
 std::map<QString, QStringList> conteudo(Connection& conn, const QStringList& semTabelas,
                                         const QStringList& semColunas = {})
 {
@@ -98,7 +99,7 @@ std::map<QString, QStringList> conteudo(Connection& conn, const QStringList& sem
             continue;
         QStringList colunas;
         for (const QString& c : columnNames(conn, t))
-            if (t != "ALFM2001" || !semColunas.contains(c))
+            if ((t != "ALFM2001" || !semColunas.contains(c)) && !semColunas.contains(t + u'.' + c))
                 colunas << c;
         Statement s(conn, "select " + colunas.join(", ") + " from " + t);
         s.execute();
@@ -920,9 +921,10 @@ TEST_P(LinhasDigitadasTest, ABookAsTheEarlierScriptsLeftItIsMendedAndNothingElse
     depoisDe0043();
     conn->execute("delete from ACEM1401 where DOCUMENTO = '000012'");
     conn->shared().commit();
-    // The stored balances' marks and record are tables later scripts make.
+    // The stored balances' marks and record are tables later scripts make, and the
+    // billing document of an entry a column a later script adds.
     const QStringList semTabelas = {VersionTable, "ALFM2001CORRECAO", "ACBC21SD", "ACBC21SE"};
-    const QStringList semColunas = {"FMFRETE", "FMCODSITUACAO"};
+    const QStringList semColunas = {"FMFRETE", "FMCODSITUACAO", "ACBM19LC.LCFATURAMENTO"};
     const auto antes = conteudo(*conn, semTabelas, semColunas);
 
     const QString texto = textoDe(script);

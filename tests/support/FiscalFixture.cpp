@@ -94,6 +94,13 @@ void FiscalFixture::tabela(const TabelaPagamento& t)
                 {{"c", t.codigo}, {"d", "Tabela " + t.codigo}, {"q", t.parcelas}, {"i", t.diaInicial}});
 }
 
+void FiscalFixture::linhasLidasPor(const QString& relatorio)
+{
+    m_c.execute("update ALFM2001 alf set AUX1 = :t "
+                "where exists (select 1 from ALFM20NF nf where nf.FMNFCODIGO = alf.FMNFCODIGO)",
+                {{"t", relatorio.endsWith("ISSQN") ? "ISS" : "IMP"}});
+}
+
 void FiscalFixture::nota(const Nota& n)
 {
     const bool entrada = n.entradaSaida == u"E";

@@ -151,6 +151,11 @@ public:
     void cliente(const Parceiro& p);
     void fornecedor(const Parceiro& p);
     void tabela(const TabelaPagamento& t);
+    // The lines of every book document made of the kind the register `relatorio`
+    // reads as its own: service lines ("ISS") for the ISSQN registers, goods
+    // lines for the rest, which leave services out; for fixtures whose
+    // documents every register reads.
+    void linhasLidasPor(const QString& relatorio);
     void nota(const Nota& n);
     void conhecimento(const Conhecimento& c);
 

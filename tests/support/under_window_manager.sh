@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a window test under its own virtual display with a window manager: Xvfb on
 # a display number it picks itself (-displayfd), so tests run side by side never
-# meet, and openbox on it. Exits 77 (skipped) with a notice where either is missing.
+# meet, and openbox on it; the screen is CTB_SCREEN wide and high (1280x1024 when
+# unset). Exits 77 (skipped) with a notice where either is missing.
 set -u
 xvfb=$(command -v Xvfb || true)
 wm=$(command -v openbox || true)
@@ -39,7 +40,7 @@ ready() {
   exit 1
 }
 
-"$xvfb" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+"$xvfb" -displayfd 3 -screen 0 "${CTB_SCREEN:-1280x1024}x24" -nolisten tcp -nolisten unix 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
 xpid=$!
 ready "$dir/display" "$xpid" Xvfb "$dir/xvfb.log"
 export DISPLAY=":$(head -n1 "$dir/display")"

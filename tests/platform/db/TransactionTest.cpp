@@ -33,6 +33,34 @@ TEST_F(DbTest, AFailedUnitUndoesOnlyItsOwnWrites)
     EXPECT_EQ(ids, (QList<qint64>{1, 3}));
 }
 
+// A block that deletes and hands back rows as it goes is read as a cursor, and
+// writes all the same: its unit undoes it, and the transaction holds its work.
+TEST_F(DbTest, ASelectableBlockThatWritesIsUndoneWithItsUnit)
+{
+    ddl("create table T (ID integer not null primary key)");
+    exec("insert into T values (1)");
+    exec("insert into T values (2)");
+    conn->shared().commitRetaining();
+    const QString block = "execute block returns (gone integer) as begin "
+                          "for select ID from T into :gone do begin delete from T where ID = :gone; suspend; end end";
+    try {
+        UnitOfWork unit(conn->shared());
+        Statement s(*conn, block);
+        s.execute();
+        int read = 0;
+        while (s.fetch())
+            ++read;
+        EXPECT_EQ(read, 2);
+        EXPECT_TRUE(conn->shared().hasPendingWork());
+        exec("insert into T values (2)");
+        exec("insert into T values (2)");  // key violation
+        unit.commit();
+        FAIL() << "the duplicate was accepted";
+    } catch (const KeyViolation&) {
+    }
+    EXPECT_EQ(count(*conn, "T"), 2);
+}
+
 TEST_F(DbTest, CommitRetainingKeepsAHalfFetchedCursorAndIsSeenAtOnce)
 {
     ddl("create table T (ID integer not null primary key)");

@@ -124,6 +124,42 @@ TEST_F(Controls, DateEditBlankAndWrongDates)
     EXPECT_EQ(deData->date(), QDate(2024, 3, 20));
 }
 
+// A date edit whose mask writes two-digit years: a four-digit year typed is kept
+// and shown whole; a two-digit one is shown as the mask writes it once the edit
+// is left, "25/03/24", with no room left showing.
+TEST_F(Controls, ATwoDigitYearDateEditTakesFourDigitsAndShowsTwoAsWritten)
+{
+    auto* deData = add(new DateEdit(QStringLiteral("deData")));
+    auto* edOutro = add(new Edit(QStringLiteral("edOutro")));
+    deData->setTwoDigitYear(true);
+    show();
+    edOutro->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(deData->displayText(), QStringLiteral("__/__/__"));
+    deData->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(deData->displayText(), QStringLiteral("__/__/____"));  // room for four digits
+    struct Case {
+        const char* typed;
+        const char* shown;   // once left
+        const char* stored;
+    } cases[] = {
+        {"25/03/2024", "25/03/2024", "25/03/2024"},
+        {"250324", "25/03/24", "25/03/24"},
+        {"25/03/24", "25/03/24", "25/03/24"},
+    };
+    for (const auto& c : cases) {
+        deData->setFocus(Qt::TabFocusReason);
+        deData->selectAll();
+        QTest::keyClicks(deData, c.typed);
+        EXPECT_EQ(deData->date(), QDate(2024, 3, 25)) << c.typed;
+        edOutro->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(deData->displayText(), QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_EQ(deData->storedText(), QString::fromLatin1(c.stored)) << c.typed;
+        EXPECT_EQ(deData->date(), QDate(2024, 3, 25)) << c.typed;
+    }
+    deData->setDate(QDate(1999, 12, 1));
+    EXPECT_EQ(deData->displayText(), QStringLiteral("01/12/99"));
+}
+
 TEST_F(Controls, MaskedEditStoresWhatTheMaskSays)
 {
     auto* edPeriodo = add(new MaskEdit(QStringLiteral("edPeriodo"), QStringLiteral("99/9999;0;_")));

@@ -14,7 +14,7 @@ TEST(EditMask, TranslatesToQtInputMasks)
         const char* qt;
     } cases[] = {
         {"!99/99/9999;1;_", "00/00/0000;_"},
-        {"!99/99/00;1;_", "00/00/99;_"},
+        {"!99/99/00;1;_", "00/00/9900;_"},  // a date: room for a four-digit year
         {"99/9999;0;_", "00/0000;_"},
         {"!99:99;1;_", "00:00;_"},
         {"l-l-l;1;_", "a-a-a;_"},
@@ -25,6 +25,10 @@ TEST(EditMask, TranslatesToQtInputMasks)
     };
     for (const auto& c : cases)
         EXPECT_EQ(EditMask(QString::fromUtf8(c.mask)).qtInputMask(), QString::fromUtf8(c.qt)) << c.mask;
+    // A date's year as its mask writes it, for showing a year of two digits.
+    EXPECT_EQ(EditMask(QStringLiteral("!99/99/00;1;_")).qtInputMask(true), QStringLiteral("00/00/99;_"));
+    EXPECT_EQ(EditMask(QStringLiteral("!99/99/9999;1;_")).qtInputMask(true), QStringLiteral("00/00/0000;_"));
+    EXPECT_EQ(EditMask(QStringLiteral("99/9999;0;_")).qtInputMask(true), QStringLiteral("00/0000;_"));
 }
 
 TEST(EditMask, StoresWithOrWithoutLiteralsAndBlanks)
@@ -61,6 +65,37 @@ TEST(EditMask, StoresWithOrWithoutLiteralsAndBlanks)
         EXPECT_EQ(mask.isComplete(display), c.complete) << c.mask << " " << c.display;
         EXPECT_EQ(mask.isBlank(display), c.blank) << c.mask << " " << c.display;
     }
+}
+
+// A date takes a year of two or four digits whatever its mask writes, and keeps
+// the year as typed; a day or month keeps the mask's blanks.
+TEST(EditMask, ADateKeepsItsYearAsTypedWhateverItsMaskWrites)
+{
+    struct Case {
+        const char* mask;
+        const char* display;  // what the edit shows once typed
+        const char* stored;
+    } cases[] = {
+        {"!99/99/00;1;_", "25/03/2024", "25/03/2024"},
+        {"!99/99/00;1;_", "25/03/24__", "25/03/24"},
+        {"!99/99/99;1;_", "25/03/2024", "25/03/2024"},
+        {"99/99/99;1;_", "25/03/24__", "25/03/24"},
+        {"!99/99/9999;1;_", "25/03/24__", "25/03/24"},
+        {"!99/99/0000;1;_", "25/03/2024", "25/03/2024"},
+        {"!99/99/99;0;_", "25/03/2024", "25032024"},
+        {"!99/99/99;1;_", "5_/03/24__", " 5/03/24"},
+        {"!99/99/99;1;_", "__/__/____", "  /  /  "},
+        {"!99/99/9999;1;_", "__/__/____", "  /  /    "},
+    };
+    for (const auto& c : cases) {
+        const EditMask mask(QString::fromUtf8(c.mask));
+        EXPECT_TRUE(mask.isDate()) << c.mask;
+        EXPECT_EQ(mask.length(), 10) << c.mask;
+        EXPECT_EQ(mask.toStored(QString::fromUtf8(c.display)), QString::fromUtf8(c.stored)) << c.mask << " " << c.display;
+        EXPECT_EQ(mask.toStored(mask.toDisplay(QString::fromUtf8(c.stored))), QString::fromUtf8(c.stored)) << c.mask;
+    }
+    for (const char* other : {"99/9999;0;_", "!99:99;1;_", "99/99;1;_", "99.99.99;1;_", "LL/LL/LL;1;_"})
+        EXPECT_FALSE(EditMask(QString::fromLatin1(other)).isDate()) << other;
 }
 
 TEST(EditMask, StoredTextComesBackToTheSameDisplay)
