@@ -36,15 +36,7 @@ namespace {
 
 // The invariants a drawn month breaks through faults open issues hold, each
 // named by what in the month meets the fault: each goes when its issue lands.
-std::vector<Conhecida> Conhecidas(const MesFiscalSorteado& mes)
-{
-    std::vector<Conhecida> out;
-    for (const DocumentoSorteado& d : mes.documentos) {
-        const QString onde = QStringLiteral("^empresa %1, %2/2024: ").arg(d.empresa).arg(d.mes, 2, 10, QChar('0'));
-        const bool conta = d.situacao == SituacaoSorteada::Normal;
-    }
-    return out;
-}
+std::vector<Conhecida> Conhecidas(const MesFiscalSorteado&) { return {}; }
 
 using Figuras = std::map<QString, QStringList>;
 
@@ -191,8 +183,6 @@ protected:
         const QString sai = base + saidas(), ent = base + entradas();
         const QStringList livroSaidas = relatorio(mes, "Livros > Saída > ICMS/IPI", {0});
         const QStringList livroEntradas = relatorio(mes, "Livros > Entrada > ICMS/IPI", {0});
-        if (qEnvironmentVariableIsSet("CTB_SORTEIO_MOSTRAR"))
-            std::cout << "SAIDAS " << empresa << " " << mes << "\n" << livroSaidas.join("\n").toStdString() << std::endl;
         for (const auto& [nome, livro, de] :
              {std::tuple{"saídas", &livroSaidas, sai}, std::tuple{"entradas", &livroEntradas, ent}}) {
             inv.conferir(QStringLiteral("Livro de %1 ICMS/IPI, resumo por CFOP").arg(nome), subtotais(*livro, "CFOP: ", 3),
@@ -591,20 +581,6 @@ protected:
         for (const auto& [conta, v] : somas)
             esperadas[conta] = {textoValor(v.first), textoValor(v.second)};
         inv.conferir(QStringLiteral("Livro Fiscal, lançamentos por conta"), mostradas, esperadas);
-        if (qEnvironmentVariableIsSet("CTB_SORTEIO_MOSTRAR")) {
-            for (const char* sql : {"select CODIGO, FMNFCODIGO, FMAGRUPA, NUMERO_DOCUMENTO, VALOR_CONTABIL, ALIQ_ICMS, FMCSTICMS, CODIGO_FISCAL, VL_ICMS from ALFM2001 where IAUX2 = 2 and NUMERO_DOCUMENTO = '204005'",
-                                    "select FMITCODIGO, FMNFCODIGO, FMAGRUPA, FMITVALORCONTABIL, FMITICMSALIQUOTA, FMITCSTICMS, FMITCFOP, FMITICMSVALOR, FMITICMSBASE from ALFM20IT where FMNFCODIGO in (select FMNFCODIGO from ALFM2001 where NUMERO_DOCUMENTO = '204005')",
-                                    "select LCSEQUENCIA, PCCODIGO, LCVALORDEBITO, LCVALORCREDITO, LCDOCUMENTO, LCLOTE from ACBM19LC where LCLOTE = 704 and PACODIGO = 2"}) {
-                db::Statement d(dm->Database1, sql);
-                d.execute();
-                while (d.fetch()) {
-                    QStringList l;
-                    for (int i = 0; i < d.columnCount(); ++i) l << d.value(i).asString();
-                    std::cout << "DUMP " << l.join(" | ").toStdString() << std::endl;
-                }
-            }
-        }
-
         // The lines without their code, named.
         QStringList nomeados, semCodigo;
         static const QRegularExpression nomeado(QStringLiteral("Documento (\\S+), série [^,]*, dia [^,]*, valor [^:]*: sem código contábil"));
