@@ -5,6 +5,7 @@
 // The seeds come from CTB_SEMENTES, else the fixed set below (.ci/run);
 // scripts/sorteio runs any number of them by hand.
 #include "ArquivosEntrega.h"
+#include "FigurasDoMes.h"
 #include "Invariantes.h"
 #include "LFRelatoriosJanela.h"
 #include "LayoutSintegra.h"
@@ -69,13 +70,13 @@ protected:
 
     // The active company's lines that count in a month, each on the day a
     // register dates it (an exit by its document, anything else by its entry),
-    // with their document `D` and operation `O` joined.
+    // with their document `D` and operation `O` (its item's, when it has one) joined.
     QString linhas(int empresa, int mes) const
     {
         const QString de = sqlData(MesFiscalSorteado::Inicio(mes)), ate = sqlData(MesFiscalSorteado::Fim(mes).addDays(1));
         return QStringLiteral(
                    "from ALFM2001 L left join ALFM20NF D on D.FMNFCODIGO = L.FMNFCODIGO "
-                   "left join AFVC0901 O on O.COD_OP = L.OPERACAO where L.IAUX2 = %1 "
+                   "left join AFVC0901 O on O.COD_OP = coalesce(nullif(L.OFCODIGOITEM, ''), L.OPERACAO) where L.IAUX2 = %1 "
                    "and coalesce(L.FMCANCELADO, 'N') <> 'S' and coalesce(L.TIPO_MOVIMENTO_ESC, '') <> 'C' "
                    "and coalesce(D.FMNFCANCELADO, 'N') <> 'S' and coalesce(D.FMNFCODSITUACAO, L.FMCODSITUACAO, '') <> '04' "
                    "and ((L.TIPO_MOVIMENTO_ESC = 'S' and L.DATA_DOC_FIS >= %2 and L.DATA_DOC_FIS < %3) or "
@@ -321,6 +322,17 @@ protected:
                     out << l;
             return out;
         };
+        // Record 90: the count of each record type but its own and the heading's,
+        // then of the file's lines ("99").
+        Figuras contados, noRegistro90;
+        for (const QString& l : linhasArquivo)
+            if (!QStringList{"10", "11", "90"}.contains(l.left(2)))
+                contados[l.left(2)] = {QString::number(contados[l.left(2)].value(0).toInt() + 1)};
+        contados[QStringLiteral("99")] = {QString::number(linhasArquivo.size())};
+        for (const QString& l : doTipo("90"))
+            for (int p = 30; p + 10 <= 125 && !l.mid(p, 2).trimmed().isEmpty(); p += 10)
+                noRegistro90[l.mid(p, 2)] << QString::number(l.mid(p + 2, 8).toInt());
+        inv.conferir(QStringLiteral("SINTEGRA, registro 90"), noRegistro90, contados);
         inv.conferir(QStringLiteral("SINTEGRA, registros 50"),
                      campos(doTipo("50"), 46, 52, {{122, 125}, {57, 69}, {70, 82}, {83, 95}, {96, 108}, {109, 121}}),
                      declarados(empresa, mes, ", L.ALIQ_ICMS",
@@ -462,12 +474,94 @@ protected:
             inv.conferir(QStringLiteral("Apuração > PIS/COFINS, %1").arg(rotulo), valores(apuracao, rotulo).mid(0, 2),
                          QStringList{textoValor(figura("FMPISVLR", base + lado)),
                                      textoValor(figura("FMCOFINSVLR", base + lado))});
+        // The deductions: the returns the entries' register counts, and the
+        // sales' IPI, ICMS ST and ICMS the ICMS and IPI statements count. Their
+        // option stands after the SPED box's own when that box is ticked.
+        const QStringList deducoes =
+            relatorio(mes, "Apuração > PIS/COFINS", {fm().ckGravarSaldosTranspSPED->isChecked() ? 3 : 2});
+        const Currency devolucoes = figura("VALOR_CONTABIL", base + entradas() + " and O.TIPO_OP = 'D'");
+        const QString vendas = base + saidas() + " and O.TIPO_OP in ('1', '2', '4', '7', '8')";
+        const QString impostos = vendas + " and " + icmsIpi();
+        Figuras mostradas, esperadas;
+        for (const auto& [rotulo, valor] :
+             {std::pair{"(-) Devoluções", devolucoes},
+              {"(-) ICMS Sobre Vendas", figura("VL_ICMS", impostos)},
+              {"(=) Base PIS/COFINS com Deduções",
+               figura("VALOR_CONTABIL", vendas) - figura("VALOR_IPI", impostos) -
+                   figura("RICMS_SUBSTITUICAO", impostos) - figura("VL_ICMS", impostos) - devolucoes}}) {
+            mostradas[rotulo] = valores(deducoes, rotulo).mid(0, 1);
+            esperadas[rotulo] = {textoValor(valor)};
+        }
+        inv.conferir(QStringLiteral("Apuração > PIS/COFINS, deduções"), mostradas, esperadas);
         const QStringList colunas = {"VALOR_CONTABIL", "FMPISBC", "FMPISVLR", "FMCOFINSBC", "FMCOFINSVLR"};
         for (const bool entrada : {true, false}) {
             const QString chave = entrada ? "Livros > Entrada > PIS/COFINS" : "Livros > Saída > PIS/COFINS";
             const QString de = base + (entrada ? entradas() : saidas());
             const QStringList livro = relatorio(mes, chave);
             inv.conferir(chave + ", resumo por CFOP", subtotais(livro, "CFOP: ", 5), figuras("L.CODIGO_FISCAL", colunas, de));
+        }
+    }
+
+    // The ISSQN registers: base, tax debited and tax withheld (by the line's
+    // operation) of the "ISS" lines that count: a book document's service items,
+    // a line without one whole (a conversion's ICMS columns, else the ISSQN
+    // window's OUTRAS_IPI and VALOR_IPI).
+    void issqn(Invariantes& inv, int empresa, int mes)
+    {
+        const QString itens = QStringLiteral("(select sum(trunc(I.%1, 2)) from ALFM20IT I where I.FMNFCODIGO = "
+                                             "D.FMNFCODIGO and I.FMAGRUPA = L.FMAGRUPA and I.FMITVALORSERVICOS > 0)");
+        const QString daLinha = QStringLiteral("iif(D.FMNFCODIGO is null, trunc(coalesce(nullif(L.%1, 0), L.%2, 0), 2), %3)");
+        const QString base = daLinha.arg("BASE_CALCULO", "OUTRAS_IPI", itens.arg("FMITBASEISSQN"));
+        const QString iss = daLinha.arg("VL_ICMS", "VALOR_IPI", itens.arg("FMITVALORISSQN"));
+        for (const auto& [chave, lado] :
+             {std::pair{"Livros > Saída > ISSQN", saidas()}, std::pair{"Livros > Entrada > ISSQN", entradas()}}) {
+            db::Statement s(dm->Database1, "select coalesce(sum(" + base + "), 0), coalesce(sum(iif(O.OFCALCISSQN = 'S', 0, " +
+                                               iss + ")), 0), coalesce(sum(iif(O.OFCALCISSQN = 'S', " + iss + ", 0)), 0) " +
+                                               linhas(empresa, mes) + " and L.AUX1 = 'ISS' and " + lado);
+            s.execute();
+            s.fetch();
+            inv.conferir(QStringLiteral("%1, Total ISSQN").arg(chave), valores(relatorio(mes, chave), "Total ISSQN R$"),
+                         QStringList{textoValor(s.value(0).asCurrency()), textoValor(s.value(1).asCurrency()),
+                                     textoValor(s.value(2).asCurrency())});
+        }
+    }
+
+    // IR and CSLL: the exits' tax on the book's items of the lines that count;
+    // the documents converted in the classic or per-CFOP mode with that tax on
+    // their invoice, whose lines keep none, named before the statement prints,
+    // exactly those the draw made.
+    void irCsll(Invariantes& inv, const MesFiscalSorteado& sorteio, int empresa, int mes)
+    {
+        const bool porItem = sorteio.modos.at({empresa, mes}) == u"O";
+        for (const auto& [chave, imposto, coluna] :
+             {std::tuple{"Apuração > IR", "IR", "FMITIRVALOR"}, std::tuple{"Apuração > CSLL", "CSLL", "FMITCSLLVALOR"}}) {
+            const int antes = int(mensagens.size());
+            const QStringList r = relatorio(mes, chave);
+            QStringList nomeados, esperados;
+            const QRegularExpression aviso(QStringLiteral("documento\\(s\\) do período com %1 não estão neste "
+                                                          "relatório: (.*)\\. O livro fiscal").arg(imposto));
+            for (const QString& m : mensagens.mid(antes))
+                if (const QRegularExpressionMatch a = aviso.match(m); a.hasMatch())
+                    for (const QString& d : a.captured(1).split(QStringLiteral("; ")))
+                        nomeados << d.section(' ', 0, 0);
+            for (const DocumentoSorteado& d : sorteio.documentos)
+                if (d.empresa == empresa && d.mes == mes && d.via == ViaSorteada::Convertida &&
+                    d.situacao == SituacaoSorteada::Normal && !porItem &&
+                    std::any_of(d.itens.begin(), d.itens.end(), [&](const ItemSorteado& i) {
+                        return (QString(imposto) == u"IR" ? i.ir : i.csll).sign() != 0;
+                    }))
+                    esperados << d.numero;
+            nomeados.removeDuplicates();
+            esperados.removeDuplicates();
+            inv.conferir(QStringLiteral("%1, documentos sem os itens nomeados").arg(chave), ordenadas(nomeados),
+                         ordenadas(esperados));
+            const Currency itens =
+                scalar("select coalesce(sum(trunc(I." + QString(coluna) + ", 2)), 0) from ALFM20IT I where "
+                       "substring(I.FMITCFOP from 2 for 1) in ('5', '6', '7') and exists (select 1 " + linhas(empresa, mes) +
+                       " and D.FMNFCODIGO = I.FMNFCODIGO and L.FMAGRUPA = I.FMAGRUPA)")
+                    .asCurrency();
+            inv.conferir(QStringLiteral("%1, TOTAIS das saídas").arg(chave), valoresDaLinha(r, "TOTAIS", 1).mid(2, 1),
+                         QStringList{textoValor(itens)});
         }
     }
 
@@ -634,6 +728,8 @@ TEST_P(MesesSorteadosTest, EveryStatementOfAGeneratedMonthKeepsToTheBook)
             gia(inv, empresa, m, icms);
             sintegra(inv, empresa, m);
             pisCofins(inv, empresa, m);
+            issqn(inv, empresa, m);
+            irCsll(inv, mes, empresa, m);
             guiaEPP(inv, empresa, m);
             livroFiscal(inv, empresa, m);
             // Reopened for the next company, as the main program opens it.
