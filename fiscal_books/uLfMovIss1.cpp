@@ -328,7 +328,8 @@ void TfmLfMovIss1::definirLancamentos()
         campo("NUMERO_DOCUMENTO").setValue(QStringLiteral("000000"));
         for (const char* c : {"ISENTO_IPI", "VALOR_IPI", "OUTRAS_IPI"})
             campo(c).setValue(0);
-        campo("FILIAL").setValue(QStringLiteral("01"));
+        // The active company's branch, as the book-entry window keeps its lines.
+        campo("FILIAL").setValue(ug::dmGlobal->sFilial);
         campo("OPERACAO").setValue(QStringLiteral("01"));
         campo("CODIGO_FISCAL").setValue(QStringLiteral("05101"));
         campo("DATA_DOC_FIS").setValue(QDate::currentDate());

@@ -698,12 +698,15 @@ void InserirRegistroItemDctoFiscal(ConversaoNotaItens& c, const LinhaConversao& 
             ipi.rBase = ipi.rAliquota = ipi.rValor = ipi.rIsento = ipi.rOutras = Currency();
         }
 
-        r.valor("FMAGRUPA", TotalizarApuracaoItem(cst, natureza, mensagens, icms.rAliquota));
+        // An item whose base is under a cent keeps no rate; it is grouped by the rate
+        // it keeps, so that its group number names the one book line it sums into.
+        const bool comBase = ug::Trunc2Casas(icms.rBase) > Currency();
+        r.valor("FMAGRUPA", TotalizarApuracaoItem(cst, natureza, mensagens, comBase ? icms.rAliquota : Currency()));
 
         r.valor("FMITVALORCONTABIL", V)
             .valor("FMITVALORCONTABILGERENCIAL", v.valorContabilGerencial)
             .valor("FMITICMSBASE", TV(icms.rBase))
-            .valor("FMITICMSALIQUOTA", ug::Trunc2Casas(icms.rBase) > Currency() ? db::Value(icms.rAliquota) : db::Value())
+            .valor("FMITICMSALIQUOTA", comBase ? db::Value(icms.rAliquota) : db::Value())
             .valor("FMITICMSVALOR", icms.rValor)
             .valor("FMITICMSISENTO", icms.rIsento)
             .valor("FMITICMSOUTRAS", icms.rOutras);

@@ -63,7 +63,9 @@ SequenciasPar LancamentoContabil(const DadosPar& p)
         ug::Log(kMarcaPar, QStringLiteral("***FIM"));
         return SequenciasPar{};
     };
-    if (p.valor.isZero())
+    // The value both rows carry, cut to cents: less than a cent is a pair of nothing.
+    const Currency valor = ug::Trunc2Casas(p.valor);
+    if (valor.isZero())
         return nada(QStringLiteral("Não vai fazer lançamento, pois o valor é 0"));
     if (p.validar && !ContaNoPlano(p.contaDebito, p.empresa))
         return nada(QStringLiteral("Não vai fazer lançamento, pois não encontrou o cadastro da conta de débito"));
@@ -72,7 +74,6 @@ SequenciasPar LancamentoContabil(const DadosPar& p)
 
     // Both rows or neither: a failure on the credit row undoes the debit row and its group.
     db::UnitOfWork par(ug::dmGlobal->IBTransaction1());
-    const Currency valor = ug::Trunc2Casas(p.valor);
     const bool debitoPrimeiro = !p.creditoPrimeiro;
     ug::DadosLancamento lado1 = LadoDoPar(p, debitoPrimeiro, valor, true);
     const int primeiro = ug::InserirCtbLancamento(lado1);

@@ -47,8 +47,8 @@ struct DadosPar {
 // "P") of the value cut to cents (its sign kept), one correlated group (its own,
 // or with `grupoDe` that entry's group), each
 // naming the other's account. The "C" row points to the "P" row; the "P" row to
-// the "C" row unless the company's contra-link setting is "C". Value 0, or with `validar` an account missing from
-// the company's chart, writes nothing and says so in the trace only.
+// the "C" row unless the company's contra-link setting is "C". A value of 0 once cut to cents, or with
+// `validar` an account missing from the company's chart, writes nothing and says so in the trace only.
 SequenciasPar LancamentoContabil(const DadosPar& p);
 // The account is in the company's chart.
 bool ContaNoPlano(int conta, int empresa);

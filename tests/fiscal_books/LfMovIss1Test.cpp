@@ -134,6 +134,21 @@ TEST_F(LfMovIss1Test, ANewLineTakesTheNextGeneratorCodeAndEachDefault)
     EXPECT_EQ(outra.scalar("select count(*) from AUGC04LG where LGTABELA = 'ALFM2001'").asInt(), 1);
 }
 
+// A line typed in another company is of that company's branch, as the book-entry
+// window keeps it, so that the company's registers, filtered by its branch, read it.
+TEST_F(LfMovIss1Test, ANewLineIsOfTheActiveCompanysBranch)
+{
+    dm->Database1.execute("insert into AUGC01PA (PACODIGO, PAEMPRAZAO, PAEMPLOCAL) values (2, 'Norte', '02')");
+    dm->AtivarEmpresa(2);
+    TfmLfMovIss1& f = janela();
+    QTest::keyClick(&f, Qt::Key_F7);
+    ASSERT_EQ(q().state(), db::DataSetState::Insert);
+    q().fieldByName("NUMERO_DOCUMENTO").setText("56");
+    QTest::keyClick(&f, Qt::Key_F8);
+    EXPECT_EQ(scalar("select IAUX2 || '/' || FILIAL from ALFM2001 where NUMERO_DOCUMENTO = '00056'").asString(), "2/02");
+    dm->AtivarEmpresa(1);
+}
+
 TEST_F(LfMovIss1Test, TheNextFreeCodeFillsTheFirstGapAndIsKept)
 {
     for (int codigo : {1, 2, 4})

@@ -894,7 +894,8 @@ TEST_F(ConversaoItensTest, LineObservation)
     fx->operacao({.codigo = "663", .cfop = "06603", .tipo = "C"});
     fx->nota({.documento = "220002", .operacao = "663", .itens = {ItemNota{.colunas = st}},
               .colunas = {{"OBSERVACAO_NF", "Obs"}, {"SUBST_TRIB", v("1234.5")}, {"ICMS_SUBST", v("222.21")}}});
-    // A future delivery: the note of the last item on every line.
+    // A future delivery: the note of the last item on every line (its items book
+    // no ICMS base, so keep no rate: one group, one line).
     fx->operacao({.codigo = "592", .cfop = "05922", .colunas = RegimeProprio});
     fx->nota({.documento = "220003", .operacao = "592", .itens = {icms("18", "100", "18"), icms("12", "100", "12")},
               .chaveNFe = "CHAVE-FUTURA", .colunas = {{"OBSERVACAO_NF", "Obs"}}});
@@ -905,8 +906,7 @@ TEST_F(ConversaoItensTest, LineObservation)
     EXPECT_EQ(linha("220001", "FMOBSERVACAO").asString(), "Obs\rBase  ST R$ 1.234,50\rValor ST R$ 222,21");
     EXPECT_EQ(linha("220002", "FMOBSERVACAO").asString(), "ObsBase  ST R$ 1234,5 Valor ST R$ 222,21");
     EXPECT_EQ(linha("220002", "RICMS_SUBSTITUICAO").asCurrency(), Currency());
-    EXPECT_EQ(textos(linhas("220003", "FMOBSERVACAO")),
-              (QStringList{"Obs\rVENDA ENTREGA FUTURA.", "Obs\rVENDA ENTREGA FUTURA."}));
+    EXPECT_EQ(textos(linhas("220003", "FMOBSERVACAO")), QStringList{"Obs\rVENDA ENTREGA FUTURA."});
 }
 
 // The observation column holds 500 characters, as does the invoice's note: a full
@@ -1149,6 +1149,37 @@ TEST_F(ConversaoItensTest, LinesAndTotalsAgreeWithTheItems)
         // Figures an accountant reads off the items: the withheld PIS of the two items of 551.
         EXPECT_EQ(doc(documento, "FMNFPISVALORRET").asCurrency(), v(marcado ? "3.31" : "3.32")) << documento;
         EXPECT_EQ(doc(documento, "FMNFPISBASE").asCurrency(), v("154.23")) << documento;
+    }
+}
+
+// An item whose ICMS base is under a cent keeps no rate, and is grouped by the
+// rate it keeps: its group number names one book line (`livroSao`), whether the
+// box truncates or rounds, not a second line beside its rate's.
+TEST_F(ConversaoItensTest, AnItemOfABaseUnderACentIsAGroupAndALineOfItsOwn)
+{
+    fx->operacao({.codigo = "152", .cfop = "01102", .tipo = "5", .colunas = RegimeProprio});
+    auto item = [](const char* total, const char* icms) {
+        return ItemNota{.operacao = "152",
+                        .total = v(total),
+                        .colunas = {{"ICMS_ITEM", v("7")}, {"MEITBASEICMS", v(total)}, {"MEITVALORICMS", v(icms)}}};
+    };
+    const ItemNota isento{.operacao = "152",
+                          .total = v("2129.33"),
+                          .colunas = {{"ICMS_ITEM", v("0")}, {"MEITBASEICMS", v("0")}, {"MEITVALORICMS", v("0")},
+                                      {"MEITBASEIPI", v("2129.33")}, {"IPI_ITEM", v("10")},
+                                      {"TOTAL_IPI_ITEM", v("212.933")}}};
+    for (const auto& [documento, marcado] : {std::pair{"291001", true}, std::pair{"291002", false}}) {
+        fx->nota({.documento = documento, .operacao = "152", .entradaSaida = "E",
+                  .itens = {isento, item("2652.87", "185.7009"), item("0.009", "0.0006")}});
+        converterComCaixa(documento, marcado);
+        EXPECT_TRUE(itens(documento, "FMITICMSALIQUOTA")[2].isNull()) << documento;
+        // Each group number on one line: items meet their line by it.
+        EXPECT_EQ(scalar("select count(*) from (select FMAGRUPA from ALFM2001 where FMNFCODIGO = :d group by FMAGRUPA "
+                         "having count(*) > 1)",
+                         {{"d", doc(documento, "FMNFCODIGO")}})
+                      .asInt(),
+                  0)
+            << documento;
     }
 }
 

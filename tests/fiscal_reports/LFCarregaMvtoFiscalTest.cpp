@@ -295,6 +295,13 @@ TEST_F(LFCarregaMvtoFiscalTest, TheCouponSeriesNotChosenIsLeftOut)
 
 TEST_F(LFCarregaMvtoFiscalTest, ServicesAreLeftOutOfTheICMSAndIPIReportsOnly)
 {
+    // A service taken, as the ISSQN window keeps it: no document, kind "ISS", the
+    // window's operation "01" (no registered one) and CFOP 05101, its withheld tax
+    // where a goods line keeps its IPI.
+    fx->linhaLivro({.cfop = "05101", .movimento = "E", .valor = Currency(80), .tipo = QString("ISS"),
+                    .data = QDate(2024, 3, 10), .numero = "000180",
+                    .emitente = "00001", .operacao = "01", .dataMovimento = QDate(2024, 3, 10), .filial = "01",
+                    .ipi = Currency(4)});
     const FlagsLF porCFOP = FlagsLF{.bSaida = true, .bAgruparCFOP = true};
     for (const auto& [relatorio, excluidos] : {std::pair{"Apuração > ICMS", true}, {"Apuração > IPI", true},
                                                {"Livros > Saída > ICMS/IPI", true}, {"Apuração > GIA", true},
@@ -303,7 +310,13 @@ TEST_F(LFCarregaMvtoFiscalTest, ServicesAreLeftOutOfTheICMSAndIPIReportsOnly)
         const QStringList cfops = chaves(*q, "CFOP");
         EXPECT_EQ(cfops.contains("05933"), !excluidos) << relatorio;  // a service
         EXPECT_EQ(cfops.contains("05949"), !excluidos) << relatorio;  // neither ICMS nor IPI
+        // A service taken in the ISSQN window (marked: its value is more than its parts).
+        EXPECT_EQ(cfops.contains("*05101"), !excluidos) << relatorio;
         EXPECT_TRUE(cfops.contains("05102")) << relatorio;
+        // By nature, the registers' summary over the items and the lines without one.
+        std::unique_ptr<db::Query> n = carregar(FlagsLF{.bSaida = true, .bAgruparCFOPItem = true},
+                                                contexto(QString::fromUtf8(relatorio)), filtro());
+        EXPECT_EQ(somas(*n, "OPERACAO", "VLR_CONTABIL").count("01"), !excluidos ? 1u : 0u) << relatorio;
     }
 }
 

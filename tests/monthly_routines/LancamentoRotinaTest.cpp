@@ -63,6 +63,10 @@ TEST_F(LancamentoRotinaTest, APairIsPostedWholeOrNotAtAll)
         const char* gravado;   // the value on both rows
     } casos[] = {
         {"zero", 5, 6, "0", true, "", "Não vai fazer lançamento, pois o valor é 0", nullptr},
+        // Cut to cents, as both rows would carry it: a pair of nothing.
+        {"menos de um centavo", 5, 6, "0.0099", true, "", "Não vai fazer lançamento, pois o valor é 0", nullptr},
+        {"negativo de menos de um centavo", 5, 6, "-0.0090", false, "", "Não vai fazer lançamento, pois o valor é 0",
+         nullptr},
         {"débito fora do plano", 9999, 6, "10", true, "",
          "Não vai fazer lançamento, pois não encontrou o cadastro da conta de débito", nullptr},
         {"crédito fora do plano", 5, 9999, "10", true, "",

@@ -226,6 +226,17 @@ void UiDriver::modalStarting(QDialog& dialog, const ui::Shown& shown)
     const std::size_t index = m_seen.size();
     m_seen.push_back({shown, {}, {}, false});
 
+    if ((m_expected.empty() || !matches(m_expected.front(), shown)) && m_collect
+        && (shown.kind == DialogKind::Warning || shown.kind == DialogKind::Plain
+            || shown.kind == DialogKind::LongText)) {
+        *m_collect << normalised(shown.text);
+        m_seen[index].expected = true;
+        QTimer::singleShot(0, &dialog, [this, index, d = &dialog] {
+            m_seen[index].buttons = ui::dialogButtons(*d);
+            m_seen[index].answer = clickOnly(*d);
+        });
+        return;
+    }
     if (m_expected.empty() || !matches(m_expected.front(), shown)) {
         ADD_FAILURE() << "unexpected " << ui::dialogKindName(shown.kind) << " \""
                       << (shown.kind == DialogKind::Form ? shown.name : shown.text).toStdString() << "\""

@@ -56,6 +56,17 @@ public:
     UiDriver& expectForm(const QString& name, std::function<void(ui::Form&)> act,
                          ui::ModalResult result = ui::ModalResult::Ok);
 
+    // While `into` is set, a warning, plain message or long text that the next
+    // expectation does not match is answered with its one button and its text
+    // appended to `into`, instead of failing the test: for runs whose messages a
+    // generated month decides, which its test then reads. Errors, questions and
+    // windows must still be expected. nullptr stops collecting.
+    UiDriver& collectMessages(QStringList* into)
+    {
+        m_collect = into;
+        return *this;
+    }
+
     const std::vector<SeenDialog>& seen() const { return m_seen; }
     std::size_t pending() const { return m_expected.size(); }
     // Fails for each expectation still waiting, and forgets them.
@@ -77,6 +88,7 @@ private:
 
     std::deque<Expectation> m_expected;
     std::vector<SeenDialog> m_seen;
+    QStringList* m_collect = nullptr;
     ui::ModalObserver* m_previous;
 };
 
