@@ -14,6 +14,7 @@
 #include "uTextos.h"
 
 #include <QDateTime>
+#include <QSet>
 
 namespace ctb::fiscal_reports {
 
@@ -409,16 +410,40 @@ QString ordemDetalhe(bool porEntrada)
 
 namespace {
 
+// The items' amounts, added up within a line: the rest are what the statements group by.
+bool somado(const QString& coluna)
+{
+    static const QSet<QString> montantes = {
+        "FMITVALORCONTABIL", "FMITICMSBASE",     "FMITICMSVALOR",        "FMITICMSISENTO",       "FMITICMSOUTRAS",
+        "FMITICMSSTBASE",    "FMITICMSSTVALOR",  "FMITIPIBASE",          "FMITIPIVALOR",         "FMITIPIISENTO",
+        "FMITIPIOUTRAS",     "FMITIPIVALOROBS",  "FMITPISBASE",          "FMITPISVALOR",         "FMITCOFINSBASE",
+        "FMITCOFINSVALOR",   "FMITVALORMERCADORIAS", "FMITIRBASE",       "FMITIRVALOR",          "FMITCSLLBASE",
+        "FMITCSLLVALOR",     "FMITVALORSERVICOS", "FMITBASEISSQN",       "FMITVALORISSQN",       "FMITVALORICMSUFDEST",
+        "FMITVALORICMSUFREMET", "FMITVALORICMSFCPDEST"};
+    return montantes.contains(coluna);
+}
+
+// The items of one book line that agree in everything a statement groups by
+// (their operation above all) are one row: the cent rule then cuts them as the
+// line's detail cuts the line, so a summary over items foots with the lines.
 QString ramo(bool item, const QStringList& condicoes, bool estado)
 {
-    QStringList colunas;
-    for (const frame::ColunaItemDoLivro& c : frame::ColunasItemDoLivro(estado))
+    QStringList colunas, nomes, chaves;
+    for (const frame::ColunaItemDoLivro& c : frame::ColunasItemDoLivro(estado)) {
         colunas << QStringLiteral("%1 as %2").arg(item ? c.doItem : c.daLinha, c.nome);
+        nomes << (somado(c.nome) ? QStringLiteral("sum(%1) as %1").arg(c.nome) : c.nome);
+        if (!somado(c.nome))
+            chaves << c.nome;
+    }
     const QString de = item ? QStringLiteral("from ALFM20NF nf\n    join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
                                              "    left join AFVC0901 op on (op.COD_OP = it.MEITCFOP)\n")
                             : QStringLiteral("from ALFM2001 alf\n  ") + DocumentoDaLinha + u' ' + JoinOperacaoLinha;
-    return QStringLiteral("  select %1\n  %2  where %3\n")
-        .arg(colunas.join(QStringLiteral(", ")), de, condicoes.join(QStringLiteral("\n    and ")));
+    const QString linhas = QStringLiteral("  select %1\n  %2  where %3\n")
+                               .arg(colunas.join(QStringLiteral(", ")), de, condicoes.join(QStringLiteral("\n    and ")));
+    if (!item)
+        return linhas;
+    return QStringLiteral("  select %1 from (\n%2  ) itl\n  group by %3\n")
+        .arg(nomes.join(QStringLiteral(", ")), linhas, chaves.join(QStringLiteral(", ")));
 }
 
 }  // namespace

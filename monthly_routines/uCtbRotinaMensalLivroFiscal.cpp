@@ -708,7 +708,9 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         const Contas c = EscolherContas(j, q, saida, porItem);
         // Both sides checked in the destination's chart before anything of the row is
         // touched: an entry's debit is the line's own account, 0 when the active chart lacks it.
-        const bool valida = NoPlano(c.credito, empresa) && NoPlano(c.debito, empresa);
+        // A row that posts nothing (less than a cent) has no accounts to ask about.
+        const Currency valor = q.fieldByName(QStringLiteral("VALOR_CONTABIL")).asCurrency();
+        const bool valida = ug::Trunc2Casas(valor).isZero() || (NoPlano(c.credito, empresa) && NoPlano(c.debito, empresa));
         if (!valida) {
             const QString pergunta =
                 QStringLiteral("No Documento nº \"%1\"").arg(Texto(q, "NUMERO_DOCUMENTO")) +
@@ -743,7 +745,7 @@ void ImportarLFMovimento(TfmCtbRotinaMensal& j, const QString& inicio, const QSt
         par.historicoDebito = par.historicoCredito = historico;
         par.documento = Texto(q, "NUMERO_DOCUMENTO");
         par.data = DiaDoPar(q, saida, porItem);
-        par.valor = q.fieldByName(QStringLiteral("VALOR_CONTABIL")).asCurrency();
+        par.valor = valor;
         par.origem = QStringLiteral("LF");
         par.creditoPrimeiro = entrada;
         const auto primeiro = primeiroPar.find(chave);

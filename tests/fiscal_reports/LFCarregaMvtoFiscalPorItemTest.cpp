@@ -259,6 +259,27 @@ TEST_F(LFCarregaMvtoFiscalPorItemTest, TheNatureSummaryGroupsByTheOperationsNatu
     EXPECT_THROW(natureza(FlagsLF{}, so), db::UsageError);
 }
 
+// Items of four places: the items of one line under one operation are cut to
+// the cent together, as the line is, so the summaries by operation foot with the
+// line's detail; items under another operation are that operation's part.
+TEST_F(LFCarregaMvtoFiscalPorItemTest, TheItemsOfALineUnderOneOperationAreCutToTheCentTogether)
+{
+    const auto quatro = [](const char* v) { return *Currency::parse(v); };
+    lancar({.numero = "000900",
+            .tipo = "IMP",
+            .itens = {{.valor = quatro("10.006"), .servicos = Currency()},
+                      {.valor = quatro("20.007"), .servicos = Currency()},
+                      {.operacao = "502", .valor = quatro("5.004"), .servicos = Currency()}}});
+    FiltroLF so = filtro();
+    so.nroDctoDe = so.nroDctoAte = "000900";
+    std::unique_ptr<db::Query> n = natureza(Sai, so);
+    EXPECT_EQ(somas(*n, "OPERACAO", "VLR_CONTABIL"),
+              (std::map<QString, Currency>{{"501", quatro("30.01")}, {"502", Currency(5)}}));
+    std::unique_ptr<db::Query> p = pis(chamadas(Sai)[1], so);
+    EXPECT_EQ(total(*p, "VLR_CONTABIL"), quatro("35.01"));
+    EXPECT_EQ(total(*p, "PIS_BC"), quatro("35.01"));
+}
+
 // An exit item whose own CFOP is an entry one: its operation's nature decides the
 // group and answers the CFOP list.
 TEST_F(LFCarregaMvtoFiscalPorItemTest, TheNatureSummaryReadsTheNatureNotTheItemsCFOP)

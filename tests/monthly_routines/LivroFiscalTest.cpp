@@ -424,6 +424,25 @@ TEST_F(LivroFiscalTest, AnAccountOutsideTheChartAsksAndNeverLosesTheEarlierPair)
     EXPECT_EQ(auditLines("ACBM19LC").size(), 2);
 }
 
+// A line that posts nothing (0, or less than a cent) asks nothing of its
+// accounts: the run goes on to the lines after it, whatever a partner lacks.
+TEST_F(LivroFiscalTest, ALineOfLessThanACentAsksNothingAndTheRunGoesOn)
+{
+    exec("update AUGC0301 set CONTA_CONTABIL = '9999' where CODIGO_CLIENTE = 'C0001'");
+    fx->cliente({.codigo = "C0003", .nome = "Cliente Tres"});
+    exec("update AUGC0301 set CONTA_CONTABIL = '9' where CODIGO_CLIENTE = 'C0003'");
+    commit();
+    const int nada = linha("S", "C0001", "0.0040", "000050");
+    const int zero = linha("S", "C0001", "0", "000060");
+    const int posta = linha("S", "C0003", "10", "000100");
+    TfmCtbRotinaMensal& f = abrir();
+    importar(f);
+    EXPECT_EQ(ponteiro(nada), 0);
+    EXPECT_EQ(ponteiro(zero), 0);
+    EXPECT_GT(ponteiro(posta), 0);
+    EXPECT_EQ(lancamentos(), 2);
+}
+
 // Rows come by ascending value; a series list excludes its series, a malformed one is refused.
 TEST_F(LivroFiscalTest, TheSelectionOrdersByValueAndBindsItsSeriesList)
 {
