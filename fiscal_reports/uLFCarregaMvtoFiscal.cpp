@@ -14,6 +14,7 @@
 #include "uTextos.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace ctb::fiscal_reports {
@@ -423,16 +424,26 @@ bool somado(const QString& coluna)
     return montantes.contains(coluna);
 }
 
-// The items of one book line that agree in everything a statement groups by
-// (their operation above all) are one row: the cent rule then cuts them as the
-// line's detail cuts the line, so a summary over items foots with the lines.
-QString ramo(bool item, const QStringList& condicoes, bool estado)
+// The items of one book line that agree in every column the statement reads
+// (`fora`: their operation above all) are one row: the cent rule then cuts them
+// as the line's detail cuts the line, so a summary over items foots with the
+// lines. A column the statement does not read is no key.
+QString ramo(bool item, const QStringList& condicoes, bool estado, const QString& fora = QString())
 {
     QStringList colunas, nomes, chaves;
     for (const frame::ColunaItemDoLivro& c : frame::ColunasItemDoLivro(estado)) {
         colunas << QStringLiteral("%1 as %2").arg(item ? c.doItem : c.daLinha, c.nome);
-        nomes << (somado(c.nome) ? QStringLiteral("sum(%1) as %1").arg(c.nome) : c.nome);
-        if (!somado(c.nome))
+        // The line itself is always a key: items of two lines are never one row.
+        const bool chave = c.nome == u"FMNFCODIGO" || c.nome == u"FMAGRUPA" ||
+                           fora.contains(QRegularExpression(QStringLiteral("\\bit\\.%1\\b").arg(c.nome),
+                                                            QRegularExpression::CaseInsensitiveOption));
+        if (somado(c.nome))
+            nomes << QStringLiteral("sum(%1) as %1").arg(c.nome);
+        else if (chave)
+            nomes << c.nome;
+        else
+            nomes << QStringLiteral("max(%1) as %1").arg(c.nome);
+        if (!somado(c.nome) && chave)
             chaves << c.nome;
     }
     const QString de = item ? QStringLiteral("from ALFM20NF nf\n    join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"
@@ -457,7 +468,7 @@ std::unique_ptr<db::Query> montarItens(const Texto& t, const Condicionar& condic
     condicionar(doItem, NivelItem, true);
     condicionar(daLinha, NivelLinha, false);
     const QString itens = QStringLiteral("(\n%1  union all\n%2) it\n")
-                              .arg(ramo(true, doItem.sql, t.porEstado), ramo(false, daLinha.sql, t.porEstado));
+                              .arg(ramo(true, doItem.sql, t.porEstado, t.selecao + resto), ramo(false, daLinha.sql, t.porEstado));
     std::unique_ptr<db::Query> q = ug::CriarIbQuery();
     q->setSql(QString(t.selecao).replace(ItensDoLivro, itens) + resto);
     for (const Condicoes* c : {&doItem, &daLinha})

@@ -261,17 +261,21 @@ TEST_F(LFCarregaMvtoFiscalPorItemTest, TheNatureSummaryGroupsByTheOperationsNatu
 
 // Items of four places: the items of one line under one operation are cut to
 // the cent together, as the line is, so the summaries by operation foot with the
-// line's detail; items under another operation are that operation's part.
+// line's detail, whatever else the items differ in; items under another
+// operation are that operation's part.
 TEST_F(LFCarregaMvtoFiscalPorItemTest, TheItemsOfALineUnderOneOperationAreCutToTheCentTogether)
 {
     const auto quatro = [](const char* v) { return *Currency::parse(v); };
-    lancar({.numero = "000900",
+    lancar({.numero = "000977",
             .tipo = "IMP",
             .itens = {{.valor = quatro("10.006"), .servicos = Currency()},
                       {.valor = quatro("20.007"), .servicos = Currency()},
                       {.operacao = "502", .valor = quatro("5.004"), .servicos = Currency()}}});
+    // A column no summary below reads (the PIS CST, taken per product) parts nothing.
+    dm->Database1.execute("update ALFM20IT set FMITCSTPIS = iif(FMITVALORCONTABIL < 15, '01', '06') where "
+                          "FMNFCODIGO in (select FMNFCODIGO from ALFM20NF where MEDOCUMENTO = '000977')");
     FiltroLF so = filtro();
-    so.nroDctoDe = so.nroDctoAte = "000900";
+    so.nroDctoDe = so.nroDctoAte = "000977";
     std::unique_ptr<db::Query> n = natureza(Sai, so);
     EXPECT_EQ(somas(*n, "OPERACAO", "VLR_CONTABIL"),
               (std::map<QString, Currency>{{"501", quatro("30.01")}, {"502", Currency(5)}}));
