@@ -15,7 +15,6 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QSet>
 
 namespace ctb::fiscal_reports {
 
@@ -411,19 +410,6 @@ QString ordemDetalhe(bool porEntrada)
 
 namespace {
 
-// The items' amounts, added up within a line: the rest are what the statements group by.
-bool somado(const QString& coluna)
-{
-    static const QSet<QString> montantes = {
-        "FMITVALORCONTABIL", "FMITICMSBASE",     "FMITICMSVALOR",        "FMITICMSISENTO",       "FMITICMSOUTRAS",
-        "FMITICMSSTBASE",    "FMITICMSSTVALOR",  "FMITIPIBASE",          "FMITIPIVALOR",         "FMITIPIISENTO",
-        "FMITIPIOUTRAS",     "FMITIPIVALOROBS",  "FMITPISBASE",          "FMITPISVALOR",         "FMITCOFINSBASE",
-        "FMITCOFINSVALOR",   "FMITVALORMERCADORIAS", "FMITIRBASE",       "FMITIRVALOR",          "FMITCSLLBASE",
-        "FMITCSLLVALOR",     "FMITVALORSERVICOS", "FMITBASEISSQN",       "FMITVALORISSQN",       "FMITVALORICMSUFDEST",
-        "FMITVALORICMSUFREMET", "FMITVALORICMSFCPDEST"};
-    return montantes.contains(coluna);
-}
-
 // The items of one book line that agree in every column the statement reads
 // (`fora`: their operation above all) are one row: the cent rule then cuts them
 // as the line's detail cuts the line, so a summary over items foots with the
@@ -437,13 +423,13 @@ QString ramo(bool item, const QStringList& condicoes, bool estado, const QString
         const bool chave = c.nome == u"FMNFCODIGO" || c.nome == u"FMAGRUPA" ||
                            fora.contains(QRegularExpression(QStringLiteral("\\bit\\.%1\\b").arg(c.nome),
                                                             QRegularExpression::CaseInsensitiveOption));
-        if (somado(c.nome))
+        if (c.montante)
             nomes << QStringLiteral("sum(%1) as %1").arg(c.nome);
         else if (chave)
             nomes << c.nome;
         else
             nomes << QStringLiteral("max(%1) as %1").arg(c.nome);
-        if (!somado(c.nome) && chave)
+        if (!c.montante && chave)
             chaves << c.nome;
     }
     const QString de = item ? QStringLiteral("from ALFM20NF nf\n    join ALFM20IT it on (it.FMNFCODIGO = nf.FMNFCODIGO)\n"

@@ -48,6 +48,7 @@ QString GrupoDoItemNaoCancelado(const QString& it);
 // look-up per item only the statements by state pay.
 struct ColunaItemDoLivro {
     QString nome, doItem, daLinha;
+    bool montante = false;  // an amount, which the items of one line add up to
 };
 const std::vector<ColunaItemDoLivro>& ColunasItemDoLivro(bool estado = false);
 // The column `nome` of that list as such a line gives it.

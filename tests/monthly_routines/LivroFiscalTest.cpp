@@ -441,6 +441,15 @@ TEST_F(LivroFiscalTest, ALineOfLessThanACentAsksNothingAndTheRunGoesOn)
     EXPECT_EQ(ponteiro(zero), 0);
     EXPECT_GT(ponteiro(posta), 0);
     EXPECT_EQ(lancamentos(), 2);
+
+    // Run again once the posted line is under a cent and its customer's account
+    // gone: its earlier pair goes, nothing is asked and nothing posted.
+    exec("update ALFM2001 set VALOR_CONTABIL = 0.004 where CODIGO = :c", {{"c", posta}});
+    exec("update AUGC0301 set CONTA_CONTABIL = '9999' where CODIGO_CLIENTE = 'C0003'");
+    commit();
+    importar(f);
+    EXPECT_EQ(ponteiro(posta), 0);
+    EXPECT_EQ(scalar("select count(*) from ACBM19LC where LCMOVIMENTOTIPO = 'LF'").asInt(), 0);
 }
 
 // Rows come by ascending value; a series list excludes its series, a malformed one is refused.
