@@ -164,6 +164,44 @@ protected:
                 out[chave] << textoValor(c);
         return out;
     }
+    // An ICMS/IPI register's detail: each document's accounting value, added up
+    // over the rows that print one (the value stands before the row's CFOP; a
+    // cancelled or denied document prints its mark instead).
+    static Figuras detalhe(const QStringList& linhas)
+    {
+        static const QRegularExpression numero(QStringLiteral("^\\d{6}$")), cfop(QStringLiteral("^0[1-7]\\d{3}$")),
+            valor(QStringLiteral("^-?[\\d.]+,\\d{2}$"));
+        std::map<QString, Currency> somas;
+        for (const QString& l : linhas) {
+            if (!l.contains(QLatin1String(" ICMS: ")))
+                continue;
+            const QStringList t = l.split(' ');
+            QString documento;
+            for (int i = 0; i < t.size(); ++i) {
+                if (documento.isEmpty() && numero.match(t[i]).hasMatch())
+                    documento = t[i];
+                else if (!documento.isEmpty() && cfop.match(t[i]).hasMatch() && valor.match(t[i - 1]).hasMatch()) {
+                    somas[documento] += dinheiro(t[i - 1]);
+                    break;
+                }
+            }
+        }
+        Figuras out;
+        for (const auto& [documento, soma] : somas)
+            out[documento] = {textoValor(soma)};
+        return out;
+    }
+    // The summary by nature's headings ("00501 - Operação 00501 10.026,28 …"):
+    // the first three amounts by operation; a line without one has no heading.
+    static Figuras porOperacao(const QStringList& linhas)
+    {
+        static const QRegularExpression titulo(QStringLiteral("^(\\S+) - "));
+        Figuras out;
+        for (const QString& l : linhas)
+            if (const QRegularExpressionMatch m = titulo.match(l); m.hasMatch() && !l.startsWith(QLatin1String("CFOP")))
+                out[m.captured(1)] = valoresImpressos(l).mid(0, 3);
+        return out;
+    }
     // The totals by state a list by state and CFOP ends with ("SC 22,34 10,00 …").
     static Figuras totaisPorUF(const QStringList& linhas)
     {
@@ -186,6 +224,10 @@ protected:
         const QStringList livroEntradas = relatorio(mes, "Livros > Entrada > ICMS/IPI", {0});
         for (const auto& [nome, livro, de] :
              {std::tuple{"saídas", &livroSaidas, sai}, std::tuple{"entradas", &livroEntradas, ent}}) {
+            inv.conferir(QStringLiteral("Livro de %1 ICMS/IPI, detalhe por documento").arg(nome), detalhe(*livro),
+                         figuras("trim(L.NUMERO_DOCUMENTO)", {"VALOR_CONTABIL"}, de));
+            inv.conferir(QStringLiteral("Livro de %1 ICMS/IPI, resumo por natureza").arg(nome), porOperacao(*livro),
+                         figuras("O.COD_OP", {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS"}, de + " and O.COD_OP is not null"));
             inv.conferir(QStringLiteral("Livro de %1 ICMS/IPI, resumo por CFOP").arg(nome), subtotais(*livro, "CFOP: ", 3),
                          figuras("L.CODIGO_FISCAL", {"VALOR_CONTABIL", "BASE_CALCULO", "VL_ICMS"}, de));
             inv.conferir(QStringLiteral("Livro de %1 ICMS/IPI, resumo por UF").arg(nome), subtotais(*livro, "UF: ", 3),
