@@ -457,43 +457,37 @@ protected:
             "cast(case when D.FMNFCODIGO is null then case when L.TIPO_MOVIMENTO_ESC = 'S' then L.DATA_DOC_FIS else "
             "L.DATA_MOV_ENT end when D.FMNFINDOPERACAO = 'S' then D.FMNFDATADOCUMENTO else D.FMNFDATAMOVIMENTO end as date)");
     }
-    // The documents of records 54 (those the file declares, of models 01, 04 and
-    // 55) with an item that names no product.
+    // The items `I` of the documents `D` records 54 declare: of models 01, 04 and
+    // 55, neither cancelled nor denied, with a line the file declares in the month.
+    static QString itensDe54(int empresa, int mes)
+    {
+        return QStringLiteral(
+                   "from ALFM20IT I join ALFM20NF D on D.FMNFCODIGO = I.FMNFCODIGO where coalesce(D.FMNFCANCELADO, "
+                   "'N') <> 'S' and coalesce(D.FMNFCODSITUACAO, '') <> '04' and D.FMNFMODELO in ('01', '04', '55') "
+                   "and exists (select 1 from ALFM2001 L where L.FMNFCODIGO = D.FMNFCODIGO and L.IAUX2 = %1 "
+                   "and coalesce(L.AUX1, '') <> 'ISS' and coalesce(L.FMCANCELADO, 'N') <> 'S' and %2 between %3 and %4)")
+            .arg(empresa)
+            .arg(diaDeclarado(), sqlData(MesFiscalSorteado::Inicio(mes)), sqlData(MesFiscalSorteado::Fim(mes)));
+    }
+    // The documents of records 54 with an item that names no product.
     QStringList documentosComItemSemProduto(int empresa, int mes)
     {
-        db::Statement s(dm->Database1,
-                        QStringLiteral(
-                            "select distinct lpad(trim(D.MEDOCUMENTO), 6, '0') from ALFM20IT I join ALFM20NF D on "
-                            "D.FMNFCODIGO = I.FMNFCODIGO where coalesce(D.FMNFCANCELADO, 'N') <> 'S' "
-                            "and coalesce(D.FMNFCODSITUACAO, '') <> '04' "
-                            "and D.FMNFMODELO in ('01', '04', '55') and coalesce(trim(I.PRCODIGO), '') = '' "
-                            "and exists (select 1 from ALFM2001 L where L.FMNFCODIGO = D.FMNFCODIGO and L.IAUX2 = %1 "
-                            "and coalesce(L.AUX1, '') <> 'ISS' and coalesce(L.FMCANCELADO, 'N') <> 'S' and %2 between %3 and %4)")
-                            .arg(empresa)
-                            .arg(diaDeclarado(), sqlData(MesFiscalSorteado::Inicio(mes)),
-                                 sqlData(MesFiscalSorteado::Fim(mes))));
+        db::Statement s(dm->Database1, "select distinct lpad(trim(D.MEDOCUMENTO), 6, '0') " + itensDe54(empresa, mes) +
+                                           " and coalesce(trim(I.PRCODIGO), '') = ''");
         s.execute();
         QStringList out;
         while (s.fetch())
             out << s.value(0).asString();
         return ordenadas(out);
     }
-    // Records 54: the items of the documents declared (models 01, 04 and 55, neither
-    // cancelled nor denied), each amount in cents.
+    // Records 54: the items of the documents declared, each amount in cents.
     QStringList itensDeclarados(int empresa, int mes)
     {
         db::Statement s(dm->Database1,
-                        QStringLiteral(
-                            "select lpad(trim(D.MEDOCUMENTO), 6, '0'), trunc(I.FMITVALORMERCADORIAS, 2) + "
-                            "trunc(I.FMITVALORSERVICOS, 2), trunc(I.FMITVALORDESCONTO, 2), trunc(I.FMITICMSBASE, 2), "
-                            "trunc(I.FMITICMSSTBASE, 2), trunc(I.FMITIPIVALOR, 2) from ALFM20IT I join ALFM20NF D on "
-                            "D.FMNFCODIGO = I.FMNFCODIGO where coalesce(D.FMNFCANCELADO, 'N') <> 'S' "
-                            "and coalesce(D.FMNFCODSITUACAO, '') <> '04' and D.FMNFMODELO in ('01', '04', '55') "
-                            "and exists (select 1 from ALFM2001 L where L.FMNFCODIGO = D.FMNFCODIGO and L.IAUX2 = %1 "
-                            "and coalesce(L.AUX1, '') <> 'ISS' and coalesce(L.FMCANCELADO, 'N') <> 'S' and %2 between %3 and %4)")
-                            .arg(empresa)
-                            .arg(diaDeclarado(), sqlData(MesFiscalSorteado::Inicio(mes)),
-                                 sqlData(MesFiscalSorteado::Fim(mes))));
+                        "select lpad(trim(D.MEDOCUMENTO), 6, '0'), trunc(I.FMITVALORMERCADORIAS, 2) + "
+                        "trunc(I.FMITVALORSERVICOS, 2), trunc(I.FMITVALORDESCONTO, 2), trunc(I.FMITICMSBASE, 2), "
+                        "trunc(I.FMITICMSSTBASE, 2), trunc(I.FMITIPIVALOR, 2) " +
+                            itensDe54(empresa, mes));
         s.execute();
         QStringList out;
         while (s.fetch()) {
