@@ -98,16 +98,7 @@ protected:
     // The lines' `colunas` by `chave`, each row to the cent, then summed.
     Figuras figuras(const QString& chave, const QStringList& colunas, const QString& de)
     {
-        QString sql = "select " + chave;
-        for (const QString& c : colunas)
-            sql += ", sum(trunc(L." + c + ", 2))";
-        db::Statement s(dm->Database1, sql + " " + de + " group by 1");
-        s.execute();
-        Figuras out;
-        while (s.fetch())
-            for (int i = 1; i <= colunas.size(); ++i)
-                out[s.value(0).asString().trimmed()] << textoValor(s.value(i).asCurrency());
-        return out;
+        return figurasDoLivro(dm->Database1, chave, colunas, de);
     }
     Currency figura(const QString& coluna, const QString& de)
     {
@@ -200,17 +191,6 @@ protected:
         for (const QString& l : linhas)
             if (const QRegularExpressionMatch m = titulo.match(l); m.hasMatch() && !l.startsWith(QLatin1String("CFOP")))
                 out[m.captured(1)] = valoresImpressos(l).mid(0, 3);
-        return out;
-    }
-    // The totals by state a list by state and CFOP ends with ("SC 22,34 10,00 …").
-    static Figuras totaisPorUF(const QStringList& linhas)
-    {
-        Figuras out;
-        for (const QString& l : linhas) {
-            const QStringList campos = l.split(' ');
-            if (campos.size() > 1 && campos[0].size() == 2 && valoresImpressos(l) == campos.mid(1))
-                out[campos[0]] = campos.mid(1);
-        }
         return out;
     }
 
